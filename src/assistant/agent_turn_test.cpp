@@ -17,11 +17,11 @@ namespace quodra::assistant {
 namespace {
 
 using testing::reply_lines;
+using testing::text;
 
 Json tool_use(std::string id, std::string name, Json input) {
   return Json{{"type", "tool_use"}, {"id", std::move(id)}, {"name", std::move(name)}, {"input", std::move(input)}};
 }
-Json text(std::string t) { return Json{{"type", "text"}, {"text", std::move(t)}}; }
 
 struct TurnFixture : ::testing::Test {
   std::unique_ptr<mcp::HeadlessSession> session = mcp::new_headless_session();

@@ -24,7 +24,7 @@ constexpr std::string_view kTurnFault = "Something went wrong in Scrivel; this d
 
 // An unbounded first-in-first-out channel; closing either end wakes the other.
 template <class T>
-class Channel {
+class UnboundedChannel {
  public:
   bool send(T value) {
     std::lock_guard lock(mutex_);
@@ -90,8 +90,8 @@ AssistantEvent turn_ended(std::uint64_t turn_id, std::string_view message) {
 }
 
 struct Worker {
-  std::shared_ptr<Channel<WorkerMessage>> inbox;
-  std::shared_ptr<Channel<AssistantEvent>> events;
+  std::shared_ptr<UnboundedChannel<WorkerMessage>> inbox;
+  std::shared_ptr<UnboundedChannel<AssistantEvent>> events;
   std::shared_ptr<ToolTargetSource> targets;
   std::shared_ptr<StepBackend> service;
   RepaintHook repaint;
@@ -224,8 +224,8 @@ class AssistantHost final : public AssistantBackend {
   }
 
  private:
-  std::shared_ptr<Channel<WorkerMessage>> inbox_ = std::make_shared<Channel<WorkerMessage>>();
-  std::shared_ptr<Channel<AssistantEvent>> events_ = std::make_shared<Channel<AssistantEvent>>();
+  std::shared_ptr<UnboundedChannel<WorkerMessage>> inbox_ = std::make_shared<UnboundedChannel<WorkerMessage>>();
+  std::shared_ptr<UnboundedChannel<AssistantEvent>> events_ = std::make_shared<UnboundedChannel<AssistantEvent>>();
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> shutdown_ = std::make_shared<std::atomic<bool>>(false);
   bool has_service_;

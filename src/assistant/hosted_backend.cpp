@@ -51,7 +51,7 @@ struct FailureMsg {
 using TransportMessage = std::variant<LineMsg, ResponseMsg, EndMsg, FailureMsg>;
 
 // The bounded channel between an exchange thread and the step loop.
-class Channel {
+class BoundedChannel {
  public:
   bool send(TransportMessage m) {
     std::unique_lock lock(mutex_);
@@ -123,7 +123,7 @@ std::string curl_text(CURLcode rc, const char* errbuf) {
 
 // One streamed POST on its own thread; everything it learns goes through the channel.
 struct Exchange {
-  std::shared_ptr<Channel> channel;
+  std::shared_ptr<BoundedChannel> channel;
   HttpClient client;
   std::string url;
   std::shared_ptr<const std::string> body;
@@ -212,7 +212,7 @@ struct Exchange {
 
   void run() {
     struct Done {
-      Channel& c;
+      BoundedChannel& c;
       ~Done() { c.sender_finished(); }
     } done{*channel};
     init_curl();
@@ -478,7 +478,7 @@ StepOutcome HostedBackend::step(const StepRequest& request, const std::atomic<bo
   auto shared_body = std::make_shared<const std::string>(compact(body));
 
   auto attempt = [&]() -> Attempt {
-    auto channel = std::make_shared<Channel>();
+    auto channel = std::make_shared<BoundedChannel>();
     auto exchange = std::make_shared<Exchange>();
     exchange->channel = channel;
     exchange->client = client;
@@ -491,7 +491,7 @@ StepOutcome HostedBackend::step(const StepRequest& request, const std::atomic<bo
       return {Attempt::Kind::Outcome, {StepOutcome::Kind::Failed, 0, fmt::format("couldn't start the request: {}", e.what()), {}}};
     }
     struct Leave {
-      Channel& c;
+      BoundedChannel& c;
       ~Leave() { c.close_receiver(); }
     } leave{*channel};
     UsageFilter filter{*account_, *token, on_line};

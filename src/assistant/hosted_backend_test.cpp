@@ -11,6 +11,7 @@ namespace {
 
 using testing::FakeService;
 using testing::reply_lines;
+using testing::streamed;
 
 constexpr const char* kToken = "tok-SECRET-1234";
 
@@ -33,11 +34,6 @@ StepRun run_step(HostedBackend& backend, Tier tier = Tier::Standard, const std::
   StepRun run;
   run.outcome = backend.step(request, stop_flag ? *stop_flag : never, [&](std::string_view l) { run.lines.emplace_back(l); });
   return run;
-}
-
-Json streamed(std::vector<std::string> lines, Json extra = Json::object()) {
-  extra["lines"] = lines;
-  return extra;
 }
 
 TEST(HostedBackendAddress, LoopbackAndStepUrl) {

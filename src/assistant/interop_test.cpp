@@ -21,8 +21,9 @@ namespace {
 
 using testing::FakeService;
 using testing::reply_lines;
+using testing::streamed;
+using testing::text;
 
-Json streamed(std::vector<std::string> lines) { return Json{{"lines", std::move(lines)}}; }
 Json call(std::string id, Json input) {
   return Json{{"type", "tool_use"}, {"id", std::move(id)}, {"name", "command_line"}, {"input", std::move(input)}};
 }
@@ -30,7 +31,6 @@ Json execute(std::string id, std::string command, Json params) {
   return Json{{"type", "tool_use"}, {"id", std::move(id)}, {"name", "execute"},
               {"input", {{"command", std::move(command)}, {"params", std::move(params)}}}};
 }
-Json text(std::string t) { return Json{{"type", "text"}, {"text", std::move(t)}}; }
 
 std::string run_python(const std::string& script) {
   std::string out;

@@ -526,7 +526,7 @@ std::expected<Decoded, PictureError> decode_webp(std::string_view bytes) {
 
 namespace {
 
-struct Channel {
+struct MaskChannel {
   std::uint32_t mask = 0;
   int shift = 0;
   std::uint32_t max = 0;
@@ -536,8 +536,8 @@ struct Channel {
   }
 };
 
-Channel channel(std::uint32_t mask) {
-  Channel c;
+MaskChannel channel(std::uint32_t mask) {
+  MaskChannel c;
   c.mask = mask;
   if (!mask) return c;
   while (!((mask >> c.shift) & 1)) ++c.shift;
@@ -608,7 +608,7 @@ std::expected<Decoded, PictureError> decode_bmp(std::string_view b) {
   const std::uint64_t stride = (w * bits + 31) / 32 * 4;
   if (data_at > b.size() || stride * h > b.size() - data_at) return std::unexpected(PictureError::NotAPicture);
 
-  const Channel r = channel(masks[0]), g = channel(masks[1]), bl = channel(masks[2]), a = channel(masks[3]);
+  const MaskChannel r = channel(masks[0]), g = channel(masks[1]), bl = channel(masks[2]), a = channel(masks[3]);
   Decoded out;
   out.picture.width = std::uint32_t(w);
   out.picture.height = std::uint32_t(h);

@@ -13,9 +13,7 @@ namespace quodra::constraints {
 
 namespace {
 
-constexpr std::uint64_t kBudget = 1000000;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kMaxWork = 4e8;
 constexpr double kDenseTestLimit = 2e6;
 
 std::vector<doc::Handle> handles_of(const doc::Constraint& c) {
@@ -350,7 +348,7 @@ std::expected<ClusterProblem*, SolveError> cluster_problem(AutoConstrainState& s
     if (i < d.constraints.size()) cs.push_back(&d.constraints[i]);
   s.work += 4.0 * static_cast<double>(cs.size());
   std::vector<ConstraintIssue> ignored;
-  std::uint64_t budget = kBudget;
+  std::uint64_t budget = kBuildBudget;
   auto p = build_group_problem(d, s.values, cs, s.options, ignored, budget);
   if (!p) return std::unexpected(p.error());
   if (!*p) return nullptr;
@@ -368,7 +366,7 @@ std::expected<bool, SolveError> check_candidate(AutoConstrainState& s, doc::Draw
   if (m > kMaxRows) return std::unexpected(SolveError{SolveError::Kind::TooLarge});
   cp.free = free_unknowns(p, std::nullopt);
   const double n = static_cast<double>(cp.free.size()), md = static_cast<double>(m);
-  if (n * md * md > kMaxWork) return std::unexpected(SolveError{SolveError::Kind::TooLarge});
+  if (n * md * md > kMaxDenseWork) return std::unexpected(SolveError{SolveError::Kind::TooLarge});
   const auto id = static_cast<std::uint32_t>(c.id);
 
   std::vector<double> rows;
@@ -469,7 +467,7 @@ std::expected<std::uint32_t, SolveError> try_add_inferred_constraint(AutoConstra
     GroupProblem& p = cp.problem;
     const std::size_t blocks = p.blocks.size(), records = p.layout.records.size(), unknowns = p.x.size();
     const std::size_t free_before = cp.free.size();
-    std::uint64_t budget = kBudget;
+    std::uint64_t budget = kBuildBudget;
     add_to_layout(p.layout, d, handles, budget);
     p.x.insert(p.x.end(), p.layout.values.begin() + static_cast<std::ptrdiff_t>(std::min(unknowns, p.layout.values.size())),
                p.layout.values.end());
@@ -507,7 +505,7 @@ std::expected<std::uint32_t, SolveError> try_add_inferred_constraint(AutoConstra
   cs.push_back(&c);
   s.work += 4.0 * static_cast<double>(cs.size());
   std::vector<ConstraintIssue> issues;
-  std::uint64_t budget = kBudget;
+  std::uint64_t budget = kBuildBudget;
   auto built = build_group_problem(d, s.values, cs, s.options, issues, budget);
   if (!built) return std::unexpected(built.error());
   for (const ConstraintIssue& i : issues)

@@ -7,6 +7,7 @@
 
 #include "constraints/clusters.h"
 #include "constraints/inference.h"
+#include "constraints/test_util.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
 
@@ -16,14 +17,12 @@ namespace {
 using doc::GeomRef;
 using doc::Handle;
 using doc::Sub;
+using testing::end;
+using testing::line;
+using testing::start;
+using testing::whole;
 
-Handle line(doc::Drawing& d, double x0, double y0, double x1, double y1) {
-  return *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{x0, y0, 0}, {x1, y1, 0}});
-}
-GeomRef whole(Handle h) { return {h, {Sub::Whole{}}}; }
-GeomRef start(Handle h) { return {h, {Sub::Start{}}}; }
-GeomRef end(Handle h) { return {h, {Sub::End{}}}; }
-doc::Constraint make(std::string kind, std::vector<GeomRef> refs, std::uint64_t id = 0, std::string expr = {}) {
+doc::Constraint make_numbered(std::string kind, std::vector<GeomRef> refs, std::uint64_t id = 0, std::string expr = {}) {
   return {id, std::move(kind), std::move(refs), "", std::move(expr)};
 }
 std::size_t live_clusters(const AutoConstrainState& s) {
@@ -38,8 +37,8 @@ TEST(Clusters, GroupMergeAndNextId) {
   EXPECT_EQ(empty->next_id, 1u);
 
   const Handle a = line(d, 0, 0, 1, 0), b = line(d, 1, 0, 2, 0), c = line(d, 5, 5, 6, 5), e = line(d, 9, 9, 9, 10);
-  d.constraints = {make("Horizontal", {whole(a)}, 1), make("Coincident", {end(a), start(b)}, 2),
-                   make("Horizontal", {whole(c)}, 3), make("Vertical", {whole(e)}, 4), make("Vertical", {whole(e), whole(e)}, 9)};
+  d.constraints = {make_numbered("Horizontal", {whole(a)}, 1), make_numbered("Coincident", {end(a), start(b)}, 2),
+                   make_numbered("Horizontal", {whole(c)}, 3), make_numbered("Vertical", {whole(e)}, 4), make_numbered("Vertical", {whole(e), whole(e)}, 9)};
   auto s = build_autoconstrain_state(d, {});
   ASSERT_TRUE(s);
   ASSERT_EQ(s->clusters.size(), 3u);
@@ -67,35 +66,35 @@ TEST(Clusters, GroupMergeAndNextId) {
 
   d.constraints.back().id = std::numeric_limits<std::uint32_t>::max();
   EXPECT_EQ(build_autoconstrain_state(d, {})->next_id, std::numeric_limits<std::uint32_t>::max());
-  d.constraints.push_back(make("Distance", {whole(a)}, 11, "width * 2"));
+  d.constraints.push_back(make_numbered("Distance", {whole(a)}, 11, "width * 2"));
   EXPECT_FALSE(build_autoconstrain_state(d, {}));  // an unknown parameter: nothing can be tested
 }
 
 TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
   doc::Drawing d = doc::new_drawing();
   const Handle a = line(d, 0, 0, 10, 0), b = line(d, 10, 0, 10, 5), c = line(d, 20, 1, 30, 2);
-  d.constraints = {make("Horizontal", {whole(a)}, 1), make("Vertical", {whole(b)}, 2)};
+  d.constraints = {make_numbered("Horizontal", {whole(a)}, 1), make_numbered("Vertical", {whole(b)}, 2)};
   auto s = build_autoconstrain_state(d, {});
   ASSERT_TRUE(s);
 
   // Already holding: accepted without moving, and the cluster keeps its problem.
-  auto id = try_add_inferred_constraint(*s, d, make("Coincident", {end(a), start(b)}));
+  auto id = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {end(a), start(b)}));
   ASSERT_TRUE(id) << id.error().message();
   EXPECT_EQ(*id, 3u);
   EXPECT_EQ(live_clusters(*s), 1u);
   EXPECT_TRUE(s->clusters[s->handle_cluster.at(a)]->problem);
 
   // Repeating what holds: refused as redundant, and the refusal takes no id.
-  auto again = try_add_inferred_constraint(*s, d, make("Perpendicular", {whole(a), whole(b)}));
+  auto again = try_add_inferred_constraint(*s, d, make_numbered("Perpendicular", {whole(a), whole(b)}));
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message(), "constraint would over-constrain the geometry (redundant with existing constraints)");
-  auto same = try_add_inferred_constraint(*s, d, make("Coincident", {end(a), start(b)}));
+  auto same = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {end(a), start(b)}));
   ASSERT_FALSE(same);
   EXPECT_EQ(same.error().kind, SolveError::Kind::Redundant);
   EXPECT_EQ(d.constraints.size(), 3u);
 
   // A candidate on a line no constraint uses yet needs a solve: the line moves.
-  id = try_add_inferred_constraint(*s, d, make("Horizontal", {whole(c)}));
+  id = try_add_inferred_constraint(*s, d, make_numbered("Horizontal", {whole(c)}));
   ASSERT_TRUE(id) << id.error().message();
   EXPECT_EQ(*id, 4u);
   const auto* moved = (*doc::entity_by_handle(d, c))->kind.get_if<doc::Line>();
@@ -105,24 +104,24 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
 
   // A conflict across two clusters leaves both as they were; a fitting one joins them.
   const doc::Drawing before = d;
-  auto clash = try_add_inferred_constraint(*s, d, make("Perpendicular", {whole(a), whole(c)}));
+  auto clash = try_add_inferred_constraint(*s, d, make_numbered("Perpendicular", {whole(a), whole(c)}));
   ASSERT_FALSE(clash);
   EXPECT_EQ(clash.error().message(), "constraints conflict: #5");
   EXPECT_EQ(d.constraints, before.constraints);
   EXPECT_EQ(live_clusters(*s), 2u);
-  id = try_add_inferred_constraint(*s, d, make("Coincident", {end(b), start(c)}));
+  id = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {end(b), start(c)}));
   ASSERT_TRUE(id) << id.error().message();
   EXPECT_EQ(*id, 5u);
   EXPECT_EQ(live_clusters(*s), 1u);
 
   // Bad references are the candidate's own error under the id it would have taken.
-  auto bad = try_add_inferred_constraint(*s, d, make("Horizontal", {whole(Handle{0xFFFFF})}));
+  auto bad = try_add_inferred_constraint(*s, d, make_numbered("Horizontal", {whole(Handle{0xFFFFF})}));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message(), "constraint 6: no such object FFFFF");
 
   // A Fix goes through the ordinary add and the clusters are built again.
   const double work = s->work;
-  id = try_add_inferred_constraint(*s, d, make("Fix", {start(a)}));
+  id = try_add_inferred_constraint(*s, d, make_numbered("Fix", {start(a)}));
   ASSERT_TRUE(id) << id.error().message();
   EXPECT_EQ(s->next_id, *id + 1);
   EXPECT_GE(s->work, work);
@@ -132,14 +131,14 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
 TEST(Candidates, AGeometricCandidateFitsUpTo5000Constraints) {
   doc::Drawing d = doc::new_drawing();
   const Handle held = line(d, 0, 0, 1, 0), loose = line(d, 0, 5, 1, 6);
-  d.constraints.assign(4999, make("Horizontal", {whole(held)}));
+  d.constraints.assign(4999, make_numbered("Horizontal", {whole(held)}));
   for (std::size_t i = 0; i < d.constraints.size(); ++i) d.constraints[i].id = i + 1;
   auto s = build_autoconstrain_state(d, {});
   ASSERT_TRUE(s);
-  auto id = try_add_inferred_constraint(*s, d, make("Vertical", {whole(loose)}));
+  auto id = try_add_inferred_constraint(*s, d, make_numbered("Vertical", {whole(loose)}));
   ASSERT_TRUE(id) << id.error().message();
   EXPECT_EQ(*id, 5000u);
-  auto refused = try_add_inferred_constraint(*s, d, make("Coincident", {start(held), start(loose)}));
+  auto refused = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {start(held), start(loose)}));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "too many constraints");
 }
@@ -154,14 +153,14 @@ TEST(Candidates, IncrementalRankTestOfALargeClusterAgreesWithTheDenseOne) {
     ls.push_back(line(d, x, y, x + 10, (i % 2) ? 0.0 : 10.0));
   }
   for (std::size_t i = 0; i + 1 < ls.size(); ++i)
-    d.constraints.push_back(make("Coincident", {end(ls[i]), start(ls[i + 1])}, i + 1));
+    d.constraints.push_back(make_numbered("Coincident", {end(ls[i]), start(ls[i + 1])}, i + 1));
   std::vector<doc::Constraint> offers;
-  for (std::size_t i = 0; i + 2 < ls.size(); i += 2) offers.push_back(make("Parallel", {whole(ls[i]), whole(ls[i + 2])}));
+  for (std::size_t i = 0; i + 2 < ls.size(); i += 2) offers.push_back(make_numbered("Parallel", {whole(ls[i]), whole(ls[i + 2])}));
   // Every line parallel to the first already: these repeat the others.
-  offers.push_back(make("Parallel", {whole(ls[0]), whole(ls[4])}));
-  offers.push_back(make("Parallel", {whole(ls[2]), whole(ls[8])}));
-  offers.push_back(make("Equal", {whole(ls[1]), whole(ls[3])}));
-  offers.push_back(make("Equal", {whole(ls[1]), whole(ls[3])}));
+  offers.push_back(make_numbered("Parallel", {whole(ls[0]), whole(ls[4])}));
+  offers.push_back(make_numbered("Parallel", {whole(ls[2]), whole(ls[8])}));
+  offers.push_back(make_numbered("Equal", {whole(ls[1]), whole(ls[3])}));
+  offers.push_back(make_numbered("Equal", {whole(ls[1]), whole(ls[3])}));
 
   doc::Drawing dense = d;
   auto s = build_autoconstrain_state(d, {});

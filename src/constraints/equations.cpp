@@ -18,7 +18,6 @@ using geom::cross;
 using geom::dot;
 using K = ConstraintKind;
 using F = EquationForm;
-constexpr double kPi = std::numbers::pi;
 
 struct Reader {
   const EquationBlock& b;
@@ -50,9 +49,9 @@ Vec2 ellipse_normal(const EllipseRef& e, Vec2 p) {
 
 // Angle wrapped into [−π, π).
 double wrap(double x) {
-  double r = std::fmod(x + kPi, 2 * kPi);
-  if (r < 0) r += 2 * kPi;
-  r -= kPi;
+  double r = std::fmod(x + std::numbers::pi, 2 * std::numbers::pi);
+  if (r < 0) r += 2 * std::numbers::pi;
+  r -= std::numbers::pi;
   return std::isfinite(r) ? r : 0.0;
 }
 
@@ -308,7 +307,7 @@ std::string needs(K kind, std::string_view what) {
 std::optional<std::pair<double, double>> find_contact_params(const Reader& rd) {
   std::vector<std::pair<double, Vec2>> s0, s1;
   for (int k = 0; k < 72; ++k) {
-    const double t = k * kPi / 36;
+    const double t = k * std::numbers::pi / 36;
     if (auto p = curve_point_at(rd, 0, t)) s0.emplace_back(t, p->first);
     if (auto p = curve_point_at(rd, 1, t)) s1.emplace_back(t, p->first);
   }
@@ -548,7 +547,7 @@ std::expected<EquationBlock, std::string> constraint_equations(const doc::Constr
       R r = std::unexpected(needs(kind, "two lines or an arc"));
       if (n == 1 && arc_sweep(layout, values, b.refs[0])) {
         r = set(F::OneArc, 1);
-        limit = 2 * kPi;
+        limit = 2 * std::numbers::pi;
       } else if (n == 2 && is_line(0) && is_line(1)) {
         const LineRef l0 = *rd.line(0), l1 = *rd.line(1);
         bool fa = false, fb = false;
@@ -560,7 +559,7 @@ std::expected<EquationBlock, std::string> constraint_equations(const doc::Constr
         b.flip_b = fb;
         b.sign = std::atan2(cross(v0, v1), dot(v0, v1)) < 0 ? -1.0 : 1.0;
         r = set(F::LineAngle, 1, fa);
-        limit = kPi;
+        limit = std::numbers::pi;
       }
       if (!r) return r;
       const double rad = value * 0.017453292519943295;

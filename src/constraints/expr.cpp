@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <fmt/format.h>
 
 #include "base/ascii.h"
@@ -17,7 +18,6 @@ constexpr std::size_t kMaxText = 1024;
 constexpr int kMaxNesting = 64;
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxStack = 64;
-constexpr double kPi = 3.141592653589793;
 
 using Result = std::expected<ExprPtr, ExprError>;
 
@@ -128,7 +128,7 @@ struct Parser {
       const std::size_t n = name_length(t, i);
       std::string name(t.substr(i, n));
       i += n;
-      if (base::ascii_iequal(name, "pi")) return node(Expr::Number{kPi});
+      if (base::ascii_iequal(name, "pi")) return node(Expr::Number{std::numbers::pi});
       return node(Expr::Name{std::move(name)});
     }
     // One whole UTF-8 character names what was unexpected.

@@ -8,6 +8,7 @@
 #include "constraints/apply.h"
 #include "constraints/equations.h"
 #include "constraints/queries.h"
+#include "constraints/test_util.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
 
@@ -17,9 +18,8 @@ namespace {
 using doc::GeomRef;
 using doc::Handle;
 using doc::Sub;
-constexpr double kPi = std::numbers::pi;
+using testing::add;
 
-Handle add(doc::Drawing& d, doc::EntityKind k) { return *doc::add_entity(d, doc::Space::model(), doc::default_common(), std::move(k)); }
 doc::LwPolyline poly(std::initializer_list<geom::Vec2> pts, bool closed) {
   doc::LwPolyline p;
   for (geom::Vec2 q : pts) p.vertices.push_back({q});
@@ -36,7 +36,7 @@ TEST(Layout, RecordsSegmentsAndEllipseSweeps) {
   doc::Drawing d = doc::new_drawing();
   const Handle closed = add(d, poly({{0, 0}, {4, 0}, {4, 3}}, true)), open = add(d, poly({{0, 0}, {4, 0}, {4, 3}}, false));
   const Handle two = add(d, poly({{0, 0}, {1, 1}}, true));
-  doc::Ellipse full{{0, 0, 0}, {2, 0, 0}, 0.5, 1.0, 1.0 + 2 * kPi};
+  doc::Ellipse full{{0, 0, 0}, {2, 0, 0}, 0.5, 1.0, 1.0 + 2 * std::numbers::pi};
   const Handle e = add(d, full), t = add(d, doc::Text{});
   GeometryLayout l = layout_of(d, {closed, open, closed, two, e, t});
   ASSERT_EQ(l.records.size(), 4u);  // repeated handle once, text left out
@@ -56,9 +56,9 @@ TEST(Layout, ArcsPointsAndInserts) {
   const Handle arc = add(d, doc::Arc{{1, 1, 0}, 2, 0.5, 0.5}), pt = add(d, doc::Point{{3, 4, 0}});
   const Handle ins = add(d, doc::Insert{"missing", {5, 5, 0}});
   GeometryLayout l = layout_of(d, {arc, pt, ins});
-  EXPECT_DOUBLE_EQ(*arc_sweep(l, l.values, {arc, {Sub::Whole{}}}), 2 * kPi);
+  EXPECT_DOUBLE_EQ(*arc_sweep(l, l.values, {arc, {Sub::Whole{}}}), 2 * std::numbers::pi);
   const geom::Vec2 mid = *ref_point(l, l.values, {arc, {Sub::Mid{}}});
-  EXPECT_NEAR(mid.x, 1 + 2 * std::cos(0.5 + kPi), 1e-12);
+  EXPECT_NEAR(mid.x, 1 + 2 * std::cos(0.5 + std::numbers::pi), 1e-12);
   EXPECT_EQ(ref_point(l, l.values, {pt, {Sub::Center{}}}), (geom::Vec2{3, 4}));
   EXPECT_FALSE(ref_point(l, l.values, {pt, {Sub::End{}}}));
   EXPECT_EQ(layout_record(l, ins)->count, 3u);  // a missing block still gives its three unknowns
@@ -123,7 +123,7 @@ TEST(Residuals, MissingGeometryPadsAndAnglesWrap) {
   // A line at 179° against a target of −179° is 2° off, not 358°.
   doc::Drawing d2 = doc::new_drawing();
   const Handle x = add(d2, doc::Line{{0, 0, 0}, {1, 0, 0}});
-  const double t = 179 * kPi / 180;
+  const double t = 179 * std::numbers::pi / 180;
   const Handle y = add(d2, doc::Line{{0, 0, 0}, {std::cos(t), std::sin(t), 0}});
   GeometryLayout l2 = layout_of(d2, {x, y});
   EquationBlock ang;
@@ -134,7 +134,7 @@ TEST(Residuals, MissingGeometryPadsAndAnglesWrap) {
   ang.value = -t;
   rows.clear();
   block_residuals(ang, l2, l2.values, rows);
-  EXPECT_NEAR(rows[0], -2 * kPi / 180, 1e-12);
+  EXPECT_NEAR(rows[0], -2 * std::numbers::pi / 180, 1e-12);
 }
 
 TEST(Splines, LayoutEndFramesAndTangencyToALine) {
@@ -186,11 +186,11 @@ TEST(WriteBack, NormalisesRadiiAnglesAndEllipsesAndKeepsSharedCopies) {
   EXPECT_EQ(get(d, c).get_if<doc::Circle>()->radius, 3);
   const auto* a = get(d, arc).get_if<doc::Arc>();
   EXPECT_EQ(a->radius, 2);
-  EXPECT_NEAR(a->start, 0.5 + kPi, 1e-12);
+  EXPECT_NEAR(a->start, 0.5 + std::numbers::pi, 1e-12);
   const auto* el = get(d, e).get_if<doc::Ellipse>();
   EXPECT_NEAR(el->major.y, 8, 1e-12);
   EXPECT_NEAR(el->ratio, 0.5, 1e-12);
-  EXPECT_NEAR(el->start, 1.0 + 1.5 * kPi, 1e-12);  // reduced into [0, 2π)
+  EXPECT_NEAR(el->start, 1.0 + 1.5 * std::numbers::pi, 1e-12);  // reduced into [0, 2π)
   EXPECT_EQ(get(shared, c).get_if<doc::Circle>()->radius, 1);  // the earlier copy is untouched
 }
 

@@ -19,7 +19,6 @@ namespace {
 using geom::Vec2;
 using doc::GeomRef;
 using doc::Sub;
-constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kMaxHandles = 200, kMaxItems = 1000, kMaxProposals = 2000;
 
 struct Point {
@@ -90,7 +89,7 @@ Geometry collect(const doc::Drawing& d, std::span<const doc::Handle> handles) {
 
 double fold(double t) {
   t = std::abs(t);
-  return t > kPi / 2 ? kPi - t : t;
+  return t > std::numbers::pi / 2 ? std::numbers::pi - t : t;
 }
 
 double projection(Vec2 p, Vec2 a, Vec2 b) {
@@ -129,7 +128,7 @@ bool same_ref(const GeomRef& a, const GeomRef& b) { return a == b; }
 std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span<const doc::Handle> handles,
                                                const InferenceSettings& settings) {
   const double d = clamp_or(settings.distance_tolerance, 0.05, 1e9);
-  const double alpha = clamp_or(settings.angle_tolerance, 1.0, 45.0) * kPi / 180;
+  const double alpha = clamp_or(settings.angle_tolerance, 1.0, 45.0) * std::numbers::pi / 180;
   const Geometry g = collect(dr, handles);
   Proposals out{enabled_of(settings), {}};
   const auto& P = g.points;
@@ -171,7 +170,7 @@ std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span
           out.push("Collinear", {S[i].ref, S[j].ref});
         else
           parallel.emplace_back(i, j);
-      } else if (std::abs(kPi / 2 - phi) <= alpha) {
+      } else if (std::abs(std::numbers::pi / 2 - phi) <= alpha) {
         const bool touch = geom::length(S[j].a - S[i].a) <= d || geom::length(S[j].a - S[i].b) <= d ||
                            geom::length(S[j].b - S[i].a) <= d || geom::length(S[j].b - S[i].b) <= d;
         if (touch) out.push("Perpendicular", {S[i].ref, S[j].ref});
@@ -208,7 +207,7 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
   };
   if (!allows("coincident")) return m;
   const double d = clamp_or(settings.distance_tolerance, 0.0, 1e9);
-  const double alpha = clamp_or(settings.angle_tolerance, 0.0, 45.0) * kPi / 180;
+  const double alpha = clamp_or(settings.angle_tolerance, 0.0, 45.0) * std::numbers::pi / 180;
   const Geometry g = collect(dr, candidates);
   std::vector<doc::Constraint> a, b;
   auto coincident_has = [&](const GeomRef& p) {
@@ -243,7 +242,7 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
         if (const auto* arc = e && *e ? (*e)->kind.get_if<doc::Arc>() : nullptr) {
           const double w = reduce_angle(std::atan2(p.p.y - c.c.y, p.p.x - c.c.x) - arc->start);
           const double v = reduce_angle(arc->end - arc->start);
-          const bool on = (v <= 1e-14 ? w <= 2 * kPi + 1e-12 : w <= v + 1e-12) || 2 * kPi - w < 1e-12;
+          const bool on = (v <= 1e-14 ? w <= 2 * std::numbers::pi + 1e-12 : w <= v + 1e-12) || 2 * std::numbers::pi - w < 1e-12;
           if (!on) continue;
         }
         target = c.ref;
@@ -270,7 +269,7 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
       for (const Segment& r : g.segments) {
         if (r.ref.handle == q.ref.handle || m.size() >= kMaxProposals) continue;
         const Vec2 u = q.b - q.a, v = r.b - r.a;
-        const bool square = std::abs(kPi / 2 - fold(std::atan2(geom::cross(u, v), geom::dot(u, v)))) <= alpha;
+        const bool square = std::abs(std::numbers::pi / 2 - fold(std::atan2(geom::cross(u, v), geom::dot(u, v)))) <= alpha;
         const bool known = std::any_of(m.begin(), m.end(), [&](const doc::Constraint& c) {
           auto has = [&](const GeomRef& x) { return std::any_of(c.refs.begin(), c.refs.end(), [&](const GeomRef& y) { return x == y; }); };
           return c.kind == "Perpendicular" && has(q.ref) && has(r.ref);

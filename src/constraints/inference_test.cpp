@@ -6,6 +6,7 @@
 
 #include "constraints/inference.h"
 #include "constraints/system.h"
+#include "constraints/test_util.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
 
@@ -13,8 +14,8 @@ namespace quodra::constraints {
 namespace {
 
 using doc::Handle;
+using testing::add;
 
-Handle add(doc::Drawing& d, doc::EntityKind k) { return *doc::add_entity(d, doc::Space::model(), doc::default_common(), std::move(k)); }
 std::vector<std::string> kinds(const std::vector<doc::Constraint>& cs) {
   std::vector<std::string> out;
   for (const doc::Constraint& c : cs) out.push_back(c.kind);

@@ -9,7 +9,6 @@ namespace quodra::constraints {
 namespace {
 
 using geom::Vec2;
-constexpr double kPi = std::numbers::pi;
 
 double sweep_of(double s, double e) {
   const double d = e - s;
@@ -17,7 +16,7 @@ double sweep_of(double s, double e) {
 }
 double half_way(double s, double e) {
   const double w = sweep_of(s, e);
-  return w <= 1e-14 ? s + kPi : s + w / 2;
+  return w <= 1e-14 ? s + std::numbers::pi : s + w / 2;
 }
 
 // The record's slice when it lies within the values.
@@ -34,8 +33,8 @@ std::optional<Slice> slice(const GeometryLayout& l, std::span<const double> v, d
 
 Vec2 at(const double* v, std::size_t k) { return {v[k], v[k + 1]}; }
 Vec2 on_circle(Vec2 c, double r, double t) { return {c.x + r * std::cos(t), c.y + r * std::sin(t)}; }
-Vec2 minor_of(Vec2 a, double q) { return {-q * a.y, q * a.x}; }
-Vec2 on_ellipse(Vec2 c, Vec2 a, double q, double t) { return c + a * std::cos(t) + minor_of(a, q) * std::sin(t); }
+Vec2 minor_axis_of(Vec2 a, double q) { return {-q * a.y, q * a.x}; }
+Vec2 on_ellipse(Vec2 c, Vec2 a, double q, double t) { return c + a * std::cos(t) + minor_axis_of(a, q) * std::sin(t); }
 
 }  // namespace
 
@@ -99,7 +98,7 @@ std::optional<Vec2> ref_point(const GeometryLayout& l, std::span<const double> v
             if constexpr (std::is_same_v<S, doc::Sub::Mid>)
               return arc ? std::optional(on_ellipse(c, a, q, half_way(v[5], v[6]))) : std::nullopt;
             if constexpr (std::is_same_v<S, doc::Sub::Vertex>) {
-              const Vec2 b = minor_of(a, q);
+              const Vec2 b = minor_axis_of(a, q);
               switch (sub.index) {
                 case 0: return c + a;
                 case 1: return c + b;
@@ -161,14 +160,14 @@ std::optional<EllipseRef> ref_ellipse(const GeometryLayout& l, std::span<const d
     return std::nullopt;
   const double* v = s->v;
   if (s->r->flag_a) return EllipseRef{at(v, 0), at(v, 2), v[4], v[5], v[6], true};
-  return EllipseRef{at(v, 0), at(v, 2), v[4], 0.0, 2 * kPi, false};
+  return EllipseRef{at(v, 0), at(v, 2), v[4], 0.0, 2 * std::numbers::pi, false};
 }
 
 std::optional<double> arc_sweep(const GeometryLayout& l, std::span<const double> values, const doc::GeomRef& ref) {
   auto s = slice(l, values, ref.handle);
   if (!s || s->r->kind != LayoutKind::Arc || !std::holds_alternative<doc::Sub::Whole>(ref.sub.v)) return std::nullopt;
   const double w = sweep_of(s->v[3], s->v[4]);
-  return w <= 1e-14 ? 2 * kPi : w;
+  return w <= 1e-14 ? 2 * std::numbers::pi : w;
 }
 
 CurveFrame frame_from_derivatives(Vec2 p, Vec2 d, Vec2 s) {
@@ -180,7 +179,7 @@ CurveFrame frame_from_derivatives(Vec2 p, Vec2 d, Vec2 s) {
 }
 
 CurveFrame ellipse_frame_at(Vec2 c, Vec2 a, double q, double t) {
-  const Vec2 b = minor_of(a, q);
+  const Vec2 b = minor_axis_of(a, q);
   const Vec2 p = c + a * std::cos(t) + b * std::sin(t);
   const Vec2 d = a * -std::sin(t) + b * std::cos(t);
   const Vec2 s = a * -std::cos(t) - b * std::sin(t);

@@ -7,6 +7,7 @@
 #include "constraints/lm.h"
 #include "constraints/status.h"
 #include "constraints/system.h"
+#include "constraints/test_util.h"
 #include "constraints/upkeep.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
@@ -17,15 +18,13 @@ namespace {
 using doc::GeomRef;
 using doc::Handle;
 using doc::Sub;
+using testing::add;
+using testing::end;
+using testing::line;
+using testing::start;
+using testing::whole;
 
-Handle add(doc::Drawing& d, doc::EntityKind k) { return *doc::add_entity(d, doc::Space::model(), doc::default_common(), std::move(k)); }
-Handle line(doc::Drawing& d, double x0, double y0, double x1, double y1) {
-  return add(d, doc::Line{{x0, y0, 0}, {x1, y1, 0}});
-}
 const doc::Line& line_of(const doc::Drawing& d, Handle h) { return *(*doc::entity_by_handle(d, h))->kind.get_if<doc::Line>(); }
-GeomRef whole(Handle h) { return {h, {Sub::Whole{}}}; }
-GeomRef start(Handle h) { return {h, {Sub::Start{}}}; }
-GeomRef end(Handle h) { return {h, {Sub::End{}}}; }
 doc::Constraint make(std::string kind, std::vector<GeomRef> refs, std::string expr = {}, std::string name = {}) {
   return {0, std::move(kind), std::move(refs), std::move(name), std::move(expr)};
 }

@@ -21,9 +21,7 @@ namespace quodra::constraints {
 
 namespace {
 
-constexpr std::uint64_t kBudget = 1000000;
 constexpr std::size_t kMaxUnknowns = 5000;
-constexpr double kMaxWork = 4e8;
 
 double unknown_scale(std::span<const double> x) {
   double m = 1.0;
@@ -366,7 +364,7 @@ std::expected<std::vector<GroupProblem>, SolveError> build_group_problems(const 
   std::map<std::size_t, std::vector<const doc::Constraint*>> groups;
   for (std::size_t g = 0; g < cs.size(); ++g) groups[find_root(parent, g)].push_back(&cs[g]);
   std::vector<GroupProblem> out;
-  std::uint64_t budget = kBudget;
+  std::uint64_t budget = kBuildBudget;
   for (const auto& [root, members] : groups) {
     auto p = build_group_problem(d, env, members, options, issues, budget);
     if (!p) return std::unexpected(p.error());
@@ -398,7 +396,7 @@ std::expected<GroupSolution, SolveError> solve_group(const GroupProblem& p, std:
     if (i != left_out) rows += p.blocks[i].rows;
   if (rows > kMaxRows) return std::unexpected(SolveError{SolveError::Kind::TooLarge});
   const std::vector<std::size_t> free = free_unknowns(p, left_out);
-  if (static_cast<double>(free.size()) * static_cast<double>(rows) * static_cast<double>(rows) > kMaxWork)
+  if (static_cast<double>(free.size()) * static_cast<double>(rows) * static_cast<double>(rows) > kMaxDenseWork)
     return std::unexpected(SolveError{SolveError::Kind::TooLarge});
   const std::vector<std::size_t> blocks = all_blocks_but(p, left_out);
   ResidualFn residuals = [&](std::span<const double> x, std::vector<double>& out) {
@@ -514,7 +512,7 @@ std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc:
   if (!kind) return fmt::format("unknown constraint kind `{}`", c.kind);
   std::vector<doc::Handle> handles;
   for (const doc::GeomRef& r : c.refs) handles.push_back(r.handle);
-  std::uint64_t budget = kBudget;
+  std::uint64_t budget = kBuildBudget;
   GroupProblem p;
   p.layout = build_layout(d, handles, budget);
   p.x = p.layout.values;
@@ -530,7 +528,7 @@ std::expected<double, std::string> measure_dimension(const doc::Drawing& d, Cons
   c.refs = refs;
   std::vector<doc::Handle> handles;
   for (const doc::GeomRef& r : refs) handles.push_back(r.handle);
-  std::uint64_t budget = kBudget;
+  std::uint64_t budget = kBuildBudget;
   GroupProblem p;
   p.layout = build_layout(d, handles, budget);
   p.x = p.layout.values;

@@ -141,6 +141,10 @@ void set_weights_and_tolerance(GroupProblem& p, const SolveOptions& o);
 /// One constraint's block over the problem's unknowns; its extra unknowns are appended.
 std::expected<EquationBlock, std::string> constraint_block(const doc::Constraint& c, ConstraintKind kind,
                                                            GroupProblem& p, double value);
+/// The budget a solve gives its build_group_problem calls.
+inline constexpr std::uint64_t kBuildBudget = 1000000;
+/// A dense step over more free unknowns × rows² than this is refused as too large.
+inline constexpr double kMaxDenseWork = 4e8;
 /// The problem of the given constraints as one group; none when none yields equations.
 std::expected<std::optional<GroupProblem>, SolveError> build_group_problem(const doc::Drawing& d, ParamEnv& env,
                                                                            const std::vector<const doc::Constraint*>& cs,

@@ -21,7 +21,7 @@ bool counts_fit(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
   return ab * c <= kMaxArrayItems;
 }
 
-bool finite(std::initializer_list<double> values) {
+bool all_finite(std::initializer_list<double> values) {
   for (double v : values)
     if (!std::isfinite(v)) return false;
   return true;
@@ -35,10 +35,10 @@ bool array_params_valid(const ArrayParams& p) {
   if (p.replaced.size() > kMaxArrayItems) return false;
   if (const auto* r = std::get_if<RectArray>(&p.kind))
     return counts_fit(r->cols, r->rows, p.levels) &&
-           finite({r->col_spacing, r->row_spacing, r->axis_angle, r->row_elevation});
+           all_finite({r->col_spacing, r->row_spacing, r->axis_angle, r->row_elevation});
   const auto& q = std::get<PolarArray>(p.kind);
   return counts_fit(q.items, q.rows, p.levels) &&
-         finite({q.center.x, q.center.y, q.fill, q.row_spacing, q.row_elevation});
+         all_finite({q.center.x, q.center.y, q.fill, q.row_spacing, q.row_elevation});
 }
 
 const std::string& array_item_block(const ArrayParams& p, std::uint32_t i, std::uint32_t j, std::uint32_t level) {

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/detail/digits.h"
 #include "doc/json_text.h"
 
 namespace quodra::doc {
@@ -43,16 +44,9 @@ std::array<Rgb, 256> build_palette() {
   return p;
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // Digits only, with their value (saturated past 65535 so that huge numbers still fail).
 std::optional<unsigned> read_digits(std::string_view s) {
-  if (!all_digits(s)) return std::nullopt;
+  if (!detail::all_digits(s)) return std::nullopt;
   unsigned v = 0;
   for (char c : s) {
     v = v * 10 + unsigned(c - '0');
@@ -107,7 +101,7 @@ std::optional<Color> parse_color(std::string_view text) {
     if (!v || *v < 1 || *v > 255) return std::nullopt;
     return Color::index(std::uint8_t(*v));
   }
-  if (all_digits(s)) {
+  if (detail::all_digits(s)) {
     std::optional<unsigned> v = read_digits(s);
     if (*v == 0) return Color::by_block();
     if (*v == 256) return Color::by_layer();

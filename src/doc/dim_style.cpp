@@ -39,7 +39,7 @@ DimStyle metric_dim_style() {
 
 namespace {
 
-constexpr std::array<std::string_view, kDimStyleFieldCount> kNames = {
+constexpr std::array<std::string_view, kDimStyleFieldCount> kFieldKeys = {
 #define QUODRA_DIM_NAME(type, field, key, standard) key,
     QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_NAME)
 #undef QUODRA_DIM_NAME
@@ -124,18 +124,18 @@ std::expected<void, std::string> from_json(const json& v, Color& out) {
 
 }  // namespace
 
-std::string_view dim_style_field_key_at(std::size_t index) { return kNames.at(index); }
+std::string_view dim_style_field_key_at(std::size_t index) { return kFieldKeys.at(index); }
 
 std::optional<std::size_t> dim_style_field_key(std::string_view key) {
-  for (std::size_t i = 0; i < kNames.size(); ++i)
-    if (kNames[i].size() == key.size() && kNames[i] == key) return i;
+  for (std::size_t i = 0; i < kFieldKeys.size(); ++i)
+    if (kFieldKeys[i].size() == key.size() && kFieldKeys[i] == key) return i;
   return std::nullopt;
 }
 
 std::optional<std::string_view> dim_style_field_name(std::string_view name) {
   for (const auto& [key, var] : kDimVariables)
     if (base::ascii_iequal(name, var)) return key;
-  for (std::string_view key : kNames)
+  for (std::string_view key : kFieldKeys)
     if (base::ascii_iequal(name, key)) return key;
   return std::nullopt;
 }

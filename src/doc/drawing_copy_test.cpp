@@ -15,13 +15,13 @@
 namespace quodra::doc {
 namespace {
 
-Entity line(std::uint64_t h, double x = 0) { return Entity{Handle{h}, {}, Line{{x, 0, 0}, {x + 1, 0, 0}}}; }
+Entity line_entity(std::uint64_t h, double x = 0) { return Entity{Handle{h}, {}, Line{{x, 0, 0}, {x + 1, 0, 0}}}; }
 
 TEST(DrawingCopy, SharesUntilOneSideWrites) {
   Drawing d = new_drawing();
-  d.model.upsert(line(0x100));
-  d.model.upsert(line(0x101));
-  d.layouts.at(0).entities.upsert(line(0x200));
+  d.model.upsert(line_entity(0x100));
+  d.model.upsert(line_entity(0x101));
+  d.layouts.at(0).entities.upsert(line_entity(0x200));
   Drawing copy = clone_document(d);
   EXPECT_EQ(copy.model.chunks().at(0), d.model.chunks().at(0));
   EXPECT_EQ(copy.layouts[0].entities.chunks().at(0), d.layouts[0].entities.chunks().at(0));
@@ -42,10 +42,10 @@ Drawing editing(bool in_paper) {
   Entity ref{Handle{0x100}, {}, Insert{"B"}};
   ref.common.visible = false;
   (in_paper ? d.layouts.at(1).entities : d.model).upsert(ref);
-  d.model.upsert(line(0x300));
-  d.model.upsert(line(0x301));
-  d.model.upsert(line(0x302));
-  d.model.upsert(line(0x303));
+  d.model.upsert(line_entity(0x300));
+  d.model.upsert(line_entity(0x301));
+  d.model.upsert(line_entity(0x302));
+  d.model.upsert(line_entity(0x303));
   ReferenceEdit r;
   r.reference = Handle{0x100};
   r.reference_visible = true;

@@ -13,7 +13,7 @@
 namespace quodra::doc {
 namespace {
 
-Entity line(std::uint64_t h, double x = 0.0) {
+Entity sloped_line(std::uint64_t h, double x = 0.0) {
   Entity e;
   e.handle = Handle{h};
   e.kind = Line{{x, 0, 0}, {x + 1, 1, 0}};
@@ -88,11 +88,11 @@ TEST(EntityStore, EmptyStoreFindsNothing) {
 
 TEST(EntityStore, AppendsFillChunksOf1024) {
   EntityStore s;
-  for (std::uint64_t h = 1; h <= 1025; ++h) store_upsert_entity(s, line(h));
+  for (std::uint64_t h = 1; h <= 1025; ++h) store_upsert_entity(s, sloped_line(h));
   EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1024, 1}));
   EXPECT_EQ(s.chunks()[1]->id, 1u);
   // Upsert of a stored handle replaces in place.
-  store_upsert_entity(s, line(5, 99.0));
+  store_upsert_entity(s, sloped_line(5, 99.0));
   EXPECT_EQ(s.count(), 1025u);
   EXPECT_EQ(order(s)[4], 5u);
   EXPECT_EQ((*store_entity_by_handle(s, Handle{5}))->kind.get_if<Line>()->a.x, 99.0);
@@ -101,32 +101,32 @@ TEST(EntityStore, AppendsFillChunksOf1024) {
 
 TEST(EntityStore, InsertFirstOpensAChunkInFrontOfAFullOne) {
   EntityStore s;
-  for (std::uint64_t h = 1; h <= 1024; ++h) store_upsert_entity(s, line(h));
-  store_insert_entity_first(s, line(5000));
+  for (std::uint64_t h = 1; h <= 1024; ++h) store_upsert_entity(s, sloped_line(h));
+  store_insert_entity_first(s, sloped_line(5000));
   EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1, 1024}));
   EXPECT_EQ(order(s).front(), 5000u);
-  store_insert_entity_first(s, line(5001));
+  store_insert_entity_first(s, sloped_line(5001));
   EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{2, 1024}));
   expect_consistent(s);
 }
 
 TEST(EntityStore, RemovingTheLastOfAChunkDropsIt) {
   EntityStore s;
-  for (std::uint64_t h = 1; h <= 2049; ++h) store_upsert_entity(s, line(h));
+  for (std::uint64_t h = 1; h <= 2049; ++h) store_upsert_entity(s, sloped_line(h));
   SharedEntity gone = store_remove_entity(s, Handle{2049});
   ASSERT_NE(gone, nullptr);
   EXPECT_EQ(gone->handle.value, 2049u);
   EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1024, 1024}));
   EXPECT_EQ(s.chunks()[0]->id, 0u);
   EXPECT_EQ(s.chunks()[1]->id, 1u);
-  EXPECT_FALSE(store_replace_entity(s, line(2049)));
+  EXPECT_FALSE(store_replace_entity(s, sloped_line(2049)));
   EXPECT_EQ(s.count(), 2048u);
   expect_consistent(s);
 }
 
 TEST(EntityStore, RelativeMoves) {
   EntityStore s;
-  for (std::uint64_t h = 1; h <= 1030; ++h) store_upsert_entity(s, line(h));
+  for (std::uint64_t h = 1; h <= 1030; ++h) store_upsert_entity(s, sloped_line(h));
   // After the last entity of the first chunk: stays in that chunk, at its end.
   ASSERT_TRUE(store_move_entity_relative(s, Handle{1030}, Handle{1024}, true));
   EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1025, 5}));
@@ -150,7 +150,7 @@ TEST(EntityStore, RelativeMoves) {
 
 TEST(EntityStore, ChunkReaching2049IsSplit) {
   EntityStore s;
-  for (std::uint64_t h = 1; h <= 3072; ++h) store_upsert_entity(s, line(h));
+  for (std::uint64_t h = 1; h <= 3072; ++h) store_upsert_entity(s, sloped_line(h));
   // Move the 1024 entities of the third chunk, one by one, behind handle 1024.
   for (std::uint64_t h = 2049; h <= 3072; ++h)
     ASSERT_TRUE(store_move_entity_relative(s, Handle{h}, Handle{h == 2049 ? 1024 : h - 1}, true));
@@ -172,7 +172,7 @@ TEST(EntityStore, ChunkReaching2049IsSplit) {
 
 TEST(EntityStore, CopiesShareUntilOneSideWrites) {
   EntityStore a;
-  for (std::uint64_t h = 1; h <= 3000; ++h) store_upsert_entity(a, line(h, double(h)));
+  for (std::uint64_t h = 1; h <= 3000; ++h) store_upsert_entity(a, sloped_line(h, double(h)));
   EntityStore b = a;
   EXPECT_EQ(a.chunks()[0].get(), b.chunks()[0].get());
   const Entity* rec = store_entity_by_handle(a, Handle{10})->get();
@@ -180,7 +180,7 @@ TEST(EntityStore, CopiesShareUntilOneSideWrites) {
   Entity* e = b.edit(Handle{10});
   ASSERT_NE(e, nullptr);
   e->common.layer = "Walls";
-  store_upsert_entity(b, line(11, -11.0));  // a replacement by upsert leaves the index shared
+  store_upsert_entity(b, sloped_line(11, -11.0));  // a replacement by upsert leaves the index shared
   EXPECT_EQ((*store_entity_by_handle(b, Handle{11}))->kind.get_if<Line>()->a.x, -11.0);
   EXPECT_EQ((*store_entity_by_handle(a, Handle{11}))->kind.get_if<Line>()->a.x, 11.0);
   // The copy changed one chunk, one shard and one record; the source is untouched.
@@ -194,7 +194,7 @@ TEST(EntityStore, CopiesShareUntilOneSideWrites) {
 
   store_remove_entity(b, Handle{20});
   store_move_entity_relative(b, Handle{30}, Handle{2999}, true);
-  store_replace_entity(b, line(40, -1.0));
+  store_replace_entity(b, sloped_line(40, -1.0));
   EXPECT_EQ(a.count(), 3000u);
   EXPECT_EQ(b.count(), 2999u);
   std::vector<std::uint64_t> expect_a;
@@ -218,10 +218,10 @@ TEST(EntityStore, RandomOperationsKeepTheInvariants) {
     int op = int(rng() % 10);
     if (op < 5 || model.empty()) {
       if (rng() % 4 == 0) {
-        store_insert_entity_first(s, line(next));
+        store_insert_entity_first(s, sloped_line(next));
         model.insert(model.begin(), next++);
       } else {
-        store_upsert_entity(s, line(next));
+        store_upsert_entity(s, sloped_line(next));
         model.push_back(next++);
       }
     } else if (op < 7) {
@@ -246,7 +246,7 @@ TEST(EntityStore, RandomOperationsKeepTheInvariants) {
 // A snapshot handed to another thread never sees the owner's later edits.
 TEST(EntityStore, SnapshotOnAnotherThreadIsStable) {
   EntityStore owner;
-  for (std::uint64_t h = 1; h <= 5000; ++h) store_upsert_entity(owner, line(h, double(h)));
+  for (std::uint64_t h = 1; h <= 5000; ++h) store_upsert_entity(owner, sloped_line(h, double(h)));
   EntityStore snapshot = owner;
   std::atomic<bool> done{false};
   std::atomic<int> faults{0};
@@ -267,9 +267,9 @@ TEST(EntityStore, SnapshotOnAnotherThreadIsStable) {
   for (std::uint64_t h = 1; h <= 5000; h += 3) {
     owner.edit(Handle{h})->common.layer = "Edited";
     if (h % 7 == 0) store_remove_entity(owner, Handle{h});
-    store_upsert_entity(owner, line(100000 + h));
+    store_upsert_entity(owner, sloped_line(100000 + h));
   }
-  store_replace_entity(owner, line(77, -5.0));
+  store_replace_entity(owner, sloped_line(77, -5.0));
   done = true;
   reader.join();
   EXPECT_EQ(faults.load(), 0);
@@ -289,7 +289,7 @@ TEST(EntityStore, LineCostsAtMost320Bytes) {
   std::size_t before = mallinfo2().uordblks;
   {
     EntityStore s;
-    for (std::uint64_t i = 0; i < n; ++i) store_upsert_entity(s, line(0x100 + i, double(i)));
+    for (std::uint64_t i = 0; i < n; ++i) store_upsert_entity(s, sloped_line(0x100 + i, double(i)));
     std::size_t after = mallinfo2().uordblks;
     double per_line = double(after - before) / double(n);
     EXPECT_LE(per_line, 320.0);

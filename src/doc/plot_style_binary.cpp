@@ -6,17 +6,12 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/detail/digits.h"
 #include "doc/linetype.h"
 #include "doc/text_filters.h"
 #include "base/utf8.h"
 
 namespace quodra::doc {
-
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 bool is_standard_linetype_name(std::string_view name) {
   static const std::vector<Linetype> standard = standard_linetypes();
@@ -94,10 +89,10 @@ std::optional<double> parse_leading_number(std::string_view text) {
   bool negative = false;
   if (i < w.size() && (w[i] == '+' || w[i] == '-')) negative = w[i++] == '-';
   std::size_t digits = 0;
-  while (i < w.size() && is_digit(w[i])) ++i, ++digits;
+  while (i < w.size() && detail::is_digit(w[i])) ++i, ++digits;
   if (i < w.size() && w[i] == '.') {
     ++i;
-    while (i < w.size() && is_digit(w[i])) ++i, ++digits;
+    while (i < w.size() && detail::is_digit(w[i])) ++i, ++digits;
   }
   if (digits == 0) return std::nullopt;
   bool negative_exponent = false;
@@ -105,7 +100,7 @@ std::optional<double> parse_leading_number(std::string_view text) {
     ++i;
     if (i < w.size() && (w[i] == '+' || w[i] == '-')) negative_exponent = w[i++] == '-';
     std::size_t exp_digits = 0;
-    while (i < w.size() && is_digit(w[i])) ++i, ++exp_digits;
+    while (i < w.size() && detail::is_digit(w[i])) ++i, ++exp_digits;
     if (exp_digits == 0) return std::nullopt;
   }
   if (i != w.size()) return std::nullopt;

@@ -24,7 +24,7 @@ std::vector<std::string> keys_in_order(const std::string& text) {
   return out;
 }
 
-PlotStyleTable named(std::vector<std::string> names) {
+PlotStyleTable table_of_styles(std::vector<std::string> names) {
   PlotStyleTable t;
   t.kind = PlotStyleKind::Named;
   for (auto& n : names) {
@@ -68,7 +68,7 @@ TEST(PlotStyleJson, WriterLeavesDefaultsOut) {
 }
 
 TEST(PlotStyleJson, RoundTrip) {
-  PlotStyleTable t = named({"Normal", "Thick"});
+  PlotStyleTable t = table_of_styles({"Normal", "Thick"});
   t.styles[1].lineweight = 70;
   t.styles[1].linetype = "DASHED";
   t.styles[1].fill = FillStyle::SlantLeft;
@@ -142,18 +142,18 @@ TEST(PlotStyleJson, AcceptedForms) {
 }
 
 TEST(PlotStyleNormalize, NamedTables) {
-  EXPECT_EQ(names(normalize_plot_style_table(named({}))), (std::vector<std::string>{"Normal"}));
-  PlotStyleTable t = named({"Red", "NORMAL", "red"});
+  EXPECT_EQ(names(normalize_plot_style_table(table_of_styles({}))), (std::vector<std::string>{"Normal"}));
+  PlotStyleTable t = table_of_styles({"Red", "NORMAL", "red"});
   t.styles[1].pen = 5;
   PlotStyleTable n = normalize_plot_style_table(t);
   EXPECT_EQ(names(n), (std::vector<std::string>{"Normal", "Red"}));
   EXPECT_EQ(n.styles[0].pen, 5);
-  EXPECT_EQ(names(normalize_plot_style_table(named({"Red", "Blue"}))), (std::vector<std::string>{"Normal", "Red", "Blue"}));
-  EXPECT_EQ(names(normalize_plot_style_table(named({"\xC3\x84x", "\xC3\xA4X", " ", ""}))),
+  EXPECT_EQ(names(normalize_plot_style_table(table_of_styles({"Red", "Blue"}))), (std::vector<std::string>{"Normal", "Red", "Blue"}));
+  EXPECT_EQ(names(normalize_plot_style_table(table_of_styles({"\xC3\x84x", "\xC3\xA4X", " ", ""}))),
             (std::vector<std::string>{"Normal", "\xC3\x84x"}));
   std::vector<std::string> many;
   for (int i = 0; i < 1024; ++i) many.push_back("S" + std::to_string(i));
-  PlotStyleTable big = normalize_plot_style_table(named(many));
+  PlotStyleTable big = normalize_plot_style_table(table_of_styles(many));
   ASSERT_EQ(big.styles.size(), 1024u);
   EXPECT_EQ(big.styles[0].name, "Normal");
   EXPECT_EQ(big.styles[1023].name, "S1022");

@@ -21,7 +21,7 @@ using Json = nlohmann::json;
 constexpr std::string_view kFormatKey = "vantelPlotter";
 constexpr int kFormatVersion = 1;
 
-std::string clean_text(std::string_view text, std::size_t n) {
+std::string trimmed_printable(std::string_view text, std::size_t n) {
   return std::string(base::trim_unicode(printable_prefix(base::trim_unicode(text), n)));
 }
 
@@ -95,13 +95,13 @@ std::optional<PlotOutput> parse_plot_output(std::string_view text) {
 }
 
 void normalize_plotter_config(PlotterConfig& config) {
-  config.name = clean_text(config.name, 100);
+  config.name = trimmed_printable(config.name, 100);
   config.description = printable_prefix(config.description, 1000);
   config.resolution = std::clamp<std::uint32_t>(config.resolution, 50, 2400);
   std::vector<DevicePaper> papers;
   for (DevicePaper& p : config.papers) {
     if (papers.size() >= kMaxPlotterPapers) break;
-    p.name = clean_text(p.name, 255);
+    p.name = trimmed_printable(p.name, 255);
     if (p.name.empty() || !usable_size(p.width) || !usable_size(p.height)) continue;
     for (double& m : p.margins) m = clamp_margin(m);
     const std::string key = paper_key(p.name);
@@ -198,7 +198,7 @@ std::string plotter_config_to_json(const PlotterConfig& config) {
 }
 
 std::optional<std::string> plotter_file_name(std::string_view name) {
-  const std::string cleaned = clean_text(name, 100);
+  const std::string cleaned = trimmed_printable(name, 100);
   std::string out;
   for (std::size_t i = 0; i < cleaned.size();) {
     const std::size_t start = i;

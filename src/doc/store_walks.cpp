@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/detail/digits.h"
 #include "doc/entity/transform.h"
 
 namespace quodra::doc {
@@ -42,20 +43,13 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 std::optional<std::int64_t> parse_signed(std::string_view s) {
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  if (!all_digits(s)) return std::nullopt;
+  if (!detail::all_digits(s)) return std::nullopt;
   std::uint64_t magnitude = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
   if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
@@ -128,7 +122,7 @@ bool proxy_has_data(std::span<const RawTag> tags) {
     if (t.code != 93 && t.code != 161) continue;
     std::string_view v = trim(t.value);
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    if (!all_digits(v)) return false;
+    if (!detail::all_digits(v)) return false;
     std::uint64_t n = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     return ec == std::errc() && p == v.data() + v.size() && n != 0;

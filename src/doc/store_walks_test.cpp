@@ -8,7 +8,7 @@
 namespace quodra::doc {
 namespace {
 
-Entity insert_of(std::uint64_t h, std::string block) { return Entity{Handle{h}, {}, Insert{std::move(block)}}; }
+Entity insert_entity(std::uint64_t h, std::string block) { return Entity{Handle{h}, {}, Insert{std::move(block)}}; }
 
 Entity proxy(std::uint64_t h, std::string type, std::string class_number, std::string data_size) {
   Unknown u;
@@ -20,7 +20,7 @@ Entity proxy(std::uint64_t h, std::string type, std::string class_number, std::s
 TEST(StoreWalks, ReferencedBlockNames) {
   Drawing d = new_drawing();
   for (auto [h, name] : {std::pair{0x100, "Door"}, {0x101, "DOOR"}, {0x102, "door"}, {0x103, "Tür"}})
-    d.model.upsert(insert_of(h, name));
+    d.model.upsert(insert_entity(h, name));
   std::unordered_set<std::string> names;
   add_referenced_block_names(names, WalkScope::of(d.model));
   EXPECT_EQ(names, (std::unordered_set<std::string>{"DOOR", "TüR"}));
@@ -32,11 +32,11 @@ TEST(StoreWalks, ReferencedBlockNames) {
   // Only inside a block: the block scope and the whole-drawing walk find it, as written.
   auto b = std::make_shared<BlockDefinition>();
   b->name = "Outer";
-  b->entities.upsert(insert_of(0x200, "Inner"));
+  b->entities.upsert(insert_entity(0x200, "Inner"));
   d.blocks["Outer"] = b;
-  d.layouts.at(0).entities.upsert(insert_of(0x300, "*U2"));
-  d.layouts.at(0).entities.upsert(insert_of(0x301, "A*B"));
-  d.model.upsert(insert_of(0x104, ""));
+  d.layouts.at(0).entities.upsert(insert_entity(0x300, "*U2"));
+  d.layouts.at(0).entities.upsert(insert_entity(0x301, "A*B"));
+  d.model.upsert(insert_entity(0x104, ""));
   names.clear();
   add_referenced_block_names(names, WalkScope::blocks(d));
   EXPECT_EQ(names, (std::unordered_set<std::string>{"INNER"}));

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "doc/test_util.h"
+
 namespace quodra::doc {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
 CellStyle named(std::string name, std::uint8_t precision = 3) {
   CellStyle s;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::array<char, kGdtSymbolCount> kLetters = {'j', 'r', 'i', 'f', 'b', 'a', 'g', 'c', 'e', 'u',
                                                          'd', 'k', 'h', 't', 'n', 'm', 'l', 's', 'p'};
-constexpr std::array<std::string_view, kGdtSymbolCount> kNames = {
+constexpr std::array<std::string_view, kGdtSymbolCount> kSymbolNames = {
     "position",     "concentricity", "symmetry",     "parallelism",    "perpendicularity",
     "angularity",   "cylindricity",  "flatness",     "circularity",    "straightness",
     "surfaceprofile", "lineprofile", "circularrunout", "totalrunout",  "diameter",
@@ -28,9 +28,9 @@ std::optional<GdtSymbol> symbol_of_letter(char32_t c) {
   return std::nullopt;
 }
 
-class Parser {
+class FrameParser {
  public:
-  Parser() { lines_.push_back({ToleranceCell{}}); }
+  FrameParser() { lines_.push_back({ToleranceCell{}}); }
 
   // False once the line limit is reached: the rest of the text is ignored.
   bool line_break() {
@@ -62,11 +62,11 @@ bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std:
 }  // namespace
 
 char gdt_symbol_font_letter(GdtSymbol s) { return kLetters.at(std::size_t(s)); }
-std::string_view gdt_symbol_name(GdtSymbol s) { return kNames.at(std::size_t(s)); }
+std::string_view gdt_symbol_name(GdtSymbol s) { return kSymbolNames.at(std::size_t(s)); }
 
 std::vector<ToleranceLine> parse_tolerance_text(std::string_view text) {
   const std::u32string t = base::utf8_to_u32(base::first_chars(text, kMaxToleranceChars));
-  Parser p;
+  FrameParser p;
   bool gdt = false;
   std::vector<bool> stack;
   const std::size_t n = t.size();

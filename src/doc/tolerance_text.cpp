@@ -16,7 +16,7 @@ constexpr std::size_t kMaxRows = 8;
 constexpr std::size_t kMaxDatums = 3;
 constexpr std::size_t kMaxValueChars = 256;
 
-constexpr std::pair<std::string_view, GdtSymbol> kNames[] = {
+constexpr std::pair<std::string_view, GdtSymbol> kSymbolsByName[] = {
     {"position", GdtSymbol::Position},
     {"pos", GdtSymbol::Position},
     {"trueposition", GdtSymbol::Position},
@@ -76,7 +76,7 @@ std::optional<GdtSymbol> gdt_symbol_by_name(std::string_view name) {
     if (c == U' ' || c == U'-' || c == U'_') continue;
     base::append_utf8(key, char32_t(u_tolower(UChar32(c))));
   }
-  for (const auto& [n, s] : kNames)
+  for (const auto& [n, s] : kSymbolsByName)
     if (n == key) return s;
   return std::nullopt;
 }

@@ -15,21 +15,21 @@ std::shared_ptr<const CaptureImage> image(std::uint64_t w, std::uint64_t h, std:
   return img;
 }
 
-std::optional<CaptureError> error_of(const CaptureOutcome& o) {
+std::optional<CaptureError> capture_error_of(const CaptureOutcome& o) {
   if (auto* e = std::get_if<CaptureError>(&o)) return *e;
   return std::nullopt;
 }
 
 TEST(CaptureSlot, ChecksTheDeliveredImage) {
   using K = CaptureError::Kind;
-  EXPECT_EQ(error_of(check_capture(image(0, 100, 3), 1000)), (CaptureError{K::PixelCountMismatch, 0, 100, 3}));
-  EXPECT_EQ(error_of(check_capture(image(2, 2, 3), 1000)), (CaptureError{K::PixelCountMismatch, 2, 2, 3}));
-  EXPECT_EQ(error_of(check_capture(image(1ULL << 31, 1ULL << 31, 0), kScreenshotBudget)),
+  EXPECT_EQ(capture_error_of(check_capture(image(0, 100, 3), 1000)), (CaptureError{K::PixelCountMismatch, 0, 100, 3}));
+  EXPECT_EQ(capture_error_of(check_capture(image(2, 2, 3), 1000)), (CaptureError{K::PixelCountMismatch, 2, 2, 3}));
+  EXPECT_EQ(capture_error_of(check_capture(image(1ULL << 31, 1ULL << 31, 0), kScreenshotBudget)),
             (CaptureError{K::DimensionsOverflow, 1ULL << 31, 1ULL << 31}));
-  EXPECT_EQ(error_of(check_capture(image(~0ULL, 2, 0), kScreenshotBudget)),
+  EXPECT_EQ(capture_error_of(check_capture(image(~0ULL, 2, 0), kScreenshotBudget)),
             (CaptureError{K::DimensionsOverflow, ~0ULL, 2}));
-  EXPECT_EQ(error_of(check_capture(image(2, 2, 4), 15)), (CaptureError{K::OverBudget, 16, 15}));
-  EXPECT_FALSE(error_of(check_capture(image(2, 2, 4), 16)));
+  EXPECT_EQ(capture_error_of(check_capture(image(2, 2, 4), 15)), (CaptureError{K::OverBudget, 16, 15}));
+  EXPECT_FALSE(capture_error_of(check_capture(image(2, 2, 4), 16)));
 
   EXPECT_EQ((CaptureError{K::OverBudget, 67125248, kScreenshotBudget}).message(),
             "screenshot uses 67125248 bytes, over the 67108864-byte per-image limit");

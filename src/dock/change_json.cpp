@@ -45,45 +45,44 @@ Read<void> put_optional(std::optional<T>& out, const Json& v, R (*read)(const Js
 
 Read<Panel> read_panel(const Json& v) { return panel_from_json(v); }
 
-#define PANEL_FIELD(C) Field<C>{"panel", false, [](C& c, const Json& v) { return put(c.panel, read_panel(v)); }, \
-                                [](const C& c) { return panel_to_json(c.panel); }}
-#define TARGET_FIELD(C) Field<C>{"to", false, [](C& c, const Json& v) { return put(c.to, dock_target_from_json(v)); }, \
-                                 [](const C& c) { return dock_target_to_json(c.to); }}
-#define RECT_FIELD(C) Field<C>{"rect", false, [](C& c, const Json& v) { return put(c.rect, dock_rect_from_json(v)); }, \
-                               [](const C& c) { return dock_rect_to_json(c.rect); }}
-#define ANCHOR_FIELD(C) Field<C>{"anchor", false, [](C& c, const Json& v) { return put(c.anchor, read_panel(v)); }, \
-                                 [](const C& c) { return panel_to_json(c.anchor); }}
-#define PLACEMENT_FIELD(C)                                                                       \
-  Field<C>{"placement", false, [](C& c, const Json& v) { return put(c.placement, dock_placement_from_json(v)); }, \
-           [](const C& c) { return dock_placement_to_json(c.placement); }}
-#define PATH_FIELD(C) Field<C>{"path", false, [](C& c, const Json& v) { return put(c.path, node_path_from_json(v)); }, \
-                               [](const C& c) { return node_path_to_json(c.path); }}
-#define SIZE_FIELD(C) Field<C>{"size", false, [](C& c, const Json& v) { return put(c.size, split_size_from_json(v)); }, \
-                               [](const C& c) { return split_size_to_json(c.size); }}
-#define BOOL_FIELD(C, name) Field<C>{#name, false, [](C& c, const Json& v) { return put(c.name, read_bool(v)); }, \
-                                     [](const C& c) { return Json(c.name); }}
-#define OPTIONAL_F32_FIELD(C, name)                                                        \
-  Field<C>{#name, true, [](C& c, const Json& v) { return put(c.name, read_optional_f32(v)); }, \
-           [](const C& c) { return optional_f32_json(c.name); }}
+#define PANEL_FIELD(C) Field<change::C>{"panel", false, [](change::C& c, const Json& v) { return put(c.panel, read_panel(v)); }, \
+                                        [](const change::C& c) { return panel_to_json(c.panel); }}
+#define TARGET_FIELD(C) Field<change::C>{"to", false, [](change::C& c, const Json& v) { return put(c.to, dock_target_from_json(v)); }, \
+                                         [](const change::C& c) { return dock_target_to_json(c.to); }}
+#define RECT_FIELD(C) Field<change::C>{"rect", false, [](change::C& c, const Json& v) { return put(c.rect, dock_rect_from_json(v)); }, \
+                                       [](const change::C& c) { return dock_rect_to_json(c.rect); }}
+#define ANCHOR_FIELD(C) Field<change::C>{"anchor", false, [](change::C& c, const Json& v) { return put(c.anchor, read_panel(v)); }, \
+                                         [](const change::C& c) { return panel_to_json(c.anchor); }}
+#define PLACEMENT_FIELD(C)                                                                                                        \
+  Field<change::C>{"placement", false, [](change::C& c, const Json& v) { return put(c.placement, dock_placement_from_json(v)); }, \
+                   [](const change::C& c) { return dock_placement_to_json(c.placement); }}
+#define PATH_FIELD(C) Field<change::C>{"path", false, [](change::C& c, const Json& v) { return put(c.path, node_path_from_json(v)); }, \
+                                       [](const change::C& c) { return node_path_to_json(c.path); }}
+#define SIZE_FIELD(C) Field<change::C>{"size", false, [](change::C& c, const Json& v) { return put(c.size, split_size_from_json(v)); }, \
+                                       [](const change::C& c) { return split_size_to_json(c.size); }}
+#define BOOL_FIELD(C, name) Field<change::C>{#name, false, [](change::C& c, const Json& v) { return put(c.name, read_bool(v)); }, \
+                                             [](const change::C& c) { return Json(c.name); }}
+#define OPTIONAL_F32_FIELD(C, name)                                                                            \
+  Field<change::C>{#name, true, [](change::C& c, const Json& v) { return put(c.name, read_optional_f32(v)); }, \
+                   [](const change::C& c) { return optional_f32_json(c.name); }}
 
 template <class C>
 std::span<const Field<C>> fields_of();
 
-#define FIELDS(C, ...)                                  \
-  template <>                                           \
-  std::span<const Field<C>> fields_of<C>() {            \
-    static const Field<C> f[] = {__VA_ARGS__};          \
-    return f;                                           \
+#define FIELDS(C, ...)                                       \
+  template <>                                                \
+  std::span<const Field<change::C>> fields_of<change::C>() { \
+    static const Field<change::C> f[] = {__VA_ARGS__};       \
+    return f;                                                \
   }
 
-using namespace change;
 FIELDS(Move, PANEL_FIELD(Move), ANCHOR_FIELD(Move), PLACEMENT_FIELD(Move))
 FIELDS(Float, PANEL_FIELD(Float), RECT_FIELD(Float))
 FIELDS(Close, PANEL_FIELD(Close))
 FIELDS(Activate, PANEL_FIELD(Activate))
 FIELDS(Open, PANEL_FIELD(Open),
-       (Field<Open>{"anchor", true, [](Open& c, const Json& v) { return put_optional(c.anchor, v, read_panel); },
-                    [](const Open& c) { return optional_json(c.anchor, panel_value); }}))
+       (Field<change::Open>{"anchor", true, [](change::Open& c, const Json& v) { return put_optional(c.anchor, v, read_panel); },
+                            [](const change::Open& c) { return optional_json(c.anchor, panel_value); }}))
 FIELDS(OpenAt, PANEL_FIELD(OpenAt), ANCHOR_FIELD(OpenAt), PLACEMENT_FIELD(OpenAt))
 FIELDS(MoveFloating, PANEL_FIELD(MoveFloating), RECT_FIELD(MoveFloating))
 FIELDS(ResizeSplit, PATH_FIELD(ResizeSplit), SIZE_FIELD(ResizeSplit))
@@ -99,23 +98,34 @@ FIELDS(CloseOthers, PANEL_FIELD(CloseOthers))
 FIELDS(SetMinimized, PANEL_FIELD(SetMinimized), BOOL_FIELD(SetMinimized, minimized))
 FIELDS(SetIconic, PANEL_FIELD(SetIconic), BOOL_FIELD(SetIconic, iconic))
 FIELDS(ResizeColumn, PANEL_FIELD(ResizeColumn),
-       (Field<ResizeColumn>{"width", false, [](ResizeColumn& c, const Json& v) { return put(c.width, read_f32(v)); },
-                            [](const ResizeColumn& c) { return f32_json(c.width); }}))
+       (Field<change::ResizeColumn>{"width", false, [](change::ResizeColumn& c, const Json& v) { return put(c.width, read_f32(v)); },
+                                    [](const change::ResizeColumn& c) { return f32_json(c.width); }}))
 FIELDS(ResizeGroup, PANEL_FIELD(ResizeGroup), OPTIONAL_F32_FIELD(ResizeGroup, height))
 FIELDS(ResizeIconic, PANEL_FIELD(ResizeIconic), OPTIONAL_F32_FIELD(ResizeIconic, width))
 FIELDS(SetNative, PANEL_FIELD(SetNative),
-       (Field<SetNative>{"rect", true,
-                         [](SetNative& c, const Json& v) { return put_optional(c.rect, v, dock_rect_from_json); },
-                         [](const SetNative& c) { return optional_json(c.rect, dock_rect_to_json); }}))
+       (Field<change::SetNative>{"rect", true,
+                                 [](change::SetNative& c, const Json& v) { return put_optional(c.rect, v, dock_rect_from_json); },
+                                 [](const change::SetNative& c) { return optional_json(c.rect, dock_rect_to_json); }}))
 FIELDS(SetMonitor, PANEL_FIELD(SetMonitor),
-       (Field<SetMonitor>{"monitor", true,
-                          [](SetMonitor& c, const Json& v) { return put_optional(c.monitor, v, monitor_from_json); },
-                          [](const SetMonitor& c) { return optional_json(c.monitor, monitor_to_json); }}),
-       (Field<SetMonitor>{
+       (Field<change::SetMonitor>{"monitor", true,
+                                  [](change::SetMonitor& c, const Json& v) { return put_optional(c.monitor, v, monitor_from_json); },
+                                  [](const change::SetMonitor& c) { return optional_json(c.monitor, monitor_to_json); }}),
+       (Field<change::SetMonitor>{
            "monitor_size", true,
-           [](SetMonitor& c, const Json& v) { return put_optional(c.monitor_size, v, monitor_size_from_json); },
-           [](const SetMonitor& c) { return optional_json(c.monitor_size, monitor_size_to_json); }}))
+           [](change::SetMonitor& c, const Json& v) { return put_optional(c.monitor_size, v, monitor_size_from_json); },
+           [](const change::SetMonitor& c) { return optional_json(c.monitor_size, monitor_size_to_json); }}))
 FIELDS(MovePanel, PANEL_FIELD(MovePanel), TARGET_FIELD(MovePanel))
+
+#undef PANEL_FIELD
+#undef TARGET_FIELD
+#undef RECT_FIELD
+#undef ANCHOR_FIELD
+#undef PLACEMENT_FIELD
+#undef PATH_FIELD
+#undef SIZE_FIELD
+#undef BOOL_FIELD
+#undef OPTIONAL_F32_FIELD
+#undef FIELDS
 
 template <class C>
 Read<DockChange> read_change(const Json& data) {

@@ -25,12 +25,6 @@ DockColumn column(std::vector<std::vector<Panel>> groups, float width = 240, boo
   return c;
 }
 
-DockStyle style() {
-  DockStyle s;
-  s.min_panel_extent = 96;
-  return s;
-}
-
 TEST(ColumnPlacement, WidthsShrinkToTheirMinimumsAndAreCutByTheArea) {
   const DockStyle s = style();
   struct Case { float min_width; std::vector<float> drawn; bool all_fit; };

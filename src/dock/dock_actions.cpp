@@ -16,10 +16,6 @@ namespace {
 
 float limit_to(float v, float extent) { return std::isnan(extent) ? v : std::min(v, extent); }
 
-bool contains(const ScreenRect& r, ScreenPoint p) {
-  return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
-}
-
 }  // namespace
 
 DockRect float_rect_for_action(const DockModel& model, Panel panel, std::uint8_t scope, const FloatSizes& sizes,
@@ -71,7 +67,7 @@ std::function<bool(Panel)> panel_in_list(std::vector<Panel> panels) {
 }
 
 bool pointer_in_regions(const RegisteredRegions& regions, std::uint64_t viewport, ScreenPoint point) {
-  const auto under = [&](const RegisteredRegion& r) { return r.viewport == viewport && contains(r.rect, point); };
+  const auto under = [&](const RegisteredRegion& r) { return r.viewport == viewport && contains_point(r.rect, point); };
   auto top = std::find_if(regions.first.rbegin(), regions.first.rend(), under);
   if (top != regions.first.rend())
     return std::any_of(regions.second.begin(), regions.second.end(), [&](const RegisteredRegion& r) {

@@ -9,15 +9,13 @@
 namespace quodra::dock {
 namespace {
 
-constexpr DockError OK = DockError::None;
-
 DockWindow* first_window_with(DockModel& model, Panel panel) {
   std::size_t cursor = 0;
   return next_window_with_panel(model.floating, cursor, panel);
 }
 
 /// The panel's stack entry: main tree first, then the windows in order.
-StackEntry* find_stack_entry(DockModel& model, Panel panel) {
+StackEntry* model_stack_entry(DockModel& model, Panel panel) {
   if (model.root)
     if (auto* e = stack_entry_of(*model.root, panel)) return e;
   for (auto& w : model.floating)
@@ -29,7 +27,7 @@ DockError move(DockModel& model, Panel panel, Panel anchor, const DockPlacement&
   if (panel == anchor) return DockError::WrongKind;
   if (!dock_contains_panel(model, anchor)) return DockError::Missing;
   if (auto* t = std::get_if<placement::Tab>(&placement); t && t->before) {
-    if (*t->before == panel) return same_container(model, panel, anchor) ? OK : DockError::WrongKind;
+    if (*t->before == panel) return same_container(model, panel, anchor) ? DockError::None : DockError::WrongKind;
     if (!same_container(model, *t->before, anchor)) return DockError::Missing;
   }
   auto entry = take_panel(model, panel);
@@ -42,7 +40,7 @@ DockError move_container(DockModel& model, Panel panel, ContainerKind kind, cons
   if (auto* at = std::get_if<target::At>(&to)) {
     auto panels = container_panels(model, panel, kind);
     if (!panels) return panels.error();
-    if (std::find(panels->begin(), panels->end(), at->anchor) != panels->end()) return OK;
+    if (std::find(panels->begin(), panels->end(), at->anchor) != panels->end()) return DockError::None;
   }
   auto content = take_content(model, panel, kind);
   if (!content) return content.error();
@@ -64,9 +62,9 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
             DockWindow w = new_floating_window({c.panel}, c.rect);
             if (reuse) w.id = *reuse;
             model.floating.push_back(std::move(w));
-            return OK;
+            return DockError::None;
           },
-          [&](const Close& c) { return take_panel(model, c.panel) ? OK : DockError::NotFound; },
+          [&](const Close& c) { return take_panel(model, c.panel) ? DockError::None : DockError::NotFound; },
           [&](const Activate& c) {
             const auto loc = locate_panel(model, c.panel);
             if (!loc) return DockError::NotFound;
@@ -76,12 +74,12 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
               if (!g || it == g->panels.end()) return DockError::NotFound;
               g->active = static_cast<std::size_t>(it - g->panels.begin());
               g->minimized = false;
-              return OK;
+              return DockError::None;
             }
             if (auto* f = std::get_if<location::Floating>(&*loc)) model.floating[f->window].minimized = false;
-            if (model.root && activate_in_tree(*model.root, c.panel)) return OK;
+            if (model.root && activate_in_tree(*model.root, c.panel)) return DockError::None;
             for (auto& w : model.floating)
-              if (activate_in_tree(w.root, c.panel)) return OK;
+              if (activate_in_tree(w.root, c.panel)) return DockError::None;
             return DockError::NotFound;
           },
           [&](const Open& c) {
@@ -89,7 +87,7 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
             if (!c.anchor) {
               if (model.root) return DockError::Missing;
               model.root = make_tabs({c.panel});
-              return OK;
+              return DockError::None;
             }
             return insert_panel_at(model, StackEntry{c.panel}, *c.anchor, placement::Tab{}, main_area);
           },
@@ -104,7 +102,7 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
             DockWindow* w = first_window_with(model, c.panel);
             if (!w) return DockError::NotFound;
             w->rect = c.rect;
-            return OK;
+            return DockError::None;
           },
           [&](const ResizeSplit& c) {
             if (c.path.size() >= MAX_DEPTH) return DockError::LimitExceeded;
@@ -112,7 +110,7 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
             DockNode* n = model.root ? node_at(*model.root, c.path) : nullptr;
             if (!n || !n->split()) return DockError::Missing;
             n->split()->size = c.size;
-            return OK;
+            return DockError::None;
           },
           [&](const ResizeWindowSplit& c) {
             if (c.path.size() >= MAX_DEPTH) return DockError::LimitExceeded;
@@ -122,38 +120,38 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
             DockNode* n = node_at(w->root, c.path);
             if (!n || !n->split()) return DockError::Missing;
             n->split()->size = c.size;
-            return OK;
+            return DockError::None;
           },
           [&](const SetStackOpen& c) {
-            StackEntry* e = find_stack_entry(model, c.panel);
+            StackEntry* e = model_stack_entry(model, c.panel);
             if (!e) return DockError::NotFound;
             e->open = c.open;
-            return OK;
+            return DockError::None;
           },
           [&](const ResizeStack& c) {
             if (c.height && !valid_height(*c.height)) return DockError::BadValue;
-            StackEntry* e = find_stack_entry(model, c.panel);
+            StackEntry* e = model_stack_entry(model, c.panel);
             if (!e) return DockError::NotFound;
             e->height = c.height;
-            return OK;
+            return DockError::None;
           },
           [&](const MoveGroup& c) { return move_container(model, c.panel, ContainerKind::Group, c.to, main_area); },
           [&](const MoveColumn& c) { return move_container(model, c.panel, ContainerKind::Column, c.to, main_area); },
           [&](const MoveWindow& c) { return move_container(model, c.panel, ContainerKind::Window, c.to, main_area); },
           [&](const CloseGroup& c) {
             auto content = take_content(model, c.panel, ContainerKind::Group);
-            return content ? OK : content.error();
+            return content ? DockError::None : content.error();
           },
           [&](const CloseWindow& c) {
             auto content = take_content(model, c.panel, ContainerKind::Window);
-            return content ? OK : content.error();
+            return content ? DockError::None : content.error();
           },
           [&](const CloseOthers& c) {
             auto panels = container_panels(model, c.panel, ContainerKind::Group);
             if (!panels) return panels.error();
             for (Panel p : *panels)
               if (p != c.panel && !take_panel(model, p)) return DockError::NotFound;
-            return OK;
+            return DockError::None;
           },
           [&](const SetMinimized& c) {
             const auto loc = locate_panel(model, c.panel);
@@ -162,29 +160,29 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
               DockGroup* g = dock_group_at(model, *loc);
               if (!g) return DockError::NotFound;
               g->minimized = c.minimized;
-              return OK;
+              return DockError::None;
             }
             if (auto* f = std::get_if<location::Floating>(&*loc)) {
               model.floating[f->window].minimized = c.minimized;
-              return OK;
+              return DockError::None;
             }
-            StackEntry* e = find_stack_entry(model, c.panel);
+            StackEntry* e = model_stack_entry(model, c.panel);
             if (!e) return DockError::WrongKind;
             e->open = !c.minimized;
-            return OK;
+            return DockError::None;
           },
           [&](const SetIconic& c) {
             auto col = panel_column(model, c.panel);
             if (!col) return col.error();
             (*col)->iconic = c.iconic;
-            return OK;
+            return DockError::None;
           },
           [&](const ResizeColumn& c) {
             if (!valid_width(c.width)) return DockError::BadValue;
             auto col = panel_column(model, c.panel);
             if (!col) return col.error();
             (*col)->width = c.width;
-            return OK;
+            return DockError::None;
           },
           [&](const ResizeGroup& c) {
             if (c.height && !valid_height(*c.height)) return DockError::BadValue;
@@ -194,19 +192,19 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
               DockGroup* g = dock_group_at(model, *loc);
               if (!g) return DockError::NotFound;
               g->height = c.height;
-              return OK;
+              return DockError::None;
             }
-            StackEntry* e = find_stack_entry(model, c.panel);
+            StackEntry* e = model_stack_entry(model, c.panel);
             if (!e) return DockError::WrongKind;
             e->height = c.height;
-            return OK;
+            return DockError::None;
           },
           [&](const ResizeIconic& c) {
             if (c.width && !valid_width(*c.width)) return DockError::BadValue;
             auto col = panel_column(model, c.panel);
             if (!col) return col.error();
             (*col)->iconic_width = c.width;
-            return OK;
+            return DockError::None;
           },
           [&](const SetNative& c) {
             if (c.rect && !valid_rect(*c.rect)) return DockError::BadValue;
@@ -217,7 +215,7 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
               w->monitor.reset();
               w->monitor_size.reset();
             }
-            return OK;
+            return DockError::None;
           },
           [&](const SetMonitor& c) {
             if (c.monitor && !valid_monitor(*c.monitor)) return DockError::BadValue;
@@ -226,7 +224,7 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
             if (!w) return DockError::WrongKind;
             w->monitor = c.monitor;
             w->monitor_size = c.monitor_size;
-            return OK;
+            return DockError::None;
           },
           [&](const MovePanel& c) {
             if (auto* at = std::get_if<target::At>(&c.to)) return move(model, c.panel, at->anchor, at->placement, main_area);
@@ -239,7 +237,7 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
 }
 
 std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model, DockChange dc) {
-  if (auto e = validate_dock_model(model); e != OK) return std::unexpected(e);
+  if (auto e = validate_dock_model(model); e != DockError::None) return std::unexpected(e);
 
   // An Open without a place joins the first visible group of the end dock, else of any
   // dock, else takes the right edge of the main area.
@@ -272,9 +270,9 @@ std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model,
 
   const auto need = [&](Panel p, ContainerKind k) -> DockError {
     auto r = container_panels(model, p, k);
-    return r ? OK : r.error();
+    return r ? DockError::None : r.error();
   };
-  DockError pre = OK;
+  DockError pre = DockError::None;
   std::visit(base::Overloads{
                  [&](const change::MoveGroup& c) { pre = need(c.panel, ContainerKind::Group); },
                  [&](const change::CloseGroup& c) { pre = need(c.panel, ContainerKind::Group); },
@@ -288,14 +286,14 @@ std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model,
                  [](const auto&) {},
              },
              dc);
-  if (pre != OK) return std::unexpected(pre);
+  if (pre != DockError::None) return std::unexpected(pre);
 
   auto affected = panels_affected_by(model, dc);
   if (!affected) return std::unexpected(affected.error());
 
   DockModel copy = copy_model(model);
-  if (auto e = apply_change(copy, dc, no_panel); e != OK) return std::unexpected(e);
-  if (auto e = validate_dock_model(copy); e != OK) return std::unexpected(e);
+  if (auto e = apply_change(copy, dc, no_panel); e != DockError::None) return std::unexpected(e);
+  if (auto e = validate_dock_model(copy); e != DockError::None) return std::unexpected(e);
   model = std::move(copy);
   return affected;
 }

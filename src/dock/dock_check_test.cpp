@@ -13,7 +13,6 @@ namespace quodra::dock {
 namespace {
 
 using namespace testing;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 DockModel with_root_size(SplitSize s) { return model(hsplit(tabs({P::canvas}), tabs({P::layers}), s)); }
 

@@ -12,7 +12,6 @@ namespace quodra::dock {
 namespace {
 
 using namespace testing;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
 
 /// Panels without tab bars and with the limits a test gives; the rest unbounded.

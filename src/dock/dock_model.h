@@ -191,6 +191,7 @@ enum class ContainerKind : std::uint8_t { Group, Column, Window };
 /// Left and Right split side by side, Top and Bottom one above the other; Left and Top
 /// put the new part first.
 enum class DockZone : std::uint8_t { Center, Left, Right, Top, Bottom };
+inline bool new_part_first(DockZone z) { return z == DockZone::Left || z == DockZone::Top; }
 
 namespace placement {
 /// Join the anchor's tab list (or stack), before `before`, else at the end.

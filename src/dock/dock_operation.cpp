@@ -56,7 +56,7 @@ struct Fields {
   std::optional<SplitSize> size;
 };
 
-Read<Panel> read_panel(const Json& v) { return panel_from_json(v, /*empty_object_as_null=*/true); }
+Read<Panel> read_panel_or_null(const Json& v) { return panel_from_json(v, /*empty_object_as_null=*/true); }
 
 Read<std::optional<MoveZone>> read_zone(const Json& v) {
   if (v.is_null()) return std::optional<MoveZone>();
@@ -77,15 +77,15 @@ Read<std::optional<MoveZone>> read_zone(const Json& v) {
 }
 
 Read<void> read_field(Fields& f, std::string_view key, const Json& v) {
-  if (key == "panel") return put(f.panel, read_panel(v));
-  if (key == "target") return put(f.target, read_panel(v));
+  if (key == "panel") return put(f.panel, read_panel_or_null(v));
+  if (key == "target") return put(f.target, read_panel_or_null(v));
   if (key == "zone") return put(f.zone, read_zone(v));
   if (key == "before") {
     if (v.is_null()) {
       f.before = std::optional<Panel>();
       return {};
     }
-    return put(f.before, read_panel(v));
+    return put(f.before, read_panel_or_null(v));
   }
   if (key == "rect") {
     auto a = read_floats<4>(v, "4 elements in sequence");

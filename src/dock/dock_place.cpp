@@ -15,7 +15,6 @@ namespace {
 SplitAxis axis_of(DockZone z) {
   return z == DockZone::Top || z == DockZone::Bottom ? SplitAxis::Vertical : SplitAxis::Horizontal;
 }
-bool new_part_first(DockZone z) { return z == DockZone::Left || z == DockZone::Top; }
 
 std::vector<Panel> content_panels(const DockContent& c) {
   std::vector<Panel> out;

@@ -7,7 +7,7 @@ namespace quodra::dock {
 
 namespace {
 
-constexpr float kMaxExtent = 4096.0f;
+constexpr float kMaxStyleSize = 4096.0f;
 
 std::uint8_t scale_byte(std::uint8_t v, float f) {
   float x = std::min(std::max(static_cast<float>(v) * f + 0.5f, 0.0f), 255.0f);
@@ -15,7 +15,7 @@ std::uint8_t scale_byte(std::uint8_t v, float f) {
 }
 
 // -0 passes as 0; NaN fails every comparison.
-bool size_ok(float v) { return std::isfinite(v) && v >= 0.0f && v <= kMaxExtent; }
+bool size_ok(float v) { return std::isfinite(v) && v >= 0.0f && v <= kMaxStyleSize; }
 bool positive_size_ok(float v) { return size_ok(v) && v > 0.0f; }
 
 }  // namespace

@@ -1,11 +1,23 @@
 // Small builders of dock models for the tests.
 #pragma once
 
+#include <limits>
+
 #include "dock/dock_model.h"
+#include "dock/dock_style.h"
 
 namespace quodra::dock::testing {
 
 using P = Panel;
+
+inline constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+/// The default style with panels at least 96 points tall.
+inline DockStyle style() {
+  DockStyle s;
+  s.min_panel_extent = 96;
+  return s;
+}
 
 inline DockNode tabs(std::vector<Panel> p, std::size_t active = 0) { return make_tabs(std::move(p), active); }
 inline DockNode hsplit(DockNode a, DockNode b, SplitSize s = {}) {

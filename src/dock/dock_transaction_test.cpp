@@ -10,7 +10,7 @@ namespace {
 using namespace testing;
 using E = DockError;
 
-E code(DockModel& m, DockChange c, const CapabilityPolicy& policy) {
+E checked_code(DockModel& m, DockChange c, const CapabilityPolicy& policy) {
   auto r = apply_checked_dock_change(m, std::move(c), policy);
   return r ? E::None : r.error();
 }
@@ -35,7 +35,7 @@ TEST(DockTransaction, TheLockStopsMovingFloatingAndClosingOnly) {
   };
   for (const Case& c : cases) {
     DockModel m = start;
-    EXPECT_EQ(code(m, c.c, locked), c.want) << c.what;
+    EXPECT_EQ(checked_code(m, c.c, locked), c.want) << c.what;
     if (c.want != E::None) {
       EXPECT_EQ(m, start) << c.what;
     }
@@ -62,14 +62,14 @@ TEST(DockTransaction, TheProgramsRulesKeepTheCanvasInPlace) {
   };
   for (const Case& c : cases) {
     DockModel m = start;
-    EXPECT_EQ(code(m, c.c, rules), c.want) << c.what;
+    EXPECT_EQ(checked_code(m, c.c, rules), c.want) << c.what;
     if (c.want != E::None) {
       EXPECT_EQ(m, start) << c.what;
     }
   }
   // An unsound model refuses even a harmless change with its own code.
   DockModel twice = model(hsplit(tabs({P::layers}), tabs({P::layers})));
-  EXPECT_EQ(code(twice, change::Activate{P::layers}, rules), E::PanelTwice);
+  EXPECT_EQ(checked_code(twice, change::Activate{P::layers}, rules), E::PanelTwice);
 }
 
 TEST(DockTransaction, WorkspaceCheck) {

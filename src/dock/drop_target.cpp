@@ -8,8 +8,6 @@
 namespace quodra::dock {
 namespace {
 
-bool holds(const ScreenRect& r, ScreenPoint p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
-
 DropTarget none() { return DropTarget{}; }
 
 /// Whether moving the dragged panel before `before` (at the end when none) leaves the
@@ -38,7 +36,7 @@ DropTarget resolve_drop_target(Panel dragged, ScreenPoint p, const std::vector<D
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || regions.empty() || regions.size() > MAX_PANELS) return none();
   const DropRegion* region = nullptr;
   for (auto it = regions.rbegin(); it != regions.rend(); ++it)
-    if (usable_rect(it->rect) && holds(it->rect, p)) {
+    if (usable_rect(it->rect) && contains_point(it->rect, p)) {
       region = &*it;
       break;
     }
@@ -64,7 +62,7 @@ DropTarget resolve_drop_target(Panel dragged, ScreenPoint p, const std::vector<D
     const ScreenRect& r = region->rect;
     const ScreenRect bar{std::max(region->tab_bar->min_x, r.min_x), std::max(region->tab_bar->min_y, r.min_y),
                          std::min(region->tab_bar->max_x, r.max_x), std::min(region->tab_bar->max_y, r.max_y)};
-    if (usable_rect(bar) && holds(bar, p)) {
+    if (usable_rect(bar) && contains_point(bar, p)) {
       if (!region->allows_centre) return none();
       const bool mirrored = region->mirrored;
       std::optional<Panel> before;

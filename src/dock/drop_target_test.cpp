@@ -11,7 +11,6 @@ namespace quodra::dock {
 namespace {
 
 using namespace testing;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::uint8_t C = 0, L = 1, R = 2, T = 3, B = 4;
 
 TEST(DropZones, BandAndFraction) {

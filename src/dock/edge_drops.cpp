@@ -13,16 +13,12 @@ namespace {
 
 constexpr float kTabBandReach = 4.0f;
 
-bool contains(const ScreenRect& r, ScreenPoint p) {
-  return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
-}
 bool listed(std::span<const Panel> list, Panel p) { return std::find(list.begin(), list.end(), p) != list.end(); }
 
 SplitAxis zone_axis(DockZone z) {
   return z == DockZone::Left || z == DockZone::Right ? SplitAxis::Horizontal : SplitAxis::Vertical;
 }
 float extent(const ScreenRect& r, SplitAxis a) { return a == SplitAxis::Horizontal ? r.width() : r.height(); }
-bool new_part_first(DockZone z) { return z == DockZone::Left || z == DockZone::Top; }
 
 std::optional<Panel> leaf_first_panel(const DockNode& n) {
   if (const auto* t = n.tabs(); t && !t->panels.empty()) return t->panels.front();
@@ -130,13 +126,13 @@ EdgeTarget window_edge_target(const EdgeSearch& search, const LayoutContext& ctx
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return none;
   for (std::size_t i = search.covers.size(); i-- > 0;) {
     const FloatingCover& c = search.covers[i];
-    if (!contains(c.frame, p)) continue;
+    if (!contains_point(c.frame, p)) continue;
     if (whole_window && std::any_of(dragged.begin(), dragged.end(), [&](Panel d) { return listed(c.panels, d); }))
       continue;
     // Over one of the window's groups the group search answers; elsewhere on the window
     // nothing beneath it may take the drop.
     for (const DropRegion& r : search.regions)
-      if (contains(r.rect, p) &&
+      if (contains_point(r.rect, p) &&
           std::any_of(r.tabs.begin(), r.tabs.end(), [&](const auto& t) { return listed(c.panels, t.first); }))
         return none;
     if (dragged.empty()) return none;
@@ -147,7 +143,7 @@ EdgeTarget window_edge_target(const EdgeSearch& search, const LayoutContext& ctx
   float best_distance = 0;
   for (const WindowEdgeStrip& s : search.strips) {
     const bool on = (s.zone == DockZone::Top && search.top) || (s.zone == DockZone::Bottom && search.bottom);
-    if (!on || !s.rect || !contains(*s.rect, p)) continue;
+    if (!on || !s.rect || !contains_point(*s.rect, p)) continue;
     const ScreenRect& r = *s.rect;
     const float d = s.zone == DockZone::Top ? p.y - r.min_y : r.max_y - p.y;
     if (!best || d < best_distance) best = &s, best_distance = d;
@@ -161,7 +157,7 @@ EdgeTarget window_edge_target(const EdgeSearch& search, const LayoutContext& ctx
                                                          : ScreenRect{r.min_x, r.max_y - t, r.max_x, r.max_y};
   // Over a tab bar the tabs win unless the pointer is right at the strip.
   const bool on_tab_band = std::any_of(search.regions.begin(), search.regions.end(),
-                                       [&](const DropRegion& g) { return g.tab_bar && contains(*g.tab_bar, p); });
+                                       [&](const DropRegion& g) { return g.tab_bar && contains_point(*g.tab_bar, p); });
   if (on_tab_band && distance_to(preview, p) > kTabBandReach) return none;
   if (dragged.empty()) return none;
 

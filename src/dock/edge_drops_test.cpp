@@ -13,12 +13,6 @@ using namespace testing;
 const AppPanelHost host;
 const CapabilityPolicy policy = CapabilityPolicy::from_host(host, false);
 
-DockStyle style() {
-  DockStyle s;
-  s.min_panel_extent = 96;
-  return s;
-}
-
 // Lays out the main tree and fills each strip's rectangle from the node it borders.
 std::vector<WindowEdgeStrip> laid_out_strips(const LayoutContext& ctx, const DockModel& m, const ScreenRect& area) {
   auto strips = window_edge_strips(m);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "dock/dock_test_models.h"
+
 namespace quodra::dock {
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+using testing::NaN;
+
 const Monitor kLeft{"left", {0, 0, 1920, 1080}, 1};
 const Monitor kRight{"right", {1920, 0, 1920, 1080}, 1};
 

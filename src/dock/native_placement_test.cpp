@@ -12,7 +12,6 @@ namespace {
 
 using namespace testing;
 using K = WindowCommand::Kind;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 const Monitor kScreen{"screen", {0, 0, 1920, 1080}, 1};
 
 TEST(NativePlacement, PlannedRectLimits) {

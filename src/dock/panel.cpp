@@ -8,7 +8,7 @@ namespace quodra::dock {
 namespace {
 
 // How a refused JSON value is named in a reading error.
-std::string found_text(const nlohmann::json& v) {
+std::string refused_text(const nlohmann::json& v) {
   switch (v.type()) {
     case nlohmann::json::value_t::null: return "null";
     case nlohmann::json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
@@ -38,10 +38,10 @@ std::expected<Panel, std::string> panel_from_json(const nlohmann::json& v, bool 
     if (v.size() != 1) return std::unexpected(std::string("invalid value: map, expected map with a single key"));
     const auto it = v.begin();
     const bool unit = it.value().is_null() || (empty_object_as_null && it.value().is_object() && it.value().empty());
-    if (!unit) return std::unexpected(fmt::format("invalid type: {}, expected unit", found_text(it.value())));
+    if (!unit) return std::unexpected(fmt::format("invalid type: {}, expected unit", refused_text(it.value())));
     return panel_from_word(it.key());
   }
-  return std::unexpected(fmt::format("invalid type: {}, expected string or map", found_text(v)));
+  return std::unexpected(fmt::format("invalid type: {}, expected string or map", refused_text(v)));
 }
 
 nlohmann::json panel_to_json(Panel p) { return std::string(panel_word(p)); }

@@ -19,6 +19,11 @@ struct ScreenPoint {
   friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
 };
 
+/// Whether p lies inside r or on its edge.
+inline bool contains_point(const ScreenRect& r, ScreenPoint p) {
+  return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y;
+}
+
 /// The smaller of two values; a NaN operand is ignored when the other is a number.
 inline float nan_min(float a, float b) {
   if (std::isnan(a)) return b;

@@ -11,7 +11,7 @@ constexpr float kMaxLength = 1'000'000.0f;
 
 float clean(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, kMaxLength) : 0.0f; }
 
-bool in_range(float v, bool zero_ok) { return std::isfinite(v) && (zero_ok ? v >= 0.0f : v > 0.0f) && v <= kMaxLength; }
+bool usable_length(float v, bool zero_ok) { return std::isfinite(v) && (zero_ok ? v >= 0.0f : v > 0.0f) && v <= kMaxLength; }
 
 double sum(const std::vector<float>& v) {
   double s = 0.0;
@@ -121,11 +121,11 @@ TabStripFit fit_tab_strip(std::span<const float> widths, std::uint64_t active, f
 
 std::optional<RowFit> fit_row_with_overflow(std::span<const float> widths, float available, float gap,
                                             float reserve) {
-  if (widths.size() > 4096 || !in_range(available, true) || !in_range(gap, true) || !in_range(reserve, false))
+  if (widths.size() > 4096 || !usable_length(available, true) || !usable_length(gap, true) || !usable_length(reserve, false))
     return std::nullopt;
   double total = 0.0;
   for (float w : widths) {
-    if (!in_range(w, false)) return std::nullopt;
+    if (!usable_length(w, false)) return std::nullopt;
     total += w;
   }
   RowFit fit;

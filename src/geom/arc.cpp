@@ -3,15 +3,11 @@
 
 #include <algorithm>
 
+#include "geom/detail/polar.h"
+
 namespace quodra::geom {
 
 namespace {
-Vec2 point_at_angle(Vec2 center, double radius, double angle) {
-  return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
-}
-
-double angle_of(Vec2 v) { return normalize_angle(std::atan2(v.y, v.x)); }
-
 // The sweep with the full-circle rule and the end slack that angle_in_sweep uses.
 double padded_sweep(double s) { return s > kSweepTol ? s + 1e-12 : kTau + 1e-12; }
 
@@ -43,8 +39,8 @@ std::optional<ArcSegment> arc_from_bulge(Vec2 p1, Vec2 p2, double bulge) {
   if (!(bulge > 0)) h = -h;
   if (std::fabs(theta) >= kPi) h = -h;
   Vec2 center = mid + n * h;
-  double a1 = angle_of(p1 - center);
-  double a2 = angle_of(p2 - center);
+  double a1 = detail::angle_of(p1 - center);
+  double a2 = detail::angle_of(p2 - center);
   ArcSegment seg;
   seg.arc.center = center;
   seg.arc.radius = std::fabs(r);
@@ -81,9 +77,9 @@ std::optional<CircleGeom> circle_from_three_points(Vec2 a, Vec2 b, Vec2 c) {
 std::optional<ArcGeom> arc_from_three_points(Vec2 p1, Vec2 p2, Vec2 p3) {
   auto circle = circle_from_three_points(p1, p2, p3);
   if (!circle) return std::nullopt;
-  double a1 = angle_of(p1 - circle->center);
-  double a2 = angle_of(p2 - circle->center);
-  double a3 = angle_of(p3 - circle->center);
+  double a1 = detail::angle_of(p1 - circle->center);
+  double a2 = detail::angle_of(p2 - circle->center);
+  double a3 = detail::angle_of(p3 - circle->center);
   double s = normalize_angle(a3 - a1);
   double m = normalize_angle(a2 - a1);
   ArcGeom arc{circle->center, circle->radius, a1, a3};
@@ -95,7 +91,7 @@ std::optional<ArcGeom> arc_from_three_points(Vec2 p1, Vec2 p2, Vec2 p3) {
 }
 
 ArcGeom arc_from_center_points(Vec2 start, Vec2 center, Vec2 end) {
-  return {center, std::fabs(length(start - center)), angle_of(start - center), angle_of(end - center)};
+  return {center, std::fabs(length(start - center)), detail::angle_of(start - center), detail::angle_of(end - center)};
 }
 
 void arc_points(const ArcGeom& arc, double tolerance, std::vector<Vec2>& out) {
@@ -115,25 +111,25 @@ void arc_points(const ArcGeom& arc, double tolerance, std::vector<Vec2>& out) {
   out.reserve(out.size() + static_cast<std::size_t>(n) + 1);
   for (long long i = 0; i <= n; ++i) {
     double a = arc.start_angle + s * static_cast<double>(i) / static_cast<double>(n);
-    out.push_back(point_at_angle(arc.center, arc.radius, a));
+    out.push_back(detail::point_at_angle(arc.center, arc.radius, a));
   }
 }
 
 Extents arc_bounds(const ArcGeom& arc) {
   Extents box;
-  box.add(point_at_angle(arc.center, arc.radius, arc.start_angle));
-  box.add(point_at_angle(arc.center, arc.radius, arc.end_angle));
+  box.add(detail::point_at_angle(arc.center, arc.radius, arc.start_angle));
+  box.add(detail::point_at_angle(arc.center, arc.radius, arc.end_angle));
   for (double q : {0.0, kPi / 2, kPi, 3 * kPi / 2})
-    if (angle_in_sweep(q, arc)) box.add(point_at_angle(arc.center, arc.radius, q));
+    if (angle_in_sweep(q, arc)) box.add(detail::point_at_angle(arc.center, arc.radius, q));
   return box;
 }
 
 Vec2 arc_closest_point(const ArcGeom& arc, Vec2 p) {
   Vec2 d = p - arc.center;
-  double a = angle_of(d);
-  if (angle_in_sweep(a, arc) && length(d) > kLengthTol) return point_at_angle(arc.center, arc.radius, a);
-  Vec2 s = point_at_angle(arc.center, arc.radius, arc.start_angle);
-  Vec2 e = point_at_angle(arc.center, arc.radius, arc.end_angle);
+  double a = detail::angle_of(d);
+  if (angle_in_sweep(a, arc) && length(d) > kLengthTol) return detail::point_at_angle(arc.center, arc.radius, a);
+  Vec2 s = detail::point_at_angle(arc.center, arc.radius, arc.start_angle);
+  Vec2 e = detail::point_at_angle(arc.center, arc.radius, arc.end_angle);
   return length(e - p) < length(s - p) ? e : s;
 }
 
@@ -147,17 +143,17 @@ Vec2 circle_closest_point(const CircleGeom& circle, Vec2 p) {
 Vec2 arc_midpoint(const ArcGeom& arc) {
   double s = normalize_angle(arc.end_angle - arc.start_angle);
   double mid = s <= kSweepTol ? arc.start_angle + kPi : arc.start_angle + s / 2;
-  return point_at_angle(arc.center, arc.radius, mid);
+  return detail::point_at_angle(arc.center, arc.radius, mid);
 }
 
 std::vector<Vec2> circle_tangent_points(const CircleGeom& circle, Vec2 p) {
   Vec2 v = p - circle.center;
   double d = length(v);
   if (!(d > circle.radius + kLengthTol)) return {};
-  double phi = angle_of(v);
+  double phi = detail::angle_of(v);
   double alpha = std::acos(std::clamp(circle.radius / d, -1.0, 1.0));
-  return {point_at_angle(circle.center, circle.radius, phi + alpha),
-          point_at_angle(circle.center, circle.radius, phi - alpha)};
+  return {detail::point_at_angle(circle.center, circle.radius, phi + alpha),
+          detail::point_at_angle(circle.center, circle.radius, phi - alpha)};
 }
 
 std::vector<std::pair<Vec2, Vec2>> circle_common_tangents(const CircleGeom& a, const CircleGeom& b) {

@@ -4,20 +4,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/overloads.h"
 #include "geom/arc.h"
+#include "geom/detail/polar.h"
 
 namespace quodra::geom {
 
 namespace {
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-
-Vec2 point_at_angle(Vec2 center, double radius, double angle) {
-  return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
-}
-
 // Piece i of an n-vertex polyline, as polyline_segments forms it.
 std::optional<Segment> piece(const PolyVertex& a, const PolyVertex& b) {
   if (!(length(a.p - b.p) > kLengthTol) && std::fabs(a.bulge) < kBulgeTol) return std::nullopt;
@@ -38,16 +31,16 @@ double signed_sweep(const ArcSegment& a) {
 }
 
 Vec2 end_point(const Segment& s) {
-  return std::visit(Overload{[](const LineGeom& l) { return l.end; },
+  return std::visit(base::Overloads{[](const LineGeom& l) { return l.end; },
                              [](const ArcSegment& a) {
-                               return point_at_angle(a.arc.center, a.arc.radius,
+                               return detail::point_at_angle(a.arc.center, a.arc.radius,
                                                      a.ccw ? a.arc.end_angle : a.arc.start_angle);
                              }},
                     s);
 }
 
 Vec2 direction_at(const Segment& s, Vec2 point) {
-  return std::visit(Overload{[](const LineGeom& l) { return unit_or_zero(l.end - l.start); },
+  return std::visit(base::Overloads{[](const LineGeom& l) { return unit_or_zero(l.end - l.start); },
                              [point](const ArcSegment& a) {
                                Vec2 r = point - a.arc.center;
                                Vec2 t{-r.y, r.x};
@@ -68,7 +61,7 @@ std::vector<Segment> polyline_segments(const BulgePolyline& polyline) {
 }
 
 void segment_points(const Segment& segment, double tolerance, std::vector<Vec2>& out) {
-  std::visit(Overload{[&](const LineGeom& l) {
+  std::visit(base::Overloads{[&](const LineGeom& l) {
                         out.push_back(l.start);
                         out.push_back(l.end);
                       },
@@ -95,7 +88,7 @@ std::vector<Vec2> polyline_to_points(const BulgePolyline& polyline, double toler
 }
 
 double segment_length(const Segment& segment) {
-  return std::visit(Overload{[](const LineGeom& l) { return length(l.end - l.start); },
+  return std::visit(base::Overloads{[](const LineGeom& l) { return length(l.end - l.start); },
                              [](const ArcSegment& a) {
                                return a.arc.radius * arc_sweep(a.arc.start_angle, a.arc.end_angle);
                              }},
@@ -145,7 +138,7 @@ std::optional<Vec2> polyline_centroid(const BulgePolyline& polyline) {
     double half = std::sin(s / 2);
     double d = 4 * r * half * half * half / (3 * (s - std::sin(s)));
     double mid_angle = s >= kTau ? arc->arc.start_angle + kPi : arc->arc.start_angle + s / 2;
-    Vec2 mid = point_at_angle(arc->arc.center, r, mid_angle);
+    Vec2 mid = detail::point_at_angle(arc->arc.center, r, mid_angle);
     Vec2 dir = unit_or_zero(mid - arc->arc.center);
     double signed_area = arc->ccw ? g : -g;
     area += signed_area;
@@ -170,7 +163,7 @@ Extents polyline_bounds(const BulgePolyline& polyline) {
   for (const PolyVertex& pv : polyline.vertices) box.add(pv.p);
   for (const Segment& s : polyline_segments(polyline)) {
     Extents piece_box = std::visit(
-        Overload{[](const LineGeom& l) { return line_extents(l); }, [](const ArcSegment& a) { return arc_bounds(a.arc); }},
+        base::Overloads{[](const LineGeom& l) { return line_extents(l); }, [](const ArcSegment& a) { return arc_bounds(a.arc); }},
         s);
     if (!piece_box.is_empty()) box = extents_union(box, piece_box);
   }
@@ -186,17 +179,17 @@ BulgePolyline polyline_from_points(const std::vector<Vec2>& points, bool closed)
 }
 
 Vec2 segment_point_at(const Segment& segment, double t) {
-  return std::visit(Overload{[t](const LineGeom& l) { return l.start + (l.end - l.start) * t; },
+  return std::visit(base::Overloads{[t](const LineGeom& l) { return l.start + (l.end - l.start) * t; },
                              [t](const ArcSegment& a) {
                                double s = arc_sweep(a.arc.start_angle, a.arc.end_angle);
                                double angle = a.ccw ? a.arc.start_angle + t * s : a.arc.start_angle + (1 - t) * s;
-                               return point_at_angle(a.arc.center, a.arc.radius, angle);
+                               return detail::point_at_angle(a.arc.center, a.arc.radius, angle);
                              }},
                     segment);
 }
 
 double segment_parameter_at_point(const Segment& segment, Vec2 p) {
-  return std::visit(Overload{[p](const LineGeom& l) {
+  return std::visit(base::Overloads{[p](const LineGeom& l) {
                                Vec2 d = l.end - l.start;
                                double dd = dot(d, d);
                                if (dd <= kLengthTolSq) return 0.0;
@@ -214,7 +207,7 @@ double segment_parameter_at_point(const Segment& segment, Vec2 p) {
 }
 
 Vec2 segment_midpoint(const Segment& segment) {
-  return std::visit(Overload{[](const LineGeom& l) { return point_midpoint(l.start, l.end); },
+  return std::visit(base::Overloads{[](const LineGeom& l) { return point_midpoint(l.start, l.end); },
                              [](const ArcSegment& a) { return arc_midpoint(a.arc); }},
                     segment);
 }

@@ -3,14 +3,11 @@
 
 #include <cmath>
 
+#include "base/overloads.h"
+
 namespace quodra::geom {
 
 namespace {
-
-template <class... F>
-struct overloaded : F... {
-  using F::operator()...;
-};
 
 struct Similarity {
   bool similar = false;
@@ -75,7 +72,7 @@ EllipseGeom ellipse_transform_affine(const EllipseGeom& e, const Affine2& t) {
 
 Curve transform_curve_affine(const Curve& c, const Affine2& t) {
   return std::visit(
-      overloaded{
+      base::Overloads{
           [&](const Segment& s) -> Curve {
             if (const auto* l = std::get_if<LineGeom>(&s)) return Segment{LineGeom{t.apply(l->start), t.apply(l->end)}};
             const ArcSegment& a = std::get<ArcSegment>(s);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/overloads.h"
+#include "geom/detail/numeric.h"
 #include "geom/ellipse.h"
 #include "geom/spline_eval.h"
 
@@ -14,20 +16,14 @@ namespace quodra::geom {
 
 namespace {
 
-constexpr double kTiny = 1e-300;
 constexpr std::int64_t kBudget = 16'000'000;
 constexpr std::int64_t kRefineCost = 128;
 constexpr std::size_t kChunk = 16;
 constexpr std::size_t kCandidateLimit = 512;
 constexpr std::size_t kResultLimit = 64;
 
-template <class... F>
-struct overloaded : F... {
-  using F::operator()...;
-};
-
 Vec2 contact_derivative(const ContactCurve& c, double t) {
-  return std::visit(overloaded{
+  return std::visit(base::Overloads{
                         [](const ContactLine& l) { return l.end - l.start; },
                         [t](const CircleGeom& k) { return Vec2{-std::sin(t), std::cos(t)} * k.radius; },
                         [t](const EllipseGeom& e) { return ellipse_derivative(e, t); },
@@ -38,7 +34,7 @@ Vec2 contact_derivative(const ContactCurve& c, double t) {
 
 Extents curve_box(const ContactCurve& c) {
   Extents box;
-  std::visit(overloaded{
+  std::visit(base::Overloads{
                  [&](const ContactLine& l) { box.add(l.start), box.add(l.end); },
                  [&](const CircleGeom& k) {
                    const Vec2 lo{k.center.x - k.radius, k.center.y - k.radius};
@@ -114,7 +110,7 @@ struct Solver {
             if (!take(1)) return false;
             const Vec2 dA = ra[i + 1].p - ra[i].p, dB = rb[j + 1].p - rb[j].p, e = rb[j].p - ra[i].p;
             const double den = dA.x * dB.y - dA.y * dB.x;
-            if (std::fabs(den) <= kTiny) continue;
+            if (std::fabs(den) <= detail::kTiny) continue;
             const double s = (dB.y * e.x - dB.x * e.y) / den, u = (dA.y * e.x - dA.x * e.y) / den;
             if (!(s >= -1e-9 && s <= 1.000000001 && u >= -1e-9 && u <= 1.000000001)) continue;
             cand.push_back({ra[i].t + std::clamp(s, 0.0, 1.0) * (ra[i + 1].t - ra[i].t),
@@ -149,7 +145,7 @@ struct Solver {
       auto ga = gradient(a, da, ta, step_a, off_a), gb = gradient(b, db, tb, step_b, off_b);
       if (!ga || !gb) return true;
       const double det = ga->y * gb->x - ga->x * gb->y;
-      if (std::fabs(det) <= kTiny) break;
+      if (std::fabs(det) <= detail::kTiny) break;
       const double dA = (e.x * gb->y - e.y * gb->x) / det, dB = (e.x * ga->y - e.y * ga->x) / det;
       if (!std::isfinite(dA) || !std::isfinite(dB)) return true;
       ta += dA, tb += dB;
@@ -171,7 +167,7 @@ struct Solver {
 }  // namespace
 
 Vec2 contact_curve_point(const ContactCurve& c, double t) {
-  return std::visit(overloaded{
+  return std::visit(base::Overloads{
                         [t](const ContactLine& l) { return l.start + (l.end - l.start) * t; },
                         [t](const CircleGeom& k) { return k.center + Vec2{std::cos(t), std::sin(t)} * k.radius; },
                         [t](const EllipseGeom& e) { return ellipse_point(e, t); },
@@ -182,11 +178,11 @@ Vec2 contact_curve_point(const ContactCurve& c, double t) {
 
 std::optional<CurveDomain> contact_curve_domain(const ContactCurve& c, const Extents& box) {
   return std::visit(
-      overloaded{
+      base::Overloads{
           [&](const ContactLine& l) -> std::optional<CurveDomain> {
             const Vec2 d = l.end - l.start;
             const double len2 = dot(d, d);
-            if (!(len2 > kTiny) || std::isinf(len2)) return std::nullopt;
+            if (!(len2 > detail::kTiny) || std::isinf(len2)) return std::nullopt;
             double t0 = std::numeric_limits<double>::infinity(), t1 = -t0;
             for (Vec2 corner : {box.min, Vec2{box.max.x, box.min.y}, box.max, Vec2{box.min.x, box.max.y}}) {
               const double t = dot(corner - l.start, d) / len2;
@@ -196,11 +192,11 @@ std::optional<CurveDomain> contact_curve_domain(const ContactCurve& c, const Ext
             return CurveDomain{t0, t1, false};
           },
           [](const CircleGeom& k) -> std::optional<CurveDomain> {
-            if (!(k.radius > kTiny) || std::isinf(k.radius)) return std::nullopt;
+            if (!(k.radius > detail::kTiny) || std::isinf(k.radius)) return std::nullopt;
             return CurveDomain{0.0, kTau, false};
           },
           [](const EllipseGeom& e) -> std::optional<CurveDomain> {
-            if (!(length(e.major_axis) > kTiny) || !(e.ratio > 0 && std::isfinite(e.ratio))) return std::nullopt;
+            if (!(length(e.major_axis) > detail::kTiny) || !(e.ratio > 0 && std::isfinite(e.ratio))) return std::nullopt;
             return CurveDomain{0.0, kTau, false};
           },
           [](const Spline& s) -> std::optional<CurveDomain> {
@@ -227,7 +223,7 @@ std::optional<Vec2> contact_curve_offset_point(const ContactCurve& c, double t, 
 }
 
 std::vector<OffsetRun> sample_offset_runs(const ContactCurve& c, double t0, double t1, double d) {
-  const std::size_t n = std::visit(overloaded{
+  const std::size_t n = std::visit(base::Overloads{
                                        [](const ContactLine&) -> std::size_t { return 1; },
                                        [](const CircleGeom&) -> std::size_t { return 720; },
                                        [](const EllipseGeom&) -> std::size_t { return 720; },

@@ -11,9 +11,9 @@
 namespace quodra::geom {
 namespace {
 
+using testing::kInf;
+using testing::kNaN;
 using testing::near_point;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ContactCurve, DomainsOffsetsAndRuns) {
   const ContactCurve x_axis = ContactLine{{0, 0}, {1, 0}};

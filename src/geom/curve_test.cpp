@@ -12,7 +12,6 @@ namespace quodra::geom {
 namespace {
 
 using testing::near_point;
-constexpr double kPiD = std::numbers::pi;
 
 TEST(CurveTransform, ArcsCirclesEllipses) {
   const Segment arc = ArcSegment{{{1, 0}, 2, 0.5, 2.0}, true};
@@ -106,7 +105,7 @@ TEST(KnotSpacing, TransformedTangents) {
   EXPECT_EQ(moved.fit_opts.start_tangent, s.fit_opts.start_tangent);
   EXPECT_EQ(moved.fit.front(), (Vec2{3, 4}));
   Spline turned = s;
-  transform_spline(turned, rotation_about_point({0, 0}, kPiD / 2));
+  transform_spline(turned, rotation_about_point({0, 0}, kPi / 2));
   EXPECT_TRUE(near_point(*turned.fit_opts.start_tangent, {0, 1}, 1e-15));
   Spline flat = s;
   flat.fit_opts.start_tangent = Vec2{0, 1};

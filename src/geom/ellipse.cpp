@@ -13,7 +13,7 @@ namespace quodra::geom {
 
 namespace {
 
-std::size_t saturating_count(double x, std::size_t lo, std::size_t hi) {
+std::size_t clamped_count(double x, std::size_t lo, std::size_t hi) {
   if (!(x >= static_cast<double>(lo))) return lo;  // NaN too
   if (x >= static_cast<double>(hi)) return hi;
   return static_cast<std::size_t>(x);
@@ -74,7 +74,7 @@ void ellipse_points(const EllipseGeom& e, double tolerance, std::vector<Vec2>& o
   if (a > kLengthTol && std::isfinite(a) && std::isfinite(s)) {
     const double tol = std::fmax(tolerance, a * kFlattenTol);
     const double step = 2 * std::acos(std::clamp(1 - std::min(a, tol) / a, -1.0, 1.0));
-    n = step <= kFlattenTol ? 4096 : saturating_count(std::ceil(s / step), 8, 4096);
+    n = step <= kFlattenTol ? 4096 : clamped_count(std::ceil(s / step), 8, 4096);
   }
   out.reserve(out.size() + n + 1);
   for (std::size_t i = 0; i <= n; ++i)
@@ -146,7 +146,7 @@ std::optional<double> ellipse_closest_param(const EllipseGeom& e, Vec2 p) {
       !std::isfinite(e.start_param))
     return std::nullopt;
   const double s = arc_sweep(e.start_param, e.end_param);
-  const std::size_t n = saturating_count(std::ceil(s / kTau * 256), 8, 20000);
+  const std::size_t n = clamped_count(std::ceil(s / kTau * 256), 8, 20000);
   const double t_end = e.start_param + s;
   std::vector<double> samples(n + 1);
   for (std::size_t i = 0; i < n; ++i) samples[i] = e.start_param + static_cast<double>(i) * (t_end - e.start_param) / static_cast<double>(n);
@@ -156,7 +156,7 @@ std::optional<double> ellipse_closest_param(const EllipseGeom& e, Vec2 p) {
 
 double ellipse_arc_length(const EllipseGeom& e, double t0, double sweep) {
   if (!std::isfinite(t0) || !(sweep > 0 && std::isfinite(sweep))) return 0.0;
-  const std::size_t n = saturating_count(std::ceil(sweep / kTau * 128), 1, 512);
+  const std::size_t n = clamped_count(std::ceil(sweep / kTau * 128), 1, 512);
   const double h = sweep / static_cast<double>(n);
   double total = 0.0;
   for (std::size_t k = 0; k < n; ++k) {

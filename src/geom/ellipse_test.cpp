@@ -10,9 +10,8 @@
 namespace quodra::geom {
 namespace {
 
+using testing::kNaN;
 using testing::near_point;
-constexpr double kPiD = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 EllipseGeom full(Vec2 major, double ratio) { return {{0, 0}, major, ratio, 0, 0}; }
 
@@ -33,7 +32,7 @@ TEST(Ellipse, BoundsOfArcs) {
   const Extents whole = ellipse_bounds(full({2, 0}, 0.5));
   EXPECT_TRUE(near_point(whole.min, {-2, -1}));
   EXPECT_TRUE(near_point(whole.max, {2, 1}));
-  const Extents quarter = ellipse_bounds({{0, 0}, {2, 0}, 0.5, 0, kPiD / 2});
+  const Extents quarter = ellipse_bounds({{0, 0}, {2, 0}, 0.5, 0, kPi / 2});
   EXPECT_TRUE(near_point(quarter.min, {0, 0}));
   EXPECT_TRUE(near_point(quarter.max, {2, 1}));
   // A tilted arc: its box holds every sampled point and touches them.
@@ -48,7 +47,7 @@ TEST(Ellipse, BoundsOfArcs) {
 }
 
 TEST(Ellipse, ParametersAndClosestPoints) {
-  for (double ratio : {0.2, 0.5, 1.0}) EXPECT_NEAR(ellipse_parameter_at(full({2, 0}, ratio), {0, 0.01}), kPiD / 2, 1e-12);
+  for (double ratio : {0.2, 0.5, 1.0}) EXPECT_NEAR(ellipse_parameter_at(full({2, 0}, ratio), {0, 0.01}), kPi / 2, 1e-12);
   EXPECT_EQ(ellipse_parameter_at(full({2, 0}, 0.5), {0, 0}), 0.0);
   const EllipseGeom e{{1, -1}, {3, 1}, 0.6, 0.5, 4.0};
   for (double t : {0.5, 1.0, 2.2, 4.0}) {
@@ -62,14 +61,14 @@ TEST(Ellipse, ParametersAndClosestPoints) {
 }
 
 TEST(Ellipse, ArcLength) {
-  EXPECT_NEAR(ellipse_arc_length(full({1, 0}, 1), 0, 2 * kPiD), 2 * kPiD, 1e-12);
+  EXPECT_NEAR(ellipse_arc_length(full({1, 0}, 1), 0, 2 * kPi), 2 * kPi, 1e-12);
   EXPECT_EQ(ellipse_arc_length(full({1, 0}, 1), 0, 0), 0.0);
   EXPECT_EQ(ellipse_arc_length(full({1, 0}, 1), 0, -1), 0.0);
   EXPECT_EQ(ellipse_arc_length(full({1, 0}, 1), kNaN, 1), 0.0);
   // Perimeter of a 2:1 ellipse by its series: 2π·a·(1 − e²/4 − 3e⁴/64 − …), a known value.
-  EXPECT_NEAR(ellipse_arc_length(full({2, 0}, 0.5), 0, 2 * kPiD), 9.688448220547675, 1e-11);
+  EXPECT_NEAR(ellipse_arc_length(full({2, 0}, 0.5), 0, 2 * kPi), 9.688448220547675, 1e-11);
   const EllipseGeom e = full({2, 0}, 0.5);
-  const double c = ellipse_arc_length(e, 0, 2 * kPiD);
+  const double c = ellipse_arc_length(e, 0, 2 * kPi);
   EXPECT_FALSE(ellipse_parameter_at_length(e, 0, c));
   EXPECT_FALSE(ellipse_parameter_at_length(e, 0, -c));
   const auto fwd = ellipse_parameter_at_length(e, 0.3, 2.0);

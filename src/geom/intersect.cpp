@@ -18,7 +18,7 @@ constexpr double kEndSlack = 1e-9;
 
 bool within_piece(double t) { return t >= -kEndSlack && t <= 1.000000001; }
 
-double angle_from(Vec2 c, Vec2 p) { return std::atan2(p.y - c.y, p.x - c.x); }
+double angle_about(Vec2 c, Vec2 p) { return std::atan2(p.y - c.y, p.x - c.x); }
 
 CircleGeom circle_of(const ArcGeom& a) { return {a.center, std::fabs(a.radius)}; }
 
@@ -159,14 +159,14 @@ std::vector<Vec2> segment_intersections(const Segment& a, const Segment& b, bool
     const LineGeom& line = la ? *la : *lb;
     const ArcGeom& arc = std::get<ArcSegment>(la ? b : a).arc;
     for (const CircleHit& h : line_circle_intersections(line, circle_of(arc)))
-      if ((extend || (h.t >= -kEndSlack && h.t <= 1 + kEndSlack)) && angle_in_sweep(angle_from(arc.center, h.point), arc))
+      if ((extend || (h.t >= -kEndSlack && h.t <= 1 + kEndSlack)) && angle_in_sweep(angle_about(arc.center, h.point), arc))
         out.push_back(h.point);
     return out;
   }
   const ArcGeom& a1 = std::get<ArcSegment>(a).arc;
   const ArcGeom& a2 = std::get<ArcSegment>(b).arc;
   for (Vec2 p : circle_circle_intersections(circle_of(a1), circle_of(a2)))
-    if (angle_in_sweep(angle_from(a1.center, p), a1) && angle_in_sweep(angle_from(a2.center, p), a2))
+    if (angle_in_sweep(angle_about(a1.center, p), a1) && angle_in_sweep(angle_about(a2.center, p), a2))
       out.push_back(p);
   return out;
 }

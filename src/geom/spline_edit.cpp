@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geom/detail/spline_limits.h"
 #include "geom/spline_eval.h"
 
 namespace quodra::geom {
 
 namespace {
 
-constexpr double kKnotEq = 1e-12;
 
 Spline without_fit(Spline s) {
   s.fit.clear();
@@ -55,7 +55,7 @@ std::optional<std::pair<Spline, Spline>> spline_split_by_insertion(const Spline&
     w = std::move(*next);
   }
   if (knot_multiplicity(w.knots, t) != p) return std::nullopt;
-  const auto first_eq = std::find_if(w.knots.begin(), w.knots.end(), [t](double k) { return std::fabs(k - t) < kKnotEq; });
+  const auto first_eq = std::find_if(w.knots.begin(), w.knots.end(), [t](double k) { return std::fabs(k - t) < detail::kKnotEq; });
   const std::size_t k = static_cast<std::size_t>(first_eq - w.knots.begin());
   if (k < 1 || k > w.control.size() || k + p > w.knots.size()) return std::nullopt;
   const bool rational = !w.weights.empty();
@@ -77,7 +77,7 @@ std::optional<std::pair<Spline, Spline>> spline_split_by_insertion(const Spline&
 
 std::optional<std::pair<Spline, Spline>> spline_split(const Spline& s, double t) {
   auto [lo, hi] = spline_domain(s);
-  if (!(lo + kKnotEq < t && t < hi - kKnotEq)) return std::nullopt;
+  if (!(lo + detail::kKnotEq < t && t < hi - detail::kKnotEq)) return std::nullopt;
   auto parts = spline_split_by_insertion(s, t);
   if (!parts || !spline_is_valid(parts->first) || !spline_is_valid(parts->second)) return std::nullopt;
   return parts;
@@ -85,7 +85,7 @@ std::optional<std::pair<Spline, Spline>> spline_split(const Spline& s, double t)
 
 std::optional<Spline> spline_sub_curve(const Spline& s, double a, double b) {
   auto [lo, hi] = spline_domain(s);
-  const double lo2 = lo + kKnotEq, hi2 = hi - kKnotEq;
+  const double lo2 = lo + detail::kKnotEq, hi2 = hi - detail::kKnotEq;
   Spline c = without_fit(s);
   c.closed = false;
   if (b < hi2) {
@@ -108,7 +108,7 @@ std::optional<Spline> spline_clamp_ends(const Spline& s) {
   Spline c = without_fit(s);
   c.fit_opts = {};
   const auto off = [](auto first, auto last, double v) {
-    return std::any_of(first, last, [v](double k) { return !(std::fabs(k - v) < kKnotEq); });
+    return std::any_of(first, last, [v](double k) { return !(std::fabs(k - v) < detail::kKnotEq); });
   };
   if (off(c.knots.begin(), c.knots.begin() + static_cast<std::ptrdiff_t>(p + 1), lo)) {
     auto parts = spline_split_by_insertion(c, lo);

@@ -6,15 +6,15 @@
 #include <array>
 #include <cmath>
 
+#include "geom/detail/numeric.h"
+#include "geom/detail/spline_limits.h"
 #include "geom/spline_fit_knots.h"
 
 namespace quodra::geom {
 
 namespace {
 
-constexpr double kTiny = 1e-300;
 constexpr std::size_t kFixedDegree = 10;
-constexpr std::size_t kMaxDegree = 64;
 
 double knot_at(const Spline& s, std::size_t i, double missing) { return i < s.knots.size() ? s.knots[i] : missing; }
 
@@ -35,7 +35,7 @@ void basis_into(std::size_t span, double u, std::size_t p, const std::vector<dou
     double saved = 0.0;
     for (std::size_t r = 0; r < j; ++r) {
       const double d = right[r + 1] + left[j - r];
-      const double temp = std::fabs(d) > kTiny ? n[r] / d : 0.0;
+      const double temp = std::fabs(d) > detail::kTiny ? n[r] / d : 0.0;
       n[r] = saved + right[r + 1] * temp;
       saved = left[j - r] * temp;
     }
@@ -47,7 +47,7 @@ void basis_into(std::size_t span, double u, std::size_t p, const std::vector<dou
 
 bool spline_is_valid(const Spline& s) {
   const std::size_t n = s.control.size();
-  if (s.degree < 1 || s.degree > kMaxDegree || s.degree >= n) return false;
+  if (s.degree < 1 || s.degree > detail::kMaxSplineDegree || s.degree >= n) return false;
   if (s.knots.size() != n + s.degree + 1) return false;
   if (!s.weights.empty() && s.weights.size() != n) return false;
   for (std::size_t i = 1; i < s.knots.size(); ++i)
@@ -61,7 +61,7 @@ std::pair<double, double> spline_domain(const Spline& s) {
 
 Vec2 spline_point_at(const Spline& s, double t, double lo, double hi) {
   // No valid record has a degree above 64; a larger one would size the basis buffers.
-  if (s.degree > kMaxDegree) return s.control.empty() ? Vec2{} : s.control.front();
+  if (s.degree > detail::kMaxSplineDegree) return s.control.empty() ? Vec2{} : s.control.front();
   const double u = std::isnan(t) ? t : std::clamp(t, lo, hi);
   const std::size_t p = s.degree, n = s.control.size();
   const std::size_t span = spline_knot_span(s.knots, n, p, u);
@@ -83,7 +83,7 @@ Vec2 spline_point_at(const Spline& s, double t, double lo, double hi) {
     a = a + s.control[i] * w;
     w_sum += w;
   }
-  return std::fabs(w_sum) > kTiny ? a / w_sum : a;
+  return std::fabs(w_sum) > detail::kTiny ? a / w_sum : a;
 }
 
 Vec2 spline_eval(const Spline& s, double t) {
@@ -96,7 +96,7 @@ Vec2 spline_point_at(const Spline& s, double t) { return spline_eval(s, t); }
 
 Vec2 spline_derivative_at(const Spline& s, double t) {
   const std::size_t n = s.control.size(), p = s.degree;
-  if (n == 0 || p > kMaxDegree) return {};
+  if (n == 0 || p > detail::kMaxSplineDegree) return {};
   auto [lo, hi] = spline_domain(s);
   // A reversed or NaN domain only occurs on invalid records; answer (0, 0) there.
   if (!(lo <= hi)) return {};
@@ -128,11 +128,11 @@ Vec2 spline_derivative_at(const Spline& s, double t) {
     double ta = 0.0, tb = 0.0;
     if (j >= 1) {
       const double den = k(sp + j) - k(sp - pp + j);
-      if (std::fabs(den) > kTiny) ta = m(j - 1) / den;
+      if (std::fabs(den) > detail::kTiny) ta = m(j - 1) / den;
     }
     if (j < pp) {
       const double den = k(sp + j + 1) - k(sp - pp + j + 1);
-      if (std::fabs(den) > kTiny) tb = m(j) / den;
+      if (std::fabs(den) > detail::kTiny) tb = m(j) / den;
     }
     const double dn = static_cast<double>(p) * (ta - tb);
     const double w = weight_at(s, static_cast<std::size_t>(i));
@@ -143,7 +143,7 @@ Vec2 spline_derivative_at(const Spline& s, double t) {
     da = da + P * (w * dn);
     dw_sum += w * dn;
   }
-  if (std::fabs(w_sum) < kTiny) return {};
+  if (std::fabs(w_sum) < detail::kTiny) return {};
   const Vec2 r = (da - (a / w_sum) * dw_sum) / w_sum;
   return is_finite(r) ? r : Vec2{};
 }
@@ -174,7 +174,7 @@ std::vector<Homogeneous> spline_homogeneous(const Spline& s) {
 }
 
 Vec2 homogeneous_point(const Homogeneous& h) {
-  return std::fabs(h.w) > kTiny ? Vec2{h.x / h.w, h.y / h.w} : Vec2{h.x, h.y};
+  return std::fabs(h.w) > detail::kTiny ? Vec2{h.x / h.w, h.y / h.w} : Vec2{h.x, h.y};
 }
 
 Spline spline_from_homogeneous(std::vector<double> knots, std::uint64_t degree, const std::vector<Homogeneous>& control,

@@ -16,10 +16,10 @@
 namespace quodra::geom {
 namespace {
 
+using testing::kInf;
+using testing::kNaN;
 using testing::make_spline;
 using testing::near_point;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const std::vector<Vec2> kBezierPts{{0, 0}, {1, 2}, {3, 2}, {4, 0}};
 Spline bezier() { return make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, kBezierPts); }

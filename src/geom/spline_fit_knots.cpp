@@ -44,7 +44,7 @@ std::string_view trim_blanks(std::string_view s) {
   return s.substr(0, end);
 }
 
-double knot_or(std::span<const double> k, std::ptrdiff_t i, double missing) {
+double signed_knot_or(std::span<const double> k, std::ptrdiff_t i, double missing) {
   return i >= 0 && static_cast<std::size_t>(i) < k.size() ? k[static_cast<std::size_t>(i)] : missing;
 }
 
@@ -117,8 +117,8 @@ std::vector<double> approximation_knots(std::span<const double> u, std::size_t h
     const double x = static_cast<double>(j) * step;
     const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(std::floor(x)), 1, top);
     const double alpha = x - static_cast<double>(i);
-    const double lo = knot_or(u, static_cast<std::ptrdiff_t>(i) - 1, 0.0);
-    const double hi = knot_or(u, static_cast<std::ptrdiff_t>(i), 0.0);
+    const double lo = signed_knot_or(u, static_cast<std::ptrdiff_t>(i) - 1, 0.0);
+    const double hi = signed_knot_or(u, static_cast<std::ptrdiff_t>(i), 0.0);
     knots.push_back((1 - alpha) * lo + alpha * hi);
   }
   knots.insert(knots.end(), p + 1, 1.0);
@@ -134,18 +134,18 @@ std::vector<double> periodic_knots(std::span<const double> u, std::size_t n, std
     const std::ptrdiff_t x = i - deg;
     std::ptrdiff_t q = x / period, r = x % period;
     if (r < 0) r += period, q -= 1;
-    knots.push_back(static_cast<double>(q) + knot_or(u, r, 0.0));
+    knots.push_back(static_cast<double>(q) + signed_knot_or(u, r, 0.0));
   }
   return knots;
 }
 
 std::size_t spline_knot_span(std::span<const double> knots, std::size_t n, std::uint64_t p, double u) {
-  if (u >= knot_or(knots, static_cast<std::ptrdiff_t>(n), 1.0)) return n > 0 ? n - 1 : 0;
+  if (u >= signed_knot_or(knots, static_cast<std::ptrdiff_t>(n), 1.0)) return n > 0 ? n - 1 : 0;
   std::size_t low = p, high = n, mid = (low + high) / 2;
   for (int changes = 0; changes < 200; ++changes) {
-    if (knot_or(knots, static_cast<std::ptrdiff_t>(mid), 0.0) > u) {
+    if (signed_knot_or(knots, static_cast<std::ptrdiff_t>(mid), 0.0) > u) {
       high = mid;
-    } else if (u >= knot_or(knots, static_cast<std::ptrdiff_t>(mid) + 1, 1.0)) {
+    } else if (u >= signed_knot_or(knots, static_cast<std::ptrdiff_t>(mid) + 1, 1.0)) {
       low = mid;
     } else {
       break;
@@ -161,8 +161,8 @@ std::vector<double> spline_basis(std::size_t span, double u, std::uint64_t p, st
   const auto s = static_cast<std::ptrdiff_t>(span);
   for (std::size_t j = 1; j <= p; ++j) {
     const auto jj = static_cast<std::ptrdiff_t>(j);
-    left[j] = u - knot_or(knots, std::max<std::ptrdiff_t>(s + 1 - jj, 0), 0.0);
-    right[j] = knot_or(knots, s + jj, 0.0) - u;
+    left[j] = u - signed_knot_or(knots, std::max<std::ptrdiff_t>(s + 1 - jj, 0), 0.0);
+    right[j] = signed_knot_or(knots, s + jj, 0.0) - u;
     double saved = 0.0;
     for (std::size_t r = 0; r < j; ++r) {
       const double d = right[r + 1] + left[j - r];

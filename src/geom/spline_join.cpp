@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geom/detail/spline_limits.h"
 #include "geom/spline_edit.h"
 #include "geom/spline_eval.h"
 
@@ -11,7 +12,6 @@ namespace quodra::geom {
 
 namespace {
 
-constexpr double kKnotEq = 1e-12;
 
 Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double f) {
   // (1 − f)·a + f·b
@@ -39,7 +39,7 @@ std::optional<Spline> spline_elevate_degree(const Spline& s, std::uint64_t q) {
   auto [lo, hi] = spline_domain(c);
   std::vector<double> breaks;
   for (double k : c.knots)
-    if (lo + kKnotEq < k && k < hi - kKnotEq && (breaks.empty() || !(std::fabs(k - breaks.back()) < kKnotEq)))
+    if (lo + detail::kKnotEq < k && k < hi - detail::kKnotEq && (breaks.empty() || !(std::fabs(k - breaks.back()) < detail::kKnotEq)))
       breaks.push_back(k);
   const std::size_t pieces = breaks.size() + 1;
   if (!(pieces * p < 10000)) return std::nullopt;

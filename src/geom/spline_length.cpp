@@ -18,7 +18,7 @@ class Speed {
  public:
   explicit Speed(const Spline& s) : s_(s), pieces_(SplinePieces::make(s)) {}
   double operator()(double t) const {
-    return pieces_ ? fast_length(pieces_->derivative(t)) : length(spline_derivative_at(s_, t));
+    return pieces_ ? fast_hypot(pieces_->derivative(t)) : length(spline_derivative_at(s_, t));
   }
   // The speed at the n places t inside [a, b], which lies within one knot span.
   void at_places(double a, double b, const double* t, double* out, std::size_t n) const {
@@ -29,7 +29,7 @@ class Speed {
   auto on(double a, double b) const {
     const std::size_t i = pieces_ ? pieces_->piece_at(a / 2 + b / 2) : 0;
     return [this, i](double t) {
-      return pieces_ ? fast_length(pieces_->derivative_on(i, t)) : length(spline_derivative_at(s_, t));
+      return pieces_ ? fast_hypot(pieces_->derivative_on(i, t)) : length(spline_derivative_at(s_, t));
     };
   }
 

@@ -27,7 +27,7 @@ std::optional<double> refine_nearest_param(const std::vector<double>& samples, V
   const std::optional<SplinePieces> pieces = SplinePieces::make(s);
   if (!pieces)
     return golden_section_refine(samples, [&](double t) { return length(spline_point_at(s, t, lo, hi) - p); });
-  const std::optional<double> t = golden_section_refine(samples, [&](double t) { return fast_length(pieces->point(t) - p); });
+  const std::optional<double> t = golden_section_refine(samples, [&](double t) { return fast_hypot(pieces->point(t) - p); });
   return t && is_finite(p) ? pieces->polish_closest(p, *t) : t;
 }
 

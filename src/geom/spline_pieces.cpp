@@ -7,14 +7,14 @@
 #include <limits>
 #include <utility>
 
+#include "geom/detail/numeric.h"
+#include "geom/detail/spline_limits.h"
 #include "geom/spline_eval.h"
 
 namespace quodra::geom {
 
 namespace {
 
-constexpr double kTiny = 1e-300;
-constexpr std::size_t kMaxDegree = 64;  // what a valid record allows
 constexpr double kGolden = 0.6180339887498949;
 
 // de Casteljau over the p + 1 points q at s until `level` points remain, into out. P is
@@ -29,7 +29,7 @@ void casteljau(const Point* q, std::size_t p, double s, std::size_t level, bool 
   const double r = 1.0 - s;
   // Plain coordinate buffers (nothing to zero), the first round reading the stored
   // points; without weights w stays 1 and is not computed.
-  constexpr std::size_t kSize = P != 0 ? P : kMaxDegree;
+  constexpr std::size_t kSize = P != 0 ? P : detail::kMaxSplineDegree;
   double x[kSize], y[kSize], w[kSize];
 #pragma GCC unroll 8
   for (std::size_t j = 0; j < p; ++j) x[j] = r * q[j].x + s * q[j + 1].x, y[j] = r * q[j].y + s * q[j + 1].y;
@@ -53,7 +53,7 @@ void casteljau(const Point* q, std::size_t p, double s, std::size_t level, bool 
 template <std::size_t P>
 void SplinePieces::span_bezier(const H* control, const double* at_a, const double* at_b, std::size_t p, H* out) {
   if constexpr (P != 0) p = P;
-  std::array<H, (P != 0 ? P : kMaxDegree) + 1> d;
+  std::array<H, (P != 0 ? P : detail::kMaxSplineDegree) + 1> d;
 #pragma GCC unroll 8
   for (std::size_t j = 0; j <= p; ++j) {
     std::copy_n(control, p + 1, d.begin());
@@ -99,7 +99,7 @@ std::optional<SplinePieces> SplinePieces::make(const Spline& s) {
     more_a.resize((p + 1) * (p + 1)), more_b.resize((p + 1) * (p + 1));
     at_a = more_a.data(), at_b = more_b.data();
   }
-  std::array<H, kMaxDegree + 1> hc;
+  std::array<H, detail::kMaxSplineDegree + 1> hc;
   for (std::size_t span = p; span < n; ++span) {
     const double a = k[span], b = k[span + 1];
     if (!(a < b)) continue;
@@ -167,7 +167,7 @@ Vec2 SplinePieces::point_on(std::size_t i, double t) const {
   H h;
   reduce(i, local(i, t), 1, &h);
   if (!rational_) return {h.x, h.y};
-  return std::fabs(h.w) > kTiny ? Vec2{h.x / h.w, h.y / h.w} : Vec2{h.x, h.y};
+  return std::fabs(h.w) > detail::kTiny ? Vec2{h.x / h.w, h.y / h.w} : Vec2{h.x, h.y};
 }
 
 Vec2 SplinePieces::derivative_on(std::size_t i, double t) const {
@@ -178,7 +178,7 @@ Vec2 SplinePieces::derivative_on(std::size_t i, double t) const {
     if (p == 1) return is_finite(q[0]) ? q[0] : Vec2{};
     const double r = 1.0 - s;
     // Plain buffers: a Vec2 array would be zeroed on every call.
-    double bx[kMaxDegree], by[kMaxDegree];
+    double bx[detail::kMaxSplineDegree], by[detail::kMaxSplineDegree];
     for (std::size_t j = 0; j + 1 < p; ++j) bx[j] = r * q[j].x + s * q[j + 1].x, by[j] = r * q[j].y + s * q[j + 1].y;
     for (std::size_t m = p - 1; m > 1; --m)
       for (std::size_t j = 0; j + 1 < m; ++j) bx[j] = r * bx[j] + s * bx[j + 1], by[j] = r * by[j] + s * by[j + 1];
@@ -190,7 +190,7 @@ Vec2 SplinePieces::derivative_on(std::size_t i, double t) const {
   const double r = 1.0 - s, f = static_cast<double>(degree_) * inv_width_[i];
   const Vec2 dx{f * (b[1].x - b[0].x), f * (b[1].y - b[0].y)};
   const double w = r * b[0].w + s * b[1].w;
-  if (std::fabs(w) < kTiny) return {};
+  if (std::fabs(w) < detail::kTiny) return {};
   const Vec2 x{(r * b[0].x + s * b[1].x) / w, (r * b[0].y + s * b[1].y) / w};
   const Vec2 d = (dx - x * (f * (b[1].w - b[0].w))) / w;
   return is_finite(d) ? d : Vec2{};
@@ -199,7 +199,7 @@ Vec2 SplinePieces::derivative_on(std::size_t i, double t) const {
 void SplinePieces::speeds_on(std::size_t i, const double* t, double* out, std::size_t n) const {
   const std::size_t p = degree_;
   if (rational_ || p > 3) {
-    for (std::size_t k = 0; k < n; ++k) out[k] = fast_length(derivative_on(i, t[k]));
+    for (std::size_t k = 0; k < n; ++k) out[k] = fast_hypot(derivative_on(i, t[k]));
     return;
   }
   // Without weights and up to degree 3, C′ is a Bézier curve of at most 3 points.
@@ -217,7 +217,7 @@ void SplinePieces::speeds_on(std::size_t i, const double* t, double* out, std::s
       const Vec2 b0{r * h0.x + s * h1.x, r * h0.y + s * h1.y}, b1{r * h1.x + s * h2.x, r * h1.y + s * h2.y};
       d = {r * b0.x + s * b1.x, r * b0.y + s * b1.y};
     }
-    out[k] = is_finite(d) ? fast_length(d) : 0.0;
+    out[k] = is_finite(d) ? fast_hypot(d) : 0.0;
   }
 }
 
@@ -243,7 +243,7 @@ SplinePieces::Jet SplinePieces::jet_on(std::size_t i, double t) const {
   const H h{r * b[0].x + s * b[1].x, r * b[0].y + s * b[1].y, r * b[0].w + s * b[1].w};
   const H first{f * (b[1].x - b[0].x), f * (b[1].y - b[0].y), f * (b[1].w - b[0].w)};
   Jet out;
-  if (std::fabs(h.w) <= kTiny) {
+  if (std::fabs(h.w) <= detail::kTiny) {
     out.point = {h.x, h.y};
     return out;
   }
@@ -265,7 +265,7 @@ double SplinePieces::newton_on(std::size_t i, Vec2 q, double t, double a, double
   // Beyond its stretch a piece is clamped, not continued: steps stay on it.
   a = std::max(a, starts_[i]), b = std::min(b, starts_[i + 1]);
   if (converged) *converged = false;
-  double best = fast_length(point_on(i, t) - q);
+  double best = fast_hypot(point_on(i, t) - q);
   for (int k = 0; k < 8 && std::isfinite(best); ++k) {
     const Jet j = jet_on(i, t);
     const Vec2 r = j.point - q;
@@ -274,10 +274,10 @@ double SplinePieces::newton_on(std::size_t i, Vec2 q, double t, double a, double
     if (converged && (g == 0 || (gp > 0 && std::fabs(next - t) <= 1e-12 * (b - a)))) *converged = true;
     if (!(gp > 0) || g == 0) break;
     if (!(a <= next && next <= b) || next == t) break;
-    const double d = fast_length(point_on(i, next) - q);
+    const double d = fast_hypot(point_on(i, next) - q);
     // Near the foot distances differ only by the rounding of points, which grows with
     // the coordinates; a step may not lose more than that.
-    if (!(d <= best + 1e-14 * (fast_length(j.point) + fast_length(q)))) break;
+    if (!(d <= best + 1e-14 * (fast_hypot(j.point) + fast_hypot(q)))) break;
     best = d, t = next;
   }
   return t;
@@ -297,7 +297,7 @@ double SplinePieces::closest(Vec2 q) const {
       }
       const double dx = std::max({box.min.x - q.x, 0.0, q.x - box.max.x});
       const double dy = std::max({box.min.y - q.y, 0.0, q.y - box.max.y});
-      lb = fast_length({dx, dy});
+      lb = fast_hypot({dx, dy});
     }
     order[i] = {lb, i};
   }
@@ -307,14 +307,14 @@ double SplinePieces::closest(Vec2 q) const {
   const auto offer = [&](double t, double d) {
     if (d < best_d || (d == best_d && t < best_t)) best_t = t, best_d = d;
   };
-  std::array<double, 2 * kMaxDegree + 3> ds;
+  std::array<double, 2 * detail::kMaxSplineDegree + 3> ds;
   for (const auto& [lb, i] : order) {
     if (lb > best_d) break;
     const double a = starts_[i], w = starts_[i + 1] - a;
     const auto at = [&](std::size_t j) { return j == steps ? starts_[i + 1] : a + w * static_cast<double>(j) / static_cast<double>(steps); };
     for (std::size_t j = 0; j <= steps; ++j) {
       const double t = at(j);
-      ds[j] = fast_length(point_on(i, t) - q);
+      ds[j] = fast_hypot(point_on(i, t) - q);
       offer(t, ds[j]);
     }
     // Each local minimum among the samples: Newton's method from it, and where that does
@@ -325,23 +325,23 @@ double SplinePieces::closest(Vec2 q) const {
       const double a0 = at(j > 0 ? j - 1 : 0), b0 = at(j < steps ? j + 1 : steps);
       bool settled = false;
       if (const double t = newton_on(i, q, at(j), a0, b0, &settled); settled) {
-        offer(t, fast_length(point_on(i, t) - q));
+        offer(t, fast_hypot(point_on(i, t) - q));
         continue;
       }
       double lo_t = a0, hi_t = b0;
       double x1 = hi_t - (hi_t - lo_t) * kGolden, x2 = lo_t + (hi_t - lo_t) * kGolden;
-      double d1 = fast_length(point_on(i, x1) - q), d2 = fast_length(point_on(i, x2) - q);
+      double d1 = fast_hypot(point_on(i, x1) - q), d2 = fast_hypot(point_on(i, x2) - q);
       for (int k = 0; k < 40; ++k) {
         if (d2 > d1) {
           hi_t = x2, x2 = x1, d2 = d1;
-          x1 = hi_t - (hi_t - lo_t) * kGolden, d1 = fast_length(point_on(i, x1) - q);
+          x1 = hi_t - (hi_t - lo_t) * kGolden, d1 = fast_hypot(point_on(i, x1) - q);
         } else {
           lo_t = x1, x1 = x2, d1 = d2;
-          x2 = lo_t + (hi_t - lo_t) * kGolden, d2 = fast_length(point_on(i, x2) - q);
+          x2 = lo_t + (hi_t - lo_t) * kGolden, d2 = fast_hypot(point_on(i, x2) - q);
         }
       }
       const double t = newton_on(i, q, (lo_t + hi_t) / 2, a0, b0);
-      offer(t, fast_length(point_on(i, t) - q));
+      offer(t, fast_hypot(point_on(i, t) - q));
     }
   }
   return best_t;

@@ -13,7 +13,7 @@
 namespace quodra::geom {
 
 /// |v| without hypot's cost where squaring can neither overflow nor underflow.
-inline double fast_length(Vec2 v) {
+inline double fast_hypot(Vec2 v) {
   const double q = v.x * v.x + v.y * v.y;
   return q > 1e-290 && q < 1e290 ? std::sqrt(q) : length(v);
 }

@@ -17,9 +17,9 @@
 namespace quodra::geom {
 namespace {
 
+using testing::kNaN;
 using testing::make_spline;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Random curves of degree 1 to 5: wavy ones along x and tangled ones, half of them
 // rational with weights from 0.3 to 2.3.

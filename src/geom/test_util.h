@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace quodra::geom::testing {
 
 /// Results of closed formulas agree to rounding.
 inline constexpr double kRounding = 1e-9;
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 inline ::testing::AssertionResult near_point(Vec2 a, Vec2 b, double eps = kRounding) {
   if (std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps) return ::testing::AssertionSuccess();

@@ -11,9 +11,9 @@
 namespace quodra::geom {
 namespace {
 
+using testing::kInf;
+using testing::kNaN;
 using testing::near_point;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMax = std::numeric_limits<double>::max();
 
 TEST(Angles, NormaliseIntoHalfOpenTurn) {

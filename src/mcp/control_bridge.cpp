@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
+#include "mcp/compact_json.h"
 #include "mcp/control_token.h"
 
 namespace quodra::mcp {
@@ -38,8 +39,6 @@ bool read_only_method(std::string_view method) {
     if (m == method) return true;
   return false;
 }
-
-std::string compact(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // The text after the last ':' (the whole address without one).
 std::string_view port_text(std::string_view address) {
@@ -285,7 +284,7 @@ std::expected<std::string, ControlBridge::Failure> ControlBridge::send_control_r
   if (!connected())
     if (auto c = connect_on_demand(); !c) return std::unexpected(Failure{c.error(), false});
   attach_control_token(request);
-  std::string text = compact(request);
+  std::string text = compact_json(request);
   if (greeted_ || text.size() <= kUngreetedRequestLimit) return send_control_line(text);
 
   // A long first request would be refused before the token is seen: greet with a ping.
@@ -293,7 +292,7 @@ std::expected<std::string, ControlBridge::Failure> ControlBridge::send_control_r
   ping["id"] = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
   ping["method"] = "ping";
   attach_control_token(ping);
-  auto pong = send_control_line(compact(ping));
+  auto pong = send_control_line(compact_json(ping));
   if (!pong) return std::unexpected(Failure{pong.error().text, false});
   auto parsed = base::parse_json_as<Json>(*pong);
   if (parsed && accepts_client(*parsed)) return send_control_line(text);

@@ -7,6 +7,7 @@
 
 #include "base/json_parse.h"
 #include "base/utf8.h"
+#include "mcp/compact_json.h"
 #include "mcp/tool_catalog.h"
 
 namespace quodra::mcp {
@@ -21,8 +22,6 @@ constexpr std::string_view kInstructions =
     "followed by a pick, or `zoom e` (zoom to extents). Alternatively the `execute` tool runs a command "
     "with JSON parameters; `list_commands` shows the command ids and their parameters. Check results "
     "with `inspect_drawing` and `query_entities`, and look at the drawing with `render`.";
-
-std::string compact(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 Json initialize_result(const McpServer& server, const Json& params) {
   std::string version(SUPPORTED_PROTOCOL_VERSIONS[0]);
@@ -61,7 +60,7 @@ Json read_resource(McpServer& server, const Json& id, const Json& params) {
     CallResult value = server.target->call(r.method, Json::object());
     if (!value) return mcp_error_response(id, -32603, value.error());
     return mcp_result_response(
-        id, Json{{"contents", Json::array({Json{{"mimeType", "application/json"}, {"text", compact(*value)}, {"uri", uri}}})}});
+        id, Json{{"contents", Json::array({Json{{"mimeType", "application/json"}, {"text", compact_json(*value)}, {"uri", uri}}})}});
   }
   return mcp_error_response(id, -32002, fmt::format("unknown resource `{}`", uri));
 }
@@ -116,19 +115,19 @@ std::optional<std::string> handle_mcp_line(McpServer& server, std::string_view l
   std::string_view text = base::trim_unicode(line);
   if (text.empty()) return std::nullopt;
   auto parsed = base::parse_json_as<Json>(text);
-  if (!parsed) return compact(mcp_error_response(nullptr, -32700, "parse error: " + parsed.error()));
+  if (!parsed) return compact_json(mcp_error_response(nullptr, -32700, "parse error: " + parsed.error()));
   const Json& value = *parsed;
   if (value.is_array()) {
-    if (value.empty()) return compact(mcp_error_response(nullptr, -32600, "empty batch"));
+    if (value.empty()) return compact_json(mcp_error_response(nullptr, -32600, "empty batch"));
     Json responses = Json::array();
     for (const Json& element : value)
       if (std::optional<Json> r = handle_mcp_message(server, element)) responses.push_back(std::move(*r));
     if (responses.empty()) return std::nullopt;
-    return compact(responses);
+    return compact_json(responses);
   }
   std::optional<Json> response = handle_mcp_message(server, value);
   if (!response) return std::nullopt;
-  return compact(*response);
+  return compact_json(*response);
 }
 
 }  // namespace quodra::mcp

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kUnlistedLimit = 17179869184ull;  // 16 GiB
-constexpr const char* kTarget = "velder_update::http";
+constexpr const char* kHttpLogTarget = "velder_update::http";
 
 bool is_hex64(const std::string& s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
@@ -230,7 +230,7 @@ std::expected<void, std::string> download_release_file(const UpdateHttpClient& c
     return std::unexpected(std::string("the release publishes no valid checksum for this file, so it wasn't downloaded"));
   // Digests are compared in lower case, so a list written in upper case still matches.
   const std::string checksum = base::ascii_to_lower(checksum_text);
-  auto log = update_log(kTarget);
+  auto log = update_log(kHttpLogTarget);
   std::error_code ec;
   if (fs::path folder = destination.parent_path(); !folder.empty()) {
     fs::create_directories(folder, ec);

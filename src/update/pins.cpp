@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_limited_sax.h"
 #include "base/json_parse.h"
 #include "update/folders.h"
 #include "update/log.h"
@@ -21,7 +22,7 @@ namespace quodra::update {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kTarget = "velder_update::pins";
+constexpr const char* kPinsLogTarget = "velder_update::pins";
 
 // Finds a second top-level "apps" member, which the tree parser would quietly merge.
 class PinsSax : public base::detail::LimitedSax<Json> {
@@ -101,7 +102,7 @@ std::optional<std::filesystem::path> version_pins_path() {
 }
 
 VersionPins load_version_pins(const std::filesystem::path& path) {
-  auto log = update_log(kTarget);
+  auto log = update_log(kPinsLogTarget);
   std::ifstream in(path, std::ios::binary);
   std::error_code ec;
   if (!in) {

@@ -25,7 +25,7 @@ namespace quodra::update {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kTarget = "velder_update::self_update";
+constexpr const char* kSelfUpdateLogTarget = "velder_update::self_update";
 
 std::optional<fs::path> resolved(const fs::path& p) {
   std::error_code ec;
@@ -269,7 +269,7 @@ std::expected<void, std::string> prepare_self_update(const AppDescriptor& app, c
   const fs::path record = ctx.folders.data / "self-update.txt";
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   if (auto w = write_file_via_tmp(record, release.tag_name + "\n" + std::to_string(secs < 0 ? 0 : secs) + "\n"); !w)
-    if (auto log = update_log(kTarget)) log->warn("couldn't record the self-update: {}", w.error());
+    if (auto log = update_log(kSelfUpdateLogTarget)) log->warn("couldn't record the self-update: {}", w.error());
   if (!install_program.has_parent_path()) {
     std::error_code ec;
     fs::remove(record, ec);

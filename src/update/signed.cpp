@@ -16,7 +16,7 @@
 namespace quodra::update {
 namespace {
 
-constexpr const char* kTarget = "velder_update::signed";
+constexpr const char* kSignedLogTarget = "velder_update::signed";
 constexpr std::uint64_t kSignatureLimit = 4096;
 constexpr std::uint64_t kSignedListLimit = 262144;
 constexpr std::size_t kMaxCandidates = 5;
@@ -103,7 +103,7 @@ std::expected<std::variant<std::string, Missing>, std::string> fetch_checksum_fi
   }
   if (auto* big = std::get_if<TooLarge>(&got)) {
     if (strict) return fail(big->message);
-    if (auto log = update_log(kTarget)) log->info("{}: {}: {}", app.name, release.tag_name, big->message);
+    if (auto log = update_log(kSignedLogTarget)) log->info("{}: {}: {}", app.name, release.tag_name, big->message);
     return Missing{};
   }
   return fail(std::get<FetchFailed>(got).message);
@@ -171,7 +171,7 @@ std::expected<ChecksumState, std::string> fetch_signed_checksums(const AppDescri
                                                                  const UpdateHttpClient& client, bool strict) {
   auto keys = parse_update_keys(app.update_keys);
   if (!keys) {
-    if (auto log = update_log(kTarget)) log->warn("{}: {}", app.name, keys.error());
+    if (auto log = update_log(kSignedLogTarget)) log->warn("{}: {}", app.name, keys.error());
     return std::unexpected(std::string(kNoValidSignature));
   }
   if (keys->empty()) return ChecksumsNoKeys{};
@@ -198,7 +198,7 @@ std::expected<std::optional<Release>, std::string> pick_signed_release(const App
                                                                        const UpdateHttpClient& client) {
   auto keys = parse_update_keys(app.update_keys);
   if (!keys) return std::unexpected(std::string(kNoValidSignature));
-  auto log = update_log(kTarget);
+  auto log = update_log(kSignedLogTarget);
   // Without a key nothing can be verified, so nothing is offered: an offer that could
   // never be installed would only mislead.
   if (keys->empty()) {

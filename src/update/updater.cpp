@@ -18,7 +18,7 @@
 namespace quodra::update {
 namespace {
 
-constexpr const char* kTarget = "velder_update::updater";
+constexpr const char* kUpdaterLogTarget = "velder_update::updater";
 
 std::string running_version_text(const AppDescriptor& app, std::string_view version_text) {
   auto v = current_app_version(app, version_text);
@@ -76,7 +76,7 @@ bool Updater::refresh_launcher_choice() {
     launcher_managed.reset();
     return false;
   }
-  if (auto log = update_log(kTarget))
+  if (auto log = update_log(kUpdaterLogTarget))
     log->info("{} follows the launcher's choice ({}); no update offered here", app.name, launcher_choice_text(choice));
   launcher_managed = std::move(choice);
   if (!install_job && !installed_release) offer.reset();
@@ -116,7 +116,7 @@ void Updater::start_update_check(const RepaintRequest& repaint, bool asked) {
 void Updater::apply_check_outcome(CheckOutcome outcome) {
   const bool asked = user_asked;
   user_asked = false;
-  auto log = update_log(kTarget);
+  auto log = update_log(kUpdaterLogTarget);
   if (refresh_launcher_choice()) {
     if (auto* f = std::get_if<CheckFailed>(&outcome); f && log)
       log->info("{} update check failed ({}), but the launcher manages its version", app.name, f->message);
@@ -170,7 +170,7 @@ void Updater::poll_update_workers(const RepaintRequest& repaint) {
     return;
   }
   const std::string& message = std::get<InstallFailed>(outcome).message;
-  if (auto log = update_log(kTarget)) log->warn("{} self-update failed: {}", app.name, message);
+  if (auto log = update_log(kUpdaterLogTarget)) log->warn("{} self-update failed: {}", app.name, message);
   if (!offer) offer = make_offer(std::move(release));
   offer->installing = false;
   offer->note = message;

@@ -78,6 +78,15 @@ class FakeService {
   int port_ = 0;
 };
 
+/// A reply the fake service streams: its lines, beside any other fields of `extra`.
+inline nlohmann::json streamed(std::vector<std::string> lines, nlohmann::json extra = nlohmann::json::object()) {
+  extra["lines"] = lines;
+  return extra;
+}
+
+/// A text content block.
+inline nlohmann::json text(std::string t) { return nlohmann::json{{"type", "text"}, {"text", std::move(t)}}; }
+
 /// The lines of one streamed reply: a message with the given content blocks (each
 /// started, filled and stopped) and stop reason, then a usage event when `usage` is set.
 inline std::vector<std::string> reply_lines(const nlohmann::json& blocks, const std::string& stop_reason,

@@ -17,7 +17,7 @@ namespace {
 
 using V = ParameterValue;
 
-const Insert* reference_of(const Drawing& d, Handle h, std::string& error) {
+const Insert* reference_or_error(const Drawing& d, Handle h, std::string& error) {
   const SharedEntity* e = entity_by_handle(d, h);
   if (!e || !*e) {
     error = "No such object.";
@@ -53,14 +53,9 @@ std::expected<Prepared, std::string> prepare(const Drawing& d, Handle h) {
   auto model = read_dynamic_block(d, source->block_name);
   if (!model) return std::unexpected(std::string("Not a dynamic block reference."));
   std::string error;
-  const Insert* ins = reference_of(d, h, error);
+  const Insert* ins = reference_or_error(d, h, error);
   if (!ins) return std::unexpected(error);
   return Prepared{std::move(*source), std::move(*model), *ins};
-}
-
-Vec2 block_base(const Drawing& d, std::string_view name) {
-  SharedBlock b = block_by_name(d, name);
-  return b ? b->base_point.xy() : Vec2{};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/text_trim.h"
+#include "doc/drawing_lookup.h"
 
 namespace quodra::doc {
 
@@ -69,6 +70,11 @@ std::optional<Handle> block_record_xdictionary(const Drawing& d, std::string_vie
   auto it = d.objects->block_xdictionaries.find(block_key(block_name));
   if (it == d.objects->block_xdictionaries.end()) return std::nullopt;
   return it->second;
+}
+
+geom::Vec2 block_base(const Drawing& d, std::string_view block_name) {
+  SharedBlock b = block_by_name(d, block_name);
+  return b ? b->base_point.xy() : geom::Vec2{};
 }
 
 std::optional<Handle> block_record_handle(const Drawing& d, std::string_view block_name) {

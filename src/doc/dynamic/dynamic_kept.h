@@ -31,6 +31,8 @@ std::vector<std::pair<std::string, Handle>> stored_dictionary_entries(const Obje
 std::optional<Handle> block_record_xdictionary(const Drawing& d, std::string_view block_name);
 /// The handle of a block's record, known when its extension dictionary names its owner.
 std::optional<Handle> block_record_handle(const Drawing& d, std::string_view block_name);
+/// The base point of the named block's definition; the origin when there is none.
+geom::Vec2 block_base(const Drawing& d, std::string_view block_name);
 /// The upper-case name of the block whose record has that handle.
 std::optional<std::string> block_record_name(const Drawing& d, Handle record);
 /// Block records' extended data from the file read (such as the link of an anonymous

@@ -20,7 +20,7 @@ std::optional<V> value_now(const ParameterValues& changed, const DynamicBlockMod
   return current_parameter_value(model.parameters, stored, node);
 }
 
-std::optional<double> number_of(std::string_view text) {
+std::optional<double> parsed_real(std::string_view text) {
   auto v = base::parse_real(base::trim_space_and_bom(text));
   if (!v) return std::nullopt;
   return *v;
@@ -34,7 +34,7 @@ bool same_trimmed(std::string_view a, std::string_view b) {
 
 // A cell agrees numerically when both texts are numbers, by text otherwise.
 bool cell_agrees(std::string_view cell, std::string_view value) {
-  auto a = number_of(cell), b = number_of(value);
+  auto a = parsed_real(cell), b = parsed_real(value);
   if (a && b) return std::fabs(*a - *b) <= std::fmax(std::fmax(std::fabs(*a), std::fabs(*b)), 1.0) * 1e-6;
   return same_trimmed(cell, value);
 }
@@ -72,7 +72,7 @@ std::expected<bool, std::string> apply_lookup_value(ParameterValues& changed, co
       } else if (std::holds_alternative<VisibilityParam>(p->kind) && prop == "visibilitystate") {
         changed.insert_or_assign(p->node, V{V::Text{cell}});
       } else if (const auto* lin = std::get_if<LinearParam>(&p->kind); lin && is_distance(prop)) {
-        auto d = number_of(cell);
+        auto d = parsed_real(cell);
         if (!d || !std::isfinite(*d)) return std::unexpected(fmt::format("A lookup table gives \"{}\" for a distance.", cell));
         if (auto now = value_now(changed, model, stored, p->node))
           if (const auto* tp = std::get_if<V::TwoPoints>(&now->v)) {

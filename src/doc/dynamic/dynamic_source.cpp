@@ -48,11 +48,6 @@ std::optional<V> enhanced_block_value(const StoredObject& o) {
   return V{V::Point{*a}};
 }
 
-Vec2 block_base(const Drawing& d, std::string_view name) {
-  SharedBlock b = block_by_name(d, name);
-  return b ? b->base_point.xy() : Vec2{};
-}
-
 double distance_of(const V::TwoPoints& t) {
   return std::hypot(std::hypot(t.end.x - t.base.x, t.end.y - t.base.y), t.end.z - t.base.z);
 }

@@ -6,14 +6,15 @@
 #include <numbers>
 
 #include "doc/entity/entity_curves.h"
+#include "doc/test_util.h"
 #include "geom/spline_eval.h"
 
 namespace quodra::doc {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using testing::kInf;
 
-geom::Curve line(Vec2 a, Vec2 b) { return geom::Segment{geom::LineGeom{a, b}}; }
+geom::Curve line_curve(Vec2 a, Vec2 b) { return geom::Segment{geom::LineGeom{a, b}}; }
 
 TEST(EntityCurves, KindByKind) {
   Solid solid;
@@ -40,22 +41,22 @@ TEST(EntityCurves, KindByKind) {
        Arc{{1, 1, 5}, -2, -geom::kPi / 2, 7 * geom::kTau},
        {geom::Segment{geom::ArcSegment{geom::ArcGeom{{1, 1}, 2, 3 * geom::kPi / 2, geom::normalize_angle(7 * geom::kTau)}, true}}}},
       {"circle with negative radius", Circle{{0, 0, 0}, -1}, {geom::CircleGeom{{0, 0}, 1}}},
-      {"closed polyline3d of one point", Polyline3d{{{3, 4, 1}}, true}, {line({3, 4}, {3, 4})}},
+      {"closed polyline3d of one point", Polyline3d{{{3, 4, 1}}, true}, {line_curve({3, 4}, {3, 4})}},
       {"open polyline3d of one point", Polyline3d{{{3, 4, 1}}, false}, {}},
       {"closed polyline3d", Polyline3d{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true},
-       {line({0, 0}, {1, 0}), line({1, 0}, {1, 1}), line({1, 1}, {0, 0})}},
+       {line_curve({0, 0}, {1, 0}), line_curve({1, 0}, {1, 1}), line_curve({1, 1}, {0, 0})}},
       {"wipeout repeating its first point", Wipeout{{{0, 0}, {1, 0}, {1, 1}, {0, 0}}},
-       {line({0, 0}, {1, 0}), line({1, 0}, {1, 1}), line({1, 1}, {0, 0})}},
+       {line_curve({0, 0}, {1, 0}), line_curve({1, 0}, {1, 1}), line_curve({1, 1}, {0, 0})}},
       {"wipeout not closed", Wipeout{{{0, 0}, {1, 0}, {1, 1}}},
-       {line({0, 0}, {1, 0}), line({1, 0}, {1, 1}), line({1, 1}, {0, 0})}},
+       {line_curve({0, 0}, {1, 0}), line_curve({1, 0}, {1, 1}), line_curve({1, 1}, {0, 0})}},
       {"wipeout of one point", Wipeout{{{0, 0}}}, {}},
       {"solid", solid, {geom::CurvePolyline{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}}},
-      {"viewport", vp, {line({8, 9}, {12, 9}), line({12, 9}, {12, 11}), line({12, 11}, {8, 11}), line({8, 11}, {8, 9})}},
+      {"viewport", vp, {line_curve({8, 9}, {12, 9}), line_curve({12, 9}, {12, 11}), line_curve({12, 11}, {8, 11}), line_curve({8, 11}, {8, 9})}},
       {"ray straight up", Ray{{{1, 2, 0}, {0, 0, 5}}}, {geom::InfiniteLine{{1, 2}, {0, 0}, true}}},
       {"xline", XLine{{{1, 2, 0}, {3, 4, 9}}}, {geom::InfiniteLine{{1, 2}, {0.6, 0.8}, false}}},
       {"dimension at its defining point", dim, {geom::CurvePoint{{1, 2}}}},
-      {"multileader lines and block", ml, {line({0, 0}, {1, 1}), geom::CurvePoint{{7, 7}}}},
-      {"leader", Leader{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {line({0, 0}, {1, 0}), line({1, 0}, {1, 1})}},
+      {"multileader lines and block", ml, {line_curve({0, 0}, {1, 1}), geom::CurvePoint{{7, 7}}}},
+      {"leader", Leader{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {line_curve({0, 0}, {1, 0}), line_curve({1, 0}, {1, 1})}},
       {"unknown", Unknown{}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(entity_curves(c.kind), c.want) << c.what;

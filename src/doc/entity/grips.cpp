@@ -16,8 +16,6 @@ namespace {
 
 Vec2 xy(const Vec3& p) { return {p.x, p.y}; }
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 Vec2 box_center_or_origin(const geom::Extents& box) {
   if (box.is_empty()) return {0.0, 0.0};
   return geom::point_midpoint(box.min, box.max);
@@ -217,7 +215,7 @@ std::function<double(double)> scale_elevation(double base, double factor) {
 geom::Extents quad_bounds(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
   geom::Extents box;
   for (Vec2 p : {a, b, c, d})
-    if (finite(p)) box.add(p);
+    if (geom::is_finite(p)) box.add(p);
   return box;
 }
 

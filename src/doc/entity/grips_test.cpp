@@ -6,22 +6,23 @@
 #include <cmath>
 #include <limits>
 
+#include "doc/test_util.h"
+
 namespace quodra::doc {
 namespace {
 
 using Points = std::vector<Vec2>;
-constexpr double kEps = 1e-12;  // points computed through trigonometry
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kGripEps = 1e-12;  // points computed through trigonometry
+using testing::deg;
+using testing::kInf;
 
 void expect_points(const Points& got, const Points& want, const char* what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].x, want[i].x, kEps) << what << " grip " << i;
-    EXPECT_NEAR(got[i].y, want[i].y, kEps) << what << " grip " << i;
+    EXPECT_NEAR(got[i].x, want[i].x, kGripEps) << what << " grip " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, kGripEps) << what << " grip " << i;
   }
 }
-
-double deg(double d) { return d * geom::kPi / 180; }
 
 TEST(GripPoints, FixedOrderPerKind) {
   Text left;

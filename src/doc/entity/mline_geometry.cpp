@@ -18,8 +18,6 @@ std::vector<Vec2> vertex_points(const MLine& ml) {
   return p;
 }
 
-bool finite(Vec2 p) { return geom::is_finite(p); }
-
 // Angle of p about c in [0, 2π); a non-finite angle counts as 0.
 double angle_about(Vec2 p, Vec2 c) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
 
@@ -95,7 +93,7 @@ MLineGeometry mline_geometry(const MLine& ml) {
   MLineGeometry g;
   const std::size_t n = ml.vertices.size();
   const std::vector<Vec2> P = vertex_points(ml);
-  if (n < 2 || !std::all_of(P.begin(), P.end(), finite)) return g;
+  if (n < 2 || !std::all_of(P.begin(), P.end(), geom::is_finite)) return g;
   const std::vector<Vec2> M = mline_miter_directions(ml);
   const std::vector<double> O = mline_element_offsets(ml);
   const std::size_t elements = O.size();
@@ -108,7 +106,7 @@ MLineGeometry mline_geometry(const MLine& ml) {
       const Vec2 a = at(e, s), b = at(e, t);
       const double len = geom::length(b - a);
       // A huge offset or scale can overflow; such a piece is dropped, never stored as NaN.
-      if (!(len > 1e-12) || !std::isfinite(len) || !finite(a)) continue;
+      if (!(len > 1e-12) || !std::isfinite(len) || !geom::is_finite(a)) continue;
       const Vec2 u = (b - a) / len;
       for (const auto& [from, to] : visible_stretches(ml.vertices[s].cuts, e, len))
         g.pieces.push_back(MLinePiece{a + u * from, e, a + u * to});
@@ -121,7 +119,7 @@ MLineGeometry mline_geometry(const MLine& ml) {
   auto key = [&](std::size_t e) { return std::isnan(O[e]) ? -HUGE_VAL : O[e]; };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return key(x) > key(y); });
   auto line = [&](Vec2 a, Vec2 b) {
-    if (finite(a) && finite(b)) g.segments.emplace_back(geom::LineGeom{a, b});
+    if (geom::is_finite(a) && geom::is_finite(b)) g.segments.emplace_back(geom::LineGeom{a, b});
   };
   if (elements > 0 && !ml.closed) {
     const std::size_t k = elements - 1;
@@ -158,7 +156,7 @@ MLineGeometry mline_geometry(const MLine& ml) {
   if (ml.def.fill && elements > 0) {
     auto ring = [&](std::size_t e) { return mline_element_points(P, M, n, O, e, 0, n); };
     std::vector<Vec2> left = ring(order[0]), right = ring(order[elements - 1]);
-    const bool ok = std::all_of(left.begin(), left.end(), finite) && std::all_of(right.begin(), right.end(), finite);
+    const bool ok = std::all_of(left.begin(), left.end(), geom::is_finite) && std::all_of(right.begin(), right.end(), geom::is_finite);
     if (ok && ml.closed) {
       g.fill.push_back(std::move(left));
       g.fill.push_back(std::move(right));

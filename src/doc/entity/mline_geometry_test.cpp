@@ -8,18 +8,19 @@
 
 #include "doc/entity/geometry_steps.h"
 #include "doc/entity/mline_geometry.h"
+#include "doc/test_util.h"
 
 namespace quodra::doc {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kEps = 1e-12;  // a few roundings of unit-sized values
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using geom::kPi;
+constexpr double kMlineEps = 1e-12;  // a few roundings of unit-sized values
+using testing::kInf;
 
 #define EXPECT_VEC2(v, X, Y)       \
   do {                             \
-    EXPECT_NEAR((v).x, (X), kEps); \
-    EXPECT_NEAR((v).y, (Y), kEps); \
+    EXPECT_NEAR((v).x, (X), kMlineEps); \
+    EXPECT_NEAR((v).y, (Y), kMlineEps); \
   } while (0)
 
 MLineStyle style_with(std::vector<double> offsets) {
@@ -143,7 +144,7 @@ TEST(MLineGeometry, CapsBulgeOutwardsAndJointsCrossInnerVertices) {
   EXPECT_VEC2(cap.start, 0, 2);
   EXPECT_VEC2(cap.end, 0, -2);
   EXPECT_VEC2(arc_middle(g.segments[1]), -2, 0);
-  EXPECT_NEAR(std::get<geom::ArcSegment>(g.segments[2]).arc.radius, 1, kEps);
+  EXPECT_NEAR(std::get<geom::ArcSegment>(g.segments[2]).arc.radius, 1, kMlineEps);
   EXPECT_VEC2(arc_middle(g.segments[2]), -1, 0);
   EXPECT_TRUE(std::get<geom::ArcSegment>(g.segments[1]).ccw);
   EXPECT_FALSE(std::get<geom::ArcSegment>(g.segments[3]).ccw);
@@ -246,7 +247,7 @@ TEST(GeometrySteps, ControlValuesAtGrevilleParameters) {
   const std::vector<double> v = spline_control_values(k, 3, 0, 1, 1, 10, 6, 0, 5);
   const double want[] = {10, 11, 13, 15, 16};
   ASSERT_EQ(v.size(), 5u);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(v[i], want[i], kEps) << i;
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(v[i], want[i], kMlineEps) << i;
   // Knots past the list read as the end value; the result is kept within the range.
   EXPECT_EQ(spline_control_values(std::vector<double>{0, 2}, 1, 0, 1, 5, 0, 1, 0, 3),
             (std::vector<double>{1, 1, 1}));

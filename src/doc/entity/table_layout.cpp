@@ -21,8 +21,6 @@ double fragment_height(const Table& t, const TableFragment& f) {
   return h;
 }
 
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 TableFragment whole_table(const Table& t, std::size_t n) {
   TableFragment f;
   f.rows.resize(n);
@@ -96,7 +94,7 @@ std::vector<TableFragment> table_fragments(const Table& t) {
       case TableBreakDirection::Down: at.y -= fragment_height(t, out[k - 1]) + table_size(b.spacing); break;
     }
     out[k].origin = at;
-    if (k - 1 < b.offsets.size() && finite(b.offsets[k - 1])) out[k].origin = at + b.offsets[k - 1];
+    if (k - 1 < b.offsets.size() && geom::is_finite(b.offsets[k - 1])) out[k].origin = at + b.offsets[k - 1];
   }
   return out;
 }
@@ -129,8 +127,8 @@ geom::Extents table_extents(const Table& t) {
   const double w = table_width(t);
   for (const TableFragment& f : table_fragments(t)) {
     const Vec2 corner{f.origin.x + w, f.origin.y - fragment_height(t, f)};
-    if (finite(f.origin)) box.add(f.origin);
-    if (finite(corner)) box.add(corner);
+    if (geom::is_finite(f.origin)) box.add(f.origin);
+    if (geom::is_finite(corner)) box.add(corner);
   }
   return box;
 }
@@ -148,7 +146,7 @@ std::vector<geom::LineGeom> table_grid_lines(const Table& t, const std::vector<T
   std::vector<geom::LineGeom> out;
   const double w = table_width(t);
   auto line = [&](Vec2 a, Vec2 b) {
-    if (finite(a) && finite(b)) out.push_back({a, b});
+    if (geom::is_finite(a) && geom::is_finite(b)) out.push_back({a, b});
   };
   for (const TableFragment& f : fragments) {
     const Vec2 o = f.origin;

@@ -6,13 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "doc/test_util.h"
+
 namespace quodra::doc {
 namespace {
 
-using Rows = std::vector<std::uint32_t>;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using RowIndices = std::vector<std::uint32_t>;
+using testing::kInf;
 
-Table grid(std::size_t rows, double row_height, std::vector<double> cols = {2, 3}) {
+Table sized_table(std::size_t rows, double row_height, std::vector<double> cols = {2, 3}) {
   Table t;
   t.insert = {10, 20, 0};
   t.row_heights.assign(rows, row_height);
@@ -29,7 +31,7 @@ TableBreak broken(double height, TableBreakDirection dir = TableBreakDirection::
 }
 
 TEST(TableFragments, UnbrokenTablesAreOneFragmentAtTheInsertionPoint) {
-  Table t = grid(3, 1);
+  Table t = sized_table(3, 1);
   TableBreak off = broken(2);
   off.enabled = false;
   TableBreak no_limit = broken(0);
@@ -38,34 +40,34 @@ TEST(TableFragments, UnbrokenTablesAreOneFragmentAtTheInsertionPoint) {
     t.breaks = b;
     auto f = table_fragments(t);
     ASSERT_EQ(f.size(), 1u);
-    EXPECT_EQ(f[0].rows, (Rows{0, 1, 2}));
+    EXPECT_EQ(f[0].rows, (RowIndices{0, 1, 2}));
     EXPECT_EQ(f[0].origin, (Vec2{10, 20}));
   }
   EXPECT_EQ(table_fragments(Table{}).size(), 1u) << "a table without rows still has its one fragment";
 }
 
 TEST(TableFragments, RepeatedTopRowsGoDownByFragmentHeightAndSpacing) {
-  Table t = grid(8, 1);
+  Table t = sized_table(8, 1);
   t.title = t.header = true;
   t.breaks = broken(4.5);
   t.breaks->repeat_top = true;
   t.breaks->spacing = 0.5;
   auto f = table_fragments(t);
   ASSERT_EQ(f.size(), 3u);
-  EXPECT_EQ(f[0].rows, (Rows{0, 1, 2, 3}));
-  EXPECT_EQ(f[1].rows, (Rows{0, 1, 4, 5}));
-  EXPECT_EQ(f[2].rows, (Rows{0, 1, 6, 7}));
+  EXPECT_EQ(f[0].rows, (RowIndices{0, 1, 2, 3}));
+  EXPECT_EQ(f[1].rows, (RowIndices{0, 1, 4, 5}));
+  EXPECT_EQ(f[2].rows, (RowIndices{0, 1, 6, 7}));
   EXPECT_EQ(f[1].origin, (Vec2{10, 15.5}));
   EXPECT_EQ(f[2].origin, (Vec2{10, 11}));
 
   // Without repetition only the first fragment shows the header rows.
   t.breaks->repeat_top = false;
   f = table_fragments(t);
-  EXPECT_EQ(f[1].rows, (Rows{4, 5, 6, 7}));
+  EXPECT_EQ(f[1].rows, (RowIndices{4, 5, 6, 7}));
 }
 
 TEST(TableFragments, RepeatedLastRowCountsInEveryBudget) {
-  Table t = grid(6, 1);
+  Table t = sized_table(6, 1);
   t.title = true;
   t.header = false;
   t.breaks = broken(3, TableBreakDirection::Left);
@@ -73,9 +75,9 @@ TEST(TableFragments, RepeatedLastRowCountsInEveryBudget) {
   t.breaks->spacing = 1;
   auto f = table_fragments(t);
   ASSERT_EQ(f.size(), 3u);
-  EXPECT_EQ(f[0].rows, (Rows{0, 1, 5}));
-  EXPECT_EQ(f[1].rows, (Rows{2, 3, 5}));
-  EXPECT_EQ(f[2].rows, (Rows{4, 5}));
+  EXPECT_EQ(f[0].rows, (RowIndices{0, 1, 5}));
+  EXPECT_EQ(f[1].rows, (RowIndices{2, 3, 5}));
+  EXPECT_EQ(f[2].rows, (RowIndices{4, 5}));
   EXPECT_EQ(f[1].origin, (Vec2{4, 20}));  // width 5 plus spacing 1, leftwards
   EXPECT_EQ(f[2].origin, (Vec2{-2, 20}));
 }
@@ -83,7 +85,7 @@ TEST(TableFragments, RepeatedLastRowCountsInEveryBudget) {
 TEST(TableFragments, LimitsOffsetsAndBounds) {
   // A row taller than its limit still makes a fragment; per-fragment heights win over
   // the common one; a non-finite offset is ignored for its fragment only.
-  Table t = grid(4, 1);
+  Table t = sized_table(4, 1);
   t.title = t.header = false;
   t.row_heights[1] = 9;
   t.breaks = broken(1, TableBreakDirection::Right);
@@ -91,12 +93,12 @@ TEST(TableFragments, LimitsOffsetsAndBounds) {
   t.breaks->offsets = {{0, 1}, {kInf, 0}};
   auto f = table_fragments(t);
   ASSERT_EQ(f.size(), 4u);
-  for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(f[k].rows, (Rows{k}));
+  for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(f[k].rows, (RowIndices{k}));
   EXPECT_EQ(f[1].origin, (Vec2{15, 21}));
   EXPECT_EQ(f[2].origin, (Vec2{20, 20})) << "offsets do not accumulate";
   EXPECT_EQ(f[3].origin, (Vec2{25, 20}));
 
-  Table many = grid(20000, 1);
+  Table many = sized_table(20000, 1);
   many.title = many.header = false;
   many.breaks = broken(1);
   f = table_fragments(many);
@@ -107,7 +109,7 @@ TEST(TableFragments, LimitsOffsetsAndBounds) {
 }
 
 TEST(TableQueries, CellAtAndExtentsTreatBadSizesAsZero) {
-  Table t = grid(2, 1, {2, -4, kInf, 3});
+  Table t = sized_table(2, 1, {2, -4, kInf, 3});
   struct Case {
     Vec2 p;
     std::optional<std::pair<std::size_t, std::size_t>> cell;
@@ -135,7 +137,7 @@ TEST(TableQueries, CellAtAndExtentsTreatBadSizesAsZero) {
 }
 
 TEST(TableQueries, GridAndPlacedCellsFollowTheFragments) {
-  Table t = grid(2, 1, {2, 3});
+  Table t = sized_table(2, 1, {2, 3});
   t.title = t.header = false;
   t.breaks = broken(1, TableBreakDirection::Right);
   t.cells = {{TableCell{"a"}, TableCell{"b"}}, {TableCell{"c"}}};

@@ -8,14 +8,15 @@
 #include <numbers>
 
 #include "doc/entity/transform.h"
+#include "doc/test_util.h"
 
 namespace quodra::doc {
 namespace {
 
 using geom::Affine2;
-constexpr double kPi = std::numbers::pi;
-constexpr double kEps = 1e-9;  // rounding of a few trigonometric steps
-double deg(double d) { return d * kPi / 180.0; }
+using geom::kPi;
+using testing::deg;
+constexpr double kTransformEps = 1e-9;  // rounding of a few trigonometric steps
 
 const Affine2 kMove = Affine2::translation(10, -5);
 const Affine2 kRot90 = {0, 1, -1, 0, 0, 0};      // quarter turn about the origin
@@ -26,8 +27,8 @@ const Affine2 kCollapse = {0, 0, 0, 0, 1, 1};      // degenerate: det 0
 
 #define EXPECT_VEC3(v, X, Y, Z)    \
   do {                             \
-    EXPECT_NEAR((v).x, (X), kEps); \
-    EXPECT_NEAR((v).y, (Y), kEps); \
+    EXPECT_NEAR((v).x, (X), kTransformEps); \
+    EXPECT_NEAR((v).y, (Y), kTransformEps); \
     EXPECT_EQ((v).z, (Z));         \
   } while (0)
 
@@ -43,7 +44,7 @@ struct Case {
   std::function<void()> run;
 };
 
-class TransformKinds : public testing::TestWithParam<Case> {};
+class TransformKinds : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TransformKinds, FollowsItsRule) { GetParam().run(); }
 
@@ -82,22 +83,22 @@ const Case kCases[] = {
      [] {
        Circle c = transformed(Circle{{1, 1, 0}, 1}, kStretch);
        EXPECT_VEC3(c.center, 2, 1, 0);
-       EXPECT_NEAR(c.radius, std::sqrt(2.0), kEps);
+       EXPECT_NEAR(c.radius, std::sqrt(2.0), kTransformEps);
      }},
     {"ArcMirroredAboutXAxis",
      [] {
        Arc a = transformed(Arc{{0, 0, 0}, 2, deg(30), deg(120)}, kMirrorX);
-       EXPECT_NEAR(a.start, deg(240), kEps);
-       EXPECT_NEAR(a.end, deg(330), kEps);
+       EXPECT_NEAR(a.start, deg(240), kTransformEps);
+       EXPECT_NEAR(a.end, deg(330), kTransformEps);
        EXPECT_EQ(a.radius, 2);
      }},
     {"ArcRotatedAndTranslatedComesBackNormalised",
      [] {
        Arc a = transformed(Arc{{0, 0, 0}, 1, deg(300), deg(-20)}, kRot90);
-       EXPECT_NEAR(a.start, deg(30), kEps);
-       EXPECT_NEAR(a.end, deg(70), kEps);
+       EXPECT_NEAR(a.start, deg(30), kTransformEps);
+       EXPECT_NEAR(a.end, deg(70), kTransformEps);
        Arc m = transformed(Arc{{0, 0, 0}, 1, deg(10), deg(20)}, kMove);
-       EXPECT_NEAR(m.start, deg(10), kEps);
+       EXPECT_NEAR(m.start, deg(10), kTransformEps);
        EXPECT_GE(m.end, 0.0);
      }},
     {"EllipseKeepsRatioAndFullParameters",
@@ -116,11 +117,11 @@ const Case kCases[] = {
        Ellipse arc{{0, 0, 0}, {2, 0, 0}, 0.5, deg(0), deg(90)};
        Ellipse m = transformed(arc, kMirrorX);
        // The upper quarter becomes the lower one; ends swap to stay counter-clockwise.
-       EXPECT_NEAR(m.start, deg(270), kEps);
-       EXPECT_NEAR(m.end, 0.0, kEps);
+       EXPECT_NEAR(m.start, deg(270), kTransformEps);
+       EXPECT_NEAR(m.end, 0.0, kTransformEps);
        Ellipse r = transformed(arc, kRot90);
-       EXPECT_NEAR(r.start, 0.0, kEps);
-       EXPECT_NEAR(r.end, deg(90), kEps);
+       EXPECT_NEAR(r.start, 0.0, kTransformEps);
+       EXPECT_NEAR(r.end, deg(90), kTransformEps);
      }},
     {"LwPolylineMirrorNegatesBulgesAndScalesWidths",
      [] {
@@ -129,9 +130,9 @@ const Case kCases[] = {
        EXPECT_EQ(m.vertices[0].bulge, -0.5);
        EXPECT_EQ(m.vertices[1].bulge, 1);
        LwPolyline s = transformed(pl, kStretch);
-       EXPECT_NEAR(s.vertices[0].start_width, std::sqrt(2.0), kEps);
-       EXPECT_NEAR(s.vertices[0].end_width, 2 * std::sqrt(2.0), kEps);
-       EXPECT_NEAR(s.const_width, 0.5 * std::sqrt(2.0), kEps);
+       EXPECT_NEAR(s.vertices[0].start_width, std::sqrt(2.0), kTransformEps);
+       EXPECT_NEAR(s.vertices[0].end_width, 2 * std::sqrt(2.0), kTransformEps);
+       EXPECT_NEAR(s.const_width, 0.5 * std::sqrt(2.0), kTransformEps);
        EXPECT_EQ(s.vertices[1].p, (Vec2{2, 0}));
        EXPECT_EQ(s.elevation, 4);
        EXPECT_TRUE(s.closed && s.plinegen);
@@ -163,7 +164,7 @@ const Case kCases[] = {
        Helix h{{0, 0, 1}, 1, 2, 3, 4, deg(90), true, HelixConstrain::Height};
        Helix m = transformed(h, kMirrorX);
        EXPECT_FALSE(m.ccw);
-       EXPECT_NEAR(m.start_angle, deg(270), kEps);
+       EXPECT_NEAR(m.start_angle, deg(270), kTransformEps);
        EXPECT_EQ(m.turns, 4);
        EXPECT_EQ(m.constrain, HelixConstrain::Height);
        Helix s = transformed(h, Affine2::scaling(2, 2));
@@ -176,7 +177,7 @@ const Case kCases[] = {
        Ray r = transformed(Ray{{{0, 0, 0}, {1, 0, 0.5}}}, kStretch);
        EXPECT_VEC3(r.dir, 1, 0, 0.0);
        XLine x = transformed(XLine{{{0, 0, 0}, {1, 1, 0}}}, Affine2::scaling(1, 3));
-       EXPECT_NEAR(std::hypot(x.dir.x, x.dir.y), 1.0, kEps);
+       EXPECT_NEAR(std::hypot(x.dir.x, x.dir.y), 1.0, kTransformEps);
        Ray c = transformed(Ray{{{0, 0, 0}, {1, 0, 0}}}, kCollapse);
        EXPECT_EQ(c.dir, (Vec3{0, 0, 0}));
        EXPECT_EQ(c.base, (Vec3{1, 1, 0}));
@@ -189,12 +190,12 @@ const Case kCases[] = {
        t.rotation = deg(30);
        t.height = 2;
        Text m = transformed(t, kMirrorX);
-       EXPECT_NEAR(m.rotation, deg(30), kEps);
+       EXPECT_NEAR(m.rotation, deg(30), kTransformEps);
        EXPECT_VEC3(*m.align_pt, 2, -1, 0);
        Text r = transformed(t, kRot90);
-       EXPECT_NEAR(r.rotation, deg(120), kEps);
+       EXPECT_NEAR(r.rotation, deg(120), kTransformEps);
        Text s = transformed(t, kStretch);
-       EXPECT_NEAR(s.height, 2 * std::sqrt(2.0), kEps);
+       EXPECT_NEAR(s.height, 2 * std::sqrt(2.0), kTransformEps);
        EXPECT_EQ(s.width_factor, 1.0);
      }},
     {"MTextTurnsEvenWhenMirroredAndScalesColumns",
@@ -205,13 +206,13 @@ const Case kCases[] = {
        m.width = 10;
        m.columns = MTextColumns{MTextColumnKind::Static, 2, 1, 5, false, {5, 6}};
        MText mm = transformed(m, kMirrorX);
-       EXPECT_NEAR(mm.rotation, deg(30), kEps);
+       EXPECT_NEAR(mm.rotation, deg(30), kTransformEps);
        MText s = transformed(m, Affine2::scaling(3, 3));
        EXPECT_EQ(s.width, 30);
        EXPECT_EQ(s.columns->gutter, 3);
        EXPECT_EQ(s.columns->heights, (std::vector<double>{15, 18}));
        MText r = transformed(m, kRot90);
-       EXPECT_NEAR(r.rotation, deg(120), kEps);
+       EXPECT_NEAR(r.rotation, deg(120), kTransformEps);
      }},
     {"AttDefFollowsTextRuleAndItsMultilineTurns",
      [] {
@@ -220,19 +221,19 @@ const Case kCases[] = {
        d.multiline = MultilineAttrib{MText{}, "x"};
        d.multiline->mtext.rotation = deg(30);
        AttDef m = transformed(d, kMirrorX);
-       EXPECT_NEAR(m.text.rotation, deg(30), kEps);
+       EXPECT_NEAR(m.text.rotation, deg(30), kTransformEps);
        EXPECT_EQ(m.multiline->read_as, "x");
        AttDef r = transformed(d, kRot90);
-       EXPECT_NEAR(r.multiline->mtext.rotation, deg(120), kEps);
+       EXPECT_NEAR(r.multiline->mtext.rotation, deg(120), kTransformEps);
      }},
     {"InsertMirroredAboutXAxis",
      [] {
        Insert m = transformed(sample_insert(), kMirrorX);
-       EXPECT_NEAR(m.rotation, deg(330), kEps);
+       EXPECT_NEAR(m.rotation, deg(330), kTransformEps);
        EXPECT_EQ(m.scale, (Vec3{1, -1, 1}));
        EXPECT_VEC3(m.insert, 1, -2, 3);
        // Attributes turn with the reference (no mirror rule of their own).
-       EXPECT_NEAR(m.attribs[0].text.rotation, deg(10), kEps);
+       EXPECT_NEAR(m.attribs[0].text.rotation, deg(10), kTransformEps);
        EXPECT_VEC3(m.attribs[0].text.insert, 1, 0, 0);
        EXPECT_EQ(m.col_spacing, 2);
        EXPECT_EQ(m.row_spacing, 3);
@@ -241,18 +242,18 @@ const Case kCases[] = {
      [] {
        Insert ins;
        Insert m = transformed(ins, kMirrorY);
-       EXPECT_NEAR(m.rotation, kPi, kEps);
+       EXPECT_NEAR(m.rotation, kPi, kTransformEps);
        EXPECT_EQ(m.scale, (Vec3{1, -1, 1}));
      }},
     {"InsertScaledAndRotated",
      [] {
        Insert r = transformed(sample_insert(), Affine2{0, 2, -2, 0, 0, 0});
-       EXPECT_NEAR(r.rotation, deg(120), kEps);
+       EXPECT_NEAR(r.rotation, deg(120), kTransformEps);
        EXPECT_EQ(r.scale, (Vec3{2, 2, 2}));
        EXPECT_EQ(r.col_spacing, 4);
-       EXPECT_NEAR(r.attribs[0].text.rotation, deg(100), kEps);
+       EXPECT_NEAR(r.attribs[0].text.rotation, deg(100), kTransformEps);
        EXPECT_EQ(r.attribs[0].text.height, 2);
-       EXPECT_NEAR(r.attribs[0].multiline->mtext.rotation, deg(100), kEps);
+       EXPECT_NEAR(r.attribs[0].multiline->mtext.rotation, deg(100), kTransformEps);
        EXPECT_EQ(r.attribs[0].multiline->mtext.height, 2);
      }},
     {"DimensionLosesBlockEvenUnderIdentity",
@@ -268,11 +269,11 @@ const Case kCases[] = {
        EXPECT_FALSE(same.block.has_value());
        EXPECT_EQ(same.defpt, d.defpt);
        Dimension r = transformed(d, kRot90);
-       EXPECT_NEAR(std::get<DimKind::Linear>(r.kind.v).rotation, deg(100), kEps);
-       EXPECT_NEAR(*r.marks.oblique, deg(150), kEps);
+       EXPECT_NEAR(std::get<DimKind::Linear>(r.kind.v).rotation, deg(100), kTransformEps);
+       EXPECT_NEAR(*r.marks.oblique, deg(150), kTransformEps);
        EXPECT_VEC3(r.marks.jogged->jog, -1, 0, 0);
        Dimension my = transformed(d, kMirrorY);
-       EXPECT_NEAR(*my.marks.oblique, 2 * kPi - deg(60), kEps);
+       EXPECT_NEAR(*my.marks.oblique, 2 * kPi - deg(60), kTransformEps);
        Dimension s = transformed(d, Affine2::scaling(2, 2));
        EXPECT_EQ(s.marks.breaks[0].size, 4);
        EXPECT_EQ(s.marks.breaks[0].at, (Vec3{2, 2, 0}));
@@ -307,9 +308,9 @@ const Case kCases[] = {
        ml.block = sample_insert();
        ml.dogleg = 2;
        MLeader r = transformed(ml, kRot90);
-       EXPECT_NEAR(r.text->rotation, deg(30), kEps);
+       EXPECT_NEAR(r.text->rotation, deg(30), kTransformEps);
        EXPECT_VEC3(r.leaders[0][1], 0, 1, 0);
-       EXPECT_NEAR(r.block->rotation, deg(120), kEps);
+       EXPECT_NEAR(r.block->rotation, deg(120), kTransformEps);
        MLeader m = transformed(ml, kMirrorX);
        EXPECT_EQ(m.block->scale.y, -1);
        EXPECT_EQ(m.dogleg, 2);
@@ -327,10 +328,10 @@ const Case kCases[] = {
        Hatch m = transformed(h, kMirrorX);
        EXPECT_EQ(m.loops[0].vertices[0].bulge, -0.25);
        EXPECT_EQ(m.loops[0].vertices[0].start_width, 1);  // loop widths are not lengths here
-       EXPECT_NEAR(m.angle, deg(45), kEps);               // turns, also when mirrored
+       EXPECT_NEAR(m.angle, deg(45), kTransformEps);      // turns, also when mirrored
        EXPECT_EQ(m.origin, (Vec2{1, -1}));
        Hatch r = transformed(h, kRot90);
-       EXPECT_NEAR(r.angle, deg(135), kEps);
+       EXPECT_NEAR(r.angle, deg(135), kTransformEps);
        EXPECT_EQ(r.pattern_lines, h.pattern_lines);
        EXPECT_EQ(r.loops[0].sources, h.loops[0].sources);
      }},
@@ -418,8 +419,8 @@ const Case kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, TransformKinds, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllKinds, TransformKinds, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Transform, EveryKindSurvivesNonFiniteInputWithNormalisedAngles) {
   // Non-finite values pass through; every angle the rules produce is normalised.
@@ -440,11 +441,11 @@ TEST(Transform, TranslationLeavesShapesAlone) {
   Arc a{{0, 0, 0}, 3, deg(10), deg(200)};
   Arc m = transformed(a, kMove);
   EXPECT_EQ(m.radius, 3);
-  EXPECT_NEAR(m.start, deg(10), kEps);
-  EXPECT_NEAR(m.end, deg(200), kEps);
+  EXPECT_NEAR(m.start, deg(10), kTransformEps);
+  EXPECT_NEAR(m.end, deg(200), kTransformEps);
   Text t;
   t.rotation = deg(400);  // comes back normalised
-  EXPECT_NEAR(transformed(t, kMove).rotation, deg(40), kEps);
+  EXPECT_NEAR(transformed(t, kMove).rotation, deg(40), kTransformEps);
 }
 
 TEST(Transform, CommonPropertiesAndHandleAreUntouched) {
@@ -464,11 +465,11 @@ TEST(Transform, InsertTransformMapsBlockToDrawing) {
   ref.scale = {2, 3, 1};
   Affine2 t = insert_transform(ref, {1, 1});
   Vec2 base = t.apply({1, 1});
-  EXPECT_NEAR(base.x, 10, kEps);
-  EXPECT_NEAR(base.y, 20, kEps);
+  EXPECT_NEAR(base.x, 10, kTransformEps);
+  EXPECT_NEAR(base.y, 20, kTransformEps);
   Vec2 p = t.apply({2, 1});  // one unit along the block's x: scaled by 2, turned 90°
-  EXPECT_NEAR(p.x, 10, kEps);
-  EXPECT_NEAR(p.y, 22, kEps);
+  EXPECT_NEAR(p.x, 10, kTransformEps);
+  EXPECT_NEAR(p.y, 22, kTransformEps);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "base/utf8.h"
+#include "doc/detail/digits.h"
 
 namespace quodra::doc {
 
@@ -17,7 +18,6 @@ using Expr = FormulaExpr;
 using ExprPtr = std::unique_ptr<FormulaExpr>;
 using Parsed = std::expected<ExprPtr, FormulaError>;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_punct(char c) {
   switch (c) {
@@ -301,7 +301,7 @@ std::optional<CellRef> parse_cell_reference(std::string_view text) {
   const std::size_t digit = s.find_first_of("0123456789");
   if (digit == std::string::npos) return std::nullopt;
   const std::string_view letters = std::string_view(s).substr(0, digit), number = std::string_view(s).substr(digit);
-  if (number.empty() || number.size() > 7 || !std::all_of(number.begin(), number.end(), is_digit))
+  if (number.empty() || number.size() > 7 || !std::all_of(number.begin(), number.end(), detail::is_digit))
     return std::nullopt;
   const std::optional<std::uint64_t> col = column_index_from_letters(letters);
   if (!col) return std::nullopt;
@@ -342,14 +342,14 @@ std::optional<std::vector<FormulaToken>> tokenize_table_formula(std::string_view
       t.kind = FormulaToken::Kind::Punct;
       t.punct = c;
       ++i;
-    } else if (is_digit(c) || c == '.') {
+    } else if (detail::is_digit(c) || c == '.') {
       std::size_t j = i;
-      while (j < n && (is_digit(text[j]) || text[j] == '.')) ++j;
+      while (j < n && (detail::is_digit(text[j]) || text[j] == '.')) ++j;
       if (j < n && (text[j] == 'e' || text[j] == 'E')) {
         std::size_t k = j + 1;
         if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
-        if (k < n && is_digit(text[k])) {
-          while (k < n && is_digit(text[k])) ++k;
+        if (k < n && detail::is_digit(text[k])) {
+          while (k < n && detail::is_digit(text[k])) ++k;
           j = k;
         }
       }
@@ -360,7 +360,7 @@ std::optional<std::vector<FormulaToken>> tokenize_table_formula(std::string_view
       i = j;
     } else if (is_letter(c) || c == '$') {
       std::size_t j = i;
-      while (j < n && (is_letter(text[j]) || is_digit(text[j]) || text[j] == '_' || text[j] == '$')) ++j;
+      while (j < n && (is_letter(text[j]) || detail::is_digit(text[j]) || text[j] == '_' || text[j] == '$')) ++j;
       const std::string_view word = text.substr(i, j - i);
       const std::size_t first = word.find_first_not_of('$');
       const std::optional<CellRef> ref = parse_cell_reference(word);

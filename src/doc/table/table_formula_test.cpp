@@ -12,7 +12,7 @@ namespace quodra::doc {
 namespace {
 
 // A rows × cols table whose cells hold the given texts, row by row ("" blank).
-Table grid(std::size_t rows, std::size_t cols, std::vector<std::string> texts = {}) {
+Table text_grid(std::size_t rows, std::size_t cols, std::vector<std::string> texts = {}) {
   Table t;
   t.col_widths.assign(cols, 1.0);
   t.row_heights.assign(rows, 1.0);
@@ -29,7 +29,7 @@ std::string shown(const FormulaResult& r) {
 
 TEST(TableFormula, EvaluatesTheLanguage) {
   // A1..A3 blank; B1 abc, B2 12%, B3 1,5; C1 2, C2 3, C3 4.
-  const Table t = grid(3, 3, {"", "abc", "2", "", "12%", "3", "", "1,5", "4"});
+  const Table t = text_grid(3, 3, {"", "abc", "2", "", "12%", "3", "", "1,5", "4"});
   struct Case {
     const char* formula;
     double value;  // NaN: an error
@@ -115,7 +115,7 @@ TEST(TableFormula, EvaluatesTheLanguage) {
 }
 
 TEST(TableFormula, LimitsOfOneFormula) {
-  const Table t = grid(1, 1);
+  const Table t = text_grid(1, 1);
   auto result = [&](const std::string& f) { return shown(evaluate_formula_text(t, f)); };
   EXPECT_EQ(result("=" + std::string(32, '-') + "1"), std::to_string(1.0));
   EXPECT_EQ(result("=" + std::string(33, '-') + "1"), "#LIMIT");
@@ -152,7 +152,7 @@ TEST(TableFormula, CellReferencesReadAndWritten) {
 
 // A 1 × n table whose first cells hold the given formulas (the rest blank).
 Table formulas(std::vector<const char*> fs, std::size_t cols = 0) {
-  Table t = grid(1, std::max(cols, fs.size()));
+  Table t = text_grid(1, std::max(cols, fs.size()));
   for (std::size_t i = 0; i < fs.size(); ++i)
     if (*fs[i]) t.cells[0][i].formula = fs[i];
   return t;
@@ -180,7 +180,7 @@ TEST(TableRecalc, OrdersByDependencyAndMarksCycles) {
   recalculate_table_formulas(cyc, style);
   EXPECT_EQ(texts(cyc), (Texts{"#CYCLE", "#CYCLE", "#CYCLE", "#CYCLE", "#SYNTAX", "#SYNTAX"}));
 
-  Table plain = grid(2, 2, {"1", "2", "3", "x"});
+  Table plain = text_grid(2, 2, {"1", "2", "3", "x"});
   const Table before = plain;
   EXPECT_FALSE(recalculate_table_formulas(plain, style));
   EXPECT_EQ(plain, before);
@@ -217,7 +217,7 @@ TEST(TableRecalc, StyleOfTheTitleAndHeaderRows) {
     s.precision = name[0] == 'T' ? 3 : 1;
     table_style_put_cell_style(style, s);
   }
-  Table t = grid(3, 1);
+  Table t = text_grid(3, 1);
   for (auto& row : t.cells) row[0].formula = "=2";
   t.title = true;
   t.header = true;
@@ -231,7 +231,7 @@ TEST(TableRecalc, StyleOfTheTitleAndHeaderRows) {
 TEST(TableRecalc, BoundsOnFormulasAndVisits) {
   const TableStyle style = standard_table_style();
   for (std::size_t n : {kMaxFormulaCells, kMaxFormulaCells + 1}) {
-    Table t = grid(1, n);
+    Table t = text_grid(1, n);
     for (auto& c : t.cells[0]) c.formula = "=1";
     recalculate_table_formulas(t, style);
     EXPECT_EQ(t.cells[0].front().text, n > kMaxFormulaCells ? "#LIMIT" : "1");

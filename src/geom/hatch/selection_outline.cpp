@@ -5,18 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "geom/detail/numeric.h"
 #include "geom/hatch/boundary_graph.h"
 #include "geom/hatch/face_tracing.h"
 
 namespace quodra::geom {
-
-namespace {
-
-std::size_t saturating_add(std::size_t a, std::size_t b) {
-  return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
-}
-
-}  // namespace
 
 std::optional<std::vector<Vec2>> selection_outline(const std::vector<std::vector<Vec2>>& chains, double eps,
                                                    double gap_tolerance) {
@@ -31,7 +24,7 @@ std::optional<std::vector<Vec2>> selection_outline(const std::vector<std::vector
     if (v >= comp.size() || v >= pruned.vertices.size()) return std::nullopt;
     if (component && *component != comp[v]) return std::nullopt;
     component = comp[v];
-    degree_sum = saturating_add(degree_sum, pruned.adjacency[v].size());
+    degree_sum = detail::saturating_add(degree_sum, pruned.adjacency[v].size());
     const Vec2 p = pruned.vertices[v];
     if (!start) {
       start = v;
@@ -41,7 +34,7 @@ std::optional<std::vector<Vec2>> selection_outline(const std::vector<std::vector
     }
   }
   if (!start) return std::nullopt;
-  auto outline = outer_boundary_walk(pruned, *start, saturating_add(degree_sum, 4));
+  auto outline = outer_boundary_walk(pruned, *start, detail::saturating_add(degree_sum, 4));
   if (!outline || outline->size() <= 2 || !(polygon_signed_area(*outline) > 0)) return std::nullopt;
   return outline;
 }

@@ -11,7 +11,7 @@ namespace quodra::geom {
 namespace {
 
 using testing::near_point;
-constexpr double kEps = 1e-9;
+constexpr double kOutlineEps = 1e-9;
 
 std::vector<Vec2> ring(Vec2 c, double r, int n) {
   std::vector<Vec2> pts;
@@ -19,17 +19,17 @@ std::vector<Vec2> ring(Vec2 c, double r, int n) {
   pts.back() = pts.front();
   return pts;
 }
-std::vector<Vec2> square(double x, double y, double s) { return {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}}; }
+std::vector<Vec2> square_points(double x, double y, double s) { return {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}}; }
 
 TEST(SelectionOutline, ConnectedLinework) {
-  EXPECT_FALSE(selection_outline({square(0, 0, 1), square(5, 5, 1)}, kEps, 0));
-  EXPECT_FALSE(selection_outline({{{0, 0}, {1, 0}, {1, 1}}}, kEps, 0));
+  EXPECT_FALSE(selection_outline({square_points(0, 0, 1), square_points(5, 5, 1)}, kOutlineEps, 0));
+  EXPECT_FALSE(selection_outline({{{0, 0}, {1, 0}, {1, 1}}}, kOutlineEps, 0));
   // A square with a line sticking out keeps the square's outline.
-  const auto tail = selection_outline({square(0, 0, 2), {{2, 1}, {5, 1}}}, kEps, 0);
+  const auto tail = selection_outline({square_points(0, 0, 2), {{2, 1}, {5, 1}}}, kOutlineEps, 0);
   ASSERT_TRUE(tail);
   EXPECT_NEAR(polygon_signed_area(*tail), 4, 1e-12);
   // Two overlapping circles: their union, counter-clockwise.
-  const auto both = selection_outline({ring({0, 0}, 1, 256), ring({1, 0}, 1, 256)}, kEps, 0);
+  const auto both = selection_outline({ring({0, 0}, 1, 256), ring({1, 0}, 1, 256)}, kOutlineEps, 0);
   ASSERT_TRUE(both);
   const double lens = 2 * std::acos(0.5) - 0.5 * std::sqrt(3.0);
   EXPECT_NEAR(polygon_signed_area(*both), 2 * std::numbers::pi - lens, 2e-3);

@@ -10,7 +10,7 @@
 namespace quodra::geom {
 
 namespace {
-constexpr std::size_t kMaxSegments = 60000;
+constexpr std::size_t kMaxSnapSegments = 60000;
 constexpr std::uint64_t kVisitBudget = 5000000;
 constexpr std::size_t kMaxGridEntries = 4000000;
 
@@ -97,7 +97,7 @@ std::vector<std::vector<Vec2>> snap_chain_ends(const std::vector<std::vector<Vec
   if (!std::isfinite(snap_tolerance) || !(snap_tolerance > eps)) return out;
   std::size_t total = 0;
   for (const auto& c : chains) total += c.size() > 1 ? c.size() - 1 : 0;
-  if (total > kMaxSegments) return out;
+  if (total > kMaxSnapSegments) return out;
   const bool eps_usable = std::isfinite(eps) && eps >= 0;
   SegmentGrid grid;
   const bool use_grid = grid.build(chains, snap_tolerance);

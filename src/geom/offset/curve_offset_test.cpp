@@ -16,9 +16,8 @@
 namespace quodra::geom {
 namespace {
 
+using testing::kNaN;
 using testing::near_point;
-constexpr double kPiD = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The largest distance of the result's points from a circle about the centre.
 double circle_error(const Spline& s, Vec2 c, double r) {
@@ -71,15 +70,15 @@ TEST(OffsetSource, TangentsWrapAndCorners) {
   ASSERT_TRUE(std::holds_alternative<CornerArc>(left_turn));
   const auto& arc = std::get<CornerArc>(left_turn).angles;
   EXPECT_EQ(arc.size(), 5u);
-  EXPECT_NEAR(arc.front(), 3 * kPiD / 2, 1e-12);
-  EXPECT_NEAR(arc.back() - arc.front(), kPiD / 2, 1e-12);
+  EXPECT_NEAR(arc.front(), 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(arc.back() - arc.front(), kPi / 2, 1e-12);
   EXPECT_TRUE(std::holds_alternative<CornerOverlap>(corner_join({0, 0}, {1, 0}, {0, 1}, 1)));
   const auto reversal = corner_join({0, 0}, {1, 0}, {-1, 0}, 1);
   ASSERT_TRUE(std::holds_alternative<CornerArc>(reversal));
   const auto& half = std::get<CornerArc>(reversal).angles;
   EXPECT_EQ(half.size(), 9u);
-  EXPECT_NEAR(half.front(), kPiD / 2, 1e-12);
-  EXPECT_NEAR(half.back() - half.front(), -kPiD, 1e-12);
+  EXPECT_NEAR(half.front(), kPi / 2, 1e-12);
+  EXPECT_NEAR(half.back() - half.front(), -kPi, 1e-12);
   EXPECT_TRUE(std::holds_alternative<NoCorner>(corner_join({0, 0}, {1, 0}, {1, 1e-7}, 1)));
 
   // The inside corner of an L: the trimmed branches meet |d| from the corner on each leg.
@@ -114,13 +113,13 @@ TEST(CurveOffset, EllipsesAndCircles) {
   EXPECT_FALSE(ellipse_offset(e, 4, 1e-3));
   EXPECT_TRUE(ellipse_offset(e, 3, 1e-3));
   EXPECT_TRUE(ellipse_offset(e, -100, 1e-3));
-  EXPECT_TRUE(ellipse_offset({{0, 0}, {10, 0}, 0.4, 0, kPiD}, 100, 1e-3));
+  EXPECT_TRUE(ellipse_offset({{0, 0}, {10, 0}, 0.4, 0, kPi}, 100, 1e-3));
   EXPECT_FALSE(ellipse_offset(e, 0, 1e-3));
   EXPECT_FALSE(ellipse_offset(e, 1, 0));
   EXPECT_FALSE(ellipse_offset(e, 1, -1));
 
   // A quarter arc stays open and keeps every point at |d| from the true offset.
-  const auto quarter = ellipse_offset({{0, 0}, {3, 0}, 1, 0, kPiD / 2}, -0.5, 1e-7);
+  const auto quarter = ellipse_offset({{0, 0}, {3, 0}, 1, 0, kPi / 2}, -0.5, 1e-7);
   ASSERT_TRUE(quarter);
   EXPECT_FALSE(quarter->closed);
   EXPECT_LT(circle_error(*quarter, {0, 0}, 3.5), 1e-6);

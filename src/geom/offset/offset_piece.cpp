@@ -5,19 +5,12 @@
 
 #include <tbb/parallel_for.h>
 
+#include "base/overloads.h"
 #include "geom/arc.h"
+#include "geom/detail/numeric.h"
+#include "geom/detail/polar.h"
 
 namespace quodra::geom {
-
-namespace {
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-
-Vec2 polar(Vec2 c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-}  // namespace
 
 std::vector<OffsetPiece> polyline_offset_pieces(const BulgePolyline& polyline) {
   std::vector<OffsetPiece> out;
@@ -38,33 +31,33 @@ std::vector<OffsetPiece> polyline_offset_pieces(const BulgePolyline& polyline) {
       piece.seg = OffsetLine{a.p, b.p};
     }
     piece.source = out.size();
-    piece.start_width = finite_or_zero(a.start_width);
-    piece.end_width = finite_or_zero(a.end_width);
+    piece.start_width = detail::finite_or_zero(a.start_width);
+    piece.end_width = detail::finite_or_zero(a.end_width);
     out.push_back(piece);
   }
   return out;
 }
 
 Vec2 offset_seg_point(const OffsetSeg& seg, double t) {
-  return std::visit(Overload{[t](const OffsetLine& l) { return l.start + (l.end - l.start) * t; },
-                             [t](const OffsetArc& a) { return polar(a.center, a.radius, a.start_angle + t * a.sweep); }},
+  return std::visit(base::Overloads{[t](const OffsetLine& l) { return l.start + (l.end - l.start) * t; },
+                             [t](const OffsetArc& a) { return detail::point_at_angle(a.center, a.radius, a.start_angle + t * a.sweep); }},
                     seg);
 }
 
 Vec2 offset_seg_start_point(const OffsetSeg& seg) {
-  return std::visit(Overload{[](const OffsetLine& l) { return l.start; },
-                             [](const OffsetArc& a) { return polar(a.center, a.radius, a.start_angle); }},
+  return std::visit(base::Overloads{[](const OffsetLine& l) { return l.start; },
+                             [](const OffsetArc& a) { return detail::point_at_angle(a.center, a.radius, a.start_angle); }},
                     seg);
 }
 
 Vec2 offset_seg_end_point(const OffsetSeg& seg) {
-  return std::visit(Overload{[](const OffsetLine& l) { return l.end; },
-                             [](const OffsetArc& a) { return polar(a.center, a.radius, a.start_angle + a.sweep); }},
+  return std::visit(base::Overloads{[](const OffsetLine& l) { return l.end; },
+                             [](const OffsetArc& a) { return detail::point_at_angle(a.center, a.radius, a.start_angle + a.sweep); }},
                     seg);
 }
 
 Vec2 offset_seg_tangent(const OffsetSeg& seg, double t) {
-  return std::visit(Overload{[](const OffsetLine& l) { return unit_or_zero(l.end - l.start); },
+  return std::visit(base::Overloads{[](const OffsetLine& l) { return unit_or_zero(l.end - l.start); },
                              [t](const OffsetArc& a) {
                                double ang = a.start_angle + t * a.sweep;
                                Vec2 d{-std::sin(ang), std::cos(ang)};
@@ -74,7 +67,7 @@ Vec2 offset_seg_tangent(const OffsetSeg& seg, double t) {
 }
 
 double offset_seg_size(const OffsetSeg& seg) {
-  return std::visit(Overload{[](const OffsetLine& l) { return fast_length(l.start - l.end); },
+  return std::visit(base::Overloads{[](const OffsetLine& l) { return fast_length(l.start - l.end); },
                              [](const OffsetArc& a) { return a.radius * std::fabs(a.sweep); }},
                     seg);
 }
@@ -86,7 +79,7 @@ double param_tolerance(const OffsetSeg& seg, double tol) {
 }
 
 OffsetSeg offset_seg_cut(const OffsetSeg& seg, double t0, double t1) {
-  return std::visit(Overload{[&](const OffsetLine& l) -> OffsetSeg {
+  return std::visit(base::Overloads{[&](const OffsetLine& l) -> OffsetSeg {
                                return OffsetLine{offset_seg_point(l, t0), offset_seg_point(l, t1)};
                              },
                              [&](const OffsetArc& a) -> OffsetSeg {
@@ -96,7 +89,7 @@ OffsetSeg offset_seg_cut(const OffsetSeg& seg, double t0, double t1) {
 }
 
 double offset_seg_param(const OffsetSeg& seg, Vec2 p) {
-  return std::visit(Overload{[p](const OffsetLine& l) {
+  return std::visit(base::Overloads{[p](const OffsetLine& l) {
                                Vec2 d = l.end - l.start;
                                double len2 = dot(d, d);
                                return len2 > 0 ? dot(p - l.start, d) / len2 : 0.0;
@@ -115,7 +108,7 @@ double offset_seg_param(const OffsetSeg& seg, Vec2 p) {
 }
 
 double offset_seg_distance(const OffsetSeg& seg, Vec2 p) {
-  return std::visit(Overload{[p](const OffsetLine& l) { return offset_line_distance(l, p); },
+  return std::visit(base::Overloads{[p](const OffsetLine& l) { return offset_line_distance(l, p); },
                              [&seg, p](const OffsetArc& a) { return offset_arc_distance(seg, a, p, nullptr); }},
                     seg);
 }
@@ -129,7 +122,7 @@ double offset_arc_distance(const OffsetSeg& seg, const OffsetArc& a, Vec2 p, con
 }
 
 Extents offset_seg_bounds(const OffsetSeg& seg) {
-  return std::visit(Overload{[](const OffsetLine& l) { return line_extents(LineGeom{l.start, l.end}); },
+  return std::visit(base::Overloads{[](const OffsetLine& l) { return line_extents(LineGeom{l.start, l.end}); },
                              [&seg](const OffsetArc& a) {
                                Extents box;
                                box.add(offset_seg_start_point(seg));
@@ -138,7 +131,7 @@ Extents offset_seg_bounds(const OffsetSeg& seg) {
                                bool full = std::fabs(a.sweep) >= kTau;
                                for (double q : {0.0, kPi / 2, kPi, 3 * kPi / 2})
                                  if (full || normalize_angle(q - a0) <= std::fabs(a.sweep))
-                                   box.add(polar(a.center, a.radius, q));
+                                   box.add(detail::point_at_angle(a.center, a.radius, q));
                                return box;
                              }},
                     seg);
@@ -155,7 +148,7 @@ CarrierPoints line_line(const OffsetLine& a, const OffsetLine& b) {
   return out;
 }
 
-CarrierPoints line_circle(const OffsetLine& l, Vec2 center, double radius) {
+CarrierPoints carrier_line_circle(const OffsetLine& l, Vec2 center, double radius) {
   CarrierPoints out;
   Vec2 u = unit_or_zero(l.end - l.start);
   if ((u.x == 0 && u.y == 0) || !(radius > 0)) return out;
@@ -173,7 +166,7 @@ CarrierPoints line_circle(const OffsetLine& l, Vec2 center, double radius) {
   return out;
 }
 
-CarrierPoints circle_circle(Vec2 c1, double r1, Vec2 c2, double r2) {
+CarrierPoints carrier_circle_circle(Vec2 c1, double r1, Vec2 c2, double r2) {
   CarrierPoints out;
   double big_m = length(c2 - c1);
   if (!std::isfinite(big_m) || !(r1 > 0) || !(r2 > 0) || !(big_m > 0)) return out;
@@ -197,10 +190,10 @@ CarrierPoints circle_circle(Vec2 c1, double r1, Vec2 c2, double r2) {
 
 CarrierPoints carrier_intersections(const OffsetSeg& a, const OffsetSeg& b) {
   return std::visit(
-      Overload{[](const OffsetLine& x, const OffsetLine& y) { return line_line(x, y); },
-               [](const OffsetLine& x, const OffsetArc& y) { return line_circle(x, y.center, y.radius); },
-               [](const OffsetArc& x, const OffsetLine& y) { return line_circle(y, x.center, x.radius); },
-               [](const OffsetArc& x, const OffsetArc& y) { return circle_circle(x.center, x.radius, y.center, y.radius); }},
+      base::Overloads{[](const OffsetLine& x, const OffsetLine& y) { return line_line(x, y); },
+               [](const OffsetLine& x, const OffsetArc& y) { return carrier_line_circle(x, y.center, y.radius); },
+               [](const OffsetArc& x, const OffsetLine& y) { return carrier_line_circle(y, x.center, x.radius); },
+               [](const OffsetArc& x, const OffsetArc& y) { return carrier_circle_circle(x.center, x.radius, y.center, y.radius); }},
       a, b);
 }
 
@@ -221,7 +214,7 @@ bool offset_segs_cross(const OffsetSeg& a, const OffsetSeg& b, double tol) {
 std::optional<OffsetPiece> merge_offset_pieces(const OffsetPiece& a, const OffsetPiece& b, double tol) {
   if (!a.source || !b.source || *a.source != *b.source) return std::nullopt;
   std::optional<OffsetSeg> merged = std::visit(
-      Overload{[&](const OffsetArc& x, const OffsetArc& y) -> std::optional<OffsetSeg> {
+      base::Overloads{[&](const OffsetArc& x, const OffsetArc& y) -> std::optional<OffsetSeg> {
                  if (!std::isfinite(tol) || !(tol >= 0)) return std::nullopt;
                  if (!(fast_length(x.center - y.center) <= tol) || !(std::fabs(x.radius - y.radius) <= tol)) return std::nullopt;
                  if (!(x.sweep * y.sweep > 0) || !(std::fabs(x.sweep + y.sweep) < 5.969026041820607)) return std::nullopt;
@@ -248,7 +241,7 @@ std::vector<PolyVertex> offset_pieces_to_vertices(const std::vector<OffsetPiece>
   out.reserve(pieces.size() + 1);
   tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
     const OffsetPiece& p = pieces[i];
-    double bulge = std::visit(Overload{[](const OffsetLine&) { return 0.0; },
+    double bulge = std::visit(base::Overloads{[](const OffsetLine&) { return 0.0; },
                                        [](const OffsetArc& a) { return std::tan(a.sweep / 4); }},
                               p.seg);
     out[i] = PolyVertex{offset_seg_start_point(p.seg), bulge, p.start_width, p.end_width};

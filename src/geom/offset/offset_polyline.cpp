@@ -9,6 +9,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 
+#include "geom/detail/numeric.h"
 #include "geom/offset/offset_finish.h"
 #include "geom/offset/offset_piece.h"
 #include "geom/offset/piece_index.h"
@@ -19,13 +20,6 @@ namespace quodra::geom {
 namespace {
 constexpr std::uint64_t kPairScanLimit = 50000000;
 constexpr std::size_t kSplitLimit = 1048576;
-
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t s = a + b;
-  return s < a ? std::numeric_limits<std::uint64_t>::max() : s;
-}
 
 // A box of half-size r about p; a point with a NaN coordinate gives the degenerate box.
 Extents box_about(Vec2 p, double r) {
@@ -57,9 +51,9 @@ Tolerances tolerances_for(const BulgePolyline& pl, double abs_d) {
 }
 
 // Items per parallel task: large enough to amortise the task, small enough to balance.
-constexpr std::size_t kChunk = 1024;
+constexpr std::size_t kTaskChunk = 1024;
 
-std::size_t chunk_count(std::size_t n) { return (n + kChunk - 1) / kChunk; }
+std::size_t chunk_count(std::size_t n) { return (n + kTaskChunk - 1) / kTaskChunk; }
 
 // Collects the split parameters of the candidates (the first n_cand of `all`) at every
 // meeting of two pieces, each pair examined once from its lower position. Tasks gather
@@ -82,7 +76,7 @@ bool find_splits(const std::vector<const OffsetSeg*>& all, std::size_t n_cand, c
   tbb::parallel_for(std::size_t{0}, tasks.size(), [&](std::size_t c) {
     Task& task = tasks[c];
     WorkBudget local{0, scan.limit};
-    for (std::size_t a = c * kChunk; a < std::min(all.size(), (c + 1) * kChunk); ++a) {
+    for (std::size_t a = c * kTaskChunk; a < std::min(all.size(), (c + 1) * kTaskChunk); ++a) {
       if (overflow.load(std::memory_order_relaxed)) break;
       const OffsetSeg& sa = *all[a];
       const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
@@ -108,7 +102,7 @@ bool find_splits(const std::vector<const OffsetSeg*>& all, std::size_t n_cand, c
     task.steps = local.count;
   });
   scan.count = 0;
-  for (const Task& task : tasks) scan.count = saturating_add(scan.count, task.steps);
+  for (const Task& task : tasks) scan.count = detail::saturating_add(scan.count, task.steps);
   if (overflow) return false;
   for (const Task& task : tasks)
     for (const Found& f : task.found) splits[f.cand].push_back(f.t);
@@ -131,7 +125,7 @@ std::vector<OffsetPiece> clear_survivors(const std::vector<OffsetPiece>& cands, 
     Task& task = tasks[c];
     WorkBudget local{start, budget.limit};
     std::vector<Vec2> probes(3);
-    for (std::size_t i = c * kChunk; i < std::min(cands.size(), (c + 1) * kChunk); ++i) {
+    for (std::size_t i = c * kTaskChunk; i < std::min(cands.size(), (c + 1) * kTaskChunk); ++i) {
       const OffsetPiece& cand = cands[i];
       std::vector<double>& ts = splits[i];
       std::sort(ts.begin(), ts.end());
@@ -157,7 +151,7 @@ std::vector<OffsetPiece> clear_survivors(const std::vector<OffsetPiece>& cands, 
   });
   std::vector<OffsetPiece> survivors;
   for (Task& task : tasks) {
-    budget.count = saturating_add(budget.count, task.steps);
+    budget.count = detail::saturating_add(budget.count, task.steps);
     survivors.insert(survivors.end(), std::make_move_iterator(task.kept.begin()), std::make_move_iterator(task.kept.end()));
   }
   return survivors;
@@ -337,8 +331,8 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   if (abs_d <= tl.tol) {
     BulgePolyline copy = polyline;
     for (PolyVertex& v : copy.vertices) {
-      v.start_width = finite_or_zero(v.start_width);
-      v.end_width = finite_or_zero(v.end_width);
+      v.start_width = detail::finite_or_zero(v.start_width);
+      v.end_width = detail::finite_or_zero(v.end_width);
     }
     result.polylines.push_back(std::move(copy));
     return result;
@@ -390,7 +384,7 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
 
   const PolyVertex& last = polyline.vertices.back();
   FinishContext ctx{cands.corners, input, *input_index, survivors, *survivor_index,
-                    abs_d, finite_or_zero(last.start_width), finite_or_zero(last.end_width),
+                    abs_d, detail::finite_or_zero(last.start_width), detail::finite_or_zero(last.end_width),
                     tl.eps, tl.tol, gap, budget};
   std::vector<OffsetChain> pieced(chains.size());
   for (std::size_t i = 0; i < chains.size(); ++i) {
@@ -399,7 +393,7 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
     for (std::size_t k : chains[i].pieces) pieced[i].pieces.push_back(survivors[k]);
   }
   std::vector<BulgePolyline> finished = finish_offset_chains(std::move(pieced), ctx);
-  result.work = saturating_add(scan.count, budget.count);
+  result.work = detail::saturating_add(scan.count, budget.count);
   if (!budget.exceeded()) result.polylines = std::move(finished);
   return result;
 }

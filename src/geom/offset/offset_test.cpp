@@ -17,9 +17,9 @@
 namespace quodra::geom {
 namespace {
 
+using testing::kInf;
+using testing::kNaN;
 using testing::near_point;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 BulgePolyline square(double x0, double y0, double side) {
   return polyline_from_points({{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}}, true);

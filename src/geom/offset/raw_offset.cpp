@@ -6,11 +6,11 @@
 
 #include <tbb/parallel_for.h>
 
+#include "geom/detail/polar.h"
+
 namespace quodra::geom {
 
 namespace {
-Vec2 polar(Vec2 c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
-double angle_of(Vec2 v) { return normalize_angle(std::atan2(v.y, v.x)); }
 
 OffsetPiece plain_piece(OffsetSeg seg, double w0, double w1) {
   return OffsetPiece{seg, std::nullopt, std::nullopt, w0, w1};
@@ -44,7 +44,7 @@ RawPiece raw_offset_piece(const OffsetPiece& piece, double distance, double tol)
     out.piece.seg = OffsetArc{-r, arc.start_angle + kPi, arc.sweep, arc.center};
   } else {
     double s = arc.start_angle, e = s + arc.sweep;
-    out.piece.seg = OffsetLine{polar(arc.center, r, s), polar(arc.center, r, e)};
+    out.piece.seg = OffsetLine{detail::point_at_angle(arc.center, r, s), detail::point_at_angle(arc.center, r, e)};
   }
   return out;
 }
@@ -104,7 +104,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
         sweep = cross(ti, v1) > 0 ? -kPi : kPi;
       else
         sweep = std::atan2(cross(v1, v2), dot(v1, v2));
-      OffsetPiece join = plain_piece(OffsetArc{abs_d, angle_of(v1), sweep, p}, ri.end_width, rj.start_width);
+      OffsetPiece join = plain_piece(OffsetArc{abs_d, detail::angle_of(v1), sweep, p}, ri.end_width, rj.start_width);
       join.corner = part.corners.size() - 1;
       part.joins.push_back(join);
     }
@@ -150,18 +150,18 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     bool long_i = std::holds_alternative<OffsetLine>(input[i].seg) && offset_seg_size(input[i].seg) >= abs_d;
     bool long_j = std::holds_alternative<OffsetLine>(input[j].seg) && offset_seg_size(input[j].seg) >= abs_d;
     if (long_i && long_j) return;
-    double a_in = angle_of(-ti), a_out = angle_of(tj);
+    double a_in = detail::angle_of(-ti), a_out = detail::angle_of(tj);
     auto add_arc = [&](double start, double from, double to, double w0, double w1) {
       double sweep = sigma * (distance > 0 ? normalize_angle(from - to) : normalize_angle(to - from));
       if (abs_d * std::fabs(sweep) > tol) part.vertex_arcs.push_back(plain_piece(OffsetArc{abs_d, start, sweep, p}, w0, w1));
     };
     if (kind == Kind::Outer) {
       if (!long_i) {
-        double a1 = angle_of(e - p);
+        double a1 = detail::angle_of(e - p);
         add_arc(a_in, a_in, a1, ri.end_width, ri.end_width);
       }
       if (!long_j) {
-        double a2 = angle_of(s - p);
+        double a2 = detail::angle_of(s - p);
         add_arc(a2, a2, a_out, rj.start_width, rj.start_width);
       }
     } else if (!(long_i && long_j)) {
