@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/json_limited_sax.h"
+#include "base/json_sax.h"
 #include "base/json_parse.h"
 #include "update/folders.h"
 #include "update/log.h"
