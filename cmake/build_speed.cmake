@@ -14,6 +14,9 @@ set(QUODRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 if(QUODRA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUODRA_UNITY_BATCH})
+  # The compiler takes a class whose member uses a file-local type for one declared in a
+  # header unless it stands in the main file, which in a batch no source is.
+  add_compile_options(-Wno-subobject-linkage)
 endif()
 
 # The headers nearly every file of the project reads, directly or through our headers.

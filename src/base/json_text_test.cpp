@@ -27,7 +27,7 @@ TEST(JsonRealText, ShortestRoundTripWithFractionOrExponent) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json_real_text(c.v), c.text) << c.v;
-    if (std::isfinite(c.v)) EXPECT_EQ(std::stod(json_real_text(c.v)), c.v);
+    if (std::isfinite(c.v)) { EXPECT_EQ(std::stod(json_real_text(c.v)), c.v); }
   }
 }
 

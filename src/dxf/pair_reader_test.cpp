@@ -270,7 +270,7 @@ TEST(DxfPairStream, TextReadOnThreadsGivesWhatOnePlainReadingGives) {
     // The whole-file reading agrees.
     auto once = parse_dxf_text(c.text, 50'000'000);
     EXPECT_EQ(once ? std::string() : once.error().message(), c.message);
-    if (once) EXPECT_TRUE(*once == c.pairs);
+    if (once) { EXPECT_TRUE(*once == c.pairs); }
   }
 }
 

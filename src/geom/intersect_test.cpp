@@ -30,7 +30,7 @@ TEST(Intersect, LinePieces) {
   for (const auto& c : cases) {
     const auto got = segment_segment_intersection(c.a, c.b);
     ASSERT_EQ(got.has_value(), c.hit.has_value()) << c.name;
-    if (got) EXPECT_TRUE(near_point(*got, *c.hit)) << c.name;
+    if (got) { EXPECT_TRUE(near_point(*got, *c.hit)) << c.name; }
   }
   const auto far = line_intersection({0, 0}, {1, 0}, {5, 1}, {5, 2});
   ASSERT_TRUE(far);

@@ -319,10 +319,11 @@ TEST(SplineEdit, DegenerateRecordsGiveNoneOrFiniteResults) {
     const bool finite_input = finite_record(s);
     for (const auto& r : {spline_insert_knot(s, 0.5), spline_clamp_ends(s), spline_elevate_degree(s, 4),
                           spline_extend(s, true, 1), spline_sub_curve(s, 0.2, 0.8)})
-      if (r && finite_input) EXPECT_TRUE(finite_record(*r)) << i;
-    if (auto parts = spline_split(s, 0.5); parts && finite_input)
+      if (r && finite_input) { EXPECT_TRUE(finite_record(*r)) << i; }
+    if (auto parts = spline_split(s, 0.5); parts && finite_input) {
       EXPECT_TRUE(finite_record(parts->first) && finite_record(parts->second)) << i;
-    if (auto j = spline_join(s, s)) EXPECT_TRUE(finite_record(*j)) << i;
+    }
+    if (auto j = spline_join(s, s)) { EXPECT_TRUE(finite_record(*j)) << i; }
     EXPECT_TRUE(std::isfinite(spline_length(s, 0, 1))) << i;
     EXPECT_FALSE(std::isnan(spline_parameter_at_distance(s, 0.5, 1))) << i;
     EXPECT_FALSE(std::isnan(spline_closest_parameter(s, {1, 1}))) << i;

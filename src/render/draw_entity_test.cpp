@@ -68,7 +68,7 @@ TEST(DrawEntityRows, SolidsImagesAndWipeouts) {
     EXPECT_EQ(o.fills, c.fills);
     EXPECT_EQ(o.masks, c.masks);
     EXPECT_EQ(o.strokes, c.strokes);
-    if (c.kind.is<doc::Solid>() && o.strokes == 1) EXPECT_EQ(o.stroke_counts[0], 5u);
+    if (c.kind.is<doc::Solid>() && o.strokes == 1) { EXPECT_EQ(o.stroke_counts[0], 5u); }
   }
 }
 

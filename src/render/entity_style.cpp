@@ -19,7 +19,7 @@ std::string_view effective_layer(const DrawState& ds, const doc::Common& common)
 PackedColor pack_color(const doc::Color& c) {
   PackedColor out;
   if (const auto* i = std::get_if<doc::Color::Index>(&c.v)) {
-    std::uint8_t idx = i->value == 0 || i->value > 255 ? 7 : i->value;
+    std::uint8_t idx = i->value == 0 ? 7 : i->value;
     doc::Rgb rgb = doc::aci_palette()[idx];
     out = {static_cast<std::uint8_t>(idx == 7 ? 1 : 0), rgb.r, rgb.g, rgb.b, idx};
   } else if (const auto* t = std::get_if<doc::Color::True>(&c.v)) {

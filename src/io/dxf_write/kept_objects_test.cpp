@@ -81,8 +81,9 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
   std::sort(xs.begin(), xs.end());
   EXPECT_EQ(xs, (std::vector<std::string>{"first", "second"}));
   for (const doc::StoredObject& x : back->objects->xrecords)
-    if (texts(x, 1) == std::vector<std::string>{"second"})
+    if (texts(x, 1) == std::vector<std::string>{"second"}) {
       EXPECT_EQ(texts(x, 340), std::vector<std::string>{texts(*app, 350).at(0)}) << "references follow the new handles";
+    }
 }
 
 TEST(KeptObjects, ExtensionDictionaryOfAnUnknownEntityGoesWithIt) {

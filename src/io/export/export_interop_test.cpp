@@ -183,9 +183,10 @@ void check_pdf(const std::string& pdf_path, const SheetCase& c, const std::strin
 
   ToolRun fonts = run({"/usr/bin/pdffonts", pdf_path});
   EXPECT_EQ(fonts.status, 0) << fonts.out;
-  if (c.expect_fonts)
+  if (c.expect_fonts) {
     EXPECT_TRUE(std::regex_search(fonts.out, std::regex("[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes yes yes")))
         << c.label << "\n" << fonts.out;
+  }
 
   if (c.label == "fixture model") {
     // Real text: the glyphs carry their characters, so the text can be found and copied.

@@ -208,7 +208,7 @@ class PageWriter {
     c_.fill_path();
   }
 
-  void fill(const DisplayPrimitive& p, std::size_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+  void fill(const DisplayPrimitive&, std::size_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b,
             std::uint8_t t) {
     flush();
     if (auto it = glyph_index_.find(static_cast<std::uint32_t>(index)); it != glyph_index_.end()) {

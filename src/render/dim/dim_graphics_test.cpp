@@ -190,8 +190,9 @@ TEST(DimLinearLayout, NarrowDimensions) {
   DimGraphics bare = build(linear({0, 0}, {0.5, 0}, {0, 5}), s);
   EXPECT_TRUE(bare.fills.empty());
   for (std::size_t i = 0; i < bare.polylines.size(); ++i)
-    if (bare.polyline_kinds[i] == 0)
+    if (bare.polyline_kinds[i] == 0) {
       for (Vec2 p : bare.polylines[i]) EXPECT_FALSE(p.x > kEps && p.x < 0.5 - kEps) << p.x;
+    }
 }
 
 TEST(DimAssembly, SharedFinishing) {
@@ -367,8 +368,9 @@ TEST(DimKinds, ArcExtensionLines) {
     DimGraphics g = build(c.dim, c.style);
     EXPECT_EQ(count_kind(g, 1), c.lines);
     for (std::size_t i = 0; i < g.polylines.size(); ++i)
-      if (g.polyline_kinds[i] == 1)
+      if (g.polyline_kinds[i] == 1) {
         for (Vec2 p : g.polylines[i]) EXPECT_TRUE(c.on_ray(p)) << p.x << ", " << p.y;
+      }
   }
 
   // The arrowheads follow their points too: with only the first one filled, every filled

@@ -33,7 +33,7 @@ TEST(PagedDamage, CutAndFlippedCopiesFailAsValues) {
       std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
       (void)read_dwg_section_map(part);
       auto r = read_dwg(part);
-      if (!r) EXPECT_FALSE(r.error().empty());
+      if (!r) { EXPECT_FALSE(r.error().empty()); }
     }
     for (int round = 0; round < 25; ++round) {
       auto copy = bytes;

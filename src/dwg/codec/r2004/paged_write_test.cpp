@@ -130,7 +130,7 @@ TEST(PagedWrite, DxfTwinsSavedAtTheirVersionKeepEveryEntity) {
         }
     }
     for (const auto& [k, n] : want)
-      if (n) EXPECT_EQ(got[k], n) << k.second << " in " << k.first;
+      if (n) { EXPECT_EQ(got[k], n) << k.second << " in " << k.first; }
   }
 }
 
@@ -188,7 +188,7 @@ TEST(PagedWrite, SectionsListedAndPlacedAsInRealFiles) {
     EXPECT_EQ(our_placed, real_placed);
     for (const auto& s : rc->sections) {
       const r2004::SectionInfo* o = oc->section(s.name);
-      if (o) EXPECT_EQ(o->id, s.id) << s.name;
+      if (o) { EXPECT_EQ(o->id, s.id) << s.name; }
     }
     // The plain header locates the drawing properties, the preview and the application
     // record; the preview opens with its sentinel and the application record with the
