@@ -28,6 +28,9 @@ set(quodra_pch_headers
 set(quodra_test_pch_headers ${quodra_pch_headers} <gtest/gtest.h> <gmock/gmock.h>)
 
 if(QUODRA_PCH)
+  # The libraries built on GLib get -pthread from its flags, which defines a macro the
+  # standard headers read; every unit takes it, so that all can share one header.
+  add_compile_options(-pthread)
   # ccache keeps compiles that use a precompiled header only when told that the
   # header's macros and time stamps may be trusted.
   if(CCACHE_PROGRAM)
