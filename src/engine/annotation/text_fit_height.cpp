@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/detail/numbers.h"
 #include "render/text_boxes.h"
 
 namespace quodra::engine {
@@ -11,8 +12,6 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::array<int, 13> kTenths = {10, 12, 15, 18, 20, 25, 30, 35, 40, 50, 60, 70, 80};
-
-bool positive_finite(double x) { return std::isfinite(x) && x > 0; }
 
 NiceValue lower(NiceValue v) { return v.index > 0 ? NiceValue{v.index - 1, v.exponent} : NiceValue{12, v.exponent - 1}; }
 

@@ -8,16 +8,13 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/call_args.h"
 
 namespace quodra::engine {
 
 namespace {
 
 using nlohmann::json;
-
-CommandError bad(std::string_view command, std::string message) {
-  return CommandError::invalid_params(std::string(command), std::move(message));
-}
 
 constexpr std::string_view kLayoutsOrAll = "`layouts` must be a list of layout names or \"all\"";
 
@@ -42,7 +39,7 @@ std::optional<double> number_of(const json& v) {
 std::expected<std::string, CommandError> layout_element(std::string_view command, const json& element,
                                                         const doc::Drawing& drawing, std::string_view not_text,
                                                         bool trim_model) {
-  if (!element.is_string()) return std::unexpected(bad(command, std::string(not_text)));
+  if (!element.is_string()) return std::unexpected(invalid_params(command, std::string(not_text)));
   const std::string& text = element.get_ref<const std::string&>();
   if (base::ascii_iequal(trim_model ? base::trim_unicode(text) : std::string_view(text), "model")) return "Model";
   return resolve_layout_name(command, drawing, text);
@@ -54,7 +51,7 @@ std::expected<std::string, CommandError> resolve_layout_name(std::string_view co
                                                              std::string_view name) {
   for (const doc::DrawingLayout& l : drawing.layouts)
     if (base::ascii_iequal(l.name, name)) return l.name;
-  return std::unexpected(bad(command, fmt::format("no layout `{}`", name)));
+  return std::unexpected(invalid_params(command, fmt::format("no layout `{}`", name)));
 }
 
 std::expected<std::string, CommandError> pagesetup_layout_element(const json& element, const doc::Drawing& drawing) {
@@ -71,39 +68,42 @@ std::expected<std::string, CommandError> publish_layout_element(const json& elem
 }
 
 std::expected<std::string, CommandError> page_setup_name_element(const json& element) {
-  if (!element.is_string()) return std::unexpected(bad("psetupin", "`names` must be page setup names"));
+  if (!element.is_string()) return std::unexpected(invalid_params("psetupin", "`names` must be page setup names"));
   return element.get<std::string>();
 }
 
 std::expected<std::pair<std::string, std::string>, CommandError> publish_page_setup_entry(const std::string& key,
                                                                                            const json& value) {
-  if (!value.is_string()) return std::unexpected(bad("publish", "`pageSetups` maps sheet names to page setup names"));
+  if (!value.is_string())
+    return std::unexpected(invalid_params("publish", "`pageSetups` maps sheet names to page setup names"));
   return std::pair{key, value.get<std::string>()};
 }
 
 std::expected<double, CommandError> bulge_element(std::string_view command, const json& element) {
   const std::optional<double> v = number_of(element);
-  if (!v || !std::isfinite(*v) || std::abs(*v) > 1000000) return std::unexpected(bad(command, "`bulges` must be finite numbers"));
+  if (!v || !std::isfinite(*v) || std::abs(*v) > 1000000)
+    return std::unexpected(invalid_params(command, "`bulges` must be finite numbers"));
   return *v;
 }
 
 std::expected<double, CommandError> lineweight_element(const json& element) {
   const std::optional<double> v = number_of(element);
   if (!v || !(*v >= 0 && *v <= 100))
-    return std::unexpected(
-        bad("stylesmanager", fmt::format("`lineweights` must be a list of at most {} lineweights, 0 to 100 mm", kMaxLineweights)));
+    return std::unexpected(invalid_params(
+        "stylesmanager",
+        fmt::format("`lineweights` must be a list of at most {} lineweights, 0 to 100 mm", kMaxLineweights)));
   return *v;
 }
 
 std::expected<std::size_t, CommandError> plot_style_index_element(const json& element, const doc::PlotStyleTable& table,
                                                                   std::string_view table_name) {
   if (!element.is_string())
-    return std::unexpected(bad("stylesmanager", fmt::format("`styles` must be \"all\" or a list of at most {} style names",
-                                                            kMaxStyleNames)));
+    return std::unexpected(invalid_params(
+        "stylesmanager", fmt::format("`styles` must be \"all\" or a list of at most {} style names", kMaxStyleNames)));
   const std::string_view name = base::trim_unicode(element.get_ref<const std::string&>());
   for (std::size_t i = 0; i < table.styles.size(); ++i)
     if (base::ascii_iequal(table.styles[i].name, name)) return i;
-  return std::unexpected(bad("stylesmanager", fmt::format("`{}` has no style `{}`", table_name, name)));
+  return std::unexpected(invalid_params("stylesmanager", fmt::format("`{}` has no style `{}`", table_name, name)));
 }
 
 std::expected<doc::Handle, CommandError> region_handle_element(const json& element, std::string_view key) {
@@ -114,7 +114,7 @@ std::expected<doc::Handle, CommandError> region_handle_element(const json& eleme
   } else if (element.is_number_integer() && element.get<std::int64_t>() >= 0) {
     return doc::Handle{std::uint64_t(element.get<std::int64_t>())};
   }
-  return std::unexpected(bad("subtract", fmt::format("`{}`: {} is not a handle", key, element.dump())));
+  return std::unexpected(invalid_params("subtract", fmt::format("`{}`: {} is not a handle", key, element.dump())));
 }
 
 std::expected<std::vector<double>, CommandError> lineweights_arg(const json& list) {
@@ -137,12 +137,13 @@ std::expected<std::vector<std::size_t>, CommandError> plot_style_indexes_arg(con
 }
 
 std::expected<std::vector<double>, CommandError> bulges_arg(std::string_view command, const json& list) {
-  if (!list.is_array()) return std::unexpected(bad(command, "`bulges` must be an array of numbers"));
+  if (!list.is_array()) return std::unexpected(invalid_params(command, "`bulges` must be an array of numbers"));
   return read_each<double>(list, kMaxBulges, [&](const json& e) { return bulge_element(command, e); });
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> region_handles_arg(const json& list, std::string_view key) {
-  if (!list.is_array()) return std::unexpected(bad("subtract", fmt::format("`{}` (array of handles) is required", key)));
+  if (!list.is_array())
+    return std::unexpected(invalid_params("subtract", fmt::format("`{}` (array of handles) is required", key)));
   return read_each<doc::Handle>(list, list.size(), [&](const json& e) { return region_handle_element(e, key); });
 }
 

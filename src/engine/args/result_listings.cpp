@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/layouts/viewport_configurations.h"
 #include "engine/names/entity_names.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-Json xy(geom::Vec2 p) { return Json::array({number(p.x), number(p.y)}); }
+Json xy(geom::Vec2 p) { return Json::array({json_number_or_null(p.x), json_number_or_null(p.y)}); }
 Json config_json(const doc::ViewportConfig& c) { return Json{{"name", c.name}, {"viewports", c.tiles.size()}}; }
 
 }  // namespace
@@ -31,8 +31,8 @@ Json named_views_json(std::span<const doc::NamedView* const> views) {
     out.push_back(Json{{"name", v->name},
                        {"space", view_space_label(*v)},
                        {"center", xy(v->center)},
-                       {"height", number(v->height)},
-                       {"width", number(v->width)},
+                       {"height", json_number_or_null(v->height)},
+                       {"width", json_number_or_null(v->width)},
                        {"layerSnapshot", v->layer_state.has_value()}});
   return out;
 }
@@ -57,14 +57,15 @@ Json tiled_viewports_json(std::span<const doc::VportTile> tiles, std::size_t bef
                        {"min", xy(tiles[i].lower_left)},
                        {"max", xy(tiles[i].upper_right)},
                        {"center", xy(tiles[i].center)},
-                       {"height", number(tiles[i].height)},
+                       {"height", json_number_or_null(tiles[i].height)},
                        {"current", before + i == current}});
   return out;
 }
 
 Json points_xyz_json(std::span<const geom::Vec3> points) {
   Json out = Json::array();
-  for (const geom::Vec3& p : points) out.push_back(Json::array({number(p.x), number(p.y), number(p.z)}));
+  for (const geom::Vec3& p : points)
+    out.push_back(Json::array({json_number_or_null(p.x), json_number_or_null(p.y), json_number_or_null(p.z)}));
   return out;
 }
 

@@ -6,13 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "engine/detail/numbers.h"
 
 namespace quodra::engine {
 namespace {
 
 using Json = nlohmann::json;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(ResultListings, NamedViewsNameTheirSpace) {
   doc::NamedView model{"PLAN", std::nullopt, std::nullopt, {1, 2}, 10, kNaN, 0};

@@ -1,8 +1,11 @@
 // The passes of the drawing audit, in the order audit_drawing runs them.
 #pragma once
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "base/ascii.h"
 #include "engine/audit/audit.h"
 
 namespace quodra::engine::audit_detail {
@@ -30,6 +33,14 @@ void for_all_entities(const doc::Drawing& d, F&& f) {
   for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each(f);
   for (const auto& [name, block] : d.blocks)
     if (block) block->entities.for_each(f);
+}
+
+/// The names of a table, lower-cased, for membership tests.
+template <class T>
+std::unordered_set<std::string> folded_names(const std::vector<T>& records) {
+  std::unordered_set<std::string> names;
+  for (const T& r : records) names.insert(base::ascii_to_lower(r.name));
+  return names;
 }
 
 }  // namespace quodra::engine::audit_detail

@@ -17,13 +17,6 @@ namespace {
 
 bool blank(std::string_view name) { return base::trim_unicode(name).empty(); }
 
-template <class T>
-std::unordered_set<std::string> folded_names(const std::vector<T>& records) {
-  std::unordered_set<std::string> names;
-  for (const T& r : records) names.insert(base::ascii_to_lower(r.name));
-  return names;
-}
-
 struct Missing {
   std::size_t count = 0;
   std::string location;

@@ -26,14 +26,6 @@ void missing_record(std::vector<AuditIssue>& out, std::string_view table, std::s
                  "recreated with default properties"});
 }
 
-// Names of a table, lower-cased, for membership tests.
-template <class T>
-std::unordered_set<std::string> folded_names(const std::vector<T>& records) {
-  std::unordered_set<std::string> names;
-  for (const T& r : records) names.insert(base::ascii_to_lower(r.name));
-  return names;
-}
-
 }  // namespace
 
 void standard_records(doc::Drawing& d, std::vector<AuditIssue>& out) {

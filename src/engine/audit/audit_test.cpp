@@ -19,7 +19,7 @@ doc::Entity entity(std::uint64_t h, doc::EntityKind kind, std::string layer = "0
   return e;
 }
 
-doc::Line line(double x) { return doc::Line{{x, 0, 0}, {x + 1, 0, 0}}; }
+doc::Line unit_line(double x) { return doc::Line{{x, 0, 0}, {x + 1, 0, 0}}; }
 
 doc::Insert insert(std::string block) {
   doc::Insert i;
@@ -75,7 +75,7 @@ TEST(Audit, TablesHeaderAndSeed) {
   d.dim_styles.front().text_style = "Notes";
   doc::set_header_var(d.header, "CLAYER", std::int64_t{5});
   doc::set_header_text(d.header, "DIMSTYLE", "Gone");
-  doc::store_upsert_entity(d.model, entity(0x2A, line(0)));
+  doc::store_upsert_entity(d.model, entity(0x2A, unit_line(0)));
   d.handle_seed = 0x20;
   auto issues = audit_drawing(d);
   EXPECT_EQ(messages(issues),
@@ -97,8 +97,8 @@ TEST(Audit, GeometryAndHandles) {
   doc::store_upsert_entity(d.model, entity(0x12, doc::Circle{{0, 0, 0}, -1}));
   doc::store_upsert_entity(d.model, entity(0x13, doc::Arc{{0, 0, 0}, NAN, 0, 1}));
   doc::store_upsert_entity(d.model, entity(0x14, doc::Ellipse{{0, 0, 0}, {0, 0, 0}, 0.5}));
-  doc::store_upsert_entity(d.model, entity(0x15, line(3)));
-  add_block(d, "B", {entity(0x15, line(4)), entity(0x10, line(5))});
+  doc::store_upsert_entity(d.model, entity(0x15, unit_line(3)));
+  add_block(d, "B", {entity(0x15, unit_line(4)), entity(0x10, unit_line(5))});
   d.handle_seed = 0x100;
   auto issues = audit_drawing(d);
   EXPECT_EQ(messages(issues), (std::vector<std::string>{"Model: Line has zero length / removed",
@@ -119,9 +119,9 @@ TEST(Audit, References) {
   doc::store_upsert_entity(d.model, entity(0x20, insert("DOOR")));
   doc::store_upsert_entity(d.model, entity(0x21, insert("DOOR")));
   doc::store_upsert_entity(d.model, entity(0x22, insert("door")));
-  doc::store_upsert_entity(d.model, entity(0x23, line(0), "Walls"));
-  doc::store_upsert_entity(d.model, entity(0x24, line(1), "WALLS"));
-  doc::store_upsert_entity(d.model, entity(0x25, line(2), "   "));
+  doc::store_upsert_entity(d.model, entity(0x23, unit_line(0), "Walls"));
+  doc::store_upsert_entity(d.model, entity(0x24, unit_line(1), "WALLS"));
+  doc::store_upsert_entity(d.model, entity(0x25, unit_line(2), "   "));
   doc::Text t;
   t.style = "Notes";
   for (std::uint64_t h = 0x30; h < 0x35; ++h) doc::store_upsert_entity(d.model, entity(h, t));
@@ -135,7 +135,7 @@ TEST(Audit, References) {
   vp.frozen_layers = {"0", "Nowhere"};
   vp.clip = Handle{0x51};
   doc::store_upsert_entity(d.model, entity(0x51, vp));
-  doc::Entity ok = entity(0x52, line(9));
+  doc::Entity ok = entity(0x52, unit_line(9));
   ok.common.linetype = "BYLAYER";
   doc::store_upsert_entity(d.model, ok);
   d.handle_seed = 0x1000;

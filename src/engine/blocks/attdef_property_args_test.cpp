@@ -14,7 +14,7 @@ namespace {
 
 const std::vector<doc::TextStyle> kStyles{doc::TextStyle{.name = "Standard"}};
 
-std::string error_of(const nlohmann::json& args) {
+std::string attdef_error_of(const nlohmann::json& args) {
   auto r = parse_attdef_args(kStyles, args);
   return r ? "" : command_error_text(r.error());
 }
@@ -35,7 +35,7 @@ TEST(AttdefPropertyArgs, RefusalsNameTheFirstBadKey) {
       {{{"widthFactor", 100.5}}, "widthFactor must be from 0 to 100"},
       {{{"oblique", 85.01}}, "oblique must be from -85 to 85 degrees"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.args), p + c.error) << c.args.dump();
+  for (const auto& c : cases) EXPECT_EQ(attdef_error_of(c.args), p + c.error) << c.args.dump();
 }
 
 TEST(AttdefPropertyArgs, ValuesAreTrimmedConvertedOrPassedOver) {

@@ -75,7 +75,7 @@ doc::Drawing rebuild_working_drawing(const BlockEditorState& state, const doc::D
   return w;
 }
 
-std::string not_found(std::string_view name) { return "Block \"" + std::string(name) + "\" not found."; }
+std::string block_not_found_text(std::string_view name) { return "Block \"" + std::string(name) + "\" not found."; }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ bool is_valid_block_name(std::string_view name) {
 
 std::optional<std::string> check_block_editable(const doc::Drawing& d, std::string_view name) {
   doc::SharedBlock b = doc::block_by_name(d, name);
-  if (!b) return not_found(name);
+  if (!b) return block_not_found_text(name);
   if (b->xref_path) return "\"" + b->name + "\" is an external reference; open its drawing (XOPEN) to edit it.";
   if (b->name.find('|') != std::string::npos)
     return "\"" + b->name + "\" belongs to an attached external reference; edit it in the referenced drawing (XOPEN).";
@@ -185,7 +185,7 @@ std::expected<void, CommandError> open_block_editor(DocumentSlot& slot, std::str
     w.parametric.parameters.clear();
     working = std::make_shared<const doc::Drawing>(std::move(w));
   } else {
-    return std::unexpected(CommandError::message(not_found(name)));
+    return std::unexpected(CommandError::message(block_not_found_text(name)));
   }
   state->opened = working;
   slot.drawing = working;

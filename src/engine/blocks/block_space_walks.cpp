@@ -10,6 +10,7 @@
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/names/wildcard.h"
 
 namespace quodra::engine {
@@ -26,8 +27,6 @@ void each_space(const doc::Drawing& d, F&& f) {
   f(d.model);
   for (const doc::DrawingLayout& layout : d.layouts) f(layout.entities);
 }
-
-nlohmann::json finite_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
 
 }  // namespace
 
@@ -135,11 +134,12 @@ std::vector<nlohmann::json> block_list_entries(const doc::Drawing& d) {
   for (const auto& [name, block] : d.blocks) {
     if (!block || block->anonymous || name.starts_with('*')) continue;
     // No block of this drawing model carries a dynamic-block model yet.
-    out.push_back(nlohmann::json{{"name", name},
-                                 {"entities", block->entities.count()},
-                                 {"base", {finite_or_null(block->base_point.x), finite_or_null(block->base_point.y)}},
-                                 {"description", block->description},
-                                 {"dynamic", false}});
+    out.push_back(
+        nlohmann::json{{"name", name},
+                       {"entities", block->entities.count()},
+                       {"base", {json_number_or_null(block->base_point.x), json_number_or_null(block->base_point.y)}},
+                       {"description", block->description},
+                       {"dynamic", false}});
   }
   return out;
 }

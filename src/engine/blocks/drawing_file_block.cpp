@@ -21,7 +21,7 @@ namespace quodra::engine {
 
 namespace {
 
-CommandError fail(std::string message) { return invalid_params("insert", std::move(message)); }
+CommandError insert_error(std::string message) { return invalid_params("insert", std::move(message)); }
 
 std::string prefix_before_digits(std::string_view name) {
   const std::size_t at = name.find_first_of("0123456789");
@@ -116,7 +116,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
   });
   if (!ok) return std::unexpected(ok.error());
   if (block_contains_block(target.blocks, content, final_name))
-    return std::unexpected(fail("Block \"" + final_name + "\" references itself."));
+    return std::unexpected(insert_error("Block \"" + final_name + "\" references itself."));
 
   doc::BlockDefinition block = doc::new_block_definition(final_name);
   if (const doc::HeaderValue* v = doc::header_var(source.header, "INSBASE"))
@@ -134,7 +134,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
 std::expected<std::string, CommandError> define_block_from_file(Session& session, std::string_view name,
                                                                 std::string_view path) {
   const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return std::unexpected(fail(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->open) return std::unexpected(insert_error(std::string(kNoFileFormats)));
   const std::string p(path);
   std::vector<std::string> candidates{p};
   const std::size_t slash = p.find_last_of("/\\");
@@ -149,14 +149,14 @@ std::expected<std::string, CommandError> define_block_from_file(Session& session
       continue;
     }
     std::expected<doc::Drawing, std::string> read = hooks->open(*bytes, candidate);
-    if (!read) return std::unexpected(fail(candidate + ": " + read.error()));
+    if (!read) return std::unexpected(insert_error(candidate + ": " + read.error()));
     source = std::move(*read);
     read_path = candidate;
     break;
   }
-  if (!source) return std::unexpected(fail(last_failure));
+  if (!source) return std::unexpected(insert_error(last_failure));
   if (!is_valid_symbol_name(name))
-    return std::unexpected(fail("\"" + std::string(name) + "\" is not a valid block name"));
+    return std::unexpected(insert_error("\"" + std::string(name) + "\" is not a valid block name"));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::Drawing work = *slot->drawing;

@@ -21,12 +21,10 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kRealtimePanPrompt =
-    "Drag to move the view; press Esc or Enter to exit, or right-click for options";
 constexpr std::string_view kRealtimeZoomPrompt = "Drag up to zoom in or down to zoom out; press Esc or Enter to exit";
 
 // Work through a floating viewport selects in model space.
-std::optional<std::string> selection_space(const DocumentSlot& slot) {
+std::optional<std::string> selection_layout(const DocumentSlot& slot) {
   if (active_viewport(slot)) return std::nullopt;
   return slot.current_layout;
 }
@@ -93,7 +91,7 @@ std::expected<void, CommandError> finish_window_selection(Session& session, doub
   const double a = twist_of(*slot);
   // Left of the first corner on the screen, whatever the view's twist.
   const bool crossing = std::sin(a) * (y - first.y) > std::cos(a) * (x - first.x);
-  const std::optional<std::string> space = selection_space(*slot);
+  const std::optional<std::string> space = selection_layout(*slot);
   const SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
   click_select_objects(session, select_by_window(*slot->drawing, ref, first.x, first.y, x, y, crossing, a), remove);
   return {};
@@ -105,7 +103,7 @@ std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y
   if (!slot || !slot->drawing) return {};
   const double aperture =
       pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
-  const std::optional<std::string> space = selection_space(*slot);
+  const std::optional<std::string> space = selection_layout(*slot);
   return entities_at_point(*slot->drawing, space ? SpaceRef(*space) : std::nullopt, {x, y}, aperture);
 }
 

@@ -37,11 +37,11 @@ TEST(Lasso, PointsThinnedAsSent) {
   }
 }
 
-struct Fixture {
+struct LassoFixture {
   Session s = new_session();
   DocumentSlot* doc = nullptr;
   doc::Handle inside, across, outside;
-  Fixture() {
+  LassoFixture() {
     new_drawing_document(s, false);
     doc = s.current_document();
     doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
@@ -63,13 +63,13 @@ struct Fixture {
 };
 
 TEST(Lasso, SelectsAsAWindowOrACrossingByItsDirection) {
-  Fixture f;
-  EXPECT_FALSE(lasso_is_crossing(Fixture::circle(true), 0));
-  EXPECT_TRUE(lasso_is_crossing(Fixture::circle(false), 0));
+  LassoFixture f;
+  EXPECT_FALSE(lasso_is_crossing(LassoFixture::circle(true), 0));
+  EXPECT_TRUE(lasso_is_crossing(LassoFixture::circle(false), 0));
   // A half turn of the view turns the screen's right into the drawing's left.
-  EXPECT_TRUE(lasso_is_crossing(Fixture::circle(true), std::numbers::pi));
+  EXPECT_TRUE(lasso_is_crossing(LassoFixture::circle(true), std::numbers::pi));
   // A shaky start a little to the left does not make a rightward lasso a crossing.
-  std::vector<Vec2> shaky = Fixture::circle(true);
+  std::vector<Vec2> shaky = LassoFixture::circle(true);
   shaky.insert(shaky.begin() + 1, Vec2{-0.5, 10});
   EXPECT_FALSE(lasso_is_crossing(shaky, 0));
 
@@ -80,26 +80,26 @@ TEST(Lasso, SelectsAsAWindowOrACrossingByItsDirection) {
   for (const Case& c : {Case{true, {f.inside}}, Case{false, {f.inside, f.across}}}) {
     ASSERT_TRUE(submit_typed_line(f.s, "erase"));
     ASSERT_TRUE(prompt_accepts_lasso(f.s));
-    ASSERT_TRUE(submit_lasso(f.s, Fixture::circle(c.rightward)));
+    ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(c.rightward)));
     EXPECT_EQ(f.doc->selection, c.selected) << c.rightward;
     ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
     f.doc->selection.clear();
   }
   // Objects a lasso takes are erased like any others: one step.
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
-  ASSERT_TRUE(submit_lasso(f.s, Fixture::circle(false)));
+  ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(false)));
   ASSERT_TRUE(submit_input(f.s, CommandInput::enter()));
   EXPECT_EQ(f.doc->drawing->model.count(), 1u);
 }
 
 TEST(Lasso, OnlyObjectSelectionPromptsTakeOne) {
-  Fixture f;
+  LassoFixture f;
   const doc::SharedDrawing before = f.doc->drawing;
   EXPECT_FALSE(prompt_accepts_lasso(f.s));  // idle
-  EXPECT_TRUE(submit_lasso(f.s, Fixture::circle(false)));
+  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false)));
   ASSERT_TRUE(submit_typed_line(f.s, "line"));
   EXPECT_FALSE(prompt_accepts_lasso(f.s));  // a point prompt
-  EXPECT_TRUE(submit_lasso(f.s, Fixture::circle(false)));
+  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false)));
   EXPECT_TRUE(f.s.running);
   ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));

@@ -21,8 +21,6 @@ constexpr std::uint32_t kCycleModes[] = {kOsnapEnd,          kOsnapMid,        k
                                          kOsnapInsertion,    kOsnapPerpendicular, kOsnapTangent,  kOsnapNearest,
                                          kOsnapApparent,     kOsnapParallel};
 
-double distance(geom::Vec2 a, geom::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 bool point_prompt_now(Session& session) {
   const std::optional<Prompt> prompt = active_prompt(session);
   return prompt && is_point_prompt(*prompt) && !session.window_corner;
@@ -67,12 +65,12 @@ std::vector<SnapResult> snap_candidates(Session& session, geom::Vec2 pointer, do
     if (modes & m)
       if (SnapResult r = snap_with(m | hatch); r.where != SnapWhere::None) single.push_back(std::move(r));
   std::stable_sort(single.begin(), single.end(), [&](const SnapResult& a, const SnapResult& b) {
-    return distance(a.point, pointer) < distance(b.point, pointer);
+    return geom::length(a.point - pointer) < geom::length(b.point - pointer);
   });
   const double same = aperture * 1e-6;
   for (SnapResult& r : single) {
     const bool listed = std::ranges::any_of(
-        out, [&](const SnapResult& o) { return o.mode == r.mode && distance(o.point, r.point) <= same; });
+        out, [&](const SnapResult& o) { return o.mode == r.mode && geom::length(o.point - r.point) <= same; });
     if (!listed) out.push_back(std::move(r));
   }
   return out;
@@ -81,7 +79,7 @@ std::vector<SnapResult> snap_candidates(Session& session, geom::Vec2 pointer, do
 std::optional<SnapResult> cycle_snap_candidates(Session& session, SnapCycle& cycle, geom::Vec2 pointer,
                                                 double aperture) {
   const bool requested = std::exchange(cycle.requested, false);
-  const bool near_anchor = std::isfinite(aperture) && distance(pointer, cycle.anchor) <= aperture;
+  const bool near_anchor = std::isfinite(aperture) && geom::length(pointer - cycle.anchor) <= aperture;
   if (cycle.active && !near_anchor) cycle.active = false;
   if (requested) {
     if (cycle.active) {

@@ -11,19 +11,14 @@
 #include "engine/compare/compare_hash.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
 namespace {
 
-doc::Drawing lines(int n) {
-  doc::Drawing d = doc::new_drawing();
-  for (int i = 0; i < n; ++i)
-    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(),
-                          doc::Line{{i * 100.0, 0, 0}, {i * 100.0 + 10, 10, 0}});
-  return d;
-}
+using testing::lines;
 
-void add_block(doc::Drawing& d, const std::string& name, doc::EntityKind inside, bool anonymous = false) {
+void add_block_holding(doc::Drawing& d, const std::string& name, doc::EntityKind inside, bool anonymous = false) {
   doc::BlockDefinition b = doc::new_block_definition(name);
   b.anonymous = anonymous;
   b.entities.upsert(doc::Entity{doc::Handle{d.handle_seed++}, doc::default_common(), std::move(inside)});
@@ -89,9 +84,9 @@ TEST(CompareExport, AMovedObjectIsPlacedTwiceInBothColours) {
 
 TEST(CompareExport, ADifferentBlockOfTheSameNameIsCopiedUnderAFreeName) {
   doc::Drawing current = doc::new_drawing(), compared = doc::new_drawing();
-  add_block(current, "DOOR", doc::Line{{0, 0, 0}, {1, 0, 0}});
-  add_block(compared, "DOOR", doc::Line{{0, 0, 0}, {2, 0, 0}});
-  add_block(compared, "WINDOW", doc::Circle{{0, 0, 0}, 1});
+  add_block_holding(current, "DOOR", doc::Line{{0, 0, 0}, {1, 0, 0}});
+  add_block_holding(compared, "DOOR", doc::Line{{0, 0, 0}, {2, 0, 0}});
+  add_block_holding(compared, "WINDOW", doc::Circle{{0, 0, 0}, 1});
   compared.layers.push_back(doc::Layer{.name = "ONLY-THERE"});
   (void)doc::add_entity(current, doc::Space::model(), doc::default_common(), insert_of("DOOR"));
   (void)doc::add_entity(compared, doc::Space::model(), doc::default_common(), insert_of("DOOR", 5));
@@ -116,9 +111,9 @@ TEST(CompareExport, RefusedWithoutAComparisonOfThisDrawing) {
 
 TEST(CompareRecolor, BlockCopiesPerCategoryAndNestedSelfReference) {
   doc::Drawing d = doc::new_drawing();
-  add_block(d, "SELF", insert_of("SELF"));
-  add_block(d, "COMPARE_CURRENT_SELF", doc::Line{});
-  add_block(d, "*D7", doc::Line{}, true);
+  add_block_holding(d, "SELF", insert_of("SELF"));
+  add_block_holding(d, "COMPARE_CURRENT_SELF", doc::Line{});
+  add_block_holding(d, "*D7", doc::Line{}, true);
   RecolorContext ctx;
   auto recolor = [&](doc::EntityKind kind, const doc::Color& c) {
     doc::Entity e{doc::Handle{1}, doc::default_common(), std::move(kind)};
@@ -190,8 +185,8 @@ TEST(CompareSupport, TextFormsStemsAndPaths) {
 
 TEST(CompareHash, WhatTheFingerprintsCover) {
   doc::Drawing d = doc::new_drawing();
-  add_block(d, "*U1", doc::Line{{0, 0, 0}, {1, 0, 0}}, true);
-  add_block(d, "*U2", doc::Line{{0, 0, 0}, {1, 0, 0}}, true);
+  add_block_holding(d, "*U1", doc::Line{{0, 0, 0}, {1, 0, 0}}, true);
+  add_block_holding(d, "*U2", doc::Line{{0, 0, 0}, {1, 0, 0}}, true);
   CompareHashContext deep{.drawing = &d, .deep = true}, shallow{.drawing = &d};
   EXPECT_EQ(block_compare_hash(deep, "*U1", 0), block_compare_hash(deep, "*U2", 0));
   EXPECT_NE(block_compare_hash(shallow, "*U1", 0), block_compare_hash(shallow, "*U2", 0));

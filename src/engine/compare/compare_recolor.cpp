@@ -114,7 +114,7 @@ void dimension_colours_by_block(doc::Dimension& dim) {
   for (std::string_view var : {"DIMCLRD", "DIMCLRE", "DIMCLRT"}) {
     const auto field = doc::dim_style_field_name(var);
     std::erase_if(*dim.overrides, [&](const auto& entry) { return doc::dim_style_field_name(entry.first) == field; });
-    (*dim.overrides)[std::string(var)] = color_to_json(doc::Color::by_block());
+    (*dim.overrides)[std::string(var)] = engine::color_to_json(doc::Color::by_block());
   }
 }
 

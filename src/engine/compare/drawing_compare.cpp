@@ -15,6 +15,7 @@
 #include "base/json_text.h"
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
+#include "engine/detail/numbers.h"
 #include "engine/files/base64_text.h"
 #include "engine/args/result_listings.h"
 #include "engine/files/file_access.h"
@@ -36,28 +37,18 @@ bool box_usable(const geom::Extents& b) {
          std::isfinite(b.max.x) && std::isfinite(b.max.y);
 }
 
-double span(double lo, double hi) {
-  double d = hi - lo;
-  if (std::isinf(d) && std::isfinite(lo) && std::isfinite(hi)) return std::numeric_limits<double>::max();
-  return d;
-}
-
-double midpoint(double a, double b) { return (a < 0) != (b < 0) ? a / 2 + b / 2 : a + (b - a) / 2; }
-
 const doc::Entity* find_entity(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);
   return e ? e->get() : nullptr;
 }
 
-std::optional<geom::Extents> entity_box(const doc::Drawing& d, doc::Handle h) {
+std::optional<geom::Extents> usable_entity_box(const doc::Drawing& d, doc::Handle h) {
   const doc::Entity* e = find_entity(d, h);
   if (!e) return std::nullopt;
   geom::Extents b = render::entity_extents(d, *e);
   if (!box_usable(b)) return std::nullopt;
   return b;
 }
-
-std::string hex(doc::Handle h) { return doc::handle_hex(h); }
 
 CommandError compare_error(std::string message) { return CommandError::invalid_params("compare", std::move(message)); }
 
@@ -221,7 +212,7 @@ std::vector<geom::Extents> compare_regions(const doc::Drawing& active, const doc
                                            const CompareOutcome& outcome) {
   std::vector<geom::Extents> boxes;
   auto take = [&](const doc::Drawing& d, doc::Handle h) {
-    if (auto b = entity_box(d, h)) boxes.push_back(*b);
+    if (auto b = usable_entity_box(d, h)) boxes.push_back(*b);
   };
   for (doc::Handle h : outcome.added) take(active, h);
   for (doc::Handle h : outcome.removed) take(other, h);
@@ -235,7 +226,8 @@ std::vector<geom::Extents> compare_regions(const doc::Drawing& active, const doc
     u.min = {std::fmin(u.min.x, b.min.x), std::fmin(u.min.y, b.min.y)};
     u.max = {std::fmax(u.max.x, b.max.x), std::fmax(u.max.y, b.max.y)};
   }
-  double sx = std::fmax(span(u.min.x, u.max.x), 1e-9), sy = std::fmax(span(u.min.y, u.max.y), 1e-9);
+  double sx = std::fmax(saturating_span(u.min.x, u.max.x), 1e-9),
+         sy = std::fmax(saturating_span(u.min.y, u.max.y), 1e-9);
   std::map<std::pair<int, int>, geom::Extents> cells;  // (-row, column): top row first, then left to right
   for (const geom::Extents& b : boxes) {
     double cx = midpoint(b.min.x, b.max.x), cy = midpoint(b.min.y, b.max.y);
@@ -258,8 +250,8 @@ std::optional<Json> changed_item_json(const doc::Drawing& active, const ChangedP
   const char* what = pair.geometry_differs && pair.properties_differs ? "geometry and properties"
                      : pair.geometry_differs                          ? "geometry"
                                                                       : "properties";
-  return Json{{"handle", hex(pair.handle)},
-              {"other", hex(pair.other)},
+  return Json{{"handle", doc::handle_hex(pair.handle)},
+              {"other", doc::handle_hex(pair.other)},
               {"type", std::string(entity_display_name(e->kind))},
               {"what", what}};
 }
@@ -331,7 +323,7 @@ HandlerResult step_compare_region(Session& session, int direction) {
     index = direction > 0 ? (*c->current_region + 1) % n : (*c->current_region + n - 1) % n;
   c->current_region = index;
   const geom::Extents& r = c->regions[index];
-  double m = std::fmax(std::fmax(span(r.min.x, r.max.x), span(r.min.y, r.max.y)), 0.001);
+  double m = std::fmax(std::fmax(saturating_span(r.min.x, r.max.x), saturating_span(r.min.y, r.max.y)), 0.001);
   Json zoom_args = {{"mode", "window"}, {"p1", point_json(r.min.x - m, r.min.y - m)},
                     {"p2", point_json(r.max.x + m, r.max.y + m)}};
   if (find_command(*session.catalog, "zoom")) {

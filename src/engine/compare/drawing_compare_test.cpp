@@ -8,19 +8,14 @@
 #include "doc/drawing_lookup.h"
 #include "engine/compare/drawing_compare.h"
 #include "engine/session/operations.h"
+#include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
 namespace {
 
-doc::Drawing lines(int n) {
-  doc::Drawing d = doc::new_drawing();
-  for (int i = 0; i < n; ++i)
-    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(),
-                          doc::Line{{i * 100.0, 0, 0}, {i * 100.0 + 10, 10, 0}});
-  return d;
-}
+using testing::lines;
 
-doc::Entity& entity(doc::Drawing& d, std::uint64_t h) { return *d.model.edit(doc::Handle{h}); }
+doc::Entity& model_entity(doc::Drawing& d, std::uint64_t h) { return *d.model.edit(doc::Handle{h}); }
 
 // A session with the active drawing at index 0 and the other at index 1.
 struct Pair {
@@ -47,16 +42,16 @@ TEST(DrawingCompare, IdenticalDrawingsHaveNoDifferences) {
 
 TEST(DrawingCompare, KindsOfChange) {
   doc::Drawing active = lines(6), other = lines(6);
-  entity(active, 256).kind = doc::Line{{0, 0, 0}, {20, 20, 0}};                 // moved
-  entity(active, 257).common.color = doc::Color::index(1);                     // recoloured
-  entity(active, 258).common.layer = "0";                                       // same layer name
-  entity(other, 258).common.layer = "0";
-  entity(active, 259).common.transparency = doc::Transparency::by_block();     // not compared
+  model_entity(active, 256).kind = doc::Line{{0, 0, 0}, {20, 20, 0}};  // moved
+  model_entity(active, 257).common.color = doc::Color::index(1);       // recoloured
+  model_entity(active, 258).common.layer = "0";                        // same layer name
+  model_entity(other, 258).common.layer = "0";
+  model_entity(active, 259).common.transparency = doc::Transparency::by_block();  // not compared
   // 260 erased and drawn again under a new handle: the same content.
   doc::Entity again = *doc::remove_entity_by_handle(active, doc::Handle{260});
   (void)doc::add_entity(active, doc::Space::model(), again.common, again.kind);
   // 261 reused for a circle where the other drawing has a line.
-  entity(active, 261).kind = doc::Circle{{500, 5, 0}, 3};
+  model_entity(active, 261).kind = doc::Circle{{500, 5, 0}, 3};
   Pair p(std::move(active), std::move(other));
   auto r = p.compare();
   ASSERT_TRUE(r) << r.error().text();
@@ -69,7 +64,7 @@ TEST(DrawingCompare, KindsOfChange) {
 
 TEST(DrawingCompare, RegionsStepBothWays) {
   doc::Drawing active = lines(5), other = lines(5);
-  for (std::uint64_t h = 256; h < 261; ++h) entity(active, h).common.color = doc::Color::index(3);
+  for (std::uint64_t h = 256; h < 261; ++h) model_entity(active, h).common.color = doc::Color::index(3);
   Pair p(std::move(active), std::move(other));
   auto r = p.compare();
   ASSERT_TRUE(r);

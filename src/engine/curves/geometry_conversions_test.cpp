@@ -5,16 +5,13 @@
 #include <cmath>
 
 #include "engine/curves/geometry_conversions.h"
+#include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-
-void expect_near(Vec2 a, Vec2 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-12);
-  EXPECT_NEAR(a.y, b.y, 1e-12);
-}
+using testing::expect_near;
 
 TEST(GeometryConversions, ArrayItemsBecomeTransforms) {
   // A row of three at spacing 10: the source itself gives nothing, and a second level

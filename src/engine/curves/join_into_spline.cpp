@@ -22,7 +22,7 @@ namespace {
 
 using geom::Vec2;
 
-CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
+CommandError join_error(std::string_view m) { return CommandError::message(std::string(m)); }
 
 std::optional<geom::Spline> arc_spline(Vec2 c, Vec2 a, Vec2 b, double start, double end) {
   return geom::spline_from_elliptical_arc(c, a, b, start, geom::arc_sweep(start, end));
@@ -86,7 +86,7 @@ SplineJoin join_splines_and_ellipses(Session& session, const std::vector<doc::Ha
     }
   if (!applies) return SplineJoinSkipped{};
   for (const auto& [h, g] : found)
-    if (entity_edit_locked(session, h)) return fail("An object is on a locked layer.");
+    if (entity_edit_locked(session, h)) return join_error("An object is on a locked layer.");
   struct Piece {
     doc::Handle owner;
     geom::Spline spline;
@@ -94,7 +94,7 @@ SplineJoin join_splines_and_ellipses(Session& session, const std::vector<doc::Ha
   std::vector<Piece> pool;
   for (const auto& [h, g] : found)
     for (geom::Spline& s : entity_spline_pieces(g)) pool.push_back({h, std::move(s)});
-  if (pool.empty()) return fail("Select at least two objects to join.");
+  if (pool.empty()) return join_error("Select at least two objects to join.");
   std::deque<geom::Spline> chain{pool.front().spline};
   const doc::Handle seed = pool.front().owner;
   std::vector<doc::Handle> used{seed};
@@ -125,10 +125,10 @@ SplineJoin join_splines_and_ellipses(Session& session, const std::vector<doc::Ha
       break;
     }
   }
-  if (chain.size() < 2) return fail("Objects are not connected end to end.");
+  if (chain.size() < 2) return join_error("Objects are not connected end to end.");
   for (const Piece& p : pool)
     if (std::find(used.begin(), used.end(), p.owner) != used.end())
-      return fail("Only part of a polyline connects; join it whole or explode it first.");
+      return join_error("Only part of a polyline connects; join it whole or explode it first.");
   geom::Spline joined = chain.front();
   for (std::size_t i = 1; i < chain.size(); ++i) {
     std::optional<geom::Spline> next = geom::spline_join(joined, chain[i]);

@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/detail/numbers.h"
 #include "engine/session/session.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
@@ -20,11 +21,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-
-std::optional<double> finite_or_none(double v) {
-  if (!std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 double infinite_line_distance(Vec2 a, Vec2 dir, Vec2 p) {
   const double len = geom::length(dir);
@@ -57,7 +53,7 @@ std::optional<Foot> ellipse_foot(const doc::Ellipse& e, Vec2 p) {
   return Foot{geom::ellipse_point(whole, *t), geom::unit_or_zero(geom::ellipse_derivative(whole, *t))};
 }
 
-double side_sign(const Foot& f, Vec2 p) { return geom::cross(f.tangent, p - f.point) > 0 ? 1.0 : -1.0; }
+double foot_side(const Foot& f, Vec2 p) { return geom::cross(f.tangent, p - f.point) > 0 ? 1.0 : -1.0; }
 
 double segment_exact_distance(const geom::Segment& s, Vec2 p) {
   if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
@@ -114,19 +110,19 @@ std::optional<double> offset_signed_distance(const doc::EntityKind& g, double d,
   if (const auto* s = g.get_if<doc::Spline>()) f = spline_foot(*s, p);
   else if (const auto* e = g.get_if<doc::Ellipse>()) f = ellipse_foot(*e, p);
   if (!f) return std::nullopt;
-  return d * side_sign(*f, p);
+  return d * foot_side(*f, p);
 }
 
 std::optional<geom::Spline> offset_spline_toward(const geom::Spline& spline, double d, Vec2 p) {
   std::optional<Foot> f = spline_foot(spline, p);
   if (!f) return std::nullopt;
-  return geom::spline_offset(spline, d * side_sign(*f, p), d * 5e-5);
+  return geom::spline_offset(spline, d * foot_side(*f, p), d * 5e-5);
 }
 
 std::optional<geom::Spline> offset_ellipse_toward(const doc::Ellipse& ellipse, double d, Vec2 p) {
   std::optional<Foot> f = ellipse_foot(ellipse, p);
   if (!f) return std::nullopt;
-  return geom::ellipse_offset(ellipse_geom(ellipse), d * side_sign(*f, p), d * 5e-5);
+  return geom::ellipse_offset(ellipse_geom(ellipse), d * foot_side(*f, p), d * 5e-5);
 }
 
 std::vector<geom::PolyVertex> segments_sub_polyline(const std::vector<geom::Segment>& segments, double a, double b) {

@@ -8,6 +8,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/dimensions/trim_associations.h"
+#include "geom/arc_constructions.h"
 
 namespace quodra::engine {
 
@@ -41,8 +42,6 @@ void for_each_snap_point(const doc::EntityStore& store, Fn&& fn) {
     }
   });
 }
-
-double angle_from(geom::Vec2 c, geom::Vec2 p) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
 
 }  // namespace
 
@@ -117,11 +116,11 @@ std::vector<doc::DimAssoc> dimension_assoc_from_geometry(const doc::Drawing& dra
     if (!found) return out;
     using S = doc::DimSnap;
     if (diameter) {
-      out.push_back({"defpt", *found, S{S::OnCircle{angle_from(c, d)}}});
-      out.push_back({"p15", *found, S{S::OnCircle{angle_from(c, p)}}});
+      out.push_back({"defpt", *found, S{S::OnCircle{geom::angle_from(c, d)}}});
+      out.push_back({"p15", *found, S{S::OnCircle{geom::angle_from(c, p)}}});
     } else {
       out.push_back({"defpt", *found, S{S::Center{}}});
-      out.push_back({"p15", *found, S{S::OnCircle{angle_from(d, p)}}});
+      out.push_back({"p15", *found, S{S::OnCircle{geom::angle_from(d, p)}}});
     }
     return out;
   }

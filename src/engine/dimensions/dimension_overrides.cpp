@@ -61,8 +61,6 @@ bool near(geom::Vec2 a, geom::Vec2 b) {
   return std::hypot(a.x - b.x, a.y - b.y) <= scale * 1e-9;
 }
 
-geom::Vec2 xy(const doc::Vec3& p) { return {p.x, p.y}; }
-
 }  // namespace
 
 std::vector<BreakObject> break_object_curves(const doc::EntityStore& space,
@@ -200,7 +198,7 @@ const DimensionSnapIndex::Entry* DimensionSnapIndex::first_near(geom::Vec2 p, Te
 std::vector<doc::DimAssoc> DimensionSnapIndex::associate(const doc::Dimension& dim) const {
   std::vector<doc::DimAssoc> out;
   auto attach = [&](std::string_view name, const doc::Vec3& point) {
-    if (const Entry* e = first_near(xy(point), [](const Entry&) { return true; }))
+    if (const Entry* e = first_near(point.xy(), [](const Entry&) { return true; }))
       out.push_back(doc::DimAssoc{std::string(name), e->handle, e->snap});
   };
   // The circle or arc a radius or diameter dimension measures: its centre lies at the
@@ -227,10 +225,10 @@ std::vector<doc::DimAssoc> DimensionSnapIndex::associate(const doc::Dimension& d
         } else if constexpr (std::is_same_v<K, D::Ordinate>) {
           attach("p13", dim.p13);
         } else if constexpr (std::is_same_v<K, D::Radius>) {
-          attach_circle(xy(dim.defpt), xy(dim.p15));
+          attach_circle(dim.defpt.xy(), dim.p15.xy());
         } else {
           // A diameter runs from p15 through the centre to defpt.
-          attach_circle(geom::point_midpoint(xy(dim.defpt), xy(dim.p15)), xy(dim.p15));
+          attach_circle(geom::point_midpoint(dim.defpt.xy(), dim.p15.xy()), dim.p15.xy());
         }
       },
       dim.kind.v);

@@ -16,7 +16,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr int kMaxBlockDepth = 16;
+constexpr int kMaxDimensionPickDepth = 16;
 
 geom::Affine2 compose(const geom::Affine2& t, const geom::Affine2& m) {
   return {t.a * m.a + t.c * m.b, t.b * m.a + t.d * m.b, t.a * m.c + t.c * m.d,
@@ -68,7 +68,7 @@ struct Search {
   }
 
   void insert(const doc::Insert& ref, const geom::Affine2& parent, int depth) {
-    if (depth > kMaxBlockDepth) return;
+    if (depth > kMaxDimensionPickDepth) return;
     const doc::SharedBlock block = doc::block_by_name(drawing, ref.block);
     if (!block) return;
     for (const geom::Affine2& instance : insert_transforms(drawing, ref, budget)) {

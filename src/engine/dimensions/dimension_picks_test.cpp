@@ -11,7 +11,7 @@
 namespace quodra::engine {
 namespace {
 
-doc::Entity entity_of(doc::EntityKind k, std::uint64_t h) {
+doc::Entity entity_with_handle(doc::EntityKind k, std::uint64_t h) {
   doc::Entity e;
   e.handle = doc::Handle{h};
   e.common = doc::default_common();
@@ -25,8 +25,8 @@ TEST(DimensionPicks, ACircleInABlockIsFoundOnlyWhenNothingNearerAndItStaysRound)
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
   auto block = std::make_shared<doc::BlockDefinition>();
   block->name = "B";
-  block->entities.upsert(entity_of(doc::Circle{{0, 0, 0}, 1}, 0x9001));
-  block->entities.upsert(entity_of(doc::Line{{3, -1, 0}, {3, 1, 0}}, 0x9002));
+  block->entities.upsert(entity_with_handle(doc::Circle{{0, 0, 0}, 1}, 0x9001));
+  block->entities.upsert(entity_with_handle(doc::Line{{3, -1, 0}, {3, 1, 0}}, 0x9002));
   d.blocks["B"] = block;
   doc::Insert ref;
   ref.block = "B";

@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "engine/detail/numbers.h"
 #include "engine/session/constraint_upkeep.h"
 #include "engine/session/session.h"
 
@@ -18,12 +19,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-
-Vec2 xy(const geom::Vec3& p) { return {p.x, p.y}; }
-
-Vec2 on_circle(const geom::Vec3& c, double r, double angle) {
-  return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
-}
 
 double arc_mid_angle(const doc::Arc& a) {
   const double s = geom::normalize_angle(a.start);
@@ -67,7 +62,7 @@ bool on_chord(Vec2 p, Vec2 a, Vec2 b) {
   return same_place(p, projection, projection);
 }
 
-bool better(const RefMatch& c, const std::optional<RefMatch>& best) {
+bool better_match(const RefMatch& c, const std::optional<RefMatch>& best) {
   return !best || std::tuple(c.grade, c.piece) < std::tuple(best->grade, best->piece);
 }
 
@@ -157,7 +152,7 @@ std::optional<RefMatch> best_segment_match(Vec2 p, Vec2 q, const std::vector<Pie
     for (const ConstraintRefPoints::Segment& s : pieces[o].parts.segments)
       if (std::optional<int> grade = segment_match_grade(p, q, s.a, s.b)) {
         const RefMatch c{*grade, o, {doc::Sub::Segment{s.index}}, pieces[o].handle};
-        if (better(c, best)) best = c;
+        if (better_match(c, best)) best = c;
       }
   return best;
 }
@@ -168,7 +163,7 @@ std::optional<RefMatch> best_point_match(Vec2 at, const doc::Sub& sub, const std
     for (const ConstraintRefPoints::Point& pt : pieces[o].parts.points)
       if (same_place(pt.at, at, at)) {
         const RefMatch c{pt.sub.v.index() == sub.v.index() ? 0 : 1, o, pt.sub, pieces[o].handle};
-        if (better(c, best)) best = c;
+        if (better_match(c, best)) best = c;
       }
   return best;
 }
@@ -176,14 +171,14 @@ std::optional<RefMatch> best_point_match(Vec2 at, const doc::Sub& sub, const std
 std::vector<AssocSnapPoint> entity_assoc_snap_points(const doc::EntityKind& k) {
   using S = doc::DimSnap;
   if (const auto* l = k.get_if<doc::Line>())
-    return {{{S::Start{}}, xy(l->a)}, {{S::End{}}, xy(l->b)}, {{S::Mid{}}, (xy(l->a) + xy(l->b)) * 0.5}};
-  if (const auto* p = k.get_if<doc::Point>()) return {{{S::Start{}}, xy(p->p)}};
-  if (const auto* c = k.get_if<doc::Circle>()) return {{{S::Center{}}, xy(c->center)}};
+    return {{{S::Start{}}, l->a.xy()}, {{S::End{}}, l->b.xy()}, {{S::Mid{}}, (l->a.xy() + l->b.xy()) * 0.5}};
+  if (const auto* p = k.get_if<doc::Point>()) return {{{S::Start{}}, p->p.xy()}};
+  if (const auto* c = k.get_if<doc::Circle>()) return {{{S::Center{}}, c->center.xy()}};
   if (const auto* a = k.get_if<doc::Arc>())
-    return {{{S::Start{}}, on_circle(a->center, a->radius, a->start)},
-            {{S::End{}}, on_circle(a->center, a->radius, a->end)},
-            {{S::Center{}}, xy(a->center)},
-            {{S::Mid{}}, on_circle(a->center, a->radius, arc_mid_angle(*a))}};
+    return {{{S::Start{}}, on_circle(a->center.xy(), a->radius, a->start)},
+            {{S::End{}}, on_circle(a->center.xy(), a->radius, a->end)},
+            {{S::Center{}}, a->center.xy()},
+            {{S::Mid{}}, on_circle(a->center.xy(), a->radius, arc_mid_angle(*a))}};
   std::vector<AssocSnapPoint> out;
   if (const auto* pl = k.get_if<doc::LwPolyline>()) {
     const std::size_t n = std::min<std::size_t>(pl->vertices.size(), 10000);

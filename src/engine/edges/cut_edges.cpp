@@ -36,8 +36,6 @@ struct HandleHash {
   std::size_t operator()(doc::Handle h) const { return std::hash<std::uint64_t>{}(h.value); }
 };
 
-Extents index_box_extents(const IndexBox& b) { return {{b.min_x, b.min_y}, {b.max_x, b.max_y}}; }
-
 SearchRegion picked_region(const doc::Drawing& drawing, const doc::Entity& picked, bool extend) {
   SearchRegion region;
   if (picked.kind.is<doc::Ray>() || picked.kind.is<doc::XLine>()) return region;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/detail/numbers.h"
 #include "engine/edges/edge_pieces.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
@@ -17,11 +18,6 @@ using geom::Extents;
 using geom::LineGeom;
 using geom::Segment;
 using geom::Vec2;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kMaxFinite = std::numeric_limits<double>::max();
-
-double finite_or_max(double v) { return std::isfinite(v) ? v : kMaxFinite; }
 
 double largest_coordinate(const Extents& b) {
   return std::max({std::fabs(b.min.x), std::fabs(b.min.y), std::fabs(b.max.x), std::fabs(b.max.y)});

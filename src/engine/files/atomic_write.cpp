@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "engine/files/file_errors.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -18,15 +19,6 @@ namespace quodra::engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-FileError errno_error(int err) {
-  std::error_code ec(err, std::generic_category());
-  return FileError{ec, ec.message()};
-}
-
-FileError own_error(std::errc kind, std::string message) {
-  return FileError{std::make_error_code(kind), std::move(message)};
-}
 
 thread_local std::optional<AtomicWriteFault> t_fault;
 

@@ -3,14 +3,11 @@
 
 #include <exception>
 
+#include "engine/files/autosave_log.h"
 #include "engine/files/guarded_files.h"
 #include "engine/log/engine_log.h"
 
 namespace quodra::engine {
-
-namespace {
-constexpr std::string_view kTarget = "vantel_engine::autosave::native";
-}
 
 std::expected<void, std::string> write_autosave_dxf(const std::filesystem::path& path, const AutosaveWriter& writer,
                                                     const AutosaveState& state) {
@@ -26,9 +23,9 @@ std::expected<void, std::string> write_autosave_dxf(const std::filesystem::path&
 bool autosave_job(std::filesystem::path path, AutosaveWriter writer, AutosaveState state) {
   auto result = write_autosave_dxf(path, writer, state);
   if (result) {
-    if (log_enabled(LogLevel::Info)) log_record(LogLevel::Info, kTarget, "autosaved " + path.string());
+    if (log_enabled(LogLevel::Info)) log_record(LogLevel::Info, kAutosaveLogTarget, "autosaved " + path.string());
   } else if (log_enabled(LogLevel::Warning)) {
-    log_record(LogLevel::Warning, kTarget, "autosave " + path.string() + ": " + result.error());
+    log_record(LogLevel::Warning, kAutosaveLogTarget, "autosave " + path.string() + ": " + result.error());
   }
   state.reset();  // the job's share of the drawing ends here, not when the thread object goes
   return result.has_value();
@@ -39,9 +36,9 @@ std::jthread start_autosave(std::filesystem::path path, AutosaveWriter writer, A
     try {
       autosave_job(std::move(path), std::move(writer), std::move(state));
     } catch (const std::exception& e) {
-      log_record(LogLevel::Error, kTarget, std::string("autosave failed: ") + e.what());
+      log_record(LogLevel::Error, kAutosaveLogTarget, std::string("autosave failed: ") + e.what());
     } catch (...) {
-      log_record(LogLevel::Error, kTarget, "autosave failed");
+      log_record(LogLevel::Error, kAutosaveLogTarget, "autosave failed");
     }
   });
 }

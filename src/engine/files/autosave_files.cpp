@@ -15,7 +15,9 @@
 #include <mutex>
 
 #include "base/utf8.h"
+#include "engine/files/autosave_log.h"
 #include "engine/files/file_access.h"
+#include "engine/files/file_errors.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 
@@ -24,17 +26,6 @@ namespace quodra::engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTarget = "vantel_engine::autosave::native";
-
-void warn(const std::string& text) {
-  if (log_enabled(LogLevel::Warning)) log_record(LogLevel::Warning, kTarget, text);
-}
-
-FileError errno_error(int err) {
-  std::error_code ec(err, std::generic_category());
-  return FileError{ec, ec.message()};
-}
 
 fs::path lock_path(const fs::path& folder, std::string_view owner_id) {
   return folder / (std::string(owner_id) + ".lock");
@@ -150,7 +141,7 @@ std::expected<UniqueFd, FileError> autosave_lock(const fs::path& folder, std::st
   if (int err = try_lock(fd.get()); err != 0) {
     if (is_conflict(err))
       return std::unexpected(FileError{std::make_error_code(std::errc::operation_would_block), "a running app holds this lock"});
-    warn("autosave: can't lock files in " + folder.string() + ": " + errno_error(err).message);
+    autosave_warn("autosave: can't lock files in " + folder.string() + ": " + errno_error(err).message);
   }
   if (::ftruncate(fd.get(), 0) == 0) {
     const std::string pid = std::to_string(::getpid());
@@ -206,12 +197,12 @@ void remove_orphan_locks(const fs::path& folder) {
 void delete_autosave_file(const fs::path& path) {
   const std::string name = path.filename().string();
   if (base::utf8_lossy(name) != name || !parse_autosave_file_name(name)) {
-    warn("autosave: not deleting " + path.string() + ": not an autosave file");
+    autosave_warn("autosave: not deleting " + path.string() + ": not an autosave file");
     return;
   }
   if (auto removed = remove_file_unless_assistant(path); !removed) {
     if (removed.error().code != std::errc::no_such_file_or_directory)
-      warn("autosave: can't delete " + path.string() + ": " + removed.error().message);
+      autosave_warn("autosave: can't delete " + path.string() + ": " + removed.error().message);
   }
   if (path.has_parent_path()) remove_orphan_locks(path.parent_path());
 }

@@ -11,6 +11,7 @@
 #include "engine/blocks/block_editor_session.h"
 #include "engine/files/autosave.h"
 #include "engine/files/autosave_files.h"
+#include "engine/files/autosave_log.h"
 #include "engine/files/file_hooks.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
@@ -20,12 +21,6 @@ namespace quodra::engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTarget = "vantel_engine::autosave::native";
-
-void warn(const std::string& text) {
-  if (log_enabled(LogLevel::Warning)) log_record(LogLevel::Warning, kTarget, text);
-}
 
 double service_time(const Autosaver& s) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - s.started).count();
@@ -42,7 +37,7 @@ std::string make_owner_id() {
 
 bool has_unsaved_changes(const DocumentSlot& d) { return d.drawing != d.saved_drawing; }
 
-bool snapshot_current(const AutosaveDocState& st, const DocumentSlot& d) {
+bool autosave_is_current(const AutosaveDocState& st, const DocumentSlot& d) {
   if (!st.has_snapshot) return false;
   auto drawing = st.autosaved_drawing.lock();
   auto base = st.autosaved_base.lock();
@@ -82,7 +77,7 @@ std::vector<Job> plan(Autosaver& s, const std::vector<DocumentSlot>& docs, doubl
       reset_state(st);
       continue;
     }
-    if (snapshot_current(st, d)) {
+    if (autosave_is_current(st, d)) {
       st.changed_at.reset();
       continue;
     }
@@ -105,7 +100,7 @@ bool hold_autosave_lock(Autosaver& s, const fs::path& folder, std::string_view o
   if (s.locks.contains(path)) return true;
   auto lock = autosave_lock(folder, owner);
   if (!lock) {
-    warn("autosave: lock file " + path.string() + ": " + lock.error().message);
+    autosave_warn("autosave: lock file " + path.string() + ": " + lock.error().message);
     return false;
   }
   s.locks[path] = std::move(*lock);
@@ -125,7 +120,7 @@ void write_jobs(Autosaver& s, std::vector<Job> jobs) {
       continue;
     }
     if (!file_hooks()) {
-      warn("autosave: file formats are not available in this build");
+      autosave_warn("autosave: file formats are not available in this build");
       continue;
     }
     const fs::path path(job.write_path);
@@ -145,7 +140,7 @@ void write_jobs(Autosaver& s, std::vector<Job> jobs) {
       s.in_flight.insert(job.uid);
       s.pending.push_back(AutosaveWorker{job.uid, std::move(worker), outcome});
     } catch (const std::system_error& e) {
-      warn(std::string("autosave: ") + e.what());
+      autosave_warn(std::string("autosave: ") + e.what());
       if (auto it = s.states.find(job.uid); it != s.states.end()) it->second.has_snapshot = false;
     }
   }
@@ -238,7 +233,7 @@ std::size_t autosave_on_fault(Autosaver& s, const std::vector<DocumentSlot>& doc
   for (const DocumentSlot& d : docs) {
     if (!has_unsaved_changes(d)) continue;
     auto it = s.states.find(d.id);
-    if (it != s.states.end() && it->second.file && snapshot_current(it->second, d)) ++count;
+    if (it != s.states.end() && it->second.file && autosave_is_current(it->second, d)) ++count;
   }
   return count;
 }

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
+#include "engine/files/file_errors.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
@@ -24,11 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kSentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
-
-FileError errno_error(int err) {
-  std::error_code ec(err, std::generic_category());
-  return FileError{ec, ec.message()};
-}
 
 bool is_dwg_start(std::string_view first) {
   if (first.size() < 6 || !first.starts_with("AC")) return false;
@@ -46,23 +42,13 @@ std::uint64_t le64(std::string_view s, std::size_t at) {
   return v;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n' ||
-                        s.front() == '\f' || s.front() == '\v'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n' ||
-                        s.back() == '\f' || s.back() == '\v'))
-    s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> nonblank_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = trim(text.substr(start, end - start));
+    std::string_view line = base::trim_ascii(text.substr(start, end - start));
     if (!line.empty()) lines.push_back(line);
     start = end + 1;
   }

@@ -11,22 +11,12 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "dxf/huge_pages.h"
+#include "engine/files/file_errors.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-FileError errno_error(int err) {
-  std::error_code code(err, std::generic_category());
-  return FileError{code, code.message()};
-}
-
-FileError own_error(std::errc kind, std::string text) { return FileError{std::make_error_code(kind), std::move(text)}; }
-
-}  // namespace
 
 std::optional<std::string> path_extension(const fs::path& path) {
   std::string name = path.filename().string();

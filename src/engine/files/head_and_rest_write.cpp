@@ -6,16 +6,12 @@
 #include <unistd.h>
 
 #include "engine/files/atomic_write.h"
+#include "engine/files/file_errors.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
 namespace {
-
-FileError errno_error(int err) {
-  std::error_code ec(err, std::generic_category());
-  return FileError{ec, ec.message()};
-}
 
 std::expected<void, FileError> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

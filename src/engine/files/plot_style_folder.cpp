@@ -18,20 +18,20 @@ namespace {
 
 struct NotRead {};
 struct Failed {};
-struct Entry {
+struct StyleTableFile {
   std::string file;
   std::variant<NotRead, doc::PlotStyleTable, Failed> state;
 };
 
 std::mutex g_lock;
-std::optional<std::vector<Entry>> g_cache;
+std::optional<std::vector<StyleTableFile>> g_cache;
 
 // The assistant's thread neither fills the cache nor reads a file.
-std::vector<Entry>* filled() {
+std::vector<StyleTableFile>* filled() {
   if (g_cache) return &*g_cache;
   if (assistant_flag()) return nullptr;
   auto files = list_plot_style_files();
-  std::vector<Entry> entries;
+  std::vector<StyleTableFile> entries;
   if (files) {
     std::vector<std::string> names = *files;
     std::stable_sort(names.begin(), names.end(),
@@ -42,11 +42,11 @@ std::vector<Entry>* filled() {
   return &*g_cache;
 }
 
-Entry* find_entry(std::string_view name) {
-  std::vector<Entry>* entries = filled();
+StyleTableFile* find_entry(std::string_view name) {
+  std::vector<StyleTableFile>* entries = filled();
   if (!entries) return nullptr;
   std::string_view t = base::trim_unicode(name);
-  for (Entry& e : *entries)
+  for (StyleTableFile& e : *entries)
     if (base::ascii_iequal(e.file, t)) return &e;
   return nullptr;
 }
@@ -55,21 +55,21 @@ Entry* find_entry(std::string_view name) {
 
 std::optional<std::string> find_plot_style_file(std::string_view name) {
   std::lock_guard guard(g_lock);
-  if (Entry* e = find_entry(name)) return e->file;
+  if (StyleTableFile* e = find_entry(name)) return e->file;
   return std::nullopt;
 }
 
 std::vector<std::string> plot_style_file_names() {
   std::lock_guard guard(g_lock);
   std::vector<std::string> out;
-  if (std::vector<Entry>* entries = filled())
-    for (const Entry& e : *entries) out.push_back(e.file);
+  if (std::vector<StyleTableFile>* entries = filled())
+    for (const StyleTableFile& e : *entries) out.push_back(e.file);
   return out;
 }
 
 std::optional<doc::PlotStyleTable> load_plot_style_file(std::string_view name) {
   std::lock_guard guard(g_lock);
-  Entry* e = find_entry(name);
+  StyleTableFile* e = find_entry(name);
   if (!e) return std::nullopt;
   if (auto* t = std::get_if<doc::PlotStyleTable>(&e->state)) return *t;
   if (std::holds_alternative<Failed>(e->state) || assistant_flag()) return std::nullopt;

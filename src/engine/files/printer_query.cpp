@@ -9,12 +9,6 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 PrinterEntry entry_for(std::string_view name, std::string_view port, bool is_default) {
   PrinterEntry e;
   e.name = std::string(name);
@@ -47,13 +41,15 @@ std::optional<PrinterEntry> parse_printer_list_line(std::string_view line) {
   bool is_default = false;
   if (tab1 != std::string_view::npos) {
     const std::size_t tab2 = line.find('\t', tab1 + 1);
-    port = trim(line.substr(tab1 + 1, tab2 == std::string_view::npos ? std::string_view::npos : tab2 - tab1 - 1));
+    port = base::trim_ascii(
+        line.substr(tab1 + 1, tab2 == std::string_view::npos ? std::string_view::npos : tab2 - tab1 - 1));
     if (tab2 != std::string_view::npos) {
       const std::size_t tab3 = line.find('\t', tab2 + 1);
-      is_default = trim(line.substr(tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1)) == "1";
+      is_default = base::trim_ascii(line.substr(
+                       tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1)) == "1";
     }
   }
-  if (trim(name).empty()) return std::nullopt;
+  if (base::trim_ascii(name).empty()) return std::nullopt;
   return entry_for(name, port, is_default);
 }
 

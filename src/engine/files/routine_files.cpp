@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
+#include "engine/files/file_errors.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -21,12 +22,7 @@ namespace {
 
 constexpr std::uint64_t kRoutineFileLimit = 262144;
 
-FileError errno_error(int err) {
-  std::error_code ec(err, std::generic_category());
-  return FileError{ec, ec.message()};
-}
-
-std::string_view trim(std::string_view s) {
+std::string_view trim_spaces_and_newlines(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
   return s;
@@ -147,7 +143,7 @@ CommandError routine_not_saved_error(const FileError& error) {
 }
 
 bool is_special_lisp_name(std::string_view name) {
-  const std::string_view t = trim(name);
+  const std::string_view t = trim_spaces_and_newlines(name);
   return (t.size() >= 2 && base::ascii_iequal(t.substr(0, 2), "c:")) || base::ascii_iequal(t, "S::STARTUP") ||
          base::ascii_iequal(t, "*error*");
 }

@@ -93,7 +93,7 @@ std::expected<void, std::string> remove(const Table& t, std::string_view name) {
 
 // A missing folder lists as empty; names that are not UTF-8 or fail the rule are left
 // out, and listing stops at the first 1000 that are kept.
-std::expected<std::vector<std::string>, std::string> list(const Table& t, bool (*keep)(std::string_view)) {
+std::expected<std::vector<std::string>, std::string> list_table_files(const Table& t, bool (*keep)(std::string_view)) {
   auto folder = settings_subfolder(t.folder);
   if (!folder) return std::unexpected(std::string(t.no_folder));
   if (assistant_flag()) return std::unexpected(std::string(kAssistantFileRefusal));
@@ -115,10 +115,10 @@ bool ends_with_plotter_suffix(std::string_view name) { return name.ends_with(".p
 }  // namespace
 
 std::expected<std::vector<std::string>, std::string> list_plotter_files() {
-  return list(kPlotters, ends_with_plotter_suffix);
+  return list_table_files(kPlotters, ends_with_plotter_suffix);
 }
 std::expected<std::vector<std::string>, std::string> list_plot_style_files() {
-  return list(kPlotStyles, is_plot_style_file_name);
+  return list_table_files(kPlotStyles, is_plot_style_file_name);
 }
 
 bool is_plotter_file_name(std::string_view name) {

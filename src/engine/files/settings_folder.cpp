@@ -7,7 +7,7 @@
 namespace quodra::engine {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_settings_folder_mutex;
 bool g_set = false;
 std::optional<std::filesystem::path> g_folder;
 }  // namespace
@@ -20,14 +20,14 @@ std::optional<std::filesystem::path> default_settings_folder() {
 }
 
 void set_settings_folder(std::optional<std::filesystem::path> folder) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_settings_folder_mutex);
   g_folder = std::move(folder);
   g_set = true;
 }
 
 std::optional<std::filesystem::path> current_settings_folder() {
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_settings_folder_mutex);
     if (g_set) return g_folder;
   }
   return default_settings_folder();

@@ -20,6 +20,7 @@
 #include "engine/blocks/block_space_walks.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
+#include "engine/inquiry/scan_summary.h"
 #include "engine/session/session.h"
 #include "engine/xrefs/xref_symbols.h"
 
@@ -28,8 +29,6 @@ namespace quodra::engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > ~0ull - b ? ~0ull : a + b; }
 
 std::string path_text(const fs::path& p) { return base::utf8_lossy(p.string()); }
 

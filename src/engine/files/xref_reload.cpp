@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/detail/numbers.h"
 #include "engine/files/xref_loader.h"
 #include "engine/files/xrefs_to_reload.h"
 #include "engine/session/operations.h"
@@ -14,20 +15,13 @@ namespace quodra::engine {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_loader_mutex;
 XrefLoader g_loader;
-
-double finite_span(double lo, double hi) {
-  double d = hi - lo;
-  return std::isinf(d) && std::isfinite(lo) && std::isfinite(hi) ? std::numeric_limits<double>::max() : d;
-}
-
-double midpoint(double a, double b) { return (a < 0) != (b < 0) ? a / 2 + b / 2 : a + (b - a) / 2; }
 
 }  // namespace
 
 void install_xref_loader(XrefLoader loader) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_loader_mutex);
   g_loader = std::move(loader);
 }
 
@@ -42,7 +36,7 @@ void reload_xrefs_after_open(Session& session, std::size_t index) {
   std::vector<std::string> names = xrefs_to_reload(d);
   XrefLoader loader;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_loader_mutex);
     loader = g_loader;
   }
   std::vector<XrefLoadResult> results;
@@ -56,7 +50,7 @@ void reload_xrefs_after_open(Session& session, std::size_t index) {
   geom::Extents box = shown_extents(*slot.drawing, slot.drawing->model);
   if (box.max.x >= box.min.x && box.max.y >= box.min.y) {
     geom::Vec2 c{midpoint(box.min.x, box.max.x), midpoint(box.min.y, box.max.y)};
-    double w = finite_span(box.min.x, box.max.x), h = finite_span(box.min.y, box.max.y);
+    double w = saturating_span(box.min.x, box.max.x), h = saturating_span(box.min.y, box.max.y);
     double wh = w * session.canvas_height / std::fmax(session.canvas_width, 1.0);
     double height = std::isnan(wh) ? h : std::fmax(h, wh);
     height = std::fmax(height * 1.1, 1e-6);

@@ -18,7 +18,7 @@ TEST(ColorJson, WritesTheFourKinds) {
   color_write_json(Color::index(1), s);
   color_write_json(Color::rgb(255, 128, 0), s);
   EXPECT_EQ(s, R"({"kind":"byLayer"}{"kind":"index","value":1}{"kind":"true","value":[255,128,0]})");
-  EXPECT_EQ(base::json_text(color_to_json(Color::by_block()).get()), R"({"kind":"byBlock"})");
+  EXPECT_EQ(base::json_text(engine::color_to_json(Color::by_block()).get()), R"({"kind":"byBlock"})");
 }
 
 TEST(ArrayReaders, PointPairs) {

@@ -9,17 +9,16 @@
 
 #include "base/json_text.h"
 #include "doc/entity/entity.h"
+#include "engine/detail/numbers.h"
 #include "engine/forms/color_json.h"
 #include "engine/forms/entity_json.h"
 
 namespace quodra::engine {
 namespace {
 
-using namespace quodra::doc;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // One entity of every kind, with the optional parts filled in wherever a kind has them.
-std::vector<Entity> every_kind_fixture() {
+std::vector<doc::Entity> every_kind_fixture() {
+  using namespace quodra::doc;
   std::vector<EntityKind> kinds;
   kinds.push_back(Line{{0, 0, 0}, {1, 2.5, 0}});
   kinds.push_back(Point{{1, 2, 3}, 0.25});
@@ -180,6 +179,7 @@ std::vector<Entity> every_kind_fixture() {
 }
 
 TEST(EntityJson, EveryKindRoundTripsThroughBothWriters) {
+  using namespace quodra::doc;
   auto fixture = every_kind_fixture();
   ASSERT_EQ(fixture.size(), kKindCount);
   for (std::size_t i = 0; i < fixture.size(); ++i) {
@@ -208,6 +208,7 @@ TEST(EntityJson, EveryKindRoundTripsThroughBothWriters) {
 }
 
 TEST(EntityJson, TextKeysInFieldOrderValueKeysInByteOrder) {
+  using namespace quodra::doc;
   Text t;
   std::string text = entity_kind_json_text(t);
   EXPECT_EQ(text,
@@ -222,6 +223,7 @@ TEST(EntityJson, TextKeysInFieldOrderValueKeysInByteOrder) {
 }
 
 TEST(EntityJson, NonFiniteRealsAreNullAndFailTheFiniteCheck) {
+  using namespace quodra::doc;
   Entity e;
   e.kind = Line{{kNaN, 0, 0}, {1, 2.5, 0}};
   EXPECT_EQ(entity_kind_json_text(e.kind),
@@ -248,6 +250,7 @@ TEST(EntityJson, NonFiniteRealsAreNullAndFailTheFiniteCheck) {
 }
 
 TEST(EntityJson, OmissionsOfTheOptionalParts) {
+  using namespace quodra::doc;
   auto keys = [](const EntityKind& k) {
     std::vector<std::string> out;
     auto v = nlohmann::ordered_json::parse(entity_kind_json_text(k));
@@ -287,6 +290,7 @@ TEST(EntityJson, OmissionsOfTheOptionalParts) {
 }
 
 TEST(EntityJson, ReaderRefusesBadFormsWithMessages) {
+  using namespace quodra::doc;
   struct Case {
     const char* text;
     const char* message;

@@ -13,6 +13,8 @@ namespace quodra::engine {
 
 using nlohmann::json;
 
+json json_number_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
 std::optional<std::vector<geom::Vec2>> collect_json_points(const base::JsonValue& array) {
   const json& a = array.get();
   if (!a.is_array()) return std::nullopt;

@@ -1,5 +1,5 @@
 // Small builders of JSON values shared by the forms and the structured results: point
-// lists from arrays, string-keyed maps as objects, optional texts and header values.
+// lists from arrays, numbers that may not be finite, string-keyed maps as objects, optional texts and header values.
 #pragma once
 
 #include <map>
@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/json_value.h"
 #include "doc/header_value.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
+
+/// v as a JSON number, or null when it is not finite.
+nlohmann::json json_number_or_null(double v);
 
 /// Every element read as a 2D point ([x, y], {"x","y"} or point text from the origin,
 /// finite only); none as soon as one is not a point. Also none for a non-array.

@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/forms/json_helpers.h"
+
 namespace quodra::engine {
 
 namespace {
 
 using nlohmann::json;
-
-json real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
 }  // namespace
 
@@ -56,11 +56,11 @@ json plot_style_table_json(const doc::PlotStyleTable& t) {
          {"description", t.description},
          {"kind", t.kind == doc::PlotStyleKind::Named ? "named" : "colorDependent"},
          {"styles", std::move(styles)}};
-  if (t.scale_factor != 1.0) o["scaleFactor"] = real(t.scale_factor);
+  if (t.scale_factor != 1.0) o["scaleFactor"] = json_number_or_null(t.scale_factor);
   if (t.apply_scale_factor) o["applyScaleFactor"] = true;
   if (!t.lineweights.empty()) {
     json lw = json::array();
-    for (double v : t.lineweights) lw.push_back(real(v));
+    for (double v : t.lineweights) lw.push_back(json_number_or_null(v));
     o["lineweights"] = std::move(lw);
   }
   if (t.lineweights_in_inches) o["lineweightsInInches"] = true;

@@ -9,17 +9,11 @@
 #include "engine/forms/color_json.h"
 #include "engine/forms/emitter.h"
 #include "engine/forms/form_parts.h"
+#include "engine/forms/json_helpers.h"
 
 namespace quodra::engine {
 
 using nlohmann::json;
-
-namespace {
-
-
-json real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
-}  // namespace
 
 void write_layer_json(const doc::Layer& l, std::string& sink) {
   forms::TextEmitter e(sink);
@@ -65,17 +59,17 @@ base::JsonValue serialize_dim_style(const doc::DimStyle& style) {
 
 base::JsonValue mleader_style_to_json_value(const doc::MLeaderStyle& s) {
   return base::JsonValue(json{{"name", s.name},
-                              {"arrowSize", real(s.arrow_size)},
-                              {"textHeight", real(s.text_height)},
-                              {"landingGap", real(s.landing_gap)},
-                              {"dogleg", real(s.dogleg)},
+                              {"arrowSize", json_number_or_null(s.arrow_size)},
+                              {"textHeight", json_number_or_null(s.text_height)},
+                              {"landingGap", json_number_or_null(s.landing_gap)},
+                              {"dogleg", json_number_or_null(s.dogleg)},
                               {"textStyle", s.text_style},
                               {"annotative", s.annotative}});
 }
 
 base::JsonValue cell_border_to_json(const doc::CellBorder& b) {
   return base::JsonValue(json{{"visible", b.visible},
-                              {"color", color_to_json(b.color).get()},
+                              {"color", engine::color_to_json(b.color).get()},
                               {"lineweight", lineweight_json_value(b.lineweight).get()}});
 }
 
@@ -96,12 +90,12 @@ base::JsonValue cell_format_to_json(doc::CellFormat f) {
 base::JsonValue cell_style_to_json(const doc::CellStyle& s) {
   return base::JsonValue(json{{"name", s.name},
                               {"textStyle", s.text_style},
-                              {"textHeight", real(s.text_height)},
-                              {"textColor", color_to_json(s.text_color).get()},
-                              {"fill", s.fill ? color_to_json(*s.fill).get() : json(nullptr)},
+                              {"textHeight", json_number_or_null(s.text_height)},
+                              {"textColor", engine::color_to_json(s.text_color).get()},
+                              {"fill", s.fill ? engine::color_to_json(*s.fill).get() : json(nullptr)},
                               {"align", s.align},
-                              {"marginH", real(s.margin_h)},
-                              {"marginV", real(s.margin_v)},
+                              {"marginH", json_number_or_null(s.margin_h)},
+                              {"marginV", json_number_or_null(s.margin_v)},
                               {"borders", cell_borders_to_json(s.borders).get()},
                               {"format", cell_format_to_json(s.format).get()},
                               {"precision", s.precision},
@@ -110,8 +104,8 @@ base::JsonValue cell_style_to_json(const doc::CellStyle& s) {
 
 base::JsonValue table_style_to_json_value(const doc::TableStyle& s) {
   json j{{"name", s.name},
-         {"textHeight", real(s.text_height)},
-         {"margin", real(s.margin)},
+         {"textHeight", json_number_or_null(s.text_height)},
+         {"margin", json_number_or_null(s.margin)},
          {"title", s.title},
          {"header", s.header}};
   if (!s.cell_styles.empty()) {

@@ -20,7 +20,6 @@ constexpr double kTol = 1e-9;
 constexpr std::array<std::string_view, 6> kActionNames = {"addVertex", "removeVertex", "toArc",
                                                           "toLine",    "lengthen",     "radius"};
 
-Vec2 xy(const doc::Vec3& p) { return {p.x, p.y}; }
 void set_xy(doc::Vec3& p, Vec2 q) {
   p.x = q.x;
   p.y = q.y;
@@ -46,7 +45,7 @@ std::optional<EntityKind> stretch_arc(const doc::Arc& a, std::size_t i, Vec2 p) 
   double s = geom::normalize_angle(a.start), e = geom::normalize_angle(a.end);
   double sweep = geom::normalize_angle(e - s);
   if (sweep <= geom::kSweepTol) sweep = geom::kTau;
-  Vec2 c = xy(a.center);
+  Vec2 c = a.center.xy();
   auto at = [&](double t) { return c + Vec2{r * std::cos(t), r * std::sin(t)}; };
   std::array<Vec2, 3> pts = {at(s), at(s + sweep / 2), at(e)};
   pts[i] = p;
@@ -65,8 +64,8 @@ void shift_ellipse_params(doc::Ellipse& e) {
 }
 
 std::optional<EntityKind> stretch_ellipse(doc::Ellipse e, std::size_t i, Vec2 p) {
-  Vec2 c = xy(e.center);
-  Vec2 major = xy(e.major);
+  Vec2 c = e.center.xy();
+  Vec2 major = e.major.xy();
   double l = geom::length(major);
   if (!(l > kTol)) return std::nullopt;
   if (i == 0) return moved(e, p - c);
@@ -128,7 +127,7 @@ std::optional<EntityKind> stretch_viewport(doc::Viewport v, std::size_t i, Vec2 
   double dx = p.x - opposite.x, dy = p.y - opposite.y;
   if (!(std::abs(dx) > kTol) || !(std::abs(dy) > kTol)) return std::nullopt;
   Vec2 center = geom::point_midpoint(p, opposite);
-  Vec2 old_center = xy(v.center);
+  Vec2 old_center = v.center.xy();
   if (!v.clip && v.height > 0 && std::isfinite(v.height) && v.view_height > 0 && std::isfinite(v.view_height) &&
       std::isfinite(dy) && dy != 0) {
     double s = v.view_height / v.height;
@@ -151,9 +150,9 @@ std::optional<EntityKind> stretch_mleader(doc::MLeader m, std::size_t i, Vec2 p,
         return m;
       }
     }
-  set_xy(m.landing, xy(m.landing) + delta);
-  if (m.text) set_xy(m.text->insert, xy(m.text->insert) + delta);
-  if (m.block) set_xy(m.block->insert, xy(m.block->insert) + delta);
+  set_xy(m.landing, m.landing.xy() + delta);
+  if (m.text) set_xy(m.text->insert, m.text->insert.xy() + delta);
+  if (m.block) set_xy(m.block->insert, m.block->insert.xy() + delta);
   return m;
 }
 
@@ -178,8 +177,8 @@ std::optional<EntityKind> stretch_dimension(doc::Dimension d, std::size_t i, Vec
 }
 
 void move_attrib(doc::Attrib& a, Vec2 delta) {
-  set_xy(a.text.insert, xy(a.text.insert) + delta);
-  if (a.text.align_pt) set_xy(*a.text.align_pt, xy(*a.text.align_pt) + delta);
+  set_xy(a.text.insert, a.text.insert.xy() + delta);
+  if (a.text.align_pt) set_xy(*a.text.align_pt, a.text.align_pt->xy() + delta);
 }
 
 std::optional<EntityKind> lengthen_arc(doc::Arc a, std::size_t grip, std::optional<Vec2> point,
@@ -192,7 +191,7 @@ std::optional<EntityKind> lengthen_arc(doc::Arc a, std::size_t grip, std::option
     else
       a.start = geom::normalize_angle(a.start - da);
   } else {
-    Vec2 v = *point - xy(a.center);
+    Vec2 v = *point - a.center.xy();
     if (!(geom::length(v) > kTol)) return std::nullopt;
     (grip == 2 ? a.end : a.start) = angle_of(v);
   }
@@ -205,8 +204,8 @@ std::optional<EntityKind> lengthen_arc(doc::Arc a, std::size_t grip, std::option
 std::optional<EntityKind> lengthen_line(doc::Line l, std::size_t grip, std::optional<Vec2> point,
                                         std::optional<double> value) {
   doc::Vec3& moving = grip == 0 ? l.a : l.b;
-  Vec2 fixed = grip == 0 ? xy(l.b) : xy(l.a);
-  Vec2 span = xy(moving) - fixed;
+  Vec2 fixed = grip == 0 ? l.b.xy() : l.a.xy();
+  Vec2 span = moving.xy() - fixed;
   double old_len = geom::length(span);
   if (!(old_len > 0)) return std::nullopt;
   Vec2 dir = span / old_len;
@@ -314,7 +313,7 @@ std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t i
       return l;
     } else if constexpr (std::is_same_v<T, doc::Circle>) {
       if (i == 0) return moved(geometry, delta);
-      double r = geom::length(p - xy(k.center));
+      double r = geom::length(p - k.center.xy());
       if (!(r > kTol)) return std::nullopt;
       T c = k;
       c.radius = r;
@@ -343,7 +342,7 @@ std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t i
       return s;
     } else if constexpr (std::is_same_v<T, doc::Helix>) {
       if (i == 0) return moved(geometry, delta);
-      Vec2 v = p - xy(k.center);
+      Vec2 v = p - k.center.xy();
       double r = geom::length(v);
       T h = k;
       if (i == 1) {
@@ -356,7 +355,7 @@ std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t i
       return h;
     } else if constexpr (std::is_same_v<T, doc::Ray> || std::is_same_v<T, doc::XLine>) {
       if (i == 0) return moved(geometry, delta);
-      Vec2 v = p - xy(k.base);
+      Vec2 v = p - k.base.xy();
       double d = geom::length(v);
       if (!(d > kTol)) return std::nullopt;
       T r = k;
@@ -436,7 +435,7 @@ std::optional<EntityKind> apply_grip_action(const EntityKind& geometry, std::siz
   if (!point && !value) return std::nullopt;
   if (const auto* a = geometry.get_if<doc::Arc>()) {
     if (action == GripAction::Lengthen) return lengthen_arc(*a, index, point, value);
-    double r = value ? *value : geom::length(*point - xy(a->center));
+    double r = value ? *value : geom::length(*point - a->center.xy());
     if (!(r > kTol) || std::isinf(r)) return std::nullopt;
     doc::Arc out = *a;
     out.radius = r;

@@ -17,7 +17,7 @@ using geom::Vec2;
 
 constexpr double kEps = 1e-9;  // coordinates computed through trigonometry
 
-void expect_near(Vec2 a, Vec2 b, const char* what) {
+void expect_near_named(Vec2 a, Vec2 b, const char* what) {
   EXPECT_NEAR(a.x, b.x, kEps) << what;
   EXPECT_NEAR(a.y, b.y, kEps) << what;
 }
@@ -125,8 +125,8 @@ TEST(GripPoints, PolylineDegenerateSegmentHasNoMidpoint) {
   auto g = doc::entity_grip_points(pl);
   // vertex 0, mid of segment 1, vertex 1, mid of segment 2, vertex 2, vertex 3
   ASSERT_EQ(g.size(), 6u);
-  expect_near(g[1], {5, 0}, "grip 1");
-  expect_near(g[3], {10, 5}, "grip 3");
+  expect_near_named(g[1], {5, 0}, "grip 1");
+  expect_near_named(g[3], {10, 5}, "grip 3");
   auto c = classify_polyline_grip(pl, 3);
   ASSERT_TRUE(std::holds_alternative<PolylineGrip::Segment>(c.v));
   EXPECT_EQ(std::get<PolylineGrip::Segment>(c.v).index, 2u);
@@ -214,11 +214,11 @@ TEST(GripEdit, MovedDimensionTextTakesItsLineAlongByItsStyle) {
 TEST(GripEdit, ModeTransforms) {
   Vec2 base{1, 1};
   auto rot = grip_mode_transform(GripMode::Rotate, base, {1, 0});  // straight below: 270°
-  expect_near(rot->apply({2, 1}), {1, 0}, "rotate");
+  expect_near_named(rot->apply({2, 1}), {1, 0}, "rotate");
   auto sc = grip_mode_transform(GripMode::Scale, base, {1, 3});
-  expect_near(sc->apply({2, 1}), {3, 1}, "scale");
+  expect_near_named(sc->apply({2, 1}), {3, 1}, "scale");
   auto mi = grip_mode_transform(GripMode::Mirror, base, {2, 1});
-  expect_near(mi->apply({1, 2}), {1, 0}, "mirror");
+  expect_near_named(mi->apply({1, 2}), {1, 0}, "mirror");
   EXPECT_FALSE(grip_mode_transform(GripMode::Mirror, base, base));
   EXPECT_FALSE(grip_mode_transform(GripMode::Scale, base, base));
   EXPECT_FALSE(grip_mode_transform(GripMode::Stretch, base, {5, 5}));

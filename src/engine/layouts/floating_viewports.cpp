@@ -11,6 +11,7 @@
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/detail/numbers.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
 #include "geom/ellipse.h"
@@ -20,16 +21,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr std::size_t kBands = 64;
-
-// b − a for finite bounds, the largest real when the difference overflows.
-double span(double a, double b) {
-  const double d = b - a;
-  return std::isinf(d) && std::isfinite(a) && std::isfinite(b) ? kLargest : d;
-}
-
-double midpoint(double a, double b) { return (a < 0) != (b < 0) ? a * 0.5 + b * 0.5 : a + (b - a) * 0.5; }
 
 double ring_area(const std::vector<geom::Vec2>& pts) {
   double twice = 0;
@@ -235,8 +227,8 @@ doc::Viewport new_viewport_record(const doc::Drawing& drawing, const geom::Exten
   return v;
 }
 
-double box_width(const geom::Extents& box) { return box.is_empty() ? 0.0 : span(box.min.x, box.max.x); }
-double box_height(const geom::Extents& box) { return box.is_empty() ? 0.0 : span(box.min.y, box.max.y); }
+double box_width(const geom::Extents& box) { return box.is_empty() ? 0.0 : saturating_span(box.min.x, box.max.x); }
+double box_height(const geom::Extents& box) { return box.is_empty() ? 0.0 : saturating_span(box.min.y, box.max.y); }
 geom::Vec2 box_center(const geom::Extents& box) {
   if (box.is_empty()) return {0, 0};
   return {midpoint(box.min.x, box.max.x), midpoint(box.min.y, box.max.y)};

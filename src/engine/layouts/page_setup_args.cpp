@@ -8,8 +8,11 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/call_args.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/layouts/viewport_scale_text.h"
 #include "engine/plotting/plot_devices.h"
+#include "engine/plotting/plot_style_warnings.h"
 #include "render/paper_sizes.h"
 
 namespace quodra::engine {
@@ -21,26 +24,17 @@ using nlohmann::json;
 constexpr double kMaxPaperMm = 5080;
 constexpr double kMaxMarginMm = 1000;
 constexpr double kMaxOffsetMm = 100000;
-constexpr std::size_t kMaxTableNameChars = 260;
 // The built-in devices write files in the paper's own orientation choice; a new device
 // starts in landscape like a new layout.
 constexpr bool kDeviceLandscape = true;
 constexpr std::string_view kDevicePaper = "ANSI A (8.50 x 11.00 Inches)";
 
-json number(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
 template <std::size_t N>
 json numbers(const std::array<double, N>& a) {
   json out = json::array();
-  for (double v : a) out.push_back(number(v));
+  for (double v : a) out.push_back(json_number_or_null(v));
   return out;
 }
-
-CommandError bad(std::string_view command, std::string message) {
-  return CommandError::invalid_params(std::string(command), std::move(message));
-}
-
-bool is_none(std::string_view name) { return base::ascii_iequal(base::trim_unicode(name), "none"); }
 
 template <typename Range, typename Fn>
 std::string joined(const Range& items, Fn name) {
@@ -70,7 +64,8 @@ std::expected<void, CommandError> require_bool(std::string_view command, const j
                                                bool& field) {
   auto it = args.find(key);
   if (it == args.end()) return {};
-  if (!it->is_boolean()) return std::unexpected(bad(command, fmt::format("`{}` must be true or false", key)));
+  if (!it->is_boolean())
+    return std::unexpected(invalid_params(command, fmt::format("`{}` must be true or false", key)));
   field = it->get<bool>();
   return {};
 }
@@ -86,7 +81,8 @@ std::expected<void, CommandError> read_custom_size(std::string_view command, con
   if (w == args.end() && h == args.end()) return {};
   double wv = 0, hv = 0;
   if (w == args.end() || h == args.end() || !paper_mm_value(*w, wv) || !paper_mm_value(*h, hv))
-    return std::unexpected(bad(command, "`width` and `height` (mm, 0-5080) are both required for a custom size"));
+    return std::unexpected(
+        invalid_params(command, "`width` and `height` (mm, 0-5080) are both required for a custom size"));
   s.paper = fmt::format("User ({:.2f} x {:.2f} MM)", wv, hv);
   s.width_mm = std::min(wv, hv);
   s.height_mm = std::max(wv, hv);
@@ -96,7 +92,9 @@ std::expected<void, CommandError> read_custom_size(std::string_view command, con
 std::expected<void, CommandError> read_margins(std::string_view command, const json& args, doc::PlotSettings& s) {
   auto it = args.find("margins");
   if (it == args.end()) return {};
-  auto fail = [&] { return std::unexpected(bad(command, "`margins` must be [left, bottom, right, top] in mm")); };
+  auto fail = [&] {
+    return std::unexpected(invalid_params(command, "`margins` must be [left, bottom, right, top] in mm"));
+  };
   if (!it->is_array()) return fail();
   std::vector<double> got;
   for (const json& e : *it) {
@@ -118,12 +116,13 @@ std::expected<void, CommandError> read_plot_area(std::string_view command, const
   std::string area = base::ascii_to_lower(it->get_ref<const std::string&>());
   static constexpr std::string_view kAreas[] = {"layout", "window", "limits", "extents", "display"};
   if (std::find(std::begin(kAreas), std::end(kAreas), area) == std::end(kAreas))
-    return std::unexpected(bad(command, "`plotArea` must be layout, extents, display, window or limits"));
+    return std::unexpected(invalid_params(command, "`plotArea` must be layout, extents, display, window or limits"));
   std::string_view plottable = model ? "extents" : "layout";
   if (area != plottable && area != s.plot_area)
-    return std::unexpected(bad(
-        command, model ? fmt::format("plot area `{}` is not available yet; model space plots its extents (`extents`)", area)
-                       : fmt::format("plot area `{}` is not available yet; layouts plot the whole sheet (`layout`)", area)));
+    return std::unexpected(invalid_params(
+        command,
+        model ? fmt::format("plot area `{}` is not available yet; model space plots its extents (`extents`)", area)
+              : fmt::format("plot area `{}` is not available yet; layouts plot the whole sheet (`layout`)", area)));
   s.plot_area = std::move(area);
   return {};
 }
@@ -133,14 +132,14 @@ std::expected<void, CommandError> read_plot_area(std::string_view command, const
 json serialize_plot_settings(const doc::PlotSettings& s) {
   return json{{"device", s.device},
               {"paper", s.paper},
-              {"widthMm", number(s.width_mm)},
-              {"heightMm", number(s.height_mm)},
+              {"widthMm", json_number_or_null(s.width_mm)},
+              {"heightMm", json_number_or_null(s.height_mm)},
               {"marginsMm", numbers(s.margins_mm)},
               {"landscape", s.landscape},
               {"plotArea", s.plot_area},
               {"plotWindow", numbers(s.plot_window)},
               {"scaleToFit", s.scale_to_fit},
-              {"scale", number(s.scale)},
+              {"scale", json_number_or_null(s.scale)},
               {"plotStyleTable", s.plot_style_table},
               {"center", s.center},
               {"lineweights", s.lineweights},
@@ -184,8 +183,9 @@ std::expected<const doc::DevicePaper*, CommandError> device_paper_arg(std::strin
   std::string names;
   for (std::size_t i = 0; i < device.papers.size() && i < 50; ++i)
     names += (i ? ", " : "") + device.papers[i].name;
-  return std::unexpected(bad(command, fmt::format("plotter `{}` has no paper `{}` (papers: {})",
-                                                  doc::canonical_plot_device_name(device.name), paper, names)));
+  return std::unexpected(
+      invalid_params(command, fmt::format("plotter `{}` has no paper `{}` (papers: {})",
+                                          doc::canonical_plot_device_name(device.name), paper, names)));
 }
 
 namespace {
@@ -206,7 +206,7 @@ std::expected<bool, CommandError> configured_device_from_args(std::string_view c
     s.landscape = device.landscape;
   s.device = device.name;
   if (auto p = object ? args.find("paper") : args.end(); object && p != args.end()) {
-    if (!p->is_string()) return std::unexpected(bad(command, "`paper` must be a paper name"));
+    if (!p->is_string()) return std::unexpected(invalid_params(command, "`paper` must be a paper name"));
     auto paper = device_paper_arg(command, device, p->get_ref<const std::string&>());
     if (!paper) {
       if (!given) return false;
@@ -231,9 +231,9 @@ std::expected<bool, CommandError> plotter_from_args(std::string_view command, co
   const bool given = object && dev != args.end();
   std::string resolved;
   if (given) {
-    if (!dev->is_string()) return std::unexpected(bad(command, "`device` must be a plotter name"));
+    if (!dev->is_string()) return std::unexpected(invalid_params(command, "`device` must be a plotter name"));
     const std::string& name = dev->get_ref<const std::string&>();
-    if (is_none(name)) {
+    if (names_no_plot_device(name)) {
       s.device = "None";
       return false;
     }
@@ -247,7 +247,7 @@ std::expected<bool, CommandError> plotter_from_args(std::string_view command, co
   } else {
     auto found = doc::builtin_plot_device(s.device);
     if (!found) {
-      auto device = is_none(s.device) ? std::nullopt : find_plot_device(s.device);
+      auto device = names_no_plot_device(s.device) ? std::nullopt : find_plot_device(s.device);
       if (!device) return false;
       return configured_device_from_args(command, args, *device, false, s);
     }
@@ -257,17 +257,17 @@ std::expected<bool, CommandError> plotter_from_args(std::string_view command, co
   s.device = resolved;
   // The built-in devices print on every built-in paper, with the sheet's own margins.
   if (auto p = object ? args.find("paper") : args.end(); object && p != args.end()) {
-    if (!p->is_string()) return std::unexpected(bad(command, "`paper` must be a paper name"));
+    if (!p->is_string()) return std::unexpected(invalid_params(command, "`paper` must be a paper name"));
     const std::string& text = p->get_ref<const std::string&>();
     if (auto size = render::paper_size_by_name(text)) {
       take_paper(s, *size);
       return true;
     }
     if (!given) return false;
-    return std::unexpected(bad(command, fmt::format("plotter `{}` has no paper `{}` (papers: {})", resolved, text,
-                                                    joined(render::paper_sizes(), [](const render::PaperSize& q) {
-                                                      return std::string(q.name);
-                                                    }))));
+    return std::unexpected(invalid_params(
+        command,
+        fmt::format("plotter `{}` has no paper `{}` (papers: {})", resolved, text,
+                    joined(render::paper_sizes(), [](const render::PaperSize& q) { return std::string(q.name); }))));
   }
   if (!given) return false;
   if (auto size = render::paper_size_by_name(s.paper))
@@ -283,10 +283,12 @@ std::expected<void, CommandError> plot_settings_from_args(std::string_view comma
   if (!settled) return std::unexpected(settled.error());
   if (!args.is_object() || args.empty()) return {};
   if (auto p = args.find("paper"); !*settled && p != args.end()) {
-    if (!p->is_string()) return std::unexpected(bad(command, "`paper` must be a paper name"));
+    if (!p->is_string()) return std::unexpected(invalid_params(command, "`paper` must be a paper name"));
     const std::string& text = p->get_ref<const std::string&>();
     auto size = render::paper_size_by_name(text);
-    if (!size) return std::unexpected(bad(command, fmt::format("unknown paper size `{}` (known: {})", text, known_papers())));
+    if (!size)
+      return std::unexpected(
+          invalid_params(command, fmt::format("unknown paper size `{}` (known: {})", text, known_papers())));
     take_paper(s, *size);
   }
   if (auto r = read_custom_size(command, args, s); !r) return r;
@@ -297,19 +299,19 @@ std::expected<void, CommandError> plot_settings_from_args(std::string_view comma
   set_bool(args, "center", s.center);
   if (auto it = args.find("scale"); it != args.end()) {
     auto v = parse_viewport_scale(*it);
-    if (!v) return std::unexpected(bad(command, "`scale` must be positive"));
+    if (!v) return std::unexpected(invalid_params(command, "`scale` must be positive"));
     s.scale = *v;
   }
   if (auto r = read_plot_area(command, args, model, s); !r) return r;
   if (auto it = args.find("plotStyleTable"); it != args.end() && it->is_string())
-    s.plot_style_table = std::string(base::first_chars(it->get_ref<const std::string&>(), kMaxTableNameChars));
+    s.plot_style_table = std::string(base::first_chars(it->get_ref<const std::string&>(), kMaxPlotStyleTableNameChars));
   set_bool(args, "displayPlotStyles", s.show_plot_styles);
   set_bool(args, "plotTransparency", s.plot_transparency);
   if (auto r = require_bool(command, args, "plotWithPlotStyles", s.plot_with_plot_styles); !r) return r;
   if (auto r = require_bool(command, args, "scaleLineweights", s.scale_lineweights); !r) return r;
   if (auto it = args.find("offset"); it != args.end()) {
     auto pair = json_offset_pair(*it);
-    if (!pair) return std::unexpected(bad(command, "`offset` must be [x, y] in mm, each within ±100000"));
+    if (!pair) return std::unexpected(invalid_params(command, "`offset` must be [x, y] in mm, each within ±100000"));
     s.plot_offset_mm = *pair;
   }
   return {};

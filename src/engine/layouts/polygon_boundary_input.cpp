@@ -32,10 +32,8 @@ std::optional<double> tangent_arc_bulge(const std::vector<geom::PolyVertex>& v, 
   return bulge;
 }
 
-double distance(geom::Vec2 a, geom::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 BoundaryStep add_point(PolygonBoundaryInput& state, geom::Vec2 c) {
-  if (!state.vertices.empty() && distance(c, state.vertices.back().p) <= 1e-12) return BoundaryKeepAsking{};
+  if (!state.vertices.empty() && geom::length(c - state.vertices.back().p) <= 1e-12) return BoundaryKeepAsking{};
   if (state.vertices.size() >= kMaxBoundaryPoints)
     return BoundaryError{fmt::format("At most {} points.", kMaxBoundaryPoints)};
   if (state.arc_mode && !state.vertices.empty()) {
@@ -99,7 +97,7 @@ doc::LwPolyline polygon_boundary_preview(const PolygonBoundaryInput& state, geom
   doc::LwPolyline preview;
   if (state.vertices.empty()) return preview;
   preview.vertices = state.vertices;
-  if (state.arc_mode && distance(cursor, state.vertices.back().p) > 1e-12)
+  if (state.arc_mode && geom::length(cursor - state.vertices.back().p) > 1e-12)
     if (const std::optional<double> bulge = tangent_arc_bulge(state.vertices, cursor))
       preview.vertices.back().bulge = *bulge;
   preview.vertices.push_back({cursor});

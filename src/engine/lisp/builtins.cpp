@@ -27,6 +27,7 @@ namespace quodra::lisp {
 #define DECLARE(name) LispBuiltinResult bi_##name(LispContext&, Args&);
 LISP_BUILTINS(DECLARE)
 #undef DECLARE
+#undef LISP_BUILTINS
 
 namespace {
 

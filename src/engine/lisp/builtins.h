@@ -1,6 +1,7 @@
 // Shared helpers of the built-in families and the functions the built-in table names.
 #pragma once
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 namespace quodra::lisp {
 
 using Args = std::vector<LispValue>;
+
+inline constexpr double kDegToRad = std::numbers::pi / 180;
+inline constexpr double kRadToDeg = 180 / std::numbers::pi;
 
 inline std::unexpected<LispError> fail(std::string message) { return std::unexpected(LispError{std::move(message), false}); }
 inline std::unexpected<LispError> bad_type(std::string_view predicate, const LispValue& v) {

@@ -176,4 +176,7 @@ LispBuiltinResult bi_inters(LispContext&, Args& a) {
   return lisp_list_of_reals(std::span<const double>(out, flat ? 2 : 3));
 }
 
+#undef FUNCTION_VALUE
+#undef POINT_ARG
+
 }  // namespace quodra::lisp

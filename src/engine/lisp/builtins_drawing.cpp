@@ -22,9 +22,6 @@ namespace quodra::lisp {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
-
 bool is_angle_variable(std::string_view name) {
   std::string n = base::ascii_to_upper(base::trim_unicode(name));
   for (std::string_view a : {"ANGBASE", "CHAMFERD", "DIMJOGANG", "HPANG", "POLARANG", "SNAPANG", "VIEWTWIST"})

@@ -253,4 +253,6 @@ LispBuiltinResult bi_load(LispContext& ctx, Args& a) {
   return LispOutcome::EvalSequence{std::move(*exprs)};
 }
 
+#undef FILE_ACCESS_CHECK
+
 }  // namespace quodra::lisp

@@ -475,4 +475,6 @@ LispBuiltinResult bi_filename_directory(LispContext&, Args& a) {
   return lisp_string_value(std::string(p.substr(0, sep)));
 }
 
+#undef NEED_STRINGS
+
 }  // namespace quodra::lisp

@@ -140,7 +140,7 @@ std::expected<LispValue, CommandError> convert_value(Session& s, const Routine& 
   return kind_error();
 }
 
-Json report_json(const Session& s, std::size_t mark, const LispRunReport& r) {
+Json routine_report_json(const Session& s, std::size_t mark, const LispRunReport& r) {
   Json out = Json::object();
   if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
   Json lines = Json::array();
@@ -185,7 +185,7 @@ engine::HandlerResult routine_api(Session& session, const Json& args) {
   if (!report) return std::unexpected(report.error());
   if (kept) note_routine_use(session, routine->name);
   if (report->yielded) return pending_lisp_call_answer(session, mark);
-  return report_json(session, mark, *report);
+  return routine_report_json(session, mark, *report);
 }
 
 engine::HandlerResult routine_keep_api(Session& session, const Json& args) {

@@ -12,7 +12,7 @@ namespace quodra::lisp {
 
 namespace {
 
-using Kind = SsgetFilter::Kind;
+using FilterKind = SsgetFilter::Kind;
 
 std::unexpected<LispError> filter_error(std::string message) {
   return std::unexpected(LispError{std::move(message), false});
@@ -49,17 +49,17 @@ struct Parser {
     std::optional<std::int32_t> code = e.is_list() ? group_code(e.cons().car) : std::nullopt;
     if (!code) return std::unexpected(lisp_bad_argument_error("ssget filter", e));
     const LispValue& cdr = e.cons().cdr;
-    if (*code != -4) return SsgetFilter{Kind::Test, "=", *code, cdr, {}};
+    if (*code != -4) return SsgetFilter{FilterKind::Test, "=", *code, cdr, {}};
     if (cdr.tag() != LispTag::Str) return std::unexpected(lisp_bad_argument_error("stringp", cdr));
     std::string op = base::ascii_to_upper(cdr.text());
     struct Group {
       std::string_view opener, closer;
-      Kind kind;
+      FilterKind kind;
     };
-    static constexpr Group kGroups[] = {{"<AND", "AND>", Kind::And},
-                                        {"<OR", "OR>", Kind::Or},
-                                        {"<XOR", "XOR>", Kind::Xor},
-                                        {"<NOT", "NOT>", Kind::Not}};
+    static constexpr Group kGroups[] = {{"<AND", "AND>", FilterKind::And},
+                                        {"<OR", "OR>", FilterKind::Or},
+                                        {"<XOR", "XOR>", FilterKind::Xor},
+                                        {"<NOT", "NOT>", FilterKind::Not}};
     for (const Group& g : kGroups) {
       if (op != g.opener) continue;
       std::vector<SsgetFilter> members;
@@ -73,10 +73,10 @@ struct Parser {
         if (!member) return member;
         members.push_back(std::move(*member));
       }
-      if (g.kind != Kind::Not) return SsgetFilter{g.kind, {}, 0, {}, std::move(members)};
+      if (g.kind != FilterKind::Not) return SsgetFilter{g.kind, {}, 0, {}, std::move(members)};
       SsgetFilter inner = members.size() == 1 ? std::move(members.front())
-                                              : SsgetFilter{Kind::And, {}, 0, {}, std::move(members)};
-      SsgetFilter out{Kind::Not, {}, 0, {}, {}};
+                                              : SsgetFilter{FilterKind::And, {}, 0, {}, std::move(members)};
+      SsgetFilter out{FilterKind::Not, {}, 0, {}, {}};
       out.children.push_back(std::move(inner));
       return out;
     }
@@ -86,7 +86,7 @@ struct Parser {
     const LispValue next = items[pos++];
     std::optional<std::int32_t> next_code = next.is_list() ? group_code(next.cons().car) : std::nullopt;
     if (!next_code) return std::unexpected(lisp_bad_argument_error("ssget filter", next));
-    return SsgetFilter{Kind::Test, std::move(op), *next_code, next.cons().cdr, {}};
+    return SsgetFilter{FilterKind::Test, std::move(op), *next_code, next.cons().cdr, {}};
   }
 };
 
@@ -149,7 +149,7 @@ bool test_group(const std::vector<LispValue>& items, const SsgetFilter& t) {
 
 std::expected<SsgetFilter, LispError> parse_ssget_filter(const LispValue& list) {
   Parser p{lisp_list_to_values(list)};
-  SsgetFilter root{Kind::And, {}, 0, {}, {}};
+  SsgetFilter root{FilterKind::And, {}, 0, {}, {}};
   while (p.pos < p.items.size()) {
     auto t = p.term(0);
     if (!t) return std::unexpected(t.error());
@@ -178,13 +178,13 @@ bool filter_compare_numbers(double a, double b, std::string_view op) {
 bool ssget_filter_test(const std::vector<LispValue>& items, const SsgetFilter& node) {
   const SsgetFilter* n = &node;
   bool invert = false;
-  while (n->kind == Kind::Not) {
+  while (n->kind == FilterKind::Not) {
     invert = !invert;
     n = &n->children.front();
   }
   bool result = false;
   switch (n->kind) {
-    case Kind::And:
+    case FilterKind::And:
       result = true;
       for (const SsgetFilter& c : n->children)
         if (!ssget_filter_test(items, c)) {
@@ -192,23 +192,23 @@ bool ssget_filter_test(const std::vector<LispValue>& items, const SsgetFilter& n
           break;
         }
       break;
-    case Kind::Or:
+    case FilterKind::Or:
       for (const SsgetFilter& c : n->children)
         if (ssget_filter_test(items, c)) {
           result = true;
           break;
         }
       break;
-    case Kind::Xor: {
+    case FilterKind::Xor: {
       std::size_t hits = 0;
       for (const SsgetFilter& c : n->children) hits += ssget_filter_test(items, c) ? 1 : 0;
       result = hits == 1;
       break;
     }
-    case Kind::Test:
+    case FilterKind::Test:
       result = test_group(items, *n);
       break;
-    case Kind::Not:
+    case FilterKind::Not:
       break;
   }
   return invert ? !result : result;

@@ -16,27 +16,27 @@ namespace {
 
 constexpr std::string_view kCloseMessage = "Close works on a single arc or elliptical arc.";
 
-CommandError fixed(std::string_view text) { return CommandError::message(std::string(text)); }
+CommandError fixed_error(std::string_view text) { return CommandError::message(std::string(text)); }
 
 }  // namespace
 
-CommandError lines_parallel_error() { return fixed("Lines are parallel."); }
-CommandError nothing_to_join_error() { return fixed("Nothing to join."); }
-CommandError cannot_join_into_spline_error() { return fixed("Cannot join these objects into a spline."); }
-CommandError requires_integer_0_to_99_error() { return fixed("Requires an integer between 0 and 99."); }
-CommandError spline_no_fit_data_error() { return fixed("The spline has no fit data."); }
-CommandError requires_fit_tolerance_error() { return fixed("Requires a non-negative fit tolerance."); }
-CommandError requires_whole_number_error() { return fixed("Requires a whole number."); }
-CommandError spline_no_control_points_error() { return fixed("The spline has no control points."); }
-CommandError requires_positive_weight_error() { return fixed("Requires a positive weight."); }
-CommandError requires_positive_number_error() { return fixed("Requires a positive number."); }
-CommandError requires_angle_or_point_error() { return fixed("Requires an angle or point."); }
+CommandError lines_parallel_error() { return fixed_error("Lines are parallel."); }
+CommandError nothing_to_join_error() { return fixed_error("Nothing to join."); }
+CommandError cannot_join_into_spline_error() { return fixed_error("Cannot join these objects into a spline."); }
+CommandError requires_integer_0_to_99_error() { return fixed_error("Requires an integer between 0 and 99."); }
+CommandError spline_no_fit_data_error() { return fixed_error("The spline has no fit data."); }
+CommandError requires_fit_tolerance_error() { return fixed_error("Requires a non-negative fit tolerance."); }
+CommandError requires_whole_number_error() { return fixed_error("Requires a whole number."); }
+CommandError spline_no_control_points_error() { return fixed_error("The spline has no control points."); }
+CommandError requires_positive_weight_error() { return fixed_error("Requires a positive weight."); }
+CommandError requires_positive_number_error() { return fixed_error("Requires a positive number."); }
+CommandError requires_angle_or_point_error() { return fixed_error("Requires an angle or point."); }
 CommandError fillet_kinds_error() {
-  return fixed(
+  return fixed_error(
       "Fillet works on lines, arcs, circles, elliptical arcs and splines (and polylines with the Polyline option).");
 }
-CommandError lengthen_spline_error() { return fixed("Cannot lengthen that spline."); }
-CommandError trim_spline_error() { return fixed("Cannot trim that spline."); }
+CommandError lengthen_spline_error() { return fixed_error("Cannot lengthen that spline."); }
+CommandError trim_spline_error() { return fixed_error("Cannot trim that spline."); }
 
 std::expected<std::pair<geom::Vec2, geom::Vec2>, CommandError> chamfer_line_ends(const doc::Drawing& d,
                                                                                  doc::Handle handle) {
@@ -44,8 +44,8 @@ std::expected<std::pair<geom::Vec2, geom::Vec2>, CommandError> chamfer_line_ends
     if (const auto* line = (*e)->kind.get_if<doc::Line>())
       return std::pair{geom::Vec2{line->a.x, line->a.y}, geom::Vec2{line->b.x, line->b.y}};
   return std::unexpected(
-      fixed("CHAMFER works on lines (and polylines with the Polyline option); it cannot chamfer arcs, circles, "
-            "ellipses or splines."));
+      fixed_error("CHAMFER works on lines (and polylines with the Polyline option); it cannot chamfer arcs, circles, "
+                  "ellipses or splines."));
 }
 
 geom::Vec2 direction_toward_pick(geom::Vec2 c, geom::Vec2 p0, geom::Vec2 p1, geom::Vec2 q) {
@@ -100,12 +100,12 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
   std::vector<doc::Handle> distinct;
   for (doc::Handle h : handles)
     if (std::find(distinct.begin(), distinct.end(), h) == distinct.end()) distinct.push_back(h);
-  if (distinct.size() != 1) return std::unexpected(fixed(kCloseMessage));
+  if (distinct.size() != 1) return std::unexpected(fixed_error(kCloseMessage));
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Handle h = distinct.front();
   const doc::SharedEntity* found = stored_entity_in_spaces(*doc->drawing, h);
-  if (!found || !*found) return std::unexpected(fixed(kCloseMessage));
+  if (!found || !*found) return std::unexpected(fixed_error(kCloseMessage));
   std::optional<doc::EntityKind> closed;
   if (const auto* arc = (*found)->kind.get_if<doc::Arc>()) {
     closed = doc::Circle{arc->center, arc->radius};
@@ -115,8 +115,8 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
     if (std::isfinite(sweep) && s > 1e-14 && std::abs(geom::kTau - s) >= 1e-9)
       closed = doc::Ellipse{{el->center.x, el->center.y, 0}, {el->major.x, el->major.y, 0}, el->ratio, 0, geom::kTau};
   }
-  if (!closed) return std::unexpected(fixed(kCloseMessage));
-  if (entity_edit_locked(session, h)) return std::unexpected(fixed("An object is on a locked layer."));
+  if (!closed) return std::unexpected(fixed_error(kCloseMessage));
+  if (entity_edit_locked(session, h)) return std::unexpected(fixed_error("An object is on a locked layer."));
   DrawingPtr working = doc->drawing;
   if (auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(*closed)); !r)
     return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));

@@ -8,6 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/detail/numbers.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/spatial/shown.h"
@@ -25,18 +26,12 @@ SharedSpatialIndex area_index(const doc::Drawing& d, const doc::EntityStore& sto
   return store.count() >= kIndexThreshold ? cached_spatial_index(d, store) : nullptr;
 }
 
-double finite_or_max(double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::max(); }
-
 double box_size(const geom::Extents& b) {
   if (b.is_empty()) return 0;
   return finite_or_max(finite_or_max(b.max.x - b.min.x) + finite_or_max(b.max.y - b.min.y));
 }
 
-bool meets(const geom::Extents& a, const geom::Extents& b) {
-  return !a.is_empty() && !b.is_empty() && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
-         b.min.y <= a.max.y;
-}
-bool inside(const geom::Extents& in, const geom::Extents& out) {
+bool box_inside(const geom::Extents& in, const geom::Extents& out) {
   return !in.is_empty() && !out.is_empty() && in.min.x >= out.min.x && in.max.x <= out.max.x && in.min.y >= out.min.y &&
          in.max.y <= out.max.y;
 }
@@ -44,11 +39,9 @@ bool point_in_box(Vec2 p, const geom::Extents& b) {
   return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y;
 }
 
-geom::Extents to_extents(const IndexBox& b) { return {{b.min_x, b.min_y}, {b.max_x, b.max_y}}; }
-
 geom::Extents entity_box(const doc::Drawing& d, const Candidate& c) {
   if (c.raw) {
-    geom::Extents raw = to_extents(*c.raw);
+    geom::Extents raw = index_box_extents(*c.raw);
     // A text is judged by its laid-out box, which its envelope holds.
     if (c.entity->kind.is<doc::Text>() || c.entity->kind.is<doc::MText>()) return entity_pick_box(d, *c.entity);
     return raw;
@@ -60,7 +53,7 @@ geom::Extents entity_box(const doc::Drawing& d, const Candidate& c) {
 // beyond its extents. For "does it meet" tests; "is it inside" keeps the extents.
 geom::Extents reach_of(const doc::Drawing& d, const Candidate& c, NearLookup& near) {
   if (!c.entity->kind.is<doc::Insert>()) return entity_box(d, c);
-  if (c.envelope) return to_extents(*c.envelope);
+  if (c.envelope) return index_box_extents(*c.envelope);
   return pick::reach_box(d, *c.entity, entity_box(d, c), near);
 }
 
@@ -107,7 +100,7 @@ bool outline_meets_box(const doc::Drawing& d, const doc::Entity& e, const geom::
         if (geom::segments_cross(c[i], c[i + 1], edges[k], edges[(k + 1) % 4])) return true;
     }
   }
-  if (inside(box, ebox)) {
+  if (box_inside(box, ebox)) {
     if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>() || e.kind.is<doc::Insert>()) return true;
     if (e.kind.is<doc::Solid>() || e.kind.is<doc::Trace>())
       for (const Curve& cv : entity_curves(d, e))
@@ -123,10 +116,10 @@ bool outline_meets_box(const doc::Drawing& d, const doc::Entity& e, const geom::
 std::optional<bool> text_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing) {
   if (!is_text(*c.entity)) return std::nullopt;
   if (c.envelope) {
-    const geom::Extents env = to_extents(*c.envelope);
+    const geom::Extents env = index_box_extents(*c.envelope);
     if (env.is_empty()) return false;
-    if (inside(env, box)) return true;
-    if (!meets(env, box)) return false;
+    if (box_inside(env, box)) return true;
+    if (!extents_meet(env, box)) return false;
   }
   auto q = text_quad(d, *c.entity);
   if (!q) return std::nullopt;
@@ -142,8 +135,8 @@ bool entity_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extent
   const geom::Extents ebox = entity_box(d, c);
   if (is_infinite(e)) return crossing && outline_meets_box(d, e, box, tol, ebox, near);
   if (ebox.is_empty()) return false;
-  if (inside(ebox, box)) return true;
-  if (!crossing || !meets(reach_of(d, c, near), box)) return false;
+  if (box_inside(ebox, box)) return true;
+  if (!crossing || !extents_meet(reach_of(d, c, near), box)) return false;
   return outline_meets_box(d, e, box, tol, ebox, near);
 }
 
@@ -155,7 +148,7 @@ geom::Extents finite_bounds(const std::vector<Vec2>& pts) {
 
 bool encloses_window(const doc::Drawing& d, const Candidate& c, const Quad& corners, const geom::Extents& wbox) {
   const doc::Entity& e = *c.entity;
-  if (!entity_is_shown(d, e) || !inside(wbox, entity_box(d, c))) return false;
+  if (!entity_is_shown(d, e) || !box_inside(wbox, entity_box(d, c))) return false;
   if (e.kind.is<doc::Insert>()) return true;
   if (e.kind.is<doc::Solid>() || e.kind.is<doc::Trace>())
     for (const Curve& cv : entity_curves(d, e))
@@ -248,7 +241,7 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
     const doc::Entity& e = *c.entity;
     if (!entity_is_shown(d, e)) continue;
     if (is_text(e)) {
-      if (c.envelope && !meets(to_extents(*c.envelope), box)) continue;
+      if (c.envelope && !extents_meet(index_box_extents(*c.envelope), box)) continue;
       if (auto q = text_quad(d, e)) {
         bool hit = false;
         const std::vector<Vec2> qv(q->begin(), q->end());
@@ -260,7 +253,7 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
         continue;
       }
     }
-    if (!is_infinite(e) && !meets(reach_of(d, c, near), box)) continue;
+    if (!is_infinite(e) && !extents_meet(reach_of(d, c, near), box)) continue;
     bool hit = false;
     // A piece that crosses the fence meets the fence's box.
     for (const Chain& ch : pick::entity_to_polylines_in(d, e, tol, true, box, near)) {
@@ -291,8 +284,8 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
     if (!entity_is_shown(d, e) || (!crossing && is_infinite(e))) continue;
     if (is_text(e)) {
       if (c.envelope) {
-        const geom::Extents env = to_extents(*c.envelope);
-        if (!meets(env, box)) continue;
+        const geom::Extents env = index_box_extents(*c.envelope);
+        if (!extents_meet(env, box)) continue;
         const auto r = box_polygon(env);
         if (quad_inside_polygon({r[0], r[1], r[2], r[3]}, pts)) {
           out.push_back(e.handle);
@@ -305,7 +298,7 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
       }
     }
     if (!is_infinite(e)) {
-      if (crossing ? !meets(reach_of(d, c, near), box) : !inside(entity_box(d, c), box)) continue;
+      if (crossing ? !extents_meet(reach_of(d, c, near), box) : !box_inside(entity_box(d, c), box)) continue;
     }
     bool crossed = false, any_in = false, all_in = true, any_vertex = false;
     // Crossing needs only what meets the polygon's box; a window needs every point.

@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/detail/numbers.h"
 #include "engine/spatial/shown.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
@@ -24,7 +25,6 @@ namespace quodra::engine::pick {
 namespace {
 
 using geom::Vec2;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kMaxDepth = 16;
 
 // A query that only needs what lies within a window (drawing coordinates): block

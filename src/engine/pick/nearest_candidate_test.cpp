@@ -5,14 +5,13 @@
 #include <limits>
 #include <vector>
 
+#include "engine/detail/numbers.h"
 #include "engine/pick/nearest_candidate.h"
 
 namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(NearestCandidate, PointChoices) {
   struct Case {

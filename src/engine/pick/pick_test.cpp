@@ -12,6 +12,7 @@
 #include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/testing/test_entities.h"
 #include "geom/curve_geometry.h"
 #include "render/text_boxes.h"
 
@@ -21,15 +22,9 @@ namespace {
 using doc::Entity;
 using doc::Handle;
 using geom::Vec2;
+using testing::line;
+using testing::make;
 
-Entity make(std::uint64_t h, doc::EntityKind k, std::string layer = "0") {
-  Entity e;
-  e.handle = Handle{h};
-  e.kind = std::move(k);
-  e.common.layer = std::move(layer);
-  return e;
-}
-doc::EntityKind line(double x0, double y0, double x1, double y1) { return doc::Line{{x0, y0, 0}, {x1, y1, 0}}; }
 doc::EntityKind circle(double x, double y, double r) { return doc::Circle{{x, y, 0}, r}; }
 doc::EntityKind text(double x, double y, std::string s, double h = 1) {
   doc::Text t;

@@ -6,6 +6,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/detail/numbers.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/session/session.h"
@@ -20,18 +21,12 @@ namespace {
 
 using geom::Vec2;
 
-geom::Extents grown(geom::Extents b, double by) {
+// Unlike grown, also moves the sides of an empty (inverted) box.
+geom::Extents widened(geom::Extents b, double by) {
   b.min = {b.min.x - by, b.min.y - by};
   b.max = {b.max.x + by, b.max.y + by};
   return b;
 }
-
-bool meets(const geom::Extents& a, const geom::Extents& b) {
-  return !a.is_empty() && !b.is_empty() && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
-         b.min.y <= a.max.y;
-}
-
-geom::Extents to_extents(const IndexBox& b) { return {{b.min_x, b.min_y}, {b.max_x, b.max_y}}; }
 
 }  // namespace
 
@@ -55,12 +50,12 @@ bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double apertu
   if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>() || e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) return true;
   const bool insert = e.kind.is<doc::Insert>();
   // A reference's envelope holds the reach of its texts beyond its extents.
-  geom::Extents box = c.raw    ? to_extents(insert ? *c.envelope : *c.raw)
+  geom::Extents box = c.raw    ? index_box_extents(insert ? *c.envelope : *c.raw)
                       : insert ? pick::reach_box(d, e, render::entity_extents(d, e), near)
                                : render::entity_extents(d, e);
-  if (e.kind.is<doc::Point>() && !box.is_empty()) box = grown(box, point_marker_half_size(d));
-  if (!box.is_empty()) box = grown(box, aperture);
-  return meets(box, pick_box);
+  if (e.kind.is<doc::Point>() && !box.is_empty()) box = widened(box, point_marker_half_size(d));
+  if (!box.is_empty()) box = widened(box, aperture);
+  return extents_meet(box, pick_box);
 }
 
 bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture) {
@@ -96,7 +91,7 @@ std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& d, SpaceRef s
   } else {
     pick_box = {{x - aperture, y - aperture}, {x + aperture, y + aperture}};
   }
-  const geom::Extents search = pick_box.is_empty() ? pick_box : grown(pick_box, point_marker_half_size(d) + aperture);
+  const geom::Extents search = pick_box.is_empty() ? pick_box : widened(pick_box, point_marker_half_size(d) + aperture);
   std::optional<doc::Handle> solid, text;
   bool points_only = false;
   const Vec2 p{x, y};
@@ -122,7 +117,7 @@ std::vector<doc::Handle> entities_at_point(const doc::Drawing& d, SpaceRef space
   if (!store) return out;
   SharedSpatialIndex index = spatial_index_for_space(d, space);
   const geom::Extents pick_box{{p.x - r, p.y - r}, {p.x + r, p.y + r}};
-  const geom::Extents search = grown(pick_box, point_marker_half_size(d) + r);
+  const geom::Extents search = widened(pick_box, point_marker_half_size(d) + r);
   std::optional<std::size_t> first[3];
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), search, true, false)) {

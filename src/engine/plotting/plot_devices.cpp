@@ -33,9 +33,7 @@ constexpr std::size_t kMaxConfigs = 1000;
 
 std::string_view trimmed(std::string_view s) { return base::trim_unicode(s); }
 
-bool same_name(std::string_view a, std::string_view b) { return base::ascii_iequal(trimmed(a), trimmed(b)); }
-
-bool is_none(std::string_view name) { return base::ascii_iequal(trimmed(name), "none"); }
+bool same_trimmed_name(std::string_view a, std::string_view b) { return base::ascii_iequal(trimmed(a), trimmed(b)); }
 
 std::string unicode_lower(std::string_view s) {
   std::string out;
@@ -47,7 +45,7 @@ const BuiltinDevice* builtin_row(std::string_view name) {
   std::string_view device = name;
   if (auto d = doc::builtin_plot_device(name)) device = d->first;
   for (const BuiltinDevice& b : kBuiltinDevices)
-    if (same_name(device, b.name)) return &b;
+    if (same_trimmed_name(device, b.name)) return &b;
   return nullptr;
 }
 
@@ -64,6 +62,8 @@ std::optional<doc::PlotterConfig> read_config_file(std::string_view file) {
 }
 
 }  // namespace
+
+bool names_no_plot_device(std::string_view name) { return base::ascii_iequal(trimmed(name), "none"); }
 
 bool is_builtin_plot_device(std::string_view name) { return builtin_row(name) != nullptr; }
 
@@ -90,8 +90,9 @@ std::vector<doc::PrinterInfo> system_printers() {
   std::vector<doc::PrinterInfo> out;
   for (std::size_t i = 0; i < listed->size() && i < 1000; ++i) {
     const doc::PrinterInfo& p = (*listed)[i];
-    if (!doc::is_valid_printer_name(p) || is_builtin_plot_device(p.name) || is_none(p.name)) continue;
-    if (std::any_of(out.begin(), out.end(), [&](const doc::PrinterInfo& q) { return same_name(q.name, p.name); }))
+    if (!doc::is_valid_printer_name(p) || is_builtin_plot_device(p.name) || names_no_plot_device(p.name)) continue;
+    if (std::any_of(out.begin(), out.end(),
+                    [&](const doc::PrinterInfo& q) { return same_trimmed_name(q.name, p.name); }))
       continue;
     out.push_back(p);
   }
@@ -101,7 +102,7 @@ std::vector<doc::PrinterInfo> system_printers() {
 std::optional<doc::PrinterInfo> find_system_printer(std::string_view name) {
   if (trimmed(name).empty()) return std::nullopt;
   for (doc::PrinterInfo& p : system_printers())
-    if (same_name(p.name, name)) return std::move(p);
+    if (same_trimmed_name(p.name, name)) return std::move(p);
   return std::nullopt;
 }
 
@@ -135,8 +136,8 @@ std::vector<doc::PlotterConfig> list_plot_devices() {
   for (const BuiltinDevice& b : kBuiltinDevices) out.push_back(builtin_config(b));
   std::vector<doc::PlotterConfig> configs = load_plotter_configs();
   for (const doc::PrinterInfo& p : system_printers()) {
-    const bool shadowed =
-        std::any_of(configs.begin(), configs.end(), [&](const doc::PlotterConfig& c) { return same_name(c.name, p.name); });
+    const bool shadowed = std::any_of(configs.begin(), configs.end(),
+                                      [&](const doc::PlotterConfig& c) { return same_trimmed_name(c.name, p.name); });
     if (!shadowed) out.push_back(printer_plotter_config(p));
   }
   for (doc::PlotterConfig& c : configs) out.push_back(std::move(c));
@@ -146,12 +147,12 @@ std::vector<doc::PlotterConfig> list_plot_devices() {
 std::optional<doc::PlotterConfig> find_plot_device(std::string_view name) {
   std::string_view n = trimmed(name);
   if (n.ends_with(".plotter.json")) n.remove_suffix(std::string_view(".plotter.json").size());
-  if (n.empty() || is_none(n)) return std::nullopt;
+  if (n.empty() || names_no_plot_device(n)) return std::nullopt;
   if (const BuiltinDevice* b = builtin_row(n)) return builtin_config(*b);
   if (auto file = doc::plotter_file_name(n))
-    if (auto c = read_config_file(*file); c && same_name(c->name, n)) return c;
+    if (auto c = read_config_file(*file); c && same_trimmed_name(c->name, n)) return c;
   for (doc::PlotterConfig& c : load_plotter_configs())
-    if (same_name(c.name, n)) return std::move(c);
+    if (same_trimmed_name(c.name, n)) return std::move(c);
   if (auto p = find_system_printer(n)) return printer_plotter_config(*p);
   return std::nullopt;
 }

@@ -32,6 +32,8 @@ std::vector<doc::PlotterConfig> load_plotter_configs();
 /// Built-in devices, then printers (a configuration of a printer's name shadows it),
 /// then the configurations.
 std::vector<doc::PlotterConfig> list_plot_devices();
+/// "None" in any letter case, blanks around it ignored: the name of no device.
+bool names_no_plot_device(std::string_view name);
 /// Built-in devices first, then a configuration (by its file name, else by its name),
 /// then a printer; none for an empty name or "none".
 std::optional<doc::PlotterConfig> find_plot_device(std::string_view name);

@@ -19,7 +19,6 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::size_t kMaxWarnedSheets = 256;
-constexpr std::size_t kMaxTableNameChars = 260;
 
 bool names_no_table(std::string_view trimmed) { return trimmed.empty() || base::ascii_iequal(trimmed, "none"); }
 
@@ -74,7 +73,8 @@ std::vector<std::string> plot_style_warnings(const doc::Drawing& drawing, const 
     if (!ps) continue;
     if (args.is_object()) {
       if (auto t = args.find("plotStyleTable"); t != args.end() && t->is_string())
-        ps->plot_style_table = std::string(base::first_chars(t->get_ref<const std::string&>(), kMaxTableNameChars));
+        ps->plot_style_table =
+            std::string(base::first_chars(t->get_ref<const std::string&>(), kMaxPlotStyleTableNameChars));
       if (auto f = args.find("plotWithPlotStyles"); f != args.end() && f->is_boolean())
         ps->plot_with_plot_styles = f->get<bool>();
     }

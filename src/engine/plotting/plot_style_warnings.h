@@ -3,6 +3,7 @@
 // Also the check that a sheet's table is of the drawing's plot style kind.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <span>
@@ -17,6 +18,9 @@
 #include "engine/sysvars/drawing_helpers.h"
 
 namespace quodra::engine {
+
+/// A plot style table name given in the arguments is cut to this many characters.
+inline constexpr std::size_t kMaxPlotStyleTableNameChars = 260;
 
 struct Session;
 

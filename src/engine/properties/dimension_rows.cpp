@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "doc/dim_overrides.h"
+#include "engine/detail/numbers.h"
 #include "engine/forms/style_json.h"
 #include "engine/properties/dim_style_fields.h"
 #include "engine/properties/row_builder.h"
@@ -19,8 +20,6 @@ using rows::build_row;
 using rows::RowSpec;
 
 namespace {
-
-constexpr double kDeg = 57.29577951308232;
 
 // Where the dimension's text sits and what it measures, as the renderer draws it.
 struct Measured {
@@ -160,11 +159,11 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
         g.rows.push_back(varying_row(py));
       }
       g.rows.push_back(build_row(u, {"textRotation", "Text rotation", RowKind::Angle}, n,
-                                 [&](std::size_t i) { return rows::real(dims[i]->text_rotation * kDeg); }));
+                                 [&](std::size_t i) { return rows::real(dims[i]->text_rotation * kDegPerRad); }));
       if (measured) {
         auto value = [&](std::size_t i) {
           double m = work[i].display->measurement;
-          return rows::real(is_angular(*dims[i]) ? m * kDeg : m);
+          return rows::real(is_angular(*dims[i]) ? m * kDegPerRad : m);
         };
         auto text = [&](std::size_t i) {
           const double m = work[i].display->measurement;

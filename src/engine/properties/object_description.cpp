@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/annotation/annotation_scales.h"
 #include "engine/forms/entity_json.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/names/entity_names.h"
 #include "engine/properties/property_row.h"
 #include "geom/bulge.h"
@@ -21,8 +22,6 @@ namespace quodra::engine {
 namespace {
 
 using Json = nlohmann::json;
-
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 // Into [0, 2π); what is not finite, or rounds up to a full turn, is 0.
 double normalized(double a) {
@@ -37,21 +36,21 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 void add_measures(const doc::EntityKind& kind, Json& out) {
   if (const auto* l = kind.get_if<doc::Line>()) {
-    out["length"] = finite_or_null(std::hypot(l->a.x - l->b.x, l->a.y - l->b.y));
+    out["length"] = json_number_or_null(std::hypot(l->a.x - l->b.x, l->a.y - l->b.y));
     out["angle"] = normalized(std::atan2(l->b.y - l->a.y, l->b.x - l->a.x)) * kDegrees;
   } else if (const auto* c = kind.get_if<doc::Circle>()) {
-    out["diameter"] = finite_or_null(2.0 * c->radius);
-    out["circumference"] = finite_or_null(2.0 * std::numbers::pi * c->radius);
-    out["area"] = finite_or_null(c->radius * c->radius * std::numbers::pi);
+    out["diameter"] = json_number_or_null(2.0 * c->radius);
+    out["circumference"] = json_number_or_null(2.0 * std::numbers::pi * c->radius);
+    out["area"] = json_number_or_null(c->radius * c->radius * std::numbers::pi);
   } else if (const auto* a = kind.get_if<doc::Arc>()) {
     const double sweep = normalized(a->end - a->start);
     const bool full = sweep <= 1e-14;
-    out["arcLength"] = finite_or_null(full ? 2.0 * std::numbers::pi * a->radius : a->radius * sweep);
+    out["arcLength"] = json_number_or_null(full ? 2.0 * std::numbers::pi * a->radius : a->radius * sweep);
     out["totalAngle"] = full ? 360.0 : sweep * kDegrees;
   } else if (const auto* p = kind.get_if<doc::LwPolyline>()) {
     const geom::BulgePolyline outline{p->vertices, p->closed};
-    out["length"] = finite_or_null(geom::polyline_length(outline));
-    if (p->closed) out["area"] = finite_or_null(std::fabs(geom::polyline_area(outline)));
+    out["length"] = json_number_or_null(geom::polyline_length(outline));
+    if (p->closed) out["area"] = json_number_or_null(std::fabs(geom::polyline_area(outline)));
   }
 }
 
@@ -66,10 +65,10 @@ base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entit
   out["color"] = doc::color_display_name(c.color);
   out["linetype"] = c.linetype;
   out["lineweight"] = doc::lineweight_display_name(c.lineweight);
-  out["ltscale"] = finite_or_null(c.ltscale);
+  out["ltscale"] = json_number_or_null(c.ltscale);
   out["transparency"] = transparency_to_json(c.transparency).get();
   out["plotStyle"] = c.plot_style;
-  out["thickness"] = finite_or_null(c.thickness);
+  out["thickness"] = json_number_or_null(c.thickness);
   out["visible"] = c.visible;
   if (doc::takes_anno_scales(e.kind)) {
     Json names = annotation_scale_names(std::span<const doc::AnnoScale>(c.anno_scales.data(), c.anno_scales.size()));
@@ -81,8 +80,8 @@ base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entit
   out["geometry"] = std::move(geometry->get());
   const geom::Extents box = doc::entity_extents(drawing, e);
   if (box.min.x <= box.max.x && box.min.y <= box.max.y)
-    out["bounds"] = Json::array({Json::array({finite_or_null(box.min.x), finite_or_null(box.min.y)}),
-                                 Json::array({finite_or_null(box.max.x), finite_or_null(box.max.y)})});
+    out["bounds"] = Json::array({Json::array({json_number_or_null(box.min.x), json_number_or_null(box.min.y)}),
+                                 Json::array({json_number_or_null(box.max.x), json_number_or_null(box.max.y)})});
   add_measures(e.kind, out);
   return out;
 }

@@ -67,7 +67,7 @@ TEST(PropertyRowJson, SevenMembersWhenNothingOptionalIsSet) {
             R"("value":"0","varies":false})");
 }
 
-struct Fixture {
+struct RowsFixture {
   doc::Drawing d = doc::new_drawing();
   std::uint64_t add(doc::EntityKind k, std::string layer = "0", doc::Space space = doc::Space::model()) {
     doc::Common c;
@@ -89,7 +89,7 @@ struct Fixture {
 };
 
 TEST(PropertyRows, EmptyAndUnknownSelections) {
-  Fixture f;
+  RowsFixture f;
   std::vector<std::uint64_t> none = {0xFFFFFF};
   auto r = property_rows(f.d, none);
   EXPECT_TRUE(r.types.empty());
@@ -99,7 +99,7 @@ TEST(PropertyRows, EmptyAndUnknownSelections) {
 }
 
 TEST(PropertyRows, CensusFilterAndGeneralGroup) {
-  Fixture f;
+  RowsFixture f;
   auto l1 = f.add(doc::Line{{0, 0, 0}, {1, 0, 0}}, "A");
   auto l2 = f.add(doc::Line{{0, 0, 0}, {2, 0, 0}}, "A");
   auto t = f.add(doc::Text{}, "B");
@@ -111,12 +111,12 @@ TEST(PropertyRows, CensusFilterAndGeneralGroup) {
   const auto& g = r.groups[0];
   EXPECT_EQ(g.name, "General");
   ASSERT_EQ(g.rows.size(), 6u);
-  EXPECT_TRUE(Fixture::row(g, "layer")->varies);
-  EXPECT_EQ(Fixture::row(g, "layer")->display, "*VARIES*");
-  EXPECT_TRUE(Fixture::row(g, "layer")->value.get().is_null());
-  EXPECT_EQ(Fixture::row(g, "color")->display, "ByLayer");
-  EXPECT_EQ(Fixture::row(g, "ltscale")->display, "1.0000");
-  EXPECT_EQ(Fixture::row(g, "transparency")->display, "ByLayer");
+  EXPECT_TRUE(RowsFixture::row(g, "layer")->varies);
+  EXPECT_EQ(RowsFixture::row(g, "layer")->display, "*VARIES*");
+  EXPECT_TRUE(RowsFixture::row(g, "layer")->value.get().is_null());
+  EXPECT_EQ(RowsFixture::row(g, "color")->display, "ByLayer");
+  EXPECT_EQ(RowsFixture::row(g, "ltscale")->display, "1.0000");
+  EXPECT_EQ(RowsFixture::row(g, "transparency")->display, "ByLayer");
 
   auto filtered = property_rows(f.d, sel, std::string_view("  TEXT "));
   ASSERT_TRUE(filtered.filter);
@@ -133,7 +133,7 @@ TEST(PropertyRows, CensusFilterAndGeneralGroup) {
 }
 
 TEST(PropertyRows, PaperSpaceIsSearchedAndLtscaleNoiseDoesNotVary) {
-  Fixture f;
+  RowsFixture f;
   ASSERT_FALSE(f.d.layouts.empty());
   auto a = f.add(doc::Line{}, "0", doc::Space::paper(f.d.layouts[0].name));
   auto b = f.add(doc::Line{});
@@ -142,11 +142,11 @@ TEST(PropertyRows, PaperSpaceIsSearchedAndLtscaleNoiseDoesNotVary) {
   std::vector<std::uint64_t> sel = {a, b};
   auto r = property_rows(f.d, sel);
   EXPECT_EQ(r.count, 2u);
-  EXPECT_FALSE(Fixture::row(r.groups[0], "ltscale")->varies);
+  EXPECT_FALSE(RowsFixture::row(r.groups[0], "ltscale")->varies);
 }
 
 TEST(TextRows, JustificationPositionAndAlignmentRows) {
-  Fixture f;
+  RowsFixture f;
   doc::Text mc;
   mc.halign = doc::TextHAlign::Center;
   mc.valign = doc::TextVAlign::Middle;
@@ -157,12 +157,12 @@ TEST(TextRows, JustificationPositionAndAlignmentRows) {
   const auto* text = f.group(r, "Text");
   const auto* geo = f.group(r, "Geometry");
   ASSERT_TRUE(text && geo);
-  EXPECT_EQ(Fixture::row(*text, "justify")->display, "Middle center");
-  EXPECT_EQ(Fixture::row(*text, "justify")->value.get(), "MC");
-  EXPECT_EQ(Fixture::row(*text, "rotation")->display, "90");
-  EXPECT_EQ(Fixture::row(*geo, "positionX")->display, "5.0000");
+  EXPECT_EQ(RowsFixture::row(*text, "justify")->display, "Middle center");
+  EXPECT_EQ(RowsFixture::row(*text, "justify")->value.get(), "MC");
+  EXPECT_EQ(RowsFixture::row(*text, "rotation")->display, "90");
+  EXPECT_EQ(RowsFixture::row(*geo, "positionX")->display, "5.0000");
   EXPECT_EQ(text->rows.size(), 8u);
-  EXPECT_EQ(Fixture::row(*text, "style")->options.size(), f.d.text_styles.size());
+  EXPECT_EQ(RowsFixture::row(*text, "style")->options.size(), f.d.text_styles.size());
 
   doc::Text aligned;
   aligned.halign = doc::TextHAlign::Aligned;
@@ -174,13 +174,13 @@ TEST(TextRows, JustificationPositionAndAlignmentRows) {
   r = property_rows(f.d, two);
   text = f.group(r, "Text");
   EXPECT_EQ(text->rows.size(), 10u);
-  EXPECT_TRUE(Fixture::row(*text, "text")->varies);
-  EXPECT_FALSE(Fixture::row(*text, "height")->varies);
-  EXPECT_EQ(Fixture::row(*text, "annotative")->display, "No");
+  EXPECT_TRUE(RowsFixture::row(*text, "text")->varies);
+  EXPECT_FALSE(RowsFixture::row(*text, "height")->varies);
+  EXPECT_EQ(RowsFixture::row(*text, "annotative")->display, "No");
 }
 
 TEST(MTextRows, AttachmentColumnsAndVaryingHeights) {
-  Fixture f;
+  RowsFixture f;
   doc::MText a;
   a.attach = 0;
   a.height = 2.5;
@@ -193,21 +193,21 @@ TEST(MTextRows, AttachmentColumnsAndVaryingHeights) {
   const auto* text = f.group(r, "Text");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->rows.size(), 11u);
-  EXPECT_EQ(Fixture::row(*text, "columns")->display, "Static (1)");
-  EXPECT_FALSE(Fixture::row(*text, "columns")->editable);
+  EXPECT_EQ(RowsFixture::row(*text, "columns")->display, "Static (1)");
+  EXPECT_FALSE(RowsFixture::row(*text, "columns")->editable);
   std::vector<std::uint64_t> two = {one[0], f.add(b)};
   r = property_rows(f.d, two);
   text = f.group(r, "Text");
-  EXPECT_EQ(Fixture::row(*text, "justify")->display, "Top left");
-  EXPECT_FALSE(Fixture::row(*text, "justify")->varies);
-  EXPECT_TRUE(Fixture::row(*text, "height")->varies);
-  EXPECT_TRUE(Fixture::row(*text, "lineSpacingDistance")->varies);
-  EXPECT_TRUE(Fixture::row(*text, "columns")->varies);
+  EXPECT_EQ(RowsFixture::row(*text, "justify")->display, "Top left");
+  EXPECT_FALSE(RowsFixture::row(*text, "justify")->varies);
+  EXPECT_TRUE(RowsFixture::row(*text, "height")->varies);
+  EXPECT_TRUE(RowsFixture::row(*text, "lineSpacingDistance")->varies);
+  EXPECT_TRUE(RowsFixture::row(*text, "columns")->varies);
   doc::MText bad;
   bad.height = NAN;
   std::vector<std::uint64_t> nan = {f.add(bad)};
   r = property_rows(f.d, nan);
-  const auto* h = Fixture::row(*f.group(r, "Text"), "height");
+  const auto* h = RowsFixture::row(*f.group(r, "Text"), "height");
   EXPECT_TRUE(h->value.get().is_null());
   EXPECT_EQ(h->display, "");
   EXPECT_FALSE(h->varies);

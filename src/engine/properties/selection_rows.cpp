@@ -16,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-const doc::Entity* find_entity(const doc::Drawing& d, doc::Handle h) {
+const doc::Entity* find_in_model_or_layouts(const doc::Drawing& d, doc::Handle h) {
   if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) return e->get();
   for (const auto& layout : d.layouts)
     if (const doc::SharedEntity* e = doc::store_entity_by_handle(layout.entities, h)) return e->get();
@@ -63,7 +63,7 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
   std::unordered_set<std::uint64_t> seen;
   for (std::uint64_t h : handles) {
     if (!seen.insert(h).second) continue;
-    if (const doc::Entity* e = find_entity(drawing, doc::Handle{h})) resolved.push_back(e);
+    if (const doc::Entity* e = find_in_model_or_layouts(drawing, doc::Handle{h})) resolved.push_back(e);
   }
   for (const doc::Entity* e : resolved) {
     std::string_view name = entity_display_name(e->kind);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/detail/numbers.h"
 #include "engine/properties/row_builder.h"
 
 namespace quodra::engine {
@@ -14,8 +15,6 @@ using rows::build_row;
 using rows::real;
 
 namespace {
-
-constexpr double kDeg = 57.29577951308232;
 
 std::vector<PropertyChoice> choices(std::initializer_list<std::pair<const char*, const char*>> list) {
   std::vector<PropertyChoice> out;
@@ -95,9 +94,10 @@ std::vector<PropertyGroup> text_rows(const UnitContext& u, std::span<const doc::
                              [&](std::size_t i) { return json(std::string(text_justify_code(t(i).halign, t(i).valign))); }));
   g.rows.push_back(build_row(u, {"height", "Height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(t(i).height); }));
   g.rows.push_back(build_row(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
-                             [&](std::size_t i) { return real(t(i).rotation * kDeg); }));
+                             [&](std::size_t i) { return real(t(i).rotation * kDegPerRad); }));
   g.rows.push_back(build_row(u, {"widthFactor", "Width factor", RowKind::Number}, n, [&](std::size_t i) { return real(t(i).width_factor); }));
-  g.rows.push_back(build_row(u, {"oblique", "Obliquing", RowKind::Angle}, n, [&](std::size_t i) { return real(t(i).oblique * kDeg); }));
+  g.rows.push_back(build_row(u, {"oblique", "Obliquing", RowKind::Angle}, n,
+                             [&](std::size_t i) { return real(t(i).oblique * kDegPerRad); }));
   bool all_aligned = true;
   for (const doc::Text* x : texts)
     if (!((x->halign == doc::TextHAlign::Aligned || x->halign == doc::TextHAlign::Fit) && x->align_pt)) all_aligned = false;
@@ -144,7 +144,7 @@ std::vector<PropertyGroup> mtext_property_rows(const UnitContext& u, std::span<c
                              }));
   g.rows.push_back(build_row(u, {"height", "Text height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(m(i).height); }));
   g.rows.push_back(build_row(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
-                             [&](std::size_t i) { return real(m(i).rotation * kDeg); }));
+                             [&](std::size_t i) { return real(m(i).rotation * kDegPerRad); }));
   g.rows.push_back(build_row(u, {"lineSpacing", "Line space factor", RowKind::Number}, n,
                              [&](std::size_t i) { return real(m(i).line_spacing); }));
   g.rows.push_back(build_row(u, {"lineSpacingDistance", "Line space distance", RowKind::Distance}, n,

@@ -36,14 +36,14 @@ doc::Hatch rect_hatch(double x0, double y0, double x1, double y1) {
   return h;
 }
 
-doc::Dimension dimension(doc::DimKind kind) {
+doc::Dimension sample_dimension(doc::DimKind kind) {
   doc::Dimension d;
   d.kind = kind;
   d.style = "Standard";
   return d;
 }
 
-doc::Text text(std::string value, double x, double y, double height) {
+doc::Text sample_text(std::string value, double x, double y, double height) {
   doc::Text t;
   t.value = std::move(value);
   t.insert = {x, y, 0};
@@ -122,7 +122,7 @@ doc::Drawing build_bracket_sample() {
   add("Hatch", rect_hatch(11.5, 2, 13, 2.625));
 
   auto linear = [&](double rotation, Vec3 p13, Vec3 p14, Vec3 defpt) {
-    doc::Dimension dim = dimension(doc::DimKind{doc::DimKind::Linear{rotation}});
+    doc::Dimension dim = sample_dimension(doc::DimKind{doc::DimKind::Linear{rotation}});
     dim.p13 = p13;
     dim.p14 = p14;
     dim.defpt = defpt;
@@ -133,20 +133,20 @@ doc::Drawing build_bracket_sample() {
   linear(0, {2, 5, 0}, {8, 5, 0}, {5, 6.6, 0});
   linear(0, {11, 6, 0}, {13, 5, 0}, {12, 6.6, 0});
   {
-    doc::Dimension dim = dimension(doc::DimKind{doc::DimKind::Diameter{}});
+    doc::Dimension dim = sample_dimension(doc::DimKind{doc::DimKind::Diameter{}});
     dim.defpt = {5 + 1.5 * std::cos(0.8), 3.5 + 1.5 * std::sin(0.8), 0};
     dim.p15 = {5 - 1.5 * std::cos(0.8), 3.5 - 1.5 * std::sin(0.8), 0};
     add("Dimensions", dim);
   }
   {
-    doc::Dimension dim = dimension(doc::DimKind{doc::DimKind::Radius{}});
+    doc::Dimension dim = sample_dimension(doc::DimKind{doc::DimKind::Radius{}});
     dim.defpt = {8, 2, 0};
     dim.p15 = {8 + 0.3125 * std::cos(-0.7), 2 + 0.3125 * std::sin(-0.7), 0};
     dim.text = "4X <>";
     add("Dimensions", dim);
   }
-  add("Notes", text("SECTION A-A", 10.8, -0.3, 0.16));
-  add("Notes", text("FRONT VIEW", 4.1, -0.3, 0.16));
+  add("Notes", sample_text("SECTION A-A", 10.8, -0.3, 0.16));
+  add("Notes", sample_text("FRONT VIEW", 4.1, -0.3, 0.16));
   {
     doc::MText m;
     m.insert = {14.2, 6.2, 0};
@@ -163,10 +163,10 @@ doc::Drawing build_bracket_sample() {
   add("Title", line(14, 0.7, 18, 0.7));
   add("Title", line(14, y1, 18, y1));
   add("Title", line(16, -0.5, 16, y1));
-  add("Title", text("MOUNTING BRACKET", 14.15, 1, 0.22));
-  add("Title", text("QUODRA SAMPLE  DWG NO. QZ-0001", 14.15, y2, 0.12));
-  add("Title", text("SCALE 1:1", 14.15, -0.28, 0.12));
-  add("Title", text("SHEET 1 OF 1", 16.15, -0.28, 0.12));
+  add("Title", sample_text("MOUNTING BRACKET", 14.15, 1, 0.22));
+  add("Title", sample_text("QUODRA SAMPLE  DWG NO. QZ-0001", 14.15, y2, 0.12));
+  add("Title", sample_text("SCALE 1:1", 14.15, -0.28, 0.12));
+  add("Title", sample_text("SHEET 1 OF 1", 16.15, -0.28, 0.12));
   add("Title", closed_polyline({{-0.5, -0.5, 0}, {18, -0.5, 0}, {18, 7.5, 0}, {-0.5, 7.5, 0}}));
   return d;
 }

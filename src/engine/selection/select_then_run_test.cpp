@@ -97,33 +97,33 @@ TEST_F(SelectThenRun, ActOnEachPick) {
   EXPECT_TRUE(std::holds_alternative<CommandError::UnknownCommand>(r.error().v));
 }
 
-doc::Entity entity(doc::EntityKind k, std::string layer = "0") {
+doc::Entity entity_on_layer(doc::EntityKind k, std::string layer = "0") {
   doc::Entity e;
   e.handle = Handle{0x100};
   e.common.layer = std::move(layer);
   e.kind = std::move(k);
   return e;
 }
-doc::Entity insert_of(std::string block, std::string layer) {
+doc::Entity insert_entity(std::string block, std::string layer) {
   doc::Insert i;
   i.block = std::move(block);
-  return entity(i, std::move(layer));
+  return entity_on_layer(i, std::move(layer));
 }
 doc::Entity image(std::string name, std::string path) {
   doc::Image i;
   i.name = std::move(name);
   i.path = std::move(path);
-  return entity(i);
+  return entity_on_layer(i);
 }
 doc::Entity with_ltscale(double s) {
-  doc::Entity e = entity(doc::Line{});
+  doc::Entity e = entity_on_layer(doc::Line{});
   e.common.ltscale = s;
   return e;
 }
 doc::Entity unknown(std::string type) {
   doc::Unknown u;
   u.dxf_type = std::move(type);
-  return entity(u);
+  return entity_on_layer(u);
 }
 
 TEST(SelectSimilar, MatchesByTypeAndTheModeProperties) {
@@ -139,23 +139,24 @@ TEST(SelectSimilar, MatchesByTypeAndTheModeProperties) {
     bool match;
   };
   const Case cases[] = {
-      {"mode 0: any line", entity(doc::Line{}, "Walls"), entity(doc::Line{{1, 1, 0}, {2, 2, 0}}), 0, true},
-      {"type differs", entity(doc::Line{}), entity(doc::Circle{}), 0, false},
-      {"same block, layers by case", insert_of("B", "Walls"), insert_of("b", "WALLS"), 130, true},
-      {"other block", insert_of("B", "Walls"), insert_of("C", "Walls"), 130, false},
-      {"lines have no name", entity(doc::Line{}, "Walls"), entity(doc::Line{}, "walls"), 130, true},
+      {"mode 0: any line", entity_on_layer(doc::Line{}, "Walls"), entity_on_layer(doc::Line{{1, 1, 0}, {2, 2, 0}}), 0,
+       true},
+      {"type differs", entity_on_layer(doc::Line{}), entity_on_layer(doc::Circle{}), 0, false},
+      {"same block, layers by case", insert_entity("B", "Walls"), insert_entity("b", "WALLS"), 130, true},
+      {"other block", insert_entity("B", "Walls"), insert_entity("C", "Walls"), 130, false},
+      {"lines have no name", entity_on_layer(doc::Line{}, "Walls"), entity_on_layer(doc::Line{}, "walls"), 130, true},
       {"ltscale within 1e-9", with_ltscale(1), with_ltscale(1 + 5e-10), 8, true},
       {"ltscale apart", with_ltscale(1), with_ltscale(1.00001), 8, false},
       {"unknown types by case", unknown("ACME_THING"), unknown("acme_thing"), 0, true},
       {"images by path", image("", "a.png"), image("", "A.PNG"), 128, true},
       {"name against path", image("a.png", ""), image("", "a.png"), 128, true},
-      {"frozen layer never", entity(doc::Line{}, "F"), entity(doc::Line{}, "F"), 0, false},
+      {"frozen layer never", entity_on_layer(doc::Line{}, "F"), entity_on_layer(doc::Line{}, "F"), 0, false},
   };
   for (const Case& c : cases) {
-    const doc::Entity refs[] = {entity(doc::XLine{}), c.reference};
+    const doc::Entity refs[] = {entity_on_layer(doc::XLine{}), c.reference};
     EXPECT_EQ(select_similar_matches(d, refs, c.mode, c.candidate), c.match) << c.what;
   }
-  doc::Entity hidden = entity(doc::Line{});
+  doc::Entity hidden = entity_on_layer(doc::Line{});
   const doc::Entity refs[] = {hidden};
   d.hidden_handles.insert(hidden.handle.value);
   EXPECT_FALSE(select_similar_matches(d, refs, 0, hidden));

@@ -5,22 +5,18 @@
 #include "engine/selection/object_lookup.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
+#include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
 namespace {
 
 using doc::Handle;
+using testing::drawing_session;
 
 std::vector<Handle> hs(std::initializer_list<std::uint64_t> v) {
   std::vector<Handle> out;
   for (auto x : v) out.push_back(Handle{x});
   return out;
-}
-
-Session drawing_session() {
-  Session s = new_session();
-  new_drawing_document(s, false);
-  return s;
 }
 
 TEST(ObjectSelection, WordsPicksAndUndo) {

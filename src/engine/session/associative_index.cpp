@@ -15,13 +15,13 @@ namespace {
 
 // A cached chunk keeps its own reference: a chunk shared with the cache is copied, never
 // written in place, so an entry always describes the chunk it is keyed by.
-struct Entry {
+struct ChunkObjects {
   doc::SharedChunk chunk;
   std::vector<AssociativeObject> objects;
 };
 
-std::mutex g_mutex;
-std::unordered_map<const doc::EntityChunk*, Entry> g_entries;
+std::mutex g_index_mutex;
+std::unordered_map<const doc::EntityChunk*, ChunkObjects> g_entries;
 
 void for_each_space(const doc::Drawing& d, auto&& f) {
   f(d.model);
@@ -51,8 +51,8 @@ std::vector<AssociativeObject> chunk_associative_objects(const doc::EntityChunk&
 void remember_associative_objects(doc::SharedChunk chunk, std::vector<AssociativeObject> objects) {
   if (!chunk) return;
   const doc::EntityChunk* key = chunk.get();
-  std::lock_guard lock(g_mutex);
-  g_entries.insert_or_assign(key, Entry{std::move(chunk), std::move(objects)});
+  std::lock_guard lock(g_index_mutex);
+  g_entries.insert_or_assign(key, ChunkObjects{std::move(chunk), std::move(objects)});
 }
 
 std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) {
@@ -63,10 +63,10 @@ std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) 
   // Known chunks are taken under the lock; the others are looked through without it: the
   // scan runs in parallel, and a worker that picked up another look-up meanwhile would
   // wait on the lock for ever.
-  std::vector<Entry> found(chunks.size());
+  std::vector<ChunkObjects> found(chunks.size());
   std::vector<std::size_t> missing;
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_index_mutex);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
       auto it = g_entries.find(chunks[i].get());
       if (it != g_entries.end())
@@ -78,20 +78,20 @@ std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) 
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, missing.size(), 8), [&](const auto& range) {
     for (std::size_t k = range.begin(); k != range.end(); ++k) {
       const std::size_t i = missing[k];
-      found[i] = Entry{chunks[i], chunk_associative_objects(*chunks[i])};
+      found[i] = ChunkObjects{chunks[i], chunk_associative_objects(*chunks[i])};
     }
   });
 
   std::vector<AssociativeObject> out;
-  std::unordered_map<const doc::EntityChunk*, Entry> kept;
+  std::unordered_map<const doc::EntityChunk*, ChunkObjects> kept;
   kept.reserve(chunks.size());
-  for (Entry& e : found) {
+  for (ChunkObjects& e : found) {
     out.insert(out.end(), e.objects.begin(), e.objects.end());
     const doc::EntityChunk* key = e.chunk.get();
     kept.emplace(key, std::move(e));
   }
   {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_index_mutex);
     g_entries.swap(kept);
   }
   return out;  // the entries let go are released here, outside the lock

@@ -12,7 +12,7 @@ namespace {
 
 using doc::Handle;
 
-doc::Entity entity(std::uint64_t h, doc::EntityKind kind) {
+doc::Entity bare_entity(std::uint64_t h, doc::EntityKind kind) {
   doc::Entity e;
   e.handle = Handle{h};
   e.kind = std::move(kind);
@@ -34,15 +34,15 @@ doc::Dimension dimension(std::vector<doc::DimAssoc> assoc) {
 
 TEST(AssociativeIndex, FindsAssociativeObjectsInDrawOrderOverSpaces) {
   doc::Drawing d = doc::new_drawing();
-  d.model.upsert(entity(0x30, doc::Line{}));
-  d.model.upsert(entity(0x31, hatch(true, {Handle{0x30}})));
-  d.model.upsert(entity(0x32, hatch(false, {Handle{0x30}})));  // not associative
-  d.model.upsert(entity(0x33, dimension({})));                  // nothing attached
+  d.model.upsert(bare_entity(0x30, doc::Line{}));
+  d.model.upsert(bare_entity(0x31, hatch(true, {Handle{0x30}})));
+  d.model.upsert(bare_entity(0x32, hatch(false, {Handle{0x30}})));  // not associative
+  d.model.upsert(bare_entity(0x33, dimension({})));                 // nothing attached
   doc::DimAssoc crossing{"defpt", Handle{0x30}, {doc::DimSnap::Intersection{Handle{0x34}}}};
-  d.model.upsert(entity(0x35, dimension({crossing, {"p13", Handle{0x36}, {doc::DimSnap::End{}}}})));
+  d.model.upsert(bare_entity(0x35, dimension({crossing, {"p13", Handle{0x36}, {doc::DimSnap::End{}}}})));
   doc::DrawingLayout sheet;
   sheet.name = "Sheet";
-  sheet.entities.upsert(entity(0x40, hatch(true, {})));
+  sheet.entities.upsert(bare_entity(0x40, hatch(true, {})));
   d.layouts.push_back(std::move(sheet));
 
   const std::vector<AssociativeObject> expected{
@@ -58,11 +58,11 @@ TEST(AssociativeIndex, EditsAfterALookUpAreSeen) {
   // A drawing held by one owner only: without the cache's own reference its chunk
   // would be written in place, under the entry that describes it.
   doc::Drawing d = doc::new_drawing();
-  d.model.upsert(entity(0x30, doc::Line{}));
-  d.model.upsert(entity(0x31, hatch(true, {Handle{0x30}})));
+  d.model.upsert(bare_entity(0x30, doc::Line{}));
+  d.model.upsert(bare_entity(0x31, hatch(true, {Handle{0x30}})));
   ASSERT_EQ(associative_objects(d).size(), 1u);
 
-  d.model.upsert(entity(0x32, dimension({{"defpt", Handle{0x30}, {doc::DimSnap::Start{}}}})));
+  d.model.upsert(bare_entity(0x32, dimension({{"defpt", Handle{0x30}, {doc::DimSnap::Start{}}}})));
   d.model.edit(Handle{0x31})->kind.get_if<doc::Hatch>()->associative = false;
   const std::vector<AssociativeObject> now = associative_objects(d);
   ASSERT_EQ(now.size(), 1u);

@@ -11,6 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "doc/entity_edits.h"
+#include "engine/detail/numbers.h"
 #include "engine/session/associative_index.h"
 #include "engine/session/session.h"
 
@@ -21,8 +22,6 @@ namespace {
 using geom::Vec2;
 
 std::atomic<HatchFollowPass> g_hatch_pass{nullptr};
-
-Vec2 on_circle(Vec2 c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
 
 std::optional<Vec2> line_crossing(const doc::Line& l, const doc::Line& m) {
   const Vec2 p = l.a.xy(), r = l.b.xy() - p, q = m.a.xy(), s = m.b.xy() - q;

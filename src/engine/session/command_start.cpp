@@ -11,9 +11,6 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kAssistantRefusal = "Scrivel can't do that; ask the user.";
-constexpr std::string_view kRealtimePanPrompt = "Drag to move the view; press Esc or Enter to exit, or right-click for options";
-
 bool refused_for_assistant(std::string_view id) {
   return assistant_flag() && command_class(id) != CommandClass::Ordinary;
 }

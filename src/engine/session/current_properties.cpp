@@ -100,7 +100,7 @@ std::expected<doc::Common, CommandError> new_entity_properties(const Session& se
   if (auto rgb = int_var(*h, "CECOLOR_RGB"))
     c.color = doc::Color::rgb(std::uint8_t((*rgb >> 16) & 0xFF), std::uint8_t((*rgb >> 8) & 0xFF), std::uint8_t(*rgb & 0xFF));
   if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
-    if (takes_annotation_scale(*doc->drawing, kind)) c.anno_scales = {current_anno_scale(*doc->drawing)};
+    if (takes_annotation_scale(*doc->drawing, kind)) c.anno_scales = {engine::current_anno_scale(*doc->drawing)};
   using doc::KindTag;
   switch (kind.tag()) {
     case KindTag::Line: case KindTag::Point: case KindTag::Circle: case KindTag::Arc:

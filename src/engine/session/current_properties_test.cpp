@@ -11,7 +11,7 @@
 namespace quodra::engine {
 namespace {
 
-doc::HeaderMap& header(Session& s) { return doc::drawing_make_mut(s.current_document()->drawing).header; }
+doc::HeaderMap& header_of(Session& s) { return doc::drawing_make_mut(s.current_document()->drawing).header; }
 
 TEST(CurrentProperties, ReadFromTheHeaderWithFallbacks) {
   Session s = new_session();
@@ -22,25 +22,25 @@ TEST(CurrentProperties, ReadFromTheHeaderWithFallbacks) {
   struct ColorCase { std::int64_t v; doc::Color c; };
   for (ColorCase k : {ColorCase{0, doc::Color::by_block()}, {7, doc::Color::index(7)}, {256, doc::Color::by_layer()},
                       {300, doc::Color::by_layer()}}) {
-    doc::set_header_var(header(s), "CECOLOR", k.v);
+    doc::set_header_var(header_of(s), "CECOLOR", k.v);
     EXPECT_EQ(current_properties(s).color, k.c) << k.v;
   }
   struct WeightCase { std::int64_t v; doc::Lineweight w; };
   for (WeightCase k : {WeightCase{-3, doc::Lineweight::default_weight()}, {-2, doc::Lineweight::by_block()},
                        {211, doc::Lineweight::mm100(211)}, {212, doc::Lineweight::by_layer()},
                        {-1, doc::Lineweight::by_layer()}}) {
-    doc::set_header_var(header(s), "CELWEIGHT", k.v);
+    doc::set_header_var(header_of(s), "CELWEIGHT", k.v);
     EXPECT_EQ(current_properties(s).lineweight, k.w) << k.v;
   }
-  doc::set_header_var(header(s), "CLAYER", std::int64_t{5});
+  doc::set_header_var(header_of(s), "CLAYER", std::int64_t{5});
   EXPECT_EQ(current_properties(s).layer, "0");
-  doc::set_header_var(header(s), "CELTSCALE", std::string("2.5"));
+  doc::set_header_var(header_of(s), "CELTSCALE", std::string("2.5"));
   EXPECT_EQ(current_properties(s).ltscale, 2.5);
-  doc::set_header_var(header(s), "CELTSCALE", std::string("abc"));
+  doc::set_header_var(header_of(s), "CELTSCALE", std::string("abc"));
   EXPECT_EQ(current_properties(s).ltscale, 1.0);
 
-  doc::set_header_var(header(s), "THICKNESS", 3.0);
-  doc::set_header_var(header(s), "CECOLOR_RGB", std::int64_t{0x102030});
+  doc::set_header_var(header_of(s), "THICKNESS", 3.0);
+  doc::set_header_var(header_of(s), "CECOLOR_RGB", std::int64_t{0x102030});
   auto line = new_entity_properties(s, doc::Line{});
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(line->thickness, 3.0);
@@ -51,9 +51,9 @@ TEST(CurrentProperties, ReadFromTheHeaderWithFallbacks) {
 TEST(CurrentProperties, GridSettingsAndTemporaryOverrides) {
   Session s = new_session();
   new_drawing_document(s, false);
-  doc::set_header_var(header(s), "SNAPUNIT", geom::Vec3{0, 1, 0});
-  doc::set_header_var(header(s), "GRIDUNIT", geom::Vec3{0, 1, 0});
-  doc::set_header_var(header(s), "SNAPANG", std::int64_t{90});
+  doc::set_header_var(header_of(s), "SNAPUNIT", geom::Vec3{0, 1, 0});
+  doc::set_header_var(header_of(s), "GRIDUNIT", geom::Vec3{0, 1, 0});
+  doc::set_header_var(header_of(s), "SNAPANG", std::int64_t{90});
   Settings g = drafting_grid_settings(s);
   EXPECT_EQ(g.snapunit, (geom::Vec2{0.5, 0.5}));  // a component not above 0 is refused
   EXPECT_EQ(g.gridunit, (geom::Vec2{0, 1}));      // while the grid takes it
@@ -116,10 +116,10 @@ TEST(CurrentProperties, AnnotationScaleOfNewObjects) {
       EXPECT_TRUE(common->anno_scales.empty()) << int(c.kind.tag());
     }
   }
-  doc::set_header_var(header(s), "HPANNOTATIVE", std::int64_t{1});
+  doc::set_header_var(header_of(s), "HPANNOTATIVE", std::int64_t{1});
   EXPECT_EQ(new_entity_properties(s, hatch)->anno_scales.size(), 1u);
   // A current scale that names no scale of the drawing falls back to 1:1.
-  doc::set_header_var(header(s), "CANNOSCALE", std::string("1:7"));
+  doc::set_header_var(header_of(s), "CANNOSCALE", std::string("1:7"));
   auto text = new_entity_properties(s, annotative_text);
   ASSERT_EQ(text->anno_scales.size(), 1u);
   EXPECT_EQ(text->anno_scales[0], (doc::AnnoScale{"1:1", 1.0, 1.0}));

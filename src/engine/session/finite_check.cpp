@@ -17,13 +17,11 @@ namespace quodra::engine {
 
 namespace {
 
-using namespace quodra::doc;
-
 // Finite numbers may still overflow where they are measured (a centre plus a radius):
 // the measure leaves such points out and counts them.
 // One pass serves a run of objects (it keeps what it learnt of blocks and layers); only
 // its count of points left out is started again for each.
-bool extents_finite(const Drawing& drawing, const Entity& e, doc::BlockExtentsCache& pass) {
+bool extents_finite(const doc::Drawing& drawing, const doc::Entity& e, doc::BlockExtentsCache& pass) {
   pass.left_out = 0;
   const geom::Extents box = doc::entity_extents_at_scale(drawing, e, 0, false, pass);
   if (pass.left_out != 0) return false;
@@ -31,14 +29,14 @@ bool extents_finite(const Drawing& drawing, const Entity& e, doc::BlockExtentsCa
   return geom::is_finite(box.min) && geom::is_finite(box.max);
 }
 
-std::unordered_set<const EntityChunk*> chunk_set(const EntityStore& store) {
-  std::unordered_set<const EntityChunk*> set;
+std::unordered_set<const doc::EntityChunk*> chunk_set(const doc::EntityStore& store) {
+  std::unordered_set<const doc::EntityChunk*> set;
   set.reserve(store.chunks().size());
-  for (const SharedChunk& c : store.chunks()) set.insert(c.get());
+  for (const doc::SharedChunk& c : store.chunks()) set.insert(c.get());
   return set;
 }
 
-bool same_chunks(const EntityStore& a, const EntityStore& b) {
+bool same_chunk_list(const doc::EntityStore& a, const doc::EntityStore& b) {
   if (a.chunks().size() != b.chunks().size()) return false;
   for (std::size_t i = 0; i < a.chunks().size(); ++i)
     if (a.chunks()[i] != b.chunks()[i]) return false;
@@ -47,43 +45,43 @@ bool same_chunks(const EntityStore& a, const EntityStore& b) {
 
 }  // namespace
 
-std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> after_chunks,
-                                               const std::unordered_set<const EntityChunk*>& before_chunks,
-                                               const EntityStore* before_store, const Drawing& after) {
+std::optional<doc::Handle> first_bad_changed_entity(std::span<const doc::SharedChunk> after_chunks,
+                                                    const std::unordered_set<const doc::EntityChunk*>& before_chunks,
+                                                    const doc::EntityStore* before_store, const doc::Drawing& after) {
   // A chunk made private by an edit keeps its id: the record at the same place in the
   // chunk of that id before is the one to compare with, before the index is asked.
-  std::unordered_map<std::uint32_t, const EntityChunk*> before_by_id;
+  std::unordered_map<std::uint32_t, const doc::EntityChunk*> before_by_id;
   if (before_store)
-    for (const SharedChunk& c : before_store->chunks()) before_by_id.emplace(c->id, c.get());
-  auto unchanged = [&](const EntityChunk* before, const EntityChunk& chunk, std::size_t i) {
+    for (const doc::SharedChunk& c : before_store->chunks()) before_by_id.emplace(c->id, c.get());
+  auto unchanged = [&](const doc::EntityChunk* before, const doc::EntityChunk& chunk, std::size_t i) {
     if (!before_store) return false;
-    const SharedEntity& e = chunk.entities[i];
+    const doc::SharedEntity& e = chunk.entities[i];
     if (before && i < before->entities.size() && before->entities[i] == e) return true;
     // A record no one else holds is not the drawing's before the command (which is
     // alive and holds its own): it is new, and the old record need not be read.
     if (e.use_count() == 1) return false;
     if (before && i < before->entities.size() && before->entities[i]->handle == e->handle)
       return before->entities[i] == e;
-    const SharedEntity* old = before_store->find(e->handle);
+    const doc::SharedEntity* old = before_store->find(e->handle);
     return old && *old == e;
   };
   // Chunks are checked in parallel; the first bad object in draw order is the answer.
   constexpr std::size_t kNone = ~std::size_t(0);
   std::atomic<std::size_t> first_chunk{kNone};
-  std::vector<std::optional<Handle>> bad(after_chunks.size());
+  std::vector<std::optional<doc::Handle>> bad(after_chunks.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, after_chunks.size(), 1), [&](const auto& range) {
     doc::BlockExtentsCache pass;
     for (std::size_t c = range.begin(); c != range.end(); ++c) {
       if (c > first_chunk.load(std::memory_order_relaxed)) return;
-      const EntityChunk& chunk = *after_chunks[c];
+      const doc::EntityChunk& chunk = *after_chunks[c];
       if (before_chunks.contains(&chunk)) continue;
       auto same_id = before_by_id.find(chunk.id);
-      const EntityChunk* before = same_id == before_by_id.end() ? nullptr : same_id->second;
+      const doc::EntityChunk* before = same_id == before_by_id.end() ? nullptr : same_id->second;
       for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
         if (unchanged(before, chunk, i)) continue;
-        const Entity& e = *chunk.entities[i];
+        const doc::Entity& e = *chunk.entities[i];
         // A line's box is its two points: finite numbers cannot overflow there.
-        if (entity_is_finite(e) && (e.kind.is<Line>() || extents_finite(after, e, pass))) continue;
+        if (entity_is_finite(e) && (e.kind.is<doc::Line>() || extents_finite(after, e, pass))) continue;
         bad[c] = e.handle;
         std::size_t seen = first_chunk.load();
         while (c < seen && !first_chunk.compare_exchange_weak(seen, c)) {
@@ -96,11 +94,11 @@ std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> afte
   return c == kNone ? std::nullopt : bad[c];
 }
 
-std::optional<Handle> first_bad_changed_block(const std::map<std::string, SharedBlock>& after_blocks,
-                                              const Drawing& before, const Drawing& after) {
+std::optional<doc::Handle> first_bad_changed_block(const std::map<std::string, doc::SharedBlock>& after_blocks,
+                                                   const doc::Drawing& before, const doc::Drawing& after) {
   for (const auto& [name, block] : after_blocks) {
     auto old = before.blocks.find(name);
-    const BlockDefinition* previous = old == before.blocks.end() ? nullptr : old->second.get();
+    const doc::BlockDefinition* previous = old == before.blocks.end() ? nullptr : old->second.get();
     if (previous == block.get()) continue;
     if (auto h = store_non_finite_change(previous ? &previous->entities : nullptr, block->entities, after))
       return h;
@@ -108,17 +106,18 @@ std::optional<Handle> first_bad_changed_block(const std::map<std::string, Shared
   return std::nullopt;
 }
 
-std::optional<Handle> store_non_finite_change(const EntityStore* before, const EntityStore& after,
-                                              const Drawing& drawing) {
-  if (before && same_chunks(*before, after)) return std::nullopt;
-  return first_bad_changed_entity(after.chunks(), before ? chunk_set(*before) : std::unordered_set<const EntityChunk*>{},
-                                  before, drawing);
+std::optional<doc::Handle> store_non_finite_change(const doc::EntityStore* before, const doc::EntityStore& after,
+                                                   const doc::Drawing& drawing) {
+  if (before && same_chunk_list(*before, after)) return std::nullopt;
+  return first_bad_changed_entity(
+      after.chunks(), before ? chunk_set(*before) : std::unordered_set<const doc::EntityChunk*>{}, before, drawing);
 }
 
-std::optional<Handle> find_non_finite_change(const Drawing& before, const Drawing& after) {
+std::optional<doc::Handle> find_non_finite_change(const doc::Drawing& before, const doc::Drawing& after) {
   if (auto h = store_non_finite_change(&before.model, after.model, after)) return h;
-  for (const DrawingLayout& layout : after.layouts)
-    if (auto h = store_non_finite_change(space_entities(before, std::string_view(layout.name)), layout.entities, after))
+  for (const doc::DrawingLayout& layout : after.layouts)
+    if (auto h =
+            store_non_finite_change(doc::space_entities(before, std::string_view(layout.name)), layout.entities, after))
       return h;
   return first_bad_changed_block(after.blocks, before, after);
 }

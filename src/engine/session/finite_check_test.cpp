@@ -17,7 +17,7 @@ namespace {
 using doc::Entity;
 using doc::Handle;
 
-Entity circle(std::uint64_t h, double x, double r) {
+Entity circle_entity(std::uint64_t h, double x, double r) {
   Entity e;
   e.handle = Handle{h};
   e.kind = doc::Circle{{x, 0, 0}, r};
@@ -26,8 +26,8 @@ Entity circle(std::uint64_t h, double x, double r) {
 
 doc::Drawing base() {
   doc::Drawing d = doc::new_drawing();
-  d.model.upsert(circle(0x20, 0, 1));
-  d.model.upsert(circle(0x21, 5, 1));
+  d.model.upsert(circle_entity(0x20, 0, 1));
+  d.model.upsert(circle_entity(0x21, 5, 1));
   return d;
 }
 
@@ -41,7 +41,7 @@ TEST(FiniteCheck, ChangedRecordsOnly) {
   EXPECT_EQ(find_non_finite_change(before, after), Handle{0x21});
 
   doc::Drawing nan_radius = before;
-  nan_radius.model.upsert(circle(0x22, 0, std::nan("")));
+  nan_radius.model.upsert(circle_entity(0x22, 0, std::nan("")));
   EXPECT_EQ(find_non_finite_change(before, nan_radius), Handle{0x22});
 
   // A bad record the command did not touch is not this command's fault.
@@ -75,8 +75,8 @@ TEST(FiniteCheck, NewLayoutAgainstNoStore) {
   doc::Drawing after = before;
   doc::DrawingLayout sheet;
   sheet.name = "Sheet 9";
-  sheet.entities.upsert(circle(0x50, 1, 1));
-  sheet.entities.upsert(circle(0x51, std::numeric_limits<double>::infinity(), 1));
+  sheet.entities.upsert(circle_entity(0x50, 1, 1));
+  sheet.entities.upsert(circle_entity(0x51, std::numeric_limits<double>::infinity(), 1));
   after.layouts.push_back(std::move(sheet));
   EXPECT_EQ(find_non_finite_change(before, after), Handle{0x51});
   EXPECT_EQ(store_non_finite_change(nullptr, after.layouts.back().entities, after), Handle{0x51});
@@ -89,7 +89,7 @@ TEST(FiniteCheck, Blocks) {
   auto make_block = [](const char* name, double radius) {
     auto b = std::make_shared<doc::BlockDefinition>();
     b->name = name;
-    b->entities.upsert(circle(0x40, 0, radius));
+    b->entities.upsert(circle_entity(0x40, 0, radius));
     return b;
   };
   doc::Drawing good = before;

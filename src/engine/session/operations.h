@@ -27,6 +27,9 @@ Outcome activate_command(Session& session, std::string_view id, CommandPtr comma
 /// Starts a command object the caller built, under a catalog id.
 Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr command,
                                std::string_view display_name);
+/// The prompt of PAN while it drags the view.
+inline constexpr std::string_view kRealtimePanPrompt =
+    "Drag to move the view; press Esc or Enter to exit, or right-click for options";
 bool end_realtime_pan(Session& session);
 
 // Input routing.

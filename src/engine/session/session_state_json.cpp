@@ -48,6 +48,7 @@ Json settings_json(const Settings& s) {
 #define QUODRA_SETTINGS_MEMBER(name) o[#name] = s.name;
   QUODRA_SETTINGS_FIELDS(QUODRA_SETTINGS_MEMBER)
 #undef QUODRA_SETTINGS_MEMBER
+#undef QUODRA_SETTINGS_FIELDS
   o["isoplane"] = isoplane_to_json(s.isoplane);
   o["snapunit"] = point(s.snapunit);
   o["gridunit"] = point(s.gridunit);

@@ -14,8 +14,6 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kAssistantRefusal = "Scrivel can't do that; ask the user.";
-
 std::optional<DocumentSnapshot> snapshot_current(const Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::nullopt;

@@ -4,16 +4,13 @@
 #include <numbers>
 
 #include "engine/snap/curve_eval.h"
+#include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-
-void expect_near(Vec2 a, Vec2 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-12);
-  EXPECT_NEAR(a.y, b.y, 1e-12);
-}
+using testing::expect_near;
 
 TEST(SnapCurveEval, EllipsePointsAndDerivative) {
   const Vec2 c{1, 2}, m{3, 1};

@@ -7,14 +7,13 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/detail/numbers.h"
 
 namespace quodra::engine {
 
 namespace {
 
 using geom::Vec2;
-constexpr double kTau = 2 * std::numbers::pi;
-constexpr double kDeg = 0.017453292519943295;
 constexpr double kHalfRoot3 = 0.8660254037844386;
 
 double round_away(double v) { return std::round(v); }  // std::round rounds halves away from zero
@@ -23,9 +22,9 @@ double round_away(double v) { return std::round(v); }  // std::round rounds halv
 
 double normalize_angle(double a) {
   if (!std::isfinite(a)) return 0;
-  double r = std::fmod(a, kTau);
-  if (r < 0) r += kTau;
-  return r >= kTau ? 0 : r;
+  double r = std::fmod(a, geom::kTau);
+  if (r < 0) r += geom::kTau;
+  return r >= geom::kTau ? 0 : r;
 }
 
 std::pair<Vec2, double> snap_base_angle(const doc::Drawing& d) {
@@ -47,7 +46,7 @@ std::pair<Vec2, double> snap_base_angle(const doc::Drawing& d) {
     }
   }
   if (!std::isfinite(deg)) deg = 0;
-  return {base, deg * kDeg};
+  return {base, deg * kRadPerDeg};
 }
 
 Vec2 iso_snap_point(Vec2 p, double u, Vec2 b, double theta) {
@@ -85,7 +84,7 @@ Vec2 ortho_point(const Settings& s, Vec2 b, Vec2 c) {
   if (s.isodraft) {
     const double base = std::isfinite(s.snapang) ? s.snapang : 0;
     const int plane = s.isoplane <= 2 ? s.isoplane : 0;
-    axes[0] = base + ISO_PLANE_AXES[plane][0] * kDeg, axes[1] = base + ISO_PLANE_AXES[plane][1] * kDeg;
+    axes[0] = base + ISO_PLANE_AXES[plane][0] * kRadPerDeg, axes[1] = base + ISO_PLANE_AXES[plane][1] * kRadPerDeg;
   } else {
     const double q = s.snapang / (std::numbers::pi / 2);
     const double n = round_away(q);
@@ -125,7 +124,7 @@ std::vector<double> polar_angle_list(double inc, const std::vector<double>& addi
     out.push_back(normalize_angle(a));
   };
   if (inc > 1e-6 && std::isfinite(inc)) {
-    const double n = std::clamp(std::ceil(kTau / inc - 1e-9), 1.0, 360.0);
+    const double n = std::clamp(std::ceil(geom::kTau / inc - 1e-9), 1.0, 360.0);
     for (int j = 0; j < static_cast<int>(n); ++j) add(j * inc + base);
   } else {
     add(base);

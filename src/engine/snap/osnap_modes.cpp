@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/ascii.h"
 #include "engine/sysvars/drafting_settings.h"
 #include "engine/sysvars/drawing_rules.h"
 #include "engine/sysvars/sysvar_tables.h"
@@ -33,20 +34,8 @@ const std::array<std::string_view, 69> DIM_STYLE_VARS{
     "DIMLTEX2", "DIMLWD",  "DIMLWE",   "DIMFXLON",  "DIMFXL",  "DIMJOGANG",
 };
 
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 std::string strip_command_prefix(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = base::trim_ascii(text);
   while (!s.empty() && (s.front() == '_' || s.front() == '\'')) s.remove_prefix(1);
   return std::string(s);
 }
@@ -68,7 +57,7 @@ std::string_view osnap_mode_name(std::uint32_t mode) {
 }
 
 bool assistant_may_set_variable(std::string_view name) {
-  std::string n(trim(name));
+  std::string n(base::trim_ascii(name));
   for (char& c : n)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), n) != list.end(); };

@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/table_layout.h"
+#include "engine/detail/numbers.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/snap/curve_eval.h"
@@ -24,23 +25,11 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-constexpr double kTau = geom::kTau;
 
-bool meets(const geom::Extents& a, const geom::Extents& b) {
-  return !a.is_empty() && !b.is_empty() && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
-         b.min.y <= a.max.y;
-}
-geom::Extents grown(geom::Extents b, double by) {
-  if (b.is_empty()) return b;
-  b.min = {b.min.x - by, b.min.y - by};
-  b.max = {b.max.x + by, b.max.y + by};
-  return b;
-}
-
-bool full_turn(double s) { return s <= 1e-14 || s >= kTau || std::fabs(s - kTau) < 1e-9; }
+bool full_turn(double s) { return s <= 1e-14 || s >= geom::kTau || std::fabs(s - geom::kTau) < 1e-9; }
 bool on_sweep(double q, double start, double s) {
   const double r = geom::normalize_angle(q - start);
-  return r <= (s <= 1e-14 ? kTau : s) + 1e-12 || kTau - r < 1e-12;
+  return r <= (s <= 1e-14 ? geom::kTau : s) + 1e-12 || geom::kTau - r < 1e-12;
 }
 
 void add(SnapCollector& c, std::uint32_t mode, Vec2 p) {
@@ -163,7 +152,7 @@ bool curve_touches_box(const Curve& curve, const geom::Extents& rect, double mar
       curve);
   if (always) return true;
   if (rect.is_empty()) return false;
-  return meets(grown(b, margin), rect);
+  return extents_meet(grown(b, margin), rect);
 }
 
 std::optional<Vec2> curve_midpoint_by_length(const Curve& curve, double t0, double t1) {
@@ -221,7 +210,7 @@ void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve) 
         } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
           const double raw = g.end_param - g.start_param;
           const double s = geom::normalize_angle(raw);
-          const bool full = full_turn(s) || raw >= kTau;
+          const bool full = full_turn(s) || raw >= geom::kTau;
           const auto pt = [&](double t) { return ellipse_point_eval(g.center, g.major_axis, g.ratio, t); };
           add(c, kOsnapCenter, g.center);
           add_edge(c, kOsnapCenter, g.center,
@@ -298,7 +287,7 @@ void block_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Ins
         if (!b.is_empty() && std::isfinite(b.min.x + b.min.y + b.max.x + b.max.y)) {
           geom::Extents m;
           for (Vec2 p : {b.min, b.max, Vec2{b.min.x, b.max.y}, Vec2{b.max.x, b.min.y}}) m.add(t.apply(p));
-          if (!meets(grown(m, 1e-9 * (geom::bbox_width(m) + geom::bbox_height(m)) + 1e-300), cull)) return;
+          if (!extents_meet(grown(m, 1e-9 * (geom::bbox_width(m) + geom::bbox_height(m)) + 1e-300), cull)) return;
         }
       }
       --c.budget;
@@ -333,7 +322,7 @@ std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& d, SpaceRef
     if (!e.kind.is<doc::Ray>() && !e.kind.is<doc::XLine>()) {
       geom::Extents b = cand.raw ? geom::Extents{{cand.raw->min_x, cand.raw->min_y}, {cand.raw->max_x, cand.raw->max_y}}
                                  : entity_pick_box(d, e);
-      if (!meets(grown(b, aperture), c.query)) continue;
+      if (!extents_meet(grown(b, aperture), c.query)) continue;
     }
     if (++count > kSnapEntityLimit) break;
     if (modes & kOsnapInsertion) insertion_candidates(c, e);

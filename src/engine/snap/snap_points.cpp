@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/detail/numbers.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/snap/snap_choice.h"
@@ -17,7 +18,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool in_clip(Vec2 p, const std::optional<geom::Extents>& clip) {
   return !clip || (p.x >= clip->min.x && p.x <= clip->max.x && p.y >= clip->min.y && p.y <= clip->max.y);

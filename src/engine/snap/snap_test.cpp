@@ -11,6 +11,7 @@
 #include "engine/snap/osnap_cursor.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/snap/snap_points.h"
+#include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
 namespace {
@@ -18,15 +19,8 @@ namespace {
 using doc::Entity;
 using doc::Handle;
 using geom::Vec2;
-
-Entity make(std::uint64_t h, doc::EntityKind k, std::string layer = "0") {
-  Entity e;
-  e.handle = Handle{h};
-  e.kind = std::move(k);
-  e.common.layer = std::move(layer);
-  return e;
-}
-doc::EntityKind line(double x0, double y0, double x1, double y1) { return doc::Line{{x0, y0, 0}, {x1, y1, 0}}; }
+using testing::line;
+using testing::make;
 
 SnapResult snap(const doc::Drawing& d, double x, double y, double ap, std::uint32_t modes,
                 std::optional<Vec2> last = std::nullopt, bool deferred = false,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/detail/numbers.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
@@ -16,7 +17,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kFullTurn = 6.283185307178586;
 
 bool has(std::uint32_t modes, std::uint32_t bit) { return (modes & bit) && !(modes & kOsnapSuspended); }

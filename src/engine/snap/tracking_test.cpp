@@ -13,7 +13,7 @@ namespace {
 
 using geom::Vec2;
 
-doc::Entity make(std::uint64_t h, doc::EntityKind k) {
+doc::Entity track_entity(std::uint64_t h, doc::EntityKind k) {
   doc::Entity e;
   e.handle = doc::Handle{h};
   e.kind = std::move(k);
@@ -124,8 +124,8 @@ TEST(Tracking, AcquisitionByResting) {
 
 TEST(Tracking, ApparentIntersectionOfTwoPicks) {
   doc::Drawing d = doc::new_drawing();
-  d.model.upsert(make(1, doc::Line{{0, 0, 0}, {4, 0, 0}}));
-  d.model.upsert(make(2, doc::Line{{10, 2, 0}, {10, 8, 0}}));
+  d.model.upsert(track_entity(1, doc::Line{{0, 0, 0}, {4, 0, 0}}));
+  d.model.upsert(track_entity(2, doc::Line{{10, 2, 0}, {10, 8, 0}}));
   auto x = apparent_intersection_of_picks(d, {}, {2, 0.1}, {10, 5}, 0.5);
   ASSERT_TRUE(x);
   EXPECT_NEAR(x->x, 10, 1e-9);

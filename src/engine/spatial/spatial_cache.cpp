@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/detail/numbers.h"
 #include "engine/log/engine_log.h"
 
 namespace quodra::engine {
@@ -39,8 +40,6 @@ bool has_insert(const doc::EntityStore& store) {
       if (e->kind.is<doc::Insert>()) return true;
   return false;
 }
-
-double finite_or_max(double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::max(); }
 
 SharedSpatialIndex finish(const doc::Drawing& drawing, const doc::EntityStore& space, SpatialIndex index,
                           ExtentsContext context, bool patched) {

@@ -10,6 +10,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/testing/test_entities.h"
 #include "render/entity_extents.h"
 
 namespace quodra::engine {
@@ -17,17 +18,11 @@ namespace {
 
 using doc::Entity;
 using doc::Handle;
+using testing::line_entity;
 
-Entity line(std::uint64_t h, double x0, double y0, double x1, double y1) {
-  Entity e;
-  e.handle = Handle{h};
-  e.kind = doc::Line{{x0, y0, 0}, {x1, y1, 0}};
-  return e;
-}
-
-doc::Drawing lines(int n, std::uint64_t first = 0x100, double dx = 0) {
+doc::Drawing line_drawing(int n, std::uint64_t first = 0x100, double dx = 0) {
   doc::Drawing d = doc::new_drawing();
-  for (int i = 0; i < n; ++i) d.model.upsert(line(first + i, dx + i, 0, dx + i + 0.5, 1));
+  for (int i = 0; i < n; ++i) d.model.upsert(line_entity(first + i, dx + i, 0, dx + i + 0.5, 1));
   return d;
 }
 
@@ -44,7 +39,7 @@ std::vector<std::uint32_t> brute(const doc::Drawing& d, const geom::Extents& q) 
 }
 
 TEST(SpatialCache, IndexesLargeSpacesAndSmallOnesWithBlockReferences) {
-  doc::Drawing d = lines(255);
+  doc::Drawing d = line_drawing(255);
   EXPECT_EQ(spatial_index_for_space(d, std::nullopt), nullptr);
   EXPECT_EQ(spatial_index_if_large(d, std::nullopt), nullptr);
   Entity ins;
@@ -52,7 +47,7 @@ TEST(SpatialCache, IndexesLargeSpacesAndSmallOnesWithBlockReferences) {
   ins.kind = doc::Insert{};
   d.model.upsert(ins);  // 256 entities now: both entries index
   EXPECT_NE(spatial_index_if_large(d, std::nullopt), nullptr);
-  doc::Drawing small = lines(10);
+  doc::Drawing small = line_drawing(10);
   small.model.upsert(ins);
   EXPECT_NE(spatial_index_for_space(small, std::nullopt), nullptr);
   EXPECT_EQ(spatial_index_if_large(small, std::nullopt), nullptr);
@@ -60,7 +55,7 @@ TEST(SpatialCache, IndexesLargeSpacesAndSmallOnesWithBlockReferences) {
 }
 
 TEST(SpatialCache, SameStateGivesTheSameSharedIndex) {
-  doc::Drawing d = lines(300);
+  doc::Drawing d = line_drawing(300);
   SharedSpatialIndex a = spatial_index_if_large(d, std::nullopt);
   SharedSpatialIndex b = spatial_index_if_large(d, std::nullopt);
   EXPECT_EQ(a, b);
@@ -74,11 +69,11 @@ TEST(SpatialCache, OneEditPatchesAndAnswersLikeAFreshBuild) {
   doc::Drawing d = doc::new_drawing();
   for (int i = 0; i < 5000; ++i) {
     const double x = pos(rng), y = pos(rng);
-    d.model.upsert(line(0x100 + i, x, y, x + len(rng), y - len(rng)));
+    d.model.upsert(line_entity(0x100 + i, x, y, x + len(rng), y - len(rng)));
   }
   SharedSpatialIndex first = cached_spatial_index(d, d.model);
   EXPECT_FALSE(first->patched);
-  d.model.replace(line(0x100 + 2500, 5000, 5000, 5001, 5001));  // one chunk changes
+  d.model.replace(line_entity(0x100 + 2500, 5000, 5000, 5001, 5001));  // one chunk changes
   SharedSpatialIndex second = cached_spatial_index(d, d.model);
   EXPECT_TRUE(second->patched);
   ASSERT_EQ(first->index.caches().size(), second->index.caches().size());
@@ -99,7 +94,7 @@ TEST(SpatialCache, OneEditPatchesAndAnswersLikeAFreshBuild) {
 }
 
 TEST(SpatialCache, ContextChangesMakeTheIndexStale) {
-  doc::Drawing d = lines(400);
+  doc::Drawing d = line_drawing(400);
   SharedSpatialIndex a = cached_spatial_index(d, d.model);
   doc::set_header_var(d.header, "DIMSCALE", doc::HeaderValue{std::string(" 2.5 ")});
   EXPECT_DOUBLE_EQ(effective_dimscale(d), 2.5);
@@ -114,7 +109,7 @@ TEST(SpatialCache, ContextChangesMakeTheIndexStale) {
 
 TEST(SpatialCache, KeepsTheFourMostRecentlyUsed) {
   std::vector<doc::Drawing> spaces;
-  for (int i = 0; i < 5; ++i) spaces.push_back(lines(300, 0x100, i * 1000.0));
+  for (int i = 0; i < 5; ++i) spaces.push_back(line_drawing(300, 0x100, i * 1000.0));
   std::vector<SharedSpatialIndex> made;
   for (const doc::Drawing& d : spaces) made.push_back(cached_spatial_index(d, d.model));
   EXPECT_EQ(spatial_cache_size(), 4u);
@@ -129,7 +124,7 @@ TEST(SpatialCache, NestedBlockReferencesAreMeasuredOncePerBlock) {
   for (int level = 0; level < 16; ++level) {
     auto block = std::make_shared<doc::BlockDefinition>();
     block->name = "L" + std::to_string(level);
-    block->entities.upsert(line(0x10, 0, 0, 1, 1));
+    block->entities.upsert(line_entity(0x10, 0, 0, 1, 1));
     for (int k = 0; k < 4; ++k) {
       Entity ins;
       ins.handle = Handle{0x20u + k};
@@ -140,7 +135,7 @@ TEST(SpatialCache, NestedBlockReferencesAreMeasuredOncePerBlock) {
   }
   auto self = std::make_shared<doc::BlockDefinition>();
   self->name = "L16";
-  self->entities.upsert(line(0x10, 0, 0, 1, 1));
+  self->entities.upsert(line_entity(0x10, 0, 0, 1, 1));
   Entity back;
   back.handle = Handle{0x30};
   back.kind = doc::Insert{.block = "L16", .insert = {100, 100, 0}};
@@ -155,12 +150,12 @@ TEST(SpatialCache, NestedBlockReferencesAreMeasuredOncePerBlock) {
 }
 
 TEST(SpatialCache, QueryBoxRules) {
-  doc::Drawing d = lines(300);
+  doc::Drawing d = line_drawing(300);
   Entity ray;
   ray.handle = Handle{0x9000};
   ray.kind = doc::Ray{};
   d.model.upsert(ray);  // position 300
-  d.model.upsert(line(0x9001, 10 + 1e-8, 0, 11, 1));  // just beyond x = 10: found by the padding
+  d.model.upsert(line_entity(0x9001, 10 + 1e-8, 0, 11, 1));  // just beyond x = 10: found by the padding
   SharedSpatialIndex index = cached_spatial_index(d, d.model);
   auto near = index_query_box(*index, {{0, 0}, {10, 10}}, false);
   ASSERT_TRUE(near);

@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing.h"
+#include "engine/detail/numbers.h"
 #include "render/entity_extents.h"
 #include "render/near/block_margins.h"
 
@@ -44,8 +45,6 @@ void append_entries(const ChunkBoxCache& cache, std::vector<Value>& out) {
 }
 
 // The largest finite real in place of a difference that overflowed.
-double finite_or_max(double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::max(); }
-
 }  // namespace
 
 bool IndexBox::bounded() const {

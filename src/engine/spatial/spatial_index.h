@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc/entity_store.h"
+#include "geom/types.h"
 #include "render/entity_extents.h"
 
 namespace quodra::doc {
@@ -34,6 +35,9 @@ struct IndexBox {
   static IndexBox empty_box();
   friend bool operator==(const IndexBox&, const IndexBox&) = default;
 };
+
+/// The box as extents.
+inline geom::Extents index_box_extents(const IndexBox& b) { return {{b.min_x, b.min_y}, {b.max_x, b.max_y}}; }
 
 /// The boxes of one chunk's entities, shared between versions of an index.
 struct ChunkBoxCache {

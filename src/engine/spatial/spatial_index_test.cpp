@@ -8,6 +8,7 @@
 #include <random>
 
 #include "doc/drawing.h"
+#include "engine/testing/test_entities.h"
 #include "render/entity_extents.h"
 
 namespace quodra::engine {
@@ -15,13 +16,7 @@ namespace {
 
 using doc::Entity;
 using doc::Handle;
-
-Entity line(std::uint64_t h, double x0, double y0, double x1, double y1) {
-  Entity e;
-  e.handle = Handle{h};
-  e.kind = doc::Line{{x0, y0, 0}, {x1, y1, 0}};
-  return e;
-}
+using testing::line_entity;
 
 doc::Drawing random_drawing(std::mt19937_64& rng, int n) {
   doc::Drawing d = doc::new_drawing();
@@ -34,7 +29,7 @@ doc::Drawing random_drawing(std::mt19937_64& rng, int n) {
       e.kind = doc::Circle{{x, y, 0}, len(rng)};
       d.model.upsert(std::move(e));
     } else {
-      d.model.upsert(line(0x100u + i, x, y, x + len(rng), y - len(rng)));
+      d.model.upsert(line_entity(0x100u + i, x, y, x + len(rng), y - len(rng)));
     }
   }
   return d;
@@ -92,7 +87,7 @@ TEST(SpatialIndex, PatchAfterEditsMeasuresOnlyChangedChunks) {
   expect_queries_match(rng, d, index);
 
   d.model.remove(Handle{0x105});
-  d.model.upsert(line(0x9000, -3, -3, 3, 3));
+  d.model.upsert(line_entity(0x9000, -3, -3, 3, 3));
   index.update(d, d.model);
   expect_queries_match(rng, d, index);
   EXPECT_EQ(index.tree_size(), d.model.count());
@@ -105,14 +100,14 @@ TEST(SpatialIndex, PatchAfterEditsMeasuresOnlyChangedChunks) {
 
 TEST(SpatialIndex, UnboundedAndBoxlessEntities) {
   doc::Drawing d = doc::new_drawing();
-  d.model.upsert(line(0x10, 0, 0, 1, 1));
+  d.model.upsert(line_entity(0x10, 0, 0, 1, 1));
   Entity ray;
   ray.handle = Handle{0x11};
   doc::Ray r;
   r.base = {0, 0, 0};
   ray.kind = r;
   d.model.upsert(ray);
-  d.model.upsert(line(0x12, 0, 0, 2e150, 1));  // beyond the bound: unbounded
+  d.model.upsert(line_entity(0x12, 0, 0, 2e150, 1));  // beyond the bound: unbounded
   Entity empty_poly;
   empty_poly.handle = Handle{0x13};
   empty_poly.kind = doc::LwPolyline{};  // no vertices: no box at all

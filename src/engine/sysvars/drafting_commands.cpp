@@ -51,12 +51,12 @@ HandlerResult polar_api(Session& session, const Json& args) {
   return r;
 }
 
-struct OsnapMode {
+struct OsnapModeRow {
   std::uint32_t bit;
   const char* name;
   const char* abbreviation;
 };
-constexpr OsnapMode kOsnapModes[] = {
+constexpr OsnapModeRow kOsnapModes[] = {
     {1, "Endpoint", "end"},   {2, "Midpoint", "mid"},      {4, "Center", "cen"},     {1024, "Geometric Center", "gce"},
     {8, "Node", "nod"},       {16, "Quadrant", "qua"},     {32, "Intersection", "int"}, {4096, "Extension", "ext"},
     {64, "Insertion", "ins"}, {128, "Perpendicular", "per"}, {256, "Tangent", "tan"}, {512, "Nearest", "nea"},
@@ -75,7 +75,7 @@ HandlerResult osnap_api(Session& session, const Json& args) {
         if (!m.is_string()) continue;
         const std::string t = base::ascii_to_lower(m.get_ref<const std::string&>());
         if (t.size() < 3) continue;
-        for (const OsnapMode& o : kOsnapModes)
+        for (const OsnapModeRow& o : kOsnapModes)
           if (t.compare(0, 3, o.abbreviation) == 0) mode |= o.bit;
       }
     }
@@ -89,7 +89,7 @@ HandlerResult osnap_api(Session& session, const Json& args) {
   }
   redraw(session);
   Json names = Json::array();
-  for (const OsnapMode& o : kOsnapModes)
+  for (const OsnapModeRow& o : kOsnapModes)
     if (mode & o.bit) names.push_back(o.name);
   const bool on = !(mode & kSuppress);
   return Json{{"on", on}, {"osmode", mode}, {"modes", names}, {"message", on ? "<Osnap on>" : "<Osnap off>"}};

@@ -15,7 +15,7 @@ namespace quodra::engine {
 namespace {
 
 // 1 named, 2 colour-dependent, 0 neither, by the table's file extension.
-int table_kind(std::string_view table) {
+int table_file_kind(std::string_view table) {
   if (table.size() < 4) return 0;
   std::string_view ext = table.substr(table.size() - 4);
   if (base::ascii_iequal(ext, ".stb")) return 1;
@@ -33,7 +33,7 @@ PlotStyleMode plot_style_mode(const doc::Drawing& d) {
   }
   bool color = false;
   auto consider = [&](std::string_view table) {
-    int k = table_kind(table);
+    int k = table_file_kind(table);
     if (k == 2) color = true;
     return k == 1;
   };

@@ -12,6 +12,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -143,7 +144,7 @@ std::optional<std::int64_t> json_value_as_int(const json& v) {
 
 namespace {
 
-CommandError invalid_value(std::string_view name, std::string_view expectation) {
+CommandError invalid_value_expecting(std::string_view name, std::string_view expectation) {
   return CommandError::invalid_params("setvar", fmt::format("invalid value for {} ({})", name, expectation));
 }
 
@@ -166,14 +167,12 @@ double default_real(const SysvarRule& r, const doc::Drawing& d) {
   return 0.0;
 }
 
-json real_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
 }  // namespace
 
 DrawingVariableResult set_drawing_variable(Session& session, std::string_view name, const json& value) {
   if (const SwitchVariable* sw = find_switch_variable(name)) {
     auto i = json_value_as_int(value);
-    if (!i || (*i != 0 && *i != 1)) return std::unexpected(invalid_value(name, "0 or 1"));
+    if (!i || (*i != 0 && *i != 1)) return std::unexpected(invalid_value_expecting(name, "0 or 1"));
     session.settings.*(sw->field) = *i == 1;
     return std::monostate{};
   }
@@ -186,28 +185,28 @@ DrawingVariableResult set_drawing_variable(Session& session, std::string_view na
       auto i = json_value_as_int(value);
       bool ok = false;
       for (std::size_t k = 0; i && k < rule->choice_count; ++k) ok = ok || rule->choices[k] == *i;
-      if (!ok) return std::unexpected(invalid_value(name, choice_list(*rule)));
+      if (!ok) return std::unexpected(invalid_value_expecting(name, choice_list(*rule)));
       stored = *i;
       break;
     }
     case SysvarKind::IntRange: {
       auto i = json_value_as_int(value);
       if (!i || *i < rule->lower || *i > rule->upper)
-        return std::unexpected(invalid_value(name, fmt::format("{} to {}", rule->lower, rule->upper)));
+        return std::unexpected(invalid_value_expecting(name, fmt::format("{} to {}", rule->lower, rule->upper)));
       stored = *i;
       break;
     }
     case SysvarKind::RealAtLeast: {
       auto r = sysvar_real_value(value);
       if (!r || (rule->strict ? !(*r > rule->bound) : !(*r >= rule->bound)))
-        return std::unexpected(invalid_value(
+        return std::unexpected(invalid_value_expecting(
             name, (rule->strict ? "a number above " : "a number of at least ") + shortest(rule->bound)));
       stored = *r;
       break;
     }
     case SysvarKind::RealAny: {
       auto r = sysvar_real_value(value);
-      if (!r) return std::unexpected(invalid_value(name, "a number"));
+      if (!r) return std::unexpected(invalid_value_expecting(name, "a number"));
       stored = *r;
       break;
     }
@@ -220,7 +219,7 @@ DrawingVariableResult set_drawing_variable(Session& session, std::string_view na
         std::int64_t aunits = doc && doc->drawing ? angle_settings(doc->drawing->header).aunits : 0;
         if (auto a = parse_angle(value.get_ref<const std::string&>(), aunits)) r = a->radians;
       }
-      if (!r || !std::isfinite(*r)) return std::unexpected(invalid_value(name, "an angle"));
+      if (!r || !std::isfinite(*r)) return std::unexpected(invalid_value_expecting(name, "an angle"));
       constexpr double kTau = 2 * std::numbers::pi;
       double a = std::fmod(*r, kTau);
       if (a < 0) a += kTau;
@@ -229,23 +228,25 @@ DrawingVariableResult set_drawing_variable(Session& session, std::string_view na
       break;
     }
     case SysvarKind::PatternName: {
-      if (!value.is_string()) return std::unexpected(invalid_value(name, "a hatch pattern name"));
+      if (!value.is_string()) return std::unexpected(invalid_value_expecting(name, "a hatch pattern name"));
       std::string upper = base::ascii_to_upper(base::trim_unicode(value.get_ref<const std::string&>()));
-      if (!is_builtin_hatch_pattern(upper)) return std::unexpected(invalid_value(name, "a hatch pattern name"));
+      if (!is_builtin_hatch_pattern(upper))
+        return std::unexpected(invalid_value_expecting(name, "a hatch pattern name"));
       stored = upper;
       break;
     }
     case SysvarKind::BlockName: {
-      if (!value.is_string()) return std::unexpected(invalid_value(name, "a name, or . for none"));
+      if (!value.is_string()) return std::unexpected(invalid_value_expecting(name, "a name, or . for none"));
       std::string_view t = base::trim_unicode(value.get_ref<const std::string&>());
-      if (base::first_chars(t, 255).size() != t.size()) return std::unexpected(invalid_value(name, "a name, or . for none"));
+      if (base::first_chars(t, 255).size() != t.size())
+        return std::unexpected(invalid_value_expecting(name, "a name, or . for none"));
       stored = t == "." ? std::string() : std::string(t);
       break;
     }
     case SysvarKind::PlotStyleName: {
       std::optional<std::string> n;
       if (value.is_string()) n = normalize_plot_style_name(value.get_ref<const std::string&>());
-      if (!n) return std::unexpected(invalid_value(name, "ByLayer, ByBlock or a plot style name"));
+      if (!n) return std::unexpected(invalid_value_expecting(name, "ByLayer, ByBlock or a plot style name"));
       stored = *n;
       break;
     }
@@ -276,9 +277,10 @@ std::optional<json> get_drawing_variable(const Session& session, std::string_vie
       return json(doc::header_int_or(d.header, name, def));
     }
     case SysvarKind::AngleDeg:
-      return real_json(doc::header_real_or(d.header, name, default_real(*rule, d)) * 57.29577951308232);
+      return json_number_or_null(doc::header_real_or(d.header, name, default_real(*rule, d)) * 57.29577951308232);
     case SysvarKind::RealAtLeast:
-    case SysvarKind::RealAny: return real_json(doc::header_real_or(d.header, name, default_real(*rule, d)));
+    case SysvarKind::RealAny:
+      return json_number_or_null(doc::header_real_or(d.header, name, default_real(*rule, d)));
     case SysvarKind::PlotStyleName:
       if (plot_style_mode(d) == PlotStyleMode::ColorDependent) return json("ByColor");
       [[fallthrough]];

@@ -9,6 +9,8 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/detail/numbers.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -27,9 +29,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kDegPerRad = 57.29577951308232;
-
-json real_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 json flag(bool b) { return json(b ? 1 : 0); }
 
 // Civil date of a day count from 1970-01-01 (days may be negative).
@@ -54,7 +53,10 @@ std::optional<json> plain_setting(const Settings& s, std::string_view n) {
   };
 #define QV_ROW(NAME, FIELD) {NAME, [](const Settings& s) { return json(s.FIELD); }}
 #define QV_FLAG(NAME, FIELD) {NAME, [](const Settings& s) { return flag(s.FIELD); }}
-#define QV_REAL(NAME, FIELD) {NAME, [](const Settings& s) { return real_json(s.FIELD); }}
+#define QV_REAL(NAME, FIELD)                                             \
+  {                                                                      \
+    NAME, [](const Settings& s) { return json_number_or_null(s.FIELD); } \
+  }
   static const Row rows[] = {
       QV_ROW("OSMODE", osmode),
       QV_FLAG("QPMODE", qpmode),
@@ -115,7 +117,7 @@ std::optional<json> plain_setting(const Settings& s, std::string_view n) {
 }
 
 std::optional<json> other_setting(const Settings& s, std::string_view n) {
-  if (n == "POLARANG") return real_json(s.polarang * kDegPerRad);
+  if (n == "POLARANG") return json_number_or_null(s.polarang * kDegPerRad);
   if (n == "POLARMODE") return json(s.polarFlags);
   if (n == "SNAPTYPE") return flag(s.polarsnap);
   if (n == "SNAPSTYL") return flag(s.isodraft);
@@ -143,7 +145,7 @@ std::optional<json> process_value(std::string_view n) {
   return std::nullopt;
 }
 
-json corner(double x, double y) { return json::array({real_json(x), real_json(y), 0.0}); }
+json corner(double x, double y) { return json::array({json_number_or_null(x), json_number_or_null(y), 0.0}); }
 
 std::optional<json> document_value(const Session& session, std::string_view n) {
   const DocumentSlot* doc = session.current_document();
@@ -160,13 +162,13 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "VIEWCTR" || n == "VIEWSIZE") {
     if (!doc) return std::nullopt;
     SpaceView v = current_view(*doc);
-    if (n == "VIEWSIZE") return real_json(v.height);
-    return json::array({real_json(v.center.x), real_json(v.center.y), 0.0});
+    if (n == "VIEWSIZE") return json_number_or_null(v.height);
+    return json::array({json_number_or_null(v.center.x), json_number_or_null(v.center.y), 0.0});
   }
   if (n == "VIEWTWIST") {
     if (!doc || !d) return std::nullopt;
     bool model = !doc->current_layout && !doc->active_viewport_handle && !doc->block_editor_open;
-    return real_json(model ? doc::header_real_or(d->header, "VIEWTWIST", 0.0) * kDegPerRad : 0.0);
+    return json_number_or_null(model ? doc::header_real_or(d->header, "VIEWTWIST", 0.0) * kDegPerRad : 0.0);
   }
   if (n == "EXTMIN" || n == "EXTMAX") {
     if (!doc || !d) return std::nullopt;
@@ -182,7 +184,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
       return std::nullopt;
     return std::optional<json>();
   }
-  if (n == "ANGBASE") return real_json(doc::header_real_or(d->header, "ANGBASE", 0.0) * kDegPerRad);
+  if (n == "ANGBASE") return json_number_or_null(doc::header_real_or(d->header, "ANGBASE", 0.0) * kDegPerRad);
   if (n == "SNAPUNIT" || n == "GRIDUNIT") {
     const bool snap = n == "SNAPUNIT";
     geom::Vec2 out{0.5, 0.5};
@@ -195,7 +197,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "CECOLOR") return json(current_color_text(*d));
   if (n == "CONSTRAINTINFER") return flag(d->parametric.settings.infer);
   if (n == "CANNOSCALEVALUE") {
-    doc::AnnoScale s = current_anno_scale(*d);
+    doc::AnnoScale s = engine::current_anno_scale(*d);
     return json(s.paper_units / s.drawing_units);
   }
   if (n == "PSTYLEMODE") return json(plot_style_mode(*d) == PlotStyleMode::Named ? 0 : 1);
@@ -222,17 +224,18 @@ std::optional<json> computed_value(const Session& session, std::string_view n) {
   }
   if (n == "CMDACTIVE") return flag(session.running.has_value());
   if (n == "LASTPOINT")
-    return json::array({real_json(session.last_point.x), real_json(session.last_point.y), real_json(session.last_point.z)});
+    return json::array({json_number_or_null(session.last_point.x), json_number_or_null(session.last_point.y),
+                        json_number_or_null(session.last_point.z)});
   if (n == "OBJECTISOLATIONMODE") return json(0);
   return std::nullopt;
 }
 
 json header_json(const doc::HeaderValue& v) {
   if (auto* i = std::get_if<std::int64_t>(&v)) return json(*i);
-  if (auto* r = std::get_if<double>(&v)) return real_json(*r);
+  if (auto* r = std::get_if<double>(&v)) return json_number_or_null(*r);
   if (auto* t = std::get_if<std::string>(&v)) return json(*t);
   const geom::Vec3& p = std::get<geom::Vec3>(v);
-  return json{{"x", real_json(p.x)}, {"y", real_json(p.y)}, {"z", real_json(p.z)}};
+  return json{{"x", json_number_or_null(p.x)}, {"y", json_number_or_null(p.y)}, {"z", json_number_or_null(p.z)}};
 }
 
 }  // namespace

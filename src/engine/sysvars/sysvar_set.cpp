@@ -14,6 +14,7 @@
 #include "doc/header_vars.h"
 #include "base/utf8.h"
 #include "engine/annotation/annotation_scales.h"
+#include "engine/detail/numbers.h"
 #include "engine/views/layout_switch.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
@@ -31,13 +32,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kTau = 2 * std::numbers::pi;
-constexpr double kRadPerDeg = 0.017453292519943295;
-constexpr std::string_view kAssistantRefusal = "Scrivel can't do that; ask the user.";
-
 using Result = std::expected<void, CommandError>;
 
-CommandError invalid_value(std::string_view name) {
+CommandError invalid_setvar_value(std::string_view name) {
   return CommandError::invalid_params("setvar", fmt::format("invalid value for {}", name));
 }
 
@@ -46,7 +43,7 @@ using Handled = std::optional<Result>;
 
 template <class T>
 Handled store(std::optional<T> v, std::string_view name, auto&& apply) {
-  if (!v) return Result(std::unexpected(invalid_value(name)));
+  if (!v) return Result(std::unexpected(invalid_setvar_value(name)));
   apply(*v);
   return Result();
 }
@@ -163,7 +160,7 @@ Handled session_rule(Session& session, std::string_view n, const json& value) {
     if (v == 1)
       return Result(std::unexpected(
           CommandError::message("OBJECTISOLATIONMODE 1 (isolation saved with the drawing) is not available yet")));
-    if (v != 0) return Result(std::unexpected(invalid_value(n)));
+    if (v != 0) return Result(std::unexpected(invalid_setvar_value(n)));
     return Result();
   }
   if (n == "OSMODE") {
@@ -261,7 +258,7 @@ Result set_layout(Session& session, std::string_view n, const json& value) {
   const doc::Drawing& d = *doc->drawing;
   std::string target;
   if (n == "CTAB") {
-    if (!value.is_string()) return std::unexpected(invalid_value(n));
+    if (!value.is_string()) return std::unexpected(invalid_setvar_value(n));
     target = value.get<std::string>();
   } else {
     auto v = sysvar_int_value(value);
@@ -269,7 +266,7 @@ Result set_layout(Session& session, std::string_view n, const json& value) {
       target = "Model";
     } else if (v == 0) {
       if (doc->current_layout) return {};
-      if (d.layouts.empty()) return std::unexpected(invalid_value(n));
+      if (d.layouts.empty()) return std::unexpected(invalid_setvar_value(n));
       if (doc->last_paper_layout && doc::layout_by_name(d, *doc->last_paper_layout)) {
         target = doc::layout_by_name(d, *doc->last_paper_layout)->name;
       } else if (d.current_layout && doc::layout_by_name(d, *d.current_layout)) {
@@ -281,7 +278,7 @@ Result set_layout(Session& session, std::string_view n, const json& value) {
         target = first->name;
       }
     } else {
-      return std::unexpected(invalid_value(n));
+      return std::unexpected(invalid_setvar_value(n));
     }
   }
   if (!doc->current_layout && base::ascii_iequal(target, "Model")) return {};
@@ -299,7 +296,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
   for (const auto& u : kUnits)
     if (u.name == n) {
       auto v = whole_number(value);
-      if (!v || *v < u.lo || *v > u.hi) return Result(std::unexpected(invalid_value(n)));
+      if (!v || *v < u.lo || *v > u.hi) return Result(std::unexpected(invalid_setvar_value(n)));
       doc::Drawing* d = current_drawing_mut(session);
       if (!d) return Result(std::unexpected(CommandError::no_active_document()));
       doc::set_header_var(d->header, n, *v);
@@ -314,10 +311,10 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     } else if (auto deg = sysvar_real_value(value)) {
       r = *deg * kRadPerDeg;
     }
-    if (!r || !std::isfinite(*r)) return Result(std::unexpected(invalid_value(n)));
-    double a = std::fmod(*r, kTau);
-    if (a < 0) a += kTau;
-    if (!(a < kTau)) a = 0;
+    if (!r || !std::isfinite(*r)) return Result(std::unexpected(invalid_setvar_value(n)));
+    double a = std::fmod(*r, geom::kTau);
+    if (a < 0) a += geom::kTau;
+    if (!(a < geom::kTau)) a = 0;
     doc::Drawing* d = current_drawing_mut(session);
     if (!d) return Result(std::unexpected(CommandError::no_active_document()));
     doc::set_header_var(d->header, "ANGBASE", a);
@@ -326,7 +323,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
   if (n == "SNAPUNIT" || n == "GRIDUNIT") {
     auto p = sysvar_pair_value(value);
     if (p && (n == "SNAPUNIT" ? !(p->x > 0 && p->y > 0) : !(p->x >= 0 && p->y >= 0))) p.reset();
-    if (!p) return Result(std::unexpected(invalid_value(n)));
+    if (!p) return Result(std::unexpected(invalid_setvar_value(n)));
     doc::Drawing* d = current_drawing_mut(session);
     if (!d) return Result(std::unexpected(CommandError::no_active_document()));
     doc::set_header_var(d->header, n, geom::Vec3{p->x, p->y, 0});
@@ -346,7 +343,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
       color = doc::parse_color(value.dump());
     }
     doc::Drawing* d = color ? current_drawing_mut(session) : nullptr;
-    if (!d) return Result(std::unexpected(invalid_value(n)));
+    if (!d) return Result(std::unexpected(invalid_setvar_value(n)));
     doc::remove_header_var(d->header, "CECOLOR_RGB");
     std::visit(
         [&](const auto& c) {
@@ -364,7 +361,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     return Result();
   }
   if (n == "CANNOSCALE") {
-    if (!value.is_string()) return Result(std::unexpected(invalid_value(n)));
+    if (!value.is_string()) return Result(std::unexpected(invalid_setvar_value(n)));
     DocumentSlot* doc = session.current_document();
     if (!doc || !doc->drawing) return Result(std::unexpected(CommandError::no_active_document()));
     const std::string& text = value.get_ref<const std::string&>();
@@ -389,7 +386,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
   }
   if (n == "CONSTRAINTINFER") {
     auto on = sysvar_flag_value(value);
-    if (!on) return Result(std::unexpected(invalid_value(n)));
+    if (!on) return Result(std::unexpected(invalid_setvar_value(n)));
     doc::Drawing* d = current_drawing_mut(session);
     if (!d) return Result(std::unexpected(CommandError::no_active_document()));
     d->parametric.settings.infer = *on;
@@ -397,7 +394,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
   }
   if (n == "VIEWTWIST") {
     auto deg = sysvar_real_value(value);
-    if (!deg) return Result(std::unexpected(invalid_value(n)));
+    if (!deg) return Result(std::unexpected(invalid_setvar_value(n)));
     DocumentSlot* doc = session.current_document();
     if (!doc || !doc->drawing) return Result(std::unexpected(CommandError::no_active_document()));
     if (doc->current_layout || doc->active_viewport_handle || doc->block_editor_open)
@@ -405,7 +402,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     double t = std::fmod(*deg, 360.0);
     if (t < 0) t += 360;
     t *= kRadPerDeg;
-    if (t >= kTau) t = 0;
+    if (t >= geom::kTau) t = 0;
     doc::set_header_var(doc::drawing_make_mut(doc->drawing).header, "VIEWTWIST", t);
     return Result();
   }
@@ -467,11 +464,11 @@ std::optional<doc::HeaderValue> fit_kind(const doc::HeaderValue& old, const doc:
 
 Result header_store(Session& session, std::string_view n, const json& value) {
   auto fresh = header_value_of(value);
-  if (!fresh) return std::unexpected(invalid_value(n));
+  if (!fresh) return std::unexpected(invalid_setvar_value(n));
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
   if (const doc::HeaderValue* old = doc::header_var(d.header, n)) {
     auto fitted = fit_kind(*old, *fresh, value);
-    if (!fitted) return std::unexpected(invalid_value(n));
+    if (!fitted) return std::unexpected(invalid_setvar_value(n));
     fresh = std::move(fitted);
   }
   doc::set_header_var(d.header, n, std::move(*fresh));
@@ -487,7 +484,7 @@ std::optional<Result> dimension_path(Session& session, std::string_view n, std::
   const doc::DimStyle* style = doc::dim_style_by_name(d, style_name);
   doc::DimStyle applied = style ? *style : doc::standard_dim_style();
   if (!doc::apply_dim_style_overrides(applied, {{std::string(field), base::JsonValue(value)}}).empty())
-    return Result(std::unexpected(invalid_value(n)));
+    return Result(std::unexpected(invalid_setvar_value(n)));
   json written = doc::dim_style_to_value(applied);
   auto it = written.find(field);
   if (it != written.end() && it->is_number_float()) {

@@ -14,17 +14,13 @@
 #include "engine/sysvars/drawing_rules.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
 namespace {
 
 using nlohmann::json;
-
-Session drawing_session() {
-  Session s = new_session();
-  new_drawing_document(s, false);
-  return s;
-}
+using testing::drawing_session;
 
 std::string error_text(const std::expected<void, CommandError>& r) { return r ? std::string("ok") : r.error().text(); }
 

@@ -8,12 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/detail/numbers.h"
+
 namespace quodra::engine {
 
 namespace {
-
-constexpr double kTau = 6.283185307179586;
-constexpr double kDeg = 57.29577951308232;
 
 int clamp_precision(std::int64_t p) { return static_cast<int>(std::clamp<std::int64_t>(p, 0, 8)); }
 
@@ -146,15 +145,16 @@ std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec)
   const int p = clamp_precision(auprec);
   double a = 0.0;
   if (std::isfinite(angle)) {
-    a = std::fmod(angle, kTau);
-    if (a < 0) a += kTau;
-    if (a >= kTau) a = 0;
+    a = std::fmod(angle, geom::kTau);
+    if (a < 0) a += geom::kTau;
+    if (a >= geom::kTau) a = 0;
   }
-  const double deg = a * kDeg;
+  const double deg = a * kDegPerRad;
   switch (aunits) {
     case 1: return format_dms(deg, p);
     case 2: return fixed(wrap_full_turn(deg / 0.9, 400, p), p) + "g";
-    case 3: return fixed(wrap_full_turn(a, kTau, p), p) + "r";
+    case 3:
+      return fixed(wrap_full_turn(a, geom::kTau, p), p) + "r";
     case 4: {
       double b;
       const char *first, *last;

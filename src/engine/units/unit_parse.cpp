@@ -10,19 +10,13 @@
 #include "base/number_syntax.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
+#include "engine/detail/numbers.h"
 
 namespace quodra::engine {
 
 namespace {
 
-constexpr double kRadPerDeg = 0.017453292519943295;
-
 std::optional<double> number(std::string_view s) { return base::parse_decimal_real(s); }
-
-std::optional<double> finite_or_none(double v) {
-  if (!std::isfinite(v)) return std::nullopt;
-  return v;
-}
 
 std::vector<std::string_view> split_words(std::string_view s) {
   std::vector<std::string_view> words;

@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
+#include "engine/detail/numbers.h"
 #include "engine/session/operations.h"
 #include "engine/snap/osnap_cursor.h"
 
@@ -18,8 +19,6 @@ const doc::DrawingLayout* layout_named(const doc::Drawing& d, std::string_view n
     if (l.name == name) return &l;
   return nullptr;
 }
-
-bool positive_finite(double v) { return std::isfinite(v) && v > 0.0; }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "doc/entity/transform.h"
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
+#include "engine/args/call_args.h"
 #include "engine/blocks/block_references.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/session/catalog.h"
@@ -24,10 +25,6 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::size_t kMaxPath = 16;
-
-CommandError bad(std::string_view id, std::string message) { return CommandError::invalid_params(std::string(id), std::move(message)); }
-
-std::string hex(doc::Handle h) { return doc::handle_hex(h); }
 
 const doc::Entity* find_in_store(const doc::EntityStore& store, doc::Handle h) {
   const doc::SharedEntity* e = doc::store_entity_by_handle(store, h);
@@ -55,7 +52,7 @@ doc::EntityStore* reference_space(doc::Drawing& d, doc::Handle reference) {
 std::expected<void, CommandError> add_to_reference_space(doc::Drawing& d, doc::Handle reference, doc::Entity e,
                                                          std::string_view id) {
   doc::EntityStore* store = reference_space(d, reference);
-  if (!store) return std::unexpected(bad(id, "the space of the reference is gone"));
+  if (!store) return std::unexpected(invalid_params(id, "the space of the reference is gone"));
   doc::ensure_layer(d, e.common.layer);
   store = reference_space(d, reference);
   doc::store_upsert_entity(*store, std::move(e));
@@ -127,7 +124,7 @@ doc::ReferenceEdit* open_edit(DocumentSlot* slot) {
 
 Json handle_list(const std::vector<doc::Handle>& handles) {
   Json out = Json::array();
-  for (doc::Handle h : handles) out.push_back(hex(h));
+  for (doc::Handle h : handles) out.push_back(doc::handle_hex(h));
   return out;
 }
 
@@ -138,20 +135,23 @@ std::vector<doc::Handle> working_handles(const doc::ReferenceEdit& edit) { retur
 std::expected<EditLevel, CommandError> resolve_edit_level(const doc::Drawing& d, const doc::Insert& ref,
                                                           const geom::Affine2& parent) {
   const doc::SharedBlock block = doc::block_by_name(d, ref.block);
-  if (!block) return std::unexpected(bad("refedit", fmt::format("block \"{}\" not found", ref.block)));
+  if (!block) return std::unexpected(invalid_params("refedit", fmt::format("block \"{}\" not found", ref.block)));
   if (block->xref_path)
-    return std::unexpected(bad("refedit", fmt::format("\"{}\" is an external reference: editing it in place would write "
-                                                      "its source drawing, which is not available yet. Open it with "
-                                                      "XOPEN, edit and save it, then reload.",
-                                                      block->name)));
+    return std::unexpected(
+        invalid_params("refedit", fmt::format("\"{}\" is an external reference: editing it in place would write "
+                                              "its source drawing, which is not available yet. Open it with "
+                                              "XOPEN, edit and save it, then reload.",
+                                              block->name)));
   if (block->name.starts_with('*'))
-    return std::unexpected(bad("refedit", fmt::format("\"{}\" is generated geometry and can't be edited in place", block->name)));
+    return std::unexpected(invalid_params(
+        "refedit", fmt::format("\"{}\" is generated geometry and can't be edited in place", block->name)));
   const geom::Affine2 m = geom::affine2_compose(parent, doc::insert_transform(ref, {block->base_point.x, block->base_point.y}));
   const double sx = std::fabs(ref.scale.x), sy = std::fabs(ref.scale.y);
   const bool finite = std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
                       std::isfinite(m.e) && std::isfinite(m.f);
   if (!finite || std::fabs(m.det()) < 1e-12 || std::fabs(sx - sy) > std::max(sx, sy) * 1e-9)
-    return std::unexpected(bad("refedit", "the reference must be scaled equally in X and Y (and not flat) to be edited in place"));
+    return std::unexpected(invalid_params(
+        "refedit", "the reference must be scaled equally in X and Y (and not flat) to be edited in place"));
   return EditLevel{block, m};
 }
 
@@ -159,7 +159,7 @@ std::expected<std::vector<EditLevel>, CommandError> resolve_edit_levels(const do
                                                                         const std::vector<doc::Handle>& path) {
   const doc::Entity* e = find_anywhere(d, reference);
   const auto* ins = e ? e->kind.get_if<doc::Insert>() : nullptr;
-  if (!ins) return std::unexpected(bad("refedit", "select a block reference"));
+  if (!ins) return std::unexpected(invalid_params("refedit", "select a block reference"));
   std::vector<EditLevel> levels;
   auto first = resolve_edit_level(d, *ins, geom::Affine2::identity());
   if (!first) return std::unexpected(first.error());
@@ -167,11 +167,13 @@ std::expected<std::vector<EditLevel>, CommandError> resolve_edit_levels(const do
   for (std::size_t k = 0; k < path.size() && k < kMaxPath; ++k) {
     const EditLevel& last = levels.back();
     const doc::Entity* nested = find_in_store(last.block->entities, path[k]);
-    if (!nested) return std::unexpected(bad("refedit", fmt::format("block \"{}\" has no object {}", last.block->name, hex(path[k]))));
+    if (!nested)
+      return std::unexpected(invalid_params(
+          "refedit", fmt::format("block \"{}\" has no object {}", last.block->name, doc::handle_hex(path[k]))));
     const auto* nested_ins = nested->kind.get_if<doc::Insert>();
     if (!nested_ins)
-      return std::unexpected(bad("refedit", fmt::format("object {} of block \"{}\" is not a block reference", hex(path[k]),
-                                                        last.block->name)));
+      return std::unexpected(invalid_params("refedit", fmt::format("object {} of block \"{}\" is not a block reference",
+                                                                   doc::handle_hex(path[k]), last.block->name)));
     auto level = resolve_edit_level(d, *nested_ins, last.transform);
     if (!level) return std::unexpected(level.error());
     levels.push_back(std::move(*level));
@@ -186,7 +188,7 @@ std::expected<doc::ReferenceEdit, CommandError> open_reference_edit(Session& ses
                                                                     bool attdefs) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  if (levels.empty()) return std::unexpected(bad("refedit", "select a block reference"));
+  if (levels.empty()) return std::unexpected(invalid_params("refedit", "select a block reference"));
   const EditLevel& edited = levels.back();
   const doc::Entity* ref = find_anywhere(*slot->drawing, reference);
   doc::ReferenceEdit record;
@@ -231,7 +233,7 @@ std::expected<doc::ReferenceEdit, CommandError> open_reference_edit(Session& ses
   if (failure) return std::unexpected(*failure);
   doc::EntityStore* space = reference_space(work, reference);
   if (!space || !doc::set_entity_visible(*space, reference, false))
-    return std::unexpected(bad("refedit", doc::doc_error_display(doc::DocError::no_such_entity(reference))));
+    return std::unexpected(invalid_params("refedit", doc::doc_error_display(doc::DocError::no_such_entity(reference))));
   work.reference_edit = record;
   slot->drawing = std::make_shared<const doc::Drawing>(std::move(work));
   set_selection(session, record.working_set);
@@ -250,17 +252,22 @@ std::expected<Json, CommandError> change_working_set(Session& session, const std
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (!slot->drawing->reference_edit)
-    return std::unexpected(bad("refset", "no block reference is being edited (REFEDIT)"));
+    return std::unexpected(invalid_params("refset", "no block reference is being edited (REFEDIT)"));
   doc::ReferenceEdit r = *slot->drawing->reference_edit;
   const std::optional<geom::Affine2> inverse = invert_affine(r.transform);
-  if (!inverse) return std::unexpected(bad("refset", "the reference can't be inverted"));
+  if (!inverse) return std::unexpected(invalid_params("refset", "the reference can't be inverted"));
   for (const auto* list : {&add, &remove})
     for (doc::Handle h : *list)
-      if (!find_anywhere(*slot->drawing, h)) return std::unexpected(bad("refset", fmt::format("no object {}", hex(h))));
+      if (!find_anywhere(*slot->drawing, h))
+        return std::unexpected(invalid_params("refset", fmt::format("no object {}", doc::handle_hex(h))));
   for (doc::Handle h : remove)
-    if (!is_working(r, h)) return std::unexpected(bad("refset", fmt::format("object {} is not in the working set", hex(h))));
+    if (!is_working(r, h))
+      return std::unexpected(
+          invalid_params("refset", fmt::format("object {} is not in the working set", doc::handle_hex(h))));
   const doc::SharedBlock block = doc::block_by_name(*slot->drawing, r.block_name);
-  if (!block) return std::unexpected(bad("refset", fmt::format("block \"{}\" is gone; REFCLOSE Discard", r.block_name)));
+  if (!block)
+    return std::unexpected(
+        invalid_params("refset", fmt::format("block \"{}\" is gone; REFCLOSE Discard", r.block_name)));
   doc::Drawing work = *slot->drawing;
   std::uint64_t added = 0, removed = 0;
   for (doc::Handle h : add) {
@@ -318,11 +325,12 @@ std::expected<Json, CommandError> remove_from_working_set(Session& session, cons
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (!slot->drawing->reference_edit)
-    return std::unexpected(bad("refset", "no block reference is being edited (REFEDIT)"));
+    return std::unexpected(invalid_params("refset", "no block reference is being edited (REFEDIT)"));
   std::vector<doc::Handle> in_set;
   std::uint64_t ignored = 0;
   for (doc::Handle h : handles) {
-    if (!find_anywhere(*slot->drawing, h)) return std::unexpected(bad("refset", fmt::format("no object {}", hex(h))));
+    if (!find_anywhere(*slot->drawing, h))
+      return std::unexpected(invalid_params("refset", fmt::format("no object {}", doc::handle_hex(h))));
     if (is_working(*slot->drawing->reference_edit, h))
       in_set.push_back(h);
     else
@@ -338,16 +346,18 @@ std::expected<Json, CommandError> close_reference_edit(Session& session, bool sa
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (!slot->drawing->reference_edit)
-    return std::unexpected(bad("refclose", "no block reference is being edited (REFEDIT)"));
+    return std::unexpected(invalid_params("refclose", "no block reference is being edited (REFEDIT)"));
   const doc::ReferenceEdit r = *slot->drawing->reference_edit;
   doc::Drawing work = *slot->drawing;
   std::uint64_t objects = 0;
   if (save) {
     const doc::SharedBlock block = doc::block_by_name(work, r.block_name);
     if (!block)
-      return std::unexpected(bad("refclose", fmt::format("block \"{}\" is gone; use REFCLOSE Discard", r.block_name)));
+      return std::unexpected(
+          invalid_params("refclose", fmt::format("block \"{}\" is gone; use REFCLOSE Discard", r.block_name)));
     const std::optional<geom::Affine2> inverse = invert_affine(r.transform);
-    if (!inverse) return std::unexpected(bad("refclose", "the reference can't be inverted; use REFCLOSE Discard"));
+    if (!inverse)
+      return std::unexpected(invalid_params("refclose", "the reference can't be inverted; use REFCLOSE Discard"));
     std::vector<doc::Entity> contents;
     block->entities.for_each([&](const doc::Entity& e) {
       auto p = std::find_if(r.placed.begin(), r.placed.end(), [&](const auto& w) { return w[0] != 0 && w[1] == e.handle.value; });
@@ -371,9 +381,10 @@ std::expected<Json, CommandError> close_reference_edit(Session& session, bool sa
       moved.push_back(doc::Handle{p[2]});
     }
     if (block_contains_block(work.blocks, contents, r.block_name))
-      return std::unexpected(bad("refclose", fmt::format("Block \"{}\" would reference itself; remove that reference or use "
-                                                         "REFCLOSE Discard.",
-                                                         r.block_name)));
+      return std::unexpected(
+          invalid_params("refclose", fmt::format("Block \"{}\" would reference itself; remove that reference or use "
+                                                 "REFCLOSE Discard.",
+                                                 r.block_name)));
     doc::BlockDefinition updated = *block;
     updated.entities = doc::new_entity_store();
     for (doc::Entity& e : contents) doc::store_upsert_entity(updated.entities, std::move(e));
