@@ -37,6 +37,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/menus/canvas_menus.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
@@ -48,7 +49,7 @@ namespace quodra::ui {
 namespace {
 
 // A press becomes a drag after more than this many points.
-constexpr float kDragThreshold = 16.0f;
+constexpr float kCanvasDragThreshold = 16.0f;
 // The wheel's step in points: one notch with ZOOMFACTOR 60 zooms by about 18 %.
 constexpr double kWheelLinePoints = 50.0;
 // A lasso adds a point once the pointer moved this far (points) from its last one, up
@@ -56,11 +57,7 @@ constexpr double kWheelLinePoints = 50.0;
 constexpr double kLassoStep = 2.0;
 constexpr std::size_t kMaxLassoPoints = 100000;
 
-ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
-
 float distance(ScreenPoint a, ScreenPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-bool input_suppressed(const AppState& app) { return app.assistant_turn && !app.inside_control_request; }
 
 CanvasTransform transform_for(const engine::DocumentSlot& slot, float x, float y, float w, float h) {
   const engine::ViewState view = engine::current_working_view(slot);
@@ -341,7 +338,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
   if (cs.press && !cs.press->started) {
     if (!takes_points) {
       cs.press.reset();
-    } else if (mouse && !middle && !suppressed && distance(*mouse, cs.press->at) > kDragThreshold) {
+    } else if (mouse && !middle && !suppressed && distance(*mouse, cs.press->at) > kCanvasDragThreshold) {
       feed_canvas_point(app, cs.press->point.x, cs.press->point.y, cs.press->snap);
       cs.press->started = true;
     }
@@ -403,7 +400,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     return;
   }
   if (started || !was_on_canvas || suppressed || cs.primary_pan || realtime_pan || middle || !hovered || !mouse) return;
-  const float limit = takes_points ? kDragThreshold : io.MouseDragThreshold;
+  const float limit = takes_points ? kCanvasDragThreshold : io.MouseDragThreshold;
   if (io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] > limit * limit) return;
   deliver_click(app, cs, t, *mouse);
 }
@@ -810,6 +807,8 @@ std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, 
   }
   return std::nullopt;
 }
+
+bool input_suppressed(const AppState& app) { return app.assistant_turn && !app.inside_control_request; }
 
 bool canvas_takes_points(AppState& app) {
   engine::Session& s = app.session;

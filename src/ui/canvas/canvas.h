@@ -111,6 +111,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height);
 /// order), while no command runs.
 std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at);
 
+/// Whether the canvas ignores the mouse and keys: while the assistant runs a turn, unless a
+/// control request is being answered.
+bool input_suppressed(const AppState& app);
 /// Whether a click on the canvas gives the running command a point now.
 bool canvas_takes_points(AppState& app);
 /// One drawing point to the session, with the object snap found there (Ctrl during

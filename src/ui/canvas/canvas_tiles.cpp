@@ -8,14 +8,13 @@
 #include "engine/cmd/view/vports.h"
 #include "ui/canvas/canvas.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
 
 namespace {
 
 bool paintable(const CanvasTile& t) { return t.max_x - t.min_x >= 1.0f && t.max_y - t.min_y >= 1.0f; }
-
-ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "engine/snap/osnap_modes.h"
 #include "engine/units/unit_format.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
@@ -19,8 +20,6 @@ constexpr Rgba kTipFill{255, 255, 225, 255}, kTipInk{0, 0, 0, 255};
 constexpr Rgba kTooltipFill{244, 244, 244, 255}, kTooltipInk{32, 32, 32, 255};
 // Tracking paths are dotted: one dot of this radius every kDotStep points.
 constexpr float kDotRadius = 1.0f, kDotStep = 6.0f;
-
-ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 ScreenPoint at(float x, float y) { return {x, y}; }
 

@@ -46,7 +46,7 @@ bool default_spawn(std::function<void()> work, std::string& error) {
   }
 }
 
-bool inside(const render::Rect& r, const std::optional<render::Rect>& window) {
+bool window_inside(const render::Rect& r, const std::optional<render::Rect>& window) {
   return !window || (r.min_x >= window->min_x && r.max_x <= window->max_x && r.min_y >= window->min_y &&
                      r.max_y <= window->max_y);
 }
@@ -197,7 +197,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     united->min_x = std::fmin(united->min_x, r.min_x), united->min_y = std::fmin(united->min_y, r.min_y);
     united->max_x = std::fmax(united->max_x, r.max_x), united->max_y = std::fmax(united->max_y, r.max_y);
   }
-  auto covers = [&](const std::optional<render::Rect>& window) { return !united || inside(*united, window); };
+  auto covers = [&](const std::optional<render::Rect>& window) { return !united || window_inside(*united, window); };
 
   if (state.list && state.key == key && covers(state.window)) {
     state.last_way = RebuildWay::UpToDate;

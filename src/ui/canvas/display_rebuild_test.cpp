@@ -13,7 +13,7 @@
 namespace quodra::ui {
 namespace {
 
-struct Fixture {
+struct RebuildFixture {
   engine::Session session = engine::new_session();
   CanvasDisplayState state;
   std::vector<std::function<void()>> jobs;  // background work, run when the test says
@@ -21,7 +21,7 @@ struct Fixture {
   bool render_throws = false;
   int renders = 0;
 
-  Fixture() {
+  RebuildFixture() {
     engine::new_drawing_document(session, false);
     add_line(0, 0, 10, 10);
     state.spawn = [this](std::function<void()> work, std::string& error) {
@@ -60,7 +60,7 @@ struct Fixture {
 };
 
 TEST(CanvasRebuild, ViewMovesRebuildInTheBackground) {
-  Fixture f;
+  RebuildFixture f;
   EXPECT_EQ(f.frame(0, 0), RebuildWay::Synchronous);
   EXPECT_EQ(f.state.generation, 1u);
   const auto first = f.state.list;
@@ -80,7 +80,7 @@ TEST(CanvasRebuild, ViewMovesRebuildInTheBackground) {
 }
 
 TEST(CanvasRebuild, ContentChangesRebuildInTheirFrame) {
-  Fixture f;
+  RebuildFixture f;
   f.frame(0, 0);
   EXPECT_EQ(f.frame(30, 0), RebuildWay::Background);
   f.add_line(1, 1, 2, 2);
@@ -97,7 +97,7 @@ TEST(CanvasRebuild, ContentChangesRebuildInTheirFrame) {
 }
 
 TEST(CanvasRebuild, FailuresFallBackToTheUiThread) {
-  Fixture f;
+  RebuildFixture f;
   f.frame(0, 0);
   f.spawn_fails = true;
   EXPECT_EQ(f.frame(50, 0), RebuildWay::Synchronous);
@@ -111,7 +111,7 @@ TEST(CanvasRebuild, FailuresFallBackToTheUiThread) {
 }
 
 TEST(CanvasRebuild, BackgroundRebuildsBringTheirGpuBatches) {
-  Fixture f;
+  RebuildFixture f;
   f.state.prepare = [](const render::DisplayList&, std::uint64_t serial) {
     gpu::PreparedDrawing p;
     p.key = serial;
@@ -129,7 +129,7 @@ TEST(CanvasRebuild, BackgroundRebuildsBringTheirGpuBatches) {
 }
 
 TEST(CanvasRebuild, NoDocumentDoesNothing) {
-  Fixture f;
+  RebuildFixture f;
   f.session.current = 3;
   f.frame(0, 0);
   EXPECT_FALSE(f.state.list);

@@ -10,12 +10,11 @@
 #include "doc/color_names.h"
 #include "render/fill_outline.h"
 #include "ui/gpu/canvas_view.h"
+#include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
 
 namespace {
-
-ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 std::uint8_t channel(double v) { return std::uint8_t(std::clamp(v, 0.0, 255.0)); }
 

@@ -18,6 +18,7 @@
 #include "ui/cmdline/dynamic_input.h"
 #include "ui/cmdline/layout.h"
 #include "ui/cmdline/suggestions.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
@@ -36,8 +37,7 @@ constexpr std::size_t kText = 20, kSecondary = 21, kWeak = 22, kAccent = 26, kBa
 
 constexpr float kPromptSize = 12.5f, kSmallSize = 11.5f;
 
-ImU32 col(const Palette& p, std::size_t i) { return IM_COL32(p[i].r, p[i].g, p[i].b, p[i].a); }
-ImVec2 v2(float x, float y) { return ImVec2(x, y); }
+ImU32 palette_color(const Palette& p, std::size_t i) { return IM_COL32(p[i].r, p[i].g, p[i].b, p[i].a); }
 
 float text_width(float size, std::string_view t) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, t.data(), t.data() + t.size()).x;
@@ -61,7 +61,7 @@ bool hit(const char* id, int index, const CmdRect& r) {
 
 bool prompt_is_shown(AppState& app) { return engine::active_prompt(app.session).has_value(); }
 
-void pointer(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const CmdRect& canvas) {
+void handle_pointer(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const CmdRect& canvas) {
   const ImGuiIO& io = ImGui::GetIO();
   // The history edge: a drag changes the number of inline rows through the row command.
   if (!l.expanded) {
@@ -95,10 +95,10 @@ void paint_history(AppState& app, const CommandLineLayout& l, const Palette& pal
   const std::vector<std::string>& history = app.session.history;
   if (l.expanded) {
     const CmdRect& r = l.expanded_rect;
-    dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kBarFill), 3);
-    dl->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kExpandedStroke), 3, 0, 1);
+    dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kBarFill), 3);
+    dl->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kExpandedStroke), 3, 0, 1);
     ImGui::SetCursorScreenPos(v2(r.min_x + 8, r.min_y + 3));
-    ImGui::PushStyleColor(ImGuiCol_Text, col(pal, colour::kSecondary));
+    ImGui::PushStyleColor(ImGuiCol_Text, palette_color(pal, colour::kSecondary));
     if (ImGui::BeginChild("cmd_history", v2(r.max_x - r.min_x - 16, r.max_y - r.min_y - 6), false)) {
       ImGuiListClipper clipper;
       clipper.Begin(int(history.size()), kHistoryRowHeight);
@@ -111,12 +111,12 @@ void paint_history(AppState& app, const CommandLineLayout& l, const Palette& pal
   }
   if (l.rows == 0) return;
   const CmdRect& r = l.rows_rect;
-  dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kRowsFill), 3);
+  dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kRowsFill), 3);
   const std::size_t first = history.size() - l.rows;
   for (unsigned i = 0; i < l.rows; ++i) {
     const std::string& line = history[first + i];
     dl->AddText(ImGui::GetFont(), kSmallSize, v2(r.min_x + 8, r.min_y + 1 + kHistoryRowHeight * i),
-                col(pal, colour::kSecondary), line.c_str());
+                palette_color(pal, colour::kSecondary), line.c_str());
   }
 }
 
@@ -124,9 +124,9 @@ void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, 
                bool blocked) {
   const CmdRect& b = l.bar;
   const float mid = (b.min_y + b.max_y) / 2;
-  dl->AddRectFilled(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), col(pal, colour::kBarFill), 3);
-  dl->AddRect(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), col(pal, colour::kBarStroke), 3, 0, 1);
-  draw_text(dl, 12, b.min_x + 8, mid, col(pal, colour::kSecondary), ">_");
+  dl->AddRectFilled(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), palette_color(pal, colour::kBarFill), 3);
+  dl->AddRect(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), palette_color(pal, colour::kBarStroke), 3, 0, 1);
+  draw_text(dl, 12, b.min_x + 8, mid, palette_color(pal, colour::kSecondary), ">_");
   dl->PushClipRect(v2(b.min_x + 26, b.min_y), v2(l.toggle_rect.min_x, b.max_y), true);
   const CommandLineView view = command_line_prompt_view(app);
   float x = b.min_x + 30;
@@ -136,24 +136,24 @@ void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, 
       const float w = text_width(kPromptSize, piece.text);
       const CmdRect r{x, b.min_y + 3, x + w, b.min_y + 21};
       const bool clicked = hit("kw", int(piece.keyword), r);
-      if (ImGui::IsItemHovered()) dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kHover), 2);
-      x = draw_text(dl, kPromptSize, x, mid, col(pal, colour::kKeyword), piece.text);
+      if (ImGui::IsItemHovered()) dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kHover), 2);
+      x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, colour::kKeyword), piece.text);
       if (clicked && !blocked) (void)engine::submit_input(app.session, engine::CommandInput::keyword(piece.text));
       continue;
     }
     const std::size_t c = piece.role == R::Label || piece.role == R::Placeholder ? colour::kWeak : colour::kText;
-    x = draw_text(dl, kPromptSize, x, mid, col(pal, c), piece.text);
+    x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, c), piece.text);
   }
   if (view.verbatim && !view.prompt.ends_with(' ')) x += 4;
-  x = draw_text(dl, kPromptSize, x, mid, col(pal, colour::kText), cl.line);
+  x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, colour::kText), cl.line);
   if (!cl.preedit.empty()) {
     const float start = x;
-    x = draw_text(dl, kPromptSize, x, mid, col(pal, colour::kText), cl.preedit);
-    dl->AddLine(v2(start, b.max_y - 7), v2(x, b.max_y - 7), col(pal, colour::kAccent), 1);
+    x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, colour::kText), cl.preedit);
+    dl->AddLine(v2(start, b.max_y - 7), v2(x, b.max_y - 7), palette_color(pal, colour::kAccent), 1);
   }
   const float caret = x + 1;
   if (!blocked && int(std::floor(2 * ImGui::GetTime())) % 2 == 0)
-    dl->AddLine(v2(caret, b.min_y + 5), v2(caret, b.max_y - 5), col(pal, colour::kText), 1);
+    dl->AddLine(v2(caret, b.min_y + 5), v2(caret, b.max_y - 5), palette_color(pal, colour::kText), 1);
   dl->PopClipRect();
   cl.rects_valid = true;
   cl.bar_rect = b;
@@ -161,15 +161,15 @@ void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, 
   // The history button: a chevron that points to where the history opens.
   const float cx = b.max_x - 14, s = 4, dir = cl.history_expanded ? 1 : -1;
   dl->AddTriangleFilled(v2(cx - s, mid - dir * s / 2), v2(cx + s, mid - dir * s / 2), v2(cx, mid + dir * s / 2),
-                        col(pal, colour::kSecondary));
+                        palette_color(pal, colour::kSecondary));
 }
 
 void paint_suggestions(AppState& app, CommandLineState& cl, const CommandLineLayout& l,
                        const std::vector<Suggestion>& rows, const Palette& pal, ImDrawList* dl, bool blocked) {
   if (!l.popup_rect) return;
   const CmdRect& p = *l.popup_rect;
-  dl->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), col(pal, colour::kPopupFill), 3);
-  dl->AddRect(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), col(pal, colour::kBarStroke), 3, 0, 1);
+  dl->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), palette_color(pal, colour::kPopupFill), 3);
+  dl->AddRect(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), palette_color(pal, colour::kBarStroke), 3, 0, 1);
   std::optional<std::string> start;
   for (std::size_t j = 0; j < rows.size(); ++j) {
     const CmdRect r{p.min_x, p.min_y + kSuggestionRowHeight * j, p.max_x, p.min_y + kSuggestionRowHeight * (j + 1)};
@@ -177,11 +177,11 @@ void paint_suggestions(AppState& app, CommandLineState& cl, const CommandLineLay
     const bool hovered = ImGui::IsItemHovered();
     if (j == 0 || hovered)
       dl->AddRectFilled(v2(r.min_x + 1, r.min_y + 1), v2(r.max_x - 1, r.max_y - 1),
-                        col(pal, hovered ? colour::kHover : colour::kSelected), 2);
+                        palette_color(pal, hovered ? colour::kHover : colour::kSelected), 2);
     const float mid = (r.min_y + r.max_y) / 2;
-    draw_text(dl, kPromptSize, r.min_x + 8, mid, col(pal, colour::kText), rows[j].label);
+    draw_text(dl, kPromptSize, r.min_x + 8, mid, palette_color(pal, colour::kText), rows[j].label);
     const std::string& d = rows[j].description;
-    draw_text(dl, kSmallSize, r.max_x - 8 - text_width(kSmallSize, d), mid, col(pal, colour::kWeak), d);
+    draw_text(dl, kSmallSize, r.max_x - 8 - text_width(kSmallSize, d), mid, palette_color(pal, colour::kWeak), d);
     if (clicked && !blocked) start = base::ascii_to_lower(rows[j].insert);
   }
   if (start) {
@@ -215,15 +215,15 @@ void paint_field_box(ImDrawList* dl, const Palette& pal, ImVec2 at, const std::s
   const float tw = text_width(kSmallSize, text);
   const float w = std::max(tw + 10 + (locked ? 11 : 0), 40.0f), h = kSmallSize + 6;
   const ImVec2 a = v2(at.x - w / 2, at.y - h / 2), b = v2(at.x + w / 2, at.y + h / 2);
-  dl->AddRectFilled(a, b, col(pal, colour::kFieldFill), 2);
-  dl->AddRect(a, b, col(pal, current ? colour::kAccent : colour::kWeak), 2, 0, current ? 1.5f : 1.0f);
-  const float end = draw_text(dl, kSmallSize, a.x + 5, at.y, col(pal, typed || locked ? colour::kText : colour::kWeak), text);
-  if (current) dl->AddLine(v2(end + 1, at.y - kSmallSize / 2), v2(end + 1, at.y + kSmallSize / 2), col(pal, colour::kText), 1);
+  dl->AddRectFilled(a, b, palette_color(pal, colour::kFieldFill), 2);
+  dl->AddRect(a, b, palette_color(pal, current ? colour::kAccent : colour::kWeak), 2, 0, current ? 1.5f : 1.0f);
+  const float end = draw_text(dl, kSmallSize, a.x + 5, at.y, palette_color(pal, typed || locked ? colour::kText : colour::kWeak), text);
+  if (current) dl->AddLine(v2(end + 1, at.y - kSmallSize / 2), v2(end + 1, at.y + kSmallSize / 2), palette_color(pal, colour::kText), 1);
   if (locked) {
     const ImVec2 body = v2(b.x - 10, at.y - 1);
-    dl->AddRectFilled(body, v2(body.x + 7, body.y + 5), col(pal, colour::kAccent));
+    dl->AddRectFilled(body, v2(body.x + 7, body.y + 5), palette_color(pal, colour::kAccent));
     dl->PathArcTo(v2(body.x + 3.5f, body.y), 2.5f, float(std::numbers::pi), float(2 * std::numbers::pi));
-    dl->PathStroke(col(pal, colour::kAccent), 0, 1.2f);
+    dl->PathStroke(palette_color(pal, colour::kAccent), 0, 1.2f);
   }
 }
 
@@ -273,9 +273,9 @@ void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
       ++distances;
       const ImVec2 n = len <= 0.001f ? v2(0, -1) : v2(v.y / len, -v.x / len);
       const ImVec2 o = v2(24.0f * distances * n.x, 24.0f * distances * n.y);
-      dl->AddLine(v2(as.x + o.x, as.y + o.y), v2(cs.x + o.x, cs.y + o.y), col(pal, colour::kSecondary), 1);
+      dl->AddLine(v2(as.x + o.x, as.y + o.y), v2(cs.x + o.x, cs.y + o.y), palette_color(pal, colour::kSecondary), 1);
       for (ImVec2 p : {as, cs})
-        dl->AddLine(v2(p.x + 0.2f * o.x, p.y + 0.2f * o.y), v2(p.x + 1.1f * o.x, p.y + 1.1f * o.y), col(pal, colour::kWeak), 1);
+        dl->AddLine(v2(p.x + 0.2f * o.x, p.y + 0.2f * o.y), v2(p.x + 1.1f * o.x, p.y + 1.1f * o.y), palette_color(pal, colour::kWeak), 1);
       const float t = distances == 1 ? 0.5f : 0.75f;
       label = v2(as.x + o.x + t * v.x, as.y + o.y + t * v.y);
     } else {
@@ -284,7 +284,7 @@ void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
       const double from = f.kind == 2 ? 0.0 : f.reference;
       double sweep = std::remainder(direction - from, 2 * std::numbers::pi);
       dl->PathArcTo(as, radius, float(-from), float(-(from + sweep)), 24);
-      dl->PathStroke(col(pal, colour::kSecondary), 0, 1);
+      dl->PathStroke(palette_color(pal, colour::kSecondary), 0, 1);
       const double mid = from + sweep / 2;
       label = v2(as.x + float(std::cos(mid)) * (radius + 24), as.y - float(std::sin(mid)) * (radius + 24));
     }
@@ -320,7 +320,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
     if (ImGui::Begin("##cmdline", nullptr, kFlags)) {
-      pointer(app, cl, l, place.canvas);
+      handle_pointer(app, cl, l, place.canvas);
       // The row command may have changed the rows: lay out again before painting.
       l = command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded,
                               rows.size());

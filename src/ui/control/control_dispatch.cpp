@@ -18,6 +18,7 @@
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
 
@@ -58,7 +59,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr float kMinWindowWidth = 640, kMinWindowHeight = 560, kMaxWindowSide = 16384;
+constexpr float kMaxWindowSide = 16384;
 
 bool is_escape_name(const Json& params) {
   std::optional<std::string> key = param_str(params, "key");

@@ -8,6 +8,7 @@
 
 #include "dock/column_geometry.h"
 #include "dock/drop_zones.h"
+#include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
 
@@ -18,16 +19,10 @@ namespace {
 bool keyboard_focused() { return ImGui::IsItemFocused() && !GImGui->NavDisableHighlight; }
 
 using dock::Panel;
-using dock::ScreenPoint;
-using dock::ScreenRect;
 
-constexpr float kDragThreshold = 2.0f;
 constexpr float kHandleReach = 3.0f;  // how far either side of a divider takes the pointer
 constexpr const char* kFlyoutWindow = "##qz_float_flyout";
 
-ImVec2 iv(float x, float y) { return ImVec2(x, y); }
-bool sound(const ScreenRect& r) { return dock::usable_rect(r); }
-bool holds(const ScreenRect& r, ScreenPoint p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
 std::string id_of(const char* what, Panel p) { return std::string(what) + std::to_string(static_cast<int>(p)); }
 
 struct Pass {
@@ -40,37 +35,37 @@ struct Pass {
   void queue(dock::DockChange c) { p.out.changes.push_back(std::move(c)); }
 
   // An invisible button over the rectangle; false while input is blocked.
-  bool button(const std::string& id, const ScreenRect& r, bool* held = nullptr) {
+  bool button(const std::string& id, const dock::ScreenRect& r, bool* held = nullptr) {
     if (held) *held = false;
-    if (!p.interactive || !sound(r)) return false;
-    ImGui::SetCursorScreenPos(iv(r.min_x, r.min_y));
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), iv(r.width(), r.height()));
+    if (!p.interactive || !dock::usable_rect(r)) return false;
+    ImGui::SetCursorScreenPos(v2(r.min_x, r.min_y));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), v2(r.width(), r.height()));
     if (held) *held = ImGui::IsItemActive();
     return clicked;
   }
   bool drag_starts(bool held) const {
-    return held && !p.state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold);
+    return held && !p.state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold);
   }
-  static ScreenPoint press() {
+  static dock::ScreenPoint press() {
     const ImVec2 v = ImGui::GetIO().MouseClickedPos[0];
     return {v.x, v.y};
   }
 
-  void fill(const ScreenRect& r, dock::DockColor c) {
-    if (sound(r)) p.draw->AddRectFilled(iv(r.min_x, r.min_y), iv(r.max_x, r.max_y), dock_color(c));
+  void fill(const dock::ScreenRect& r, dock::DockColor c) {
+    if (dock::usable_rect(r)) p.draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(c));
   }
 
-  void column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& rect, bool flip);
-  void expanded_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& layout,
+  void column_bar(const dock::DockColumn& c, Panel key, const dock::ScreenRect& rect, bool flip);
+  void expanded_body(const dock::DockColumn& c, const dock::ScreenRect& body, const dock::ScreenRect& layout,
                      const std::vector<float>& heights);
-  void icon_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& content, const ScreenRect& column,
+  void icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, const dock::ScreenRect& content, const dock::ScreenRect& column,
                  bool flip);
-  ScreenRect scrolled(Panel key, const ScreenRect& body, float content_height);
+  dock::ScreenRect scrolled(Panel key, const dock::ScreenRect& body, float content_height);
 };
 
 // Content taller than the column's body scrolls under the wheel; the rectangle it is laid
 // out in, moved by the offset kept for the column.
-ScreenRect Pass::scrolled(Panel key, const ScreenRect& body, float content_height) {
+dock::ScreenRect Pass::scrolled(Panel key, const dock::ScreenRect& body, float content_height) {
   if (!(content_height > body.height() + 0.5f)) {
     p.state.column_scroll.erase(key);
     return body;
@@ -78,7 +73,7 @@ ScreenRect Pass::scrolled(Panel key, const ScreenRect& body, float content_heigh
   const float most = content_height - body.height();
   float& offset = p.state.column_scroll[key];
   const ImVec2 m = ImGui::GetIO().MousePos;
-  if (p.interactive && !p.state.drag && holds(body, {m.x, m.y}) && ImGui::IsWindowHovered())
+  if (p.interactive && !p.state.drag && dock::contains_point(body, {m.x, m.y}) && ImGui::IsWindowHovered())
     offset -= ImGui::GetIO().MouseWheel * 3 * dock::icon_slot_height(p.style);
   offset = std::clamp(std::isfinite(offset) ? offset : 0.0f, 0.0f, most);
   // A thin thumb along the body's side shows where the view is.
@@ -88,22 +83,22 @@ ScreenRect Pass::scrolled(Panel key, const ScreenRect& body, float content_heigh
   return {body.min_x, body.min_y - offset, body.max_x, body.min_y - offset + content_height};
 }
 
-void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& rect, bool flip) {
+void Pass::column_bar(const dock::DockColumn& c, Panel key, const dock::ScreenRect& rect, bool flip) {
   const dock::DockStyle& s = p.style;
   const dock::ColumnBar b = dock::column_bar(s, rect, flip);
   fill(b.bar, s.further[2]);
-  if (sound(b.collapse)) {
+  if (dock::usable_rect(b.collapse)) {
     const bool clicked = button(id_of("column-collapse", key), b.collapse);
     const bool hot = p.interactive && (ImGui::IsItemHovered() || keyboard_focused());
     const char* glyph = dock::collapse_glyph(flip, c.iconic);
     const ImVec2 size = ImGui::CalcTextSize(glyph);
-    p.draw->PushClipRect(iv(b.collapse.min_x, b.collapse.min_y), iv(b.collapse.max_x, b.collapse.max_y), true);
-    p.draw->AddText(iv((b.collapse.min_x + b.collapse.max_x - size.x) / 2, (b.collapse.min_y + b.collapse.max_y - size.y) / 2),
+    p.draw->PushClipRect(v2(b.collapse.min_x, b.collapse.min_y), v2(b.collapse.max_x, b.collapse.max_y), true);
+    p.draw->AddText(v2((b.collapse.min_x + b.collapse.max_x - size.x) / 2, (b.collapse.min_y + b.collapse.max_y - size.y) / 2),
                     dock_color(hot ? s.further[0] : s.further[3]), glyph);
     p.draw->PopClipRect();
     if (clicked) queue(dock::change::SetIconic{key, !c.iconic});
   }
-  if (!sound(b.drag)) return;
+  if (!dock::usable_rect(b.drag)) return;
   bool all_movable = true;
   std::vector<Panel> column_panels;
   for (const dock::DockGroup& g : c.groups)
@@ -121,7 +116,7 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& re
   if (all_movable && drag_starts(held))
     p.state.drag = TabDrag{key, press(), {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)}, false, true};
   if (hovered || focused)
-    p.draw->AddRect(iv(b.drag.min_x + 1, b.drag.min_y + 1), iv(b.drag.max_x - 1, b.drag.max_y - 1),
+    p.draw->AddRect(v2(b.drag.min_x + 1, b.drag.min_y + 1), v2(b.drag.max_x - 1, b.drag.max_y - 1),
                     dock_color(dock::scale_color(s.further[0], 0.5f)));
   const std::string menu = id_of("column-menu", key);
   // The keyboard opens the menu too, for a bar that holds the focus.
@@ -136,17 +131,17 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& re
   }
 }
 
-void Pass::expanded_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& layout,
+void Pass::expanded_body(const dock::DockColumn& c, const dock::ScreenRect& body, const dock::ScreenRect& layout,
                          const std::vector<float>& heights) {
   const std::size_t n = std::min(heights.size(), c.groups.size());
-  std::vector<ScreenRect> rects;
+  std::vector<dock::ScreenRect> rects;
   float y = layout.min_y;
   for (std::size_t i = 0; i < n; ++i) {
     const dock::DockGroup& g = c.groups[i];
-    const ScreenRect r{layout.min_x, y, layout.max_x, std::min(y + heights[i], layout.max_y)};
+    const dock::ScreenRect r{layout.min_x, y, layout.max_x, std::min(y + heights[i], layout.max_y)};
     rects.push_back(r);
     y += heights[i];
-    if (!g.panels.empty() && sound(r)) p.show_group(id_of("group", g.panels.front()), g.panels, g.active, g.minimized, r);
+    if (!g.panels.empty() && dock::usable_rect(r)) p.show_group(id_of("group", g.panels.front()), g.panels, g.active, g.minimized, r);
   }
   // The dividers between groups that are not minimised share the height between them.
   std::vector<std::size_t> open;
@@ -156,8 +151,8 @@ void Pass::expanded_body(const dock::DockColumn& c, const ScreenRect& body, cons
     const dock::DockGroup& g = c.groups[open[k]];
     if (g.panels.empty()) continue;
     const float edge = rects[open[k]].max_y;
-    const ScreenRect handle{body.min_x, edge - kHandleReach, body.max_x, edge + kHandleReach};
-    if (!sound(handle)) continue;
+    const dock::ScreenRect handle{body.min_x, edge - kHandleReach, body.max_x, edge + kHandleReach};
+    if (!dock::usable_rect(handle)) continue;
     bool held = false;
     button(id_of("group-resize", g.panels.front()), handle, &held);
     if (!p.interactive) continue;
@@ -168,8 +163,8 @@ void Pass::expanded_body(const dock::DockColumn& c, const ScreenRect& body, cons
   }
 }
 
-void Pass::icon_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& content,
-                     const ScreenRect& column, bool flip) {
+void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, const dock::ScreenRect& content,
+                     const dock::ScreenRect& column, bool flip) {
   const dock::DockStyle& s = p.style;
   const auto groups = dock::layout_icon_column(s, c, content);
   const std::optional<Panel> open = p.state.flyout;
@@ -178,31 +173,31 @@ void Pass::icon_body(const dock::DockColumn& c, const ScreenRect& body, const Sc
     const dock::IconGroup& ig = groups[gi];
     const dock::DockGroup& g = c.groups[ig.group];
     if (ig.separator_y)
-      p.draw->AddLine(iv(body.min_x + 4, *ig.separator_y), iv(body.max_x - 4, *ig.separator_y), dock_color(s.base));
-    const ScreenPoint size = dock::icon_group_size(s, c, g);
+      p.draw->AddLine(v2(body.min_x + 4, *ig.separator_y), v2(body.max_x - 4, *ig.separator_y), dock_color(s.base));
+    const dock::ScreenPoint size = dock::icon_group_size(s, c, g);
     for (const dock::IconSlot& icon : ig.icons) {
-      if (!sound(icon.slot)) continue;
+      if (!dock::usable_rect(icon.slot)) continue;
       const Panel q = icon.panel;
       const bool selected = open == q;
       bool held = false;
       const bool clicked = button(id_of("icon", q), icon.slot, &held);
       const bool hovered = p.interactive && ImGui::IsItemHovered();
       const std::string title = text(q);
-      p.draw->PushClipRect(iv(icon.slot.min_x, icon.slot.min_y), iv(icon.slot.max_x, icon.slot.max_y), true);
+      p.draw->PushClipRect(v2(icon.slot.min_x, icon.slot.min_y), v2(icon.slot.max_x, icon.slot.max_y), true);
       if (selected || hovered)
-        p.draw->AddRectFilled(iv(icon.slot.min_x + 2, icon.slot.min_y + 2), iv(icon.slot.max_x - 2, icon.slot.max_y - 2),
+        p.draw->AddRectFilled(v2(icon.slot.min_x + 2, icon.slot.min_y + 2), v2(icon.slot.max_x - 2, icon.slot.max_y - 2),
                               dock_color(dock::outline_fill(s.further[0])), 3);
       const ImU32 ink = dock_color(selected ? s.further[3] : s.further[4]);
       // No panel has a picture of its own: its initial in an outline stands for it.
-      p.draw->AddRect(iv(icon.icon.min_x, icon.icon.min_y), iv(icon.icon.max_x, icon.icon.max_y), ink, 3);
+      p.draw->AddRect(v2(icon.icon.min_x, icon.icon.min_y), v2(icon.icon.max_x, icon.icon.max_y), ink, 3);
       if (!title.empty()) {
         const char letter[2] = {static_cast<char>(std::toupper(static_cast<unsigned char>(title[0]))), 0};
         const ImVec2 ls = ImGui::CalcTextSize(letter);
-        p.draw->AddText(iv((icon.icon.min_x + icon.icon.max_x - ls.x) / 2, (icon.icon.min_y + icon.icon.max_y - ls.y) / 2),
+        p.draw->AddText(v2((icon.icon.min_x + icon.icon.max_x - ls.x) / 2, (icon.icon.min_y + icon.icon.max_y - ls.y) / 2),
                         ink, letter);
       }
       if (titles)
-        p.draw->AddText(iv(icon.icon.max_x + 6, (icon.slot.min_y + icon.slot.max_y - ImGui::GetFontSize()) / 2), ink,
+        p.draw->AddText(v2(icon.icon.max_x + 6, (icon.slot.min_y + icon.slot.max_y - ImGui::GetFontSize()) / 2), ink,
                         title.c_str());
       p.draw->PopClipRect();
       if (!titles && hovered && !held) ImGui::SetTooltip("%s", title.c_str());
@@ -226,14 +221,14 @@ void Pass::icon_body(const dock::DockColumn& c, const ScreenRect& body, const Sc
     for (Panel q : g.panels) group_movable = group_movable && movable(q);
     bool held = false;
     button(id_of("icon-grip", g.panels.front()), ig.grip, &held);
-    if (p.interactive && sound(ig.grip) && ImGui::IsItemHovered() && group_movable)
+    if (p.interactive && dock::usable_rect(ig.grip) && ImGui::IsItemHovered() && group_movable)
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (group_movable && drag_starts(held)) {
       p.state.drag = TabDrag{g.panels.front(), press(), size, true};
       p.state.flyout.reset();
     }
     if (p.state.flyout && std::find(g.panels.begin(), g.panels.end(), *p.state.flyout) != g.panels.end()) {
-      const ScreenRect anchor{column.min_x, std::max(ig.icons_top, body.min_y), column.max_x,
+      const dock::ScreenRect anchor{column.min_x, std::max(ig.icons_top, body.min_y), column.max_x,
                               std::min(ig.icons_bottom, body.max_y)};
       const auto at = std::find(g.panels.begin(), g.panels.end(), *p.state.flyout) - g.panels.begin();
       p.flyout = FlyoutRequest{g.panels, static_cast<std::size_t>(at), g.minimized,
@@ -247,7 +242,7 @@ void Pass::icon_body(const dock::DockColumn& c, const ScreenRect& body, const Sc
     region.panel = g.panels.front();
     region.allows_centre = p.panels.host->panel_flags(region.panel)[4];
     region.allows_split = false;
-    if (sound(region.rect)) p.regions.push_back(std::move(region));
+    if (dock::usable_rect(region.rect)) p.regions.push_back(std::move(region));
   }
 }
 
@@ -265,8 +260,8 @@ bool auto_collapse_entry(const dock::DockStyle& style, DockFrameState& state) {
   return true;
 }
 
-void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const ScreenRect& area) {
-  if (d.columns.empty() || !sound(area) || !pass.panels.host) return;
+void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const dock::ScreenRect& area) {
+  if (d.columns.empty() || !dock::usable_rect(area) || !pass.panels.host) return;
   Pass f{pass};
   const bool flip = dock::columns_flipped(d.side, false);
   f.fill(area, pass.style.further[2]);
@@ -275,10 +270,10 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const Screen
     const dock::ColumnSlot& slot = placed.slots[i];
     const dock::DockColumn& c = d.columns[slot.index];
     const auto key = dock::column_key_panel(c);
-    if (!key || !sound(slot.rect)) continue;
+    if (!key || !dock::usable_rect(slot.rect)) continue;
     f.column_bar(c, *key, slot.rect, flip);
-    const ScreenRect body = dock::column_bar(pass.style, slot.rect, flip).body;
-    if (sound(body)) {
+    const dock::ScreenRect body = dock::column_bar(pass.style, slot.rect, flip).body;
+    if (dock::usable_rect(body)) {
       const std::size_t regions_from = pass.regions.size();
       std::vector<float> heights;
       float content = dock::icon_column_height(pass.style, c);
@@ -287,16 +282,16 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const Screen
         content = 0;
         for (float h : heights) content += h;
       }
-      const ScreenRect layout = f.scrolled(*key, body, content);
-      ImGui::PushClipRect(iv(body.min_x, body.min_y), iv(body.max_x, body.max_y), true);
+      const dock::ScreenRect layout = f.scrolled(*key, body, content);
+      ImGui::PushClipRect(v2(body.min_x, body.min_y), v2(body.max_x, body.max_y), true);
       if (c.iconic)
         f.icon_body(c, body, layout, slot.rect, flip);
       else
         f.expanded_body(c, body, layout, heights);
       ImGui::PopClipRect();
       // What was scrolled out of sight takes no drop.
-      const auto cut = [&](ScreenRect r) {
-        return ScreenRect{std::max(r.min_x, body.min_x), std::max(r.min_y, body.min_y), std::min(r.max_x, body.max_x),
+      const auto cut = [&](dock::ScreenRect r) {
+        return dock::ScreenRect{std::max(r.min_x, body.min_x), std::max(r.min_y, body.min_y), std::min(r.max_x, body.max_x),
                           std::min(r.max_y, body.max_y)};
       };
       for (std::size_t r = regions_from; r < pass.regions.size(); ++r) {
@@ -306,7 +301,7 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const Screen
         for (auto& t : g.tabs) t.second = cut(t.second);
       }
     }
-    pass.draw->AddRect(iv(slot.rect.min_x, slot.rect.min_y), iv(slot.rect.max_x, slot.rect.max_y), dock_color(pass.style.base));
+    pass.draw->AddRect(v2(slot.rect.min_x, slot.rect.min_y), v2(slot.rect.max_x, slot.rect.max_y), dock_color(pass.style.base));
   }
   // Handles between columns; the divider beyond the last column is the split's.
   for (std::size_t i = 0; i + 1 < placed.slots.size(); ++i) {
@@ -314,9 +309,9 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const Screen
     const auto key = dock::column_key_panel(d.columns[slot.index]);
     if (!key || slot.width < 1.0f) continue;
     const float trail = flip ? slot.rect.min_x : slot.rect.max_x;
-    const ScreenRect handle{trail - kHandleReach, slot.rect.min_y + pass.style.column_bar_height, trail + kHandleReach,
+    const dock::ScreenRect handle{trail - kHandleReach, slot.rect.min_y + pass.style.column_bar_height, trail + kHandleReach,
                             slot.rect.max_y};
-    if (!sound(handle)) continue;
+    if (!dock::usable_rect(handle)) continue;
     bool held = false;
     f.button(id_of("column-resize", *key), handle, &held);
     if (!pass.interactive) continue;
@@ -335,10 +330,10 @@ void show_flyout(ColumnPass& pass) {
     return;
   }
   const FlyoutRequest& r = *pass.flyout;
-  if (!sound(r.rect) || r.panels.empty()) return;
-  ImGui::SetNextWindowPos(iv(r.rect.min_x, r.rect.min_y));
-  ImGui::SetNextWindowSize(iv(r.rect.width(), r.rect.height()));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, iv(0, 0));
+  if (!dock::usable_rect(r.rect) || r.panels.empty()) return;
+  ImGui::SetNextWindowPos(v2(r.rect.min_x, r.rect.min_y));
+  ImGui::SetNextWindowSize(v2(r.rect.width(), r.rect.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
   const bool shown = ImGui::Begin(kFlyoutWindow, nullptr, flags);
@@ -352,14 +347,14 @@ void show_flyout(ColumnPass& pass) {
       if (const auto* a = std::get_if<dock::change::Activate>(&pass.out.changes[i]);
           a && std::find(r.panels.begin(), r.panels.end(), a->panel) != r.panels.end())
         pass.state.flyout = a->panel;
-    ImGui::GetWindowDrawList()->AddRect(iv(r.rect.min_x, r.rect.min_y), iv(r.rect.max_x, r.rect.max_y),
+    ImGui::GetWindowDrawList()->AddRect(v2(r.rect.min_x, r.rect.min_y), v2(r.rect.max_x, r.rect.max_y),
                                         dock_color(pass.style.base));
   }
   ImGui::End();
   if (!pass.interactive || !pass.state.flyout_auto_close || pass.state.drag) return;
   const ImVec2 m = ImGui::GetIO().MousePos;
-  const ScreenPoint at{m.x, m.y};
-  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !holds(r.rect, at) && !holds(r.column, at) &&
+  const dock::ScreenPoint at{m.x, m.y};
+  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !dock::contains_point(r.rect, at) && !dock::contains_point(r.column, at) &&
                        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   if (outside || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) pass.state.flyout.reset();
 }

@@ -21,6 +21,9 @@
 
 namespace quodra::ui {
 
+/// A release closer than this to the press is a click, not a drag.
+inline constexpr float kDockDragThreshold = 2.0f;
+
 /// The dock's colours are premultiplied; the toolkit blends straight colours.
 ImU32 dock_color(dock::DockColor c);
 

@@ -18,6 +18,7 @@
 #include "ui/docking/dock_columns.h"
 #include "ui/docking/dock_edge_search.h"
 #include "ui/docking/native_dock_window.h"
+#include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
 
@@ -27,11 +28,8 @@ using dock::DockChange;
 using dock::DockNode;
 using dock::NodePath;
 using dock::Panel;
-using dock::ScreenPoint;
-using dock::ScreenRect;
 
 constexpr const char* kWindowName = "##qz_dock";
-constexpr float kDragThreshold = 2.0f;  // a release closer than this to the press is a click
 constexpr float kTabPadding = 18.0f;
 constexpr std::uint8_t kBadInput = 5;
 
@@ -48,10 +46,6 @@ bool dock_holds_pointer() {
 }
 
 // The dock's colours are premultiplied; the toolkit blends straight colours.
-ImU32 col(dock::DockColor c) { return dock_color(c); }
-ImVec2 iv(float x, float y) { return ImVec2(x, y); }
-bool sound(const ScreenRect& r) { return dock::usable_rect(r); }
-bool holds(const ScreenRect& r, ScreenPoint p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
 
 std::string path_key(const char* what, std::uint64_t tree, const NodePath& path) {
   std::string k = std::string(what) + std::to_string(tree) + ":";
@@ -62,7 +56,7 @@ std::string path_key(const char* what, std::uint64_t tree, const NodePath& path)
 // Where a tree being drawn lives: the main tree, or a floating window's.
 struct TreeRef {
   const DockNode* root = nullptr;
-  ScreenRect rect;
+  dock::ScreenRect rect;
   std::optional<std::size_t> window;  // index into the model's floating windows
 };
 
@@ -77,11 +71,11 @@ struct Frame {
   ImDrawList* draw = nullptr;
   std::vector<dock::DropRegion> regions;
   bool interactive = true;
-  ScreenPoint pointer{};
+  dock::ScreenPoint pointer{};
   bool held = false;    // the primary button, in whichever window holds the pointer
   bool escape = false;  // Escape pressed there
-  ScreenPoint offset{};  // from the toolkit context drawn into to the main window
-  ScreenRect bounds;  // floating groups are kept inside
+  dock::ScreenPoint offset{};  // from the toolkit context drawn into to the main window
+  dock::ScreenRect bounds;  // floating groups are kept inside
   std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
   std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
   std::vector<NativeCover> covers;  // the windows of floating groups, front first
@@ -95,39 +89,39 @@ struct Frame {
   dock::PanelFlags flags(Panel p) const { return panels.host->panel_flags(p); }
 
   // A rectangle taking the pointer under a toolkit id; none while input is blocked.
-  bool button(const std::string& id, const ScreenRect& r, bool* active = nullptr) {
-    if (!interactive || !sound(r)) return false;
-    ImGui::SetCursorScreenPos(iv(r.min_x, r.min_y));
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), iv(r.width(), r.height()));
+  bool button(const std::string& id, const dock::ScreenRect& r, bool* active = nullptr) {
+    if (!interactive || !dock::usable_rect(r)) return false;
+    ImGui::SetCursorScreenPos(v2(r.min_x, r.min_y));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), v2(r.width(), r.height()));
     if (active) *active = ImGui::IsItemActive();
     return clicked;
   }
 
   void queue(DockChange c) { out.changes.push_back(std::move(c)); }
-  ScreenRect shifted(const ScreenRect& r) const {
+  dock::ScreenRect shifted(const dock::ScreenRect& r) const {
     return {r.min_x + offset.x, r.min_y + offset.y, r.max_x + offset.x, r.max_y + offset.y};
   }
 
-  void show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
-  void show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
-  void show_intersections(const TreeRef& tree, dock::SplitAxis axis, const ScreenRect& divider, const ScreenRect& rect,
+  void show_node(const TreeRef& tree, const DockNode& node, const dock::ScreenRect& rect, NodePath& path);
+  void show_split(const TreeRef& tree, const DockNode& node, const dock::ScreenRect& rect, NodePath& path);
+  void show_intersections(const TreeRef& tree, dock::SplitAxis axis, const dock::ScreenRect& divider, const dock::ScreenRect& rect,
                           const NodePath& path, std::size_t from);
   void queue_split_resize(const TreeRef& tree, const NodePath& path, float delta);
   void show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
-                      bool in_column, const ScreenRect& rect);
+                      bool in_column, const dock::ScreenRect& rect);
   void tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
-                const ScreenRect& rect);
-  void show_stack(const dock::node::Stack& stack, const ScreenRect& rect);
-  void show_columns(const dock::node::Dock& d, const ScreenRect& rect);
+                const dock::ScreenRect& rect);
+  void show_stack(const dock::node::Stack& stack, const dock::ScreenRect& rect);
+  void show_columns(const dock::node::Dock& d, const dock::ScreenRect& rect);
   ColumnPass column_pass();
-  void show_body(Panel p, const ScreenRect& body);
+  void show_body(Panel p, const dock::ScreenRect& body);
   void show_floating(std::size_t index, const dock::DockWindow& w);
   void run_tab_drag();
 };
 
-void Frame::show_body(Panel p, const ScreenRect& body) {
-  if (!sound(body)) return;
-  draw->AddRectFilled(iv(body.min_x, body.min_y), iv(body.max_x, body.max_y), col(style.further[1]));
+void Frame::show_body(Panel p, const dock::ScreenRect& body) {
+  if (!dock::usable_rect(body)) return;
+  draw->AddRectFilled(v2(body.min_x, body.min_y), v2(body.max_x, body.max_y), dock_color(style.further[1]));
   out.bodies.push_back({p, body, true});
   if (panels.show_content) panels.show_content(p, body);
 }
@@ -135,7 +129,7 @@ void Frame::show_body(Panel p, const ScreenRect& body) {
 // The tab's context menu: float or close the panel or its whole group, minimise or
 // expand a group of a column. Entries the panels or the lock do not allow are greyed.
 void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
-                     const ScreenRect& rect) {
+                     const dock::ScreenRect& rect) {
   if (!ImGui::BeginPopup(id.c_str())) return;
   const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
   const auto caps = [&](Panel q) { return dock::effective_capabilities(policy, q); };
@@ -166,12 +160,12 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
 }
 
 void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
-                           bool in_column, const ScreenRect& rect) {
-  if (tabs.empty() || !sound(rect)) return;
+                           bool in_column, const dock::ScreenRect& rect) {
+  if (tabs.empty() || !dock::usable_rect(rect)) return;
   active = std::min(active, tabs.size() - 1);
   const float bar_h = std::min(style.tab_bar_height, rect.height());
-  const ScreenRect bar{rect.min_x, rect.min_y, rect.max_x, rect.min_y + bar_h};
-  draw->AddRectFilled(iv(bar.min_x, bar.min_y), iv(bar.max_x, bar.max_y), col(style.further[2]));
+  const dock::ScreenRect bar{rect.min_x, rect.min_y, rect.max_x, rect.min_y + bar_h};
+  draw->AddRectFilled(v2(bar.min_x, bar.min_y), v2(bar.max_x, bar.max_y), dock_color(style.further[2]));
 
   std::vector<float> widths;
   for (Panel p : tabs) widths.push_back(ImGui::CalcTextSize(text(p).c_str()).x + kTabPadding);
@@ -183,36 +177,36 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   region.panel = tabs[active];
   region.allows_centre = flags(tabs[active])[4];
   region.allows_split = flags(tabs[active])[5];
-  std::vector<ScreenRect> tab_rects(tabs.size());
+  std::vector<dock::ScreenRect> tab_rects(tabs.size());
   float x = bar.min_x;
   for (const dock::FittedTab& t : fit.visible) {
-    tab_rects[t.index] = ScreenRect{x, bar.min_y, x + t.width, bar.max_y};
+    tab_rects[t.index] = dock::ScreenRect{x, bar.min_y, x + t.width, bar.max_y};
     x += t.width;
   }
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const Panel p = tabs[i];
-    const ScreenRect& r = tab_rects[i];
+    const dock::ScreenRect& r = tab_rects[i];
     region.tabs.emplace_back(p, r);
-    if (!sound(r)) continue;
+    if (!dock::usable_rect(r)) continue;
     const bool is_active = i == active;
     const bool dragged = state.drag && state.drag->panel == p;
-    draw->AddRectFilled(iv(r.min_x, r.min_y), iv(r.max_x, r.max_y),
-                        col(is_active || dragged ? style.further[1] : style.further[2]));
-    draw->PushClipRect(iv(r.min_x, r.min_y), iv(r.max_x, r.max_y), true);
+    draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y),
+                        dock_color(is_active || dragged ? style.further[1] : style.further[2]));
+    draw->PushClipRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), true);
     const std::string label = text(p);
-    draw->AddText(iv(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
-                  col(style.further[3]), label.c_str());
+    draw->AddText(v2(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
+                  dock_color(style.further[3]), label.c_str());
     draw->PopClipRect();
     out.tabs.push_back({p, shifted(r), is_active && !minimized});
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
     const bool clicked = button(id, r, &held);
-    if (interactive && sound(r) && ImGui::IsItemFocused()) {
+    if (interactive && dock::usable_rect(r) && ImGui::IsItemFocused()) {
       focused_tab = p;
       focused_tab_id = ImGui::GetItemID();
       // The ring shows only while the keyboard moves the focus, not after a click.
       if (!GImGui->NavDisableHighlight && r.width() > 4 && r.height() > 4)
-        draw->AddRect(iv(r.min_x + 2, r.min_y + 2), iv(r.max_x - 2, r.max_y - 2), col(accent()), 0, 0, 1.0f);
+        draw->AddRect(v2(r.min_x + 2, r.min_y + 2), v2(r.max_x - 2, r.max_y - 2), dock_color(accent()), 0, 0, 1.0f);
     }
     if (interactive && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup((id + "-menu").c_str());
     tab_menu(id + "-menu", p, tabs, minimized, in_column, rect);
@@ -221,25 +215,25 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
       if (minimized) queue(dock::change::SetMinimized{p, false});
       queue(dock::change::Activate{p});
     }
-    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
+    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
-      const ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
+      const dock::ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
       state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y},
                            {std::max(body.width(), 200.0f), std::max(body.height(), 150.0f)}};
     }
   }
   // The empty part of the bar drags the whole group.
-  const ScreenRect grip{x, bar.min_y, bar.max_x - fit.overflow_width, bar.max_y};
+  const dock::ScreenRect grip{x, bar.min_y, bar.max_x - fit.overflow_width, bar.max_y};
   bool grip_held = false;
   button(key + "-drag", grip, &grip_held);
-  if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
+  if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
     state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
                          true};
   }
   if (fit.overflow_width > 0 && !fit.hidden.empty()) {
-    const ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
-    draw->AddText(iv(r.min_x + 4, r.min_y + (r.height() - ImGui::GetFontSize()) / 2), col(style.further[3]), "\xc2\xbb");
+    const dock::ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
+    draw->AddText(v2(r.min_x + 4, r.min_y + (r.height() - ImGui::GetFontSize()) / 2), dock_color(style.further[3]), "\xc2\xbb");
     const std::string menu = key + "-overflow";
     if (button(key + "-more", r)) ImGui::OpenPopup(menu.c_str());
     if (ImGui::BeginPopup(menu.c_str())) {
@@ -258,7 +252,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   if (!minimized) show_body(tabs[active], {rect.min_x, bar.max_y, rect.max_x, rect.max_y});
 }
 
-void Frame::show_stack(const dock::node::Stack& stack, const ScreenRect& rect) {
+void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& rect) {
   const float bar_h = style.tab_bar_height;
   std::size_t open = 0;
   for (const auto& e : stack.entries) open += e.open ? 1 : 0;
@@ -266,18 +260,18 @@ void Frame::show_stack(const dock::node::Stack& stack, const ScreenRect& rect) {
   const float each = open ? std::max(room, 0.0f) / static_cast<float>(open) : 0;
   float y = rect.min_y;
   for (const dock::StackEntry& e : stack.entries) {
-    const ScreenRect head{rect.min_x, y, rect.max_x, std::min(y + bar_h, rect.max_y)};
+    const dock::ScreenRect head{rect.min_x, y, rect.max_x, std::min(y + bar_h, rect.max_y)};
     y = head.max_y;
-    if (!sound(head)) break;
-    draw->AddRectFilled(iv(head.min_x, head.min_y), iv(head.max_x, head.max_y), col(style.further[2]));
+    if (!dock::usable_rect(head)) break;
+    draw->AddRectFilled(v2(head.min_x, head.min_y), v2(head.max_x, head.max_y), dock_color(style.further[2]));
     const std::string label = std::string(e.open ? "v " : "> ") + text(e.panel);
-    draw->AddText(iv(head.min_x + 6, head.min_y + (head.height() - ImGui::GetFontSize()) / 2), col(style.further[3]),
+    draw->AddText(v2(head.min_x + 6, head.min_y + (head.height() - ImGui::GetFontSize()) / 2), dock_color(style.further[3]),
                   label.c_str());
     out.tabs.push_back({e.panel, head, e.open});
     bool held = false;
     if (button("stack" + std::to_string(static_cast<int>(e.panel)), head, &held))
       queue(dock::change::SetStackOpen{e.panel, !e.open});
-    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
+    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       state.drag = TabDrag{e.panel, {press.x, press.y}, {std::max(rect.width(), 200.0f), 240.0f}};
     }
@@ -287,7 +281,7 @@ void Frame::show_stack(const dock::node::Stack& stack, const ScreenRect& rect) {
     region.allows_centre = flags(e.panel)[4];
     region.allows_split = flags(e.panel)[5];
     if (e.open) {
-      const ScreenRect body{rect.min_x, y, rect.max_x, std::min(y + each, rect.max_y)};
+      const dock::ScreenRect body{rect.min_x, y, rect.max_x, std::min(y + each, rect.max_y)};
       y = body.max_y;
       region.rect.max_y = body.max_y;
       show_body(e.panel, body);
@@ -300,7 +294,7 @@ ColumnPass Frame::column_pass() {
   ColumnPass pass{draw, style, panels, state, out, regions, options.locked, interactive, bounds};
   // Groups draw into the window they are shown in: the dock's, or the flyout's.
   pass.show_group = [this](const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
-                           const ScreenRect& r) {
+                           const dock::ScreenRect& r) {
     ImDrawList* outer = draw;
     draw = ImGui::GetWindowDrawList();
     show_tab_group(key, tabs, active, minimized, true, r);
@@ -309,13 +303,13 @@ ColumnPass Frame::column_pass() {
   return pass;
 }
 
-void Frame::show_columns(const dock::node::Dock& d, const ScreenRect& rect) {
+void Frame::show_columns(const dock::node::Dock& d, const dock::ScreenRect& rect) {
   ColumnPass pass = column_pass();
   show_dock_columns(pass, d, rect);
   if (pass.flyout) flyout = std::move(pass.flyout);
 }
 
-void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path) {
+void Frame::show_split(const TreeRef& tree, const DockNode& node, const dock::ScreenRect& rect, NodePath& path) {
   const auto children = dock::split_children_rects(ctx, node, rect);
   if (!children) return;
   const dock::node::Split& s = *node.split();
@@ -329,16 +323,16 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
 
   // The divider fills the gap between the children; dragging it resizes the split, or
   // the column beside it when one child is a column dock (that is as wide as its columns).
-  const ScreenRect& a = children->first_rect;
-  const ScreenRect& b = children->second_rect;
-  ScreenRect divider = across ? ScreenRect{a.max_x, rect.min_y, b.min_x, rect.max_y}
-                              : ScreenRect{rect.min_x, a.max_y, rect.max_x, b.min_y};
-  if (!sound(divider)) {  // no gap: a thin band across the boundary still takes the pointer
+  const dock::ScreenRect& a = children->first_rect;
+  const dock::ScreenRect& b = children->second_rect;
+  dock::ScreenRect divider = across ? dock::ScreenRect{a.max_x, rect.min_y, b.min_x, rect.max_y}
+                              : dock::ScreenRect{rect.min_x, a.max_y, rect.max_x, b.min_y};
+  if (!dock::usable_rect(divider)) {  // no gap: a thin band across the boundary still takes the pointer
     const float half = std::max(style.separator_thickness, 2.0f) / 2;
-    divider = across ? ScreenRect{a.max_x - half, rect.min_y, a.max_x + half, rect.max_y}
-                     : ScreenRect{rect.min_x, a.max_y - half, rect.max_x, a.max_y + half};
+    divider = across ? dock::ScreenRect{a.max_x - half, rect.min_y, a.max_x + half, rect.max_y}
+                     : dock::ScreenRect{rect.min_x, a.max_y - half, rect.max_x, a.max_y + half};
   }
-  draw->AddRectFilled(iv(divider.min_x, divider.min_y), iv(divider.max_x, divider.max_y), col(style.base));
+  draw->AddRectFilled(v2(divider.min_x, divider.min_y), v2(divider.max_x, divider.max_y), dock_color(style.base));
   bool held = false;
   button(path_key("split", tree.window ? *tree.window + 1 : 0, path), divider, &held);
   if (interactive) ImGui::SetItemAllowOverlap();  // where dividers cross, the crossing takes the pointer
@@ -367,8 +361,8 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
 }
 
 // Both dividers move at once where a divider of the other axis meets this one.
-void Frame::show_intersections(const TreeRef& tree, dock::SplitAxis axis, const ScreenRect& divider,
-                               const ScreenRect& rect, const NodePath& path, std::size_t from) {
+void Frame::show_intersections(const TreeRef& tree, dock::SplitAxis axis, const dock::ScreenRect& divider,
+                               const dock::ScreenRect& rect, const NodePath& path, std::size_t from) {
   if (!interactive || from > split_handles.size()) return;
   const std::span<const dock::SplitHandle> below(split_handles.data() + from, split_handles.size() - from);
   for (const dock::SplitIntersection& x : dock::split_intersections(divider, axis, rect, below, style.separator_thickness)) {
@@ -401,8 +395,8 @@ void Frame::queue_split_resize(const TreeRef& tree, const NodePath& path, float 
   }
 }
 
-void Frame::show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path) {
-  if (!sound(rect) || path.size() > dock::MAX_DEPTH) return;
+void Frame::show_node(const TreeRef& tree, const DockNode& node, const dock::ScreenRect& rect, NodePath& path) {
+  if (!dock::usable_rect(rect) || path.size() > dock::MAX_DEPTH) return;
   if (node.is_split()) return show_split(tree, node, rect, path);
   if (const auto* t = node.tabs())
     return show_tab_group(path_key("tabs", tree.window ? *tree.window + 1 : 0, path), t->panels, t->active, false,
@@ -414,19 +408,19 @@ void Frame::show_node(const TreeRef& tree, const DockNode& node, const ScreenRec
 void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   const auto window_panels = dock::tree_panels(w.root);
   if (window_panels.empty()) return;
-  ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + w.rect.height};
+  dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + w.rect.height};
   const bool moving = state.window_move && state.window_move->window == w.id;
   if (moving) {
     r = {pointer.x - state.window_move->grab.x, pointer.y - state.window_move->grab.y,
          pointer.x - state.window_move->grab.x + w.rect.width, pointer.y - state.window_move->grab.y + w.rect.height};
   }
-  if (!sound(r)) return;
+  if (!dock::usable_rect(r)) return;
   r = dock::fit_rect_in_bounds(r, bounds);
-  if (!sound(r)) return;
+  if (!dock::usable_rect(r)) return;
   const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(window_panels.front()));
-  ImGui::SetNextWindowPos(iv(r.min_x, r.min_y));
-  ImGui::SetNextWindowSize(iv(r.width(), r.height()));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, iv(0, 0));
+  ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
+  ImGui::SetNextWindowSize(v2(r.width(), r.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
   constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
   const bool shown = ImGui::Begin(name.c_str(), nullptr, window_flags);
@@ -436,20 +430,20 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     draw = ImGui::GetWindowDrawList();
     // The bar moves the window; the move is queued when the button comes up.
     const float bar_h = std::min(style.metrics[0], r.height());
-    const ScreenRect bar{r.min_x, r.min_y, r.max_x, r.min_y + bar_h};
-    draw->AddRectFilled(iv(bar.min_x, bar.min_y), iv(bar.max_x, bar.max_y), col(style.base));
+    const dock::ScreenRect bar{r.min_x, r.min_y, r.max_x, r.min_y + bar_h};
+    draw->AddRectFilled(v2(bar.min_x, bar.min_y), v2(bar.max_x, bar.max_y), dock_color(style.base));
     // The bar's close button closes the whole window when all its panels may close.
     const float close_w = std::min(bar_h + 4, bar.width());
-    const ScreenRect close{bar.max_x - close_w, bar.min_y, bar.max_x, bar.max_y};
+    const dock::ScreenRect close{bar.max_x - close_w, bar.min_y, bar.max_x, bar.max_y};
     const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
     const bool closable = std::all_of(window_panels.begin(), window_panels.end(),
                                       [&](Panel p) { return dock::effective_capabilities(policy, p).closable; });
-    const ScreenRect grip = closable ? ScreenRect{bar.min_x, bar.min_y, close.min_x, bar.max_y} : bar;
+    const dock::ScreenRect grip = closable ? dock::ScreenRect{bar.min_x, bar.min_y, close.min_x, bar.max_y} : bar;
     if (closable) {
       const float c = ImGui::GetFontSize() * 0.25f;
-      const ImVec2 m = iv((close.min_x + close.max_x) / 2, (close.min_y + close.max_y) / 2);
-      draw->AddLine(iv(m.x - c, m.y - c), iv(m.x + c, m.y + c), col(style.further[3]));
-      draw->AddLine(iv(m.x - c, m.y + c), iv(m.x + c, m.y - c), col(style.further[3]));
+      const ImVec2 m = v2((close.min_x + close.max_x) / 2, (close.min_y + close.max_y) / 2);
+      draw->AddLine(v2(m.x - c, m.y - c), v2(m.x + c, m.y + c), dock_color(style.further[3]));
+      draw->AddLine(v2(m.x - c, m.y + c), v2(m.x + c, m.y - c), dock_color(style.further[3]));
       if (button("close-window", close)) queue(dock::change::CloseWindow{window_panels.front()});
     }
     bool held = false;
@@ -463,7 +457,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     const TreeRef tree{&w.root, {r.min_x, bar.max_y, r.max_x, r.max_y}, index};
     NodePath path;
     show_node(tree, w.root, tree.rect, path);
-    draw->AddRect(iv(r.min_x, r.min_y), iv(r.max_x, r.max_y), col(style.base));
+    draw->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(style.base));
     draw = outer;
   }
   ImGui::End();
@@ -484,11 +478,11 @@ void Frame::run_tab_drag() {
   // Over a window of its own only that window's groups take the drop.
   const std::vector<dock::DropRegion> near = covers.empty() ? regions : regions_under(regions, covers, pointer);
   const bool blocked = std::any_of(options.blocked_rects.begin(), options.blocked_rects.end(),
-                                   [&](const ScreenRect& r) { return holds(r, pointer); });
+                                   [&](const dock::ScreenRect& r) { return dock::contains_point(r, pointer); });
   if (!held) {
     const TabDrag drag = *state.drag;
     end_dock_interactions(state);
-    if (blocked || std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDragThreshold) return;
+    if (blocked || std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDockDragThreshold) return;
     const dock::EdgeTarget edge =
         frame_edge_target(model, style, *panels.host, options.locked, bounds, near, drag, pointer);
     if (edge.answer != dock::EdgeAnswer::None) {
@@ -513,14 +507,14 @@ void Frame::run_tab_drag() {
                                                             *state.drag, pointer);
   if (edge.answer == dock::EdgeAnswer::Edge) {
     out.previewed_panel = dragged;
-    const ScreenRect& p = edge.preview;
-    fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()));
+    const dock::ScreenRect& p = edge.preview;
+    fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()));
   } else if (!blocked && edge.answer == dock::EdgeAnswer::None) {
     const auto [target_style, sides] = dock::target_style_for(style);
     const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, near, target_style, sides);
     // A drop beside a group too small to be halved joins it or takes a size of its own:
     // the preview shows the group it joins, or nothing when the drop would be refused.
-    std::optional<ScreenRect> shown = t.preview;
+    std::optional<dock::ScreenRect> shown = t.preview;
     if (const auto* side = std::get_if<dock::placement::Split>(&t.placement);
         t.kind == dock::DropKind::Preview && side && side->zone != dock::DockZone::Center) {
       const auto c = tab_drop_change(model, *state.drag, pointer, near, style, *panels.host, options.locked, &bounds);
@@ -536,19 +530,19 @@ void Frame::run_tab_drag() {
     if (t.kind != dock::DropKind::None && !t.no_op && shown) {
       out.previewed_panel = dragged;
       if (state.native) state.native->preview = *shown;
-      const ScreenRect& p = *shown;
-      fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::tint_fill(accent())));
-      fg->AddRect(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()), 0, 0, 2.0f);
+      const dock::ScreenRect& p = *shown;
+      fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(dock::tint_fill(accent())));
+      fg->AddRect(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()), 0, 0, 2.0f);
       if (t.kind == dock::DropKind::Insert)
-        fg->AddRectFilled(iv(t.marker.min_x, t.marker.min_y), iv(t.marker.max_x, t.marker.max_y), col(accent()));
+        fg->AddRectFilled(v2(t.marker.min_x, t.marker.min_y), v2(t.marker.max_x, t.marker.max_y), dock_color(accent()));
     }
   }
   const std::string label = text(dragged);
   if (state.native) state.native->ghost = std::pair{pointer, label};
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
-  const ImVec2 a = iv(pointer.x + 12, pointer.y + 12);
-  fg->AddRectFilled(a, iv(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), col(dock::outline_fill(accent())));
-  fg->AddText(iv(a.x + kTabPadding / 2, a.y + (style.tab_bar_height - size.y) / 2), col(style.further[3]), label.c_str());
+  const ImVec2 a = v2(pointer.x + 12, pointer.y + 12);
+  fg->AddRectFilled(a, v2(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), dock_color(dock::outline_fill(accent())));
+  fg->AddText(v2(a.x + kTabPadding / 2, a.y + (style.tab_bar_height - size.y) / 2), dock_color(style.further[3]), label.c_str());
 }
 
 // Ends the running interaction and lets go of the pressed tab or divider, so that the
@@ -572,7 +566,7 @@ void surrender_focus(ImGuiID id) {
       if (last == id) last = 0;
 }
 
-bool bad_area(const ScreenRect& r) { return !sound(r) || r.width() > dock::MAX_EXTENT || r.height() > dock::MAX_EXTENT; }
+bool bad_area(const dock::ScreenRect& r) { return !dock::usable_rect(r) || r.width() > dock::MAX_EXTENT || r.height() > dock::MAX_EXTENT; }
 
 }  // namespace
 
@@ -597,11 +591,11 @@ void dock_window_to_back() {
   if (ImGuiWindow* w = ImGui::FindWindowByName(kWindowName)) ImGui::BringWindowToDisplayBack(w);
 }
 
-std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag, ScreenPoint pointer,
+std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag, dock::ScreenPoint pointer,
                                           const std::vector<dock::DropRegion>& regions, const dock::DockStyle& style,
-                                          const dock::PanelHost& host, bool locked, const ScreenRect* area) {
+                                          const dock::PanelHost& host, bool locked, const dock::ScreenRect* area) {
   if (!std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return std::nullopt;
-  if (std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDragThreshold) return std::nullopt;
+  if (std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDockDragThreshold) return std::nullopt;
   const auto [target_style, sides] = dock::target_style_for(style);
   const dock::DropTarget t = dock::resolve_drop_target(drag.panel, pointer, regions, target_style, sides);
   const auto policy = dock::CapabilityPolicy::from_host(host, locked);
@@ -645,7 +639,7 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
 }
 
 void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrameOptions& options,
-                    const ScreenRect& area, const dock::DockModel& model, const dock::DockStyle& style,
+                    const dock::ScreenRect& area, const dock::DockModel& model, const dock::DockStyle& style,
                     const PanelCallbacks& panels) {
   out = DockFrameOutput{};
   const auto fail = [&](std::uint8_t status) {
@@ -686,9 +680,9 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   f.bounds = area;
 
-  ImGui::SetNextWindowPos(iv(area.min_x, area.min_y));
-  ImGui::SetNextWindowSize(iv(area.width(), area.height()));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, iv(0, 0));
+  ImGui::SetNextWindowPos(v2(area.min_x, area.min_y));
+  ImGui::SetNextWindowSize(v2(area.width(), area.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   constexpr ImGuiWindowFlags window_flags =
       ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
@@ -709,7 +703,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     if (!state.native) state.native = std::make_shared<NativeDockState>();
     state.native->preview.reset();
     NativePassOutput native;
-    const auto draw_tree = [&](std::size_t index, const ScreenRect& body, ScreenPoint offset) {
+    const auto draw_tree = [&](std::size_t index, const dock::ScreenRect& body, dock::ScreenPoint offset) {
       ImDrawList* outer = f.draw;
       f.draw = ImGui::GetWindowDrawList();
       f.offset = offset;

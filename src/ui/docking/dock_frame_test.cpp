@@ -19,7 +19,6 @@ namespace {
 
 using namespace dock::testing;
 using dock::DockChange;
-using dock::ScreenRect;
 namespace change = dock::change;
 namespace placement = dock::placement;
 
@@ -32,7 +31,7 @@ struct Toolkit {
   DockFrameState state;
   DockFrameOptions options;
   dock::DockStyle style;
-  ScreenRect area{0, 20, 1200, 800};
+  dock::ScreenRect area{0, 20, 1200, 800};
   float wheel = 0;  // of the next frame
 
   Toolkit() {
@@ -78,7 +77,7 @@ struct Toolkit {
   }
 };
 
-ImVec2 centre(const ScreenRect& r) { return ImVec2((r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2); }
+ImVec2 centre(const dock::ScreenRect& r) { return ImVec2((r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2); }
 
 const ShownPanel* find(const std::vector<ShownPanel>& list, dock::Panel p) {
   for (const ShownPanel& s : list)
@@ -112,13 +111,13 @@ TEST(DockFrame, TheDefaultLayoutLeavesTheCanvasBetweenItsColumns) {
     EXPECT_NE(find(out.tabs, p), nullptr) << dock::panel_word(p);
     EXPECT_NE(find(out.bodies, p), nullptr) << dock::panel_word(p);
   }
-  const ScreenRect canvas = find(out.bodies, P::canvas)->rect;
+  const dock::ScreenRect canvas = find(out.bodies, P::canvas)->rect;
   EXPECT_GE(canvas.min_x, tk.area.min_x + dock::DEFAULT_LEFT_COLUMN_WIDTH);
   EXPECT_LE(canvas.max_x, tk.area.max_x - dock::DEFAULT_RIGHT_COLUMN_WIDTH);
   EXPECT_GT(canvas.width(), 500);
   // Layers over properties in the right column, neither overlapping the canvas.
-  const ScreenRect layers = find(out.bodies, P::layers)->rect;
-  const ScreenRect properties = find(out.bodies, P::properties)->rect;
+  const dock::ScreenRect layers = find(out.bodies, P::layers)->rect;
+  const dock::ScreenRect properties = find(out.bodies, P::properties)->rect;
   EXPECT_LE(layers.max_y, properties.min_y);
   EXPECT_GE(layers.min_x, canvas.max_x);
 }
@@ -128,7 +127,7 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   const dock::DockModel m = dock::default_dock_layout();
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
   const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
-  const ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+  const dock::ScreenRect canvas = find(first.bodies, P::canvas)->rect;
 
   // Near the canvas's left edge: a split there, tried and queued once, on release.
   auto changes = tk.drag(m, tab, ImVec2(canvas.min_x + 10, centre(canvas).y));
@@ -143,7 +142,7 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<change::Move>(changes[0]));
   EXPECT_TRUE(std::holds_alternative<placement::Tab>(std::get<change::Move>(changes[0]).placement));
-  const ScreenRect tools = find(first.bodies, P::toolSets)->rect;
+  const dock::ScreenRect tools = find(first.bodies, P::toolSets)->rect;
   changes = tk.drag(m, tab, ImVec2(centre(tools).x, tools.max_y - 5));
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], DockChange(change::Move{P::properties, P::toolSets, placement::Group{true, std::nullopt}}));
@@ -151,8 +150,8 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   // The empty part of a tab bar drags the whole group: layers with properties, as one.
   const dock::DockModel two = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
   const DockFrameOutput shown = tk.frame(two, ImVec2(-1, -1), false);
-  const ScreenRect props = find(shown.tabs, P::properties)->rect;
-  const ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
+  const dock::ScreenRect props = find(shown.tabs, P::properties)->rect;
+  const dock::ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
   // (Beyond the band along the area's bottom, where the drop would dock below everything.)
   changes = tk.drag(two, ImVec2(props.max_x + 30, centre(props).y), ImVec2(centre(drawing).x, drawing.max_y - 40));
   ASSERT_EQ(changes.size(), 1u);
@@ -343,8 +342,8 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
   auto& column = std::get<dock::node::Dock>(m.root->split()->second->v).columns[0];
   column.iconic = true;
   const DockFrameOutput icons = tk.frame(m, ImVec2(-1, -1), false);
-  const ScreenRect layers = find(icons.tabs, P::layers)->rect;
-  const ScreenRect props = find(icons.tabs, P::properties)->rect;
+  const dock::ScreenRect layers = find(icons.tabs, P::layers)->rect;
+  const dock::ScreenRect props = find(icons.tabs, P::properties)->rect;
   EXPECT_FLOAT_EQ(layers.width(), tk.style.iconic_min_width);
   EXPECT_FLOAT_EQ(props.min_y, layers.max_y);
   EXPECT_EQ(find(icons.bodies, P::layers), nullptr);
@@ -376,7 +375,7 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
 
   // The program offers no window-edge band: along the bottom of the area, and beside the
   // canvas, a drop goes to the canvas's own side.
-  const ScreenRect canvas = find(icons.bodies, P::canvas)->rect;
+  const dock::ScreenRect canvas = find(icons.bodies, P::canvas)->rect;
   for (const ImVec2 at : {ImVec2(centre(canvas).x, tk.area.max_y - 6), ImVec2(canvas.max_x - 3, centre(canvas).y)}) {
     changes = tk.drag(m, xrefs, at);
     ASSERT_EQ(changes.size(), 1u);
@@ -392,8 +391,8 @@ TEST(DockColumns, ColumnsMoveByTheirBarUnlessTheLayoutIsLocked) {
   dock::DockModel m = model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End,
                                                                           {{{P::layers}}, {{P::properties}}})));
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
-  const ScreenRect props = find(first.bodies, P::properties)->rect;
-  const ScreenRect layers = find(first.bodies, P::layers)->rect;
+  const dock::ScreenRect props = find(first.bodies, P::properties)->rect;
+  const dock::ScreenRect layers = find(first.bodies, P::layers)->rect;
   ASSERT_LT(props.max_x, layers.min_x + 1);  // the end side grows leftwards
   const ImVec2 bar(props.min_x + 30, tk.area.min_y + 7);
   const ImVec2 onto(layers.max_x - 20, centre(layers).y);
@@ -432,7 +431,7 @@ TEST(DockColumns, AColumnTallerThanItsBodyScrolls) {
       tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End, {{{P::layers}, {P::properties}, {P::externalReferences},
                                                                         {P::assistant}, {P::toolSets}}})));
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
-  const ScreenRect layers = find(first.tabs, P::layers)->rect;
+  const dock::ScreenRect layers = find(first.tabs, P::layers)->rect;
   ASSERT_GT(find(first.bodies, P::toolSets)->rect.max_y, tk.area.max_y + 40);  // the groups need more room
   tk.wheel = -1;
   tk.frame(m, centre(layers), false);
@@ -455,7 +454,7 @@ TEST(DockColumns, AnEdgeDropThatWouldSqueezeTheGroupIsSized) {
   const dock::DockModel m = model(hsplit(tabs({P::properties}), tabs({P::canvas})),
                                   {window(tabs({P::layers}), {700, 300, 240, 200})});
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
-  const ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+  const dock::ScreenRect canvas = find(first.bodies, P::canvas)->rect;
   const std::vector<DockChange> changes =
       tk.drag(m, centre(find(first.tabs, P::layers)->rect), ImVec2(canvas.min_x + 10, centre(canvas).y));
   ASSERT_EQ(changes.size(), 1u);
@@ -538,7 +537,7 @@ TEST(DockArea, ADropRearrangesTheRecordsWorkspace) {
   };
   frame(ImVec2(-1, -1), false);
   const ImVec2 tab = centre(find(shown.tabs, P::properties)->rect);
-  const ScreenRect canvas = *shown.canvas;
+  const dock::ScreenRect canvas = *shown.canvas;
   frame(tab, false);
   frame(tab, true);
   frame(ImVec2(canvas.min_x + 40, centre(canvas).y), true);

@@ -21,8 +21,6 @@ namespace quodra::ui {
 
 using dock::DockRect;
 using dock::Panel;
-using dock::ScreenPoint;
-using dock::ScreenRect;
 
 struct NativeDockHost::Window {
   GLFWwindow* glfw = nullptr;
@@ -240,13 +238,13 @@ std::optional<DockRect> NativeDockHost::content_rect(Window& w) const {
   return DockRect{float(x), float(y), float(width), float(height)};
 }
 
-ScreenPoint NativeDockHost::decoration(Window& w) const {
+dock::ScreenPoint NativeDockHost::decoration(Window& w) const {
   int left = 0, top = 0, right = 0, bottom = 0;
   glfwGetWindowFrameSize(w.glfw, &left, &top, &right, &bottom);
   return {float(left), float(top)};
 }
 
-std::pair<ScreenPoint, ScreenPoint> NativeDockHost::pointer_now(Window& w) const {
+std::pair<dock::ScreenPoint, dock::ScreenPoint> NativeDockHost::pointer_now(Window& w) const {
   double px = 0, py = 0;
   int x = 0, y = 0;
   glfwGetWindowPos(w.glfw, &x, &y);
@@ -264,18 +262,18 @@ bool NativeDockHost::any_focused() const {
   return std::any_of(windows_.begin(), windows_.end(), [&](const auto& kv) { return focused(*kv.second); });
 }
 
-ScreenPoint NativeDockHost::main_origin() const {
+dock::ScreenPoint NativeDockHost::main_origin() const {
   int x = 0, y = 0;
   glfwGetWindowPos(main_, &x, &y);
   return {float(x), float(y)};
 }
 
-std::optional<ScreenRect> NativeDockHost::main_rect() const {
+std::optional<dock::ScreenRect> NativeDockHost::main_rect() const {
   int x = 0, y = 0, w = 0, h = 0;
   glfwGetWindowPos(main_, &x, &y);
   glfwGetWindowSize(main_, &w, &h);
   if (w <= 0 || h <= 0) return std::nullopt;
-  return ScreenRect{float(x), float(y), float(x + w), float(y + h)};
+  return dock::ScreenRect{float(x), float(y), float(x + w), float(y + h)};
 }
 
 bool NativeDockHost::main_focused() const { return glfwGetWindowAttrib(main_, GLFW_FOCUSED) != 0; }
@@ -436,7 +434,7 @@ bool debug_close_outlines() {
   return on;
 }
 
-ImU32 col(dock::DockColor c) {
+ImU32 straight_color(dock::DockColor c) {
   if (c.a == 0) return 0;
   const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
   return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
@@ -449,17 +447,17 @@ bool native_bar(const dock::DockWindow& w, const std::vector<Panel>& panels, con
   const ImVec2 size = ImGui::GetIO().DisplaySize;
   const float x0 = 0, y0 = 0, x1 = size.x, bar_h = std::min(kBarHeight, size.y);
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + bar_h), col(style.base));
+  draw->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + bar_h), straight_color(style.base));
   const Panel active = first_active(w.root).value_or(panels.front());
   const std::string title = cb.tab_text ? cb.tab_text(active) : std::string(dock::panel_word(active));
   draw->PushClipRect(ImVec2(x0, y0), ImVec2(x1 - 26, y0 + bar_h), true);
-  draw->AddText(ImVec2(x0 + 6, y0 + (bar_h - ImGui::GetFontSize()) / 2), col(style.further[3]), title.c_str());
+  draw->AddText(ImVec2(x0 + 6, y0 + (bar_h - ImGui::GetFontSize()) / 2), straight_color(style.further[3]), title.c_str());
   draw->PopClipRect();
   if (!interactive) return false;
   if (closable) {
     const ImVec2 a(x1 - 20.5f, y0 + 4.5f), b(x1 - 11.5f, y0 + 13.5f);
-    draw->AddLine(a, b, col(style.further[3]));
-    draw->AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), col(style.further[3]));
+    draw->AddLine(a, b, straight_color(style.further[3]));
+    draw->AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), straight_color(style.further[3]));
     ImGui::SetCursorScreenPos(ImVec2(x1 - 25, y0));
     // A primary click only: InvisibleButton answers the left button by default.
     if (ImGui::InvisibleButton("native-close", ImVec2(18, std::max(bar_h, 1.0f))))
@@ -480,7 +478,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
                          const PanelCallbacks& panels, const DrawNativeTree& draw_tree, NativePassOutput& out) {
   const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
   const auto caps = [&](Panel p) { return dock::effective_capabilities(policy, p); };
-  const ScreenPoint origin = host.main_origin();
+  const dock::ScreenPoint origin = host.main_origin();
   const std::vector<dock::Monitor> monitors = host.monitors();
   const double now = glfwGetTime();
   // The windows stay above others while the program has focus, and for a moment after,
@@ -557,10 +555,10 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     host.set_on_top(*nw, !options.input_blocked && active);
     if (host.focused(*nw)) focused_windows.emplace_back(w.id, true);
 
-    const ScreenPoint deco = host.decoration(*nw);
+    const dock::ScreenPoint deco = host.decoration(*nw);
     const std::optional<DockRect> content = host.content_rect(*nw);
-    const ScreenPoint window_origin = content ? ScreenPoint{content->x, content->y} : ScreenPoint{p.target.x, p.target.y};
-    const ScreenPoint offset{window_origin.x - origin.x, window_origin.y - origin.y};
+    const dock::ScreenPoint window_origin = content ? dock::ScreenPoint{content->x, content->y} : dock::ScreenPoint{p.target.x, p.target.y};
+    const dock::ScreenPoint offset{window_origin.x - origin.x, window_origin.y - origin.y};
 
     host.begin_body(*nw);
     const ImGuiIO& io = ImGui::GetIO();
@@ -569,7 +567,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     // Edges first: where they overlap the bar or a tab, they take the pointer.
     const ImVec2 window_size = io.DisplaySize;
     if (interactive && movable && content) {
-      std::vector<ScreenRect> controls;
+      std::vector<dock::ScreenRect> controls;
       if (closable) controls.push_back({window_size.x - 25, 0, window_size.x - 7, kBarHeight});
       const auto strips = dock::resize_strips({0, 0, window_size.x, window_size.y}, controls);
       for (std::size_t i = 0; i < strips.size(); ++i) {
@@ -613,7 +611,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     out.changes.insert(out.changes.end(), bar_changes.begin(), bar_changes.end());
     const ImVec2 size = io.DisplaySize;
     if (size.y > kBarHeight) {
-      ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kBarHeight), size, col(style.native_window_fill));
+      ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kBarHeight), size, straight_color(style.native_window_fill));
       out.covers.push_back(draw_tree(index, {0, kBarHeight, size.x, size.y}, offset));
       out.covers.back().window = w.id;
     } else {
@@ -621,7 +619,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     }
     // Under a dialog of the program the window takes no input, and shows it.
     if (options.input_blocked)
-      ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), size, col(style.blocked_overlay));
+      ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), size, straight_color(style.blocked_overlay));
 
     // The window's only tab, or its whole single group, moves the window itself.
     if (frame.drag && movable && !st.window_drag &&
@@ -636,7 +634,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     }
     const bool held_here = io.MouseDown[0];
     const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    std::optional<ScreenPoint> requested;
+    std::optional<dock::ScreenPoint> requested;
     if (st.window_drag && st.window_drag->window == w.id) {
       dock::NativeWindowDrag& d = *st.window_drag;
       if (escape || st.escape) {
@@ -652,7 +650,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
           host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, to->x - deco.x, to->y - deco.y});
           requested = *to;
         }
-        const ScreenPoint pointer{d.target.x + d.grab.x - origin.x, d.target.y + d.grab.y - origin.y};
+        const dock::ScreenPoint pointer{d.target.x + d.grab.x - origin.x, d.target.y + d.grab.y - origin.y};
         out.pointer = NativeDragPointer{pointer, held_here, false};
         if (!held_here) {
           // Let go: back within reach of a monitor, and perhaps docked by the frame.
@@ -661,7 +659,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
           const DockRect fitted = dock::keep_window_visible(at, monitors);
           if (std::fabs(fitted.x - at.x) > dock::kNativeTolerance || std::fabs(fitted.y - at.y) > dock::kNativeTolerance) {
             host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, fitted.x - deco.x, fitted.y - deco.y});
-            requested = ScreenPoint{fitted.x, fitted.y};
+            requested = dock::ScreenPoint{fitted.x, fitted.y};
           }
           if (d.source == 1) out.release = NativeWindowRelease{w.id, pointer};
           st.window_drag.reset();
@@ -673,13 +671,13 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     }
     // The drop preview of a drag coming from elsewhere, where it lies in this window.
     if (st.preview && content) {
-      const ScreenRect r{st.preview->min_x - offset.x, st.preview->min_y - offset.y, st.preview->max_x - offset.x,
+      const dock::ScreenRect r{st.preview->min_x - offset.x, st.preview->min_y - offset.y, st.preview->max_x - offset.x,
                          st.preview->max_y - offset.y};
       if (r.max_x > 0 && r.max_y > 0 && r.min_x < size.x && r.min_y < size.y) {
         ImDrawList* fg = ImGui::GetForegroundDrawList();
         const dock::DockColor accent = style.further[0];
-        fg->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), col(dock::tint_fill(accent)));
-        fg->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), col(accent), 0, 0, 2.0f);
+        fg->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), straight_color(dock::tint_fill(accent)));
+        fg->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), straight_color(accent), 0, 0, 2.0f);
       }
     }
     if (st.ghost) {
@@ -689,8 +687,8 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
         const ImVec2 text = ImGui::CalcTextSize(st.ghost->second.c_str());
         ImDrawList* fg = ImGui::GetForegroundDrawList();
         fg->AddRectFilled(a, ImVec2(a.x + text.x + 18, a.y + style.tab_bar_height),
-                          col(dock::outline_fill(style.further[0])));
-        fg->AddText(ImVec2(a.x + 9, a.y + (style.tab_bar_height - text.y) / 2), col(style.further[3]),
+                          straight_color(dock::outline_fill(style.further[0])));
+        fg->AddText(ImVec2(a.x + 9, a.y + (style.tab_bar_height - text.y) / 2), straight_color(style.further[3]),
                     st.ghost->second.c_str());
       }
     }
@@ -736,9 +734,9 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
 }
 
 std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>& regions,
-                                            const std::vector<NativeCover>& covers, ScreenPoint pointer,
+                                            const std::vector<NativeCover>& covers, dock::ScreenPoint pointer,
                                             std::optional<std::uint64_t> skip) {
-  const auto holds = [&](const ScreenRect& r) {
+  const auto holds = [&](const dock::ScreenRect& r) {
     return pointer.x >= r.min_x && pointer.x <= r.max_x && pointer.y >= r.min_y && pointer.y <= r.max_y;
   };
   const auto range = [&](const NativeCover& c) {
@@ -758,7 +756,7 @@ std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>&
 }
 
 std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model, std::uint64_t window,
-                                                   ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
+                                                   dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
                                                    const dock::DockStyle& style, const dock::PanelHost& host,
                                                    bool locked) {
   const auto w = std::find_if(model.floating.begin(), model.floating.end(),

@@ -14,12 +14,6 @@ namespace quodra::ui {
 
 namespace {
 
-std::optional<std::size_t> index_of(const engine::Session& session, std::uint64_t id) {
-  for (std::size_t i = 0; i < session.documents.size(); ++i)
-    if (session.documents[i].id == id) return i;
-  return std::nullopt;
-}
-
 std::vector<std::uint64_t> all_ids(const engine::Session& session) {
   std::vector<std::uint64_t> ids;
   for (const engine::DocumentSlot& d : session.documents) ids.push_back(d.id);
@@ -48,6 +42,12 @@ bool work_running(Documents& docs, DocumentsHost& host) {
 void end_flow(Documents& docs) { docs.close_flow.reset(); }
 
 }  // namespace
+
+std::optional<std::size_t> document_index(const engine::Session& session, std::uint64_t id) {
+  for (std::size_t i = 0; i < session.documents.size(); ++i)
+    if (session.documents[i].id == id) return i;
+  return std::nullopt;
+}
 
 void switch_to_document(DocumentsHost& host, std::size_t index) {
   if (index != host.session().current) run_ignored(host, "document.switch", nlohmann::json{{"index", index}});
@@ -80,7 +80,7 @@ void advance_close_flow(Documents& docs, DocumentsHost& host) {
       return;
     }
     const std::uint64_t id = flow.queue.front();
-    const auto index = index_of(host.session(), id);
+    const auto index = document_index(host.session(), id);
     if (!index) {
       flow.queue.pop_front();
       continue;
@@ -110,7 +110,7 @@ void close_document_now(Documents& docs, DocumentsHost& host, std::size_t index)
 void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answer) {
   if (!docs.close_flow || docs.close_flow->step != CloseFlow::Step::Asking) return;
   const std::uint64_t id = docs.close_flow->asking;
-  auto index = index_of(host.session(), id);
+  auto index = document_index(host.session(), id);
   if (!index) {
     if (answer == CloseAnswer::Cancel) end_flow(docs);
     else advance_close_flow(docs, host);
@@ -135,7 +135,7 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
     docs.close_flow->awaiting_save = id;
     return;
   }
-  index = index_of(host.session(), id);
+  index = document_index(host.session(), id);
   if (saved && index && !document_has_unsaved_changes(host.session().documents[*index])) {
     close_document_now(docs, host, *index);
     advance_close_flow(docs, host);
@@ -151,7 +151,7 @@ void resume_close_after_save(Documents& docs, DocumentsHost& host) {
   const std::uint64_t id = *docs.close_flow->awaiting_save;
   docs.close_flow->awaiting_save.reset();
   host.drop_held_input();
-  const auto index = index_of(host.session(), id);
+  const auto index = document_index(host.session(), id);
   if (!index) {
     advance_close_flow(docs, host);
     return;
@@ -233,7 +233,7 @@ void close_other_documents(Documents& docs, DocumentsHost& host, std::size_t ind
 const engine::DocumentSlot* close_prompt_document(const Documents& docs, DocumentsHost& host) {
   if (!docs.close_flow || docs.close_flow->step != CloseFlow::Step::Asking || docs.close_flow->awaiting_save)
     return nullptr;
-  const auto index = index_of(host.session(), docs.close_flow->asking);
+  const auto index = document_index(host.session(), docs.close_flow->asking);
   return index ? &host.session().documents[*index] : nullptr;
 }
 

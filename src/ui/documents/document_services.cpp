@@ -14,6 +14,7 @@
 #include "ui/control/observe_ui.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/frame_logic.h"
 #include "ui/shell/run_commands.h"
@@ -21,10 +22,6 @@
 namespace quodra::ui {
 
 namespace {
-
-constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                       ImGuiWindowFlags_NoFocusOnAppearing;
 
 // What the application object gives the documents.
 class AppHost final : public DocumentsHost {

@@ -156,6 +156,8 @@ bool on_close_requested(Documents& docs, DocumentsHost& host);
 /// that waited for the save goes on.
 void after_background_save(Documents& docs, DocumentsHost& host);
 void switch_to_document(DocumentsHost& host, std::size_t index);
+/// The position of the open document with that id.
+std::optional<std::size_t> document_index(const engine::Session& session, std::uint64_t id);
 
 // Saving in the background.
 inline constexpr std::string_view kSaveStillRunning = "A save is still running.";

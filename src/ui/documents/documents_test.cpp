@@ -20,6 +20,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "ui/documents/documents.h"
+#include "ui/testing/files.h"
 
 namespace quodra::ui {
 namespace {
@@ -366,10 +367,7 @@ struct SavingHost : FakeHost {
   }
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::slurp;
 
 TEST(UiSave, SaveAsWritesInTheBackgroundAndASecondSaveIsRefused) {
   engine::TempDir dir;

@@ -10,7 +10,7 @@
 namespace quodra::ui {
 namespace {
 
-std::vector<std::string> labels(const FileDialogRequest& r) {
+std::vector<std::string> request_labels(const FileDialogRequest& r) {
   std::vector<std::string> out;
   for (const FileFilter& f : r.filters) out.push_back(f.label);
   return out;
@@ -32,7 +32,7 @@ TEST(FileDialogFilters, SaveAsPutsTheSuggestedKindFirst) {
     EXPECT_EQ(r.file_name, c.name);
     EXPECT_EQ(r.folder, c.folder);
   }
-  EXPECT_EQ(labels(save_drawing_as_dialog("/work/Plan.PDF")),
+  EXPECT_EQ(request_labels(save_drawing_as_dialog("/work/Plan.PDF")),
             (std::vector<std::string>{"PDF", "Drawing (DXF)", "Drawing (DWG)", "Drawing Template (DWT)", "SVG", "PNG",
                                       "Plot style table (CTB)", "Plot style table (STB)"}));
 }

@@ -20,12 +20,6 @@ std::string file_name_of(const std::string& path) {
   return name.empty() ? path : name;
 }
 
-std::optional<std::size_t> index_of(const engine::Session& session, std::uint64_t id) {
-  for (std::size_t i = 0; i < session.documents.size(); ++i)
-    if (session.documents[i].id == id) return i;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::expected<nlohmann::json, std::string> DocumentsHost::save_drawing(std::string_view id,
@@ -58,7 +52,7 @@ void poll_ui_save(Documents& docs, DocumentsHost& host) {
   RunningSave save = std::move(*docs.running_save);
   docs.running_save.reset();
   engine::Session& session = host.session();
-  const std::optional<std::size_t> index = index_of(session, save.document_id);
+  const std::optional<std::size_t> index = document_index(session, save.document_id);
   if (!index) {
     host.push_command_log(fmt::format("{} was not saved: the drawing is no longer open.", save.file_name));
     host.repaint();

@@ -11,13 +11,13 @@ namespace quodra::ui::gpu {
 
 namespace {
 
-double twist_of(const ViewTransform& v) { return std::isfinite(v.twist) ? v.twist : 0.0; }
+double view_twist(const ViewTransform& v) { return std::isfinite(v.twist) ? v.twist : 0.0; }
 
 }  // namespace
 
 std::array<double, 2> world_to_window_exact(const ViewTransform& view, const PixelRect& rect, geom::Vec2 p) {
   double dx = p.x - view.center_x, dy = p.y - view.center_y;
-  if (const double t = twist_of(view); t != 0) {
+  if (const double t = view_twist(view); t != 0) {
     const double c = std::cos(t), s = std::sin(t);
     const double rx = dx * c - dy * s, ry = dx * s + dy * c;
     dx = rx, dy = ry;
@@ -33,7 +33,7 @@ std::array<float, 2> world_to_window(const ViewTransform& view, const PixelRect&
 
 geom::Extents visible_world_rect(const ViewTransform& view, const PixelRect& rect) {
   const double cx = (double{rect.min_x} + rect.max_x) / 2, cy = (double{rect.min_y} + rect.max_y) / 2;
-  const double t = twist_of(view), c = std::cos(-t), s = std::sin(-t);
+  const double t = view_twist(view), c = std::cos(-t), s = std::sin(-t);
   geom::Extents out;
   const double xs[2] = {rect.min_x, rect.max_x}, ys[2] = {rect.min_y, rect.max_y};
   for (double x : xs)

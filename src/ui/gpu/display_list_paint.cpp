@@ -20,7 +20,7 @@ bool meets(const geom::Extents& a, const geom::Extents& b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
-bool inside(const geom::Extents& v, geom::Vec2 p) {
+bool in_view(const geom::Extents& v, geom::Vec2 p) {
   return p.x >= v.min.x && p.x <= v.max.x && p.y >= v.min.y && p.y <= v.max.y;
 }
 
@@ -88,7 +88,7 @@ void paint_display_list(ImDrawList& dl, const ViewTransform& view, const PixelRe
         break;
       }
       case render::PrimitiveKind::Point: {
-        if (pts.empty() || !inside(visible, pts[0])) break;
+        if (pts.empty() || !in_view(visible, pts[0])) break;
         const ImVec2 q = to_screen(pts[0]);
         dl.AddRectFilled({q.x - 0.75f, q.y - 0.75f}, {q.x + 0.75f, q.y + 0.75f}, c);
         break;

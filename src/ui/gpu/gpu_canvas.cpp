@@ -160,7 +160,7 @@ std::expected<GLuint, std::string> compile(GLenum stage, const char* body) {
   return std::unexpected(std::string("canvas shader does not compile: ") + log);
 }
 
-std::expected<GLuint, std::string> link(const char* vs_body, const char* fs_body = kFs) {
+std::expected<GLuint, std::string> link_program(const char* vs_body, const char* fs_body = kFs) {
   auto vs = compile(GL_VERTEX_SHADER, vs_body);
   if (!vs) return std::unexpected(vs.error());
   auto fs = compile(GL_FRAGMENT_SHADER, fs_body);
@@ -614,13 +614,13 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   auto gl = std::make_unique<Gl>();
   gl->version = gl_text(GL_VERSION);
   gl->renderer = gl_text(GL_RENDERER);
-  auto lines = link(kLineVs);
+  auto lines = link_program(kLineVs);
   if (!lines) return std::unexpected(lines.error());
   gl->line_program = *lines;
-  auto quads = link(kQuadVs);
+  auto quads = link_program(kQuadVs);
   if (!quads) return std::unexpected(quads.error());
   gl->quad_program = *quads;
-  auto picture = link(kPictureVs, kPictureFs);
+  auto picture = link_program(kPictureVs, kPictureFs);
   if (!picture) return std::unexpected(picture.error());
   gl->picture_program = *picture;
   gl->picture_box = glGetUniformLocation(gl->picture_program, "box");

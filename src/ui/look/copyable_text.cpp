@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kFixedScrollId = "copyable-text";
 
-void text_at(std::string_view text, float size, std::uint32_t colour, float wrap_width) {
+void copyable_text_at(std::string_view text, float size, std::uint32_t colour, float wrap_width) {
   ImFont* font = ImGui::GetFont();
   const char* begin = text.data();
   const char* end = begin + text.size();
@@ -56,10 +56,10 @@ bool block(std::string_view text, std::uint32_t colour, const char* scroll_id, f
     const float height = std::max(std::min(needed + 2 * ImGui::GetStyle().WindowPadding.y, max_height),
                                   kCopyableMinScroll);
     ImGui::BeginChild(scroll_id, ImVec2(std::max(width, kCopyableMinScroll), height), false);
-    text_at(text, kCopyableTextSize, colour, wrap);
+    copyable_text_at(text, kCopyableTextSize, colour, wrap);
     ImGui::EndChild();
   } else {
-    text_at(text, kCopyableTextSize, colour, std::max(width, 1.0f));
+    copyable_text_at(text, kCopyableTextSize, colour, std::max(width, 1.0f));
   }
   ImGui::EndGroup();
   ImGui::PopStyleVar();

@@ -20,6 +20,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -33,10 +34,6 @@ namespace {
 constexpr float kLongPressSeconds = 0.25f, kRightClickReach = 6.0f;
 constexpr const char* kMenuId = "##qz_canvas_menu";
 constexpr const char* kCyclingId = "##qz_cycling_list";
-
-ImVec2 v2(ScreenPoint p) { return {p.x, p.y}; }
-
-bool input_suppressed(const AppState& app) { return app.assistant_turn && !app.inside_control_request; }
 
 // SHORTCUTMENU lives with the menus; `ui.shortcutmenu` reads it and, with {"value": n},
 // sets it (0 to 31).

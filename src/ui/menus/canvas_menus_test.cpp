@@ -14,13 +14,13 @@
 namespace quodra::ui {
 namespace {
 
-struct Canvas : testing::TestCanvas {
+struct MenuCanvas : testing::TestCanvas {
   CanvasMenusState& menus() { return canvas_menus_state(*app); }
   doc::Handle add_line(double x0, double y0, double x1, double y1) { return add(doc::Line{{x0, y0, 0}, {x1, y1, 0}}); }
 };
 
 TEST(CanvasRightClick, MenusByStateAndEscape) {
-  Canvas c;
+  MenuCanvas c;
   c.click(300, 300, 1);
   ASSERT_TRUE(c.menus().menu);
   EXPECT_TRUE(c.item("Undo"));
@@ -55,7 +55,7 @@ TEST(CanvasRightClick, MenusByStateAndEscape) {
 }
 
 TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
-  Canvas c;
+  MenuCanvas c;
   const doc::Handle a = c.add_line(-10, 0, 10, 0);
   const doc::Handle b = c.add_line(-10, 0.01, 10, 0.01);
   c.app->session.settings.selectionCycling = true;
@@ -87,7 +87,7 @@ TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
 }
 
 TEST(CanvasRightClick, ShortcutMenuIsSetThroughTheInterfaceCommand) {
-  Canvas c;
+  MenuCanvas c;
   ASSERT_TRUE(run_command_from_ui(*c.app, "ui.shortcutmenu", base::JsonValue(nlohmann::json{{"value", 3}})));
   EXPECT_EQ(c.menus().shortcutmenu, 3);
   const auto refused = run_command_from_ui(*c.app, "ui.shortcutmenu", base::JsonValue(nlohmann::json{{"value", 32}}));
@@ -97,7 +97,7 @@ TEST(CanvasRightClick, ShortcutMenuIsSetThroughTheInterfaceCommand) {
 }
 
 TEST(CanvasRightClick, AGripWithOptionsHasThemAsItsMenu) {
-  Canvas c;
+  MenuCanvas c;
   const doc::Handle line = c.add_line(-10, 0, 10, 0);
   engine::set_selection(c.app->session, {line});
   c.frame();

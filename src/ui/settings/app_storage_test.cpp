@@ -8,16 +8,12 @@
 
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/settings/app_storage.h"
+#include "ui/testing/files.h"
 
 namespace quodra::ui {
 namespace {
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::slurp;
 
 TEST(AppStorageTest, TextsSurviveARestartInAPrivateFile) {
   engine::TempDir tmp;

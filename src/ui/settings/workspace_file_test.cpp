@@ -12,6 +12,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/settings/workspace_file.h"
+#include "ui/testing/files.h"
 
 namespace quodra::ui {
 namespace {
@@ -20,12 +21,7 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::slurp;
 
 void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 

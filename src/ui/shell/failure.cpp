@@ -126,7 +126,7 @@ struct ReportRecord {
   std::optional<std::filesystem::path> path;
   std::thread::id thread;
 };
-ReportRecord& record() {
+ReportRecord& report_record() {
   static ReportRecord r;
   return r;
 }
@@ -227,7 +227,7 @@ std::optional<std::filesystem::path> write_crash_report(const std::filesystem::p
     done += std::size_t(n);
   }
   if (::close(fd) != 0) return std::nullopt;
-  ReportRecord& r = record();
+  ReportRecord& r = report_record();
   if (std::unique_lock lock(r.mutex, std::try_to_lock); lock.owns_lock()) {
     r.path = file;
     r.thread = std::this_thread::get_id();
@@ -244,12 +244,12 @@ void install_crash_report_hook(std::filesystem::path folder) {
 }
 
 void clear_crash_report_record() {
-  ReportRecord& r = record();
+  ReportRecord& r = report_record();
   if (std::unique_lock lock(r.mutex, std::try_to_lock); lock.owns_lock()) r.path.reset();
 }
 
 std::optional<std::filesystem::path> current_thread_crash_report() {
-  ReportRecord& r = record();
+  ReportRecord& r = report_record();
   std::unique_lock lock(r.mutex, std::try_to_lock);
   if (!lock.owns_lock() || !r.path || r.thread != std::this_thread::get_id()) return std::nullopt;
   return r.path;

@@ -9,6 +9,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/docking/dock_frame.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
@@ -18,10 +19,6 @@
 namespace quodra::ui {
 
 namespace {
-
-constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                       ImGuiWindowFlags_NoFocusOnAppearing;
 
 void menu_entry(AppState& app, std::string_view id) {
   const UiCommand* c = find_ui_command(id);

@@ -7,12 +7,9 @@
 
 #include "doc/color_names.h"
 #include "doc/json_text.h"
+#include "ui/control/control_params.h"
 
 namespace quodra::ui {
-
-namespace {
-nlohmann::json finite_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
-}  // namespace
 
 nlohmann::json clone_json_value(const nlohmann::json& value) {
   switch (value.type()) {

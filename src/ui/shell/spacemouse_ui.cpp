@@ -34,7 +34,7 @@ std::optional<double> number_or_nan(const Json& v) {
   return std::nullopt;
 }
 
-UiCommandAnswer navigate(AppState& app, const SpaceMouseSettings& settings, const Json& p) {
+UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settings, const Json& p) {
   const Json* pan = p.is_object() && p.contains("pan") ? &p["pan"] : nullptr;
   if (!pan || !pan->is_array() || pan->size() != 2 || !p.contains("zoom")) return error(kNavigateUsage);
   const std::optional<double> x = number_or_nan((*pan)[0]), y = number_or_nan((*pan)[1]), zoom = number_or_nan(p["zoom"]);
@@ -103,7 +103,7 @@ UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMous
     request_repaint(app);
     return {K::Done, {}};
   }
-  if (id == "ui.spacemouse.navigate") return navigate(app, settings, p);
+  if (id == "ui.spacemouse.navigate") return navigate_request(app, settings, p);
   return {};
 }
 

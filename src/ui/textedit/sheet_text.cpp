@@ -18,6 +18,7 @@
 #include "ui/canvas/entity_lists.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -29,8 +30,7 @@ namespace {
 constexpr float kFrameMargin = 4.0f;
 constexpr double kBlinkSeconds = 0.53;
 
-ImU32 packed(Rgba c, std::uint8_t alpha = 255) { return IM_COL32(c.r, c.g, c.b, alpha); }
-ImVec2 v2(ScreenPoint p) { return {p.x, p.y}; }
+ImU32 packed_with_alpha(Rgba c, std::uint8_t alpha = 255) { return IM_COL32(c.r, c.g, c.b, alpha); }
 
 ScreenPoint screen(const CanvasTransform& t, geom::Vec2 p) { return world_to_screen(t, p.x, p.y); }
 
@@ -56,7 +56,7 @@ std::optional<std::array<ScreenPoint, 4>> screen_frame(const SheetTextState& st,
                                     ScreenPoint{hi_x + 3 * m, hi_y + m}, ScreenPoint{lo_x - m, hi_y + m}};
 }
 
-bool inside(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
+bool inside_quad(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
   return p.x >= r[0].x && p.x <= r[1].x && p.y >= r[0].y && p.y <= r[2].y;
 }
 
@@ -211,7 +211,7 @@ void take_keys(AppState& app, SheetTextState& st) {
   }
 }
 
-void pointer(AppState& app, SheetTextState& st, const CanvasTransform& t, bool hovered,
+void text_pointer(AppState& app, SheetTextState& st, const CanvasTransform& t, bool hovered,
              std::optional<ScreenPoint> mouse) {
   const ImGuiIO& io = ImGui::GetIO();
   if (!io.MouseDown[ImGuiMouseButton_Left]) st.dragging = false;
@@ -220,7 +220,7 @@ void pointer(AppState& app, SheetTextState& st, const CanvasTransform& t, bool h
   SheetTextEdit& edit = *st.edit;
   if (io.MouseClicked[ImGuiMouseButton_Left] && hovered) {
     const std::optional<std::array<ScreenPoint, 4>> frame = screen_frame(st, t);
-    if (frame && !inside(*frame, *mouse)) {
+    if (frame && !inside_quad(*frame, *mouse)) {
       // A click beside the text ends the edit, as Ctrl+Enter does.
       finish_sheet_text(app);
       return;
@@ -266,7 +266,7 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   if (st.owns_keyboard) take_keys(app, st);
   if (st.edit && !suppressed) {
     if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit);
-    pointer(app, st, t, hovered, mouse);
+    text_pointer(app, st, t, hovered, mouse);
   }
   // The caret blinks while the editor waits for keys.
   if (st.edit && app.window.request_repaint_after)
@@ -322,17 +322,17 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
 
   if (std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t)) {
     const ImVec2 q[4] = {v2((*f)[0]), v2((*f)[1]), v2((*f)[2]), v2((*f)[3])};
-    draw.AddPolyline(q, 4, packed(palette[palette_index::kAccent]), ImDrawFlags_Closed, 1.0f);
+    draw.AddPolyline(q, 4, packed_with_alpha(palette[palette_index::kAccent]), ImDrawFlags_Closed, 1.0f);
   }
   const auto [a, b] = st.edit->selection();
   for (const TextQuad& band : st.layout.selection_bands(a, b)) {
     const ScreenPoint p0 = screen(t, band[0]), p1 = screen(t, band[1]), p2 = screen(t, band[2]), p3 = screen(t, band[3]);
-    draw.AddQuadFilled(v2(p0), v2(p1), v2(p2), v2(p3), packed(palette[palette_index::kAccent], 90));
+    draw.AddQuadFilled(v2(p0), v2(p1), v2(p2), v2(p3), packed_with_alpha(palette[palette_index::kAccent], 90));
   }
   const bool shown = std::fmod(std::fmax(now_seconds() - st.caret_shown_at, 0.0), 2 * kBlinkSeconds) < kBlinkSeconds;
   if (shown || !st.owns_keyboard) {
     const CaretSpot c = st.layout.caret(st.edit->caret());
-    draw.AddLine(v2(screen(t, c.bottom)), v2(screen(t, c.top)), packed(palette[palette_index::kModelText]), 1.5f);
+    draw.AddLine(v2(screen(t, c.bottom)), v2(screen(t, c.top)), packed_with_alpha(palette[palette_index::kModelText]), 1.5f);
   }
 }
 

@@ -19,7 +19,7 @@ SheetTextEdit open(doc::EntityKind kind) {
   return SheetTextEdit::open(s);
 }
 
-doc::Text text(std::string value, doc::TextHAlign h = doc::TextHAlign::Left, double rotation = 0) {
+doc::Text aligned_text(std::string value, doc::TextHAlign h = doc::TextHAlign::Left, double rotation = 0) {
   doc::Text t;
   t.value = std::move(value);
   t.height = 2;
@@ -35,9 +35,9 @@ TEST(SheetTextLayout, CaretsFollowTheTextAsDrawn) {
     doc::Text t;
     geom::Vec2 along;  // the reading direction
   };
-  const Case cases[] = {{text("ab c "), {1, 0}},
-                        {text("ab c ", doc::TextHAlign::Center), {1, 0}},
-                        {text("ab c ", doc::TextHAlign::Left, std::numbers::pi / 2), {0, 1}}};
+  const Case cases[] = {{aligned_text("ab c "), {1, 0}},
+                        {aligned_text("ab c ", doc::TextHAlign::Center), {1, 0}},
+                        {aligned_text("ab c ", doc::TextHAlign::Left, std::numbers::pi / 2), {0, 1}}};
   for (const Case& c : cases) {
     const SheetTextEdit e = open(c.t);
     SheetTextLayout l;
@@ -52,7 +52,7 @@ TEST(SheetTextLayout, CaretsFollowTheTextAsDrawn) {
     }
   }
   // A centred text reaches to both sides of its point.
-  const SheetTextEdit centred = open(text("wide", doc::TextHAlign::Center));
+  const SheetTextEdit centred = open(aligned_text("wide", doc::TextHAlign::Center));
   SheetTextLayout l;
   l.update(d, centred);
   EXPECT_LT(l.caret(0).bottom.x, -0.5);

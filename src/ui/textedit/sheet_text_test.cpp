@@ -12,10 +12,10 @@
 namespace quodra::ui {
 namespace {
 
-struct Canvas : testing::TestCanvas {
+struct TextCanvas : testing::TestCanvas {
   doc::Handle text;
 
-  Canvas() {
+  TextCanvas() {
     doc::Text t;
     t.height = 2;
     t.value = "NOTE";
@@ -31,7 +31,7 @@ struct Canvas : testing::TestCanvas {
 constexpr Modifiers kCtrl{.ctrl = true}, kShift{.shift = true};
 
 TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
-  Canvas c;
+  TextCanvas c;
   const std::size_t steps = c.doc().undo.steps.size();
   c.double_click(504, 412);
   ASSERT_TRUE(sheet_text_active(*c.app));
@@ -53,7 +53,7 @@ TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
 }
 
 TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
-  Canvas c;
+  TextCanvas c;
   c.double_click(504, 412);
   ASSERT_TRUE(sheet_text_active(*c.app));
   c.click(500.5f, 412);  // at the text's left end
@@ -70,7 +70,7 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
 }
 
 TEST(SheetTextEditor, EscapeDropsTheEditAndEnterWithoutChangeKeepsTheText) {
-  Canvas c;
+  TextCanvas c;
   c.double_click(504, 412);
   c.type("xyz");
   c.key(GLFW_KEY_ESCAPE);
@@ -86,7 +86,7 @@ TEST(SheetTextEditor, EscapeDropsTheEditAndEnterWithoutChangeKeepsTheText) {
 }
 
 TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
-  Canvas c;
+  TextCanvas c;
   engine::Session& s = c.app->session;
   for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   c.frame();
@@ -119,7 +119,7 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
 }
 
 TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
-  Canvas c;
+  TextCanvas c;
   engine::Session& s = c.app->session;
   // A frame narrower than any word: each word wraps onto a line of its own.
   for (const char* line : {"mtext", "0,-10", "h", "2", "1,-30"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
