@@ -13,6 +13,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/cmd/array/array_internal.h"
 #include "engine/curves/curve_helpers.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/selection/object_lookup.h"
@@ -22,10 +23,8 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
-constexpr std::uint64_t kU32 = std::numeric_limits<std::uint32_t>::max();
-
-std::uint32_t u32(std::uint64_t v) { return std::uint32_t(std::min(v, kU32)); }
+using array_detail::kDegree;
+using array_detail::u32;
 
 std::expected<void, CommandError> check_maxarray(const Session& session, std::initializer_list<std::uint64_t> counts,
                                                  std::size_t objects) {

@@ -11,6 +11,7 @@
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_calls.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/cmd/array/array_internal.h"
 #include "engine/cmd/array/array_source_edit.h"
 #include "engine/curves/curve_helpers.h"
 #include "engine/modify/array_transforms.h"
@@ -25,18 +26,10 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::uint64_t kU32 = std::numeric_limits<std::uint32_t>::max();
-
-CommandError msg(std::string_view text) { return CommandError::message(std::string(text)); }
-
-Prompt ask(std::string_view text, bool point, bool number, std::vector<std::string> keywords = {},
-           std::optional<std::string> fallback = std::nullopt, std::optional<geom::Vec2> band = std::nullopt) {
-  Prompt p = new_prompt(text, point, number, false, false, true);
-  if (!keywords.empty()) p = prompt_with_keywords(std::move(p), keywords);
-  if (fallback) p = prompt_with_default(std::move(p), *fallback);
-  p.base_point = band;
-  return p;
-}
+using array_detail::ask;
+using array_detail::kNoKeyPoints;
+using array_detail::msg;
+using array_detail::u32;
 
 const std::string* keyword_of(const CommandInput& in) {
   const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
@@ -46,8 +39,6 @@ const std::string* keyword_of(const CommandInput& in) {
 bool is_enter(const CommandInput& in) { return std::holds_alternative<CommandInput::Enter>(in.v); }
 const CommandInput::Point* point_of(const CommandInput& in) { return std::get_if<CommandInput::Point>(&in.v); }
 
-std::uint64_t u32(std::uint64_t v) { return std::min(v, kU32); }
-
 void echo_type(Session& session, std::string_view type, bool associative) {
   session_echo(session, fmt::format("Type = {}  Associative = {}", type, associative ? "Yes" : "No"));
 }
@@ -56,7 +47,6 @@ constexpr std::string_view kLevelsWarning = "Levels need an associative array; t
 constexpr std::string_view kElevationWarning =
     "Row elevations need an associative array; the copies stay at the same elevation.";
 constexpr std::string_view kNoGrips = "Editing the array with grips is not available yet; choose an option.";
-constexpr std::string_view kNoKeyPoints = "Key points are not available yet; specify a point.";
 
 // The outcome of an answer reader applied to a field: continue on success, the message
 // as error, or continue unchanged when the input is of another kind.

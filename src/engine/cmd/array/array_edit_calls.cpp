@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/cmd/array/array_internal.h"
 #include "engine/cmd/array/array_source_edit.h"
 #include "engine/session/session.h"
 
@@ -16,7 +17,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+using array_detail::kDegree;
 constexpr std::string_view kName = "arrayedit";
 
 const Json* member(const Json& args, std::string_view key) {

@@ -13,6 +13,7 @@
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_commands.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/cmd/array/array_internal.h"
 #include "engine/cmd/array/array_source_edit.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/selection/object_selection.h"
@@ -25,21 +26,13 @@ namespace quodra::engine {
 
 namespace {
 
-CommandError msg(std::string_view text) { return CommandError::message(std::string(text)); }
+using array_detail::ask;
+using array_detail::kNoKeyPoints;
+using array_detail::msg;
+using array_detail::u32;
 
 constexpr std::string_view kNoArray = "No array selected.";
-constexpr std::string_view kNoKeyPoints = "Key points are not available yet; specify a point.";
 constexpr std::string_view kNoItem = "No array item there; select an item of the array.";
-
-Prompt ask(std::string_view text, bool point, bool number, std::vector<std::string> keywords = {},
-           std::optional<std::string> fallback = std::nullopt) {
-  Prompt p = new_prompt(text, point, number, false, false, true);
-  if (!keywords.empty()) p = prompt_with_keywords(std::move(p), keywords);
-  if (fallback) p = prompt_with_default(std::move(p), *fallback);
-  return p;
-}
-
-std::uint32_t u32(std::uint64_t v) { return std::uint32_t(std::min<std::uint64_t>(v, 4294967295u)); }
 
 // The item whose displayed box holds the point (widened by the tolerance); of several,
 // the one whose box centre is nearest, ties to the first listed.

@@ -15,6 +15,7 @@
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/args/arg_helpers.h"
+#include "engine/cmd/array/array_internal.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/modify/array_transforms.h"
@@ -24,12 +25,12 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+using array_detail::kDegree;
+using array_detail::msg;
+
 constexpr std::uint32_t kDepthCap = 17;
 // The array block and the source block add two levels to the objects' own nesting.
 constexpr std::uint32_t kNestingLimit = 16;
-
-CommandError msg(std::string text) { return CommandError::message(std::move(text)); }
 
 bool full_circle(double fill_degrees) { return std::fabs(std::fabs(fill_degrees) - 360.0) * kDegree < 1e-9; }
 

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
+#include "engine/cmd/array/array_internal.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/session/session.h"
 
@@ -14,10 +15,10 @@ namespace quodra::engine {
 
 namespace {
 
+using array_detail::msg;
+
 // The edit travels in the parameters' in-memory cache, which files never hold.
 constexpr const char* kKey = "sourceEdit";
-
-CommandError msg(std::string text) { return CommandError::message(std::move(text)); }
 
 nlohmann::json edit_to_json(const ArraySourceEdit& e) {
   nlohmann::json handles = nlohmann::json::array();

@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/cmd/array/array_internal.h"
 #include "engine/entities/entity_reference_point.h"
 #include "engine/modify/array_transforms.h"
 #include "engine/selection/object_selection.h"
@@ -23,9 +24,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCall = "-array";
+using array_detail::msg;
 
-CommandError msg(std::string_view text) { return CommandError::message(std::string(text)); }
+constexpr std::string_view kCall = "-array";
 
 // The step of polar items: the fill shared among N items on a full circle, else
 // among the N − 1 gaps between them.
