@@ -13,6 +13,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/text_justification.h"
 #include "engine/blocks/attdef_property_args.h"
+#include "engine/cmd/attrib/attrib_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -23,12 +24,12 @@ namespace quodra::engine {
 
 namespace {
 
+using attrib_detail::fail;
+
 using H = doc::TextHAlign;
 using V = doc::TextVAlign;
 
 bool align_or_fit(H h) { return h == H::Aligned || h == H::Fit; }
-
-StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
 
 double direction(geom::Vec2 from, geom::Vec2 to) {
   double a = std::atan2(to.y - from.y, to.x - from.x);

@@ -9,6 +9,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
+#include "engine/cmd/attrib/attrib_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
@@ -17,7 +18,7 @@ namespace quodra::engine {
 
 namespace {
 
-StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+using attrib_detail::fail;
 
 std::string counted(std::string_view what, std::size_t n) {
   return fmt::format("{} attribute{} {}.", n, n == 1 ? "" : "s", what);

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/attrib/attrib_internal.h"
 #include "engine/cmd/attrib/attsync.h"
 #include "engine/cmd/attrib/battman.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -18,7 +19,7 @@ namespace quodra::engine {
 
 namespace {
 
-StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+using attrib_detail::fail;
 
 std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
 
