@@ -7,15 +7,18 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "engine/cmd/bedit/bedit_internal.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
+using bedit_detail::trimmed;
 
-CommandError invalid(std::string message) { return CommandError::invalid_params("battorder", std::move(message)); }
+CommandError battorder_error(std::string message) {
+  return CommandError::invalid_params("battorder", std::move(message));
+}
 
 std::string joined_tags(const std::vector<std::pair<std::string, doc::Handle>>& order) {
   std::string out;
@@ -91,19 +94,19 @@ HandlerResult battorder_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   if (args.contains("order") && !args["order"].is_null()) {
     const Json& given = args["order"];
-    if (!given.is_array()) return std::unexpected(invalid("`order` must be an array of tags"));
+    if (!given.is_array()) return std::unexpected(battorder_error("`order` must be an array of tags"));
     auto current = attribute_definition_order(session);
     if (!current) return std::unexpected(current.error());
     if (given.size() != current->size())
       return std::unexpected(
-          invalid("`order` must list each of the " + std::to_string(current->size()) + " attribute tags once"));
+          battorder_error("`order` must list each of the " + std::to_string(current->size()) + " attribute tags once"));
     std::vector<std::string> tags;
     for (const Json& t : given) {
-      if (!t.is_string()) return std::unexpected(invalid("`order` must hold tags (text)"));
+      if (!t.is_string()) return std::unexpected(battorder_error("`order` must hold tags (text)"));
       tags.push_back(t.get<std::string>());
     }
     auto matched = match_attribute_order(session, tags);
-    if (!matched) return std::unexpected(invalid(matched.error()));
+    if (!matched) return std::unexpected(battorder_error(matched.error()));
     if (auto applied = apply_attribute_order(session, *matched); !applied) return std::unexpected(applied.error());
   }
   auto order = attribute_definition_order(session);

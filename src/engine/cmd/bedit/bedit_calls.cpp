@@ -8,6 +8,7 @@
 #include "engine/blocks/block_editor_merge.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_reference_names.h"
+#include "engine/cmd/bedit/bedit_internal.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -15,9 +16,9 @@
 namespace quodra::engine {
 namespace {
 
-constexpr std::string_view kNotOpen = "The Block Editor is not open.";
+using bedit_detail::trimmed;
 
-std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
+constexpr std::string_view kNotOpen = "The Block Editor is not open.";
 
 CommandError invalid(std::string_view id, std::string message) {
   return CommandError::invalid_params(std::string(id), std::move(message));

@@ -8,6 +8,7 @@
 #include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_reference_names.h"
 #include "engine/cmd/bedit/bedit_calls.h"
+#include "engine/cmd/bedit/bedit_internal.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
@@ -15,7 +16,7 @@
 namespace quodra::engine {
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
+using bedit_detail::trimmed;
 
 // The answer's text, for typed text and keywords alike.
 std::optional<std::string> answer_text(const CommandInput& in) {

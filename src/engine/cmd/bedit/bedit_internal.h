@@ -1,0 +1,14 @@
+// What the Block Editor commands share: typed names without their surrounding blanks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/ascii.h"
+
+// The family's own helpers, apart so that their plain names meet no other family's.
+namespace quodra::engine::bedit_detail {
+
+inline std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
+
+}  // namespace quodra::engine::bedit_detail
