@@ -12,11 +12,11 @@
 namespace quodra::engine {
 namespace {
 
-struct Blocks {
+struct DescribedBlocks {
   Session s = new_session();
   doc::Handle door_ref, window_ref, line;
 
-  Blocks() {
+  DescribedBlocks() {
     new_drawing_document(s, false);
     doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
     auto block = [&](const char* name) {
@@ -60,7 +60,7 @@ TEST(BlockDescription, OneLineOfAtMost255Characters) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    Blocks b;
+    DescribedBlocks b;
     const std::string r = b.call({{"name", "door"}, {"description", c.description}});
     if (c.answer.empty()) {
       EXPECT_EQ(r, Json({{"block", "Door"}, {"description", c.description}}).dump());
@@ -74,7 +74,7 @@ TEST(BlockDescription, OneLineOfAtMost255Characters) {
 }
 
 TEST(BlockDescription, TheBlockReachedAndTheBlocksThatRefuse) {
-  Blocks b;
+  DescribedBlocks b;
   const std::string e = "error: invalid parameters for `blocks.description`: ";
   const std::string no_name =
       e + "`name` is required (or open the block in the Block Editor, or select one block reference)";
@@ -95,7 +95,7 @@ TEST(BlockDescription, TheBlockReachedAndTheBlocksThatRefuse) {
 }
 
 TEST(BlockDescription, SameDescriptionKeepsTheBlockRecord) {
-  Blocks b;
+  DescribedBlocks b;
   const doc::BlockDefinition* before = doc::block_by_name(*b.s.current_document()->drawing, "Door").get();
   EXPECT_EQ(b.call({{"name", "DOOR"}, {"description", "old"}}), R"({"block":"Door","description":"old"})");
   EXPECT_EQ(doc::block_by_name(*b.s.current_document()->drawing, "Door").get(), before);
@@ -103,7 +103,7 @@ TEST(BlockDescription, SameDescriptionKeepsTheBlockRecord) {
 }
 
 TEST(BlockDescription, TypedByNameOrByPick) {
-  Blocks b;
+  DescribedBlocks b;
   ASSERT_TRUE(start_command(b.s, "blocks.description"));
   EXPECT_NE(prompt_line(b.s).find("Enter block name or select a block reference"), std::string::npos);
   ASSERT_TRUE(submit_input(b.s, CommandInput::handles({b.line})));
@@ -128,7 +128,7 @@ TEST(BlockDescription, TypedByNameOrByPick) {
 }
 
 TEST(BlockDescription, TheBlockEditorsBlockAloneAndSavedWithIt) {
-  Blocks b;
+  DescribedBlocks b;
   const std::string e = "error: invalid parameters for `blocks.description`: ";
   ASSERT_TRUE(open_block_editor(*b.s.current_document(), "Door", false));
   EXPECT_EQ(b.call({{"description", "edited"}}), R"({"block":"Door","description":"edited"})");
