@@ -30,7 +30,7 @@ constexpr std::size_t kMaxOffered = 200;
 
 bool constrainable(const doc::Entity& e) { return constraints::is_constrainable(e.kind.tag()); }
 
-double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
+double distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
   const double dd = geom::dot(d, d);
   if (dd <= 1e-18) return geom::length(p - a);
@@ -106,7 +106,7 @@ void infer_after_edit(Session& session, const doc::Drawing& before) {
       return !(len > 1e-9) || std::abs(geom::cross(u, v / len)) <= 1e-9;
     });
     if (!is_parallel) return;
-    const double dist = segment_distance(reference, l->a.xy(), l->b.xy());
+    const double dist = distance_to_segment(reference, l->a.xy(), l->b.xy());
     if (std::isfinite(dist) && (!parallel || dist < parallel->first)) parallel = {dist, e.handle};
   };
   for (const doc::SharedChunk& chunk : space->chunks()) {
