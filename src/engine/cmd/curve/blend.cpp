@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/curve/curve_internal.h"
 #include "engine/curves/curve_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
@@ -18,9 +19,8 @@ namespace quodra::engine {
 
 namespace {
 
+using curve_detail::fail;
 using geom::Vec2;
-
-CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
 
 // The direction of travel at fraction t of the piece.
 Vec2 travel_direction(const geom::Segment& s, double t) {

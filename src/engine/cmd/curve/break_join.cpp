@@ -11,6 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/curve/curve_internal.h"
 #include "engine/cmd/curve/offset_engine.h"
 #include "engine/curves/join_into_spline.h"
 #include "engine/curves/offset_helpers.h"
@@ -26,9 +27,8 @@ namespace quodra::engine {
 
 namespace {
 
+using curve_detail::fail;
 using geom::Vec2;
-
-CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
 
 double angle_of(Vec2 p, Vec2 c) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
 

@@ -1,6 +1,5 @@
 // BREAK, BREAKATPOINT and JOIN by structured call and at the command line.
 #include <cmath>
-#include <numbers>
 
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_test_support.h"
@@ -11,7 +10,7 @@ namespace quodra::engine {
 namespace {
 
 using doc::Handle;
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 
 struct BreakJoin : testing::CurveFixture {
   std::vector<doc::EntityKind> kinds(const HandlerResult& r) {

@@ -1,12 +1,16 @@
-// The modify fixture with the prompt text of the running command, for the curve edit tests.
+// The modify fixture with the prompt text of the running command, for the curve edit
+// tests, and the half turn they measure arcs in.
 #pragma once
 
+#include <numbers>
 #include <string>
 #include <string_view>
 
 #include "engine/cmd/modify/modify_test_support.h"
 
 namespace quodra::engine::testing {
+
+inline constexpr double kPi = std::numbers::pi;
 
 struct CurveFixture : ModifyFixture {
   std::string prompt() {

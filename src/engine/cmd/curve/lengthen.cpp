@@ -10,6 +10,7 @@
 #include "doc/entity_edits.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/curve/curve_internal.h"
 #include "engine/curves/curve_helpers.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_lookup.h"
@@ -26,13 +27,13 @@ namespace quodra::engine {
 
 namespace {
 
+using curve_detail::fail;
 using geom::Vec2;
 using Result = std::expected<doc::EntityKind, CommandError>;
 using M = LengthenMode;
 
 constexpr double kDegree = 0.017453292519943295;
 
-CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
 CommandError zero_length() { return fail("Lengthening would make the object zero length or negative."); }
 CommandError angles_for_arcs() { return fail("Angle options apply to arcs."); }
 

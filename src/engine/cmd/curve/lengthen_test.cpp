@@ -1,6 +1,5 @@
 // LENGTHEN: the rule of each kind, the structured call and the command.
 #include <cmath>
-#include <numbers>
 
 #include "engine/cmd/curve/lengthen.h"
 #include "engine/cmd/curve/curve_test_support.h"
@@ -13,7 +12,7 @@ namespace {
 
 using doc::Handle;
 using M = LengthenMode;
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 
 double length_of(const doc::EntityKind& g) {
   const CurveMeasure m = measure_curve(g);

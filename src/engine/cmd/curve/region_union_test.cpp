@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <numbers>
 
 #include "engine/cmd/curve/curve_test_support.h"
 #include "engine/curves/region_union.h"
@@ -15,7 +14,7 @@ namespace {
 
 using doc::Handle;
 using geom::Vec2;
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 
 doc::HatchLoop loop(std::vector<geom::PolyVertex> v, bool outer = true) {
   doc::HatchLoop l;

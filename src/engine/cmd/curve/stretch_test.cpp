@@ -1,6 +1,5 @@
 // Stretching by region: the per-kind rule, the structured call and STRETCH.
 #include <cmath>
-#include <numbers>
 
 #include "engine/cmd/curve/stretch.h"
 #include "engine/cmd/curve/curve_test_support.h"
@@ -12,7 +11,7 @@ namespace {
 
 using doc::Handle;
 using R = StretchRegion;
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 
 TEST(StretchRule, PointsInsideMoveTheRestStays) {
   const std::vector<R> box{{R::Rect{{5, -1}, {20, 1}}}};

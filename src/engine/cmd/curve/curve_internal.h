@@ -1,0 +1,14 @@
+// What the curve edit commands share: the error of a message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/session/command_error.h"
+
+// The family's own helpers, apart so that their plain names meet no other family's.
+namespace quodra::engine::curve_detail {
+
+inline CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
+
+}  // namespace quodra::engine::curve_detail
