@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::string_view kId = "dimangular";
 
-HandlerResult added(Session& session, doc::Dimension d) {
-  std::expected<doc::Handle, CommandError> h = add_dimension(session, std::move(d));
-  if (!h) return std::unexpected(h.error());
-  return dimension_handle_result(*h);
-}
-
 const Json* member(const Json& args, const char* key) {
   if (!args.is_object()) return nullptr;
   auto it = args.find(key);
@@ -37,7 +31,7 @@ HandlerResult from_lines(Session& session, const Json& args, const Json& lines) 
   if (!at) return std::unexpected(at.error());
   std::optional<doc::Dimension> d = angular_dimension_from_lines(session, handles[0], handles[1], *at);
   if (!d) return std::unexpected(invalid_params(kId, "objects must be two non-parallel lines"));
-  return added(session, std::move(*d));
+  return add_dimension_result(session, std::move(*d));
 }
 
 HandlerResult from_arc(Session& session, const Json& args, doc::Handle handle) {
@@ -46,8 +40,8 @@ HandlerResult from_arc(Session& session, const Json& args, doc::Handle handle) {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   const std::optional<DimArc> arc = arc_of(session, handle);
   if (!arc) return std::unexpected(invalid_params(kId, "object is not an arc"));
-  return added(session, new_dimension_value(session, {doc::DimKind::Angular3P{}}, *at, arc->start_point(),
-                                             arc->end_point(), arc->center));
+  return add_dimension_result(session, new_dimension_value(session, {doc::DimKind::Angular3P{}}, *at,
+                                                           arc->start_point(), arc->end_point(), arc->center));
 }
 
 HandlerResult from_points(Session& session, const Json& args) {
@@ -61,7 +55,8 @@ HandlerResult from_points(Session& session, const Json& args) {
   const geom::Vec2 vertex = p[0], p1 = p[1], p2 = p[2], at = p[3];
   if (!(geom::length(vertex - p1) > 1e-12) || !(geom::length(vertex - p2) > 1e-12))
     return std::unexpected(invalid_params(kId, "`p1` and `p2` must differ from `vertex`"));
-  return added(session, new_dimension_value(session, {doc::DimKind::Angular3P{}}, at, p1, p2, vertex));
+  return add_dimension_result(session,
+                              new_dimension_value(session, {doc::DimKind::Angular3P{}}, at, p1, p2, vertex));
 }
 
 }  // namespace

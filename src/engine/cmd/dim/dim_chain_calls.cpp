@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_create.h"
+#include "engine/cmd/dim/dim_internal.h"
 #include "engine/cmd/dim/dim_linear_calls.h"
 #include "engine/session/session.h"
 #include "render/dimension_graphics.h"
@@ -20,9 +21,8 @@ namespace quodra::engine {
 
 namespace {
 
+using dim_detail::positive_finite;
 using geom::Vec2;
-
-bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
 
 double baseline_spacing(const Session& session, const doc::Dimension& base) {
   const DocumentSlot* slot = session.current_document();

@@ -88,4 +88,10 @@ std::expected<doc::Handle, CommandError> add_dimension(Session& session, doc::En
 
 nlohmann::json dimension_handle_result(doc::Handle handle) { return {{"handle", doc::handle_hex(handle)}}; }
 
+std::expected<nlohmann::json, CommandError> add_dimension_result(Session& session, doc::Dimension dimension) {
+  std::expected<doc::Handle, CommandError> h = add_dimension(session, std::move(dimension));
+  if (!h) return std::unexpected(h.error());
+  return dimension_handle_result(*h);
+}
+
 }  // namespace quodra::engine

@@ -52,4 +52,7 @@ std::expected<doc::Handle, CommandError> add_dimension(Session& session, doc::En
 /// The structured result of a creation: {"handle": "2B1"}.
 nlohmann::json dimension_handle_result(doc::Handle handle);
 
+/// `add_dimension` of a new dimension, answered with its `dimension_handle_result`.
+std::expected<nlohmann::json, CommandError> add_dimension_result(Session& session, doc::Dimension dimension);
+
 }  // namespace quodra::engine

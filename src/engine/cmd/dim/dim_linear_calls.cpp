@@ -27,12 +27,6 @@ std::string text_arg(const Json& args) {
   return t ? std::string(*t) : std::string();
 }
 
-HandlerResult added(Session& session, doc::Dimension dim) {
-  std::expected<doc::Handle, CommandError> h = add_dimension(session, std::move(dim));
-  if (!h) return std::unexpected(h.error());
-  return dimension_handle_result(*h);
-}
-
 }  // namespace
 
 double linear_rotation_from_location(Vec2 p1, Vec2 p2, Vec2 at) {
@@ -85,8 +79,8 @@ HandlerResult dimlinear_api(Session& session, const Json& args) {
     rotation = degrees * std::numbers::pi / 180;
   }
   if (points_coincide(p1, p2)) return std::unexpected(invalid_params(kLinear, std::string(kOriginsCoincide)));
-  return added(session, new_dimension_value(session, doc::DimKind{doc::DimKind::Linear{rotation}}, *at, p1, p2, {},
-                                            text_arg(args)));
+  return add_dimension_result(session, new_dimension_value(session, doc::DimKind{doc::DimKind::Linear{rotation}}, *at,
+                                                           p1, p2, {}, text_arg(args)));
 }
 
 HandlerResult dimaligned_api(Session& session, const Json& args) {
@@ -98,8 +92,8 @@ HandlerResult dimaligned_api(Session& session, const Json& args) {
   std::expected<Vec2, CommandError> at = require_point_arg(args, "at", name);
   if (!at) return std::unexpected(at.error());
   if (points_coincide(*p1, *p2)) return std::unexpected(invalid_params(name, std::string(kOriginsCoincide)));
-  return added(session,
-               new_dimension_value(session, doc::DimKind{doc::DimKind::Aligned{}}, *at, *p1, *p2, {}, text_arg(args)));
+  return add_dimension_result(
+      session, new_dimension_value(session, doc::DimKind{doc::DimKind::Aligned{}}, *at, *p1, *p2, {}, text_arg(args)));
 }
 
 HandlerResult dimordinate_api(Session& session, const Json& args) {
@@ -112,8 +106,8 @@ HandlerResult dimordinate_api(Session& session, const Json& args) {
                                                                            : ordinate_x_type_from_leader(*feature, *leader);
   if (points_coincide(*feature, *leader)) return std::unexpected(invalid_params(name, std::string(kLeaderOnFeature)));
   // The datum is always the drawing's origin.
-  return added(session, new_dimension_value(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, *feature,
-                                            *leader));
+  return add_dimension_result(
+      session, new_dimension_value(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, *feature, *leader));
 }
 
 }  // namespace quodra::engine

@@ -20,13 +20,11 @@ namespace {
 
 using geom::Vec2;
 
-constexpr std::string_view kName = "qdim";
-
 // The first `kQdimMaxItems` points of a list argument; an absent list is empty.
 std::expected<std::vector<Vec2>, CommandError> point_list(const Json& args, std::string_view key) {
   if (!args.is_object() || !args.contains(key) || args[key].is_null()) return std::vector<Vec2>{};
   std::optional<std::vector<Vec2>> points = arg_points(args, key);
-  if (!points) return std::unexpected(invalid_params(kName, "`" + std::string(key) + "` must be a list of points"));
+  if (!points) return std::unexpected(invalid_params(kQdimName, "`" + std::string(key) + "` must be a list of points"));
   if (points->size() > kQdimMaxItems) points->resize(kQdimMaxItems);
   return *points;
 }
@@ -65,8 +63,8 @@ HandlerResult qdim_api(Session& session, const Json& args) {
   std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   if (handles->size() > kQdimMaxItems)
-    return std::unexpected(invalid_params(kName, "at most " + std::to_string(kQdimMaxItems) + " objects per call"));
-  std::expected<Vec2, CommandError> at = require_point_arg(args, "at", kName);
+    return std::unexpected(invalid_params(kQdimName, "at most " + std::to_string(kQdimMaxItems) + " objects per call"));
+  std::expected<Vec2, CommandError> at = require_point_arg(args, "at", kQdimName);
   if (!at) return std::unexpected(at.error());
 
   QdimMode mode = QdimMode::Continuous;
@@ -80,7 +78,7 @@ HandlerResult qdim_api(Session& session, const Json& args) {
   if (args.contains("vertical") && args["vertical"].is_boolean()) vertical = args["vertical"].get<bool>();
   if (args.contains("datum") && !args["datum"].is_null()) {
     datum = json_point2(args["datum"]);
-    if (!datum) return std::unexpected(invalid_params(kName, "`datum` must be a point [x, y]"));
+    if (!datum) return std::unexpected(invalid_params(kQdimName, "`datum` must be a point [x, y]"));
   }
   std::expected<std::vector<Vec2>, CommandError> add = point_list(args, "add");
   if (!add) return std::unexpected(add.error());

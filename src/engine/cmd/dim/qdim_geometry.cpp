@@ -14,6 +14,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_create.h"
+#include "engine/cmd/dim/dim_internal.h"
 #include "engine/session/session.h"
 #include "render/dimension_graphics.h"
 
@@ -21,14 +22,11 @@ namespace quodra::engine {
 
 namespace {
 
+using dim_detail::positive_finite;
 using geom::Vec2;
 
-constexpr std::string_view kName = "qdim";
-
-bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
-
 CommandError too_many_points() {
-  return invalid_params(kName, "at most " + std::to_string(kQdimMaxItems) + " distinct points per call");
+  return invalid_params(kQdimName, "at most " + std::to_string(kQdimMaxItems) + " distinct points per call");
 }
 
 // The distance between rows of a staggered or baseline run, as DIMBASELINE spaces them.
@@ -64,8 +62,8 @@ std::string_view qdim_mode_name(QdimMode mode) {
 }
 
 CommandError qdim_mode_error(std::string_view text) {
-  return invalid_params(kName, "unknown mode `" + std::string(text) +
-                                   "` (continuous, staggered, baseline, ordinate, radius, diameter)");
+  return invalid_params(kQdimName, "unknown mode `" + std::string(text) +
+                                       "` (continuous, staggered, baseline, ordinate, radius, diameter)");
 }
 
 std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& session,
@@ -130,7 +128,7 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
   QdimRun run;
   if (mode == QdimMode::Radius || mode == QdimMode::Diameter) {
     if (geometry.circles.empty())
-      return std::unexpected(invalid_params(kName, "select circles or arcs for radius or diameter dimensions"));
+      return std::unexpected(invalid_params(kQdimName, "select circles or arcs for radius or diameter dimensions"));
     const std::size_t n = std::min(geometry.circles.size(), kQdimMaxItems);
     for (std::size_t i = 0; i < n; ++i) {
       const QdimCircle& c = geometry.circles[i];
@@ -146,7 +144,7 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
       run.circle_owners.push_back(c.owner);
     }
     if (run.dimensions.empty())
-      return std::unexpected(invalid_params(kName, "select circles or arcs for radius or diameter dimensions"));
+      return std::unexpected(invalid_params(kQdimName, "select circles or arcs for radius or diameter dimensions"));
     return run;
   }
 
@@ -176,7 +174,7 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
   }
 
   if (mode == QdimMode::Ordinate) {
-    if (kept.empty()) return std::unexpected(invalid_params(kName, "select objects with points to dimension"));
+    if (kept.empty()) return std::unexpected(invalid_params(kQdimName, "select objects with points to dimension"));
     const Vec2 origin = datum.value_or(Vec2{0, 0});
     for (Vec2 p : kept)
       run.dimensions.push_back(new_dimension_value(session, {doc::DimKind::Ordinate{!vert}}, origin, p,
@@ -185,7 +183,7 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
     return run;
   }
   if (kept.size() < 2)
-    return std::unexpected(invalid_params(kName, "select objects with at least two distinct points"));
+    return std::unexpected(invalid_params(kQdimName, "select objects with at least two distinct points"));
 
   const double spacing = row_spacing(session);
   const Vec2 centre = any ? (lo + hi) * 0.5 : Vec2{0, 0};

@@ -21,6 +21,9 @@ struct Session;
 
 enum class QdimMode : std::uint8_t { Continuous, Staggered, Baseline, Ordinate, Radius, Diameter };
 
+/// The command's name in the errors of its call.
+inline constexpr std::string_view kQdimName = "qdim";
+
 /// Bounds of one run: objects, added or removed points, distinct points, circles.
 inline constexpr std::size_t kQdimMaxItems = 100000;
 /// Gathered points before merging.
