@@ -13,6 +13,7 @@
 #include "doc/entity_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/dimedit/dimedit_internal.h"
 #include "engine/dimensions/dimension_edits.h"
 #include "engine/dimensions/dimension_overrides.h"
 #include "engine/session/session.h"
@@ -21,11 +22,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180;
+using dimedit_detail::bad;
 
-CommandError bad(std::string_view command, std::string_view message) {
-  return invalid_params(command, std::string(message));
-}
+constexpr double kDegree = std::numbers::pi / 180;
 
 std::string lower_mode(const Json& args, std::string_view fallback) {
   std::optional<std::string_view> m = arg_str(args, "mode");

@@ -2,7 +2,6 @@
 #include "engine/cmd/dimedit/dimedit_calls.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "doc/dim_overrides.h"
 #include "doc/entity_edits.h"
@@ -11,8 +10,6 @@
 
 namespace quodra::engine::testing {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct DimeditCalls : DimeditFixture {};
 

@@ -20,8 +20,6 @@ namespace quodra::engine {
 
 namespace {
 
-using Json = nlohmann::json;
-
 Prompt value_prompt(std::string_view text) { return new_prompt(text, false, true, true, false, true); }
 
 }  // namespace

@@ -1,16 +1,12 @@
 // The typed dimension-edit commands, driven as a user types and picks.
 #include "engine/cmd/dimedit/dimedit_commands.h"
 
-#include <numbers>
-
 #include "engine/cmd/dimedit/dimedit_test_support.h"
 #include "engine/cmd/dimedit/dimension_tool_commands.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine::testing {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct DimeditTyped : DimeditFixture {
   void SetUp() override {

@@ -1,6 +1,8 @@
 // A session with one new drawing and builders of dimensions and plain objects, for the
-// dimension-edit family's tests.
+// dimension-edit family's tests, and the half turn they measure angles in.
 #pragma once
+
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 #include "engine/session/session.h"
 
 namespace quodra::engine::testing {
+
+inline constexpr double kPi = std::numbers::pi;
 
 struct DimeditFixture : ::testing::Test {
   Session s = new_session();

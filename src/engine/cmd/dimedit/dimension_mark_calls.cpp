@@ -11,6 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/dimedit/dimedit_internal.h"
 #include "engine/dimensions/dimension_edits.h"
 #include "engine/dimensions/dimension_overrides.h"
 #include "engine/session/session.h"
@@ -21,11 +22,8 @@ namespace quodra::engine {
 
 namespace {
 
-CommandError bad(std::string_view command, std::string_view message) {
-  return invalid_params(command, std::string(message));
-}
-
-geom::Vec2 xy(const doc::Vec3& p) { return {p.x, p.y}; }
+using dimedit_detail::bad;
+using dimedit_detail::xy;
 
 void add_point(std::vector<geom::Vec2>& points, geom::Vec2 p) {
   for (geom::Vec2 q : points)

@@ -16,8 +16,6 @@ namespace quodra::engine {
 
 namespace {
 
-using Json = nlohmann::json;
-
 Prompt object_prompt(std::string_view text) { return new_prompt(text, false, false, false, true, true); }
 
 bool contains(const std::vector<doc::Handle>& list, doc::Handle h) {

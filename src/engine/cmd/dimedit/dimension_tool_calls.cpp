@@ -17,6 +17,7 @@
 #include "doc/tolerance_text.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/dimedit/dimedit_internal.h"
 #include "engine/curves/piece_gathering.h"
 #include "engine/dimensions/datum_args.h"
 #include "engine/dimensions/dimension_edits.h"
@@ -28,9 +29,10 @@ namespace quodra::engine {
 
 namespace {
 
+using dimedit_detail::xy;
+
 CommandError fail(std::string text) { return CommandError::message(std::move(text)); }
 
-geom::Vec2 xy(const doc::Vec3& p) { return {p.x, p.y}; }
 double dist(geom::Vec2 a, geom::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The chain travelled the other way: each arc keeps its sweep by moving its bulge, negated,
