@@ -11,8 +11,6 @@ namespace {
 
 using namespace draw_test;
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct ArcExpect {
   double cx, cy, r, start, end;
 };

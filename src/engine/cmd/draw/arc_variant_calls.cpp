@@ -8,6 +8,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/cmd/draw/last_segment.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
@@ -19,7 +20,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using draw_detail::kDeg;
 
 std::optional<double> finite_number(const Json& args, const char* key) {
   auto it = args.find(key);

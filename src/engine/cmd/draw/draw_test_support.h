@@ -1,7 +1,9 @@
 // What the draw command tests share: a session on a new drawing with the real
-// catalog, typed input scripts, structured calls and the entities of model space.
+// catalog, typed input scripts, structured calls, the entities of model space and the
+// half turn.
 #pragma once
 
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "engine/session/operations.h"
 
 namespace quodra::engine::draw_test {
+
+inline constexpr double kPi = std::numbers::pi;
 
 inline Session drawing_session() {
   Session s = new_session();

@@ -8,6 +8,7 @@
 #include "doc/drawing.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -19,7 +20,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using draw_detail::kDeg;
 constexpr double kIsoMajor = 1.224744871391589;
 constexpr double kIsoRatio = 0.5773502691896258;
 

@@ -10,8 +10,6 @@ namespace {
 
 using namespace draw_test;
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct El { double cx, cy, mx, my, ratio, start, end; };
 
 void expect_ellipse(const Session& s, const std::optional<El>& want, const std::string& what) {

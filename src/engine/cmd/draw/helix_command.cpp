@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -19,9 +20,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kMaxSize = 1e12;
+using draw_detail::four;
 
-std::string four(double v) { return fmt::format("{:.4f}", v); }
+constexpr double kMaxSize = 1e12;
 
 }  // namespace
 

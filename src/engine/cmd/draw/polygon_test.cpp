@@ -11,9 +11,9 @@ namespace quodra::engine {
 namespace {
 
 using namespace draw_test;
-using V = std::vector<geom::Vec2>;
+using Points = std::vector<geom::Vec2>;
 
-void expect_points(const std::vector<geom::PolyVertex>& got, const V& want, const std::string& what) {
+void expect_corners(const std::vector<geom::PolyVertex>& got, const Points& want, const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_NEAR(got[i].p.x, want[i].x, 1e-9) << what << " #" << i;
@@ -23,11 +23,11 @@ void expect_points(const std::vector<geom::PolyVertex>& got, const V& want, cons
 }
 
 TEST(RegularPolygon, AroundACentreAndOnAnEdge) {
-  expect_points(regular_polygon_vertices({0, 0}, 4, {1, 0}, true), {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, "inscribed");
-  expect_points(regular_polygon_vertices({0, 0}, 4, {1, 0}, false), {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}},
-                "circumscribed");
-  expect_points(regular_polygon_from_edge({0, 0}, {1, 0}, 4), {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, "edge");
-  expect_points(regular_polygon_from_edge({1, 0}, {0, 0}, 4), {{1, 0}, {0, 0}, {0, -1}, {1, -1}}, "swapped edge");
+  expect_corners(regular_polygon_vertices({0, 0}, 4, {1, 0}, true), {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, "inscribed");
+  expect_corners(regular_polygon_vertices({0, 0}, 4, {1, 0}, false), {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}},
+                 "circumscribed");
+  expect_corners(regular_polygon_from_edge({0, 0}, {1, 0}, 4), {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, "edge");
+  expect_corners(regular_polygon_from_edge({1, 0}, {0, 0}, 4), {{1, 0}, {0, 0}, {0, -1}, {1, -1}}, "swapped edge");
   EXPECT_EQ(regular_polygon_vertices({0, 0}, 2, {1, 0}, true).size(), 3u);
   EXPECT_EQ(regular_polygon_vertices({0, 0}, 5000, {1, 0}, true).size(), 1024u);
   EXPECT_EQ(regular_polygon_from_edge({0, 0}, {1, 0}, 0).size(), 3u);
@@ -54,18 +54,18 @@ TEST(PolygonCommand, TypedRunsAndMessages) {
   type(s, {"abc"});
   EXPECT_EQ(s.history.back(), "Requires numeric distance or point.");
   type(s, {"1"});
-  expect_points(last_polygon(s), {{h, -h}, {h, h}, {-h, h}, {-h, -h}}, "inscribed radius 1");
+  expect_corners(last_polygon(s), {{h, -h}, {h, h}, {-h, h}, {-h, -h}}, "inscribed radius 1");
   EXPECT_EQ(doc::header_int_or(s.current_document()->drawing->header, "POLYSIDES", 0), 4);
 
   // "circ" chooses circumscribed, and the next run offers it as the default.
   type(s, {"polygon", "", "0,0", "circ", "1"});
-  expect_points(last_polygon(s), {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}}, "circumscribed radius 1");
+  expect_corners(last_polygon(s), {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}}, "circumscribed radius 1");
   type(s, {"polygon", "", "0,0"});
   EXPECT_EQ(prompt_text(s), "Enter an option or [Inscribed in circle/Circumscribed about circle] <C>:");
   type(s, {"x", "0,0"});
   EXPECT_EQ(s.history.back(), "Value must be positive and nonzero.");
   type(s, {"1,0"});
-  expect_points(last_polygon(s), {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, "inscribed through a point");
+  expect_corners(last_polygon(s), {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, "inscribed through a point");
 
   // A stored count beyond the range is offered as it is and clamped when taken.
   doc::set_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "POLYSIDES", std::int64_t{2000});
@@ -82,7 +82,7 @@ TEST(PolygonCommand, TypedRunsAndMessages) {
 TEST(PolygonCall, FormsAndMessages) {
   const std::string e = "invalid parameters for `polygon`: ";
   const double r3 = std::sqrt(3.0);
-  struct Case { const char* args; std::string error; V first_two; };
+  struct Case { const char* args; std::string error; Points first_two; };
   const Case cases[] = {
       {R"({"sides": 6, "center": [0,0], "radius": 2})", "", {{1, -r3}, {2, 0}}},
       {R"({"sides": 6, "center": [0,0], "radius": 2, "angle": 0})", "", {{2, 0}, {1, r3}}},

@@ -13,8 +13,6 @@ namespace {
 using namespace draw_test;
 using V = geom::PolyVertex;
 
-constexpr double kPi = 3.14159265358979323846;
-
 void expect_vertices(const std::vector<V>& got, const std::vector<V>& want, const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t i = 0; i < got.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "doc/entity_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -18,7 +19,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using draw_detail::kDeg;
 
 std::optional<double> finite_at(const Json& array, std::size_t i) {
   if (!array.is_array() || array.size() <= i || !array[i].is_number()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "doc/drawing.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -20,6 +21,8 @@ namespace quodra::engine {
 
 namespace {
 
+using draw_detail::four;
+
 using Kind = RectangleCommand::StepKind;
 
 double direction_angle(geom::Vec2 from, geom::Vec2 to) {
@@ -31,8 +34,6 @@ doc::LwPolyline rectangle_geometry(const RectangleSettings& s, geom::Vec2 corner
                                                          s.chamfer_first, s.chamfer_second),
                          true, s.line_width > 0 ? s.line_width : 0.0, s.elevation, false};
 }
-
-std::string four(double v) { return fmt::format("{:.4f}", v); }
 
 }  // namespace
 

@@ -14,12 +14,12 @@ namespace quodra::engine {
 namespace {
 
 using namespace draw_test;
-using V = std::vector<geom::Vec2>;
+using Ring = std::vector<geom::Vec2>;
 
 TEST(RevisionCloudVertices, CountsBulgesAndRefusals) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
-  const V cw_square{{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  struct Case { V ring; double len; bool per_edge, reverse; std::optional<std::size_t> count; };
+  const Ring cw_square{{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  struct Case { Ring ring; double len; bool per_edge, reverse; std::optional<std::size_t> count; };
   const Case cases[] = {
       {cw_square, 0.5, true, false, 8},
       {cw_square, 0.5, true, true, 8},
@@ -56,7 +56,7 @@ TEST(RevisionCloudVertices, CountsBulgesAndRefusals) {
   }
   EXPECT_GT(twice_area, 0);
   // Along the ring the arc ends lie at equal distances from the first point.
-  auto t = revision_cloud_vertices(V{{0, 0}, {0.5, 0}, {0, 0.1}}, 10, false, false);
+  auto t = revision_cloud_vertices(Ring{{0, 0}, {0.5, 0}, {0, 0.1}}, 10, false, false);
   EXPECT_NEAR(geom::length((*t)[1].p - (*t)[0].p), (0.5 + std::hypot(0.5, 0.1) + 0.1) / 3, 1e-12);
 }
 

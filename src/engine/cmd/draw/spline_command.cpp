@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/cmd/draw/spline_convert.h"
 #include "engine/cmd/draw/spline_cv_command.h"
 #include "engine/cmd/draw/spline_fit_options.h"
@@ -18,7 +19,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::size_t kMaxControl = 20000;
+using draw_detail::kMaxControl;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -17,7 +18,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::size_t kMaxControl = 20000;
+using draw_detail::kMaxControl;
 
 }  // namespace
 

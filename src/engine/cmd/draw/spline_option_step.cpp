@@ -21,12 +21,12 @@ namespace quodra::engine {
 
 namespace {
 
-using Kind = SplineOptionStep::Kind;
-using Outcome = std::expected<SplineOptionOutcome, CommandError>;
+using OptionKind = SplineOptionStep::Kind;
+using OptionOutcome = std::expected<SplineOptionOutcome, CommandError>;
 
-Outcome option_error(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+OptionOutcome option_error(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
 
-Outcome knots_input(Session& session, geom::FitOptions& opts, const CommandInput& in) {
+OptionOutcome knots_input(Session& session, geom::FitOptions& opts, const CommandInput& in) {
   std::optional<geom::KnotSpacing> k;
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) k = geom::parse_knot_spacing(kw->text);
   else if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) k = geom::parse_knot_spacing(tx->text);
@@ -41,8 +41,8 @@ Outcome knots_input(Session& session, geom::FitOptions& opts, const CommandInput
   return SplineOptionOutcome::Back;
 }
 
-Outcome tangent_input(Session& session, bool at_start, geom::FitOptions& opts,
-                      std::span<const geom::Vec2> points, const CommandInput& in) {
+OptionOutcome tangent_input(Session& session, bool at_start, geom::FitOptions& opts,
+                            std::span<const geom::Vec2> points, const CommandInput& in) {
   const geom::Vec2 from = points.empty() ? geom::Vec2{} : at_start ? points.front() : points.back();
   std::optional<geom::Vec2> dir;
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
@@ -62,7 +62,7 @@ Outcome tangent_input(Session& session, bool at_start, geom::FitOptions& opts,
   return at_start ? SplineOptionOutcome::Back : SplineOptionOutcome::FinishSpline;
 }
 
-Outcome tolerance_input(geom::FitOptions& opts, const CommandInput& in) {
+OptionOutcome tolerance_input(geom::FitOptions& opts, const CommandInput& in) {
   if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
     std::optional<double> v = parse_distance(tx->text);
     if (!v || !std::isfinite(*v) || *v < 0) return option_error("Requires a non-negative number.");
@@ -73,8 +73,8 @@ Outcome tolerance_input(geom::FitOptions& opts, const CommandInput& in) {
   return SplineOptionOutcome::Stay;
 }
 
-Outcome object_input(SplineOptionStep& step, Session& session, const geom::FitOptions& opts,
-                     const CommandInput& in) {
+OptionOutcome object_input(SplineOptionStep& step, Session& session, const geom::FitOptions& opts,
+                           const CommandInput& in) {
   SelectionStep sel = select_objects_step(step.selection, session, in);
   if (std::holds_alternative<SelectionStep::Pending>(sel.v)) return SplineOptionOutcome::Stay;
   const auto* done = std::get_if<SelectionStep::Done>(&sel.v);
@@ -103,11 +103,11 @@ Outcome object_input(SplineOptionStep& step, Session& session, const geom::FitOp
 }  // namespace
 
 std::optional<SplineOptionStep> spline_option_step_for(std::string_view keyword) {
-  if (keyword == "Knots") return SplineOptionStep{Kind::Knots, {}};
-  if (keyword == "start Tangency") return SplineOptionStep{Kind::StartTangent, {}};
-  if (keyword == "end Tangency") return SplineOptionStep{Kind::EndTangent, {}};
-  if (keyword == "toLerance") return SplineOptionStep{Kind::Tolerance, {}};
-  if (keyword == "Object") return SplineOptionStep{Kind::Object, {}};
+  if (keyword == "Knots") return SplineOptionStep{OptionKind::Knots, {}};
+  if (keyword == "start Tangency") return SplineOptionStep{OptionKind::StartTangent, {}};
+  if (keyword == "end Tangency") return SplineOptionStep{OptionKind::EndTangent, {}};
+  if (keyword == "toLerance") return SplineOptionStep{OptionKind::Tolerance, {}};
+  if (keyword == "Object") return SplineOptionStep{OptionKind::Object, {}};
   return std::nullopt;
 }
 
@@ -116,11 +116,11 @@ std::expected<SplineOptionOutcome, CommandError> spline_option_input(SplineOptio
                                                                      std::span<const geom::Vec2> points,
                                                                      const CommandInput& in) {
   switch (step.kind) {
-    case Kind::Knots: return knots_input(session, opts, in);
-    case Kind::StartTangent: return tangent_input(session, true, opts, points, in);
-    case Kind::EndTangent: return tangent_input(session, false, opts, points, in);
-    case Kind::Tolerance: return tolerance_input(opts, in);
-    case Kind::Object: return object_input(step, session, opts, in);
+    case OptionKind::Knots: return knots_input(session, opts, in);
+    case OptionKind::StartTangent: return tangent_input(session, true, opts, points, in);
+    case OptionKind::EndTangent: return tangent_input(session, false, opts, points, in);
+    case OptionKind::Tolerance: return tolerance_input(opts, in);
+    case OptionKind::Object: return object_input(step, session, opts, in);
   }
   return SplineOptionOutcome::Stay;
 }
@@ -128,25 +128,25 @@ std::expected<SplineOptionOutcome, CommandError> spline_option_input(SplineOptio
 Prompt spline_option_prompt(const SplineOptionStep& step, const geom::FitOptions& opts,
                             std::span<const geom::Vec2> points) {
   switch (step.kind) {
-    case Kind::Knots: {
+    case OptionKind::Knots: {
       Prompt p = new_prompt("Enter knot parameterization", false, false, false, false, true);
       p.keywords = {"Chord", "Square root", "Uniform"};
       p.default_keyword = std::string(knot_spacing_display_name(opts.knots));
       return p;
     }
-    case Kind::StartTangent:
-    case Kind::EndTangent: {
-      const bool start = step.kind == Kind::StartTangent;
+    case OptionKind::StartTangent:
+    case OptionKind::EndTangent: {
+      const bool start = step.kind == OptionKind::StartTangent;
       Prompt p = new_prompt(start ? "Specify start tangent" : "Specify end tangent", true, true, false, false, true);
       if (!points.empty()) p.base_point = start ? points.front() : points.back();
       return p;
     }
-    case Kind::Tolerance: {
+    case OptionKind::Tolerance: {
       Prompt p = new_prompt("Specify a fit tolerance", false, true, false, false, true);
       p.default_keyword = fmt::format("{:.4f}", opts.tolerance);
       return p;
     }
-    case Kind::Object:
+    case OptionKind::Object:
       return new_prompt(step.selection.mode == SelectionMode::Remove ? "Remove objects"
                                                                      : "Select spline-fit polylines to convert",
                         true, false, false, true, true);

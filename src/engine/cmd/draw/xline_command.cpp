@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
@@ -25,7 +26,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using draw_detail::kDeg;
 
 double offset_setting(const Session& s) {
   const DocumentSlot* slot = s.current_document();
