@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/cmd/file/file_test_session.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/temp_dir_for_tests.h"
 
@@ -28,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = quodra::testing::corpus_dir();
-
-void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // The DXF text of a drawing with one line on layer "0".
 std::string line_drawing_dxf() {

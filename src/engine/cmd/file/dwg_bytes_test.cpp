@@ -3,8 +3,6 @@
 // with the same entities, and damaged or unwritable input answers with a message. Texts
 // of every kind keep carets, control characters and codes through a save and an open.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -12,6 +10,7 @@
 
 #include "base/testing/corpus.h"
 #include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/file_test_session.h"
 #include "io/dxf_write/sample_drawings.h"
 
 namespace quodra::engine {
@@ -19,14 +18,9 @@ namespace {
 
 const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(DwgBytes, SampleOpensAndSavesAsDwg2000) {
   QUODRA_CORPUS_OR_SKIP();
-  auto opened = read_dwg_bytes(read_file(kSample));
+  auto opened = read_dwg_bytes(slurp(kSample));
   ASSERT_TRUE(opened) << opened.error();
   for (const auto& w : opened->warnings) EXPECT_TRUE(w.starts_with("DWG: ")) << w;
   if (auto it = opened->left_out_counts.find("DWG object records"); it != opened->left_out_counts.end())

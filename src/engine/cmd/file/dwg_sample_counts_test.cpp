@@ -2,8 +2,6 @@
 // space and in each layout, as many entities of each type as its DXF twin read by the
 // DXF reader: no kind of entity is lost on the way through the bridge.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -11,6 +9,7 @@
 
 #include "base/testing/corpus.h"
 #include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/file_test_session.h"
 #include "io/dxf_read/corpus_files.h"
 #include "io/dxf_read/dxf_reader.h"
 
@@ -18,11 +17,6 @@ namespace quodra::engine {
 namespace {
 
 const std::filesystem::path kDir = quodra::testing::corpus_file("acadsharp");
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // "space/TYPE" -> count, the layouts by name.
 std::map<std::string, int> counts(const doc::Drawing& d) {
@@ -36,9 +30,9 @@ std::map<std::string, int> counts(const doc::Drawing& d) {
 TEST(DwgSampleCounts, EachLayoutHoldsTheTwinsEntitiesByType) {
   QUODRA_CORPUS_OR_SKIP();
   const auto dwg = kDir / "sample_AC1015.dwg", dxf = kDir / "sample_AC1015_ascii.dxf";
-  auto opened = read_dwg_bytes(read_file(dwg));
+  auto opened = read_dwg_bytes(slurp(dwg));
   ASSERT_TRUE(opened) << opened.error();
-  auto twin = io::read_dxf_document(read_file(dxf));
+  auto twin = io::read_dxf_document(slurp(dxf));
   ASSERT_TRUE(twin) << twin.error().message;
   auto got = counts(*opened), want = counts(*twin);
   // The kinds newest to the DWG reader are among those compared.

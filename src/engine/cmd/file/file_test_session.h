@@ -1,5 +1,12 @@
-// The session the file family's tests start from.
+// The session the file family's tests start from, and the whole bytes of a file read
+// and written.
 #pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "doc/drawing.h"
 #include "engine/cmd/file/file_formats.h"
@@ -15,6 +22,15 @@ inline Session session_with_line() {
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
   (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 5, 0}});
   return s;
+}
+
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void spit(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
 }
 
 }  // namespace quodra::engine

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -136,11 +135,6 @@ TEST(FileWriterJob, WritesItsSnapshotWhileTheDocumentChanges) {
   EXPECT_NE(s.current_document()->drawing, snapshot);
   EXPECT_EQ(snapshot->model.count(), 1u);
   EXPECT_EQ(s.current_document()->drawing->model.count(), 2u);
-}
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The job's bytes handed to the save command: the file holds exactly them, and the save

@@ -22,7 +22,9 @@ constexpr std::array<std::string_view, kOverkillPropertyCount> kPropertyKeywords
     "Color", "LAyer", "LType", "LTScale", "LWeight", "THickness", "TRansparency", "PLotstyle"};
 constexpr std::string_view kToleranceRange = "tolerance must be a number from 0 to 1000000";
 
-CommandError bad(std::string message) { return CommandError::invalid_params("overkill", std::move(message)); }
+CommandError overkill_error(std::string message) {
+  return CommandError::invalid_params("overkill", std::move(message));
+}
 
 }  // namespace
 
@@ -31,19 +33,21 @@ HandlerResult overkill_handler(Session& session, const Json& args) {
   std::optional<std::vector<doc::Handle>> handles;
   if (args.is_object()) {
     if (auto it = args.find("tolerance"); it != args.end() && !it->is_null()) {
-      if (!it->is_number()) return std::unexpected(bad("`tolerance` must be a number"));
+      if (!it->is_number()) return std::unexpected(overkill_error("`tolerance` must be a number"));
       const double t = it->get<double>();
-      if (!std::isfinite(t) || t < 0 || t > 1000000) return std::unexpected(bad(std::string(kToleranceRange)));
+      if (!std::isfinite(t) || t < 0 || t > 1000000)
+        return std::unexpected(overkill_error(std::string(kToleranceRange)));
       options.tolerance = t;
     }
     if (auto it = args.find("ignore"); it != args.end() && !it->is_null()) {
-      if (!it->is_array()) return std::unexpected(bad("`ignore` must be a list of property names, got " + it->dump()));
+      if (!it->is_array())
+        return std::unexpected(overkill_error("`ignore` must be a list of property names, got " + it->dump()));
       for (const Json& item : *it) {
         std::optional<std::size_t> found;
         if (item.is_string())
           for (std::size_t p = 0; p < kPropertyNames.size() && !found; ++p)
             if (base::ascii_iequal(item.get_ref<const std::string&>(), kPropertyNames[p])) found = p;
-        if (!found) return std::unexpected(bad("`ignore`: unknown property " + item.dump()));
+        if (!found) return std::unexpected(overkill_error("`ignore`: unknown property " + item.dump()));
         options.ignore[*found] = true;
       }
     }
@@ -57,7 +61,8 @@ HandlerResult overkill_handler(Session& session, const Json& args) {
     for (const Flag& f : flags) {
       auto it = args.find(f.key);
       if (it == args.end() || it->is_null()) continue;
-      if (!it->is_boolean()) return std::unexpected(bad("`" + std::string(f.key) + "` must be true or false"));
+      if (!it->is_boolean())
+        return std::unexpected(overkill_error("`" + std::string(f.key) + "` must be true or false"));
       *f.field = it->get<bool>();
     }
     if (auto it = args.find("handles"); it != args.end() && !it->is_null()) {
