@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "doc/shared_drawing_edits.h"
+#include "engine/cmd/fillet/fillet_internal.h"
 #include "engine/cmd/fillet/fillet_ops.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/nearest_candidate.h"
@@ -19,9 +20,8 @@ namespace quodra::engine {
 
 namespace {
 
+using fillet_detail::xy;
 using geom::Vec2;
-
-Vec2 xy(const geom::Vec3& p) { return {p.x, p.y}; }
 
 std::optional<FilletTrim> cut_ellipse(const doc::Ellipse& el, Vec2 pick, double t) {
   const double raw = el.end - el.start;

@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
+#include "engine/cmd/fillet/fillet_internal.h"
 #include "engine/cmd/fillet/fillet_ops.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/nearest_candidate.h"
@@ -21,9 +22,8 @@ namespace quodra::engine {
 
 namespace {
 
+using fillet_detail::xy;
 using geom::Vec2;
-
-Vec2 xy(const geom::Vec3& p) { return {p.x, p.y}; }
 
 // The counter-clockwise unit tangent of a circle about c at p; zero at the centre.
 Vec2 ccw_tangent(Vec2 c, Vec2 p) {

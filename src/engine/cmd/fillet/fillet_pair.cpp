@@ -6,6 +6,7 @@
 
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
+#include "engine/cmd/fillet/fillet_internal.h"
 #include "engine/cmd/fillet/fillet_ops.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_lookup.h"
@@ -16,9 +17,8 @@ namespace quodra::engine {
 
 namespace {
 
+using fillet_detail::xy;
 using geom::Vec2;
-
-Vec2 xy(const geom::Vec3& p) { return {p.x, p.y}; }
 
 // A line with a length: a zero-length one has no direction to keep and is refused as
 // an object of the wrong kind.
