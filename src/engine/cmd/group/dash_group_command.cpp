@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
+#include "engine/cmd/group/group_internal.h"
 #include "engine/groups/drawing_groups.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
@@ -17,9 +18,7 @@ namespace quodra::engine {
 
 namespace {
 
-Prompt text_prompt(std::string text, std::vector<std::string> keywords) {
-  return prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords);
-}
+using group_detail::text_prompt;
 
 Prompt number_prompt(std::string text) { return new_prompt(text, false, true, true, false, true); }
 

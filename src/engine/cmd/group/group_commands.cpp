@@ -6,12 +6,15 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
+#include "engine/cmd/group/group_internal.h"
 #include "engine/groups/drawing_groups.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
 namespace {
+
+using group_detail::text_prompt;
 
 const std::string* typed_text(const CommandInput& input) {
   auto* t = std::get_if<CommandInput::Text>(&input.v);
@@ -31,10 +34,6 @@ std::optional<std::vector<doc::Handle>> picked_handles(const CommandInput& input
   if (auto* p = std::get_if<CommandInput::Pick>(&input.v)) return std::vector<doc::Handle>{p->pick.handle};
   if (auto* h = std::get_if<CommandInput::Handles>(&input.v)) return h->handles;
   return std::nullopt;
-}
-
-Prompt text_prompt(std::string_view text, std::vector<std::string> keywords) {
-  return prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords);
 }
 
 Prompt pick_group_prompt() {
