@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/hatch/hatch_create.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_outline.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
@@ -21,8 +21,7 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-
-constexpr double kMaxFinite = std::numeric_limits<double>::max();
+using hatch_detail::kMaxFinite;
 
 CommandError not_found() { return CommandError::message("Valid hatch boundary not found."); }
 

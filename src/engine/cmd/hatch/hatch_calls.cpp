@@ -10,6 +10,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/session/session.h"
@@ -18,15 +19,16 @@
 
 namespace quodra::engine {
 
-namespace {
-
-std::string hex(doc::Handle h) { return doc::handle_hex(h); }
-
-bool present(const nlohmann::json& args, std::string_view key) {
+bool hatch_detail::present(const nlohmann::json& args, std::string_view key) {
   if (!args.is_object()) return false;
   auto it = args.find(key);
   return it != args.end() && !it->is_null();
 }
+
+namespace {
+
+using hatch_detail::hex;
+using hatch_detail::present;
 
 constexpr std::size_t kMaxBoundaryPoints = 256;
 constexpr std::size_t kMaxBoundaryPolylines = 1024;

@@ -10,6 +10,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_outline.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/session/current_properties.h"
@@ -21,6 +22,7 @@ namespace {
 
 using geom::PolyVertex;
 using geom::Vec2;
+using hatch_detail::coord_centre;
 
 constexpr double kLoopTol = 1e-6;
 
@@ -98,11 +100,6 @@ bool any_equal_loop_set_nearby(const LoopGrid& grid, const std::vector<HatchGrou
 }
 
 PolyVertex plain(Vec2 p) { return PolyVertex{p, 0.0, 0.0, 0.0}; }
-
-double coord_centre(double lo, double hi) {
-  if ((lo < 0) != (hi < 0)) return lo / 2 + hi / 2;
-  return lo + (hi - lo) / 2;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_loop_edit.h"
 #include "engine/cmd/hatch/hatch_separate.h"
 #include "engine/cmd/hatch/hatch_settings.h"
@@ -26,8 +27,11 @@ namespace quodra::engine {
 
 namespace {
 
+using hatch_detail::coord_centre;
+using hatch_detail::hex;
+using hatch_detail::kDegToRad;
+
 constexpr std::string_view kCmd = "hatchedit";
-constexpr double kDegToRad = 0.017453292519943295;
 
 // Limits of one call: they bound the work and the memory one request can ask for.
 constexpr std::size_t kMaxTargets = 10000;
@@ -48,8 +52,6 @@ const Json* given(const Json& args, std::string_view key) {
   auto it = args.find(key);
   return it == args.end() || it->is_null() ? nullptr : &*it;
 }
-
-std::string hex(doc::Handle h) { return doc::handle_hex(h); }
 
 std::optional<doc::Space> hatch_space(const doc::Drawing& d, doc::Handle h) { return doc::space_of_entity(d, h); }
 
@@ -234,11 +236,6 @@ std::expected<HatchEditPlan, CommandError> plan_hatch_edit(Session& session, con
 void clear_sources(doc::Hatch& h) {
   h.associative = false;
   for (doc::HatchLoop& l : h.loops) l.sources.clear();
-}
-
-double coord_centre(double lo, double hi) {
-  if ((lo < 0) != (hi < 0)) return lo / 2 + hi / 2;
-  return lo + (hi - lo) / 2;
 }
 
 }  // namespace

@@ -16,9 +16,7 @@ using hatch_test::handle_of;
 using hatch_test::HatchFixture;
 using nlohmann::json;
 
-std::vector<geom::PolyVertex> square(double x0, double y0, double x1, double y1) {
-  return {{{x0, y0}, 0, 0, 0}, {{x1, y0}, 0, 0, 0}, {{x1, y1}, 0, 0, 0}, {{x0, y1}, 0, 0, 0}};
-}
+using hatch_test::square;
 
 struct HatchEditCallFixture : HatchFixture {
   void SetUp() override {

@@ -7,13 +7,14 @@
 
 #include "base/ascii.h"
 #include "doc/hatch_pattern.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 
 namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+using hatch_detail::kDegToRad;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_calls.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_format.h"
@@ -18,17 +19,9 @@ namespace quodra::engine {
 
 namespace {
 
-bool is_enter(const CommandInput& in) { return std::holds_alternative<CommandInput::Enter>(in.v); }
-
-std::vector<doc::Handle> objects_of(const CommandInput& in) {
-  if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) return h->handles;
-  if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) return {p->pick.handle};
-  return {};
-}
-
-bool is_selection(const CommandInput& in) {
-  return std::holds_alternative<CommandInput::Handles>(in.v) || std::holds_alternative<CommandInput::Pick>(in.v);
-}
+using hatch_detail::is_enter;
+using hatch_detail::is_selection;
+using hatch_detail::objects_of;
 
 std::int64_t header_int(const Session& s, std::string_view name) {
   const DocumentSlot* slot = s.current_document();

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <fmt/format.h>
 
@@ -11,6 +10,7 @@
 #include "doc/entity_store.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "geom/bulge.h"
 #include "render/entity_extents.h"
 
@@ -19,9 +19,9 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
+using hatch_detail::kMaxFinite;
 
 constexpr double kChordTolerance = 0.001;
-constexpr double kMaxFinite = std::numeric_limits<double>::max();
 
 double finite_span(double lo, double hi) {
   double d = hi - lo;

@@ -9,9 +9,7 @@ namespace {
 
 using hatch_test::HatchFixture;
 
-std::vector<geom::PolyVertex> square(double x0, double y0, double x1, double y1) {
-  return {{{x0, y0}, 0, 0, 0}, {{x1, y0}, 0, 0, 0}, {{x1, y1}, 0, 0, 0}, {{x0, y1}, 0, 0, 0}};
-}
+using hatch_test::square;
 doc::HatchLoop loop(std::vector<geom::PolyVertex> v, std::vector<doc::Handle> sources = {}) {
   return doc::HatchLoop{std::move(v), true, std::move(sources)};
 }

@@ -8,30 +8,20 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_settings.h"
 
 namespace quodra::engine {
 
 namespace {
 
+using hatch_detail::is_selection;
+using hatch_detail::objects_of;
+using hatch_detail::present;
+
 using Mode = HatchDialogPick::Mode;
 
 CommandError pick_error(std::string message) { return CommandError::invalid_params("hatchpick", std::move(message)); }
-
-bool present(const nlohmann::json& args, std::string_view key) {
-  auto it = args.find(key);
-  return it != args.end() && !it->is_null();
-}
-
-std::vector<doc::Handle> objects_of(const CommandInput& in) {
-  if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) return h->handles;
-  if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) return {p->pick.handle};
-  return {};
-}
-
-bool is_selection(const CommandInput& in) {
-  return std::holds_alternative<CommandInput::Handles>(in.v) || std::holds_alternative<CommandInput::Pick>(in.v);
-}
 
 }  // namespace
 

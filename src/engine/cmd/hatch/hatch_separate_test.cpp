@@ -9,9 +9,7 @@ namespace {
 
 using hatch_test::HatchFixture;
 
-std::vector<geom::PolyVertex> square(double x0, double y0, double x1, double y1) {
-  return {{{x0, y0}, 0, 0, 0}, {{x1, y0}, 0, 0, 0}, {{x1, y1}, 0, 0, 0}, {{x0, y1}, 0, 0, 0}};
-}
+using hatch_test::square;
 
 struct HatchSeparateFixture : HatchFixture {
   doc::Handle hatch_of(std::vector<std::vector<geom::PolyVertex>> loops, bool associative = false) {

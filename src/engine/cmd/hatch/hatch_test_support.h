@@ -1,5 +1,5 @@
 // Test fixture of the hatch commands: a session with one drawing and builders of the
-// small boundaries the tests hatch.
+// small boundaries the tests hatch and of their loops.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +15,15 @@
 
 namespace quodra::engine::hatch_test {
 
+/// The corners of the rectangle (x0, y0)–(x1, y1) as a loop of straight pieces.
+inline std::vector<geom::PolyVertex> square(double x0, double y0, double x1, double y1) {
+  return {{{x0, y0}, 0, 0, 0}, {{x1, y0}, 0, 0, 0}, {{x1, y1}, 0, 0, 0}, {{x0, y1}, 0, 0, 0}};
+}
+
 struct HatchFixture : testing::SessionFixture {
   doc::Handle rect(double x0, double y0, double x1, double y1) {
     doc::LwPolyline p;
-    p.vertices = {{{x0, y0}, 0, 0, 0}, {{x1, y0}, 0, 0, 0}, {{x1, y1}, 0, 0, 0}, {{x0, y1}, 0, 0, 0}};
+    p.vertices = square(x0, y0, x1, y1);
     p.closed = true;
     return add(p);
   }

@@ -11,6 +11,7 @@
 #include "doc/hatch_pattern.h"
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_edit_call.h"
+#include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/session/session.h"
@@ -20,6 +21,10 @@
 namespace quodra::engine {
 
 namespace {
+
+using hatch_detail::is_enter;
+using hatch_detail::is_selection;
+using hatch_detail::objects_of;
 
 constexpr double kRadToDeg = 57.29577951308232;
 
@@ -31,18 +36,6 @@ const std::vector<std::string> kMenuKeywords = {"Disassociate", "Style",        
                                                 "Add Object",   "Remove Boundary"};
 const std::vector<std::string> kOriginKeywords = {"Bottom left", "bottom Right", "Top left",
                                                   "top riGht",   "Center",       "Use current"};
-
-bool is_enter(const CommandInput& in) { return std::holds_alternative<CommandInput::Enter>(in.v); }
-
-bool is_selection(const CommandInput& in) {
-  return std::holds_alternative<CommandInput::Handles>(in.v) || std::holds_alternative<CommandInput::Pick>(in.v);
-}
-
-std::vector<doc::Handle> objects_of(const CommandInput& in) {
-  if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) return h->handles;
-  if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) return {p->pick.handle};
-  return {};
-}
 
 // Keywords and typed text are answered alike, by their exact text.
 std::optional<std::string_view> word_of(const CommandInput& in) {
