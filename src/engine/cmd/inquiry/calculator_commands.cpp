@@ -18,9 +18,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "cal";
+constexpr std::string_view kCalName = "cal";
 
-CommandError cal_error(std::string message) { return invalid_params(kName, std::move(message)); }
+CommandError cal_error(std::string message) { return invalid_params(kCalName, std::move(message)); }
 
 Json with_message(const CalcValue& v) {
   Json out = calc_value_json(v);

@@ -24,7 +24,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "counttable";
+constexpr std::string_view kCountTableName = "counttable";
 
 // CTABLESTYLE's style in any letter case, else the drawing's first, else the standard one.
 doc::TableStyle count_table_style(const doc::Drawing& d) {
@@ -57,9 +57,9 @@ std::expected<CommandPtr, CommandError> new_counttable_command(Session&) {
 }  // namespace
 
 HandlerResult counttable_handler(Session& session, const Json& args) {
-  auto at = require_point_arg(args, "at", kName);
+  auto at = require_point_arg(args, "at", kCountTableName);
   if (!at) return std::unexpected(at.error());
-  auto scope = count_scope_from_args(session, kName, args, false);
+  auto scope = count_scope_from_args(session, kCountTableName, args, false);
   if (!scope) return std::unexpected(scope.error());
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
@@ -72,7 +72,7 @@ HandlerResult counttable_handler(Session& session, const Json& args) {
   const BlockCountResult r = count_block_references(*slot->drawing, *scope, nested, std::nullopt);
   if (r.counts.empty())
     return std::unexpected(
-        invalid_params(kName, fmt::format("No block references in {}.", count_scope_label(*scope))));
+        invalid_params(kCountTableName, fmt::format("No block references in {}.", count_scope_label(*scope))));
 
   doc::TableBuildInput input;
   input.x = at->x;

@@ -17,6 +17,7 @@
 #include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/operations.h"
@@ -27,8 +28,6 @@ namespace quodra::engine {
 namespace {
 
 std::string hex_handle(doc::Handle h) { return doc::handle_hex(h); }
-
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 }  // namespace
 

@@ -22,7 +22,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "find";
+constexpr std::string_view kFindName = "find";
 
 struct FindQuery {
   std::string find;
@@ -74,7 +74,7 @@ bool flag(const Json& args, const char* key) {
 
 HandlerResult find_handler(Session& session, const Json& args) {
   if (!args.is_object() || !args.contains("find") || !args["find"].is_string())
-    return std::unexpected(invalid_params(kName, "`find` is required"));
+    return std::unexpected(invalid_params(kFindName, "`find` is required"));
   FindQuery q;
   q.find = args["find"].get<std::string>();
   if (const auto it = args.find("replace"); it != args.end() && it->is_string()) q.replace = it->get<std::string>();

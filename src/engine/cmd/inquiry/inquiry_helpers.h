@@ -39,4 +39,11 @@ Json finite_or_null(double v);
 /// The point of a point input.
 std::optional<geom::Vec2> clicked_point(const CommandInput& input);
 
+// The family's own constants, apart so that their plain names meet no other family's.
+namespace inquiry_detail {
+
+inline constexpr double kDegreesPerRadian = 180.0 / geom::kPi;
+
+}  // namespace inquiry_detail
+
 }  // namespace quodra::engine

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/inquiry/inquiry_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -11,9 +12,7 @@ namespace {
 
 using doc::Handle;
 
-doc::HatchLoop square(double x, double y, double size, bool outer = true) {
-  return doc::HatchLoop{{{{x, y}}, {{x + size, y}}, {{x + size, y + size}}, {{x, y + size}}}, outer, {}};
-}
+using testing::square;
 
 struct MassProp : testing::SessionFixture {};
 

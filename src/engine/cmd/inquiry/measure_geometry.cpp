@@ -28,7 +28,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / geom::kPi;
+using inquiry_detail::kDegreesPerRadian;
 
 double turn(double a) {
   if (!std::isfinite(a)) return 0;

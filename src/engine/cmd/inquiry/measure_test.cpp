@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/inquiry/inquiry_test_support.h"
 #include "engine/cmd/inquiry/object_area.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
 #include "engine/cmd/testing/session_fixture.h"
@@ -55,12 +56,7 @@ TEST(PolygonArea, FanAndClosingEdge) {
   EXPECT_EQ(polygon_area_perimeter(one), (std::pair{0.0, 0.0}));
 }
 
-doc::HatchLoop square(double x, double y, double side) {
-  doc::HatchLoop l;
-  for (geom::Vec2 p : {geom::Vec2{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}})
-    l.vertices.push_back({p});
-  return l;
-}
+using testing::square;
 
 struct ObjectArea : testing::SessionFixture {};
 

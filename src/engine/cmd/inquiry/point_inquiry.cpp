@@ -27,7 +27,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using inquiry_detail::kDegreesPerRadian;
 
 std::int64_t header_int(const Session& s, std::string_view name, std::int64_t fallback) {
   const DocumentSlot* slot = s.current_document();

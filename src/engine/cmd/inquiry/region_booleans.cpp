@@ -28,7 +28,7 @@ using geom::Vec2;
 
 constexpr std::string_view kOverlap = "Combining regions whose boundaries overlap is not available yet.";
 
-double span(double lo, double hi) {
+double capped_span(double lo, double hi) {
   const double d = hi - lo;
   return std::isinf(d) ? std::numeric_limits<double>::max() : d;
 }
@@ -149,7 +149,8 @@ std::expected<RegionCombination, CommandError> keep_whole_loops(const std::vecto
   geom::Extents box;
   add_extents(box, a);
   add_extents(box, b);
-  const double w = box.is_empty() ? 0 : span(box.min.x, box.max.x), h = box.is_empty() ? 0 : span(box.min.y, box.max.y);
+  const double w = box.is_empty() ? 0 : capped_span(box.min.x, box.max.x),
+               h = box.is_empty() ? 0 : capped_span(box.min.y, box.max.y);
   const double tol = std::fmax((w + h) * 1e-6, 1e-12);
   const std::vector<FlatLoop> fa = flatten(a, tol), fb = flatten(b, tol);
 

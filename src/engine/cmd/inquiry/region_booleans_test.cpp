@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/entity/region_measures.h"
+#include "engine/cmd/inquiry/inquiry_test_support.h"
 #include "engine/cmd/inquiry/region_booleans.h"
 #include "engine/cmd/testing/session_fixture.h"
 
@@ -15,9 +16,7 @@ namespace {
 using doc::Handle;
 using Loops = std::vector<doc::HatchLoop>;
 
-doc::HatchLoop square(double x, double y, double size) {
-  return doc::HatchLoop{{{{x, y}}, {{x + size, y}}, {{x + size, y + size}}, {{x, y + size}}}, true, {}};
-}
+using testing::square;
 
 TEST(RegionBooleans, WholeLoopsKeptByModeAndMeetingBoundariesRefused) {
   using M = RegionBooleanMode;

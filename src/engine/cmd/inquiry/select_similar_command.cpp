@@ -24,19 +24,20 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "selectsimilar";
+constexpr std::string_view kSelectSimilarName = "selectsimilar";
 
 std::expected<std::uint32_t, CommandError> read_mode(const Session& session, const Json& args) {
   if (!args.is_object() || !args.contains("mode") || args["mode"].is_null()) return session.settings.selectsimilarmode;
   const Json& m = args["mode"];
   if ((m.is_number_integer() || m.is_number_unsigned()) && m.get<std::int64_t>() >= 0 && m.get<std::int64_t>() <= 255)
     return static_cast<std::uint32_t>(m.get<std::int64_t>());
-  return std::unexpected(invalid_params(kName, "`mode` must be a SELECTSIMILARMODE bit code from 0 to 255"));
+  return std::unexpected(
+      invalid_params(kSelectSimilarName, "`mode` must be a SELECTSIMILARMODE bit code from 0 to 255"));
 }
 
 // Runs the call on the chosen objects and echoes how many were found.
 StepResult run_select_similar(Session& session, const std::vector<doc::Handle>& handles) {
-  if (auto r = run_command_on_handles(session, kName, handles); !r) return std::unexpected(r.error());
+  if (auto r = run_command_on_handles(session, kSelectSimilarName, handles); !r) return std::unexpected(r.error());
   return Step::Done;
 }
 
@@ -99,7 +100,7 @@ HandlerResult selectsimilar_api(Session& session, const Json& args) {
   if (!handles) return std::unexpected(handles.error());
   auto mode = read_mode(session, args);
   if (!mode) return std::unexpected(mode.error());
-  if (handles->empty()) return std::unexpected(invalid_params(kName, "select objects to match"));
+  if (handles->empty()) return std::unexpected(invalid_params(kSelectSimilarName, "select objects to match"));
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
 
@@ -111,7 +112,8 @@ HandlerResult selectsimilar_api(Session& session, const Json& args) {
     walk_current_space(session, [&](const doc::Entity& e) {
       if (select_similar_matches(*slot->drawing, seeds, *mode, e)) kept.push_back(e.handle);
     });
-  if (kept.empty()) return std::unexpected(invalid_params(kName, "none of the given objects exist in the current space"));
+  if (kept.empty())
+    return std::unexpected(invalid_params(kSelectSimilarName, "none of the given objects exist in the current space"));
 
   set_selection(session, std::move(kept));
   const std::vector<doc::Handle> selected = selection_handles(session);

@@ -27,7 +27,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "shapes";
+constexpr std::string_view kShapesName = "shapes";
 constexpr std::size_t kMaxCrossingSegments = 4000;
 
 Json point(const std::optional<geom::Vec2>& p) {
@@ -176,23 +176,23 @@ SelfCrossing first_self_crossing(const geom::BulgePolyline& closed) {
 }
 
 HandlerResult shapes_api(Session& session, const Json& args) {
-  auto type = read_lower_text_arg(args, "type", kName, true);
+  auto type = read_lower_text_arg(args, "type", kShapesName, true);
   if (!type) return std::unexpected(type.error());
-  auto layer = read_lower_text_arg(args, "layer", kName, true);
+  auto layer = read_lower_text_arg(args, "layer", kShapesName, true);
   if (!layer) return std::unexpected(layer.error());
-  auto window = read_window_arg(args, kName);
+  auto window = read_window_arg(args, kShapesName);
   if (!window) return std::unexpected(window.error());
-  auto crossing = read_flag_arg(args, "crossing", true, kName);
+  auto crossing = read_flag_arg(args, "crossing", true, kShapesName);
   if (!crossing) return std::unexpected(crossing.error());
-  auto limit = read_count_arg(args, "limit", 200, kName);
+  auto limit = read_count_arg(args, "limit", 200, kShapesName);
   if (!limit) return std::unexpected(limit.error());
-  auto offset = read_count_arg(args, "offset", 0, kName);
+  auto offset = read_count_arg(args, "offset", 0, kShapesName);
   if (!offset) return std::unexpected(offset.error());
   std::optional<double> tolerance;
   if (args.is_object() && args.contains("tolerance") && !args["tolerance"].is_null()) {
     const Json& t = args["tolerance"];
     if (!t.is_number() || !std::isfinite(t.get<double>()) || !(t.get<double>() > 0))
-      return std::unexpected(invalid_params(kName, "`tolerance` must be a positive number"));
+      return std::unexpected(invalid_params(kShapesName, "`tolerance` must be a positive number"));
     tolerance = t.get<double>();
   }
 

@@ -22,8 +22,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
+using inquiry_detail::kDegreesPerRadian;
 
 struct TextQuery {
   std::optional<std::string> contains;  // lower-cased

@@ -23,7 +23,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "usage";
+constexpr std::string_view kUsageName = "usage";
 constexpr std::uint64_t kScanLimit = 5'000'000;
 constexpr std::size_t kUnusedListCap = 5000;
 
@@ -54,7 +54,7 @@ using Counts = std::unordered_map<std::string, std::uint64_t>;
 
 std::string key_of(std::string_view name) { return base::ascii_to_lower(name); }
 
-void bump(Tallies& t, std::string_view name, bool in_block) {
+void bump_tally(Tallies& t, std::string_view name, bool in_block) {
   Tally& x = t[key_of(name)];
   (in_block ? x.block_entities : x.entities) = add(in_block ? x.block_entities : x.entities, 1);
 }
@@ -66,23 +66,23 @@ struct Scan {
 };
 
 void scan_entity(Scan& s, const doc::Entity& e, bool in_block) {
-  bump(s.layers, e.common.layer, in_block);
+  bump_tally(s.layers, e.common.layer, in_block);
   if (!base::ascii_iequal(e.common.linetype, "ByLayer") && !base::ascii_iequal(e.common.linetype, "ByBlock"))
-    bump(s.linetypes, e.common.linetype, in_block);
+    bump_tally(s.linetypes, e.common.linetype, in_block);
   if (const auto* t = e.kind.get_if<doc::Text>()) {
-    bump(s.text_styles, t->style, in_block);
+    bump_tally(s.text_styles, t->style, in_block);
   } else if (const auto* m = e.kind.get_if<doc::MText>()) {
-    bump(s.text_styles, m->style, in_block);
+    bump_tally(s.text_styles, m->style, in_block);
   } else if (const auto* a = e.kind.get_if<doc::AttDef>()) {
-    bump(s.text_styles, a->text.style, in_block);
+    bump_tally(s.text_styles, a->text.style, in_block);
   } else if (const auto* i = e.kind.get_if<doc::Insert>()) {
-    bump(s.blocks, i->block, in_block);
-    for (const doc::Attrib& at : i->attribs) bump(s.text_styles, at.text.style, in_block);
+    bump_tally(s.blocks, i->block, in_block);
+    for (const doc::Attrib& at : i->attribs) bump_tally(s.text_styles, at.text.style, in_block);
   } else if (const auto* d = e.kind.get_if<doc::Dimension>()) {
-    if (d->block) bump(s.blocks, *d->block, in_block);
+    if (d->block) bump_tally(s.blocks, *d->block, in_block);
   } else if (const auto* ml = e.kind.get_if<doc::MLeader>()) {
-    if (ml->block) bump(s.blocks, ml->block->block, in_block);
-    if (ml->text) bump(s.text_styles, ml->text->style, in_block);
+    if (ml->block) bump_tally(s.blocks, ml->block->block, in_block);
+    if (ml->text) bump_tally(s.text_styles, ml->text->style, in_block);
   }
 }
 
@@ -139,7 +139,7 @@ Json item_json(const Item& i) {
 std::expected<std::optional<UsageKind>, CommandError> read_type(const Json& args) {
   if (!args.is_object() || !args.contains("type") || args["type"].is_null()) return std::optional<UsageKind>();
   const Json& v = args["type"];
-  if (!v.is_string()) return std::unexpected(invalid_params(kName, "`type` must be a string, got " + v.dump()));
+  if (!v.is_string()) return std::unexpected(invalid_params(kUsageName, "`type` must be a string, got " + v.dump()));
   const std::string& given = v.get_ref<const std::string&>();
   const std::string t = base::ascii_to_lower(base::trim_unicode(given));
   if (t == "all") return std::optional<UsageKind>();
@@ -149,8 +149,8 @@ std::expected<std::optional<UsageKind>, CommandError> read_type(const Json& args
     if (t == w) return std::optional(UsageKind::TextStyle);
   for (std::string_view w : {"ltype", "ltypes", "linetype", "linetypes"})
     if (t == w) return std::optional(UsageKind::Linetype);
-  return std::unexpected(
-      invalid_params(kName, fmt::format("`type` must be layers, blocks, textstyles, linetypes or all, got \"{}\"", given)));
+  return std::unexpected(invalid_params(
+      kUsageName, fmt::format("`type` must be layers, blocks, textstyles, linetypes or all, got \"{}\"", given)));
 }
 
 }  // namespace
@@ -158,9 +158,9 @@ std::expected<std::optional<UsageKind>, CommandError> read_type(const Json& args
 HandlerResult usage_api(Session& session, const Json& args) {
   auto filter = read_type(args);
   if (!filter) return std::unexpected(filter.error());
-  auto limit = read_count_arg(args, "limit", 200, kName);
+  auto limit = read_count_arg(args, "limit", 200, kUsageName);
   if (!limit) return std::unexpected(limit.error());
-  auto offset = read_count_arg(args, "offset", 0, kName);
+  auto offset = read_count_arg(args, "offset", 0, kUsageName);
   if (!offset) return std::unexpected(offset.error());
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
