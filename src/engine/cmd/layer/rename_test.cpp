@@ -14,10 +14,10 @@
 namespace quodra::engine {
 namespace {
 
-struct Fixture {
+struct RenameFixture {
   Session s = new_session();
   doc::Handle text, dim, viewport, plotted, in_block;
-  Fixture() {
+  RenameFixture() {
     new_drawing_document(s, false);
     doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
     doc::TextStyle notes = doc::standard_text_style();
@@ -71,7 +71,7 @@ struct Fixture {
 };
 
 TEST(Rename, StyleRefusalsLeaveTheDrawingAsItWas) {
-  Fixture f;
+  RenameFixture f;
   const doc::SharedDrawing before = f.s.current_document()->drawing;
   // Text styles are renamed by style.rename, whose refusals come back as they are.
   const std::string text_cases[][4] = {
@@ -108,7 +108,7 @@ TEST(Rename, StyleRefusalsLeaveTheDrawingAsItWas) {
 }
 
 TEST(Rename, EveryReferenceFollowsTheNewName) {
-  Fixture f;
+  RenameFixture f;
   ASSERT_EQ(f.call({{"table", "style"}, {"from", "notes"}, {"to", " Labels "}}), "null");
   ASSERT_EQ(f.call({{"table", "dimstyle"}, {"from", "ARCH"}, {"to", "Architectural"}}), "null");
   ASSERT_EQ(f.call({{"table", "plotstyle"}, {"from", " pen1 "}, {"to", "Ink"}}), "null");
@@ -134,7 +134,7 @@ TEST(Rename, EveryReferenceFollowsTheNewName) {
 }
 
 TEST(Rename, TypedStyleAndPlotStyleRenames) {
-  Fixture f;
+  RenameFixture f;
   // A plot style only an entity uses passes the old-name check; a case-only rename is allowed.
   ASSERT_TRUE(run_script(f.s, "-rename\np\npen2\nWash\n-rename\ns\n notes \nNOTES\n"));
   EXPECT_EQ(f.entity(f.plotted).common.plot_style, "Wash");
