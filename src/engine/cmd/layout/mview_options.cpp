@@ -27,7 +27,7 @@ constexpr std::string_view kId = "mview";
 constexpr std::size_t kMaxRestoredTiles = 64;
 constexpr double kLargest = std::numeric_limits<double>::max();
 
-CommandError bad(std::string message) { return invalid_params(kId, std::move(message)); }
+CommandError mview_error(std::string message) { return invalid_params(kId, std::move(message)); }
 
 struct CallViewports {
   std::string layout;
@@ -42,7 +42,7 @@ std::expected<CallViewports, CommandError> call_viewports(Session& session, cons
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   std::vector<doc::Handle> found = viewports_by_handles(*doc->drawing, std::string_view(*layout), *handles);
-  if (found.empty()) return std::unexpected(bad("no viewport given (pass `handles` or select viewports)"));
+  if (found.empty()) return std::unexpected(mview_error("no viewport given (pass `handles` or select viewports)"));
   return CallViewports{std::move(*layout), std::move(found)};
 }
 
@@ -92,7 +92,7 @@ std::optional<HandlerResult> mview_option_api(Session& session, const Json& args
   if (option == "r" || option == "restore") return mview_restore_api(session, args);
   if (option == "on") return mview_on_off_api(session, args, true);
   if (option == "off") return mview_on_off_api(session, args, false);
-  return std::unexpected(bad("option must be fit, polygonal, object, on, off, lock or restore"));
+  return std::unexpected(mview_error("option must be fit, polygonal, object, on, off, lock or restore"));
 }
 
 HandlerResult mview_object_api(Session& session, const Json& args) {
@@ -100,7 +100,7 @@ HandlerResult mview_object_api(Session& session, const Json& args) {
   if (!layout) return std::unexpected(layout.error());
   std::optional<doc::Handle> object;
   if (args.is_object() && args.contains("object")) object = json_handle(args["object"]);
-  if (!object) return std::unexpected(bad("`object` (a closed object's handle) is required"));
+  if (!object) return std::unexpected(mview_error("`object` (a closed object's handle) is required"));
   auto made = viewport_from_boundary(session, *layout, *object);
   if (!made) return std::unexpected(made.error());
   return Json{{"viewport", doc::handle_hex(*made)}, {"boundary", doc::handle_hex(*object)}};
@@ -111,7 +111,7 @@ HandlerResult mview_polygonal_api(Session& session, const Json& args) {
   if (!layout) return std::unexpected(layout.error());
   auto polygon = parse_clip_polygon(kId, args);
   if (!polygon) return std::unexpected(polygon.error());
-  if (!curve_to_clip_path(boundary_polyline(*polygon))) return std::unexpected(bad("the polygon has no area"));
+  if (!curve_to_clip_path(boundary_polyline(*polygon))) return std::unexpected(mview_error("the polygon has no area"));
   auto boundary = add_boundary_polyline(session, *layout, *polygon);
   if (!boundary) return std::unexpected(boundary.error());
   auto made = viewport_from_boundary(session, *layout, *boundary);
@@ -121,7 +121,7 @@ HandlerResult mview_polygonal_api(Session& session, const Json& args) {
 
 HandlerResult mview_lock_api(Session& session, const Json& args) {
   const std::optional<bool> locked = locked_arg(args);
-  if (!locked) return std::unexpected(bad("`locked` (true/false) is required"));
+  if (!locked) return std::unexpected(mview_error("`locked` (true/false) is required"));
   auto target = call_viewports(session, args);
   if (!target) return std::unexpected(target.error());
   auto done = edit_viewports(*session.current_document(), target->handles, [&](doc::Viewport& v) { v.locked = *locked; });
@@ -163,8 +163,8 @@ HandlerResult mview_restore_api(Session& session, const Json& args) {
   const bool finite = std::isfinite(area.x0) && std::isfinite(area.y0) && std::isfinite(area.x1) && std::isfinite(area.y1);
   const double w = span_or_largest(area.x0, area.x1), h = span_or_largest(area.y0, area.y1);
   if (!finite || area.x1 < area.x0 || area.y1 < area.y0 || w < 1e-6 || h < 1e-6)
-    return std::unexpected(bad("the viewport has no area"));
-  if (w > 1e7 || h > 1e7) return std::unexpected(bad("the viewport is too large"));
+    return std::unexpected(mview_error("the viewport has no area"));
+  if (w > 1e7 || h > 1e7) return std::unexpected(mview_error("the viewport is too large"));
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Common common = current_properties(session);

@@ -11,6 +11,7 @@
 #include "doc/extents/extents.h"
 #include "engine/args/call_args.h"
 #include "engine/args/list_arg_readers.h"
+#include "engine/cmd/layout/layout_internal.h"
 #include "engine/cmd/layout/viewport_creation.h"
 #include "engine/layouts/floating_viewports.h"
 #include "engine/session/current_properties.h"
@@ -21,8 +22,9 @@ namespace quodra::engine {
 
 namespace {
 
+using layout_detail::kMaxSide;
+
 constexpr std::size_t kMaxPoints = 10000;
-constexpr double kMaxSide = 1e7;
 
 CommandError bad(std::string_view command, std::string message) { return invalid_params(command, std::move(message)); }
 

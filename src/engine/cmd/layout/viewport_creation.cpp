@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/layout/layout_internal.h"
 #include "engine/cmd/layout/mview_options.h"
 #include "engine/layouts/floating_viewports.h"
 #include "engine/layouts/sheet_result_rows.h"
@@ -20,8 +21,9 @@ namespace quodra::engine {
 
 namespace {
 
+using layout_detail::kMaxSide;
+
 constexpr double kMinSide = 1e-6;
-constexpr double kMaxSide = 1e7;
 
 PaperRect normalised(double ax, double ay, double bx, double by) {
   return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
