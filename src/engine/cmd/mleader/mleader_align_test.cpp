@@ -9,7 +9,7 @@
 namespace quodra::engine {
 namespace {
 
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct MleaderAlign : testing::MleaderFixture {
   doc::Handle at(double x, double y) { return mleader({{{x - 1, y - 1, 0}}}, {x, y, 0}); }

@@ -17,7 +17,7 @@ namespace quodra::engine {
 namespace {
 
 using testing::MleaderFixture;
-using V3 = geom::Vec3;
+using testing::V3;
 
 constexpr double kEps = 1e-12;  // sums of exact decimal inputs
 

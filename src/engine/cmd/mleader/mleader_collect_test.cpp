@@ -9,7 +9,7 @@
 namespace quodra::engine {
 namespace {
 
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct MleaderCollect : testing::MleaderFixture {
   doc::Handle boxed(double x, double y, std::string block = "BOX") {

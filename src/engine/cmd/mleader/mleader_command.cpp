@@ -12,6 +12,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/mleader/mleader_build.h"
+#include "engine/cmd/mleader/mleader_internal.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
@@ -21,17 +22,15 @@ namespace quodra::engine {
 
 namespace {
 
+using mleader_detail::is_enter;
+using mleader_detail::typed_text;
+
 using Mode = MleaderCommand::Mode;
 
-const std::string* typed_text(const CommandInput& input) {
-  const auto* t = std::get_if<CommandInput::Text>(&input.v);
-  return t ? &t->text : nullptr;
-}
 const std::string* keyword(const CommandInput& input) {
   const auto* k = std::get_if<CommandInput::Keyword>(&input.v);
   return k ? &k->text : nullptr;
 }
-bool is_enter(const CommandInput& input) { return std::holds_alternative<CommandInput::Enter>(input.v); }
 std::optional<geom::Vec2> point_of(const CommandInput& input) {
   if (const auto* p = std::get_if<CommandInput::Point>(&input.v)) return geom::Vec2{p->x, p->y};
   if (const auto* p = std::get_if<CommandInput::Pick>(&input.v)) return p->pick.point;

@@ -11,7 +11,7 @@
 namespace quodra::engine {
 namespace {
 
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct MleaderTyped : testing::MleaderFixture {
   void options(std::initializer_list<std::string_view> answers) {

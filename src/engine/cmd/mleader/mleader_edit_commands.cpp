@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/mleader/mleader_edit.h"
+#include "engine/cmd/mleader/mleader_internal.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -14,7 +15,10 @@ namespace quodra::engine {
 
 namespace {
 
-std::optional<geom::Vec2> point_of(const CommandInput& input) {
+using mleader_detail::is_enter;
+using mleader_detail::typed_text;
+
+std::optional<geom::Vec2> point_input(const CommandInput& input) {
   if (const auto* p = std::get_if<CommandInput::Point>(&input.v)) return geom::Vec2{p->x, p->y};
   return std::nullopt;
 }
@@ -24,11 +28,6 @@ const std::string* answer_of(const CommandInput& input) {
   if (const auto* t = std::get_if<CommandInput::Text>(&input.v)) return &t->text;
   return nullptr;
 }
-const std::string* typed_text(const CommandInput& input) {
-  const auto* t = std::get_if<CommandInput::Text>(&input.v);
-  return t ? &t->text : nullptr;
-}
-bool is_enter(const CommandInput& input) { return std::holds_alternative<CommandInput::Enter>(input.v); }
 
 Prompt point_prompt(std::string_view text, std::vector<std::string> keywords = {},
                     std::optional<geom::Vec2> base = std::nullopt) {
@@ -86,7 +85,7 @@ StepResult MleaderEditCommand::input(Session& session, const CommandInput& input
     }
     return Step::Continue;
   }
-  if (const std::optional<geom::Vec2> p = point_of(input)) return edit_at(session, *p);
+  if (const std::optional<geom::Vec2> p = point_input(input)) return edit_at(session, *p);
   if (const std::string* a = answer_of(input)) {
     const bool to_remove = keyword_matches(*a, "Remove leaders");
     if (!fixed_ && (to_remove || keyword_matches(*a, "Add leaders"))) remove_ = to_remove;
@@ -203,7 +202,7 @@ StepResult MleaderAlignCommand::input(Session& session, const CommandInput& inpu
     }
     return Step::Continue;
   }
-  const std::optional<geom::Vec2> p = point_of(input);
+  const std::optional<geom::Vec2> p = point_input(input);
   if (!p) return Step::Continue;
   if (option() == MleaderAlignOption::Parallel) return run(session, std::nullopt);
   if (!first_) {
@@ -247,7 +246,7 @@ StepResult MleaderCollectCommand::input(Session& session, const CommandInput& in
     }
     return Step::Continue;
   }
-  if (const std::optional<geom::Vec2> p = point_of(input)) {
+  if (const std::optional<geom::Vec2> p = point_input(input)) {
     HandlerResult r = collect_mleaders(session, collected_.handles, *p, mode_, width_, std::nullopt);
     if (!r) return std::unexpected(r.error());
     set_selection(session, {});

@@ -8,7 +8,7 @@
 namespace quodra::engine {
 namespace {
 
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct MleaderEditTyped : testing::MleaderFixture {
   std::string running_name() { return s.running ? std::string(s.running->command->name()) : std::string(); }

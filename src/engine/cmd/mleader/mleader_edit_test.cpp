@@ -12,7 +12,7 @@
 namespace quodra::engine {
 namespace {
 
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct MleaderEdit : testing::MleaderFixture {
   // Three leader lines from (0,0), (0,5) and (0,10) to a landing at (10,5).

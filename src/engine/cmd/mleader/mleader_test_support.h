@@ -13,6 +13,8 @@
 
 namespace quodra::engine::testing {
 
+using V3 = geom::Vec3;
+
 struct MleaderFixture : SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
