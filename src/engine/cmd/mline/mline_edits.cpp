@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/entity/mline_geometry.h"
+#include "engine/cmd/mline/mline_internal.h"
 #include "engine/cmd/mline/mline_settings.h"
 #include "engine/curves/mline_vertices.h"
 #include "engine/entities/current_space_edits.h"
@@ -17,7 +18,7 @@ namespace quodra::engine {
 
 namespace {
 
-CommandError fail(std::string_view text) { return CommandError::message(std::string(text)); }
+using mline_detail::fail;
 
 // The total order of reals, so that a NaN never wins or loses at random.
 bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }

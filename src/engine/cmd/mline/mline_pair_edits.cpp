@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "doc/entity/mline_geometry.h"
 #include "engine/cmd/mline/mline_edits.h"
+#include "engine/cmd/mline/mline_internal.h"
 #include "engine/cmd/mline/mline_settings.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
@@ -16,9 +17,8 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
+using mline_detail::fail;
 using Line = std::pair<Vec2, Vec2>;
-
-CommandError fail(std::string_view text) { return CommandError::message(std::string(text)); }
 
 std::size_t segment_count(const doc::MLine& ml) {
   const std::size_t n = ml.vertices.size();

@@ -11,6 +11,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/mline/mline_calls.h"
+#include "engine/cmd/mline/mline_internal.h"
 #include "engine/cmd/mline/mline_settings.h"
 #include "engine/cmd/mline/mline_style_table.h"
 #include "engine/forms/entity_json.h"
@@ -20,11 +21,12 @@ namespace quodra::engine {
 
 namespace {
 
+using mline_detail::fail;
+
 constexpr std::string_view kName = "mlstyle";
 constexpr std::string_view kForbidden = "<>/\\\":;?*|,=`";
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-CommandError fail(std::string text) { return CommandError::message(std::move(text)); }
 CommandError bad(std::string text) { return invalid_params(kName, std::move(text)); }
 
 std::size_t char_count(std::string_view s) {
