@@ -12,6 +12,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/modify/modify_internal.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_selection.h"
@@ -23,10 +24,11 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+using modify_detail::kDegree;
+using modify_detail::kPreviewLimit;
+
 constexpr std::size_t kMaxOps = 10000;
 constexpr std::size_t kMaxUndo = 1000;
-constexpr std::size_t kPreviewLimit = 500;
 
 CommandError op_error(std::size_t index, std::string_view message) {
   return invalid_params("mocoro", fmt::format("`ops[{}]`: {}", index, message));

@@ -6,7 +6,7 @@ namespace quodra::engine {
 namespace {
 
 using doc::Handle;
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct Mocoro : testing::ModifyFixture {
   Handle point(double x, double y, std::string layer = "0") { return add(doc::Point{{x, y, 0}}, std::move(layer)); }

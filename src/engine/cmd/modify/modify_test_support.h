@@ -12,6 +12,8 @@
 
 namespace quodra::engine::testing {
 
+using V3 = geom::Vec3;
+
 struct ModifyFixture : SessionFixture {
   doc::Line line_of(doc::Handle h) { return *entity(h)->kind.get_if<doc::Line>(); }
 };

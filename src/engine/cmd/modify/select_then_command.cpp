@@ -11,6 +11,7 @@
 
 #include "doc/header_vars.h"
 #include "engine/cmd/modify/explode_command.h"
+#include "engine/cmd/modify/modify_internal.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_selection.h"
@@ -23,7 +24,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::size_t kPreviewLimit = 500;
+using modify_detail::kPreviewLimit;
 
 double angle_to(geom::Vec2 from, geom::Vec2 to) { return geom::normalize_angle(std::atan2(to.y - from.y, to.x - from.x)); }
 

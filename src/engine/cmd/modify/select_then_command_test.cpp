@@ -9,7 +9,7 @@ namespace quodra::engine {
 namespace {
 
 using doc::Handle;
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct SelectThen : testing::ModifyFixture {
   // Types each answer in turn; "@pick" hands over the objects instead.

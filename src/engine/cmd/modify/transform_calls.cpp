@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/modify/modify_internal.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/session/session.h"
 
@@ -13,7 +14,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295;
+using modify_detail::kDegree;
 
 Json handles_result(const std::vector<doc::Handle>& handles) {
   Json list = Json::array();

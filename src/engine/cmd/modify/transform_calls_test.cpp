@@ -12,7 +12,7 @@ namespace {
 
 using doc::Handle;
 using testing::ModifyFixture;
-using V3 = geom::Vec3;
+using testing::V3;
 
 struct TransformCalls : ModifyFixture {};
 
