@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/cmd/pagesetup/pagesetup_internal.h"
 #include "engine/layouts/layout_names.h"
 #include "engine/layouts/page_setup_args.h"
 #include "engine/plotting/plot_style_warnings.h"
@@ -19,9 +20,7 @@ namespace quodra::engine {
 
 namespace {
 
-CommandError bad(std::string_view command, std::string message) {
-  return CommandError::invalid_params(std::string(command), std::move(message));
-}
+using pagesetup_detail::bad;
 
 bool forbidden_char(char32_t c) {
   static constexpr std::u32string_view kForbidden = U"\"*,/:;<=>?\\`|";

@@ -2,12 +2,13 @@
 // them following, edited, and made current for sheets.
 #include <gtest/gtest.h>
 
+#include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
 namespace {
 
-std::string error_of(const HandlerResult& r) { return r ? std::string() : r.error().text(); }
+using testing::error_of;
 
 struct NamedPageSetups : testing::SessionFixture {
   Json make(Json args) {

@@ -18,10 +18,12 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCmd = "psetupin";
+constexpr std::string_view kPsetupinCmd = "psetupin";
 constexpr std::size_t kMaxNames = 1000;
 
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+CommandError psetupin_error(std::string message) {
+  return CommandError::invalid_params(std::string(kPsetupinCmd), std::move(message));
+}
 
 std::string joined(const std::vector<std::string>& items, std::string_view sep) {
   std::string out;
@@ -41,7 +43,8 @@ const doc::PlotStyleTable* source_table(const PageSetupSource& source, std::stri
 
 // The kind a table name stands for: the table itself where one is known, else its
 // file extension.
-std::optional<doc::PlotStyleKind> table_kind(const doc::Drawing& d, const PageSetupSource& source, std::string_view name) {
+std::optional<doc::PlotStyleKind> import_table_kind(const doc::Drawing& d, const PageSetupSource& source,
+                                                    std::string_view name) {
   if (const doc::PlotStyleTable* t = find_plot_style_table(d, name)) return t->kind;
   if (const doc::PlotStyleTable* t = source_table(source, name)) return t->kind;
   if (has_suffix(name, ".stb")) return doc::PlotStyleKind::Named;
@@ -71,7 +74,7 @@ HandlerResult import_page_setups(Session& session, const PageSetupSource& source
     bool was_cleared = false;
     std::string_view table = base::trim_unicode(setup.settings.plot_style_table);
     if (mode != PlotStyleMode::Undecided && !table.empty() && !base::ascii_iequal(table, "none")) {
-      auto kind = table_kind(copy, source, table);
+      auto kind = import_table_kind(copy, source, table);
       doc::PlotStyleKind want = mode == PlotStyleMode::Named ? doc::PlotStyleKind::Named : doc::PlotStyleKind::ColorDependent;
       if (kind && *kind != want) {
         setup.settings.plot_style_table.clear();
@@ -124,7 +127,8 @@ HandlerResult psetupin_api(Session& session, const Json& args) {
     for (const doc::PageSetup& s : source->page_setups) setups.push_back(named_page_setup_json(s));
     return Json{{"file", source->name}, {"setups", std::move(setups)}};
   }
-  if (source->page_setups.empty()) return std::unexpected(bad(fmt::format("{} has no named page setups", source->name)));
+  if (source->page_setups.empty())
+    return std::unexpected(psetupin_error(fmt::format("{} has no named page setups", source->name)));
   std::vector<std::string> names;
   const Json* given = args.is_object() && args.contains("names") && !args.at("names").is_null() ? &args.at("names") : nullptr;
   if (!given) {
@@ -139,11 +143,12 @@ HandlerResult psetupin_api(Session& session, const Json& args) {
       if (!t.empty() && names.size() < kMaxNames) names.emplace_back(t);
     }
   } else {
-    return std::unexpected(bad("`names` must be a page setup name or a list of them"));
+    return std::unexpected(psetupin_error("`names` must be a page setup name or a list of them"));
   }
   std::vector<std::size_t> picked = taken(*source, names, is_true("exact"));
   if (picked.empty())
-    return std::unexpected(bad(fmt::format("no page setup in {} matches `{}`", source->name, joined(names, ","))));
+    return std::unexpected(
+        psetupin_error(fmt::format("no page setup in {} matches `{}`", source->name, joined(names, ","))));
   std::vector<PageSetupChoice> choices;
   for (std::size_t i : picked) choices.push_back({i, is_true("replace")});
   return import_page_setups(session, *source, choices);
@@ -204,7 +209,8 @@ StepResult PsetupinCommand::input(Session& session, const CommandInput& in) {
     }
     const std::string typed = enter ? "*" : *text;
     std::vector<std::size_t> picked = taken(*source_, comma_pieces(typed, SIZE_MAX), false);
-    if (picked.empty()) return std::unexpected(bad(fmt::format("no page setup in {} matches `{}`", source_->name, typed)));
+    if (picked.empty())
+      return std::unexpected(psetupin_error(fmt::format("no page setup in {} matches `{}`", source_->name, typed)));
     const DocumentSlot* slot = session.current_document();
     if (!slot) return std::unexpected(CommandError::no_active_document());
     std::vector<PageSetupChoice> chosen;
@@ -224,7 +230,7 @@ StepResult PsetupinCommand::input(Session& session, const CommandInput& in) {
   }
 
   std::optional<std::string> answer = enter ? std::optional<std::string>("No") : match_prompt_keyword(prompt(session), *text);
-  if (!answer) return std::unexpected(bad("answer Yes or No"));
+  if (!answer) return std::unexpected(psetupin_error("answer Yes or No"));
   if (*answer == "Yes") chosen_.push_back({pending_.front(), true});
   pending_.erase(pending_.begin());
   return finish(session);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/cmd/file/drawing_codec.h"
+#include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -12,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string error_of(const HandlerResult& r) { return r ? std::string() : r.error().text(); }
+using testing::error_of;
 
 doc::PageSetup setup(std::string name, std::string table = "", bool model = false) {
   doc::PageSetup s{std::move(name), doc::default_plot_settings(), model};

@@ -21,7 +21,9 @@ namespace {
 constexpr std::string_view kCmd = "pagesetup";
 constexpr std::string_view kModel = "Model";
 
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+CommandError pagesetup_error(std::string message) {
+  return CommandError::invalid_params(std::string(kCmd), std::move(message));
+}
 
 constexpr std::string_view kSettingKeys[] = {
     "device", "paper", "width", "height", "landscape", "margins", "lineweights", "plotArea", "scale",
@@ -77,7 +79,7 @@ std::expected<std::vector<std::string>, CommandError> apply_targets(const Docume
   const doc::Drawing& d = *slot.drawing;
   std::vector<std::string> out;
   if (auto it = args.find("layouts"); it != args.end()) {
-    const auto wrong = [] { return bad("`layouts` must be a list of layout names or \"all\""); };
+    const auto wrong = [] { return pagesetup_error("`layouts` must be a list of layout names or \"all\""); };
     if (it->is_string() && it->get_ref<const std::string&>().size() == 3 &&
         base::ascii_iequal(it->get_ref<const std::string&>(), "all")) {
       for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) out.push_back(l->name);
@@ -102,7 +104,7 @@ std::expected<std::vector<std::string>, CommandError> apply_targets(const Docume
 }
 
 HandlerResult edit_named_setup(Session& session, const Json& args, const Json& setup) {
-  if (!setup.is_string()) return std::unexpected(bad("`setup` must be a page setup name"));
+  if (!setup.is_string()) return std::unexpected(pagesetup_error("`setup` must be a page setup name"));
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
@@ -122,18 +124,19 @@ HandlerResult edit_named_setup(Session& session, const Json& args, const Json& s
 }
 
 HandlerResult apply_named_setup(Session& session, const Json& args, const Json& apply) {
-  if (!apply.is_string()) return std::unexpected(bad("`apply` must be a page setup name"));
+  if (!apply.is_string()) return std::unexpected(pagesetup_error("`apply` must be a page setup name"));
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   auto targets = apply_targets(*slot, args);
   if (!targets) return std::unexpected(targets.error());
-  if (targets->empty()) return std::unexpected(bad("there are no layouts to set the page setup current for"));
+  if (targets->empty())
+    return std::unexpected(pagesetup_error("there are no layouts to set the page setup current for"));
   const bool extra = has_any_other_key(args);
   const doc::Drawing& before = *slot->drawing;
   doc::Drawing copy = before;
   for (const std::string& target : *targets) {
     if (auto r = doc::apply_named_page_setup(copy, target, apply.get_ref<const std::string&>()); !r)
-      return std::unexpected(bad(r.error().message()));
+      return std::unexpected(pagesetup_error(r.error().message()));
     if (extra) {
       doc::PlotSettings* page = page_of(copy, target);
       if (page)
@@ -194,8 +197,8 @@ HandlerResult pagesetup_api(Session& session, const Json& args) {
     const Json* setup = given(args, "setup");
     const Json* apply = given(args, "apply");
     if (setup && apply)
-      return std::unexpected(
-          bad("give `setup` (edit a named page setup) or `apply` (set one current for layouts or Model), not both"));
+      return std::unexpected(pagesetup_error(
+          "give `setup` (edit a named page setup) or `apply` (set one current for layouts or Model), not both"));
     if (setup) return edit_named_setup(session, args, *setup);
     if (apply) return apply_named_setup(session, args, *apply);
   }
@@ -221,7 +224,7 @@ HandlerResult pagesetup_api(Session& session, const Json& args) {
   }
   if (!slot) return std::unexpected(CommandError::no_active_document());
   auto page = doc::page_setup_of(*slot->drawing, sheet_space(sheet));
-  if (!page) return std::unexpected(bad(fmt::format("no layout `{}`", sheet)));
+  if (!page) return std::unexpected(pagesetup_error(fmt::format("no layout `{}`", sheet)));
   const std::string previous = page->plot_style_table;
   if (auto r = plot_settings_from_args(kCmd, args, sheet == kModel, *page); !r) return std::unexpected(r.error());
   if (auto r = check_plot_style_table_mode(kCmd, *slot->drawing, std::string_view(sheet), previous, page->plot_style_table); !r)

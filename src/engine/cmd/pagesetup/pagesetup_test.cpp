@@ -4,15 +4,15 @@
 
 #include <cmath>
 
+#include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/layouts/viewport_scale_text.h"
 
 namespace quodra::engine {
 namespace {
 
+using testing::error_of;
 using testing::SessionFixture;
-
-std::string error_of(const HandlerResult& r) { return r ? std::string() : r.error().text(); }
 
 TEST(ViewportScaleText, ReadsNumbersRatiosAndFactors) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -12,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string error_of(const HandlerResult& r) { return r ? std::string() : r.error().text(); }
+using testing::error_of;
 
 struct PlotCall : testing::SessionFixture {
   fs::path dir;

@@ -21,7 +21,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCmd = "plotstyle";
+constexpr std::string_view kPlotstyleCmd = "plotstyle";
 constexpr std::string_view kColorDependent =
     "this drawing uses colour-dependent plot styles, so objects print by their colour (CONVERTPSTYLES converts it to "
     "named plot styles)";
@@ -61,13 +61,14 @@ HandlerResult plotstyle_api(Session& session, const Json& args) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   if (plot_style_mode(*slot->drawing) == PlotStyleMode::ColorDependent)
-    return std::unexpected(invalid_params(kCmd, std::string(kColorDependent)));
+    return std::unexpected(invalid_params(kPlotstyleCmd, std::string(kColorDependent)));
   auto text = arg_str(args, "name");
   std::optional<std::string> name = text ? normalize_plot_style_name(*text) : std::nullopt;
   if (!name)
     return std::unexpected(invalid_params_str(
-        kCmd, "`name` must be ByLayer, ByBlock or a plot style name (not ByColor, not beginning with *, and without "
-              "< > / \\ \" : ; ? * | , = `)"));
+        kPlotstyleCmd,
+        "`name` must be ByLayer, ByBlock or a plot style name (not ByColor, not beginning with *, and without "
+        "< > / \\ \" : ; ? * | , = `)"));
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   if (handles->empty()) {
@@ -135,7 +136,8 @@ Prompt PlotStyleCommand::prompt(Session& session) {
 StepResult PlotStyleCommand::apply(Session& session, std::string_view name) {
   Json handles = Json::array();
   for (doc::Handle h : selected_) handles.push_back(doc::handle_hex(h));
-  auto r = run_command_handler(session, kCmd, Json{{"name", std::string(name)}, {"handles", std::move(handles)}});
+  auto r =
+      run_command_handler(session, kPlotstyleCmd, Json{{"name", std::string(name)}, {"handles", std::move(handles)}});
   if (!r) return std::unexpected(CommandError::message(typed_failure_text(r.error())));
   std::string applied(name);
   for (const char* key : {"plotStyle", "current"})

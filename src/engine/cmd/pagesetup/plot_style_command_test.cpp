@@ -1,6 +1,7 @@
 // Plot style names set by call and by the typed PLOTSTYLE.
 #include <gtest/gtest.h>
 
+#include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "doc/entity_edits.h"
 #include "engine/session/prompt.h"
@@ -8,7 +9,7 @@
 namespace quodra::engine {
 namespace {
 
-std::string error_of(const HandlerResult& r) { return r ? std::string() : r.error().text(); }
+using testing::error_of;
 
 struct PlotStyles : testing::SessionFixture {
   void named_drawing() {

@@ -24,10 +24,12 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCmd = "convertpstyles";
+constexpr std::string_view kConvertCmd = "convertpstyles";
 constexpr std::size_t kColors = 255;
 
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+CommandError convert_error(std::string message) {
+  return CommandError::invalid_params(std::string(kConvertCmd), std::move(message));
+}
 
 bool alike(const doc::PlotStyle& a, const doc::PlotStyle& b) {
   doc::PlotStyle x = a, y = b;
@@ -54,7 +56,7 @@ Kind table_kind(const doc::Drawing& d, std::string_view name) {
 
 std::expected<const doc::PlotStyleTable*, CommandError> resolve_table(const doc::Drawing& d, std::string_view name) {
   if (const doc::PlotStyleTable* t = find_plot_style_table(d, name)) return t;
-  return std::unexpected(bad(fmt::format("no plot style table `{}`", name)));
+  return std::unexpected(convert_error(fmt::format("no plot style table `{}`", name)));
 }
 
 // For each colour index 1..255, the named style that plots as the source's style for
@@ -150,17 +152,19 @@ HandlerResult to_named(DocumentSlot& slot, const Json& args) {
   auto table_arg = args.find("table");
   std::string_view wanted =
       table_arg != args.end() && table_arg->is_string() ? base::trim_unicode(table_arg->get_ref<const std::string&>()) : "";
-  if (wanted.empty()) return std::unexpected(bad("`table` (the named plot style table to convert to) is required"));
+  if (wanted.empty())
+    return std::unexpected(convert_error("`table` (the named plot style table to convert to) is required"));
   auto named = resolve_table(d, wanted);
   if (!named) return std::unexpected(named.error());
   if ((*named)->kind != doc::PlotStyleKind::Named)
-    return std::unexpected(bad(fmt::format("`{}` is a colour-dependent table: pick a named (.stb) table", (*named)->name)));
+    return std::unexpected(
+        convert_error(fmt::format("`{}` is a colour-dependent table: pick a named (.stb) table", (*named)->name)));
   const doc::PlotStyleTable plain = plain_color_table();
   const doc::PlotStyleTable* source = nullptr;
   if (auto from = args.find("from"); from != args.end() && from->is_string()) {
     source = find_plot_style_table(d, from->get_ref<const std::string&>());
     if (!source || source->kind != doc::PlotStyleKind::ColorDependent)
-      return std::unexpected(bad(fmt::format("`from`: no colour-dependent plot style table `{}`",
+      return std::unexpected(convert_error(fmt::format("`from`: no colour-dependent plot style table `{}`",
                                              base::trim_unicode(from->get_ref<const std::string&>()))));
   } else {
     source = first_color_table(slot);
@@ -210,7 +214,8 @@ HandlerResult to_color_dependent(DocumentSlot& slot, const Json& args) {
       auto table = resolve_table(d, name);
       if (!table) return std::unexpected(table.error());
       if ((*table)->kind == doc::PlotStyleKind::Named)
-        return std::unexpected(bad(fmt::format("`{}` is a named table: pick a colour-dependent (.ctb) table", (*table)->name)));
+        return std::unexpected(
+            convert_error(fmt::format("`{}` is a named table: pick a colour-dependent (.ctb) table", (*table)->name)));
       sheets_table = (*table)->name;
     }
   }
@@ -270,9 +275,11 @@ HandlerResult convert_plot_styles(Session& session, const Json& raw) {
     else if (word == "colordependent" || word == "ctb")
       to_named_styles = false;
     else
-      return std::unexpected(bad("`to` must be named or colorDependent"));
-    if (to_named_styles && named_now) return std::unexpected(bad("the drawing already uses named plot styles"));
-    if (!to_named_styles && !named_now) return std::unexpected(bad("the drawing already uses colour-dependent plot styles"));
+      return std::unexpected(convert_error("`to` must be named or colorDependent"));
+    if (to_named_styles && named_now)
+      return std::unexpected(convert_error("the drawing already uses named plot styles"));
+    if (!to_named_styles && !named_now)
+      return std::unexpected(convert_error("the drawing already uses colour-dependent plot styles"));
   }
   return to_named_styles ? to_named(*slot, args) : to_color_dependent(*slot, args);
 }
@@ -297,7 +304,7 @@ Prompt ConvertPlotStylesCommand::prompt(Session& session) {
 }
 
 StepResult ConvertPlotStylesCommand::run(Session& session, const Json& args) {
-  auto r = run_command_handler(session, kCmd, args);
+  auto r = run_command_handler(session, kConvertCmd, args);
   if (!r) {
     if (std::holds_alternative<CommandError::InvalidParams>(r.error().v))
       return std::unexpected(CommandError::message(typed_failure_text(r.error())));

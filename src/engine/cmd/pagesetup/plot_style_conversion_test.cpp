@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "doc/entity_edits.h"
+#include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
 namespace {
 
-std::string error_of(const HandlerResult& r) { return r ? std::string() : r.error().text(); }
+using testing::error_of;
 
 struct ConvertPlotStyles : testing::SessionFixture {
   // A colour-dependent table where colour 1 prints heavy, and the named table made from

@@ -15,6 +15,7 @@
 #include "doc/entity_edits.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/pagesetup/name_lists.h"
+#include "engine/cmd/pagesetup/pagesetup_internal.h"
 #include "engine/layouts/viewport_scale_text.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -25,13 +26,11 @@ namespace quodra::engine {
 
 namespace {
 
+using pagesetup_detail::bad;
+
 constexpr std::string_view kSet = "viewport.set";
 constexpr std::size_t kMaxLayerItems = 10000;
 constexpr std::size_t kMaxLayerNameChars = 255;
-
-CommandError bad(std::string_view command, std::string message) {
-  return CommandError::invalid_params(std::string(command), std::move(message));
-}
 
 const doc::Viewport* floating_viewport(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);

@@ -2,12 +2,13 @@
 // layer freeze, colour and plot style overrides.
 #include <gtest/gtest.h>
 
+#include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
 namespace {
 
-std::string error_of(const HandlerResult& r) { return r ? std::string() : r.error().text(); }
+using testing::error_of;
 
 struct ViewportProps : testing::SessionFixture {
   doc::Handle viewport(bool locked = false, std::uint32_t id = 2) {
