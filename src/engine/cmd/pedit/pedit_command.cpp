@@ -13,6 +13,7 @@
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/pedit/pedit_edit.h"
+#include "engine/cmd/pedit/pedit_internal.h"
 #include "engine/cmd/pedit/pedit_support.h"
 #include "engine/curves/piece_gathering.h"
 #include "engine/pick/picking.h"
@@ -27,9 +28,9 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
+using pedit_detail::fail;
 using S = PeditState;
 
-CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
 CommandError invalid_keyword() { return fail("Invalid option keyword."); }
 CommandError bad_width() { return fail("Requires a non-negative width."); }
 

@@ -15,6 +15,7 @@
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/pedit/pedit_internal.h"
 #include "engine/curves/piece_gathering.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
@@ -27,10 +28,10 @@ namespace {
 
 using geom::PolyVertex;
 using geom::Vec2;
+using pedit_detail::fail;
 
 constexpr std::string_view kName = "pedit";
 
-CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
 CommandError bad_args(std::string_view m) { return invalid_params_str(kName, m); }
 CommandError locked() { return fail("The object is on a locked layer."); }
 CommandError out_of_range() { return bad_args("vertex index out of range"); }

@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/cmd/pedit/pedit_edit.h"
+#include "engine/cmd/pedit/pedit_internal.h"
 #include "engine/curves/piece_gathering.h"
 #include "engine/session/session.h"
 
@@ -16,7 +17,7 @@ namespace quodra::engine {
 
 namespace {
 
-CommandError fail(std::string_view m) { return CommandError::message(std::string(m)); }
+using pedit_detail::fail;
 
 const doc::Entity* entity_in(const Session& session, doc::Handle h) {
   const DocumentSlot* slot = session.current_document();
