@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCmd = "pdfbook";
+constexpr std::string_view kPdfbookCmd = "pdfbook";
 // A huge drawing costs a bounded scan: frames are looked for among the first entities only.
 constexpr std::size_t kMaxScanned = 100000;
 constexpr double kHeightTolerance = 0.0005;
@@ -37,7 +37,9 @@ constexpr double kPaperTolerance = 0.5;
 // Row keys beyond this no longer tell neighbouring edges apart.
 constexpr double kMaxRowKey = 9e15;
 
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+CommandError pdfbook_error(std::string message) {
+  return CommandError::invalid_params(std::string(kPdfbookCmd), std::move(message));
+}
 
 double positive_or(const Json& args, const char* key, double fallback) {
   if (!args.is_object()) return fallback;
@@ -143,7 +145,7 @@ std::vector<std::string> name_list(const Json& args, const std::string& base) {
 
 HandlerResult pdfbook_on_drawing(Session& session, const Json& args) {
   const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->plot) return std::unexpected(bad("plotting is not available in this build"));
+  if (!hooks || !hooks->plot) return std::unexpected(pdfbook_error("plotting is not available in this build"));
   const double frame_height = positive_or(args, "frameHeight", 297);
   const double unit = positive_or(args, "unit", 1);
   DocumentSlot* slot = session.current_document();
@@ -156,7 +158,8 @@ HandlerResult pdfbook_on_drawing(Session& session, const Json& args) {
     return std::strong_order(a.sheet.x1, b.sheet.x1) < 0;
   });
   if (found.frames.empty())
-    return std::unexpected(bad(fmt::format("no closed polylines {} mm high (sheet frames) in model space", frame_height)));
+    return std::unexpected(
+        pdfbook_error(fmt::format("no closed polylines {} mm high (sheet frames) in model space", frame_height)));
 
   const Target target = target_of(args, *slot);
   const std::vector<std::string> names = name_list(args, target.base);
@@ -174,7 +177,7 @@ HandlerResult pdfbook_on_drawing(Session& session, const Json& args) {
     Json request{{"layout", "Model"}, {"pages", pdfbook_sheet_rows(row)}, {"margins", {0, 0, 0, 0}}};
     if (target.dir) request["path"] = (*target.dir / (name + ".pdf")).string();
     auto r = run_command_handler(session, "plot", request);
-    if (!r) return std::unexpected(bad(fmt::format("{}: {}", name, r.error().text())));
+    if (!r) return std::unexpected(pdfbook_error(fmt::format("{}: {}", name, r.error().text())));
     if (r->is_object()) {
       (*r)["name"] = name;
       (*r)["pages"] = row.size();

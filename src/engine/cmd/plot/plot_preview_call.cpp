@@ -14,7 +14,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCmd = "preview";
+constexpr std::string_view kPreviewCmd = "preview";
 
 template <typename T>
 std::optional<T> typed(const Json& args, const char* key) {
@@ -38,7 +38,7 @@ std::expected<std::optional<std::string>, CommandError> preview_space(Session& s
     if (base::ascii_iequal(*layout, "model")) return std::optional<std::string>{};
     const DocumentSlot* slot = session.current_document();
     if (!slot) return std::unexpected(CommandError::no_active_document());
-    auto name = resolve_layout_name(kCmd, *slot->drawing, *layout);
+    auto name = resolve_layout_name(kPreviewCmd, *slot->drawing, *layout);
     if (!name) return std::unexpected(name.error());
     return std::optional<std::string>(std::move(*name));
   }
@@ -65,7 +65,7 @@ HandlerResult preview_on(Session& session, const Json& args, const std::optional
   request.plot_transparency_override = session.settings.plotTransparencyOverride;
   const doc::SharedDrawing drawing = slot->drawing;
   auto r = render::plot_preview(*drawing, space ? std::optional<std::string_view>(*space) : std::nullopt, request);
-  if (!r) return std::unexpected(CommandError::invalid_params(std::string(kCmd), r.error()));
+  if (!r) return std::unexpected(CommandError::invalid_params(std::string(kPreviewCmd), r.error()));
   std::string_view png(reinterpret_cast<const char*>(r->png.data()), r->png.size());
   return Json{{"data", encode_base64(png)}, {"width", r->width},   {"height", r->height},
               {"layout", r->layout},        {"paper", r->paper},  {"landscape", r->landscape}};

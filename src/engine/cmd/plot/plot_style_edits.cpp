@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "doc/color_names.h"
 #include "engine/args/list_arg_readers.h"
+#include "engine/cmd/plot/plot_internal.h"
 #include "engine/plotting/plot_args.h"
 #include "engine/plotting/plot_style_manager_args.h"
 
@@ -16,9 +17,8 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCmd = "stylesmanager";
-
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+using plot_detail::kStylesManager;
+using plot_detail::styles_error;
 
 std::optional<double> plain_number(const Json& v) {
   if (!v.is_number()) return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<double> plain_number(const Json& v) {
 std::expected<void, CommandError> flag(const Json& obj, const char* key, bool& field) {
   auto it = obj.find(key);
   if (it == obj.end()) return {};
-  if (!it->is_boolean()) return std::unexpected(bad(fmt::format("`{}` must be true or false", key)));
+  if (!it->is_boolean()) return std::unexpected(styles_error(fmt::format("`{}` must be true or false", key)));
   field = it->get<bool>();
   return {};
 }
@@ -51,7 +51,7 @@ std::expected<void, CommandError> pen_field(const Json& obj, const char* key, un
     field = static_cast<std::uint8_t>(it->get<std::int64_t>());
     return {};
   }
-  return std::unexpected(bad_lineweight_error(kCmd, key, largest));
+  return std::unexpected(bad_lineweight_error(kStylesManager, key, largest));
 }
 
 template <typename E, std::size_t N>
@@ -67,7 +67,7 @@ std::expected<void, CommandError> enum_field(const Json& obj, const char* key, c
       }
   std::string list;
   for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-  return std::unexpected(bad(fmt::format("`{}` must be one of {}", key, list)));
+  return std::unexpected(styles_error(fmt::format("`{}` must be one of {}", key, list)));
 }
 
 constexpr std::array<std::string_view, 5> kJoins{"object", "miter", "bevel", "round", "diamond"};
@@ -75,22 +75,22 @@ constexpr std::array<std::string_view, 10> kFills{"object",         "solid",    
                                                   "horizontalBars", "slantLeft", "slantRight",   "squareDots", "verticalBars"};
 
 std::expected<void, CommandError> apply_style_fields(doc::PlotStyle& s, const Json& obj) {
-  auto color = optional_text_arg(kCmd, obj, "color");
+  auto color = optional_text_arg(kStylesManager, obj, "color");
   if (!color) return std::unexpected(color.error());
   if (color->kind == OptionalText::Kind::Cleared) s.color.reset();
   if (color->kind == OptionalText::Kind::Text) {
     std::string_view t = base::trim_unicode(color->text);
     while (t.starts_with('#')) t.remove_prefix(1);
     auto rgb = doc::parse_hex_rgb(t);
-    if (!rgb) return std::unexpected(bad("`color` must be \"#rrggbb\" or null"));
+    if (!rgb) return std::unexpected(styles_error("`color` must be \"#rrggbb\" or null"));
     s.color = *rgb;
   }
-  auto linetype = optional_text_arg(kCmd, obj, "linetype");
+  auto linetype = optional_text_arg(kStylesManager, obj, "linetype");
   if (!linetype) return std::unexpected(linetype.error());
   if (linetype->kind == OptionalText::Kind::Cleared) s.linetype.reset();
   if (linetype->kind == OptionalText::Kind::Text)
     s.linetype = std::string(base::first_chars(base::trim_unicode(linetype->text), 255));
-  auto description = optional_text_arg(kCmd, obj, "description");
+  auto description = optional_text_arg(kStylesManager, obj, "description");
   if (!description) return std::unexpected(description.error());
   if (description->kind == OptionalText::Kind::Cleared) s.description.clear();
   if (description->kind == OptionalText::Kind::Text)
@@ -101,7 +101,7 @@ std::expected<void, CommandError> apply_style_fields(doc::PlotStyle& s, const Js
   if (auto r = pen_field(obj, "virtualPen", 255, s.virtual_pen); !r) return r;
   if (auto it = obj.find("screening"); it != obj.end()) {
     auto v = plain_number(*it);
-    if (!v || *v > 100) return std::unexpected(bad("`screening` must be 0 to 100"));
+    if (!v || *v > 100) return std::unexpected(styles_error("`screening` must be 0 to 100"));
     s.screening = static_cast<std::uint8_t>(std::round(*v));
   }
   if (auto it = obj.find("lineweight"); it != obj.end()) {
@@ -109,7 +109,8 @@ std::expected<void, CommandError> apply_style_fields(doc::PlotStyle& s, const Js
       s.lineweight.reset();
     } else {
       auto v = plain_number(*it);
-      if (!v || *v > 2.11) return std::unexpected(bad("`lineweight` must be 0 to 2.11 mm, or null for the object's"));
+      if (!v || *v > 2.11)
+        return std::unexpected(styles_error("`lineweight` must be 0 to 2.11 mm, or null for the object's"));
       s.lineweight = static_cast<std::uint16_t>(std::round(*v * 100));
     }
   }
@@ -125,7 +126,8 @@ std::expected<void, CommandError> apply_table_fields(doc::PlotStyleTable& t, con
     t.description = std::string(base::first_chars(d->get_ref<const std::string&>(), 255));
   if (auto f = args.find("scaleFactor"); f != args.end()) {
     auto v = plain_number(*f);
-    if (!v || !(*v > 0) || *v > 1e6) return std::unexpected(bad("`scaleFactor` must be above 0 and at most 1000000"));
+    if (!v || !(*v > 0) || *v > 1e6)
+      return std::unexpected(styles_error("`scaleFactor` must be above 0 and at most 1000000"));
     t.scale_factor = *v;
   }
   if (auto r = flag(args, "applyScaleFactor", t.apply_scale_factor); !r) return r;
@@ -145,15 +147,18 @@ std::expected<void, CommandError> apply_plot_style_edits(doc::PlotStyleTable& t,
   if (!args.is_object()) return {};
   if (auto r = apply_table_fields(t, args); !r) return r;
   if (auto rm = args.find("removeStyle"); rm != args.end() && rm->is_string()) {
-    if (t.kind == doc::PlotStyleKind::ColorDependent) return std::unexpected(bad("a colour-dependent table always has 255 styles"));
+    if (t.kind == doc::PlotStyleKind::ColorDependent)
+      return std::unexpected(styles_error("a colour-dependent table always has 255 styles"));
     std::string_view name = base::trim_unicode(rm->get_ref<const std::string&>());
-    if (base::ascii_iequal(name, "normal")) return std::unexpected(bad("the Normal style can't be removed"));
+    if (base::ascii_iequal(name, "normal")) return std::unexpected(styles_error("the Normal style can't be removed"));
     if (std::erase_if(t.styles, [&](const doc::PlotStyle& s) { return base::ascii_iequal(s.name, name); }) == 0)
-      return std::unexpected(bad(fmt::format("`{}` has no style `{}`", table_name, rm->get_ref<const std::string&>())));
+      return std::unexpected(
+          styles_error(fmt::format("`{}` has no style `{}`", table_name, rm->get_ref<const std::string&>())));
   }
   auto style = args.find("style");
   if (auto list = args.find("styles"); list != args.end()) {
-    if (style == args.end() || !style->is_object()) return std::unexpected(bad("`style` holds the fields to set on `styles`"));
+    if (style == args.end() || !style->is_object())
+      return std::unexpected(styles_error("`style` holds the fields to set on `styles`"));
     auto picked = plot_style_indexes_arg(*list, t, table_name);
     if (!picked) return std::unexpected(picked.error());
     for (std::size_t i : *picked)
@@ -163,16 +168,16 @@ std::expected<void, CommandError> apply_plot_style_edits(doc::PlotStyleTable& t,
   if (style == args.end()) return {};
   auto n = style->is_object() ? style->find("name") : style->end();
   if (!style->is_object() || n == style->end() || !n->is_string() || base::trim_unicode(n->get_ref<const std::string&>()).empty())
-    return std::unexpected(bad("`style.name` is required"));
+    return std::unexpected(styles_error("`style.name` is required"));
   std::string_view name = base::trim_unicode(n->get_ref<const std::string&>());
   doc::PlotStyle* target = nullptr;
   for (doc::PlotStyle& s : t.styles)
     if (!target && base::ascii_iequal(s.name, name)) target = &s;
   if (!target) {
     if (t.kind == doc::PlotStyleKind::ColorDependent)
-      return std::unexpected(
-          bad(fmt::format("`{}` has no style `{}` (colour-dependent styles are Color_1 to Color_255)", table_name, name)));
-    if (t.styles.size() >= 1024) return std::unexpected(bad("the table has too many styles"));
+      return std::unexpected(styles_error(
+          fmt::format("`{}` has no style `{}` (colour-dependent styles are Color_1 to Color_255)", table_name, name)));
+    if (t.styles.size() >= 1024) return std::unexpected(styles_error("the table has too many styles"));
     doc::PlotStyle fresh;
     fresh.name = std::string(base::first_chars(name, 255));
     t.styles.push_back(std::move(fresh));

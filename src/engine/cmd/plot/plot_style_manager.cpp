@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/plot_style_binary.h"
 #include "doc/plot_style_lookup.h"
+#include "engine/cmd/plot/plot_internal.h"
 #include "engine/cmd/plot/plot_style_edits.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/guarded_files.h"
@@ -23,13 +24,13 @@ namespace quodra::engine {
 
 namespace {
 
+using plot_detail::kStylesManager;
+using plot_detail::styles_error;
+
 namespace fs = std::filesystem;
 using Table = doc::PlotStyleTable;
 
-constexpr std::string_view kCmd = "stylesmanager";
 constexpr std::string_view kBinaryMagic = "PIAFILEVERSION_";
-
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
 
 bool is_named(const Table& t) { return t.kind == doc::PlotStyleKind::Named; }
 
@@ -43,7 +44,7 @@ std::optional<std::string> text_arg(const Json& args, const char* key) {
 std::expected<bool, CommandError> folder_flag(const Json& args) {
   auto it = args.is_object() ? args.find("folder") : args.end();
   if (!args.is_object() || it == args.end() || it->is_null()) return false;
-  if (!it->is_boolean()) return std::unexpected(bad("`folder` must be true or false"));
+  if (!it->is_boolean()) return std::unexpected(styles_error("`folder` must be true or false"));
   return it->get<bool>();
 }
 
@@ -55,7 +56,7 @@ const Table* drawing_table(const doc::Drawing& d, std::string_view name) {
 
 std::expected<Table, CommandError> find_table_or_error(const doc::Drawing& d, std::string_view name) {
   auto t = doc::resolve_plot_style_table(d, name);
-  if (!t) return std::unexpected(bad(fmt::format("no plot style table `{}`", name)));
+  if (!t) return std::unexpected(styles_error(fmt::format("no plot style table `{}`", name)));
   return std::move(*t);
 }
 
@@ -166,7 +167,8 @@ HandlerResult new_action(Session& session, const Json& args) {
   const doc::Drawing& d = *slot->drawing;
   std::string wanted(base::trim_unicode(text_arg(args, "name").value_or(text_arg(args, "table").value_or(""))));
   auto check_free = [&](const std::string& n) -> std::expected<void, CommandError> {
-    if (doc::resolve_plot_style_table(d, n)) return std::unexpected(bad(fmt::format("plot style table `{}` already exists", n)));
+    if (doc::resolve_plot_style_table(d, n))
+      return std::unexpected(styles_error(fmt::format("plot style table `{}` already exists", n)));
     return {};
   };
   Table table;
@@ -188,7 +190,7 @@ HandlerResult new_action(Session& session, const Json& args) {
       std::string k = base::ascii_to_lower(*kind);
       if (k == "ctb" || k == "colordependent") named = false;
       else if (k == "stb" || k == "named") named = true;
-      else return std::unexpected(bad("`kind` must be colorDependent or named"));
+      else return std::unexpected(styles_error("`kind` must be colorDependent or named"));
     }
     std::string name;
     if (wanted.empty()) {
@@ -230,15 +232,15 @@ HandlerResult delete_action(Session& session, const Json& args) {
   if (!folder) return std::unexpected(folder.error());
   if (*folder) {
     auto file = find_plot_style_file(*name);
-    if (!file) return std::unexpected(bad(fmt::format("the plot styles folder has no table `{}`", *name)));
-    if (auto r = delete_plot_style_file(*file); !r) return std::unexpected(bad(r.error()));
+    if (!file) return std::unexpected(styles_error(fmt::format("the plot styles folder has no table `{}`", *name)));
+    if (auto r = delete_plot_style_file(*file); !r) return std::unexpected(styles_error(r.error()));
     return Json{{"deleted", *name}, {"folder", true}};
   }
   DocumentSlot* slot = document(session);
   if (!slot) return std::unexpected(CommandError::no_active_document());
   if (!drawing_table(*slot->drawing, *name))
-    return std::unexpected(
-        bad(fmt::format("the drawing keeps no plot style table `{}` (built-in tables can't be deleted)", *name)));
+    return std::unexpected(styles_error(
+        fmt::format("the drawing keeps no plot style table `{}` (built-in tables can't be deleted)", *name)));
   std::erase_if(doc::drawing_make_mut(slot->drawing).plot_style_tables,
                 [&](const Table& t) { return base::ascii_iequal(t.name, *name); });
   return Json{{"deleted", *name}};
@@ -248,7 +250,7 @@ HandlerResult rename_action(Session& session, const Json& args) {
   auto name = plot_style_table_name_arg(args);
   if (!name) return std::unexpected(name.error());
   auto to = text_arg(args, "to");
-  if (!to || base::trim_unicode(*to).empty()) return std::unexpected(bad("`to` (the new name) is required"));
+  if (!to || base::trim_unicode(*to).empty()) return std::unexpected(styles_error("`to` (the new name) is required"));
   DocumentSlot* slot = document(session);
   if (!slot) return std::unexpected(CommandError::no_active_document());
   if (const Table* own = drawing_table(*slot->drawing, *name)) {
@@ -256,31 +258,32 @@ HandlerResult rename_action(Session& session, const Json& args) {
     auto next = normalize_table_name(*to, is_named(*own));
     if (!next) return std::unexpected(next.error());
     if (!base::ascii_iequal(*next, old) && doc::resolve_plot_style_table(*slot->drawing, *next))
-      return std::unexpected(bad(fmt::format("plot style table `{}` already exists", *next)));
+      return std::unexpected(styles_error(fmt::format("plot style table `{}` already exists", *next)));
     for (Table& t : doc::drawing_make_mut(slot->drawing).plot_style_tables)
       if (base::ascii_iequal(t.name, old)) t.name = *next;
     return Json{{"layouts", retarget_page_setups(*slot, old, *next)}, {"name", old}, {"to", *next}};
   }
   if (auto file = find_plot_style_file(*name)) {
     auto table = load_plot_style_file(*file);
-    if (!table) return std::unexpected(bad(fmt::format("`{}` in the plot styles folder can't be read", *file)));
+    if (!table)
+      return std::unexpected(styles_error(fmt::format("`{}` in the plot styles folder can't be read", *file)));
     auto next = normalize_table_name(*to, is_named(*table));
     if (!next) return std::unexpected(next.error());
     const bool same = base::ascii_iequal(*next, *file);
     if (!same && find_plot_style_file(*next))
-      return std::unexpected(bad(fmt::format("the plot styles folder already has `{}`", *next)));
+      return std::unexpected(styles_error(fmt::format("the plot styles folder already has `{}`", *next)));
     if (!same && doc::resolve_plot_style_table(*slot->drawing, *next))
-      return std::unexpected(bad(fmt::format("plot style table `{}` already exists", *next)));
+      return std::unexpected(styles_error(fmt::format("plot style table `{}` already exists", *next)));
     auto bytes = read_plot_style_file(*file);
-    if (!bytes) return std::unexpected(bad(bytes.error()));
-    if (auto w = write_plot_style_file(*next, *bytes); !w) return std::unexpected(bad(w.error()));
+    if (!bytes) return std::unexpected(styles_error(bytes.error()));
+    if (auto w = write_plot_style_file(*next, *bytes); !w) return std::unexpected(styles_error(w.error()));
     if (!same)
-      if (auto r = delete_plot_style_file(*file); !r) return std::unexpected(bad(r.error()));
+      if (auto r = delete_plot_style_file(*file); !r) return std::unexpected(styles_error(r.error()));
     return Json{{"folder", true}, {"layouts", retarget_page_setups(*slot, *file, *next)}, {"name", *file}, {"to", *next}};
   }
   if (doc::builtin_plot_style_table(*name))
-    return std::unexpected(bad("built-in tables can't be renamed: copy one with `new` and `from`"));
-  return std::unexpected(bad(fmt::format("no plot style table `{}`", *name)));
+    return std::unexpected(styles_error("built-in tables can't be renamed: copy one with `new` and `from`"));
+  return std::unexpected(styles_error(fmt::format("no plot style table `{}`", *name)));
 }
 
 HandlerResult load_action(Session& session, const Json& args) {
@@ -288,38 +291,38 @@ HandlerResult load_action(Session& session, const Json& args) {
   if (!folder) return std::unexpected(folder.error());
   std::string bytes, fallback;
   if (args.is_object() && args.contains("text")) {
-    if (!args.at("text").is_string()) return std::unexpected(bad("`text` must be the table file's text"));
+    if (!args.at("text").is_string()) return std::unexpected(styles_error("`text` must be the table file's text"));
     bytes = args.at("text").get<std::string>();
   } else if (args.is_object() && args.contains("data")) {
     auto decoded = args.at("data").is_string() ? decode_base64_lenient(args.at("data").get_ref<const std::string&>()) : std::nullopt;
-    if (!decoded) return std::unexpected(bad("`data` must be the table file in base64"));
+    if (!decoded) return std::unexpected(styles_error("`data` must be the table file in base64"));
     bytes = std::move(*decoded);
   } else if (auto path = text_arg(args, "path")) {
     auto size = file_size_unless_assistant(*path);
-    if (!size) return std::unexpected(bad(fmt::format("{}: {}", *path, size.error().message)));
+    if (!size) return std::unexpected(styles_error(fmt::format("{}: {}", *path, size.error().message)));
     if (*size > doc::kMaxPlotStyleTableBytes)
-      return std::unexpected(bad(fmt::format("{}: the plot style table file is too large", *path)));
+      return std::unexpected(styles_error(fmt::format("{}: the plot style table file is too large", *path)));
     auto read = read_bytes_unless_assistant(*path);
-    if (!read) return std::unexpected(bad(fmt::format("{}: {}", *path, read.error().message)));
+    if (!read) return std::unexpected(styles_error(fmt::format("{}: {}", *path, read.error().message)));
     bytes = std::move(*read);
     std::string last = fs::path(*path).filename().string();
     if (base::is_valid_utf8(last)) fallback = last;
   } else {
-    return std::unexpected(bad("`path`, `text` or `data` is required"));
+    return std::unexpected(styles_error("`path`, `text` or `data` is required"));
   }
   auto table = doc::read_plot_style_table(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  if (!table) return std::unexpected(bad(table.error()));
+  if (!table) return std::unexpected(styles_error(table.error()));
   std::string name(base::trim_unicode(text_arg(args, "name").value_or("")));
   if (name.empty()) name = std::string(base::trim_unicode(table->name));
   if (name.empty()) name = fallback;
-  if (name.empty()) return std::unexpected(bad("the table has no name: pass `name`"));
+  if (name.empty()) return std::unexpected(styles_error("the table has no name: pass `name`"));
   auto normalized = normalize_table_name(name, is_named(*table));
   if (!normalized) return std::unexpected(normalized.error());
   table->name = *normalized;
   DocumentSlot* slot = document(session);
   if (*folder) {
     Encoded e = std::string_view(bytes).starts_with(kBinaryMagic) ? Encoded{bytes, true, {}} : encode_for_folder(*table);
-    if (auto w = write_plot_style_file(table->name, e.bytes); !w) return std::unexpected(bad(w.error()));
+    if (auto w = write_plot_style_file(table->name, e.bytes); !w) return std::unexpected(styles_error(w.error()));
     if (!slot) return std::unexpected(CommandError::no_active_document());
     Json out = summary(*slot->drawing, *table);
     out["format"] = e.binary ? "binary" : "json";
@@ -342,7 +345,7 @@ HandlerResult save_action(Session& session, const Json& args) {
     std::string v = base::ascii_to_lower(*f);
     if (v == "binary" || v == "ctb" || v == "stb") binary = true;
     else if (v == "json") binary = false;
-    else return std::unexpected(bad("`format` must be binary or json"));
+    else return std::unexpected(styles_error("`format` must be binary or json"));
   }
   if (auto to = text_arg(args, "to"); to && !base::trim_unicode(*to).empty()) {
     auto n = normalize_table_name(*to, is_named(*table));
@@ -358,9 +361,10 @@ HandlerResult save_action(Session& session, const Json& args) {
   };
   if (*folder) {
     if (!is_plot_style_file_name(table->name))
-      return std::unexpected(bad(fmt::format("`{}` is not a plot style table file name (name.ctb or name.stb)", table->name)));
+      return std::unexpected(
+          styles_error(fmt::format("`{}` is not a plot style table file name (name.ctb or name.stb)", table->name)));
     Encoded e = binary ? encode(*table, *binary) : encode_for_folder(*table);
-    if (auto w = write_plot_style_file(table->name, e.bytes); !w) return std::unexpected(bad(w.error()));
+    if (auto w = write_plot_style_file(table->name, e.bytes); !w) return std::unexpected(styles_error(w.error()));
     Json out = described(e);
     out["file"] = table->name;
     out["folder"] = true;
@@ -371,7 +375,8 @@ HandlerResult save_action(Session& session, const Json& args) {
     const bool by_extension = p.size() >= 4 && (base::ascii_iequal(p.substr(p.size() - 4), ".ctb") ||
                                                 base::ascii_iequal(p.substr(p.size() - 4), ".stb"));
     Encoded e = encode(*table, binary.value_or(by_extension));
-    if (auto w = write_file_atomic(*path, e.bytes); !w) return std::unexpected(bad(fmt::format("{}: {}", *path, w.error().message)));
+    if (auto w = write_file_atomic(*path, e.bytes); !w)
+      return std::unexpected(styles_error(fmt::format("{}: {}", *path, w.error().message)));
     Json out = described(e);
     out["path"] = *path;
     return out;
@@ -441,13 +446,14 @@ HandlerResult convertctb_api(Session& session, const Json& args) {
 
 std::expected<std::string, CommandError> normalize_table_name(std::string_view text, bool named) {
   std::string name(base::first_chars(base::trim_unicode(text), 250));
-  if (name.empty()) return std::unexpected(bad("the table name is empty"));
+  if (name.empty()) return std::unexpected(styles_error("the table name is empty"));
   const std::string_view expected = named ? ".stb" : ".ctb", other = named ? ".ctb" : ".stb";
   if (name.size() > 3) {
     std::string tail = base::ascii_to_lower(std::string_view(name).substr(name.size() - 4));
     if (tail == expected) return name;
     if (tail == other)
-      return std::unexpected(bad(named ? "a named table's name ends in .stb" : "a colour-dependent table's name ends in .ctb"));
+      return std::unexpected(
+          styles_error(named ? "a named table's name ends in .stb" : "a colour-dependent table's name ends in .ctb"));
   }
   return name + std::string(expected);
 }
@@ -463,7 +469,8 @@ HandlerResult stylesmanager_api(Session& session, const Json& args) {
   if (action == "rename") return rename_action(session, args);
   if (action == "load") return load_action(session, args);
   if (action == "save") return save_action(session, args);
-  return std::unexpected(bad(fmt::format("unknown action `{}` (list, get, new, set, delete, rename, load, save)", action)));
+  return std::unexpected(
+      styles_error(fmt::format("unknown action `{}` (list, get, new, set, delete, rename, load, save)", action)));
 }
 
 }  // namespace quodra::engine

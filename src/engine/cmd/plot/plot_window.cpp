@@ -14,7 +14,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCmd = "plotwindow";
+constexpr std::string_view kPlotWindowCmd = "plotwindow";
 
 // The smaller and the larger of two coordinates; a NaN gives way to the other one.
 std::pair<double, double> ordered(double a, double b) {
@@ -29,7 +29,8 @@ HandlerResult set_plot_window(Session& session, geom::Vec2 a, geom::Vec2 b) {
   const auto [x0, x1] = ordered(a.x, b.x);
   const auto [y0, y1] = ordered(a.y, b.y);
   if (!(x1 - x0 > 0) || !(y1 - y0 > 0))
-    return std::unexpected(CommandError::invalid_params(std::string(kCmd), "the window needs a width and a height"));
+    return std::unexpected(
+        CommandError::invalid_params(std::string(kPlotWindowCmd), "the window needs a width and a height"));
   geom::Extents window;
   window.min = {x0, y0};
   window.max = {x1, y1};
@@ -38,9 +39,9 @@ HandlerResult set_plot_window(Session& session, geom::Vec2 a, geom::Vec2 b) {
 }
 
 HandlerResult plotwindow_api(Session& session, const Json& args) {
-  auto p1 = require_point_arg(args, "p1", kCmd);
+  auto p1 = require_point_arg(args, "p1", kPlotWindowCmd);
   if (!p1) return std::unexpected(p1.error());
-  auto p2 = require_point_arg(args, "p2", kCmd);
+  auto p2 = require_point_arg(args, "p2", kPlotWindowCmd);
   if (!p2) return std::unexpected(p2.error());
   return set_plot_window(session, *p1, *p2);
 }

@@ -17,9 +17,11 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCmd = "plottermanager";
+constexpr std::string_view kPlotterManagerCmd = "plottermanager";
 
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+CommandError plotter_error(std::string message) {
+  return CommandError::invalid_params(std::string(kPlotterManagerCmd), std::move(message));
+}
 
 std::string display(std::string_view name) { return doc::canonical_plot_device_name(name); }
 
@@ -40,7 +42,7 @@ void add_printer_flags(Json& out, const doc::PlotterConfig& c, std::span<const d
 
 std::expected<doc::PlotOutput, CommandError> output_arg(const Json& v) {
   std::optional<doc::PlotOutput> o = v.is_string() ? doc::parse_plot_output(v.get_ref<const std::string&>()) : std::nullopt;
-  if (!o) return std::unexpected(bad("`output` must be pdf, png or svg"));
+  if (!o) return std::unexpected(plotter_error("`output` must be pdf, png or svg"));
   return *o;
 }
 
@@ -51,14 +53,14 @@ std::expected<std::optional<double>, CommandError> paper_size_field(const Json& 
     double v = it->get<double>();
     if (v > 0 && v <= 5080) return v;
   }
-  return std::unexpected(bad(fmt::format("`{}` must be a size in mm, up to 5080", key)));
+  return std::unexpected(plotter_error(fmt::format("`{}` must be a size in mm, up to 5080", key)));
 }
 
 std::expected<void, CommandError> apply_paper(doc::PlotterConfig& c, const Json& paper) {
   auto name_it = paper.is_object() ? paper.find("name") : paper.end();
   if (!paper.is_object() || name_it == paper.end() || !name_it->is_string() ||
       base::trim_unicode(name_it->get_ref<const std::string&>()).empty())
-    return std::unexpected(bad("`paper.name` is required"));
+    return std::unexpected(plotter_error("`paper.name` is required"));
   const std::string name(base::trim_unicode(name_it->get_ref<const std::string&>()));
   const doc::DevicePaper* existing = doc::find_device_paper(c, name);
   auto width = paper_size_field(paper, "width");
@@ -73,10 +75,13 @@ std::expected<void, CommandError> apply_paper(doc::PlotterConfig& c, const Json&
     p.width = existing->width;
     p.height = existing->height;
   } else {
-    return std::unexpected(bad("`paper.width` and `paper.height` (mm) are both required"));
+    return std::unexpected(plotter_error("`paper.width` and `paper.height` (mm) are both required"));
   }
   if (auto m = paper.find("margins"); m != paper.end()) {
-    auto fail = [] { return std::unexpected(bad("`paper.margins` must be [left, bottom, right, top] in mm, leaving a printable area")); };
+    auto fail = [] {
+      return std::unexpected(
+          plotter_error("`paper.margins` must be [left, bottom, right, top] in mm, leaving a printable area"));
+    };
     if (!m->is_array()) return fail();
     std::vector<double> numbers;
     for (const Json& v : *m)
@@ -97,25 +102,26 @@ std::expected<void, CommandError> apply_paper(doc::PlotterConfig& c, const Json&
       if (&q == existing) q = p;
     return {};
   }
-  if (c.papers.size() >= doc::kMaxPlotterPapers) return std::unexpected(bad("the plotter has too many papers"));
+  if (c.papers.size() >= doc::kMaxPlotterPapers)
+    return std::unexpected(plotter_error("the plotter has too many papers"));
   c.papers.push_back(std::move(p));
   return {};
 }
 
 std::expected<doc::PlotterConfig, CommandError> device_or_error(std::string_view name) {
   auto found = find_plot_device(name);
-  if (!found) return std::unexpected(unknown_plotter_error(kCmd, name));
+  if (!found) return std::unexpected(unknown_plotter_error(kPlotterManagerCmd, name));
   return std::move(*found);
 }
 
-HandlerResult list_action() {
+HandlerResult plotter_list_action() {
   const std::vector<doc::PrinterInfo> printers = system_printers();
   Json devices = Json::array();
   for (const doc::PlotterConfig& c : list_plot_devices()) devices.push_back(plotter_summary_json(c, printers));
   return Json{{"devices", std::move(devices)}};
 }
 
-HandlerResult get_action(const Json& args) {
+HandlerResult plotter_get_action(const Json& args) {
   auto name = plotter_name_arg(args);
   if (!name) return std::unexpected(name.error());
   auto device = device_or_error(*name);
@@ -128,21 +134,22 @@ HandlerResult get_action(const Json& args) {
   return out;
 }
 
-HandlerResult new_action(const Json& args) {
+HandlerResult plotter_new_action(const Json& args) {
   auto name = plotter_name_arg(args);
   if (!name) return std::unexpected(name.error());
-  if (find_plot_device(*name)) return std::unexpected(bad(fmt::format("plotter `{}` already exists", *name)));
+  if (find_plot_device(*name)) return std::unexpected(plotter_error(fmt::format("plotter `{}` already exists", *name)));
   auto file = doc::plotter_file_name(*name);
-  if (!file) return std::unexpected(bad("`name` is empty"));
+  if (!file) return std::unexpected(plotter_error("`name` is empty"));
   if (auto files = list_plotter_files())
     for (const std::string& f : *files)
-      if (base::ascii_iequal(f, *file)) return std::unexpected(bad(fmt::format("a plotter file `{}` already exists", f)));
+      if (base::ascii_iequal(f, *file))
+        return std::unexpected(plotter_error(fmt::format("a plotter file `{}` already exists", f)));
   doc::PlotterConfig config;
   const bool copied = args.contains("from") && args.at("from").is_string();
   if (copied) {
     const std::string& from = args.at("from").get_ref<const std::string&>();
     auto source = find_plot_device(from);
-    if (!source) return std::unexpected(unknown_plotter_error(kCmd, from));
+    if (!source) return std::unexpected(unknown_plotter_error(kPlotterManagerCmd, from));
     config = std::move(*source);
     if (config.output == doc::PlotOutput::Printer) config.output = doc::PlotOutput::Pdf;
   } else {
@@ -158,59 +165,63 @@ HandlerResult new_action(const Json& args) {
   config.name = *name;
   config.description.clear();
   if (auto r = apply_plotter_fields(config, args); !r) return std::unexpected(r.error());
-  if (copied && config.papers.empty()) return std::unexpected(bad("a plotter needs at least one paper"));
+  if (copied && config.papers.empty()) return std::unexpected(plotter_error("a plotter needs at least one paper"));
   doc::normalize_plotter_config(config);
   if (auto saved = save_plotter_config(config); !saved) return std::unexpected(saved.error());
   return plotter_summary_json(config, {});
 }
 
-HandlerResult set_action(const Json& args) {
+HandlerResult plotter_set_action(const Json& args) {
   auto name = plotter_name_arg(args);
   if (!name) return std::unexpected(name.error());
   if (is_builtin_plot_device(*name))
-    return std::unexpected(bad(fmt::format("`{0}` is built in: make a copy with action new, from `{0}`", display(*name))));
+    return std::unexpected(
+        plotter_error(fmt::format("`{0}` is built in: make a copy with action new, from `{0}`", display(*name))));
   auto device = device_or_error(*name);
   if (!device) return std::unexpected(device.error());
   if (device->output == doc::PlotOutput::Printer)
     return std::unexpected(
-        bad(fmt::format("`{0}` is a system printer: make a copy with action new, from `{0}`", device->name)));
+        plotter_error(fmt::format("`{0}` is a system printer: make a copy with action new, from `{0}`", device->name)));
   if (auto r = apply_plotter_fields(*device, args); !r) return std::unexpected(r.error());
-  if (device->papers.empty()) return std::unexpected(bad("a plotter needs at least one paper"));
+  if (device->papers.empty()) return std::unexpected(plotter_error("a plotter needs at least one paper"));
   doc::normalize_plotter_config(*device);
   if (auto saved = save_plotter_config(*device); !saved) return std::unexpected(saved.error());
   return plotter_config_json(*device);
 }
 
-HandlerResult delete_action(const Json& args) {
+HandlerResult plotter_delete_action(const Json& args) {
   auto name = plotter_name_arg(args);
   if (!name) return std::unexpected(name.error());
   if (is_builtin_plot_device(*name))
-    return std::unexpected(bad(fmt::format("`{}` is built in and can't be deleted", display(*name))));
+    return std::unexpected(plotter_error(fmt::format("`{}` is built in and can't be deleted", display(*name))));
   auto device = device_or_error(*name);
   if (!device) return std::unexpected(device.error());
   if (device->output == doc::PlotOutput::Printer)
-    return std::unexpected(bad(fmt::format("`{}` is a system printer and can't be deleted here", device->name)));
+    return std::unexpected(
+        plotter_error(fmt::format("`{}` is a system printer and can't be deleted here", device->name)));
   auto file = doc::plotter_file_name(device->name);
-  if (!file) return std::unexpected(bad("the plotter has no name"));
-  if (auto removed = delete_plotter_file(*file); !removed) return std::unexpected(bad(removed.error()));
+  if (!file) return std::unexpected(plotter_error("the plotter has no name"));
+  if (auto removed = delete_plotter_file(*file); !removed) return std::unexpected(plotter_error(removed.error()));
   return Json{{"deleted", device->name}};
 }
 
-HandlerResult load_action(const Json& args) {
+HandlerResult plotter_load_action(const Json& args) {
   auto text = args.find("text");
-  if (text == args.end() || !text->is_string()) return std::unexpected(bad("`text` (the file's contents) is required"));
+  if (text == args.end() || !text->is_string())
+    return std::unexpected(plotter_error("`text` (the file's contents) is required"));
   auto config = doc::parse_plotter_config(text->get_ref<const std::string&>());
-  if (!config) return std::unexpected(bad(config.error()));
+  if (!config) return std::unexpected(plotter_error(config.error()));
   if (auto n = args.find("name"); n != args.end() && n->is_string() && !base::trim_unicode(n->get_ref<const std::string&>()).empty())
     config->name = std::string(base::first_chars(base::trim_unicode(n->get_ref<const std::string&>()), 100));
   if (is_builtin_plot_device(config->name))
-    return std::unexpected(bad(fmt::format("`{}` is a built-in plotter's name: pass another `name`", display(config->name))));
-  if (config->papers.empty()) return std::unexpected(bad("the plotter configuration has no papers"));
+    return std::unexpected(
+        plotter_error(fmt::format("`{}` is a built-in plotter's name: pass another `name`", display(config->name))));
+  if (config->papers.empty()) return std::unexpected(plotter_error("the plotter configuration has no papers"));
   if (auto saved = save_plotter_config(*config); !saved) return std::unexpected(saved.error());
   return plotter_summary_json(*config, {});
 }
 
-HandlerResult save_action(const Json& args) {
+HandlerResult plotter_save_action(const Json& args) {
   auto name = plotter_name_arg(args);
   if (!name) return std::unexpected(name.error());
   auto device = device_or_error(*name);
@@ -219,7 +230,8 @@ HandlerResult save_action(const Json& args) {
   const std::string text = doc::plotter_config_to_json(*device);
   if (auto p = args.find("path"); p != args.end() && p->is_string()) {
     const std::string& path = p->get_ref<const std::string&>();
-    if (auto w = write_file_unless_assistant(path, text); !w) return std::unexpected(bad(fmt::format("{}: {}", path, w.error().message)));
+    if (auto w = write_file_unless_assistant(path, text); !w)
+      return std::unexpected(plotter_error(fmt::format("{}: {}", path, w.error().message)));
     return Json{{"name", *name}, {"path", path}};
   }
   return Json{{"name", *name}, {"text", text}};
@@ -238,17 +250,20 @@ std::expected<void, CommandError> apply_plotter_fields(doc::PlotterConfig& c, co
   }
   if (auto r = args.find("resolution"); r != args.end()) {
     if (!r->is_number_integer() || r->get<std::int64_t>() < 50 || r->get<std::int64_t>() > 2400)
-      return std::unexpected(bad("`resolution` must be 50-2400 dpi"));
+      return std::unexpected(plotter_error("`resolution` must be 50-2400 dpi"));
     c.resolution = static_cast<std::uint32_t>(r->get<std::int64_t>());
   }
   if (auto o = args.find("orientation"); o != args.end()) {
     std::string v = o->is_string() ? base::ascii_to_lower(base::trim_unicode(o->get_ref<const std::string&>())) : "";
-    if (v != "portrait" && v != "landscape") return std::unexpected(bad("`orientation` must be portrait or landscape"));
+    if (v != "portrait" && v != "landscape")
+      return std::unexpected(plotter_error("`orientation` must be portrait or landscape"));
     c.landscape = v == "landscape";
   }
   if (auto r = args.find("removePaper"); r != args.end() && r->is_string()) {
     const doc::DevicePaper* found = doc::find_device_paper(c, r->get_ref<const std::string&>());
-    if (!found) return std::unexpected(bad(fmt::format("`{}` has no paper `{}`", c.name, r->get_ref<const std::string&>())));
+    if (!found)
+      return std::unexpected(
+          plotter_error(fmt::format("`{}` has no paper `{}`", c.name, r->get_ref<const std::string&>())));
     const std::string gone = found->name;
     std::erase_if(c.papers, [&](const doc::DevicePaper& p) { return p.name == gone; });
   }
@@ -256,7 +271,9 @@ std::expected<void, CommandError> apply_plotter_fields(doc::PlotterConfig& c, co
     if (auto r = apply_paper(c, *p); !r) return r;
   if (auto d = args.find("defaultPaper"); d != args.end() && d->is_string()) {
     const doc::DevicePaper* found = doc::find_device_paper(c, d->get_ref<const std::string&>());
-    if (!found) return std::unexpected(bad(fmt::format("`{}` has no paper `{}`", c.name, d->get_ref<const std::string&>())));
+    if (!found)
+      return std::unexpected(
+          plotter_error(fmt::format("`{}` has no paper `{}`", c.name, d->get_ref<const std::string&>())));
     c.default_paper = found->name;
   }
   return {};
@@ -301,14 +318,15 @@ HandlerResult plottermanager_api(Session&, const Json& args) {
   if (args.is_object())
     if (auto a = args.find("action"); a != args.end() && a->is_string())
       action = base::ascii_to_lower(base::trim_unicode(a->get_ref<const std::string&>()));
-  if (action == "list") return list_action();
-  if (action == "get") return get_action(args);
-  if (action == "new") return new_action(args);
-  if (action == "set") return set_action(args);
-  if (action == "delete") return delete_action(args);
-  if (action == "load") return load_action(args);
-  if (action == "save") return save_action(args);
-  return std::unexpected(bad(fmt::format("unknown action `{}` (list, get, new, set, delete, load, save)", action)));
+  if (action == "list") return plotter_list_action();
+  if (action == "get") return plotter_get_action(args);
+  if (action == "new") return plotter_new_action(args);
+  if (action == "set") return plotter_set_action(args);
+  if (action == "delete") return plotter_delete_action(args);
+  if (action == "load") return plotter_load_action(args);
+  if (action == "save") return plotter_save_action(args);
+  return std::unexpected(
+      plotter_error(fmt::format("unknown action `{}` (list, get, new, set, delete, load, save)", action)));
 }
 
 }  // namespace quodra::engine

@@ -29,11 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCmd = "publish";
+constexpr std::string_view kPublishCmd = "publish";
 constexpr std::size_t kMaxSheets = 256;
 constexpr std::size_t kMaxDrawings = 64;
 
-CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+CommandError publish_error(std::string message) {
+  return CommandError::invalid_params(std::string(kPublishCmd), std::move(message));
+}
 
 using Sheet = std::optional<std::string>;  // none: model space
 
@@ -53,25 +55,26 @@ std::vector<Sheet> default_sheets(const doc::Drawing& d) {
 std::expected<std::vector<Sheet>, CommandError> requested_sheets(const doc::Drawing& d, const Json& args) {
   if (!args.is_object() || !args.contains("layouts")) return default_sheets(d);
   const Json& list = args.at("layouts");
-  if (!list.is_array()) return std::unexpected(bad("`layouts` must be a list of layout names"));
+  if (!list.is_array()) return std::unexpected(publish_error("`layouts` must be a list of layout names"));
   std::vector<Sheet> out;
   for (const Json& e : list) {
-    if (!e.is_string()) return std::unexpected(bad("`layouts` must be a list of layout names"));
+    if (!e.is_string()) return std::unexpected(publish_error("`layouts` must be a list of layout names"));
     const std::string& name = e.get_ref<const std::string&>();
     if (base::ascii_iequal(name, "model")) {
       out.emplace_back();
       continue;
     }
     const doc::DrawingLayout* l = doc::layout_by_name(d, name);
-    if (!l) return std::unexpected(bad(fmt::format("no layout `{}`", name)));
+    if (!l) return std::unexpected(publish_error(fmt::format("no layout `{}`", name)));
     out.emplace_back(l->name);
   }
   return out;
 }
 
 std::expected<void, CommandError> check_count(std::size_t n) {
-  if (n == 0) return std::unexpected(bad("there are no sheets to publish"));
-  if (n > kMaxSheets) return std::unexpected(bad(fmt::format("at most {} sheets can be published at once", kMaxSheets)));
+  if (n == 0) return std::unexpected(publish_error("there are no sheets to publish"));
+  if (n > kMaxSheets)
+    return std::unexpected(publish_error(fmt::format("at most {} sheets can be published at once", kMaxSheets)));
   return {};
 }
 
@@ -83,7 +86,7 @@ HandlerResult publish_each(Session& session, const std::vector<Sheet>& sheets, c
     Json plot{{"layout", label}};
     if (path) plot["path"] = publish_sheet_path(*path, label);
     auto r = run_command_handler(session, "plot", plot);
-    if (!r) return std::unexpected(bad(fmt::format("{}: {}", label, r.error().text())));
+    if (!r) return std::unexpected(publish_error(fmt::format("{}: {}", label, r.error().text())));
     if (r->is_object()) {
       (*r)["layout"] = label;
       if (auto p = r->find("path"); p != r->end() && p->is_string()) paths.push_back(p->get<std::string>());
@@ -106,11 +109,11 @@ struct LoadedDrawing {
 
 std::expected<LoadedDrawing, CommandError> load_drawing(const std::string& path) {
   auto bytes = read_file_unless_assistant(path, kDrawingFileLimit);
-  if (!bytes) return std::unexpected(bad(fmt::format("{}: {}", path, bytes.error().message)));
+  if (!bytes) return std::unexpected(publish_error(fmt::format("{}: {}", path, bytes.error().message)));
   const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return std::unexpected(bad(std::string(kNoFileFormats)));
+  if (!hooks || !hooks->open) return std::unexpected(publish_error(std::string(kNoFileFormats)));
   auto drawing = hooks->open(*bytes, path);
-  if (!drawing) return std::unexpected(bad(fmt::format("{}: {}", path, drawing.error())));
+  if (!drawing) return std::unexpected(publish_error(fmt::format("{}: {}", path, drawing.error())));
   return LoadedDrawing{fs::path(path).filename().string(), std::move(*drawing)};
 }
 
@@ -120,9 +123,12 @@ HandlerResult publish_one_file(const doc::Drawing& current, std::string current_
   std::vector<LoadedDrawing> others;
   if (auto d = args.find("drawings"); d != args.end()) {
     if (!d->is_array() || d->size() > kMaxDrawings)
-      return std::unexpected(bad(fmt::format("`drawings` must be a list of at most {} drawing files", kMaxDrawings)));
+      return std::unexpected(
+          publish_error(fmt::format("`drawings` must be a list of at most {} drawing files", kMaxDrawings)));
     for (const Json& e : *d) {
-      if (!e.is_string()) return std::unexpected(bad(fmt::format("`drawings` must be a list of at most {} drawing files", kMaxDrawings)));
+      if (!e.is_string())
+        return std::unexpected(
+            publish_error(fmt::format("`drawings` must be a list of at most {} drawing files", kMaxDrawings)));
       auto loaded = load_drawing(e.get<std::string>());
       if (!loaded) return std::unexpected(loaded.error());
       others.push_back(std::move(*loaded));
@@ -147,11 +153,12 @@ HandlerResult publish_one_file(const doc::Drawing& current, std::string current_
   for (std::size_t i = 0; i < sheet_lists.size(); ++i)
     parts.push_back({i == 0 ? &current : &others[i - 1].drawing, plot_sheets[i]});
   auto bytes = io::write_pdf_drawing_sheets(parts, options);
-  if (!bytes) return std::unexpected(bad(bytes.error().message()));
+  if (!bytes) return std::unexpected(publish_error(bytes.error().message()));
   std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   Json result{{"bytes", bytes->size()}, {"pages", total}, {"sheets", std::move(records)}};
   if (path) {
-    if (auto w = write_file_atomic(*path, data); !w) return std::unexpected(bad(fmt::format("{}: {}", *path, w.error().message)));
+    if (auto w = write_file_atomic(*path, data); !w)
+      return std::unexpected(publish_error(fmt::format("{}: {}", *path, w.error().message)));
     result["path"] = *path;
     result["message"] = fmt::format("Published {} sheet(s) to {}", total, *path);
   } else {
@@ -171,7 +178,7 @@ HandlerResult publish_on_drawing(Session& session, const Json& args) {
   if (auto p = object ? args.find("path") : args.end(); object && p != args.end() && p->is_string()) path = p->get<std::string>();
   bool single = object && args.contains("drawings");
   if (auto s = object ? args.find("single") : args.end(); object && s != args.end()) {
-    if (!s->is_boolean()) return std::unexpected(bad("`single` must be true or false"));
+    if (!s->is_boolean()) return std::unexpected(publish_error("`single` must be true or false"));
     single = single || s->get<bool>();
   }
   if (!single) {
@@ -196,14 +203,14 @@ HandlerResult publish_with_page_setups(Session& session, const Json& args) {
   const Json* one = nullptr;
   const Json* each = nullptr;
   if (auto it = args.find("pageSetup"); it != args.end() && !it->is_null()) {
-    if (!it->is_string()) return std::unexpected(bad("`pageSetup` must be a page setup name"));
+    if (!it->is_string()) return std::unexpected(publish_error("`pageSetup` must be a page setup name"));
     one = &*it;
   }
   if (auto it = args.find("pageSetups"); it != args.end() && !it->is_null()) {
     bool ok = it->is_object();
     if (ok)
       for (const auto& [sheet, setup] : it->items()) ok = ok && setup.is_string();
-    if (!ok) return std::unexpected(bad("`pageSetups` maps sheet names to page setup names"));
+    if (!ok) return std::unexpected(publish_error("`pageSetups` maps sheet names to page setup names"));
     if (!it->empty()) each = &*it;
   }
   if (!one && !each) return publish_on_drawing(session, args);
@@ -213,19 +220,20 @@ HandlerResult publish_with_page_setups(Session& session, const Json& args) {
   if (one) {
     const std::string& name = one->get_ref<const std::string&>();
     const doc::PageSetup* setup = doc::page_setup_by_name(copy, name);
-    if (!setup) return std::unexpected(bad(fmt::format("no page setup `{}`", name)));
+    if (!setup) return std::unexpected(publish_error(fmt::format("no page setup `{}`", name)));
     const std::string stored = setup->name;
     std::vector<std::string> sheets;
     if (setup->model) sheets.emplace_back("Model");
     else
       for (const doc::DrawingLayout& l : copy.layouts) sheets.push_back(l.name);
     for (const std::string& sheet : sheets)
-      if (auto r = doc::apply_named_page_setup(copy, sheet, stored); !r) return std::unexpected(bad(r.error().message()));
+      if (auto r = doc::apply_named_page_setup(copy, sheet, stored); !r)
+        return std::unexpected(publish_error(r.error().message()));
   }
   if (each)
     for (const auto& [sheet, setup] : each->items())  // in byte order of the sheet names
       if (auto r = doc::apply_named_page_setup(copy, sheet, setup.get_ref<const std::string&>()); !r)
-        return std::unexpected(bad(fmt::format("{}: {}", sheet, r.error().message())));
+        return std::unexpected(publish_error(fmt::format("{}: {}", sheet, r.error().message())));
   const std::uint64_t id = slot->id;
   DrawingPtr own = std::exchange(slot->drawing, std::make_shared<const doc::Drawing>(std::move(copy)));
   struct PutBack {
