@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <deque>
-#include <numbers>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include "engine/cmd/props/change_call.h"
 #include "engine/cmd/props/chprop_prompt.h"
 #include "engine/cmd/props/property_set.h"
+#include "engine/cmd/props/props_internal.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/session/settings.h"
@@ -25,7 +25,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kTurn = 2.0 * std::numbers::pi;
+using props_detail::kTurn;
 
 enum class Question : std::uint8_t {
   Ignored, Radius, TextPoint, Style, Height, Rotation, Text, Tag, PromptText, Default, BlockPoint, BlockRotation,

@@ -14,6 +14,7 @@
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/props/change_call.h"
 #include "engine/cmd/props/property_set.h"
+#include "engine/cmd/props/props_internal.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
@@ -22,8 +23,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::array<int, 24> kStandardLineweights = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                                      53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+using props_detail::kStandardLineweights;
 
 void echo_locked(Session& session, std::size_t n) {
   if (n == 0) return;

@@ -12,20 +12,15 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
+#include "engine/cmd/props/props_internal.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
 namespace {
 
-constexpr std::array<int, 24> kStandardLineweights = {0,  5,  9,  13, 15, 18, 20,  25,  30,  35,  40,  50,
-                                                      53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-
-const Json* member(const Json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
+using props_detail::kStandardLineweights;
+using props_detail::member;
 
 // Arguments are checked before the drawing is looked at; then the drawing is written.
 template <class Write>

@@ -21,6 +21,7 @@
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
 #include "engine/args/text_justification.h"
+#include "engine/cmd/props/props_internal.h"
 #include "engine/entities/entity_places.h"
 #include "engine/hatches/user_hatch_patterns.h"
 #include "engine/names/entity_names.h"
@@ -33,11 +34,20 @@
 
 namespace quodra::engine {
 
+const Json* props_detail::member(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
 namespace {
 
+using props_detail::aligned_or_fit;
+using props_detail::kDegToRad;
+using props_detail::kTurn;
+using props_detail::member;
+
 constexpr std::string_view kCommand = "properties.set";
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kTurn = 2.0 * std::numbers::pi;
 
 constexpr std::array<std::string_view, 10> kCommonKeys = {
     "layer", "color", "linetype", "lineweight", "ltscale", "thickness", "transparency", "plotStyle", "visible",
@@ -82,12 +92,6 @@ bool is_style_variable(std::string_view key) {
 }
 
 CommandError bad(std::string message) { return invalid_params(kCommand, std::move(message)); }
-
-const Json* member(const Json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
 
 std::optional<double> number(const Json& args, std::string_view key) {
   const Json* v = member(args, key);
@@ -249,8 +253,6 @@ void set_hatch(doc::Hatch& h, const Json& args, AppliedKeys& applied) {
   if (std::optional<double> s = positive(args, "scale")) h.scale = *s, applied.add("scale");
   if (std::optional<double> a = number(args, "angle")) h.angle = *a * kDegToRad, applied.add("angle");
 }
-
-bool aligned_or_fit(doc::TextHAlign h) { return h == doc::TextHAlign::Aligned || h == doc::TextHAlign::Fit; }
 
 // The point the text hangs on stays where it was. A text made aligned or fitted runs
 // from there to its second point (measured beforehand when given, else one height

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/text_justification.h"
+#include "engine/cmd/props/props_internal.h"
 #include "render/dimension_graphics.h"
 #include "text/font_catalog.h"
 #include "text/outline_runs.h"
@@ -17,14 +18,11 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kTiny = 1e-9;
+using props_detail::aligned_or_fit;
+using props_detail::kDegToRad;
+using props_detail::member;
 
-const nlohmann::json* member(const nlohmann::json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
+constexpr double kTiny = 1e-9;
 
 std::optional<double> finite(const nlohmann::json& args, std::string_view key) {
   const nlohmann::json* v = member(args, key);
@@ -32,8 +30,6 @@ std::optional<double> finite(const nlohmann::json& args, std::string_view key) {
   const double x = v->get<double>();
   return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
 }
-
-bool aligned_or_fit(doc::TextHAlign h) { return h == doc::TextHAlign::Aligned || h == doc::TextHAlign::Fit; }
 
 double measured_width(const doc::TextStyle* style, std::string_view value, double height, double width_factor) {
   // A text whose style is gone is measured as the built-in style would draw it.
