@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/splinedit/splinedit_internal.h"
 #include "engine/cmd/splinedit/splinedit_ops.h"
 #include "engine/curves/join_into_spline.h"
 #include "engine/entities/current_space_edits.h"
@@ -19,7 +20,7 @@ namespace quodra::engine {
 
 namespace {
 
-CommandError fail(std::string m) { return CommandError::message(std::move(m)); }
+using splinedit_detail::fail;
 
 std::optional<std::string> layout_name(const doc::Space& space) {
   if (const auto* paper = std::get_if<doc::Space::Paper>(&space.v)) return paper->layout;

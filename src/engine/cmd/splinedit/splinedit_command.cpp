@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "engine/cmd/splinedit/splinedit_call.h"
+#include "engine/cmd/splinedit/splinedit_internal.h"
 #include "engine/cmd/splinedit/splinedit_ops.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
@@ -28,8 +29,7 @@ namespace {
 
 using geom::Spline;
 using geom::Vec2;
-
-CommandError fail(std::string m) { return CommandError::message(std::move(m)); }
+using splinedit_detail::fail;
 
 std::string lower(std::string_view s) {
   std::string out(s);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/splinedit/splinedit_internal.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_edit.h"
 #include "geom/spline_elevate.h"
@@ -21,6 +22,7 @@ namespace {
 
 using geom::Spline;
 using geom::Vec2;
+using splinedit_detail::fail;
 using Json = nlohmann::json;
 using Result = std::expected<doc::EntityKind, CommandError>;
 
@@ -30,7 +32,6 @@ constexpr std::uint64_t kMaxOrder = 26;
 constexpr double kSamePlace = 1e-12;
 
 CommandError invalid(std::string message) { return invalid_params("splinedit", std::move(message)); }
-CommandError fail(std::string message) { return CommandError::message(std::move(message)); }
 std::unexpected<CommandError> no_fit_data() { return std::unexpected(fail("The spline has no fit data.")); }
 
 bool same_place(Vec2 a, Vec2 b) { return geom::length(a - b) < kSamePlace; }

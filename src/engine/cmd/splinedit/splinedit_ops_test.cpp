@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/splinedit/splinedit_ops.h"
+#include "engine/cmd/splinedit/splinedit_test_support.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
 #include "geom/spline_fit.h"
@@ -20,7 +21,7 @@ using geom::Vec2;
 using Json = nlohmann::json;
 
 Spline fitted(std::vector<Vec2> pts, bool closed = false) { return geom::spline_through_points(pts, closed, {}); }
-const std::vector<Vec2> kFit{{0, 0}, {2, 1}, {4, 0}, {6, 1}};
+using splinedit_test::kFit;
 
 // A closed cubic with an unclamped knot vector: 4 logical points stored as 7.
 Spline periodic_cubic() {

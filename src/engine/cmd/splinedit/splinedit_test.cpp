@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/splinedit/splinedit_test_support.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "geom/spline_construction.h"
@@ -19,7 +20,7 @@ using doc::Handle;
 using geom::Spline;
 using geom::Vec2;
 
-const std::vector<Vec2> kFit{{0, 0}, {2, 1}, {4, 0}, {6, 1}};
+using splinedit_test::kFit;
 
 struct Splinedit : ::testing::Test {
   Session s = new_session();
