@@ -20,7 +20,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "linetype";
+constexpr std::string_view kLinetypeName = "linetype";
 
 bool is_reserved(std::string_view name) {
   const std::string lower = base::ascii_to_lower(name);
@@ -45,9 +45,9 @@ bool has_source(const Json& args) {
 }
 
 HandlerResult load_linetype_file(Session& session, const Json& args) {
-  std::expected<std::optional<TextSource>, CommandError> source = text_arg_or_file(kName, args, "text", "file");
+  std::expected<std::optional<TextSource>, CommandError> source = text_arg_or_file(kLinetypeName, args, "text", "file");
   if (!source) return std::unexpected(source.error());
-  if (!*source) return std::unexpected(invalid_params(kName, "`file` or `text` is required"));
+  if (!*source) return std::unexpected(invalid_params(kLinetypeName, "`file` or `text` is required"));
   const std::optional<std::string_view> load = arg_str(args, "load");
   const std::string pattern(load ? *load : std::string_view("*"));
 
@@ -55,7 +55,7 @@ HandlerResult load_linetype_file(Session& session, const Json& args) {
   const std::vector<doc::Linetype> chosen = select_file_linetypes((*source)->text, pattern, report);
   if (chosen.empty())
     return std::unexpected(
-        invalid_params(kName, fmt::format("no linetype matching `{}` in {}", pattern, (*source)->label)));
+        invalid_params(kLinetypeName, fmt::format("no linetype matching `{}` in {}", pattern, (*source)->label)));
   const bool reload = arg_bool(args, "reload", false);
 
   DocumentSlot* slot = session.current_document();
@@ -152,14 +152,15 @@ HandlerResult linetype_api(Session& session, const Json& args) {
       doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
       for (doc::Linetype& l : missing) d.linetypes.push_back(std::move(l));
     } else if (!all && !find_linetype(*slot->drawing, *load)) {
-      return std::unexpected(invalid_params(kName, fmt::format("linetype `{}` not found in the library", *load)));
+      return std::unexpected(
+          invalid_params(kLinetypeName, fmt::format("linetype `{}` not found in the library", *load)));
     }
   }
 
   if (const std::optional<std::string_view> current = arg_str(a, "current")) {
     const std::string lower = base::ascii_to_lower(*current);
     if (lower != "bylayer" && lower != "byblock" && !find_linetype(*slot->drawing, *current))
-      return std::unexpected(invalid_params(kName, fmt::format("linetype `{}` is not loaded", *current)));
+      return std::unexpected(invalid_params(kLinetypeName, fmt::format("linetype `{}` is not loaded", *current)));
     doc::set_header_text(doc::drawing_make_mut(slot->drawing).header, "CELTYPE", *current);
   }
   return linetype_list_json(slot->drawing.get());

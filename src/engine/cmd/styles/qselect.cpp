@@ -28,7 +28,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kName = "qselect";
+constexpr std::string_view kQselectName = "qselect";
 constexpr std::size_t kMaxCandidates = 2'000'000;
 
 enum class Op { Equal, NotEqual, Greater, Less, Wildcard };
@@ -43,7 +43,8 @@ std::expected<Op, CommandError> parse_operator(std::string_view given) {
   if (any({">", "gt", "greater", "greater than"})) return Op::Greater;
   if (any({"<", "lt", "less", "less than"})) return Op::Less;
   if (any({"*", "like", "wildcard", "wildcard match"})) return Op::Wildcard;
-  return std::unexpected(invalid_params(kName, fmt::format("unknown operator `{}` (use =, !=, >, <, *)", given)));
+  return std::unexpected(
+      invalid_params(kQselectName, fmt::format("unknown operator `{}` (use =, !=, >, <, *)", given)));
 }
 
 std::string property_key(std::string_view name) { return loose_key(name); }
@@ -181,7 +182,7 @@ HandlerResult qselect_api(Session& session, const Json& given) {
   std::optional<Json> value;
   if (auto it = args.find("value"); it != args.end()) value = *it;
   if (property && !value) {
-    if (op != Op::Wildcard) return std::unexpected(invalid_params(kName, "`value` is required with `property`"));
+    if (op != Op::Wildcard) return std::unexpected(invalid_params(kQselectName, "`value` is required with `property`"));
     value = Json("*");
   }
   std::string mode = "new";
@@ -190,7 +191,7 @@ HandlerResult qselect_api(Session& session, const Json& given) {
     if (mode == "include") mode = "new";
     if (mode != "new" && mode != "append" && mode != "exclude")
       return std::unexpected(
-          invalid_params(kName, fmt::format("unknown mode `{}` (use new, append or exclude)", mode)));
+          invalid_params(kQselectName, fmt::format("unknown mode `{}` (use new, append or exclude)", mode)));
   }
   const std::optional<std::string_view> layer = arg_str(args, "layer");
   std::optional<Json> color;
