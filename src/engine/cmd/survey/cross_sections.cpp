@@ -17,7 +17,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCommand = "crosssection";
+constexpr std::string_view kCrossSectionCmd = "crosssection";
 constexpr std::size_t kMaxCrossSections = 500;
 
 // The point at a distance along the path and the direction of the leg arriving there.
@@ -48,9 +48,10 @@ std::vector<double> offsets(const CrossSectionParams& p, double text_height) {
 }
 
 std::expected<double, CommandError> bounded_positive(const Json& args, std::string_view key, double fallback, bool zero) {
-  auto v = require_positive_number_arg(args, key, kCommand, zero);
+  auto v = require_positive_number_arg(args, key, kCrossSectionCmd, zero);
   if (!v) return std::unexpected(v.error());
-  if (*v && **v > 1e9) return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be at most 1e9 m", key)));
+  if (*v && **v > 1e9)
+    return std::unexpected(invalid_params(kCrossSectionCmd, fmt::format("`{}` must be at most 1e9 m", key)));
   return v->value_or(fallback);
 }
 
@@ -69,7 +70,8 @@ std::expected<CrossSectionLayout, CommandError> lay_out_cross_sections(const sur
     if (k * p.interval > p.start + 1e-9) chainages.push_back(k * p.interval - p.start);
   if (length > 0) chainages.push_back(length);
   if (chainages.size() > kMaxCrossSections)
-    return std::unexpected(invalid_params(kCommand, survey::SurveyError::too_many("cross sections", kMaxCrossSections).text()));
+    return std::unexpected(
+        invalid_params(kCrossSectionCmd, survey::SurveyError::too_many("cross sections", kMaxCrossSections).text()));
   const double k = 2.5 * p.hscale / 1000;
   const std::vector<double> stations = offsets(p, k);
 
@@ -152,9 +154,9 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
 
 HandlerResult crosssection_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto handle = object_handle_arg(kCommand, args, "alignment", "the handle of a line or polyline");
+  auto handle = object_handle_arg(kCrossSectionCmd, args, "alignment", "the handle of a line or polyline");
   if (!handle) return std::unexpected(handle.error());
-  auto at = require_point_arg(args, "at", kCommand);
+  auto at = require_point_arg(args, "at", kCrossSectionCmd);
   if (!at) return std::unexpected(at.error());
   CrossSectionParams p;
   for (auto [key, target, fallback, zero] : {std::tuple{"interval", &p.interval, 20.0, false}, {"left", &p.left, 15.0, true},
@@ -163,28 +165,28 @@ HandlerResult crosssection_api(Session& session, const Json& raw) {
     if (!v) return std::unexpected(v.error());
     *target = *v;
   }
-  auto hscale = section_scale_arg(kCommand, args, "hscale", 200);
+  auto hscale = section_scale_arg(kCrossSectionCmd, args, "hscale", 200);
   if (!hscale) return std::unexpected(hscale.error());
-  auto vscale = section_scale_arg(kCommand, args, "vscale", 100);
+  auto vscale = section_scale_arg(kCrossSectionCmd, args, "vscale", 100);
   if (!vscale) return std::unexpected(vscale.error());
   p.hscale = *hscale, p.vscale = *vscale;
   if (auto it = args.find("columns"); it != args.end() && !it->is_null()) {
     const double c = it->is_number() ? it->get<double>() : 0;
     if (!(c >= 1 && c <= 100 && std::floor(c) == c))
-      return std::unexpected(invalid_params(kCommand, "`columns` must be a whole number from 1 to 100"));
+      return std::unexpected(invalid_params(kCrossSectionCmd, "`columns` must be a whole number from 1 to 100"));
     p.columns = std::uint32_t(c);
   }
-  auto start = optional_number_arg(args, kCommand, "start");
+  auto start = optional_number_arg(args, kCrossSectionCmd, "start");
   if (!start) return std::unexpected(start.error());
   p.start = start->value_or(0);
   if (!(p.left + p.right >= 0.01))
     return std::unexpected(invalid_params(
-        kCommand, "a cross section needs some width: `left` and `right` together must be at least 0.01 m"));
-  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+        kCrossSectionCmd, "a cross section needs some width: `left` and `right` together must be at least 0.01 m"));
+  auto layer = layer_name_arg(kCrossSectionCmd, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());
-  if (auto ok = check_in_current_space(session, kCommand, *handle); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_in_current_space(session, kCrossSectionCmd, *handle); !ok) return std::unexpected(ok.error());
   auto path = alignment_path(session, *handle);
   if (!path) return std::unexpected(path.error());
   auto result = draw_cross_sections(session, *surface, path->points, p, *at);

@@ -21,14 +21,14 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCommand = "tincreate";
+constexpr std::string_view kTinCreateCmd = "tincreate";
 constexpr std::size_t kMaxSurveyFaces = 200000;
 
 }  // namespace
 
 std::expected<GroundPoints, CommandError> gather_ground_points(const Session& session,
                                                                const std::vector<doc::Handle>& handles) {
-  if (auto ok = check_levelled_selection(kCommand, handles.size()); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_levelled_selection(kTinCreateCmd, handles.size()); !ok) return std::unexpected(ok.error());
   LevelledPoints lp = collect_levelled_points(session, handles, std::nullopt, false);
   GroundPoints g;
   g.points = std::move(lp.own_levels);
@@ -39,9 +39,10 @@ std::expected<GroundPoints, CommandError> gather_ground_points(const Session& se
   g.zero_levels = lp.zero_level_plain;
   if (g.points.size() < 3)
     return std::unexpected(invalid_params(
-        kCommand, fmt::format("a ground surface needs at least 3 levelled points; the selection gives {} (POINTs and "
-                              "blocks at their levels, or level text such as 25.340)",
-                              g.points.size())));
+        kTinCreateCmd,
+        fmt::format("a ground surface needs at least 3 levelled points; the selection gives {} (POINTs and "
+                    "blocks at their levels, or level text such as 25.340)",
+                    g.points.size())));
   return g;
 }
 
@@ -63,7 +64,7 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
   auto gathered = gather_ground_points(session, handles);
   if (!gathered) return std::unexpected(gathered.error());
   auto tin = survey::build_ground_surface(gathered->points, max_edge);
-  if (!tin) return std::unexpected(invalid_params(kCommand, tin.error().text()));
+  if (!tin) return std::unexpected(invalid_params(kTinCreateCmd, tin.error().text()));
   std::uint64_t from_text = 0;
   for (std::size_t i = gathered->text_first; i < gathered->text_end; ++i) from_text += tin->used[i];
   if (tin->triangles.size() > kMaxSurveyFaces)
@@ -128,13 +129,14 @@ HandlerResult tincreate_api(Session& session, const Json& raw) {
   std::optional<double> max_edge;
   if (auto it = args.find("max_edge"); it != args.end() && !it->is_null()) {
     if (!it->is_number() || !(it->get<double>() > 0) || !std::isfinite(it->get<double>()))
-      return std::unexpected(invalid_params(kCommand, "`max_edge` must be positive"));
+      return std::unexpected(invalid_params(kTinCreateCmd, "`max_edge` must be positive"));
     max_edge = it->get<double>();
   }
-  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  auto layer = layer_name_arg(kTinCreateCmd, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   if (*layer == "0" || base::ascii_iequal(*layer, "defpoints"))
-    return std::unexpected(invalid_params(kCommand, "Pick a layer of its own for the ground surface, not 0 or DEFPOINTS."));
+    return std::unexpected(
+        invalid_params(kTinCreateCmd, "Pick a layer of its own for the ground surface, not 0 or DEFPOINTS."));
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   return create_ground_surface(session, *handles, max_edge, *layer);

@@ -20,7 +20,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCommand = "longsection";
+constexpr std::string_view kLongSectionCmd = "longsection";
 constexpr std::size_t kMaxVertexStations = 2000;
 
 const doc::Entity* find_alignment(const doc::Drawing& d, doc::Handle h) {
@@ -166,28 +166,29 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
 
 HandlerResult longsection_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto alignment = object_handle_arg(kCommand, args, "alignment", "the handle of a line or polyline");
+  auto alignment = object_handle_arg(kLongSectionCmd, args, "alignment", "the handle of a line or polyline");
   if (!alignment) return std::unexpected(alignment.error());
-  auto at = require_point_arg(args, "at", kCommand);
+  auto at = require_point_arg(args, "at", kLongSectionCmd);
   if (!at) return std::unexpected(at.error());
   LongSectionParams p;
-  auto hscale = section_scale_arg(kCommand, args, "hscale", 1000);
+  auto hscale = section_scale_arg(kLongSectionCmd, args, "hscale", 1000);
   if (!hscale) return std::unexpected(hscale.error());
-  auto vscale = section_scale_arg(kCommand, args, "vscale", 100);
+  auto vscale = section_scale_arg(kLongSectionCmd, args, "vscale", 100);
   if (!vscale) return std::unexpected(vscale.error());
-  auto interval = require_positive_number_arg(args, "interval", kCommand, false);
+  auto interval = require_positive_number_arg(args, "interval", kLongSectionCmd, false);
   if (!interval) return std::unexpected(interval.error());
-  if (*interval && **interval > 1e9) return std::unexpected(invalid_params(kCommand, "`interval` must be at most 1e9 m"));
-  auto start = optional_number_arg(args, kCommand, "start");
+  if (*interval && **interval > 1e9)
+    return std::unexpected(invalid_params(kLongSectionCmd, "`interval` must be at most 1e9 m"));
+  auto start = optional_number_arg(args, kLongSectionCmd, "start");
   if (!start) return std::unexpected(start.error());
-  auto datum = optional_number_arg(args, kCommand, "datum");
+  auto datum = optional_number_arg(args, kLongSectionCmd, "datum");
   if (!datum) return std::unexpected(datum.error());
-  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  auto layer = layer_name_arg(kLongSectionCmd, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   p.hscale = *hscale, p.vscale = *vscale, p.interval = interval->value_or(20), p.start = start->value_or(0), p.datum = *datum;
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());
-  if (auto ok = check_in_current_space(session, kCommand, *alignment); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_in_current_space(session, kLongSectionCmd, *alignment); !ok) return std::unexpected(ok.error());
   auto path = alignment_path(session, *alignment);
   if (!path) return std::unexpected(path.error());
   auto result = draw_long_section(session, *surface, *path, p, *at);

@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "doc/handle.h"
 #include "engine/cmd/survey/survey_commands.h"
+#include "engine/cmd/survey/survey_internal.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
@@ -18,9 +19,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kScaleAnswerError = "Enter a scale 1:n with n from 1 to 1000000.";
+using survey_detail::fail;
 
-StepResult fail(std::string_view text) { return std::unexpected(CommandError::message(std::string(text))); }
+constexpr std::string_view kScaleAnswerError = "Enter a scale 1:n with n from 1 to 1000000.";
 
 bool usable_scale(double n) { return std::isfinite(n) && n >= 1 && n <= 1000000; }
 

@@ -13,6 +13,7 @@
 #include "engine/args/result_echo.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_internal.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
@@ -21,7 +22,7 @@ namespace quodra::engine {
 
 namespace {
 
-StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+using survey_detail::fail;
 
 struct Option {
   std::string_view keyword;

@@ -17,6 +17,7 @@
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_boundary.h"
+#include "engine/cmd/survey/survey_internal.h"
 #include "engine/files/export_file_saving.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
@@ -26,7 +27,7 @@ namespace quodra::engine {
 
 namespace {
 
-StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+using survey_detail::fail;
 
 
 void echo_message(Session& session, const Json& result) {

@@ -14,6 +14,7 @@
 #include "engine/cmd/survey/levelled_points.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_internal.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
@@ -22,10 +23,11 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCommand = "surveyexport";
+using survey_detail::kPreviewLines;
+
+constexpr std::string_view kSurveyExportCmd = "surveyexport";
 constexpr std::size_t kMaxExportPoints = 100000;
 constexpr std::size_t kMaxInlineExportText = 4194304;
-constexpr std::size_t kPreviewLines = 8;
 
 // Plan positions compared exactly, a negative zero taken as zero.
 std::pair<double, double> plan_key(double x, double y) { return {x + 0.0, y + 0.0}; }
@@ -34,9 +36,9 @@ std::pair<double, double> plan_key(double x, double y) { return {x + 0.0, y + 0.
 
 std::expected<ExportedPoints, CommandError> export_survey_points(const Session& session, const std::vector<doc::Handle>& handles,
                                                                  std::optional<double> radius, bool integers) {
-  if (auto ok = check_levelled_selection(kCommand, handles.size()); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_levelled_selection(kSurveyExportCmd, handles.size()); !ok) return std::unexpected(ok.error());
   for (doc::Handle h : handles)
-    if (auto ok = check_in_current_space(session, kCommand, h); !ok)
+    if (auto ok = check_in_current_space(session, kSurveyExportCmd, h); !ok)
       return std::unexpected(CommandError::message(fmt::format("object {} is not in the current space", doc::handle_hex(h))));
   const LevelledPoints lp = collect_levelled_points(session, handles, radius, integers);
   std::set<std::pair<double, double>> selected_at;
@@ -52,8 +54,8 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
   }
   const std::size_t total = lp.points.size() + texts.size();
   if (total > kMaxExportPoints)
-    return std::unexpected(
-        invalid_params(kCommand, fmt::format("{} points to write; a survey file holds at most {}", total, kMaxExportPoints)));
+    return std::unexpected(invalid_params(
+        kSurveyExportCmd, fmt::format("{} points to write; a survey file holds at most {}", total, kMaxExportPoints)));
   const doc::EntityStore* store = current_space_store(session);
   if (!store) return std::unexpected(CommandError::no_active_document());
 
@@ -85,8 +87,9 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
   for (const geom::Vec3& t : texts) out.points.push_back({next_number(), t.x, t.y, t.z, std::nullopt});
   if (out.points.empty())
     return std::unexpected(invalid_params(
-        kCommand, std::string("none of the selected objects is a levelled point (a POINT or block with a level) or level text ") +
-                      (integers ? "such as 25.340, 25 or RL 25.340" : "with a decimal point, such as 25.340 or RL 25.340")));
+        kSurveyExportCmd,
+        std::string("none of the selected objects is a levelled point (a POINT or block with a level) or level text ") +
+            (integers ? "such as 25.340, 25 or RL 25.340" : "with a decimal point, such as 25.340 or RL 25.340")));
   out.ignored = ignored;
   out.zero_levels = lp.zero_level_plain;
   return out;
@@ -94,17 +97,18 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
 
 HandlerResult surveyexport_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto order = arg_survey_order(kCommand, args);
+  auto order = arg_survey_order(kSurveyExportCmd, args);
   if (!order) return std::unexpected(order.error());
-  auto radius = require_positive_number_arg(args, "radius", kCommand, true);
+  auto radius = require_positive_number_arg(args, "radius", kSurveyExportCmd, true);
   if (!radius) return std::unexpected(radius.error());
-  auto integers_arg = optional_bool_arg(kCommand, args, "integers", false);
+  auto integers_arg = optional_bool_arg(kSurveyExportCmd, args, "integers", false);
   if (!integers_arg) return std::unexpected(integers_arg.error());
   const bool integers = *integers_arg;
   std::optional<std::string> path;
   if (auto it = args.find("path"); it != args.end() && !it->is_null()) {
     const std::string_view p = it->is_string() ? base::trim_unicode(it->get_ref<const std::string&>()) : std::string_view();
-    if (p.empty()) return std::unexpected(invalid_params(kCommand, "`path` must be the name of the file to write, as text"));
+    if (p.empty())
+      return std::unexpected(invalid_params(kSurveyExportCmd, "`path` must be the name of the file to write, as text"));
     path = std::string(p);
   }
   auto handles = args_handles(session, args);

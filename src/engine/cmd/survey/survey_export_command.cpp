@@ -7,6 +7,7 @@
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_export.h"
 #include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_internal.h"
 #include "engine/files/export_file_saving.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
@@ -15,7 +16,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::size_t kPreviewLines = 8;
+using survey_detail::kPreviewLines;
 
 
 }  // namespace

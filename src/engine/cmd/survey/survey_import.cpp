@@ -19,7 +19,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCommand = "surveyimport";
+constexpr std::string_view kSurveyImportCmd = "surveyimport";
 constexpr std::string_view kForbiddenLayerChars = "<>/\\\":;?*|,=`";
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -30,7 +30,8 @@ std::expected<std::optional<std::string_view>, CommandError> text_arg(const Json
                                                                       std::string_view what) {
   auto it = args.find(std::string(key));
   if (it == args.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be {}, as text", key, what)));
+  if (!it->is_string())
+    return std::unexpected(invalid_params(kSurveyImportCmd, fmt::format("`{}` must be {}, as text", key, what)));
   return std::string_view(it->get_ref<const std::string&>());
 }
 
@@ -196,28 +197,29 @@ HandlerResult surveyimport_api(Session& session, const Json& raw) {
   static const Json kNoArguments = Json::object();
   const Json& args = raw.is_object() ? raw : kNoArguments;
   SurveyImportOptions options;
-  auto order = arg_survey_order(kCommand, args);
+  auto order = arg_survey_order(kSurveyImportCmd, args);
   if (!order) return std::unexpected(order.error());
   options.order = *order;
-  auto label = optional_bool_arg(kCommand, args, "label", true);
+  auto label = optional_bool_arg(kSurveyImportCmd, args, "label", true);
   if (!label) return std::unexpected(label.error());
   options.label = *label;
-  auto metres = optional_bool_arg(kCommand, args, "metres", false);
+  auto metres = optional_bool_arg(kSurveyImportCmd, args, "metres", false);
   if (!metres) return std::unexpected(metres.error());
   options.metres = *metres;
-  auto layer = layer_name_arg(kCommand, args, kSurveyPointsLayer);
+  auto layer = layer_name_arg(kSurveyImportCmd, args, kSurveyPointsLayer);
   if (!layer) return std::unexpected(layer.error());
   options.layer = std::move(*layer);
   auto path = text_arg(args, "path", "the survey file's name");
   if (!path) return std::unexpected(path.error());
   auto data = text_arg(args, "data", "the survey file's text");
   if (!data) return std::unexpected(data.error());
-  if (*path && *data) return std::unexpected(invalid_params(kCommand, "give `path` or `data`, not both"));
+  if (*path && *data) return std::unexpected(invalid_params(kSurveyImportCmd, "give `path` or `data`, not both"));
   if (!*path && !*data)
-    return std::unexpected(invalid_params(kCommand, "`path` (a survey file) or `data` (its text) is required"));
+    return std::unexpected(invalid_params(kSurveyImportCmd, "`path` (a survey file) or `data` (its text) is required"));
   if (*data && (*data)->size() > survey::MAX_SURVEY_FILE_BYTES)
     return std::unexpected(invalid_params(
-        kCommand, fmt::format("`data` is longer than the {} bytes a survey file may have", survey::MAX_SURVEY_FILE_BYTES)));
+        kSurveyImportCmd,
+        fmt::format("`data` is longer than the {} bytes a survey file may have", survey::MAX_SURVEY_FILE_BYTES)));
   if (*data) return import_survey_points(session, **data, options);
   auto read = read_survey_file(session, **path);
   if (!read) return std::unexpected(read.error());

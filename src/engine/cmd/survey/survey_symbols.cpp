@@ -20,6 +20,7 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_internal.h"
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_references.h"
@@ -32,7 +33,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::string_view kCommand = "surveysymbols";
+using survey_detail::fail;
+
+constexpr std::string_view kSurveySymbolsCmd = "surveysymbols";
 constexpr std::size_t kMaxHandles = 500000;
 constexpr std::size_t kMaxReferences = 100000;
 constexpr double kMaxScale = 1000000;
@@ -40,7 +43,9 @@ constexpr double kMaxCoordinate = 1e9;
 constexpr std::size_t kListed = 20;
 constexpr std::size_t kResultCodes = 1000;
 
-CommandError bad(std::string text) { return CommandError::invalid_params(std::string(kCommand), std::move(text)); }
+CommandError bad(std::string text) {
+  return CommandError::invalid_params(std::string(kSurveySymbolsCmd), std::move(text));
+}
 
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
@@ -359,14 +364,14 @@ std::expected<std::vector<SymbolEntry>, CommandError> map_arg(const Json& args) 
 HandlerResult surveysymbols_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   SymbolRequest request;
-  auto preview = optional_bool_arg(kCommand, args, "preview", false);
+  auto preview = optional_bool_arg(kSurveySymbolsCmd, args, "preview", false);
   if (!preview) return std::unexpected(preview.error());
   request.preview = *preview;
-  auto scale = require_positive_number_arg(args, "scale", kCommand, false);
+  auto scale = require_positive_number_arg(args, "scale", kSurveySymbolsCmd, false);
   if (!scale) return std::unexpected(scale.error());
   request.scale = scale->value_or(1.0);
   if (request.scale > kMaxScale) return std::unexpected(bad("`scale` must be at most 1000000"));
-  auto layer = layer_name_arg(kCommand, args, kSurveySymbolsLayer);
+  auto layer = layer_name_arg(kSurveySymbolsCmd, args, kSurveySymbolsLayer);
   if (!layer) return std::unexpected(layer.error());
   request.layer = std::move(*layer);
   auto entries = map_arg(args);
@@ -381,8 +386,6 @@ HandlerResult surveysymbols_api(Session& session, const Json& raw) {
 // SURVEYSYMBOLS at the command line.
 
 namespace {
-
-StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
 
 std::string upper_first(std::string_view text) {
   std::size_t i = 0;
