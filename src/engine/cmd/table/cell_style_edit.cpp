@@ -25,13 +25,13 @@ namespace quodra::engine {
 
 namespace {
 
+using table_detail::Edit;
+
 constexpr std::string_view kId = "tablestyle.cellstyle";
 constexpr std::size_t kMaxOwnCellStyles = 64;
 constexpr double kMaxCellSize = 1e9;
 constexpr std::array<std::uint16_t, 24> kStandardLineweights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                                                 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-
-using Edit = std::expected<void, CommandError>;
 
 CommandError bad(std::string message) { return invalid_params(kId, std::move(message)); }
 
@@ -41,7 +41,7 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
-std::string trimmed_text(const Json* v) {
+std::string unicode_trimmed_text(const Json* v) {
   return v && v->is_string() ? std::string(base::trim_unicode(v->get_ref<const std::string&>())) : std::string();
 }
 
@@ -140,7 +140,8 @@ Edit apply_borders(const Json& borders, doc::CellBorders& b) {
 }
 
 Edit apply_properties(const Json& args, doc::CellStyle& s) {
-  if (std::string text_style = trimmed_text(arg_member(args, "textStyle")); !text_style.empty()) s.text_style = text_style;
+  if (std::string text_style = unicode_trimmed_text(arg_member(args, "textStyle")); !text_style.empty())
+    s.text_style = text_style;
   if (auto r = size_arg(args, "textHeight", false, s.text_height); !r) return r;
   if (const Json* v = arg_member(args, "textColor")) {
     auto c = json_value_to_color(*v);
@@ -371,7 +372,7 @@ std::optional<doc::Lineweight> json_value_to_lineweight(const Json& v) {
 }
 
 HandlerResult edit_table_cell_style(doc::Drawing& drawing, const Json& args) {
-  std::string style_name = trimmed_text(arg_member(args, "style"));
+  std::string style_name = unicode_trimmed_text(arg_member(args, "style"));
   if (style_name.empty()) style_name = current_table_style_name(&drawing);
   doc::TableStyle* style = nullptr;
   for (doc::TableStyle& s : drawing.table_styles)
@@ -380,7 +381,7 @@ HandlerResult edit_table_cell_style(doc::Drawing& drawing, const Json& args) {
       break;
     }
   if (!style) return std::unexpected(bad("no such table style"));
-  const std::string name = trimmed_text(arg_member(args, "name"));
+  const std::string name = unicode_trimmed_text(arg_member(args, "name"));
   if (name.empty()) return std::unexpected(bad("`name` of the cell style is required"));
   const bool standard = doc::is_standard_cell_style_name(name);
   auto same_name = [&](const doc::CellStyle& c) { return base::ascii_iequal(c.name, name); };

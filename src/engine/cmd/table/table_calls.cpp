@@ -21,7 +21,7 @@ namespace quodra::engine {
 
 namespace {
 
-using Edit = std::expected<void, CommandError>;
+using table_detail::Edit;
 
 std::string too_long(std::string_view key) {
   return "`" + std::string(key) + "`: a cell text may hold at most " + std::to_string(kMaxTableCellTextBytes) +

@@ -77,4 +77,12 @@ std::optional<std::string> formula_refusal(std::string_view formula);
 /// when a cell's shown text changed.
 bool recalculate_table_in(const doc::Drawing& drawing, doc::Table& table);
 
+// The family's own names, apart so that their plain names meet no other family's.
+namespace table_detail {
+
+/// The outcome of one step of an edit: nothing, or why the edit is refused.
+using Edit = std::expected<void, CommandError>;
+
+}  // namespace table_detail
+
 }  // namespace quodra::engine

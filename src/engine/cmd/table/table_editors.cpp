@@ -14,7 +14,7 @@ namespace quodra::engine {
 
 namespace {
 
-using Edit = std::expected<void, CommandError>;
+using table_detail::Edit;
 
 std::string joined(const std::vector<std::string>& names) {
   std::string out;

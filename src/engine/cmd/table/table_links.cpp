@@ -36,7 +36,7 @@ bool break_size(const Json& v) {
 }
 
 // A size key: absent or null gives none, a size in range its value, anything else the message.
-std::expected<std::optional<double>, CommandError> size_arg(const Json& args, std::string_view key) {
+std::expected<std::optional<double>, CommandError> optional_size_arg(const Json& args, std::string_view key) {
   const Json* v = arg_member(args, key);
   if (!v || v->is_null()) return std::nullopt;
   if (!break_size(*v)) return std::unexpected(invalid_params("table.break", "invalid " + std::string(key) + ": " + v->dump()));
@@ -46,10 +46,10 @@ std::expected<std::optional<double>, CommandError> size_arg(const Json& args, st
 std::expected<TableBreakChange, CommandError> break_change(const Json& args) {
   constexpr std::string_view id = "table.break";
   TableBreakChange change;
-  auto height = size_arg(args, "height");
+  auto height = optional_size_arg(args, "height");
   if (!height) return std::unexpected(height.error());
   change.height = *height;
-  auto spacing = size_arg(args, "spacing");
+  auto spacing = optional_size_arg(args, "spacing");
   if (!spacing) return std::unexpected(spacing.error());
   change.spacing = *spacing;
   if (const Json* hs = arg_member(args, "heights"); hs && !hs->is_null()) {
