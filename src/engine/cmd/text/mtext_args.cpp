@@ -10,18 +10,19 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/text/text_internal.h"
 
 namespace quodra::engine {
 
 namespace {
+
+using text_detail::mtext_invalid;
 
 const Json* member(const Json& args, std::string_view key) {
   if (!args.is_object()) return nullptr;
   auto it = args.find(key);
   return it == args.end() ? nullptr : &*it;
 }
-
-std::unexpected<CommandError> fail(std::string message) { return std::unexpected(invalid_params("mtext", message)); }
 
 bool finite_number(const Json* v) { return v && v->is_number() && std::isfinite(v->get<double>()); }
 
@@ -50,7 +51,7 @@ std::expected<std::optional<double>, CommandError> optional_number_arg(const Jso
   const Json* v = member(args, key);
   if (!v) return std::nullopt;
   if (finite_number(v) && std::fabs(v->get<double>()) <= 1000.0) return v->get<double>();
-  return fail("`" + std::string(key) + "` must be a number");
+  return mtext_invalid("`" + std::string(key) + "` must be a number");
 }
 
 std::expected<std::optional<doc::MTextColumns>, CommandError> mtext_columns_arg(const Json& args,
@@ -70,9 +71,9 @@ std::expected<std::optional<doc::MTextColumns>, CommandError> mtext_columns_arg(
   } else if (kind == "no" || kind == "none") {
     return std::nullopt;
   } else {
-    return fail("`columns.type` must be static or dynamic");
+    return mtext_invalid("`columns.type` must be static or dynamic");
   }
-  if (!(width > 0.0)) return fail("columns need a `width` (the width of one column)");
+  if (!(width > 0.0)) return mtext_invalid("columns need a `width` (the width of one column)");
   std::vector<double> heights;
   if (const Json* hs = member(*c, "heights"); hs && hs->is_array()) {
     const std::size_t n = std::min<std::size_t>(hs->size(), 1000);
@@ -85,7 +86,7 @@ std::expected<std::optional<doc::MTextColumns>, CommandError> mtext_columns_arg(
   } else if (!heights.empty()) {
     height = *std::max_element(heights.begin(), heights.end());
   }
-  if (!height || !(*height > 0.0)) return fail("columns need a positive `height`");
+  if (!height || !(*height > 0.0)) return mtext_invalid("columns need a positive `height`");
   out.height = *height;
   std::uint64_t count = default_count;
   if (const Json* n = member(*c, "count"); n && (n->is_number_unsigned() || (n->is_number_integer() && n->get<std::int64_t>() >= 0)))
@@ -111,7 +112,7 @@ std::expected<std::string, CommandError> mtext_paragraph_args(const Json& args, 
     if (word == "number" || word == "numbers" || word == "numbered") kind = text::ListKind::Number;
     if (word == "lower" || word == "letter" || word == "letters") kind = text::ListKind::Lower;
     if (word == "upper") kind = text::ListKind::Upper;
-    if (!kind) return fail("`list` must be bullet, number, lower or upper");
+    if (!kind) return mtext_invalid("`list` must be bullet, number, lower or upper");
     auto indent = optional_number_arg(args, "indent");
     if (!indent) return std::unexpected(indent.error());
     return text::list_contents(split_paragraphs(contents), *kind, indent->value_or(3.0 * text_height));
@@ -140,16 +141,16 @@ std::expected<std::string, CommandError> mtext_paragraph_args(const Json& args, 
     } else if (word == "d" || word == "distributed") {
       f.alignment = A::Distributed;
     } else {
-      return fail("`align` must be left, center, right, justify or distributed");
+      return mtext_invalid("`align` must be left, center, right, justify or distributed");
     }
   }
   if (const Json* tabs = member(args, "tabs")) {
-    if (!tabs->is_array()) return fail("`tabs` must be an array of numbers");
+    if (!tabs->is_array()) return mtext_invalid("`tabs` must be an array of numbers");
     const std::size_t n = std::min<std::size_t>(tabs->size(), text::kMaxTabStops);
     for (std::size_t i = 0; i < n; ++i) {
       const Json& t = (*tabs)[i];
       if (!finite_number(&t) || t.get<double>() < 0.0 || t.get<double>() > 1000.0)
-        return fail("`tabs` must be an array of numbers");
+        return mtext_invalid("`tabs` must be an array of numbers");
       f.tab_stops.push_back({t.get<double>(), text::TabKind::Left});
     }
     sort_tab_stops(f.tab_stops);

@@ -13,6 +13,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/text/mtext_args.h"
 #include "engine/cmd/text/text_call.h"
+#include "engine/cmd/text/text_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
@@ -64,7 +65,7 @@ CommandError mtext_unknown_style_error(std::string_view name) {
 
 namespace {
 
-std::unexpected<CommandError> fail(std::string message) { return std::unexpected(invalid_params("mtext", message)); }
+using text_detail::mtext_invalid;
 
 // Line feeds (and carriage return + line feed) written as paragraph breaks.
 std::string with_mtext_breaks(std::string_view text) {
@@ -94,20 +95,20 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   if (!at) return std::unexpected(at.error());
   auto source = text_arg_or_file("mtext", args, "text", "file");
   if (!source) return std::unexpected(source.error());
-  if (!*source) return fail("`text` (or `file`) is required");
+  if (!*source) return mtext_invalid("`text` (or `file`) is required");
   const std::string& raw = (*source)->text;
-  if (raw.size() > kMaxTextCallBytes) return fail("text is too long");
-  if (!base::is_valid_utf8(raw)) return fail("text is not valid UTF-8");
+  if (raw.size() > kMaxTextCallBytes) return mtext_invalid("text is too long");
+  if (!base::is_valid_utf8(raw)) return mtext_invalid("text is not valid UTF-8");
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
 
   MTextSettings settings = current_mtext_settings(session);
   if (auto h = finite_arg(args, "height")) {
-    if (!(*h > 0.0)) return fail("height must be positive");
+    if (!(*h > 0.0)) return mtext_invalid("height must be positive");
     settings.height = *h;
   }
   if (auto w = finite_arg(args, "width")) {
-    if (*w < 0.0) return fail("width must not be negative");
+    if (*w < 0.0) return mtext_invalid("width must not be negative");
     settings.width = *w;
   }
   if (auto r = finite_arg(args, "rotation")) {
@@ -116,7 +117,7 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   }
   if (auto j = arg_str(args, "justify")) {
     const auto a = parse_attach_keyword(*j);
-    if (!a) return fail("`justify` must be TL, TC, TR, ML, MC, MR, BL, BC or BR");
+    if (!a) return mtext_invalid("`justify` must be TL, TC, TR, ML, MC, MR, BL, BC or BR");
     settings.attach = *a;
   }
   if (auto style = arg_str(args, "style")) {
@@ -125,7 +126,7 @@ HandlerResult mtext_api(Session& session, const Json& args) {
     settings.style = found->name;
   }
   if (auto ls = finite_arg(args, "lineSpacing")) {
-    if (!(*ls >= 0.25 && *ls <= 4.0)) return fail("`lineSpacing` must be from 0.25 to 4");
+    if (!(*ls >= 0.25 && *ls <= 4.0)) return mtext_invalid("`lineSpacing` must be from 0.25 to 4");
     settings.line_spacing = *ls;
   }
   settings.line_spacing_exact = arg_bool(args, "exact", false);

@@ -7,18 +7,14 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/text/mtext_options.h"
+#include "engine/cmd/text/text_test_support.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 namespace {
 
-Session typed(const std::vector<std::string>& lines) {
-  Session s = new_session();
-  new_drawing_document(s, false);
-  for (const std::string& line : lines) (void)submit_typed_line(s, line);
-  return s;
-}
+using text_test::typed;
 
 std::vector<doc::MText> mtexts(const Session& s) {
   std::vector<doc::MText> out;

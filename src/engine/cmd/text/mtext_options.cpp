@@ -14,6 +14,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/text/mtext_args.h"
 #include "engine/cmd/text/text_edit_helpers.h"
+#include "engine/cmd/text/text_internal.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
@@ -23,9 +24,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr const char* kAttachWords[] = {"TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
+using text_detail::fail;
 
-std::unexpected<CommandError> fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+constexpr const char* kAttachWords[] = {"TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
 
 std::string four(double v) { return fmt::format("{:.4f}", v); }
 

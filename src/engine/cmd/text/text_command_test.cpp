@@ -5,6 +5,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/cmd/text/text_test_support.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -19,12 +20,7 @@ std::vector<doc::Text> texts(const Session& s) {
   return out;
 }
 
-Session typed(const std::vector<std::string>& lines) {
-  Session s = new_session();
-  new_drawing_document(s, false);
-  for (const std::string& line : lines) (void)submit_typed_line(s, line);
-  return s;
-}
+using text_test::typed;
 
 TEST(TextCommand, LinesBelowOneAnotherAsOneStep) {
   Session s = new_session();

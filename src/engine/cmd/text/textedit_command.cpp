@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/text/text_edit_helpers.h"
+#include "engine/cmd/text/text_internal.h"
 #include "engine/cmd/text/textedit_call.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
@@ -18,9 +19,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr std::size_t kMaxInPlaceBytes = 1000000;
+using text_detail::fail;
 
-std::unexpected<CommandError> fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+constexpr std::size_t kMaxInPlaceBytes = 1000000;
 
 Prompt text_question(std::string_view text, std::string_view shown) {
   Prompt p = new_prompt(text, false, false, true, false, true);

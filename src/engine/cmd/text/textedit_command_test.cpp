@@ -15,10 +15,10 @@
 namespace quodra::engine {
 namespace {
 
-struct Fixture {
+struct TexteditFixture {
   Session s = new_session();
   doc::Handle text;
-  Fixture() {
+  TexteditFixture() {
     new_drawing_document(s, false);
     HandlerResult r = run_command_handler(s, "text", {{"at", {0, 0}}, {"text", "old"}, {"height", 1}});
     text = doc::Handle{std::stoull(r.value().at("handle").get<std::string>(), nullptr, 16)};
@@ -33,7 +33,7 @@ struct Fixture {
 };
 
 TEST(TexteditCommand, EditsUndoesAndFinishesAsOneStep) {
-  Fixture f;
+  TexteditFixture f;
   const std::size_t steps = f.s.current_document()->undo.steps.size();
   f.type({"textedit", "1,0.5", "new"});
   ASSERT_TRUE(f.value());
@@ -49,7 +49,7 @@ TEST(TexteditCommand, EditsUndoesAndFinishesAsOneStep) {
 }
 
 TEST(TexteditCommand, InPlaceDeleteAndUndo) {
-  Fixture f;
+  TexteditFixture f;
   f.type({"textedit", "1,0.5"});
   set_pending_edited_text(f.s, "two\r\nlines");
   ASSERT_TRUE(commit_edited_text(f.s).value_or(false));
@@ -68,7 +68,7 @@ TEST(TexteditCommand, InPlaceDeleteAndUndo) {
 // A double click edits that one text in place: the editor names it, the edit ends the
 // command, and the drawing takes it back in one undo step.
 TEST(TexteditCommand, InPlaceEditStartedOnOneText) {
-  Fixture f;
+  TexteditFixture f;
   const std::size_t steps = f.s.current_document()->undo.steps.size();
   EXPECT_FALSE(active_text_editor(f.s));
   ASSERT_TRUE(start_text_edit_at(f.s, f.text, {1, 0.5}));

@@ -22,9 +22,9 @@ doc::Text text_at(double x, double y, std::string value, double height = 2.5) {
   return t;
 }
 
-struct Fixture {
+struct Txt2mtxtFixture {
   Session s = new_session();
-  Fixture() { new_drawing_document(s, false); }
+  Txt2mtxtFixture() { new_drawing_document(s, false); }
   doc::Handle add(doc::EntityKind k, std::string layer = "0") {
     doc::Common c;
     c.layer = std::move(layer);
@@ -64,7 +64,7 @@ TEST(Txt2Mtxt, PiecesAndSingleConversion) {
 }
 
 TEST(Txt2Mtxt, CombinesInReadingOrder) {
-  Fixture f;
+  Txt2mtxtFixture f;
   const doc::Handle low = f.add(text_at(0, 10, "low"));
   const doc::Handle right = f.add(text_at(5, 20, "right"));
   const doc::Handle left = f.add(text_at(0, 20, "left", 5));
@@ -81,7 +81,7 @@ TEST(Txt2Mtxt, CombinesInReadingOrder) {
   EXPECT_FALSE(f.get(low));
   EXPECT_FALSE(f.get(right));
 
-  Fixture w;
+  Txt2mtxtFixture w;
   const doc::Handle a = w.add(text_at(0, 30, "A")), b = w.add(text_at(0, 20, "BB")), c = w.add(text_at(0, 10, "C"));
   r = run_command_handler(w.s, "txt2mtxt", {{"handles", w.handles({c, b, a})}, {"wrap", true}, {"sort", "selection"}});
   ASSERT_TRUE(r) << r.error().text();
@@ -92,7 +92,7 @@ TEST(Txt2Mtxt, CombinesInReadingOrder) {
 }
 
 TEST(Txt2Mtxt, OneByOneLockedAndMessages) {
-  Fixture f;
+  Txt2mtxtFixture f;
   doc::Layer locked;
   locked.name = "Locked";
   locked.locked = true;
