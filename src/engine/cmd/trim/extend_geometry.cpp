@@ -21,12 +21,10 @@ namespace {
 
 using geom::ArcSegment;
 using geom::LineGeom;
+using geom::kTau;
 using geom::Segment;
 using geom::Vec2;
-
-constexpr double kTau = geom::kTau;
-
-CommandError fail(const char* text) { return CommandError::message(text); }
+using trim_detail::fail;
 
 // The nearest point ahead of p along the unit direction u (more than 1e-9 ahead)
 // where the ray meets an edge; the first met wins ties.

@@ -1,6 +1,6 @@
 // What the trim and the extend of curves share: crossings of a sampled curve with the
-// edges, a polyline as a chain of pieces measured by distance, and the crossings of a
-// line with the edges.
+// edges, a polyline as a chain of pieces measured by distance, the crossings of a line
+// with the edges, and the error of a message.
 #pragma once
 
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include "doc/entity/entity.h"
 #include "engine/cmd/trim/trim_geometry.h"
+#include "engine/session/command_error.h"
 
 namespace quodra::engine {
 
@@ -24,5 +25,12 @@ double chain_distance_at(const std::vector<WidthSegment>& chain, geom::Vec2 p);
 /// Signed distances from b along the unit direction d to the points where the line
 /// through b meets an edge (within the edge).
 std::vector<double> line_edge_distances(geom::Vec2 b, geom::Vec2 d, const EdgeSegments& edges);
+
+// The family's own helpers, apart so that their plain names meet no other family's.
+namespace trim_detail {
+
+inline CommandError fail(const char* text) { return CommandError::message(text); }
+
+}  // namespace trim_detail
 
 }  // namespace quodra::engine

@@ -27,13 +27,12 @@ namespace {
 
 using geom::ArcSegment;
 using geom::LineGeom;
+using geom::kTau;
 using geom::Segment;
 using geom::Vec2;
+using trim_detail::fail;
 
-constexpr double kTau = geom::kTau;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-CommandError fail(const char* text) { return CommandError::message(text); }
 
 Segment circle_piece(Vec2 c, double r) { return ArcSegment{{c, r, 0.0, kFullCircleEnd}, true}; }
 
