@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/args/result_listings.h"
+#include "engine/cmd/view/view_internal.h"
 #include "engine/views/layout_switch.h"
 #include "engine/cmd/view/view_command.h"
 #include "engine/views/view_requests.h"
@@ -25,11 +26,11 @@ namespace quodra::engine {
 
 namespace {
 
+using view_detail::finite_or_null;
+
 constexpr std::size_t kMaxNames = 1000;
 
 std::string snapshot_name(std::string_view view) { return "*VIEW " + std::string(view); }
-
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 // A difference of finite values that overflows counts as the largest real.
 double span(double lo, double hi) {

@@ -10,12 +10,15 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/cmd/view/named_views.h"
+#include "engine/cmd/view/view_internal.h"
 #include "engine/session/operations.h"
 #include "engine/session/settings.h"
 
 namespace quodra::engine {
 
 namespace {
+
+using view_detail::input_text;
 
 constexpr std::string_view kOrthographic = "Orthographic views are not available yet: Quodra views are 2D.";
 
@@ -25,11 +28,6 @@ enum class ViewStep {
 };
 
 // A keyword or text, trimmed; none for any other input.
-std::optional<std::string> input_text(const CommandInput& in) {
-  if (auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return std::string(base::trim_unicode(k->text));
-  if (auto* t = std::get_if<CommandInput::Text>(&in.v)) return std::string(base::trim_unicode(t->text));
-  return std::nullopt;
-}
 
 StepResult echo_result(Session& session, const HandlerResult& r) {
   if (!r) return std::unexpected(r.error());

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/view/view_internal.h"
 #include "engine/views/view_requests.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -13,9 +14,11 @@
 
 namespace quodra::engine {
 
+Json view_detail::finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
 namespace {
 
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+using view_detail::finite_or_null;
 
 void bump_display(Session& session) {
   if (DocumentSlot* doc = session.current_document()) ++doc->display_generation;

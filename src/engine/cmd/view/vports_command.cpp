@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/args/result_echo.h"
+#include "engine/cmd/view/view_internal.h"
 #include "engine/cmd/view/vports.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
@@ -17,14 +18,11 @@ namespace quodra::engine {
 
 namespace {
 
+using view_detail::input_text;
+
 enum class VportsStep { Option, Arrangement, SaveName, RestoreName, DeleteNames, ListNames, Dominant, JoinTarget };
 
 // A keyword or text, trimmed; none for any other input.
-std::optional<std::string> input_text(const CommandInput& in) {
-  if (auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return std::string(base::trim_unicode(k->text));
-  if (auto* t = std::get_if<CommandInput::Text>(&in.v)) return std::string(base::trim_unicode(t->text));
-  return std::nullopt;
-}
 
 StepResult run_and_echo(Session& session, const Json& args) {
   auto r = vports_api(session, args);
