@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "engine/cmd/wipeout/scale_bar_calls.h"
+#include "engine/cmd/wipeout/wipeout_internal.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -15,7 +16,7 @@ namespace quodra::engine {
 
 namespace {
 
-StepResult fail(std::string_view text) { return std::unexpected(CommandError::message(std::string(text))); }
+using wipeout_detail::fail;
 
 bool scale_in_range(double n) { return n >= 1 && n <= 1000000; }
 

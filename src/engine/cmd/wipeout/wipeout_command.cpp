@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "engine/cmd/wipeout/wipeout_calls.h"
+#include "engine/cmd/wipeout/wipeout_internal.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
@@ -13,7 +14,7 @@ namespace quodra::engine {
 
 namespace {
 
-StepResult fail(std::string_view text) { return std::unexpected(CommandError::message(std::string(text))); }
+using wipeout_detail::fail;
 
 // The word of a keyword or typed text; none for other inputs.
 std::optional<std::string> word_of(const CommandInput& in) {
