@@ -18,7 +18,7 @@ namespace quodra::engine {
 namespace {
 
 // The typed text or keyword of an input, trimmed; none for any other input.
-std::optional<std::string> typed_text(const CommandInput& in) {
+std::optional<std::string> trimmed_typed_text(const CommandInput& in) {
   if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return std::string(base::trim_unicode(t->text));
   if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return std::string(base::trim_unicode(k->text));
   return std::nullopt;
@@ -91,7 +91,7 @@ StepResult XrefCommand::enter_file(Session& session, bool overlay, std::string_v
 StepResult XrefCommand::input(Session& session, const CommandInput& in) {
   if (auto* place = std::get_if<Place>(&state_)) return place->insert->input(session, in);
   if (is_cancel(in)) return Step::Cancel;
-  const std::optional<std::string> typed = typed_text(in);
+  const std::optional<std::string> typed = trimmed_typed_text(in);
   if (std::holds_alternative<ChooseOption>(state_)) {
     if (std::holds_alternative<CommandInput::Enter>(in.v)) return choose_option("Attach");
     if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v); k && std::find(kOptionKeywords.begin(), kOptionKeywords.end(), k->text) != kOptionKeywords.end())
@@ -165,7 +165,7 @@ StepResult XbindCommand::input(Session& session, const CommandInput& in) {
     if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v))
       keyword = k->text;
     if (!keyword || std::find(kBindKeywords.begin(), kBindKeywords.end(), *keyword) == kBindKeywords.end()) {
-      const std::optional<std::string> typed = typed_text(in);
+      const std::optional<std::string> typed = trimmed_typed_text(in);
       keyword = typed ? match_prompt_keyword(prompt(session), *typed) : std::nullopt;
     }
     if (!keyword) {
@@ -177,7 +177,7 @@ StepResult XbindCommand::input(Session& session, const CommandInput& in) {
     type_ = kTypes.at(*keyword);
     return Step::Continue;
   }
-  const std::optional<std::string> typed = typed_text(in);
+  const std::optional<std::string> typed = trimmed_typed_text(in);
   if (!typed || typed->empty()) return Step::Done;
   HandlerResult r = xbind_command(session, Json{{"type", *type_}, {"names", *typed}});
   if (!r) {
