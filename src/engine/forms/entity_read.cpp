@@ -48,12 +48,12 @@ const json* find(const json& o, const char* key) {
 }
 
 // A null stands for a real that was not finite when written.
-double real(const json& v) {
+double json_real(const json& v) {
   if (v.is_null()) return std::numeric_limits<double>::quiet_NaN();
   if (!v.is_number()) fail(forms::invalid_type(v, "f64"));
   return v.get<double>();
 }
-double rf(const json& o, const char* k) { return real(at(o, k)); }
+double rf(const json& o, const char* k) { return json_real(at(o, k)); }
 bool bf(const json& o, const char* k) {
   const json& v = at(o, k);
   if (!v.is_boolean()) fail(forms::invalid_type(v, "a boolean"));
@@ -105,7 +105,7 @@ auto list(const json& v, F f) {
   for (const auto& e : array(v)) out.push_back(f(e));
   return out;
 }
-std::vector<double> reals(const json& v) { return list(v, real); }
+std::vector<double> reals(const json& v) { return list(v, json_real); }
 std::vector<std::string> strings(const json& v) { return list(v, str); }
 
 // An enumerated value by its name; unknown names list the accepted ones.
@@ -314,7 +314,7 @@ doc::Dimension dimension(const json& o) {
   }
   if (const json* mv = find(o, "marks")) {
     const json& m = object(*mv, "struct DimMarks");
-    if (const json* v = find(m, "oblique")) d.marks.oblique = real(*v);
+    if (const json* v = find(m, "oblique")) d.marks.oblique = json_real(*v);
     if (const json* v = find(m, "jogLine")) d.marks.jog_line = p3(*v);
     if (const json* v = find(m, "jogged")) {
       const json& jo = object(*v, "struct JoggedRadius");
@@ -532,7 +532,7 @@ doc::EntityKind read_kind(const json& v) {
         }
         if (const json* s = find(co, "style")) cell.style = str(*s);
         if (const json* f = find(co, "formula")) cell.formula = str(*f);
-        if (const json* h = find(co, "textHeight")) cell.text_height = real(*h);
+        if (const json* h = find(co, "textHeight")) cell.text_height = json_real(*h);
         return cell;
       });
     });
