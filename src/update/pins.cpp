@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
+#include "base/json_limited_sax.h"
 #include "update/folders.h"
 #include "update/log.h"
 #include "base/overloads.h"

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/json_parse.h"
+#include "base/json_limited_sax.h"
 #include "doc/color_names.h"
 #include "io/payloads/json_payload.h"
 #include "io/payloads/program_xdata.h"
