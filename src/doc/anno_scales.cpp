@@ -65,34 +65,36 @@ AnnoScale current_anno_scale(const Drawing& d) {
   return s && usable(*s) ? *s : AnnoScale{"1:1", 1.0, 1.0};
 }
 
-bool entity_is_annotative(const Drawing& d, const Entity& e) {
-  if (const auto* t = e.kind.get_if<Text>()) {
+bool entity_is_annotative(const Drawing& d, const EntityKind& kind) {
+  if (const auto* t = kind.get_if<Text>()) {
     const TextStyle* s = text_style_by_name(d, t->style);
     return s && s->annotative;
   }
-  if (const auto* m = e.kind.get_if<MText>()) {
+  if (const auto* m = kind.get_if<MText>()) {
     const TextStyle* s = text_style_by_name(d, m->style);
     return s && s->annotative;
   }
-  if (const auto* i = e.kind.get_if<Insert>()) {
+  if (const auto* i = kind.get_if<Insert>()) {
     const SharedBlock b = block_by_name(d, i->block);
     return b && b->annotative;
   }
-  if (const auto* dim = e.kind.get_if<Dimension>()) {
+  if (const auto* dim = kind.get_if<Dimension>()) {
     const DimStyle* s = dim_style_by_name(d, dim->style);
     return s && s->annotative;
   }
-  if (const auto* ml = e.kind.get_if<MLeader>()) {
+  if (const auto* ml = kind.get_if<MLeader>()) {
     const MLeaderStyle* s = mleader_style_by_name(d, ml->style);
     return s && s->annotative;
   }
-  if (e.kind.is<Hatch>()) {
+  if (kind.is<Hatch>()) {
     const HeaderValue* v = header_var(d.header, "HPANNOTATIVE");
     const auto i = v ? header_value_as_int(*v) : std::nullopt;
     return i && *i != 0;
   }
   return false;
 }
+
+bool entity_is_annotative(const Drawing& d, const Entity& e) { return entity_is_annotative(d, e.kind); }
 
 AnnoVisibility shown_at_anno_scale(const Drawing& d, const Entity& e) {
   const auto& scales = e.common.anno_scales;

@@ -32,7 +32,9 @@ AnnoScale current_anno_scale(const Drawing& drawing);
 /// references, dimensions, multileaders and hatches.
 bool takes_anno_scales(const EntityKind& kind);
 
-/// Whether the entity's style (or block, or HPANNOTATIVE for hatches) is annotative.
+/// Whether the entity's style (or block, or HPANNOTATIVE for hatches) is annotative: a
+/// new object of that kind and style takes the current annotation scale.
+bool entity_is_annotative(const Drawing& drawing, const EntityKind& kind);
 bool entity_is_annotative(const Drawing& drawing, const Entity& entity);
 
 /// How an entity is shown at the drawing's current annotation scale.

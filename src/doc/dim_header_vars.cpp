@@ -17,12 +17,9 @@ using nlohmann::json;
 
 namespace {
 
-// Fields that name other records, whose names compare ignoring ASCII case.
-bool names_a_record(std::string_view field) {
-  for (std::string_view f : {"textStyle", "arrowBlock", "arrowBlock1", "arrowBlock2", "dimLinetype", "extLinetype1",
-                             "extLinetype2", "leaderArrowBlock"})
-    if (f == field) return true;
-  return false;
+// Values that name other records, whose names compare ignoring ASCII case.
+bool names_a_record(const DimVariable& v) {
+  return v.kind == DimVariable::TextStyle || v.kind == DimVariable::Block || v.kind == DimVariable::Linetype;
 }
 
 json finite_or_null(double x) { return std::isfinite(x) ? json(x) : json(nullptr); }
@@ -76,18 +73,18 @@ DimOverrides effective_dim_style(const Drawing& drawing) {
   const DimStyle* style = current_dim_style(drawing);
   if (!style) return out;
   const json base = dim_style_to_value(*style);
-  for (const auto& [field, variable] : dim_variable_table()) {
-    const HeaderValue* hv = header_var(drawing.header, variable);
+  for (const DimVariable& v : dim_variable_table()) {
+    const HeaderValue* hv = header_var(drawing.header, v.variable);
     if (!hv) continue;
     DimStyle trial = clone_dim_style(*style);
-    const std::string key(field);
+    const std::string key(v.field);
     if (!apply_dim_style_overrides(trial, DimOverrides{{key, base::JsonValue(header_json(*hv))}}).empty()) continue;
     const json after = dim_style_to_value(trial);
     const auto now = after.find(key);
     if (now == after.end()) continue;
     const auto was = base.find(key);
     const bool same = was != base.end() &&
-                      ((names_a_record(field) && was->is_string() && now->is_string())
+                      ((names_a_record(v) && was->is_string() && now->is_string())
                            ? base::ascii_iequal(was->get_ref<const std::string&>(), now->get_ref<const std::string&>())
                            : base::json_strict_equal(*was, *now));
     if (!same) out.emplace(key, base::JsonValue(*now));
@@ -99,13 +96,13 @@ void sync_dim_header_vars(Drawing& drawing) {
   const DimStyle* style = current_dim_style(drawing);
   if (!style) return;
   const json form = dim_style_to_value(*style);
-  for (const auto& [field, variable] : dim_variable_table()) {
-    const HeaderValue* stored = header_var(drawing.header, variable);
+  for (const DimVariable& v : dim_variable_table()) {
+    const HeaderValue* stored = header_var(drawing.header, v.variable);
     if (!stored) continue;
-    const auto it = form.find(std::string(field));
+    const auto it = form.find(std::string(v.field));
     std::optional<HeaderValue> next = it == form.end() ? std::nullopt : in_kind_of(*stored, *it);
-    if (next) set_header_var(drawing.header, variable, std::move(*next));
-    else remove_header_var(drawing.header, variable);
+    if (next) set_header_var(drawing.header, v.variable, std::move(*next));
+    else remove_header_var(drawing.header, v.variable);
   }
 }
 

@@ -219,7 +219,7 @@ TEST(DimLineFromText, LeftAloneWhenTextIsFreeOrThereIsNoDirection) {
 
 TEST(DimHeaderVars, OverridesAreWhatDiffersFromTheCurrentStyle) {
   Drawing d = drawing_with(standard_dim_style());
-  for (const auto& [field, variable] : dim_variable_table()) remove_header_var(d.header, variable);
+  for (const DimVariable& v : dim_variable_table()) remove_header_var(d.header, v.variable);
   EXPECT_TRUE(effective_dim_style(d).empty());
 
   set_header_var(d.header, "DIMASZ", 0.18);
@@ -254,7 +254,7 @@ TEST(DimHeaderVars, SyncKeepsEachVariableKindOrRemovesIt) {
   s.scale = 2;
   s.suppress_ext1 = true;
   Drawing d = drawing_with(s);
-  for (const auto& [field, variable] : dim_variable_table()) remove_header_var(d.header, variable);
+  for (const DimVariable& v : dim_variable_table()) remove_header_var(d.header, v.variable);
   set_header_var(d.header, "DIMDEC", std::int64_t(1));
   set_header_var(d.header, "DIMTXT", std::string("1"));
   set_header_var(d.header, "DIMASZ", geom::Vec3{});

@@ -45,31 +45,44 @@ constexpr std::array<std::string_view, kDimStyleFieldCount> kFieldKeys = {
 #undef QUODRA_DIM_NAME
 };
 
-// Field key and dimension variable, in field order ("name" and "annotative" have none).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 69> kDimVariables = {{
-    {"scale", "DIMSCALE"},          {"arrowSize", "DIMASZ"},          {"extOffset", "DIMEXO"},
-    {"extExtend", "DIMEXE"},        {"textHeight", "DIMTXT"},         {"textGap", "DIMGAP"},
-    {"decimals", "DIMDEC"},         {"angularDecimals", "DIMADEC"},   {"linearFactor", "DIMLFAC"},
-    {"textAbove", "DIMTAD"},        {"textInsideHorizontal", "DIMTIH"}, {"textOutsideHorizontal", "DIMTOH"},
-    {"arrowBlock", "DIMBLK"},       {"tickSize", "DIMTSZ"},           {"dimLineColor", "DIMCLRD"},
-    {"extLineColor", "DIMCLRE"},    {"textColor", "DIMCLRT"},         {"textFill", "DIMTFILL"},
-    {"textFillColor", "DIMTFILLCLR"}, {"textStyle", "DIMTXSTY"},      {"post", "DIMPOST"},
-    {"centerMark", "DIMCEN"},       {"zeroSuppression", "DIMZIN"},    {"linearUnit", "DIMLUNIT"},
-    {"tolerance", "DIMTOL"},        {"tolPlus", "DIMTP"},             {"tolMinus", "DIMTM"},
-    {"baselineSpacing", "DIMDLI"},  {"arrowBlock1", "DIMBLK1"},       {"arrowBlock2", "DIMBLK2"},
-    {"dimLineExtend", "DIMDLE"},    {"textJust", "DIMJUST"},          {"round", "DIMRND"},
-    {"decimalSeparator", "DIMDSEP"}, {"fractionFormat", "DIMFRAC"},   {"limits", "DIMLIM"},
-    {"tolDecimals", "DIMTDEC"},     {"tolScale", "DIMTFAC"},          {"tolZeroSuppression", "DIMTZIN"},
-    {"alt", "DIMALT"},              {"altFactor", "DIMALTF"},         {"altDecimals", "DIMALTD"},
-    {"altPost", "DIMAPOST"},        {"altRound", "DIMALTRND"},        {"altUnit", "DIMALTU"},
-    {"altZeroSuppression", "DIMALTZ"}, {"angularUnit", "DIMAUNIT"},   {"suppressExt1", "DIMSE1"},
-    {"suppressExt2", "DIMSE2"},     {"suppressDim1", "DIMSD1"},       {"suppressDim2", "DIMSD2"},
-    {"fit", "DIMATFIT"},            {"textInside", "DIMTIX"},         {"suppressOutsideArrows", "DIMSOXD"},
-    {"forceLineInside", "DIMTOFL"}, {"textMove", "DIMTMOVE"},         {"textVerticalPos", "DIMTVP"},
-    {"tolJust", "DIMTOLJ"},         {"angularZeroSuppression", "DIMAZIN"}, {"arcSymbol", "DIMARCSYM"},
-    {"leaderArrowBlock", "DIMLDRBLK"}, {"dimLinetype", "DIMLTYPE"},   {"extLinetype1", "DIMLTEX1"},
-    {"extLinetype2", "DIMLTEX2"},   {"dimLineweight", "DIMLWD"},      {"extLineweight", "DIMLWE"},
-    {"fixedExt", "DIMFXLON"},       {"fixedExtLength", "DIMFXL"},     {"jogAngle", "DIMJOGANG"},
+// Every field but "name" and "annotative", in header order.
+constexpr std::array<DimVariable, 69> kDimVariables = {{
+    {"scale", "DIMSCALE", 40, DimVariable::Real}, {"arrowSize", "DIMASZ", 41, DimVariable::Real},
+    {"extOffset", "DIMEXO", 42, DimVariable::Real}, {"extExtend", "DIMEXE", 44, DimVariable::Real},
+    {"textHeight", "DIMTXT", 140, DimVariable::Real}, {"textGap", "DIMGAP", 147, DimVariable::Real},
+    {"decimals", "DIMDEC", 271, DimVariable::Int}, {"angularDecimals", "DIMADEC", 179, DimVariable::Int},
+    {"linearFactor", "DIMLFAC", 144, DimVariable::Real}, {"textAbove", "DIMTAD", 77, DimVariable::Int},
+    {"textInsideHorizontal", "DIMTIH", 73, DimVariable::Bool},
+    {"textOutsideHorizontal", "DIMTOH", 74, DimVariable::Bool}, {"arrowBlock", "DIMBLK", 342, DimVariable::Block},
+    {"arrowBlock1", "DIMBLK1", 343, DimVariable::Block}, {"arrowBlock2", "DIMBLK2", 344, DimVariable::Block},
+    {"tickSize", "DIMTSZ", 142, DimVariable::Real}, {"dimLineColor", "DIMCLRD", 176, DimVariable::Color},
+    {"extLineColor", "DIMCLRE", 177, DimVariable::Color}, {"textColor", "DIMCLRT", 178, DimVariable::Color},
+    {"textFill", "DIMTFILL", 69, DimVariable::Int}, {"textFillColor", "DIMTFILLCLR", 70, DimVariable::Color},
+    {"textStyle", "DIMTXSTY", 340, DimVariable::TextStyle}, {"post", "DIMPOST", 3, DimVariable::Text},
+    {"centerMark", "DIMCEN", 141, DimVariable::Real}, {"zeroSuppression", "DIMZIN", 78, DimVariable::Int},
+    {"linearUnit", "DIMLUNIT", 277, DimVariable::Int}, {"tolerance", "DIMTOL", 71, DimVariable::Bool},
+    {"tolPlus", "DIMTP", 47, DimVariable::Real}, {"tolMinus", "DIMTM", 48, DimVariable::Real},
+    {"baselineSpacing", "DIMDLI", 43, DimVariable::Real}, {"dimLineExtend", "DIMDLE", 46, DimVariable::Real},
+    {"textJust", "DIMJUST", 280, DimVariable::Int}, {"round", "DIMRND", 45, DimVariable::Real},
+    {"decimalSeparator", "DIMDSEP", 278, DimVariable::Char}, {"fractionFormat", "DIMFRAC", 276, DimVariable::Int},
+    {"limits", "DIMLIM", 72, DimVariable::Bool}, {"tolDecimals", "DIMTDEC", 272, DimVariable::Int},
+    {"tolScale", "DIMTFAC", 146, DimVariable::Real}, {"tolZeroSuppression", "DIMTZIN", 284, DimVariable::Int},
+    {"alt", "DIMALT", 170, DimVariable::Bool}, {"altFactor", "DIMALTF", 143, DimVariable::Real},
+    {"altDecimals", "DIMALTD", 171, DimVariable::Int}, {"altPost", "DIMAPOST", 4, DimVariable::Text},
+    {"altRound", "DIMALTRND", 148, DimVariable::Real}, {"altUnit", "DIMALTU", 273, DimVariable::Int},
+    {"altZeroSuppression", "DIMALTZ", 285, DimVariable::Int}, {"angularUnit", "DIMAUNIT", 275, DimVariable::Int},
+    {"suppressExt1", "DIMSE1", 75, DimVariable::Bool}, {"suppressExt2", "DIMSE2", 76, DimVariable::Bool},
+    {"suppressDim1", "DIMSD1", 281, DimVariable::Bool}, {"suppressDim2", "DIMSD2", 282, DimVariable::Bool},
+    {"fit", "DIMATFIT", 289, DimVariable::Int}, {"textInside", "DIMTIX", 174, DimVariable::Bool},
+    {"suppressOutsideArrows", "DIMSOXD", 175, DimVariable::Bool},
+    {"forceLineInside", "DIMTOFL", 172, DimVariable::Bool}, {"textMove", "DIMTMOVE", 279, DimVariable::Int},
+    {"textVerticalPos", "DIMTVP", 145, DimVariable::Real}, {"tolJust", "DIMTOLJ", 283, DimVariable::Int},
+    {"angularZeroSuppression", "DIMAZIN", 79, DimVariable::Int}, {"arcSymbol", "DIMARCSYM", 90, DimVariable::Int},
+    {"leaderArrowBlock", "DIMLDRBLK", 341, DimVariable::Block}, {"dimLinetype", "DIMLTYPE", 345, DimVariable::Linetype},
+    {"extLinetype1", "DIMLTEX1", 346, DimVariable::Linetype}, {"extLinetype2", "DIMLTEX2", 347, DimVariable::Linetype},
+    {"dimLineweight", "DIMLWD", 371, DimVariable::Int}, {"extLineweight", "DIMLWE", 372, DimVariable::Int},
+    {"fixedExt", "DIMFXLON", 290, DimVariable::Bool}, {"fixedExtLength", "DIMFXL", 49, DimVariable::Real},
+    {"jogAngle", "DIMJOGANG", 50, DimVariable::Angle},
 }};
 
 json to_json(const std::string& v) { return v; }
@@ -133,18 +146,24 @@ std::optional<std::size_t> dim_style_field_key(std::string_view key) {
 }
 
 std::optional<std::string_view> dim_style_field_name(std::string_view name) {
-  for (const auto& [key, var] : kDimVariables)
-    if (base::ascii_iequal(name, var)) return key;
+  for (const DimVariable& v : kDimVariables)
+    if (base::ascii_iequal(name, v.variable)) return v.field;
   for (std::string_view key : kFieldKeys)
     if (base::ascii_iequal(name, key)) return key;
   return std::nullopt;
 }
 
-std::span<const std::pair<std::string_view, std::string_view>> dim_variable_table() { return kDimVariables; }
+std::span<const DimVariable> dim_variable_table() { return kDimVariables; }
+
+const DimVariable* find_dim_variable(std::string_view variable) {
+  for (const DimVariable& v : kDimVariables)
+    if (v.variable == variable) return &v;
+  return nullptr;
+}
 
 std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
-  for (const auto& [k, var] : kDimVariables)
-    if (k == key) return var;
+  for (const DimVariable& v : kDimVariables)
+    if (v.field == key) return v.variable;
   return std::nullopt;
 }
 

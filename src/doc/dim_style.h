@@ -127,8 +127,22 @@ std::optional<std::string_view> dim_style_field_name(std::string_view name);
 /// The dimension variable of a field key ("textHeight" → "DIMTXT"); none for "name",
 /// "annotative" and unknown keys.
 std::optional<std::string_view> dim_variable_of_field(std::string_view key);
-/// The 69 pairs of a field key and its dimension variable, in field order.
-std::span<const std::pair<std::string_view, std::string_view>> dim_variable_table();
+/// A dimension variable with the style field it stands for, its DXF group code (in
+/// DIMSTYLE records, the header and the overrides of dimensions) and what its value is.
+struct DimVariable {
+  /// Angle: degrees in the style, radians in files; Char: one character, its code in
+  /// files; TextStyle, Block and Linetype: the name of a record, compared ignoring case.
+  enum Kind : std::uint8_t { Real, Int, Bool, Text, Color, Char, TextStyle, Block, Linetype, Angle };
+  std::string_view field;     ///< "textHeight"
+  std::string_view variable;  ///< "DIMTXT"
+  int code;
+  Kind kind;
+};
+/// The 69 dimension variables in header order (DIMSCALE, DIMASZ, … DIMJOGANG); every
+/// field but "name" and "annotative" has one.
+std::span<const DimVariable> dim_variable_table();
+/// The entry of an upper-case dimension variable name; none for any other name.
+const DimVariable* find_dim_variable(std::string_view variable);
 /// The structured form: one member per field, in declared order; non-finite reals null.
 nlohmann::json dim_style_to_value(const DimStyle& s);
 /// One member of the structured form by its key (null for an unknown key).

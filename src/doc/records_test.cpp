@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "doc/anno_scales.h"
@@ -29,6 +30,25 @@ TEST(DimStyle, DimensionVariablesNameFields) {
   for (std::size_t i = 0; i < kDimStyleFieldCount; ++i)
     if (dim_variable_of_field(dim_style_field_key_at(i))) ++with_variable;
   EXPECT_EQ(with_variable, 69u);
+}
+
+TEST(DimStyle, DimensionVariableKindsAndCodesFitTheirFields) {
+  // The DXF reader and writer convert values by kind and find variables by group code.
+  std::set<int> codes;
+  for (const DimVariable& v : dim_variable_table()) {
+    EXPECT_TRUE(codes.insert(v.code).second) << v.variable;
+    EXPECT_EQ(find_dim_variable(v.variable), &v);
+    const json value = dim_style_field_value(standard_dim_style(), v.field);
+    switch (v.kind) {
+      case DimVariable::Real:
+      case DimVariable::Angle: EXPECT_TRUE(value.is_number_float()) << v.variable; break;
+      case DimVariable::Int: EXPECT_TRUE(value.is_number_integer()) << v.variable; break;
+      case DimVariable::Bool: EXPECT_TRUE(value.is_boolean()) << v.variable; break;
+      case DimVariable::Color: EXPECT_TRUE(value.is_object()) << v.variable; break;
+      default: EXPECT_TRUE(value.is_string()) << v.variable;
+    }
+  }
+  EXPECT_EQ(find_dim_variable("dimtxt"), nullptr);
 }
 
 TEST(DimStyle, MetricDiffersInExactlyFifteenFields) {

@@ -23,13 +23,18 @@ std::vector<T> records_named(const std::vector<T>& table, const std::unordered_s
   return out;
 }
 
+// Answers how many records were added.
 template <class T>
-void merge_table(std::vector<T>& into, const std::vector<T>& from) {
+std::size_t merge_table(std::vector<T>& into, const std::vector<T>& from) {
+  std::size_t added = 0;
   for (const T& r : from) {
     bool present = false;
     for (const T& have : into) present = present || base::ascii_iequal(have.name, r.name);
-    if (!present) into.push_back(r);
+    if (present) continue;
+    into.push_back(r);
+    ++added;
   }
+  return added;
 }
 
 }  // namespace
@@ -118,16 +123,17 @@ std::optional<std::string> free_block_name_candidate(const std::unordered_set<st
   return name;
 }
 
-BlockRenames merge_drawing_tables(doc::Drawing& into, const doc::Drawing& source) {
-  merge_table(into.layers, source.layers);
-  merge_table(into.linetypes, source.linetypes);
-  merge_table(into.text_styles, source.text_styles);
-  merge_table(into.dim_styles, source.dim_styles);
-  merge_table(into.mleader_styles, source.mleader_styles);
-  merge_table(into.table_styles, source.table_styles);
+std::expected<MergedTables, std::string> merge_drawing_tables(doc::Drawing& into, const doc::Drawing& source) {
+  MergedTables merged;
+  merged.layers = merge_table(into.layers, source.layers);
+  merged.styles = merge_table(into.linetypes, source.linetypes) + merge_table(into.text_styles, source.text_styles) +
+                  merge_table(into.dim_styles, source.dim_styles) +
+                  merge_table(into.mleader_styles, source.mleader_styles) +
+                  merge_table(into.table_styles, source.table_styles);
+  // Block names first, so that references inside the copied blocks can follow them.
   std::unordered_set<std::string> taken;
   for (const auto& [key, block] : into.blocks) taken.insert(base::ascii_to_upper(key));
-  BlockRenames renames;
+  BlockRenames& renames = merged.blocks;
   for (const auto& [key, block] : source.blocks) {
     if (!block) continue;
     const std::string upper = base::ascii_to_upper(key);
@@ -149,15 +155,20 @@ BlockRenames merge_drawing_tables(doc::Drawing& into, const doc::Drawing& source
     doc::BlockDefinition copy = *source_block;
     copy.name = to;
     copy.entities = doc::new_entity_store();
+    bool exhausted = false;
     source_block->entities.for_each([&](const doc::Entity& e) {
+      // A saturated seed would hand out a handle that may be in use.
+      exhausted = exhausted || into.handle_seed == UINT64_MAX;
+      if (exhausted) return;
       doc::Entity pasted = prepare_pasted_entity(into, e, renames);
       doc::ensure_layer(into, pasted.common.layer);
       doc::store_upsert_entity(copy.entities, std::move(pasted));
     });
+    if (exhausted) return std::unexpected(std::string(doc::kHandlesExhausted));
     doc::remap_constraint_refs(copy, *source_block);
     into.blocks[to] = std::make_shared<const doc::BlockDefinition>(std::move(copy));
   }
-  return renames;
+  return merged;
 }
 
 doc::Entity prepare_pasted_entity(doc::Drawing& into, const doc::Entity& e, const BlockRenames& renames) {

@@ -4,7 +4,9 @@
 // and each pasted object given a handle of the receiving drawing and the merged names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,8 +36,18 @@ std::vector<std::string> collect_entity_references(ReferencedNames& names, const
 /// use (shared with the source), and nothing else.
 doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<doc::Entity>& entities);
 
-/// Adds what the receiving drawing lacks; answers the blocks copied and their names.
-BlockRenames merge_drawing_tables(doc::Drawing& into, const doc::Drawing& source);
+/// What a merge added to the receiving drawing.
+struct MergedTables {
+  std::size_t layers = 0;  ///< layer records
+  std::size_t styles = 0;  ///< linetype, text, dimension, multileader and table style records
+  BlockRenames blocks;     ///< the blocks copied, each under its name in the receiving drawing
+};
+
+/// Adds the records and blocks the receiving drawing lacks: a record or named block it
+/// has (ASCII case ignored) stays as it is there, a taken anonymous block name is
+/// renumbered. Fails with doc::kHandlesExhausted when no handle is left for a copied
+/// block's content.
+std::expected<MergedTables, std::string> merge_drawing_tables(doc::Drawing& into, const doc::Drawing& source);
 
 /// "{base}{n}" unless that name (upper-cased) is taken.
 std::optional<std::string> free_block_name_candidate(const std::unordered_set<std::string>& taken, std::string_view base,

@@ -24,5 +24,44 @@ TEST(ClipboardNames, FoundWhateverTheirCase) {
   EXPECT_EQ(snapshot.layers[0].name, "Walls");
 }
 
+TEST(ClipboardMerge, CountsWhatItAddsAndRefusesWithoutHandles) {
+  // The source: a layer the receiving drawing has in another case, a new layer and a
+  // text style, and an anonymous block *U1 (taken there) holding a line.
+  doc::Drawing source = doc::new_drawing();
+  doc::ensure_layer(source, "Walls");
+  doc::ensure_layer(source, "New");
+  doc::TextStyle notes;
+  notes.name = "Notes";
+  source.text_styles.push_back(notes);
+  doc::BlockDefinition anon = doc::new_block_definition("*U1");
+  anon.anonymous = true;
+  doc::store_upsert_entity(anon.entities, doc::Entity{doc::Handle{0x50}, doc::default_common(), doc::Line{}});
+  source.blocks["*U1"] = std::make_shared<const doc::BlockDefinition>(std::move(anon));
+
+  const auto receiving = [] {
+    doc::Drawing d = doc::new_drawing();
+    doc::ensure_layer(d, "WALLS");
+    doc::BlockDefinition taken = doc::new_block_definition("*U1");
+    taken.anonymous = true;
+    d.blocks["*U1"] = std::make_shared<const doc::BlockDefinition>(std::move(taken));
+    return d;
+  };
+  doc::Drawing into = receiving();
+  auto merged = merge_drawing_tables(into, source);
+  ASSERT_TRUE(merged) << merged.error();
+  EXPECT_EQ(merged->layers, 1u);  // New only
+  EXPECT_EQ(merged->styles, 1u);  // Notes
+  EXPECT_EQ(merged->blocks, (BlockRenames{{"*U1", "*U2"}}));
+  ASSERT_TRUE(into.blocks.contains("*U2"));
+  EXPECT_EQ(into.blocks.at("*U2")->entities.size(), 1u);
+
+  // A saturated handle seed would give the copied line a handle that may be in use.
+  doc::Drawing full = receiving();
+  full.handle_seed = UINT64_MAX;
+  auto refused = merge_drawing_tables(full, source);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), doc::kHandlesExhausted);
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
+#include "engine/annotation/annotation_scales.h"
 #include "engine/properties/row_builder.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/units_format_settings.h"
@@ -92,13 +93,7 @@ base::JsonValue transparency_to_json(const doc::Transparency& t) {
 }
 
 PropertyRow annotative_row(std::span<const doc::Entity* const> entities) {
-  auto annotative = [&](std::size_t i) {
-    const doc::Entity& e = *entities[i];
-    using K = doc::KindTag;
-    K k = e.kind.tag();
-    bool kind_ok = k == K::Text || k == K::MText || k == K::Insert || k == K::Dimension || k == K::MLeader || k == K::Hatch;
-    return json(kind_ok && !e.common.anno_scales.empty());
-  };
+  auto annotative = [&](std::size_t i) { return json(is_annotative_object(*entities[i])); };
   UnitContext none;
   return rows::build_row(none, {"annotative", "Annotative", RowKind::Bool, true, true}, entities.size(), annotative);
 }

@@ -81,4 +81,18 @@ std::optional<std::string> require_document(const Session& session) {
 
 std::optional<std::string> always_ok(const Session&) { return std::nullopt; }
 
+CommandSpec command_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu_path,
+                          std::vector<std::string_view> aliases, std::string_view argument_text,
+                          CommandFactory factory, CommandHandler handler, bool edits_drawing) {
+  return CommandSpec{.id = id,
+                     .title = title,
+                     .menu_path = std::move(menu_path),
+                     .aliases = std::move(aliases),
+                     .argument_text = argument_text,
+                     .factory = factory,
+                     .precondition = require_document,
+                     .handler = handler,
+                     .edits_drawing = edits_drawing};
+}
+
 }  // namespace quodra::engine

@@ -79,4 +79,10 @@ std::optional<CommandClass> command_class(std::string_view id);
 std::optional<std::string> require_document(const Session& session);
 std::optional<std::string> always_ok(const Session& session);
 
+/// The usual entry: a command on the open drawing (require_document), typed through the
+/// factory (none: only the structured call) and called through the handler.
+CommandSpec command_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu_path,
+                          std::vector<std::string_view> aliases, std::string_view argument_text,
+                          CommandFactory factory, CommandHandler handler, bool edits_drawing = true);
+
 }  // namespace quodra::engine

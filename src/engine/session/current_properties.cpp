@@ -4,9 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "doc/block_definition.h"
+#include "doc/anno_scales.h"
 #include "doc/drawing.h"
-#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -37,33 +36,6 @@ std::optional<double> number_var(const doc::HeaderMap& h, std::string_view name)
   std::optional<double> r = doc::header_value_as_real(*v);
   if (!r || !std::isfinite(*r)) return std::nullopt;
   return r;
-}
-
-// Whether a new object of this kind takes annotation scales: it is its style (or
-// block definition) that says so, not a list of its own.
-bool takes_annotation_scale(const doc::Drawing& d, const doc::EntityKind& kind) {
-  if (const auto* t = kind.get_if<doc::Text>()) {
-    const doc::TextStyle* st = doc::text_style_by_name(d, t->style);
-    return st && st->annotative;
-  }
-  if (const auto* t = kind.get_if<doc::MText>()) {
-    const doc::TextStyle* st = doc::text_style_by_name(d, t->style);
-    return st && st->annotative;
-  }
-  if (const auto* i = kind.get_if<doc::Insert>()) {
-    doc::SharedBlock b = doc::block_by_name(d, i->block);
-    return b && b->annotative;
-  }
-  if (const auto* dim = kind.get_if<doc::Dimension>()) {
-    const doc::DimStyle* st = doc::dim_style_by_name(d, dim->style);
-    return st && st->annotative;
-  }
-  if (const auto* m = kind.get_if<doc::MLeader>()) {
-    const doc::MLeaderStyle* st = doc::mleader_style_by_name(d, m->style);
-    return st && st->annotative;
-  }
-  if (kind.is<doc::Hatch>()) return int_var(d.header, "HPANNOTATIVE").value_or(0) != 0;
-  return false;
 }
 
 }  // namespace
@@ -100,7 +72,7 @@ std::expected<doc::Common, CommandError> new_entity_properties(const Session& se
   if (auto rgb = int_var(*h, "CECOLOR_RGB"))
     c.color = doc::Color::rgb(std::uint8_t((*rgb >> 16) & 0xFF), std::uint8_t((*rgb >> 8) & 0xFF), std::uint8_t(*rgb & 0xFF));
   if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
-    if (takes_annotation_scale(*doc->drawing, kind)) c.anno_scales = {engine::current_anno_scale(*doc->drawing)};
+    if (doc::entity_is_annotative(*doc->drawing, kind)) c.anno_scales = {doc::current_anno_scale(*doc->drawing)};
   using doc::KindTag;
   switch (kind.tag()) {
     case KindTag::Line: case KindTag::Point: case KindTag::Circle: case KindTag::Arc:

@@ -23,16 +23,6 @@ const std::array<OsnapModeWord, 18> OSNAP_MODE_WORDS{{
     {64, "insertion"}, {128, "perpendicular"}, {256, "tangent"}, {512, "nearest"}, {8192, "parallel"}, {0, "none"},
 }};
 
-const std::array<std::string_view, 69> DIM_STYLE_VARS{
-    "DIMSCALE", "DIMASZ",  "DIMEXO",   "DIMEXE",    "DIMTXT",  "DIMGAP",   "DIMDEC",    "DIMADEC",  "DIMLFAC",
-    "DIMTAD",   "DIMTIH",  "DIMTOH",   "DIMBLK",    "DIMBLK1", "DIMBLK2",  "DIMTSZ",    "DIMCLRD",  "DIMCLRE",
-    "DIMCLRT",  "DIMTFILL", "DIMTFILLCLR", "DIMTXSTY", "DIMPOST", "DIMCEN", "DIMZIN",   "DIMLUNIT", "DIMTOL",
-    "DIMTP",    "DIMTM",   "DIMDLI",   "DIMDLE",    "DIMJUST", "DIMRND",   "DIMDSEP",   "DIMFRAC",  "DIMLIM",
-    "DIMTDEC",  "DIMTFAC", "DIMTZIN",  "DIMALT",    "DIMALTF", "DIMALTD",  "DIMAPOST",  "DIMALTRND", "DIMALTU",
-    "DIMALTZ",  "DIMAUNIT", "DIMSE1",  "DIMSE2",    "DIMSD1",  "DIMSD2",   "DIMATFIT",  "DIMTIX",   "DIMSOXD",
-    "DIMTOFL",  "DIMTMOVE", "DIMTVP",  "DIMTOLJ",   "DIMAZIN", "DIMARCSYM", "DIMLDRBLK", "DIMLTYPE", "DIMLTEX1",
-    "DIMLTEX2", "DIMLWD",  "DIMLWE",   "DIMFXLON",  "DIMFXL",  "DIMJOGANG",
-};
 
 std::string strip_command_prefix(std::string_view text) {
   std::string_view s = base::trim_ascii(text);
@@ -62,7 +52,7 @@ bool assistant_may_set_variable(std::string_view name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), n) != list.end(); };
   if (in(DRAFTING_SETTINGS_VARS)) return false;
-  return find_sysvar_rule(n) != nullptr || in(DRAWING_SYSVARS) || in(DIM_STYLE_VARS);
+  return find_sysvar_rule(n) != nullptr || in(DRAWING_SYSVARS) || dimvar_field(n).has_value();
 }
 
 }  // namespace quodra::engine

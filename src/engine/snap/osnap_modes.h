@@ -25,9 +25,6 @@ struct OsnapModeWord {
 /// The accepted words in the order they are tried.
 extern const std::array<OsnapModeWord, 18> OSNAP_MODE_WORDS;
 
-/// The 69 dimension variables that map to dimension-style fields.
-extern const std::array<std::string_view, 69> DIM_STYLE_VARS;
-
 inline constexpr std::uint32_t kOsnapEnd = 1, kOsnapMid = 2, kOsnapCenter = 4, kOsnapNode = 8, kOsnapQuadrant = 16,
                                kOsnapIntersection = 32, kOsnapInsertion = 64, kOsnapPerpendicular = 128,
                                kOsnapTangent = 256, kOsnapNearest = 512, kOsnapGeometricCenter = 1024,

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
+#include "doc/dim_style.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
@@ -300,7 +301,7 @@ void add_drawing_variables(const Session& session, json& list) {
   };
   for (const SwitchVariable& s : SWITCH_VARIABLES) add(s.name);
   for (const SysvarRule& r : SYSVAR_RULES) add(r.name);
-  for (const DimVarField& f : DIMVAR_FIELDS) add(f.variable);
+  for (const doc::DimVariable& v : doc::dim_variable_table()) add(v.variable);
 }
 
 }  // namespace quodra::engine

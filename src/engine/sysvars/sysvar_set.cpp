@@ -15,6 +15,7 @@
 #include "base/utf8.h"
 #include "engine/annotation/annotation_scales.h"
 #include "engine/detail/numbers.h"
+#include "engine/args/property_values.h"
 #include "engine/views/layout_switch.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
@@ -330,18 +331,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     return Result();
   }
   if (n == "CECOLOR") {
-    std::optional<doc::Color> color;
-    if (value.is_string()) {
-      std::string_view t = base::trim_unicode(value.get_ref<const std::string&>());
-      if (t.size() > 4 && base::ascii_iequal(t.substr(0, 4), "rgb:")) {
-        color = doc::parse_color(t);
-        if (color && !std::holds_alternative<doc::Color::True>(color->v)) color.reset();
-      } else {
-        color = doc::parse_color(t);
-      }
-    } else if (value.is_number_integer() || value.is_number_unsigned()) {
-      color = doc::parse_color(value.dump());
-    }
+    const std::optional<doc::Color> color = parse_color_value(value);
     doc::Drawing* d = color ? current_drawing_mut(session) : nullptr;
     if (!d) return Result(std::unexpected(invalid_setvar_value(n)));
     doc::remove_header_var(d->header, "CECOLOR_RGB");

@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
+#include "doc/dim_style.h"
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
 #include "base/utf8.h"
@@ -34,82 +35,9 @@ bool is_read_only_sysvar(std::string_view name) {
                      [&](std::string_view n) { return base::ascii_iequal(n, name); });
 }
 
-const std::array<DimVarField, 69> DIMVAR_FIELDS = {{
-    {"DIMSCALE", "scale"},
-    {"DIMASZ", "arrowSize"},
-    {"DIMEXO", "extOffset"},
-    {"DIMEXE", "extExtend"},
-    {"DIMTXT", "textHeight"},
-    {"DIMGAP", "textGap"},
-    {"DIMDEC", "decimals"},
-    {"DIMADEC", "angularDecimals"},
-    {"DIMLFAC", "linearFactor"},
-    {"DIMTAD", "textAbove"},
-    {"DIMTIH", "textInsideHorizontal"},
-    {"DIMTOH", "textOutsideHorizontal"},
-    {"DIMBLK", "arrowBlock"},
-    {"DIMBLK1", "arrowBlock1"},
-    {"DIMBLK2", "arrowBlock2"},
-    {"DIMTSZ", "tickSize"},
-    {"DIMCLRD", "dimLineColor"},
-    {"DIMCLRE", "extLineColor"},
-    {"DIMCLRT", "textColor"},
-    {"DIMTFILL", "textFill"},
-    {"DIMTFILLCLR", "textFillColor"},
-    {"DIMTXSTY", "textStyle"},
-    {"DIMPOST", "post"},
-    {"DIMCEN", "centerMark"},
-    {"DIMZIN", "zeroSuppression"},
-    {"DIMLUNIT", "linearUnit"},
-    {"DIMTOL", "tolerance"},
-    {"DIMTP", "tolPlus"},
-    {"DIMTM", "tolMinus"},
-    {"DIMDLI", "baselineSpacing"},
-    {"DIMDLE", "dimLineExtend"},
-    {"DIMJUST", "textJust"},
-    {"DIMRND", "round"},
-    {"DIMDSEP", "decimalSeparator"},
-    {"DIMFRAC", "fractionFormat"},
-    {"DIMLIM", "limits"},
-    {"DIMTDEC", "tolDecimals"},
-    {"DIMTFAC", "tolScale"},
-    {"DIMTZIN", "tolZeroSuppression"},
-    {"DIMALT", "alt"},
-    {"DIMALTF", "altFactor"},
-    {"DIMALTD", "altDecimals"},
-    {"DIMAPOST", "altPost"},
-    {"DIMALTRND", "altRound"},
-    {"DIMALTU", "altUnit"},
-    {"DIMALTZ", "altZeroSuppression"},
-    {"DIMAUNIT", "angularUnit"},
-    {"DIMSE1", "suppressExt1"},
-    {"DIMSE2", "suppressExt2"},
-    {"DIMSD1", "suppressDim1"},
-    {"DIMSD2", "suppressDim2"},
-    {"DIMATFIT", "fit"},
-    {"DIMTIX", "textInside"},
-    {"DIMSOXD", "suppressOutsideArrows"},
-    {"DIMTOFL", "forceLineInside"},
-    {"DIMTMOVE", "textMove"},
-    {"DIMTVP", "textVerticalPos"},
-    {"DIMTOLJ", "tolJust"},
-    {"DIMAZIN", "angularZeroSuppression"},
-    {"DIMARCSYM", "arcSymbol"},
-    {"DIMLDRBLK", "leaderArrowBlock"},
-    {"DIMLTYPE", "dimLinetype"},
-    {"DIMLTEX1", "extLinetype1"},
-    {"DIMLTEX2", "extLinetype2"},
-    {"DIMLWD", "dimLineweight"},
-    {"DIMLWE", "extLineweight"},
-    {"DIMFXLON", "fixedExt"},
-    {"DIMFXL", "fixedExtLength"},
-    {"DIMJOGANG", "jogAngle"},
-}};
-
 std::optional<std::string_view> dimvar_field(std::string_view name) {
-  for (const DimVarField& f : DIMVAR_FIELDS)
-    if (f.variable == name) return f.field;
-  return std::nullopt;
+  const doc::DimVariable* v = doc::find_dim_variable(name);
+  return v ? std::optional<std::string_view>(v->field) : std::nullopt;
 }
 
 const std::array<std::string_view, 46> DRAWING_SYSVARS = {

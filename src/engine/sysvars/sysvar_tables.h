@@ -1,6 +1,6 @@
-// What every system variable shares: name normalisation, the name tables, the map from
-// dimension variables to dimension-style fields, the JSON value readers, the
-// process-wide values and the rules that apply while the assistant drives the session.
+// What every system variable shares: name normalisation, the name tables, the field of
+// a dimension variable, the JSON value readers, the process-wide values and the rules
+// that apply while the assistant drives the session.
 #pragma once
 
 #include <array>
@@ -22,13 +22,7 @@ std::string normalize_sysvar_name(std::string_view name);
 extern const std::array<std::string_view, 18> READ_ONLY_SYSVARS;
 bool is_read_only_sysvar(std::string_view name);
 
-struct DimVarField {
-  std::string_view variable;  // DIMSCALE
-  std::string_view field;     // scale
-};
-/// The 69 dimension variables and the style fields they stand for, in table order.
-extern const std::array<DimVarField, 69> DIMVAR_FIELDS;
-/// The field of an upper-case dimension variable name.
+/// The style field of an upper-case dimension variable name (doc::dim_variable_table).
 std::optional<std::string_view> dimvar_field(std::string_view name);
 
 /// The header variables the assistant may set besides rule and dimension variables,

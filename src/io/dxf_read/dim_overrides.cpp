@@ -19,7 +19,7 @@ namespace quodra::io {
 
 namespace {
 
-std::optional<nlohmann::json> pair_json(const DimFieldCode& f, const dxf::DxfPair& p, const DxfReadContext& ctx) {
+std::optional<nlohmann::json> pair_json(const doc::DimVariable& f, const dxf::DxfPair& p, const DxfReadContext& ctx) {
   std::string scratch;
   auto lookup = [&](const std::unordered_map<std::string, std::string>& m) -> std::optional<nlohmann::json> {
     auto it = m.find(handle_key_text(pair_text(p, scratch)));
@@ -28,21 +28,21 @@ std::optional<nlohmann::json> pair_json(const DimFieldCode& f, const dxf::DxfPai
   };
   std::int64_t i = dxf::pair_value_as_int(p);
   switch (f.kind) {
-    case DimFieldCode::Real: return nlohmann::json(pair_real_value(p));
-    case DimFieldCode::Angle: return nlohmann::json(degrees_from_radians(pair_real_value(p)));
-    case DimFieldCode::Int: return nlohmann::json(i);
-    case DimFieldCode::Bool: return nlohmann::json(i != 0);
-    case DimFieldCode::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
-    case DimFieldCode::Char:
+    case doc::DimVariable::Real: return nlohmann::json(pair_real_value(p));
+    case doc::DimVariable::Angle: return nlohmann::json(degrees_from_radians(pair_real_value(p)));
+    case doc::DimVariable::Int: return nlohmann::json(i);
+    case doc::DimVariable::Bool: return nlohmann::json(i != 0);
+    case doc::DimVariable::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
+    case doc::DimVariable::Char:
       if (i < 32 || i > 126) return std::nullopt;
       return nlohmann::json(std::string(1, char(i)));
-    case DimFieldCode::Color: {
+    case doc::DimVariable::Color: {
       doc::Color c = i == 0 ? doc::Color::by_block() : (i >= 1 && i <= 255) ? doc::Color::index(std::uint8_t(i)) : doc::Color::by_layer();
       return doc::color_to_json(c);
     }
-    case DimFieldCode::TextStyle: return lookup(ctx.text_style_names);
-    case DimFieldCode::Block: return lookup(ctx.block_record_names);
-    case DimFieldCode::Linetype: return lookup(ctx.linetype_names);
+    case doc::DimVariable::TextStyle: return lookup(ctx.text_style_names);
+    case doc::DimVariable::Block: return lookup(ctx.block_record_names);
+    case doc::DimVariable::Linetype: return lookup(ctx.linetype_names);
   }
   return std::nullopt;
 }
@@ -73,17 +73,17 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
     if (i + 1 >= n) break;
     std::int64_t code = dxf::pair_value_as_int(list[i]);
     const dxf::DxfPair& value = list[++i];
-    const DimFieldCode* f = nullptr;
-    for (const DimFieldCode& c : dim_field_codes())
+    const doc::DimVariable* f = nullptr;
+    for (const doc::DimVariable& c : doc::dim_variable_table())
       if (c.code == code) f = &c;
     if (!f) continue;
-    if (pending && (f->kind == DimFieldCode::TextStyle || f->kind == DimFieldCode::Block || f->kind == DimFieldCode::Linetype)) {
+    if (pending && (f->kind == doc::DimVariable::TextStyle || f->kind == doc::DimVariable::Block || f->kind == doc::DimVariable::Linetype)) {
       pending->emplace_back(f->field, handle_key_text(dxf::pair_value_to_string(value)));
       continue;
     }
     auto j = pair_json(*f, value, ctx);
     if (!j) continue;
-    if (auto v = doc::dim_override_field_value(f->field, *j)) out[f->field] = base::JsonValue(*v);
+    if (auto v = doc::dim_override_field_value(f->field, *j)) out[std::string(f->field)] = base::JsonValue(*v);
   }
   return out;
 }
@@ -129,12 +129,12 @@ doc::Entity* edit_read_entity(doc::Drawing& d, doc::Handle h) {
 
 void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx) {
   for (const DxfReadContext::DimOverrideRef& r : ctx.dim_override_refs) {
-    const DimFieldCode* f = nullptr;
-    for (const DimFieldCode& c : dim_field_codes())
+    const doc::DimVariable* f = nullptr;
+    for (const doc::DimVariable& c : doc::dim_variable_table())
       if (r.field == c.field) f = &c;
     if (!f) continue;
-    const auto& names = f->kind == DimFieldCode::TextStyle ? ctx.text_style_names
-                        : f->kind == DimFieldCode::Block   ? ctx.block_record_names
+    const auto& names = f->kind == doc::DimVariable::TextStyle ? ctx.text_style_names
+                        : f->kind == doc::DimVariable::Block   ? ctx.block_record_names
                                                            : ctx.linetype_names;
     auto it = names.find(r.target);
     if (it == names.end() || it->second.empty()) continue;

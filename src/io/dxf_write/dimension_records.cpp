@@ -46,39 +46,39 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
     for (auto later = std::next(it); later != all.end() && !superseded; ++later)
       superseded = doc::dim_style_field_name(later->first) == field;
     if (superseded) continue;
-    const DimFieldCode* f = nullptr;
-    for (const DimFieldCode& c : dim_field_codes())
+    const doc::DimVariable* f = nullptr;
+    for (const doc::DimVariable& c : doc::dim_variable_table())
       if (*field == c.field) f = &c;
     if (!f) continue;
     const nlohmann::json& j = it->second.get();
     switch (f->kind) {
-      case DimFieldCode::Real:
-      case DimFieldCode::Angle:
+      case doc::DimVariable::Real:
+      case doc::DimVariable::Angle:
         if (!j.is_number()) break;
         begin();
         w.integer(1070, f->code);
-        w.real(1040, f->kind == DimFieldCode::Angle ? j.get<double>() * M_PI / 180.0 : j.get<double>());
+        w.real(1040, f->kind == doc::DimVariable::Angle ? j.get<double>() * M_PI / 180.0 : j.get<double>());
         break;
-      case DimFieldCode::Int:
-      case DimFieldCode::Bool:
+      case doc::DimVariable::Int:
+      case doc::DimVariable::Bool:
         if (!j.is_number() && !j.is_boolean()) break;
         begin();
         w.integer(1070, f->code);
         w.integer(1070, j.is_boolean() ? (j.get<bool>() ? 1 : 0) : j.get<std::int64_t>());
         break;
-      case DimFieldCode::Text:
+      case doc::DimVariable::Text:
         if (!j.is_string()) break;
         begin();
         w.integer(1070, f->code);
         w.text(1000, j.get<std::string>());
         break;
-      case DimFieldCode::Char:
+      case doc::DimVariable::Char:
         if (!j.is_string()) break;
         begin();
         w.integer(1070, f->code);
         w.integer(1070, j.get<std::string>().empty() ? 46 : static_cast<unsigned char>(j.get<std::string>()[0]));
         break;
-      case DimFieldCode::TextStyle: {
+      case doc::DimVariable::TextStyle: {
         if (!j.is_string()) break;
         std::string h = handle_by_name(a.ctx.text_style_handles, j.get<std::string>());
         if (h == "0") break;
@@ -87,10 +87,10 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         w.text(1005, h);
         break;
       }
-      case DimFieldCode::Block:
-      case DimFieldCode::Linetype: {
+      case doc::DimVariable::Block:
+      case doc::DimVariable::Linetype: {
         if (!j.is_string()) break;
-        const auto& map = f->kind == DimFieldCode::Block ? a.ctx.block_handles : a.ctx.linetype_handles;
+        const auto& map = f->kind == doc::DimVariable::Block ? a.ctx.block_handles : a.ctx.linetype_handles;
         std::string h = handle_by_name(map, j.get<std::string>());
         if (h == "0") break;
         begin();
@@ -98,7 +98,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         w.text(1005, h);
         break;
       }
-      case DimFieldCode::Color: {
+      case doc::DimVariable::Color: {
         auto c = doc::color_from_value(j);
         if (!c) break;
         begin();

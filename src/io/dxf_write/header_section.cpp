@@ -105,52 +105,52 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d) {
   // The header holds the current settings: the style with the overrides the session
   // set, which new dimensions take; writing the bare style would drop them.
   const doc::DimStyle current = doc::dim_style_with_overrides(*s, doc::effective_dim_style(d));
-  for (const DimFieldCode& f : dim_field_codes()) {
-    if (std::string_view(f.variable) == "DIMSCALE") continue;
+  for (const doc::DimVariable& f : doc::dim_variable_table()) {
+    if (f.variable == "DIMSCALE") continue;
     auto v = dim_field_value(current, f.field);
     if (!v) continue;
-    std::string var = std::string("$") + f.variable;
+    std::string var = "$" + std::string(f.variable);
     switch (f.kind) {
-      case DimFieldCode::TextStyle: {
+      case doc::DimVariable::TextStyle: {
         const std::string& t = std::get<std::string>(*v);
         if (base::trim_ascii(t).empty()) break;
         w.text(9, var);
         w.text(7, t);
         break;
       }
-      case DimFieldCode::Block:
+      case doc::DimVariable::Block:
         w.text(9, var);
         w.text(1, std::get<std::string>(*v));
         break;
-      case DimFieldCode::Linetype:
+      case doc::DimVariable::Linetype:
         break;
-      case DimFieldCode::Real:
+      case doc::DimVariable::Real:
         w.text(9, var);
         w.real(40, std::get<double>(*v));
         break;
-      case DimFieldCode::Angle:
+      case doc::DimVariable::Angle:
         w.text(9, var);
         w.real(40, std::get<double>(*v) * M_PI / 180.0);
         break;
-      case DimFieldCode::Text:
+      case doc::DimVariable::Text:
         w.text(9, var);
         w.text(1, std::get<std::string>(*v));
         break;
-      case DimFieldCode::Char: {
+      case doc::DimVariable::Char: {
         const std::string& t = std::get<std::string>(*v);
         w.text(9, var);
         w.integer(70, t.empty() ? 46 : static_cast<unsigned char>(t[0]));
         break;
       }
-      case DimFieldCode::Bool:
+      case doc::DimVariable::Bool:
         w.text(9, var);
         w.integer(70, std::get<bool>(*v) ? 1 : 0);
         break;
-      case DimFieldCode::Color:
+      case doc::DimVariable::Color:
         w.text(9, var);
         w.integer(70, color_number(std::get<doc::Color>(*v)));
         break;
-      case DimFieldCode::Int: {
+      case doc::DimVariable::Int: {
         std::int64_t i = std::get<std::int64_t>(*v);
         if (i < -32768 || i > 32767) break;
         w.text(9, var);

@@ -94,8 +94,8 @@ DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata) {
 
 std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list) {
   auto modelled = [](std::int64_t code) {
-    const auto& fields = dim_field_codes();
-    return std::any_of(fields.begin(), fields.end(), [&](const DimFieldCode& c) { return c.code == code; });
+    const auto& fields = doc::dim_variable_table();
+    return std::any_of(fields.begin(), fields.end(), [&](const doc::DimVariable& c) { return c.code == code; });
   };
   std::vector<doc::RawTag> out;
   for (std::size_t i = 0; i < list.size(); ++i) {

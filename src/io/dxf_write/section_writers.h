@@ -42,19 +42,9 @@ void write_acds_section(std::vector<std::vector<dxf::DxfPair>>& pieces, const do
 /// to the number of records of each class.
 void fix_class_instance_counts(std::vector<std::vector<dxf::DxfPair>>& pieces);
 
-/// The dimension style and its group codes, shared by DIMSTYLE records and overrides.
-struct DimFieldCode {
-  const char* variable;
-  const char* field;
-  int code;
-  enum Kind { Real, Int, Bool, Text, Color, Char, TextStyle, Block, Linetype, Angle } kind;
-};
 /// A dimension style field as a value: real, integer, text, flag or colour.
 using DimFieldValue = std::variant<double, std::int64_t, std::string, bool, doc::Color>;
 /// The field of the given structured-form key; none for an unknown key.
 std::optional<DimFieldValue> dim_field_value(const doc::DimStyle& s, std::string_view key);
-
-/// The 69 dimension variables in header order.
-const std::vector<DimFieldCode>& dim_field_codes();
 
 }  // namespace quodra::io

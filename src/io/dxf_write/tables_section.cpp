@@ -321,7 +321,7 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
     w.text(2, s.name);
     w.integer(70, 0);
     std::vector<dxf::DxfPair> vars;  // the DIMVARS list: 1070 group code, then the value
-    for (const DimFieldCode& f : dim_field_codes()) {
+    for (const doc::DimVariable& f : doc::dim_variable_table()) {
       auto v = dim_field_value(s, f.field);
       if (!v) continue;
       DimVarPlace place = dim_var_place(f.code, ctx.dxf_version);
@@ -330,31 +330,31 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
       // 1070 or 1005 pairs behind their group code.
       const std::size_t at = w.pairs.size();
       switch (f.kind) {
-        case DimFieldCode::Real: w.real(f.code, std::get<double>(*v)); break;
-        case DimFieldCode::Angle: w.real(f.code, std::get<double>(*v) * M_PI / 180.0); break;
-        case DimFieldCode::Int: w.integer(f.code, std::get<std::int64_t>(*v)); break;
-        case DimFieldCode::Bool: w.integer(f.code, std::get<bool>(*v) ? 1 : 0); break;
-        case DimFieldCode::Text: w.text(f.code, std::get<std::string>(*v)); break;
-        case DimFieldCode::Color: w.integer(f.code, color_number(std::get<doc::Color>(*v))); break;
-        case DimFieldCode::Char: {
+        case doc::DimVariable::Real: w.real(f.code, std::get<double>(*v)); break;
+        case doc::DimVariable::Angle: w.real(f.code, std::get<double>(*v) * M_PI / 180.0); break;
+        case doc::DimVariable::Int: w.integer(f.code, std::get<std::int64_t>(*v)); break;
+        case doc::DimVariable::Bool: w.integer(f.code, std::get<bool>(*v) ? 1 : 0); break;
+        case doc::DimVariable::Text: w.text(f.code, std::get<std::string>(*v)); break;
+        case doc::DimVariable::Color: w.integer(f.code, color_number(std::get<doc::Color>(*v))); break;
+        case doc::DimVariable::Char: {
           const std::string& c = std::get<std::string>(*v);
           w.integer(f.code, c.empty() ? 46 : static_cast<unsigned char>(c[0]));
           break;
         }
-        case DimFieldCode::TextStyle: {
+        case doc::DimVariable::TextStyle: {
           std::string th = handle_by_name(ctx.text_style_handles, std::get<std::string>(*v));
           if (th == "0") th = handle_by_name(ctx.text_style_handles, "Standard");
           if (th != "0") w.text(f.code, th);
           break;
         }
-        case DimFieldCode::Block: {
+        case doc::DimVariable::Block: {
           const std::string& b = std::get<std::string>(*v);
           if (b.empty()) break;
           std::string bh = handle_by_name(ctx.block_handles, b);
           if (bh != "0") w.text(f.code, bh);
           break;
         }
-        case DimFieldCode::Linetype: {
+        case doc::DimVariable::Linetype: {
           const std::string& lt = std::get<std::string>(*v);
           if (lt.empty()) break;
           std::string lh = handle_by_name(ctx.linetype_handles, lt);
@@ -365,9 +365,9 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
       if (place != DimVarPlace::ExtendedData) continue;
       for (std::size_t i = at; i < w.pairs.size(); ++i) {
         dxf::DxfPair p = std::move(w.pairs[i]);
-        const bool handle = f.kind == DimFieldCode::TextStyle || f.kind == DimFieldCode::Block || f.kind == DimFieldCode::Linetype;
-        const bool real = f.kind == DimFieldCode::Real || f.kind == DimFieldCode::Angle;
-        p.code = handle ? 1005 : real ? 1040 : f.kind == DimFieldCode::Text ? 1000 : 1070;
+        const bool handle = f.kind == doc::DimVariable::TextStyle || f.kind == doc::DimVariable::Block || f.kind == doc::DimVariable::Linetype;
+        const bool real = f.kind == doc::DimVariable::Real || f.kind == doc::DimVariable::Angle;
+        p.code = handle ? 1005 : real ? 1040 : f.kind == doc::DimVariable::Text ? 1000 : 1070;
         vars.push_back(dxf::DxfPair::integer(1070, f.code));
         vars.push_back(std::move(p));
       }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "base/utf8.h"
 #include "doc/header_vars.h"
@@ -19,12 +20,6 @@ namespace {
 using pj::Json;
 using pj::Record;
 using pj::Status;
-
-bool carries_scales(const doc::EntityKind& k) {
-  using T = doc::KindTag;
-  T t = k.tag();
-  return t == T::Text || t == T::MText || t == T::Insert || t == T::Dimension || t == T::MLeader || t == T::Hatch;
-}
 
 std::expected<doc::AnnoScale, std::string> scale_from_json(const Json& v) {
   auto r = Record::open(v, {"name", "paperUnits", "drawingUnits"}, "an annotation scale");
@@ -113,7 +108,7 @@ std::optional<std::string> annotation_payload_text(const doc::Drawing& d) {
   Json objects = Json::array();
   auto add = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) {
-      if (e.common.anno_scales.empty() || !carries_scales(e.kind)) return;
+      if (e.common.anno_scales.empty() || !doc::takes_anno_scales(e.kind)) return;
       Json o = Json::object();
       o["handle"] = fmt::format("{:X}", e.handle.value);
       o["scales"] = scales_json(std::span(e.common.anno_scales.begin(), e.common.anno_scales.end()));
@@ -160,7 +155,7 @@ bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
       for (const doc::AnnoScale& t : taken) dup = dup || base::ascii_iequal(t.name, s.name);
       if (!dup) taken.push_back(s);
     }
-    if (const doc::SharedEntity* found = doc::entity_by_handle(d, *h); !found || !carries_scales((*found)->kind)) continue;
+    if (const doc::SharedEntity* found = doc::entity_by_handle(d, *h); !found || !doc::takes_anno_scales((*found)->kind)) continue;
     if (doc::Entity* e = edit_in_spaces(d, *h)) e->common.anno_scales = std::move(taken);
   }
   return true;

@@ -11,59 +11,41 @@
 
 namespace quodra::engine {
 
-namespace {
-
-CommandSpec array_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu_path,
-                        std::vector<std::string_view> aliases, std::string_view args, CommandFactory factory,
-                        CommandHandler handler) {
-  return CommandSpec{.id = id,
-                     .title = title,
-                     .menu_path = std::move(menu_path),
-                     .aliases = std::move(aliases),
-                     .argument_text = args,
-                     .factory = factory,
-                     .precondition = require_document,
-                     .handler = handler,
-                     .edits_drawing = true};
-}
-
-}  // namespace
-
 std::vector<CommandSpec> array_command_specs() {
   return {
-      array_entry("array", "Array", {}, {"ar"},
-                  "{type?: \"rectangular\" (default) | \"polar\" | \"path\", ...the parameters of arrayrect, arraypolar "
-                  "or arraypath}",
-                  array_command_factory, array_handler),
-      array_entry("arrayrect", "Rectangular Array", {"Modify", "Array", "Rectangular Array"}, {},
-                  "{handles?, rows, cols, rowSpacing, colSpacing, levels? (1), levelSpacing?, rowElevation?, "
-                  "axisAngle? (degrees), base? ([x, y], default the objects' centre), associative?: bool (default "
-                  "ARRAYASSOCIATIVITY, on)} → {handle (the array, when associative), created (copies)}",
-                  arrayrect_command_factory, arrayrect_handler),
-      array_entry("arraypolar", "Polar Array", {"Modify", "Array", "Polar Array"}, {},
-                  "{handles?, center, count, angle? (degrees, default 360), rotate?: bool, rows? (1), rowSpacing?, "
-                  "rowElevation?, levels? (1), levelSpacing?, base? ([x, y], default the first object's centre), "
-                  "associative?: bool (default ARRAYASSOCIATIVITY, on)} → {handle (the array, when associative), "
-                  "created (copies)}",
-                  arraypolar_command_factory, arraypolar_handler),
-      array_entry("arraypath", "Path Array", {"Modify", "Array", "Path Array"}, {},
-                  "{handles?, path (handle), count? (default 6) | spacing?, align?: bool (default true)}",
-                  arraypath_command_factory, arraypath_handler),
-      array_entry("arrayedit", "Edit Array", {"Modify", "Object", "Array"}, {},
-                  "{handle, cols?, rows?, colSpacing?, rowSpacing?, axisAngle? (degrees), rowElevation?, levels?, "
-                  "levelSpacing?, items?, angle? (fill, degrees), angleBetween?, rotate?: bool, center? ([x, y]), "
-                  "base? ([x, y], the new base point), reset?: bool, replace?: {handles, base? ([x, y], default the objects' "
-                  "centre), items: [[i, j, level]…] | \"source\"}, source?: {item? ([i, j, level], default [0, 0, 0])} "
-                  "(places the source objects for editing; ARRAYCLOSE ends)}",
-                  arrayedit_command_factory, arrayedit_handler),
-      array_entry("arrayclose", "Close Array Editing", {}, {}, "{save?: bool (default true)}",
-                  arrayclose_command_factory, arrayclose_handler),
-      array_entry("-array", "Array", {}, {},
-                  "{handles?, type?: \"rectangular\" (default) | \"polar\", rows? (1), cols? (1), rowSpacing?, "
-                  "colSpacing?, center, count, angle? (degrees, default 360), rotate?: bool (default true), base? ([x, "
-                  "y], default the DXF group 10 point of the last object)} → {created}: separate copies, as the "
-                  "classic -ARRAY makes them",
-                  classic_array_command_factory, classic_array_handler),
+      command_entry("array", "Array", {}, {"ar"},
+                    "{type?: \"rectangular\" (default) | \"polar\" | \"path\", ...the parameters of arrayrect, "
+                    "arraypolar or arraypath}",
+                    array_command_factory, array_handler),
+      command_entry("arrayrect", "Rectangular Array", {"Modify", "Array", "Rectangular Array"}, {},
+                    "{handles?, rows, cols, rowSpacing, colSpacing, levels? (1), levelSpacing?, rowElevation?, "
+                    "axisAngle? (degrees), base? ([x, y], default the objects' centre), associative?: bool (default "
+                    "ARRAYASSOCIATIVITY, on)} → {handle (the array, when associative), created (copies)}",
+                    arrayrect_command_factory, arrayrect_handler),
+      command_entry("arraypolar", "Polar Array", {"Modify", "Array", "Polar Array"}, {},
+                    "{handles?, center, count, angle? (degrees, default 360), rotate?: bool, rows? (1), rowSpacing?, "
+                    "rowElevation?, levels? (1), levelSpacing?, base? ([x, y], default the first object's centre), "
+                    "associative?: bool (default ARRAYASSOCIATIVITY, on)} → {handle (the array, when associative), "
+                    "created (copies)}",
+                    arraypolar_command_factory, arraypolar_handler),
+      command_entry("arraypath", "Path Array", {"Modify", "Array", "Path Array"}, {},
+                    "{handles?, path (handle), count? (default 6) | spacing?, align?: bool (default true)}",
+                    arraypath_command_factory, arraypath_handler),
+      command_entry("arrayedit", "Edit Array", {"Modify", "Object", "Array"}, {},
+                    "{handle, cols?, rows?, colSpacing?, rowSpacing?, axisAngle? (degrees), rowElevation?, levels?, "
+                    "levelSpacing?, items?, angle? (fill, degrees), angleBetween?, rotate?: bool, center? ([x, y]), "
+                    "base? ([x, y], the new base point), reset?: bool, replace?: {handles, base? ([x, y], default the "
+                    "objects' centre), items: [[i, j, level]…] | \"source\"}, source?: {item? ([i, j, level], default "
+                    "[0, 0, 0])} (places the source objects for editing; ARRAYCLOSE ends)}",
+                    arrayedit_command_factory, arrayedit_handler),
+      command_entry("arrayclose", "Close Array Editing", {}, {}, "{save?: bool (default true)}",
+                    arrayclose_command_factory, arrayclose_handler),
+      command_entry("-array", "Array", {}, {},
+                    "{handles?, type?: \"rectangular\" (default) | \"polar\", rows? (1), cols? (1), rowSpacing?, "
+                    "colSpacing?, center, count, angle? (degrees, default 360), rotate?: bool (default true), base? "
+                    "([x, y], default the DXF group 10 point of the last object)} → {created}: separate copies, as the "
+                    "classic -ARRAY makes them",
+                    classic_array_command_factory, classic_array_handler),
   };
 }
 

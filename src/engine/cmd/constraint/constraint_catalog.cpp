@@ -48,16 +48,7 @@ std::vector<CommandSpec> constraint_command_specs() {
   auto entry = [&](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                    std::string_view args, CommandHandler handler, CommandFactory factory = nullptr,
                    bool edits = true) -> CommandSpec& {
-    CommandSpec s;
-    s.id = id;
-    s.title = title;
-    s.menu_path = std::move(menu);
-    s.argument_text = args;
-    s.handler = handler;
-    s.factory = factory;
-    s.precondition = &require_document;
-    s.edits_drawing = edits;
-    out.push_back(std::move(s));
+    out.push_back(command_entry(id, title, std::move(menu), {}, args, factory, handler, edits));
     return out.back();
   };
   auto geo = [](std::string_view name) {

@@ -32,77 +32,63 @@ constexpr char kReassociateName[] = "DIMREASSOCIATE";
 constexpr char kDisassociate[] = "dimdisassociate";
 constexpr char kDisassociateName[] = "DIMDISASSOCIATE";
 
-CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                  std::vector<std::string_view> aliases, std::string_view args, CommandFactory factory,
-                  CommandHandler handler) {
-  return CommandSpec{.id = id,
-                     .title = title,
-                     .menu_path = std::move(menu),
-                     .aliases = std::move(aliases),
-                     .argument_text = args,
-                     .factory = factory,
-                     .precondition = require_document,
-                     .handler = handler,
-                     .edits_drawing = true};
-}
-
 }  // namespace
 
 std::vector<CommandSpec> dimension_edit_command_specs() {
   return {
-      entry("dimedit", "Dimension Edit", {}, {"ded", "dimed"},
-            "{handles?, mode?: home|new|rotate|oblique (default home), text? (new: \"\" or \"<>\" = the "
-            "measurement), angle?: degrees (rotate: text angle; oblique: extension line angle, absent = none)}",
-            &new_dimedit, dimedit_handler),
-      entry("dimedit.oblique", "Oblique", {"Dimension", "Oblique"}, {}, "{handles?, angle?: degrees}",
-            &new_dimedit_oblique, dimedit_oblique_handler),
-      entry("dimjogline", "Jogged Linear", {"Dimension", "Jogged Linear"}, {"djl"},
-            "{handle (linear or aligned dimension), at?: [x,y] (jog location; default between the text and the "
-            "first extension line), remove?: bool}",
-            &new_command<JogLineCommand>, dimjogline_handler),
-      entry("dimbreak", "Dimension Break", {"Dimension", "Dimension Break"}, {},
-            "{handles?, mode?: auto|manual|remove (default auto), objects?: [hex] (auto: the objects that break; "
-            "default all crossing objects), first?/second?: [x,y] (manual), size?: number (default 0.125 × "
-            "DIMSCALE)}",
-            &new_command<DimBreakCommand>, dimbreak_handler),
-      entry("diminspect", "Inspection", {"Dimension", "Inspection"}, {},
-            "{handles?, shape?: round|angular|none (default round), label?: string, rate?: string (default "
-            "\"100%\"), remove?: bool}",
-            &new_command<DimInspectCommand>, diminspect_handler),
-      entry("dimoverride", "Override", {"Dimension", "Override"}, {"dov", "dimover"},
-            "{handles?, <DimStyle fields or DIM* variables: values>, clear?: bool, text?: override text}",
-            &new_command<DimOverrideCommand>, dimoverride_api),
-      entry("dimreassociate", "Reassociate Dimensions", {"Dimension", "Reassociate Dimensions"}, {"dre"},
-            "{handles?} (dimensions; attaches their definition points to the objects under them)",
-            &new_select_then_run<kReassociate, kReassociateName>, dimreassociate_api),
-      entry("dimdisassociate", "Disassociate Dimensions", {}, {"dda"}, "{handles?}",
-            &new_select_then_run<kDisassociate, kDisassociateName>, dimdisassociate_api),
-      entry("dimtedit.home", "Home", {"Dimension", "Align Text", "Home"}, {}, "{handles?}", nullptr,
-            dimtedit_home_handler),
-      entry("dimtedit.angle", "Angle", {"Dimension", "Align Text", "Angle"}, {}, "{handles?, angle: degrees}",
-            &new_command_with<DimTextEditCommand, true>, dimtedit_angle_handler),
-      entry("dimtedit.left", "Left", {"Dimension", "Align Text", "Left"}, {}, "{handles?}", nullptr,
-            dimtedit_left_handler),
-      entry("dimtedit.center", "Center", {"Dimension", "Align Text", "Center"}, {}, "{handles?}", nullptr,
-            dimtedit_center_handler),
-      entry("dimtedit.right", "Right", {"Dimension", "Align Text", "Right"}, {}, "{handles?}", nullptr,
-            dimtedit_right_handler),
-      entry("dimtedit", "Dimension Text Edit", {}, {"dimted"},
-            "{handles?, at?: [x,y], mode?: home|angle|left|center|right, angle?}",
-            &new_command_with<DimTextEditCommand, false>, dimtedit_apply),
-      entry("dimspace", "Dimension Space", {"Dimension", "Dimension Space"}, {},
-            "{base: hex, handles: [hex], spacing?: number (default DIMDLI)}", &new_command<DimSpaceCommand>,
-            dimspace_api),
-      entry("breakline", "Break-line Symbol", {"Tools", "Express Tools", "Break-line Symbol"}, {},
-            "{p1, p2, at?: [x,y] (symbol location; default the midpoint), size? (default 1, times DIMSCALE), "
-            "extension? (past both points; default 0), block? (a block with two points on Defpoints; default the "
-            "built-in symbol)} → {handle}",
-            &new_command<BreaklineCommand>, breakline_api),
-      entry("tolerance", "Tolerance...", {"Dimension", "Tolerance..."}, {"tol"},
-            "{at: [x,y], text? (frame text) | symbol?: name, tolerance1?, tolerance2? (text or {value, diameter?, "
-            "modifier?}), datums?: [text as A or A(M) | {letter, material?}] (the first 3), height?, datumId?, "
-            "rotation?: degrees, style?} → {handle}",
-            &new_command<ToleranceCommand>, tolerance_api),
+      command_entry("dimedit", "Dimension Edit", {}, {"ded", "dimed"},
+                    "{handles?, mode?: home|new|rotate|oblique (default home), text? (new: \"\" or \"<>\" = the "
+                    "measurement), angle?: degrees (rotate: text angle; oblique: extension line angle, absent = none)}",
+                    &new_dimedit, dimedit_handler),
+      command_entry("dimedit.oblique", "Oblique", {"Dimension", "Oblique"}, {}, "{handles?, angle?: degrees}",
+                    &new_dimedit_oblique, dimedit_oblique_handler),
+      command_entry("dimjogline", "Jogged Linear", {"Dimension", "Jogged Linear"}, {"djl"},
+                    "{handle (linear or aligned dimension), at?: [x,y] (jog location; default between the text and the "
+                    "first extension line), remove?: bool}",
+                    &new_command<JogLineCommand>, dimjogline_handler),
+      command_entry("dimbreak", "Dimension Break", {"Dimension", "Dimension Break"}, {},
+                    "{handles?, mode?: auto|manual|remove (default auto), objects?: [hex] (auto: the objects that "
+                    "break; default all crossing objects), first?/second?: [x,y] (manual), size?: number (default "
+                    "0.125 × DIMSCALE)}",
+                    &new_command<DimBreakCommand>, dimbreak_handler),
+      command_entry("diminspect", "Inspection", {"Dimension", "Inspection"}, {},
+                    "{handles?, shape?: round|angular|none (default round), label?: string, rate?: string (default "
+                    "\"100%\"), remove?: bool}",
+                    &new_command<DimInspectCommand>, diminspect_handler),
+      command_entry("dimoverride", "Override", {"Dimension", "Override"}, {"dov", "dimover"},
+                    "{handles?, <DimStyle fields or DIM* variables: values>, clear?: bool, text?: override text}",
+                    &new_command<DimOverrideCommand>, dimoverride_api),
+      command_entry("dimreassociate", "Reassociate Dimensions", {"Dimension", "Reassociate Dimensions"}, {"dre"},
+                    "{handles?} (dimensions; attaches their definition points to the objects under them)",
+                    &new_select_then_run<kReassociate, kReassociateName>, dimreassociate_api),
+      command_entry("dimdisassociate", "Disassociate Dimensions", {}, {"dda"}, "{handles?}",
+                    &new_select_then_run<kDisassociate, kDisassociateName>, dimdisassociate_api),
+      command_entry("dimtedit.home", "Home", {"Dimension", "Align Text", "Home"}, {}, "{handles?}", nullptr,
+                    dimtedit_home_handler),
+      command_entry("dimtedit.angle", "Angle", {"Dimension", "Align Text", "Angle"}, {}, "{handles?, angle: degrees}",
+                    &new_command_with<DimTextEditCommand, true>, dimtedit_angle_handler),
+      command_entry("dimtedit.left", "Left", {"Dimension", "Align Text", "Left"}, {}, "{handles?}", nullptr,
+                    dimtedit_left_handler),
+      command_entry("dimtedit.center", "Center", {"Dimension", "Align Text", "Center"}, {}, "{handles?}", nullptr,
+                    dimtedit_center_handler),
+      command_entry("dimtedit.right", "Right", {"Dimension", "Align Text", "Right"}, {}, "{handles?}", nullptr,
+                    dimtedit_right_handler),
+      command_entry("dimtedit", "Dimension Text Edit", {}, {"dimted"},
+                    "{handles?, at?: [x,y], mode?: home|angle|left|center|right, angle?}",
+                    &new_command_with<DimTextEditCommand, false>, dimtedit_apply),
+      command_entry("dimspace", "Dimension Space", {"Dimension", "Dimension Space"}, {},
+                    "{base: hex, handles: [hex], spacing?: number (default DIMDLI)}", &new_command<DimSpaceCommand>,
+                    dimspace_api),
+      command_entry("breakline", "Break-line Symbol", {"Tools", "Express Tools", "Break-line Symbol"}, {},
+                    "{p1, p2, at?: [x,y] (symbol location; default the midpoint), size? (default 1, times DIMSCALE), "
+                    "extension? (past both points; default 0), block? (a block with two points on Defpoints; default "
+                    "the built-in symbol)} → {handle}",
+                    &new_command<BreaklineCommand>, breakline_api),
+      command_entry("tolerance", "Tolerance...", {"Dimension", "Tolerance..."}, {"tol"},
+                    "{at: [x,y], text? (frame text) | symbol?: name, tolerance1?, tolerance2? (text or {value, "
+                    "diameter?, modifier?}), datums?: [text as A or A(M) | {letter, material?}] (the first 3), "
+                    "height?, datumId?, rotation?: degrees, style?} → {handle}",
+                    &new_command<ToleranceCommand>, tolerance_api),
   };
 }
 

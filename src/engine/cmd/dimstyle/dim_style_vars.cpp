@@ -6,9 +6,9 @@
 
 #include "base/json_text.h"
 #include "doc/color_names.h"
+#include "doc/dim_style.h"
 #include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
-#include "engine/sysvars/sysvar_tables.h"
 
 namespace quodra::engine {
 
@@ -21,8 +21,8 @@ std::string dim_var_columns(std::string_view variable, std::string_view value, s
 std::map<std::string, json> dim_style_vars(const doc::DimStyle& style) {
   const json form = doc::dim_style_to_value(style);
   std::map<std::string, json> out;
-  for (const auto& [variable, field] : DIMVAR_FIELDS)
-    if (auto it = form.find(std::string(field)); it != form.end()) out.emplace(std::string(variable), *it);
+  for (const doc::DimVariable& v : doc::dim_variable_table())
+    if (auto it = form.find(std::string(v.field)); it != form.end()) out.emplace(std::string(v.variable), *it);
   return out;
 }
 
@@ -35,8 +35,8 @@ json dim_style_vars_json(const doc::DimStyle& style) {
 std::vector<DimVarDifference> dim_style_var_differences(const doc::DimStyle& first, const doc::DimStyle& second) {
   const auto a = dim_style_vars(first), b = dim_style_vars(second);
   std::vector<DimVarDifference> out;
-  for (const auto& [variable, field] : DIMVAR_FIELDS) {
-    const std::string key(variable);
+  for (const doc::DimVariable& v : doc::dim_variable_table()) {
+    const std::string key(v.variable);
     const auto x = a.find(key), y = b.find(key);
     if (x == a.end() || y == b.end()) continue;
     if (!base::json_strict_equal(x->second, y->second)) out.push_back({key, x->second, y->second});
@@ -59,12 +59,12 @@ std::string dim_style_value_text(const json& value) {
 std::vector<std::string> dim_style_var_lines(const doc::DimStyle& style) {
   std::vector<std::string> lines{"Dimension style: " + style.name};
   const auto vars = dim_style_vars(style);
-  for (const auto& [variable, field] : DIMVAR_FIELDS) {
-    const auto it = vars.find(std::string(variable));
+  for (const doc::DimVariable& v : doc::dim_variable_table()) {
+    const auto it = vars.find(std::string(v.variable));
     if (it == vars.end()) continue;
-    const DimStyleField* f = dim_style_field_by_key(field);
-    const std::string_view label = f ? f->label : field;
-    lines.push_back(dim_var_columns(variable, dim_style_value_text(it->second), label));
+    const DimStyleField* f = dim_style_field_by_key(v.field);
+    const std::string_view label = f ? f->label : v.field;
+    lines.push_back(dim_var_columns(v.variable, dim_style_value_text(it->second), label));
   }
   return lines;
 }

@@ -14,15 +14,7 @@ std::vector<CommandSpec> dimstyle_command_specs() {
   auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                   std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
                   bool edits = true, CommandFactory factory = nullptr) {
-    return CommandSpec{.id = id,
-                       .title = title,
-                       .menu_path = std::move(menu),
-                       .aliases = std::move(aliases),
-                       .argument_text = text,
-                       .factory = factory,
-                       .precondition = require_document,
-                       .handler = handler,
-                       .edits_drawing = edits};
+    return command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits);
   };
   return {
       entry("dimstyle", "Dimension Style...", {"Format", "Dimension Style..."}, {"d", "dst", "ddim"},

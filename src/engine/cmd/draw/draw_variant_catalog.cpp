@@ -18,18 +18,10 @@ namespace quodra::engine {
 
 namespace {
 
-CommandSpec variant_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                          std::vector<std::string_view> aliases, std::string_view arguments, CommandFactory factory,
-                          CommandHandler handler) {
-  return CommandSpec{.id = id, .title = title, .menu_path = std::move(menu), .aliases = std::move(aliases),
-                     .argument_text = arguments, .factory = factory, .precondition = require_document,
-                     .handler = handler, .edits_drawing = true};
-}
-
 template <ArcMode M>
 CommandSpec arc_entry(std::string_view id, std::string_view title, std::string_view menu, std::string_view arguments,
                       CommandHandler handler) {
-  return variant_entry(id, title, {"Draw", menu, title}, {}, arguments, &new_command_with<ArcCommand, M>, handler);
+  return command_entry(id, title, {"Draw", menu, title}, {}, arguments, &new_command_with<ArcCommand, M>, handler);
 }
 
 }  // namespace
@@ -54,43 +46,43 @@ std::vector<CommandSpec> draw_variant_specs() {
                                            "{center, start, angle (degrees)}", arc_variant_api),
       arc_entry<ArcMode::CenterStartLength>("arc.csl", "Center, Start, Length", "Arc",
                                             "{center, start, length (chord)}", arc_variant_api),
-      variant_entry("arc.continue", "Continue", {"Draw", "Arc", "Continue"}, {},
+      command_entry("arc.continue", "Continue", {"Draw", "Arc", "Continue"}, {},
                     "{end} (tangent from the last line/arc) | {start, direction, end}", &new_arc_continue_command,
                     arc_continue_api),
       arc_entry<ArcMode::CircleCenterDiameter>("circle.cd", "Center, Diameter", "Circle", "{center, diameter}",
                                                circle_variant_api),
       arc_entry<ArcMode::CircleTwoPoints>("circle.2p", "2 Points", "Circle", "{p1, p2}", circle_variant_api),
       arc_entry<ArcMode::CircleThreePoints>("circle.3p", "3 Points", "Circle", "{p1, p2, p3}", circle_variant_api),
-      variant_entry("circle.ttr", "Tan, Tan, Radius", {"Draw", "Circle", "Tan, Tan, Radius"}, {},
+      command_entry("circle.ttr", "Tan, Tan, Radius", {"Draw", "Circle", "Tan, Tan, Radius"}, {},
                     "{h1, p1, h2, p2, radius} (lines, circles, arcs, polyline segments; nearest solution to the picks)",
                     &new_command_with<CircleTangentCommand, true>, circle_ttr_api),
-      variant_entry("circle.ttt", "Tan, Tan, Tan", {"Draw", "Circle", "Tan, Tan, Tan"}, {},
+      command_entry("circle.ttt", "Tan, Tan, Tan", {"Draw", "Circle", "Tan, Tan, Tan"}, {},
                     "{h1, p1, h2, p2, h3, p3}", &new_command_with<CircleTangentCommand, false>, circle_ttt_api),
-      variant_entry("ellipse.axis", "Axis, End", {"Draw", "Ellipse", "Axis, End"}, {},
+      command_entry("ellipse.axis", "Axis, End", {"Draw", "Ellipse", "Axis, End"}, {},
                     "{p1, p2, distance} | {p1, p2, p3} (axis endpoints, then half the other axis: a distance, or a "
                     "point that far from the center)",
                     &new_command_with<EllipseCommand, false>, ellipse_axis_api),
-      variant_entry("ellipse.arc", "Elliptical Arc", {"Draw", "Ellipse", "Arc"}, {},
+      command_entry("ellipse.arc", "Elliptical Arc", {"Draw", "Ellipse", "Arc"}, {},
                     "{center, major: [dx,dy], ratio, start, end (degrees)} | {p1, p2, distance, start, end}",
                     &new_command_with<EllipseCommand, true>, ellipse_arc_api),
-      variant_entry("divide", "Divide", {"Draw", "Point", "Divide"}, {"div"}, "{handle, segments, block?, align?: bool}",
+      command_entry("divide", "Divide", {"Draw", "Point", "Divide"}, {"div"}, "{handle, segments, block?, align?: bool}",
                     &new_command_with<DivideMeasureCommand, false>, divide_api),
-      variant_entry("measure", "Measure", {"Draw", "Point", "Measure"}, {"me"},
+      command_entry("measure", "Measure", {"Draw", "Point", "Measure"}, {"me"},
                     "{handle, length, block?, align?: bool, from?: [x,y] (end to start at)}",
                     &new_command_with<DivideMeasureCommand, true>, measure_api),
       // The catalog withholds the 3D polyline and helix entries.
-      variant_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
+      command_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
                     &new_command<Polyline3dCommand>, polyline3d_api),
-      variant_entry("helix", "Helix", {"Draw", "Helix"}, {},
+      command_entry("helix", "Helix", {"Draw", "Helix"}, {},
                     "{center, baseRadius, topRadius?, height?, turns?, ccw?, startAngle? (degrees)} → {handle}",
                     &new_command<HelixCommand>, helix_api),
-      variant_entry("spline.cv", "Control Vertices", {"Draw", "Spline", "Control Vertices"}, {},
+      command_entry("spline.cv", "Control Vertices", {"Draw", "Spline", "Control Vertices"}, {},
                     "{control: [[x,y],...], degree?: 1..10 (default 3), closed?}", &new_command<SplineCvCommand>,
                     spline_cv_api),
-      variant_entry("centermark", "Center Mark", {"Draw", "Center Mark"}, {},
+      command_entry("centermark", "Center Mark", {"Draw", "Center Mark"}, {},
                     "{handle | handles} (circles/arcs; lines on the CENTER linetype)",
                     &new_command_with<CenterMarkCommand, true>, centermark_api),
-      variant_entry("centerline", "Center Line", {"Draw", "Center Line"}, {}, "{h1, h2} (two lines)",
+      command_entry("centerline", "Center Line", {"Draw", "Center Line"}, {}, "{h1, h2} (two lines)",
                     &new_command_with<CenterMarkCommand, false>, centerline_api),
   };
 }

@@ -48,6 +48,14 @@ doc::EntityStore* target_store(doc::Drawing& d, const std::optional<std::string>
 
 bool clipboard_empty() { return session_clipboard().objects.empty(); }
 
+// The snapshot's records and blocks merged into the drawing; the names its blocks took.
+std::expected<BlockRenames, CommandError> merge_clipboard_snapshot(doc::Drawing& d, const Clipboard& clip) {
+  if (!clip.snapshot) return BlockRenames{};
+  auto merged = merge_drawing_tables(d, *clip.snapshot);
+  if (!merged) return std::unexpected(CommandError::message(merged.error()));
+  return std::move(merged->blocks);
+}
+
 }  // namespace
 
 Clipboard& session_clipboard() {
@@ -63,14 +71,12 @@ std::optional<std::string> clipboard_to_dxf_text() {
   const SaveHook* write = save_hook();
   if (!write) return std::nullopt;
   doc::Drawing d = doc::new_drawing();
-  BlockRenames renames;
-  if (clip.snapshot) {
-    d.header = clip.snapshot->header;
-    renames = merge_drawing_tables(d, *clip.snapshot);
-  }
+  if (clip.snapshot) d.header = clip.snapshot->header;
+  const auto renames = merge_clipboard_snapshot(d, clip);
+  if (!renames) return std::nullopt;
   doc::set_header_var(d.header, "INSBASE", geom::Vec3{clip.base_point.x, clip.base_point.y, 0});
   for (const doc::Entity& source : clip.objects) {
-    doc::Entity e = prepare_pasted_entity(d, source, renames);
+    doc::Entity e = prepare_pasted_entity(d, source, *renames);
     doc::ensure_layer(d, e.common.layer);
     doc::store_upsert_entity(d.model, std::move(e));
   }
@@ -189,10 +195,11 @@ std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(Session& s
   doc::Drawing& d = doc::drawing_make_mut(working);
   std::vector<doc::Handle> added;
   if (target_store(d, layout)) {
-    const BlockRenames renames = clip.snapshot ? merge_drawing_tables(d, *clip.snapshot) : BlockRenames{};
+    const auto renames = merge_clipboard_snapshot(d, clip);
+    if (!renames) return std::unexpected(renames.error());
     for (const doc::Entity& source : clip.objects) {
       if (d.handle_seed == ~0ull) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
-      doc::Entity e = prepare_pasted_entity(d, source, renames);
+      doc::Entity e = prepare_pasted_entity(d, source, *renames);
       doc::transform_entity(e.kind, transform);
       doc::ensure_layer(d, e.common.layer);
       added.push_back(e.handle);
@@ -222,12 +229,13 @@ static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_cl
     if (!doc::block_by_name(d, candidate)) name = std::move(candidate);
   }
   if (!name) return std::unexpected(invalid_params_str(id, "no free block name"));
-  const BlockRenames renames = clip.snapshot ? merge_drawing_tables(d, *clip.snapshot) : BlockRenames{};
+  const auto renames = merge_clipboard_snapshot(d, clip);
+  if (!renames) return std::unexpected(renames.error());
   doc::BlockDefinition block = doc::new_block_definition(*name);
   block.base_point = {clip.base_point.x, clip.base_point.y, 0};
   for (const doc::Entity& source : clip.objects) {
     if (d.handle_seed == ~0ull) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
-    doc::Entity e = prepare_pasted_entity(d, source, renames);
+    doc::Entity e = prepare_pasted_entity(d, source, *renames);
     doc::ensure_layer(d, e.common.layer);
     block.entities.upsert(std::move(e));
   }

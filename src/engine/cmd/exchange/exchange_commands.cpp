@@ -4,14 +4,13 @@
 
 #include <fmt/format.h>
 
-#include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
+#include "engine/clipboard/clipboard_snapshot.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
@@ -38,45 +37,7 @@ bool known_format(std::string_view f) { return f == "dxf" || f == "dwg" || f == 
 CommandError export_error(std::string message) { return invalid_params("export", std::move(message)); }
 CommandError import_error(std::string message) { return invalid_params("import", std::move(message)); }
 
-template <class T>
-std::size_t merge_table(std::vector<T>& target, const std::vector<T>& source) {
-  std::size_t added = 0;
-  for (const T& record : source) {
-    bool exists = false;
-    for (const T& t : target) exists = exists || base::ascii_iequal(t.name, record.name);
-    if (exists) continue;
-    target.push_back(record);
-    ++added;
-  }
-  return added;
-}
-
-// A copy for the target drawing: a fresh handle, block names through the rename map,
-// dimension associations dropped.
-std::optional<doc::Entity> copy_entity_into(doc::Drawing& target, const doc::Entity& source,
-                                            const std::map<std::string, std::string>& renames) {
-  auto h = doc::take_handle(target);
-  if (!h) return std::nullopt;
-  doc::Entity e{*h, source.common, source.kind};
-  auto rename = [&](std::string& name) {
-    if (auto it = renames.find(name); it != renames.end()) name = it->second;
-  };
-  if (auto* ins = e.kind.get_if<doc::Insert>()) rename(ins->block);
-  if (auto* dim = e.kind.get_if<doc::Dimension>()) {
-    dim->assoc.clear();
-    if (dim->block) rename(*dim->block);
-  }
-  return e;
-}
-
 }  // namespace
-
-std::optional<std::string> free_block_name_candidate(const std::set<std::string>& used_upper, std::string_view base,
-                                                     std::uint64_t n) {
-  std::string candidate = fmt::format("{}{}", base, n);
-  if (used_upper.contains(base::ascii_to_upper(candidate))) return std::nullopt;
-  return candidate;
-}
 
 HandlerResult export_api(Session& session, const Json& args) {
   const FileHooks* hooks = file_hooks();
@@ -164,47 +125,8 @@ HandlerResult import_api(Session& session, const Json& args) {
   DrawingPtr working = doc->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
 
-  std::size_t layers = merge_table(d.layers, src.layers);
-  std::size_t styles = merge_table(d.linetypes, src.linetypes) + merge_table(d.text_styles, src.text_styles) +
-                       merge_table(d.dim_styles, src.dim_styles) + merge_table(d.mleader_styles, src.mleader_styles) +
-                       merge_table(d.table_styles, src.table_styles);
-
-  // Block names first, so that references inside blocks and model space can follow.
-  std::set<std::string> used;
-  for (const auto& [n, b] : d.blocks) used.insert(base::ascii_to_upper(n));
-  std::map<std::string, std::string> renames;
-  for (const auto& [n, b] : src.blocks) {
-    std::string upper = base::ascii_to_upper(n);
-    if (upper.size() >= 12 && (upper.starts_with("*MODEL_SPACE") || upper.starts_with("*PAPER_SPACE"))) continue;
-    bool anonymous = b->anonymous || n.starts_with("*");
-    std::optional<std::string> new_name;
-    if (!used.contains(upper)) {
-      new_name = n;
-    } else if (anonymous) {
-      std::size_t digit = n.find_first_of("0123456789");
-      std::string_view stem = std::string_view(n).substr(0, digit == std::string::npos ? n.size() : digit);
-      for (std::uint64_t k = 1; k <= 1000000 && !new_name; ++k) new_name = free_block_name_candidate(used, stem, k);
-    }
-    if (!new_name) continue;
-    used.insert(base::ascii_to_upper(*new_name));
-    renames[n] = *new_name;
-  }
-  std::size_t blocks = 0;
-  for (const auto& [old_name, new_name] : renames) {
-    const doc::SharedBlock& source = src.blocks.at(old_name);
-    doc::BlockDefinition block = *source;
-    block.name = new_name;
-    block.entities = doc::EntityStore();
-    bool complete = true;
-    source->entities.for_each([&](const doc::Entity& e) {
-      if (auto c = copy_entity_into(d, e, renames)) block.entities.upsert(std::move(*c));
-      else complete = false;
-    });
-    if (!complete) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
-    doc::remap_constraint_refs(block, *source);
-    d.blocks[new_name] = std::make_shared<doc::BlockDefinition>(std::move(block));
-    ++blocks;
-  }
+  auto merged = merge_drawing_tables(d, src);
+  if (!merged) return std::unexpected(CommandError::message(merged.error()));
 
   const bool transform = at != geom::Vec2{0, 0} || scale != 1.0;
   const geom::Affine2 t{scale, 0, 0, scale, at.x, at.y};
@@ -214,15 +136,16 @@ HandlerResult import_api(Session& session, const Json& args) {
   std::optional<std::string> failure;
   src.model.for_each([&](const doc::Entity& e) {
     if (failure) return;
-    auto c = copy_entity_into(d, e, renames);
-    if (!c) {
+    // A saturated seed would hand out a handle that may be in use.
+    if (d.handle_seed == UINT64_MAX) {
       failure = doc::kHandlesExhausted;
       return;
     }
-    if (transform) doc::transform_entity(c->kind, t);
-    doc::ensure_layer(d, c->common.layer);
-    handles.push_back(c->handle);
-    store->upsert(std::move(*c));
+    doc::Entity c = prepare_pasted_entity(d, e, merged->blocks);
+    if (transform) doc::transform_entity(c.kind, t);
+    doc::ensure_layer(d, c.common.layer);
+    handles.push_back(c.handle);
+    store->upsert(std::move(c));
   });
   if (failure) return std::unexpected(CommandError::message(*failure));
   doc->drawing = std::move(working);
@@ -231,12 +154,12 @@ HandlerResult import_api(Session& session, const Json& args) {
   Json hex = Json::array();
   for (doc::Handle h : handles) hex.push_back(doc::handle_hex(h));
   std::string file = last_component(name);
-  return Json{{"blocks", blocks},
+  return Json{{"blocks", merged->blocks.size()},
               {"handles", std::move(hex)},
               {"imported", handles.size()},
-              {"layers", layers},
+              {"layers", merged->layers},
               {"message", fmt::format("{} objects imported from {}", handles.size(), file)},
-              {"styles", styles}};
+              {"styles", merged->styles}};
 }
 
 std::expected<std::optional<std::string>, CommandError> preview_layout_arg(Session& session, const Json& args) {

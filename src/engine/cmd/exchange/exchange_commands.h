@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <set>
 #include <string>
 
 #include "engine/session/catalog.h"
@@ -17,9 +16,5 @@ HandlerResult import_api(Session& session, const Json& args);
 
 /// The layout a plot preview shows; none is model space.
 std::expected<std::optional<std::string>, CommandError> preview_layout_arg(Session& session, const Json& args);
-
-/// base followed by n, when its upper-cased form is not among the used names.
-std::optional<std::string> free_block_name_candidate(const std::set<std::string>& used_upper, std::string_view base,
-                                                     std::uint64_t n);
 
 }  // namespace quodra::engine

@@ -18,8 +18,7 @@ std::expected<CommandPtr, CommandError> grip_command_factory(Session& session) {
 }
 
 CommandSpec grip_entry(std::string_view id, std::string_view title, std::string_view args, CommandHandler handler) {
-  return CommandSpec{.id = id, .title = title, .argument_text = args, .precondition = require_document,
-                     .handler = handler, .edits_drawing = true};
+  return command_entry(id, title, {}, {}, args, nullptr, handler);
 }
 
 }  // namespace

@@ -36,15 +36,7 @@ HandlerResult vports_count_entry(Session& session, const Json& args) {
 CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                   std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
                   bool edits_drawing, CommandFactory factory = nullptr) {
-  return CommandSpec{.id = id,
-                     .title = title,
-                     .menu_path = std::move(menu),
-                     .aliases = std::move(aliases),
-                     .argument_text = text,
-                     .factory = factory,
-                     .precondition = require_document,
-                     .handler = handler,
-                     .edits_drawing = edits_drawing};
+  return command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits_drawing);
 }
 
 }  // namespace

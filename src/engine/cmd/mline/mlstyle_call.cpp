@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/args/property_values.h"
 #include "engine/cmd/mline/mline_calls.h"
 #include "engine/cmd/mline/mline_internal.h"
 #include "engine/cmd/mline/mline_settings.h"
@@ -35,18 +36,6 @@ std::size_t char_count(std::string_view s) {
   return n;
 }
 
-// A colour given as text or as a whole number (its decimal text).
-std::optional<doc::Color> json_color(const Json& v) {
-  if (v.is_string()) return doc::parse_color(v.get<std::string>());
-  if (v.is_number_integer() || v.is_number_unsigned()) {
-    if (v.is_number_integer() && v.get<std::int64_t>() < 0) return std::nullopt;
-    const std::uint64_t n = v.get<std::uint64_t>();
-    if (n > 65535) return std::nullopt;
-    return doc::parse_color(std::to_string(n));
-  }
-  return std::nullopt;
-}
-
 std::expected<std::optional<std::vector<doc::MLineElement>>, CommandError> read_elements(const Json& args) {
   auto it = args.find("elements");
   if (it == args.end() || it->is_null()) return std::nullopt;
@@ -60,7 +49,7 @@ std::expected<std::optional<std::vector<doc::MLineElement>>, CommandError> read_
     doc::MLineElement e;
     e.offset = o;
     if (auto c = item.find("color"); c != item.end() && !c->is_null()) {
-      const std::optional<doc::Color> color = json_color(*c);
+      const std::optional<doc::Color> color = parse_color_value(*c);
       if (!color) return std::unexpected(bad(fmt::format("unknown colour {}", c->dump())));
       e.color = *color;
     }
@@ -220,7 +209,7 @@ HandlerResult mlstyle_api(Session& session, const Json& args) {
       if (f->get<bool>()) style.fill = style.fill.value_or(doc::Color::by_layer());
       else style.fill.reset();
     } else {
-      const std::optional<doc::Color> c = json_color(*f);
+      const std::optional<doc::Color> c = parse_color_value(*f);
       if (!c) return std::unexpected(bad(fmt::format("unknown fill colour {}", f->dump())));
       style.fill = *c;
     }

@@ -17,15 +17,7 @@ namespace {
 
 CommandSpec modify_entry(std::string_view id, std::string_view title, std::vector<std::string_view> aliases,
                          std::string_view args, CommandFactory factory, CommandHandler handler) {
-  return CommandSpec{.id = id,
-                     .title = title,
-                     .menu_path = {"Modify", title},
-                     .aliases = std::move(aliases),
-                     .argument_text = args,
-                     .factory = factory,
-                     .precondition = require_document,
-                     .handler = handler,
-                     .edits_drawing = true};
+  return command_entry(id, title, {"Modify", title}, std::move(aliases), args, factory, handler);
 }
 
 }  // namespace

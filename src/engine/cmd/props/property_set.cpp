@@ -153,9 +153,7 @@ geom::Vec3 scaled_about(geom::Vec3 p, geom::Vec3 c, double f) { return {c.x + f 
 
 void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
   doc::Common& c = e.common;
-  const doc::EntityKind& k = e.kind;
-  if (plan.annotative && (k.is<doc::Text>() || k.is<doc::MText>() || k.is<doc::Insert>() || k.is<doc::Dimension>() ||
-                          k.is<doc::MLeader>() || k.is<doc::Hatch>())) {
+  if (plan.annotative && doc::takes_anno_scales(e.kind)) {
     if (*plan.annotative && c.anno_scales.empty()) doc::set_entity_annotative(e, true, plan.anno_scale);
     if (!*plan.annotative && !c.anno_scales.empty()) doc::set_entity_annotative(e, false, plan.anno_scale);
     // The dimension's picture depends on its scale: build it again.

@@ -18,16 +18,9 @@ std::vector<CommandSpec> property_command_specs() {
   auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                   std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
                   bool edits = true, CommandFactory factory = nullptr, bool transparent = false) {
-    return CommandSpec{.id = id,
-                       .title = title,
-                       .menu_path = std::move(menu),
-                       .aliases = std::move(aliases),
-                       .argument_text = text,
-                       .factory = factory,
-                       .precondition = require_document,
-                       .handler = handler,
-                       .edits_drawing = edits,
-                       .transparent = transparent};
+    CommandSpec spec = command_entry(id, title, std::move(menu), std::move(aliases), text, factory, handler, edits);
+    spec.transparent = transparent;
+    return spec;
   };
   return {
       entry("properties", "Properties", {"Modify", "Properties"}, {"pr", "props", "ch"},

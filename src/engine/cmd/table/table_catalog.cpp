@@ -15,19 +15,12 @@ namespace quodra::engine {
 namespace {
 
 CommandSpec grid_edit(std::string_view id, std::string_view title, std::string_view arguments, CommandHandler handler) {
-  return CommandSpec{.id = id,
-                     .title = title,
-                     .argument_text = arguments,
-                     .precondition = require_document,
-                     .handler = handler,
-                     .edits_drawing = true};
+  return command_entry(id, title, {}, {}, arguments, nullptr, handler);
 }
 
 CommandSpec cell_command(std::string_view id, std::string_view title, std::string_view arguments,
                          CommandFactory factory, CommandHandler handler) {
-  CommandSpec entry = grid_edit(id, title, arguments, handler);
-  entry.factory = factory;
-  return entry;
+  return command_entry(id, title, {}, {}, arguments, factory, handler);
 }
 
 }  // namespace

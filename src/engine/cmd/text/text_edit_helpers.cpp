@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "doc/anno_scales.h"
+
 namespace quodra::engine {
 
 std::string single_line_text(std::string_view text) {
@@ -54,11 +56,8 @@ double direction_angle(geom::Vec2 from, geom::Vec2 to) {
 }
 
 doc::Entity strip_annotation_scales(const doc::Entity& entity) {
-  const bool annotative_kind = entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>() ||
-                               entity.kind.is<doc::Insert>() || entity.kind.is<doc::Dimension>() ||
-                               entity.kind.is<doc::MLeader>() || entity.kind.is<doc::Hatch>();
   doc::Entity out = entity;
-  if (annotative_kind) out.common.anno_scales.clear();
+  if (doc::takes_anno_scales(entity.kind)) out.common.anno_scales.clear();
   return out;
 }
 

@@ -105,15 +105,7 @@ HandlerResult pan_by_view_fraction(Session& session, double fx, double fy) {
 CommandSpec view_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                        std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
                        bool transparent, CommandFactory factory) {
-  CommandSpec e;
-  e.id = id;
-  e.title = title;
-  e.menu_path = std::move(menu);
-  e.aliases = std::move(aliases);
-  e.argument_text = argument_text;
-  e.factory = factory;
-  e.precondition = require_document;
-  e.handler = handler;
+  CommandSpec e = command_entry(id, title, std::move(menu), std::move(aliases), argument_text, factory, handler, false);
   e.transparent = transparent;
   return e;
 }
