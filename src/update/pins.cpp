@@ -14,7 +14,6 @@
 
 #include "base/json_sax.h"
 #include "base/json_parse.h"
-#include "base/json_limited_sax.h"
 #include "update/folders.h"
 #include "update/log.h"
 #include "base/overloads.h"
