@@ -17,7 +17,7 @@
 
 namespace {
 
-const quodra::doc::Drawing* mixed100k() {
+const quodra::doc::Drawing* mixed100k_file() {
   static std::unique_ptr<quodra::doc::Drawing> d = [] {
     const char* dir = std::getenv("QUODRA_DXF_BENCH_DATA");
     auto path = (std::filesystem::path(dir ? dir : "dxf-bench/data") / "mixed100k.dxf").string();
@@ -29,7 +29,7 @@ const quodra::doc::Drawing* mixed100k() {
 
 template <class F>
 void run(benchmark::State& state, F&& output) {
-  const quodra::doc::Drawing* d = mixed100k();
+  const quodra::doc::Drawing* d = mixed100k_file();
   if (!d) {
     state.SkipWithError("missing mixed100k.dxf: generate it with gen_perf.py");
     return;
@@ -61,7 +61,7 @@ BENCHMARK(BM_ExportPng1000Mixed100k)->Unit(benchmark::kMillisecond);
 // The rasteriser and PNG encoder alone, on a display list of the drawing rendered once
 // (curves flattened to a quarter pixel, as the picture export does).
 void BM_RenderPng1000Mixed100k(benchmark::State& state) {
-  const quodra::doc::Drawing* d = mixed100k();
+  const quodra::doc::Drawing* d = mixed100k_file();
   if (!d) {
     state.SkipWithError("missing mixed100k.dxf: generate it with gen_perf.py");
     return;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace quodra;
 
-std::vector<doc::Entity> lines(std::size_t n) {
+std::vector<doc::Entity> line_entities(std::size_t n) {
   std::vector<doc::Entity> out(n);
   for (std::size_t i = 0; i < n; ++i) {
     double x = double(i) * 0.1;
@@ -23,7 +23,7 @@ std::vector<doc::Entity> lines(std::size_t n) {
 }
 
 void BM_EntityJsonText(benchmark::State& state) {
-  auto es = lines(10000);
+  auto es = line_entities(10000);
   std::string sink;
   for (auto _ : state) {
     sink.clear();
@@ -35,7 +35,7 @@ void BM_EntityJsonText(benchmark::State& state) {
 BENCHMARK(BM_EntityJsonText)->Unit(benchmark::kMillisecond);
 
 void BM_EntityJsonValue(benchmark::State& state) {
-  auto es = lines(10000);
+  auto es = line_entities(10000);
   for (auto _ : state)
     for (const auto& e : es) benchmark::DoNotOptimize(engine::entity_kind_to_json_value(e.kind));
   state.SetItemsProcessed(state.iterations() * std::int64_t(es.size()));
@@ -43,7 +43,7 @@ void BM_EntityJsonValue(benchmark::State& state) {
 BENCHMARK(BM_EntityJsonValue)->Unit(benchmark::kMillisecond);
 
 void BM_EntityIsFinite(benchmark::State& state) {
-  auto es = lines(100000);
+  auto es = line_entities(100000);
   for (auto _ : state) {
     std::size_t finite = 0;
     for (const auto& e : es) finite += engine::entity_is_finite(e);
@@ -56,7 +56,7 @@ BENCHMARK(BM_EntityIsFinite)->Unit(benchmark::kMillisecond);
 void BM_PropertyRowsOfLines(benchmark::State& state) {
   doc::Drawing d = doc::new_drawing();
   std::vector<std::uint64_t> handles;
-  for (auto& e : lines(100000)) handles.push_back(doc::add_entity(d, doc::Space::model(), e.common, e.kind)->value);
+  for (auto& e : line_entities(100000)) handles.push_back(doc::add_entity(d, doc::Space::model(), e.common, e.kind)->value);
   for (auto _ : state) benchmark::DoNotOptimize(engine::property_rows(d, handles));
   state.SetItemsProcessed(state.iterations() * std::int64_t(handles.size()));
 }

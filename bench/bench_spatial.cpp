@@ -26,19 +26,19 @@ doc::Drawing lines_drawing(int n) {
   return d;
 }
 
-const doc::Drawing& big() {
+const doc::Drawing& lines200k() {
   static const doc::Drawing d = lines_drawing(200000);
   return d;
 }
 
 void BM_SpatialBuild200k(benchmark::State& state) {
-  const doc::Drawing& d = big();
+  const doc::Drawing& d = lines200k();
   for (auto _ : state) benchmark::DoNotOptimize(engine::SpatialIndex::build(d, d.model));
 }
 BENCHMARK(BM_SpatialBuild200k)->Unit(benchmark::kMillisecond);
 
 void BM_SpatialWindowQuery(benchmark::State& state) {
-  const doc::Drawing& d = big();
+  const doc::Drawing& d = lines200k();
   engine::SpatialIndex index = engine::SpatialIndex::build(d, d.model);
   std::size_t found = 0;
   for (auto _ : state) {
@@ -51,7 +51,7 @@ void BM_SpatialWindowQuery(benchmark::State& state) {
 BENCHMARK(BM_SpatialWindowQuery)->Unit(benchmark::kMicrosecond);
 
 void BM_SpatialPatchOneEdit(benchmark::State& state) {
-  doc::Drawing d = big();
+  doc::Drawing d = lines200k();
   engine::SpatialIndex index = engine::SpatialIndex::build(d, d.model);
   double x = 0;
   for (auto _ : state) {

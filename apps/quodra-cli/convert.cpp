@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "assistant/saturating.h"
 #include "base/utf8.h"
 #include "cli_main.h"
 #include "drawing_files.h"
@@ -14,8 +15,6 @@
 namespace quodra::cli {
 
 namespace {
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }
 
 std::string entries_text(const std::map<std::string, std::uint64_t>& m) {
   std::string s;
@@ -47,7 +46,7 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
   // output will lack it.
   for (const std::string& w : d.warnings) print_note(ctx, fmt::format("{}: {}", args.input, w));
   std::uint64_t unread = 0;
-  for (const auto& [k, v] : d.left_out_counts) unread = sat_add(unread, v);
+  for (const auto& [k, v] : d.left_out_counts) unread = assistant::sat_add(unread, v);
   if (unread != 0)
     print_note(ctx, fmt::format("{}: {} {} could not be read and are left out ({})", args.input, unread,
                                 unread == 1 ? "record" : "records", entries_text(d.left_out_counts)));
@@ -58,8 +57,8 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
     d.model.for_each([&](const doc::Entity& e) {
       if (const auto* u = e.kind.get_if<doc::Unknown>()) {
         auto& n = unknown[u->dxf_type];
-        n = sat_add(n, 1);
-        total = sat_add(total, 1);
+        n = assistant::sat_add(n, 1);
+        total = assistant::sat_add(total, 1);
       }
     });
     if (total != 0)

@@ -26,7 +26,7 @@ namespace quodra::app {
 namespace {
 
 using Json = nlohmann::json;
-constexpr std::string_view kTarget = "quodra::control_server";
+constexpr std::string_view kControlLogTarget = "quodra::control_server";
 constexpr std::size_t kReadBuffer = 8192;
 constexpr std::size_t kMaxIdBytes = 4096;
 constexpr std::size_t kMaxSmallString = 256;
@@ -382,7 +382,7 @@ std::expected<ControlServerStarted, std::string> start_control_server(std::uint1
       ::listen(listener, 64) != 0) {
     std::string text = fmt::format("control server failed to bind 127.0.0.1:{}: {}", port, std::strerror(errno));
     if (listener >= 0) ::close(listener);
-    log(Level::Error, kTarget, text);
+    log(Level::Error, kControlLogTarget, text);
     return std::unexpected(text);
   }
   socklen_t length = sizeof address;
@@ -398,12 +398,12 @@ std::expected<ControlServerStarted, std::string> start_control_server(std::uint1
   if (token_error) {
     ::close(listener);
     std::string text = fmt::format("control server not started: could not write the control token: {}", *token_error);
-    log(Level::Error, kTarget, text);
+    log(Level::Error, kControlLogTarget, text);
     return std::unexpected(text);
   }
   ControlServerStarted started{bound, {}};
   if (auto path = mcp::control_token_path(bound)) started.token_path = *path;
-  log(Level::Info, kTarget,
+  log(Level::Info, kControlLogTarget,
       fmt::format("control server listening on 127.0.0.1:{} (token in {})", bound, started.token_path.string()));
 
   auto shared = std::make_shared<Shared>();

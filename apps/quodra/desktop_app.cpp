@@ -51,7 +51,6 @@ namespace quodra::app {
 
 namespace {
 
-constexpr std::string_view kTarget = "quodra";
 constexpr auto kSaveInterval = std::chrono::seconds(30);
 // At most 240 frames a second when presenting without vertical sync.
 constexpr auto kMinFrameInterval = std::chrono::nanoseconds(4166666);
@@ -260,7 +259,7 @@ std::shared_ptr<ui::WindowFrame> make_window_frame(GLFWwindow* w, bool ribbon_wo
 void set_window_icon(GLFWwindow* w) {
   auto icon = decode_png_rgba(app_icon_png());
   if (!icon) {
-    log(Level::Warn, kTarget, fmt::format("app icon: {}", icon.error()));
+    log(Level::Warn, kAppLogTarget, fmt::format("app icon: {}", icon.error()));
     return;
   }
   GLFWimage image{icon->width, icon->height, icon->pixels.data()};
@@ -270,7 +269,7 @@ void set_window_icon(GLFWwindow* w) {
 void make_private_folder(const std::filesystem::path& folder, std::string_view what) {
   std::error_code ec;
   if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
-  if (ec) log(Level::Warn, kTarget, fmt::format("no {} {}: {}", what, folder.string(), ec.message()));
+  if (ec) log(Level::Warn, kAppLogTarget, fmt::format("no {} {}: {}", what, folder.string(), ec.message()));
 }
 
 }  // namespace
@@ -289,7 +288,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     std::error_code ec;
     std::filesystem::create_directories(*app.session.routine_folder, ec);
     if (ec)
-      log(Level::Warn, kTarget,
+      log(Level::Warn, kAppLogTarget,
           fmt::format("no routines folder {}: {}", app.session.routine_folder->string(), ec.message()));
   }
   app.window.request_repaint = [] { g_wakeup.now(); };
@@ -316,7 +315,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
       startup.env, ui::restore_workspace(startup.env.config_dir), app.session, *app.store));
   for (const std::string& line : settings_->start_stderr) std::fprintf(stderr, "%s\n", line.c_str());
   for (const std::string& notice : settings_->start_notices) {
-    log(Level::Warn, kTarget, notice);
+    log(Level::Warn, kAppLogTarget, notice);
     ui::set_status_message(app, notice);
   }
   flags_from_settings(*settings_, app.flags);
@@ -433,7 +432,7 @@ void DesktopApp::save() {
   if (state_->services.save_state) state_->services.save_state(*state_);
   if (!state_->store) return;
   if (auto written = state_->store->flush(); !written) {
-    if (written.error() != last_store_error_) log(Level::Warn, kTarget, fmt::format("settings not saved: {}", written.error()));
+    if (written.error() != last_store_error_) log(Level::Warn, kAppLogTarget, fmt::format("settings not saved: {}", written.error()));
     last_store_error_ = written.error();
   } else {
     last_store_error_.clear();
@@ -473,7 +472,7 @@ bool restart_without_msaa(const std::vector<std::string>& args) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return false;
-  log(Level::Warn, kTarget, "the graphics card refused the window with smoothing: starting again with VANTEL_MSAA=0");
+  log(Level::Warn, kAppLogTarget, "the graphics card refused the window with smoothing: starting again with VANTEL_MSAA=0");
   std::vector<std::string> env_text = environment_without_msaa(environ);
   std::vector<char*> envp, argv;
   std::string program = self.string();
@@ -545,7 +544,7 @@ LoopResult run_window_loop(StartupState startup) {
   LoopResult result;
   {
     DesktopApp app(std::move(startup), window);
-    log(Level::Debug, kTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
+    log(Level::Debug, kAppLogTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
     ui::AppState& state = app.state();
     glfwShowWindow(window);
     glfwSetWindowUserPointer(window, &app);
@@ -614,7 +613,7 @@ LoopResult run_window_loop(StartupState startup) {
       if (state.cancel_close) state.cancel_close = false;
       if (first_frame) {
         first_frame = false;
-        log(Level::Info, kTarget, fmt::format("first frame on screen {:.0f} ms after start", ui::program_ms()));
+        log(Level::Info, kAppLogTarget, fmt::format("first frame on screen {:.0f} ms after start", ui::program_ms()));
       }
       // The toolkit settles hovering and layout over a few frames after any input.
       if (!events.empty()) g_wakeup.repaint = true;

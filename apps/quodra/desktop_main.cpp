@@ -20,8 +20,6 @@ namespace quodra::app {
 
 namespace {
 
-constexpr std::string_view kTarget = "quodra";
-
 std::optional<std::string> env_value(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::optional<std::string>(v) : std::nullopt;
@@ -52,11 +50,11 @@ int desktop_main(int argc, char** argv) {
   if (sink) {
     if (!state_dir) {
       sink->stop();
-      log(Level::Warn, kTarget, "no log file: no settings directory (an empty VANTEL_CONFIG_DIR turns it off)");
+      log(Level::Warn, kAppLogTarget, "no log file: no settings directory (an empty VANTEL_CONFIG_DIR turns it off)");
     } else if (auto path = sink->open_file(*state_dir / "logs"); !path) {
-      log(Level::Warn, kTarget, fmt::format("no log file: {}", path.error()));
+      log(Level::Warn, kAppLogTarget, fmt::format("no log file: {}", path.error()));
     } else {
-      log(Level::Info, kTarget,
+      log(Level::Info, kAppLogTarget,
           fmt::format("quodra {} (linux x86_64), log file {}", program_version_text(), path->string()));
     }
   }

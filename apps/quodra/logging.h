@@ -31,6 +31,8 @@ struct LogFilter {
   Level max_level() const;
 };
 
+/// The target of the program's own records.
+inline constexpr std::string_view kAppLogTarget = "quodra";
 inline constexpr std::string_view kDefaultLogFilter = "warn,vantel*=info,quodra*=info";
 inline constexpr std::string_view kLogFilterVariable = "QUODRA_LOG";
 

@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using ui::SpaceMouseStatus;
 
-constexpr std::string_view kTarget = "quodra::spacemouse";
+constexpr std::string_view kSpaceMouseLogTarget = "quodra::spacemouse";
 constexpr std::uint16_t kVendors[] = {0x256F, 0x046D};
 constexpr std::uint16_t kGenericDesktop = 1, kMultiAxisController = 8;
 constexpr auto kStale = 250ms;
@@ -149,7 +149,7 @@ void set_spacemouse_status(SpaceMouseShared& shared, const std::function<void()>
     shared.last_motion.reset();
     shared.zoom_extents_requested = false;
   }
-  if (message) log(Level::Warn, kTarget, fmt::format("3D mouse: {}", *message));
+  if (message) log(Level::Warn, kSpaceMouseLogTarget, fmt::format("3D mouse: {}", *message));
   wake();
 }
 

@@ -17,7 +17,7 @@
 namespace quodra::app {
 namespace {
 
-constexpr std::string_view kTarget = "quodra::update";
+constexpr std::string_view kUpdateLogTarget = "quodra::update";
 constexpr std::size_t kAddressLimit = 2048;
 constexpr std::streamsize kKeysFileLimit = 64 * 1024;
 
@@ -100,9 +100,9 @@ const update::AppDescriptor& desktop_update_app() {
                                      return v ? std::optional<std::string>(v) : std::nullopt;
                                    },
                                    warnings);
-    for (const std::string& w : warnings) log(Level::Warn, kTarget, w);
+    for (const std::string& w : warnings) log(Level::Warn, kUpdateLogTarget, w);
     if (a.api_base != update::AppDescriptor{}.api_base)
-      log(Level::Info, kTarget, fmt::format("update check asks {}", a.api_base));
+      log(Level::Info, kUpdateLogTarget, fmt::format("update check asks {}", a.api_base));
     return a;
   }();
   return app;
