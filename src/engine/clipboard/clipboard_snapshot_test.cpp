@@ -53,7 +53,7 @@ TEST(ClipboardMerge, CountsWhatItAddsAndRefusesWithoutHandles) {
   EXPECT_EQ(merged->styles, 1u);  // Notes
   EXPECT_EQ(merged->blocks, (BlockRenames{{"*U1", "*U2"}}));
   ASSERT_TRUE(into.blocks.contains("*U2"));
-  EXPECT_EQ(into.blocks.at("*U2")->entities.size(), 1u);
+  EXPECT_EQ(into.blocks.at("*U2")->entities.count(), 1u);
 
   // A saturated handle seed would give the copied line a handle that may be in use.
   doc::Drawing full = receiving();

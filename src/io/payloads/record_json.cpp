@@ -60,47 +60,6 @@ std::string wrong(std::string_view key, std::string_view expected, const Json& v
   return fmt::format("\"{}\" must be {}, not {}", key, expected, type_name(v));
 }
 
-std::optional<std::uint8_t> json_byte(const Json& v) {
-  if (!v.is_number_integer()) return std::nullopt;
-  if (v.is_number_unsigned()) {
-    auto x = v.get<std::uint64_t>();
-    return x <= 255 ? std::optional<std::uint8_t>(std::uint8_t(x)) : std::nullopt;
-  }
-  auto x = v.get<std::int64_t>();
-  return x >= 0 && x <= 255 ? std::optional<std::uint8_t>(std::uint8_t(x)) : std::nullopt;
-}
-
-std::expected<doc::Rgb, std::string> rgb_array(const Json& v) {
-  if (!v.is_array() || v.size() != 3) return std::unexpected(std::string("a true colour must be [r, g, b]"));
-  std::uint8_t c[3];
-  for (std::size_t i = 0; i < 3; ++i) {
-    auto b = json_byte(v[i]);
-    if (!b) return std::unexpected(std::string("a colour channel must be an integer from 0 to 255"));
-    c[i] = *b;
-  }
-  return doc::Rgb{c[0], c[1], c[2]};
-}
-
-std::expected<doc::Color, std::string> color_case(std::string_view kind, const Json* value) {
-  bool none = !value || value->is_null();
-  if (kind == "byLayer" || kind == "byBlock") {
-    if (!none) return std::unexpected(fmt::format("colour `{}` takes no value", kind));
-    return kind == "byLayer" ? doc::Color::by_layer() : doc::Color::by_block();
-  }
-  if (kind == "index" || kind == "true") {
-    if (!value) return std::unexpected(std::string("missing field `value`"));
-    if (kind == "index") {
-      auto b = json_byte(*value);
-      if (!b) return std::unexpected(std::string("a colour index must be an integer from 0 to 255"));
-      return doc::Color::index(*b);
-    }
-    auto rgb = rgb_array(*value);
-    if (!rgb) return std::unexpected(rgb.error());
-    return doc::Color{doc::Color::True{*rgb}};
-  }
-  return std::unexpected(fmt::format("unknown variant `{}`, expected one of `byLayer`, `byBlock`, `index`, `true`", kind));
-}
-
 }  // namespace
 
 std::expected<Json, std::string> parse_strict(std::string_view text, std::size_t cap) {
@@ -222,19 +181,7 @@ std::expected<std::size_t, std::string> read_enum(const Json& v, std::initialize
   return std::unexpected(fmt::format("\"{}\": unknown variant, expected one of {}", key, list));
 }
 
-std::expected<doc::Color, std::string> read_color(const Json& v) {
-  if (v.is_array()) {
-    if (v.size() != 2) return std::unexpected(std::string("a colour array must be [kind, value]"));
-    if (!v[0].is_string()) return std::unexpected(std::string("a colour kind must be a string"));
-    return color_case(v[0].get_ref<const std::string&>(), &v[1]);
-  }
-  if (!v.is_object()) return std::unexpected(std::string("a colour must be an object"));
-  auto k = v.find("kind");
-  if (k == v.end()) return std::unexpected(std::string("missing field `kind`"));
-  if (!k->is_string()) return std::unexpected(std::string("a colour kind must be a string"));
-  auto val = v.find("value");
-  return color_case(k->get_ref<const std::string&>(), val == v.end() ? nullptr : &*val);
-}
+std::expected<doc::Color, std::string> read_color(const Json& v) { return doc::color_from_value(v); }
 
 std::expected<std::optional<doc::Color>, std::string> read_optional_color(const Json& v) {
   if (v.is_null()) return std::optional<doc::Color>{};
@@ -267,38 +214,12 @@ std::expected<doc::Lineweight, std::string> read_lineweight(const Json& v) {
 }
 
 std::expected<std::optional<doc::Rgb>, std::string> read_plot_style_color(const Json& v) {
-  if (v.is_null()) return std::optional<doc::Rgb>{};
-  if (v.is_string()) {
-    std::string_view s = v.get_ref<const std::string&>();
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    while (!s.empty() && s.front() == '#') s.remove_prefix(1);
-    auto rgb = doc::parse_hex_rgb(s);
-    if (!rgb) return std::unexpected(std::string("colour must be \"#rrggbb\""));
-    return std::optional<doc::Rgb>(*rgb);
-  }
-  if (v.is_array()) {
-    auto rgb = rgb_array(v);
-    if (rgb) return std::optional<doc::Rgb>(*rgb);
-  }
+  auto rgb = doc::plot_color_from_value(v);
+  if (rgb || v.is_string()) return rgb;
   return std::unexpected(std::string("a plot style colour must be \"#rrggbb\" or [r, g, b], not ") + type_name(v));
 }
 
-Json color_json(const doc::Color& c) {
-  Json j = Json::object();
-  if (c.is_by_layer()) {
-    j["kind"] = "byLayer";
-  } else if (const auto* t = std::get_if<doc::Color::True>(&c.v)) {
-    j["kind"] = "true";
-    j["value"] = Json::array({t->value.r, t->value.g, t->value.b});
-  } else if (const auto* i = std::get_if<doc::Color::Index>(&c.v)) {
-    j["kind"] = "index";
-    j["value"] = i->value;
-  } else {
-    j["kind"] = "byBlock";
-  }
-  return j;
-}
+Json color_json(const doc::Color& c) { return doc::color_to_json(c); }
 
 Json lineweight_json(const doc::Lineweight& lw) {
   if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return "byLayer";
@@ -309,10 +230,7 @@ Json lineweight_json(const doc::Lineweight& lw) {
   return j;
 }
 
-Json plot_style_color_json(const std::optional<doc::Rgb>& rgb) {
-  if (!rgb) return nullptr;
-  return fmt::format("#{:02x}{:02x}{:02x}", rgb->r, rgb->g, rgb->b);
-}
+Json plot_style_color_json(const std::optional<doc::Rgb>& rgb) { return doc::rgb_to_json(rgb); }
 
 std::string compact(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
