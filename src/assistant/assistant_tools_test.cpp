@@ -83,7 +83,7 @@ TEST(AssistantTools, ResultsBecomeBlocksWithTheErrorFlag) {
     target.reply = c.reply;
     ToolRun r = run_tool_call(target, c.tool, Json{{"text", "x"}, {"command", "layer"}});
     EXPECT_EQ(r.error, c.error) << c.tool << r.blocks[0].dump();
-    if (c.first_text) EXPECT_EQ(r.blocks[0]["text"], c.first_text);
+    if (c.first_text) { EXPECT_EQ(r.blocks[0]["text"], c.first_text); }
   }
   target.reply = Json{{"pngBase64", "AAAA"}};
   ToolRun image = run_tool_call(target, "render", Json::object());

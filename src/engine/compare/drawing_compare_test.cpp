@@ -89,7 +89,7 @@ TEST(DrawingCompare, RefusalsAndClosing) {
                         {{{"data", "!!"}}, nullptr}}) {
     auto r = compare_handler(p.s, c.args);
     ASSERT_FALSE(r);
-    if (c.text) EXPECT_EQ(r.error().text(), c.text);
+    if (c.text) { EXPECT_EQ(r.error().text(), c.text); }
   }
   EXPECT_EQ(step_compare_region(p.s, +1).error().text(), "invalid parameters for `compare`: no comparison: run COMPARE first");
   ASSERT_TRUE(compare_handler(p.s, Json{{"document", " other "}}));

@@ -100,7 +100,8 @@ TEST(GeometryConversions, TrimRecords) {
   }
   const geom::Segment half_circle = geom::ArcSegment{{{0, 0}, 1, 0, geom::kPi}, true};
   const std::vector<Vec2> top{{0, 1}};
-  const auto& arc = std::get<geom::ArcSegment>(segment_gaps_at(half_circle, top).at(0)).arc;
+  const std::vector<geom::Segment> gaps = segment_gaps_at(half_circle, top);
+  const auto& arc = std::get<geom::ArcSegment>(gaps.at(0)).arc;
   EXPECT_NEAR(arc.start_angle, geom::kPi / 2 - geom::kPi * 1e-6, 1e-15);
   EXPECT_NEAR(arc.end_angle, geom::kPi / 2 + geom::kPi * 1e-6, 1e-15);
 

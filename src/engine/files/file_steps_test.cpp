@@ -53,7 +53,7 @@ TEST_F(FileSteps, TemplateChoice) {
                         {Json("x"), true, nullptr}}) {
     auto r = new_from_template(s, c.args);
     EXPECT_EQ(r.has_value(), c.handled) << c.args;
-    if (r && c.error) EXPECT_EQ(r->error().text(), c.error);
+    if (r && c.error) { EXPECT_EQ(r->error().text(), c.error); }
     if (r && !c.error) {
       ASSERT_FALSE(*r) << c.args;
       // The hooks are process-wide: a test program without them refuses before reading.

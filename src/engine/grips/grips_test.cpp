@@ -81,7 +81,7 @@ TEST(GripEdit, StretchTable) {
   for (const Case& c : cases) {
     auto r = stretch_grip(c.in, c.index, c.to);
     ASSERT_EQ(r.has_value(), c.out.has_value()) << c.what;
-    if (r) EXPECT_EQ(*r, *c.out) << c.what;
+    if (r) { EXPECT_EQ(*r, *c.out) << c.what; }
   }
 }
 

@@ -36,7 +36,7 @@ TEST(PointElevation, EachKindTellsItsZ) {
   for (const Case& c : cases) {
     const std::optional<double> z = entity_z_at_point(c.kind, c.x, c.y);
     ASSERT_EQ(z.has_value(), c.z.has_value()) << c.x << "," << c.y;
-    if (z) EXPECT_NEAR(*z, *c.z, 1e-12);
+    if (z) { EXPECT_NEAR(*z, *c.z, 1e-12); }
   }
 }
 

@@ -117,11 +117,6 @@ std::vector<doc::Entity> context_copies(const doc::Drawing& d, doc::Handle refer
   return out;
 }
 
-doc::ReferenceEdit* open_edit(DocumentSlot* slot) {
-  return slot && slot->drawing && slot->drawing->reference_edit ? &*doc::drawing_make_mut(slot->drawing).reference_edit
-                                                                 : nullptr;
-}
-
 Json handle_list(const std::vector<doc::Handle>& handles) {
   Json out = Json::array();
   for (doc::Handle h : handles) out.push_back(doc::handle_hex(h));

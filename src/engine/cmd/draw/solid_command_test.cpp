@@ -30,7 +30,7 @@ TEST(SolidCall, ChainsAndMessages) {
     HandlerResult r = call(s, "solid", c.args);
     EXPECT_EQ(r ? std::string("ok") : r.error().text(), c.error ? c.error : "ok") << c.args;
     EXPECT_EQ(model_of<doc::Solid>(s), c.solids) << c.args;
-    if (r) EXPECT_EQ((*r)["handles"].size(), c.solids.size());
+    if (r) { EXPECT_EQ((*r)["handles"].size(), c.solids.size()); }
   }
 }
 

@@ -115,7 +115,9 @@ TEST_F(ExchangeFixture, ImportMergesTablesBlocksAndModelSpace) {
   for (const auto& h : (*r)["handles"]) {
     const doc::Entity& e = **doc::entity_by_handle(after, *doc::parse_hex_handle(h.get<std::string>()));
     if (const auto* ins = e.kind.get_if<doc::Insert>()) refs.push_back(ins->block);
-    if (const auto* l = e.kind.get_if<doc::Line>()) EXPECT_EQ(l->a, (geom::Vec3{9, 0, 0}));  // turned, then moved
+    if (const auto* l = e.kind.get_if<doc::Line>()) {
+      EXPECT_EQ(l->a, (geom::Vec3{9, 0, 0}));  // turned, then moved
+    }
   }
   EXPECT_EQ(refs, (std::vector<std::string>{"DOOR", "*U2"}));
   EXPECT_EQ(doc().selection.size(), 3u);

@@ -98,7 +98,7 @@ TEST(FileCommands, OpenFailures) {
     const auto* p = std::get_if<CommandError::InvalidParams>(&r.error().v);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->name, "open");
-    if (!c.message.empty()) EXPECT_EQ(p->message, c.message);
+    if (!c.message.empty()) { EXPECT_EQ(p->message, c.message); }
   }
   EXPECT_EQ(s.documents.size(), 1u);
 }

@@ -33,7 +33,7 @@ TEST(DrawingInspect, EmptyDrawingAndLimits) {
                         {{{"entities", false}}, std::nullopt}, {{{"entities", 0}}, 3}, {Json("x"), 3}}) {
     Json out = *drawing_inspect_api(s, c.args);
     EXPECT_EQ(out.contains("entities"), c.listed.has_value()) << c.args;
-    if (c.listed) EXPECT_EQ(out["entities"].size(), *c.listed) << c.args;
+    if (c.listed) { EXPECT_EQ(out["entities"].size(), *c.listed) << c.args; }
   }
   Json first = (*drawing_inspect_api(s, Json::object()))["entities"][0];
   EXPECT_EQ(first["handle"], "100");

@@ -27,7 +27,7 @@ TEST(ViewportScaleText, ReadsNumbersRatiosAndFactors) {
   for (const Case& c : cases) {
     auto got = parse_viewport_scale(c.value);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.value.dump();
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.want) << c.value.dump();
+    if (got) { EXPECT_DOUBLE_EQ(*got, *c.want) << c.value.dump(); }
   }
 }
 

@@ -166,7 +166,7 @@ TEST_F(PeditCall, SplineSamplesByTheSegmentsSetting) {
       EXPECT_NEAR(geom::length(pl.vertices.front().p - pts.front()), 0, 1e-12);
       EXPECT_NEAR(geom::length(pl.vertices.back().p - pts.back()), 0, 1e-12);
       // A three-vertex spline is a parabola: its middle sample is (5, 2.5).
-      if (c.vertices % 2 == 1) EXPECT_NEAR(geom::length(pl.vertices[c.vertices / 2].p - Vec2{5, 2.5}), 0, 1e-9);
+      if (c.vertices % 2 == 1) { EXPECT_NEAR(geom::length(pl.vertices[c.vertices / 2].p - Vec2{5, 2.5}), 0, 1e-9); }
     }
   }
   // A huge vertex count still gives at most one piece per span.

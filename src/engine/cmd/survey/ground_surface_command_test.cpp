@@ -42,7 +42,7 @@ TEST_F(GroundSurfaceCommand, ThreePointsThenAReplacingRun) {
   EXPECT_EQ((*r)["message"], "Ground surface on layer SURVEY-TIN: 1 triangle from 3 points");
   EXPECT_EQ(faces_on("SURVEY-TIN"), 1u);
   for (const doc::Layer& l : drawing().layers)
-    if (l.name == "SURVEY-TIN") EXPECT_EQ(l.color, doc::Color::index(8));
+    if (l.name == "SURVEY-TIN") { EXPECT_EQ(l.color, doc::Color::index(8)); }
 
   auto again = call("tincreate", Json{{"handles", hexes(pts)}, {"layer", "survey-tin"}});
   ASSERT_TRUE(again);

@@ -161,7 +161,7 @@ TEST_F(TableLinks, UnreadableFilesKeepTheCells) {
 
   // Three links, one file gone: two updated, one error line.
   doc::Table base = table(h);
-  for (const std::string& name : {"one.csv", "two.csv"}) {
+  for (const char* name : {"one.csv", "two.csv"}) {
     file(name, "v\n");
     base.data_link = doc::DataLink{(folder / name).string(), 0};
     add(doc::EntityKind(base));
