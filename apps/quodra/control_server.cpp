@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -116,10 +119,20 @@ class HeadSax {
   Slot slot_ = Slot::None;
 };
 
+// A connection that has not yet sent the token. When every slot is taken, the oldest
+// of these makes room for a newcomer, so idle strangers never lock the token holder
+// out; it is shut down by the listener and its slot handed over.
+struct Untrusted {
+  int fd;
+  bool evicted = false;
+};
+
 struct Shared {
   std::string token;
   ControlLimits limits;
   std::atomic<std::uint32_t> live{0};
+  std::mutex untrusted_mutex;
+  std::list<Untrusted> untrusted;  // oldest first
   std::atomic<std::uint64_t> in_flight{0};
   std::shared_ptr<ui::UiRequestQueue> queue;
   std::function<void()> wake;
@@ -127,9 +140,12 @@ struct Shared {
 
 class Connection {
  public:
-  Connection(int fd, std::shared_ptr<Shared> shared) : fd_(fd), shared_(std::move(shared)) {}
+  Connection(int fd, std::shared_ptr<Shared> shared, std::list<Untrusted>::iterator entry)
+      : fd_(fd), shared_(std::move(shared)), entry_(entry),
+        token_deadline_(std::chrono::steady_clock::now() + shared_->limits.token_timeout) {}
   ~Connection() {
     release_held();
+    trust();
     if (fd_ >= 0) ::close(fd_);
   }
   void serve();
@@ -146,6 +162,14 @@ class Connection {
     shared_->in_flight.fetch_sub(held_);
     held_ = 0;
   }
+  // Leaves the list of connections that may be shut down for a newcomer.
+  void trust() {
+    if (trusted_) return;
+    std::lock_guard lock(shared_->untrusted_mutex);
+    evicted_ = entry_->evicted;
+    shared_->untrusted.erase(entry_);
+    trusted_ = true;
+  }
 
   int fd_;
   std::shared_ptr<Shared> shared_;
@@ -154,6 +178,10 @@ class Connection {
   std::string line_;
   std::uint64_t held_ = 0;
   bool authenticated_ = false;
+  std::list<Untrusted>::iterator entry_;
+  std::chrono::steady_clock::time_point token_deadline_;
+  bool trusted_ = false;  // sent a request with the token
+  bool evicted_ = false;
 };
 
 Connection::Read Connection::read_line(std::uint64_t limit, std::string& failure) {
@@ -161,6 +189,17 @@ Connection::Read Connection::read_line(std::uint64_t limit, std::string& failure
   bool any = false;
   for (;;) {
     if (consumed_ == fill_) {
+      if (!trusted_) {
+        // Before the token the whole wait is bounded, however slowly bytes trickle in.
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(token_deadline_ -
+                                                                          std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds(0)) {
+          if (!any) return Read::End;
+          failure = "request line not completed in time; closing the connection";
+          return Read::Failed;
+        }
+        set_timeout(fd_, SO_RCVTIMEO, std::min(left, shared_->limits.read_timeout), nullptr);
+      }
       ssize_t n;
       do n = ::recv(fd_, buffer_, kReadBuffer, 0);
       while (n < 0 && errno == EINTR);
@@ -243,6 +282,11 @@ bool Connection::answer(std::string_view raw) {
     send_all(fd_, unauthorized_reply(id));
     return false;
   }
+  if (!trusted_) {
+    trust();
+    if (evicted_) return false;  // shut down for a newcomer while this line arrived
+    set_timeout(fd_, SO_RCVTIMEO, shared_->limits.read_timeout, nullptr);
+  }
   auto [ui_request, waiter] = ui::new_ui_request(method->get<std::string>(), std::move(params), false);
   std::string reply;
   switch (shared_->queue->post(std::move(ui_request))) {
@@ -300,22 +344,39 @@ void accept_control_connections(int listener, std::shared_ptr<Shared> shared) {
       continue;
     }
     set_timeout(fd, SO_SNDTIMEO, shared->limits.write_timeout, nullptr);
-    if (shared->live.fetch_add(1) >= shared->limits.max_connections) {
-      shared->live.fetch_sub(1);
-      send_all(fd, refusal_line("too many control connections"));
-      ::close(fd);
-      continue;
+    std::list<Untrusted>::iterator entry;
+    {
+      std::lock_guard lock(shared->untrusted_mutex);
+      if (shared->live.fetch_add(1) >= shared->limits.max_connections) {
+        auto oldest = std::find_if(shared->untrusted.begin(), shared->untrusted.end(),
+                                   [](const Untrusted& u) { return !u.evicted; });
+        if (oldest == shared->untrusted.end()) {
+          shared->live.fetch_sub(1);
+          send_all(fd, refusal_line("too many control connections"));
+          ::close(fd);
+          continue;
+        }
+          // The oldest connection without the token gives its slot to the newcomer.
+        oldest->evicted = true;
+        ::shutdown(oldest->fd, SHUT_RDWR);
+        // Its thread ends at once and gives the count back then.
+      }
+      entry = shared->untrusted.insert(shared->untrusted.end(), Untrusted{fd});
     }
     try {
-      std::thread([fd, shared] {
+      std::thread([fd, shared, entry] {
         try {
-          Connection(fd, shared).serve();
+          Connection(fd, shared, entry).serve();
         } catch (...) {
           ui::report_failure(ui::current_failure_info());
         }
         shared->live.fetch_sub(1);
       }).detach();
     } catch (...) {
+      {
+        std::lock_guard lock(shared->untrusted_mutex);
+        shared->untrusted.erase(entry);
+      }
       ::close(fd);
       shared->live.fetch_sub(1);
     }

@@ -29,6 +29,8 @@ struct ControlLimits {
   std::uint64_t max_line_bytes_before_token = 65536;
   std::uint64_t in_flight_byte_budget = 536870912;
   std::chrono::milliseconds read_timeout{600000};
+  /// How long a new connection may take to send its first request with the token.
+  std::chrono::milliseconds token_timeout{5000};
   std::chrono::milliseconds write_timeout{30000};
   std::chrono::milliseconds reply_wait{60000};
 };

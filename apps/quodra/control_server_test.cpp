@@ -229,6 +229,30 @@ TEST_F(Server, ConnectionsAreLimited) {
   EXPECT_EQ(d.line(), R"({"id":4,"ok":true,"result":"ping"})");
 }
 
+TEST_F(Server, StrangersWithoutTheTokenNeitherLingerNorLockTheHolderOut) {
+  ControlLimits limits;
+  limits.max_connections = 2;
+  limits.token_timeout = 400ms;
+  start(limits);
+  Client idle(port), slow(port);
+  slow.send("{\"method\"");  // a line that trickles and never ends
+  std::this_thread::sleep_for(50ms);
+  // Both slots are taken by connections without the token: the oldest makes room.
+  Client holder(port);
+  holder.send(request("ping", 1));
+  EXPECT_EQ(holder.line(), R"({"id":1,"ok":true,"result":"ping"})");
+  EXPECT_TRUE(idle.closed());
+  // The other one is closed when its time to send the token runs out, however it trickles.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(150ms);
+    slow.send(" ");
+  }
+  EXPECT_EQ(slow.line(), R"({"error":"request line not completed in time; closing the connection","ok":false})");
+  // The holder, having sent the token, keeps its connection past that time.
+  holder.send(request("ping", 2));
+  EXPECT_EQ(holder.line(), R"({"id":2,"ok":true,"result":"ping"})");
+}
+
 TEST(ControlServerParts, HttpAndTokens) {
   EXPECT_TRUE(looks_like_http("GET /"));
   EXPECT_TRUE(looks_like_http("OPTIONS * HTTP/1.1"));
