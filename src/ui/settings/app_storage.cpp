@@ -21,6 +21,10 @@ std::expected<json, std::string> read_store(const std::filesystem::path& path) {
   auto parsed = base::parse_json_as<json>(**bytes);
   if (!parsed) return std::unexpected(fmt::format("{}: {}", path.string(), parsed.error()));
   if (!parsed->is_object()) return std::unexpected(path.string() + ": not a JSON object");
+  for (const auto& [key, value] : parsed->items())
+    if (!value.is_string())
+      return std::unexpected(fmt::format("{}: `{}` holds {} where a text was expected", path.string(), key,
+                                         value.type_name()));
   return std::move(*parsed);
 }
 
@@ -32,13 +36,17 @@ AppStorage AppStorage::open(const std::optional<std::filesystem::path>& settings
   if (!settings_folder) return s;
   s.path_ = *settings_folder / "ui-storage.json";
   auto read = read_store(*s.path_);
-  if (read) {
+  if (read)
     s.entries_ = std::move(*read);
-  } else {
-    s.disabled_ = true;
-    s.notice_ = "Preferences could not be read; their file was left unchanged. " + read.error();
-  }
+  else
+    s.keep_file_as_is(read.error());
   return s;
+}
+
+void AppStorage::keep_file_as_is(std::string_view problem) {
+  if (disabled_) return;
+  disabled_ = true;
+  notice_ = "Preferences could not be read; their file was left unchanged. " + std::string(problem);
 }
 
 std::optional<std::string> AppStorage::get(std::string_view key) const {

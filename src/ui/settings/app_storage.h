@@ -31,6 +31,10 @@ class AppStorage {
   /// again.
   std::expected<void, std::string> flush();
 
+  /// Keeps the file as it is for this run (nothing is written over it), for a value in
+  /// it that the program cannot take; the problem becomes the notice.
+  void keep_file_as_is(std::string_view problem);
+
   /// Set when the file could not be read: the text to show the user.
   const std::optional<std::string>& notice() const { return notice_; }
   const std::optional<std::filesystem::path>& path() const { return path_; }

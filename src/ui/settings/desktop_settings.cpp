@@ -4,7 +4,7 @@
 namespace quodra::ui {
 
 DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,
-                                       const AppStorage& storage) {
+                                       AppStorage& storage) {
   DesktopSettings s;
   s.ui = default_ui_state();
   s.system_cursor_at_start = env.system_cursor == Switch::On;
@@ -14,19 +14,25 @@ DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace
     s.start_stderr.push_back(workspace_restore_stderr_line(*restored.message));
     s.start_notices.push_back(*restored.message);
   }
-  if (storage.notice()) {
-    s.start_stderr.push_back("Quodra preferences: " + *storage.notice());
-    s.start_notices.push_back(*storage.notice());
-  }
-
   const std::optional<std::string> stored_prefs = storage.get(kPrefsKey);
   s.prefs.workspace_from_file = restored.state.has_value();
   if (restored.state)
     s.ui = std::move(*restored.state);
   else if (!stored_prefs)
     apply_workspace_kind(s.ui, WorkspaceKind::Ribbon);  // a first start
-  if (auto profile = storage.get(kProfileKey)) restore_options(s.options, session, *profile);
-  if (stored_prefs) load_ui_state(s.ui, s.prefs, *stored_prefs);
+  // What is valid is applied; a value of the wrong kind keeps the whole file as the
+  // user left it, rather than writing defaults over it at exit.
+  const auto where = [&](std::string problem) {
+    return storage.path() ? storage.path()->string() + ": " + problem : problem;
+  };
+  if (auto profile = storage.get(kProfileKey))
+    if (auto problem = restore_options(s.options, session, *profile)) storage.keep_file_as_is(where(*problem));
+  if (stored_prefs)
+    if (auto problem = load_ui_state(s.ui, s.prefs, *stored_prefs)) storage.keep_file_as_is(where(*problem));
+  if (storage.notice()) {
+    s.start_stderr.push_back("Quodra preferences: " + *storage.notice());
+    s.start_notices.push_back(*storage.notice());
+  }
   return s;
 }
 

@@ -53,6 +53,6 @@ struct DesktopSettings {
 /// the stored preferences. The store is the program's own (other parts keep their keys in
 /// it too), so one writer owns the file.
 DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,
-                                       const AppStorage& storage);
+                                       AppStorage& storage);
 
 }  // namespace quodra::ui

@@ -72,5 +72,36 @@ TEST(DesktopSettingsTest, DamagedFilesAreNamedAtStart) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{oops");
 }
 
+TEST(DesktopSettingsTest, AStoreOfValidJsonWithValuesOfTheWrongKindIsNamedAndKept) {
+  struct Case {
+    std::string text;
+    std::string named;
+  };
+  const Case cases[] = {
+      {R"({"vantel.prefs": {"theme": "dark"}})", "`vantel.prefs` holds object where a text was expected"},
+      {R"({"vantel.prefs": "{\"theme\": 5, \"animations\": \"off\"}"})",
+       "the preference `theme` holds number where string was expected"},
+      {R"({"vantel.prefs": "[1]"})", "the preferences are not a JSON object"},
+      {R"({"vantel.profile": "{\"interfaceScale\": \"big\"}"})",
+       "the stored option `interfaceScale` was refused: interfaceScale must be from 0.5 to 3"},
+      {R"({"vantel.profile": "{\"sysvars\": 7}"})", "the stored `sysvars` hold number where an object was expected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::TempDir tmp;
+    std::ofstream(tmp.path / "ui-storage.json") << c.text;
+    engine::Session session = engine::new_session();
+    OneRun run = start(tmp.path, session);
+    ASSERT_EQ(run.settings.start_notices.size(), 1u);
+    const std::string& notice = run.settings.start_notices[0];
+    EXPECT_TRUE(notice.starts_with("Preferences could not be read; their file was left unchanged.")) << notice;
+    EXPECT_NE(notice.find("ui-storage.json"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    EXPECT_TRUE(save(run, session));
+    std::ifstream kept(tmp.path / "ui-storage.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui

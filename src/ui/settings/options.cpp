@@ -127,17 +127,27 @@ std::string options_to_json(const AppOptions& o, const engine::Session& session)
   return base::json_text(profile);
 }
 
-void restore_options(AppOptions& options, engine::Session& session, std::string_view text) {
-  if (text.size() > kProfileLimit) return;
+std::optional<std::string> restore_options(AppOptions& options, engine::Session& session, std::string_view text) {
+  if (text.size() > kProfileLimit) return fmt::format("the stored options exceed {} bytes", kProfileLimit);
   auto profile = base::parse_json_as<json>(text);
-  if (!profile || !profile->is_object()) return;
-  if (auto it = profile->find("sysvars"); it != profile->end()) engine::apply_drafting_settings(session, *it);
+  if (!profile) return "the stored options are not JSON: " + profile.error();
+  if (!profile->is_object()) return std::string("the stored options are not a JSON object");
+  std::optional<std::string> problem;
+  if (auto it = profile->find("sysvars"); it != profile->end()) {
+    if (it->is_object())
+      engine::apply_drafting_settings(session, *it);
+    else
+      problem = fmt::format("the stored `sysvars` hold {} where an object was expected", it->type_name());
+  }
   PendingOptions pending{options, std::nullopt, options.system_cursor};
   for (std::string_view key : OPTION_KEYS)
-    if (auto it = profile->find(std::string(key)); it != profile->end()) (void)set_option(key, *it, pending);
+    if (auto it = profile->find(std::string(key)); it != profile->end())
+      if (auto refused = set_option(key, *it, pending); refused && !problem)
+        problem = fmt::format("the stored option `{}` was refused: {}", key, *refused);
   const bool cursor_on = options.system_cursor;
   options = pending.options;
   options.system_cursor = cursor_on || pending.options.system_cursor;
+  return problem;
 }
 
 }  // namespace quodra::ui

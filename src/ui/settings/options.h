@@ -63,7 +63,8 @@ std::string options_to_json(const AppOptions& options, const engine::Session& se
 /// Applies a stored profile once at start: its drafting settings first, then each
 /// option that passes the setter's check. A text over 64 KiB, not JSON or not an
 /// object changes nothing. A stored false never turns off a system cursor that the
-/// environment turned on.
-void restore_options(AppOptions& options, engine::Session& session, std::string_view text);
+/// environment turned on. Gives the first refusal of a stored value (or that the text is
+/// not a JSON object), so that the caller keeps the file as it is.
+std::optional<std::string> restore_options(AppOptions& options, engine::Session& session, std::string_view text);
 
 }  // namespace quodra::ui

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
@@ -84,10 +85,28 @@ std::string save_prefs(const UiState& ui, const AppPrefs& app) {
   return base::json_text(doc);
 }
 
-void load_ui_state(UiState& ui, AppPrefs& app, std::string_view text) {
+// The first known member whose value has a type this version never writes there.
+std::optional<std::string> prefs_type_problem(const json& doc) {
+  static constexpr std::pair<const char*, json::value_t> kTypes[] = {
+      {"animations", json::value_t::string},        {"interfaceLanguage", json::value_t::string},
+      {"saveFormat", json::value_t::string},        {"saveFormatDefault", json::value_t::string},
+      {"saveVersion", json::value_t::string},       {"theme", json::value_t::string},
+      {"themeDefault", json::value_t::string},      {"workspace", json::value_t::string},
+      {"lispDir", json::value_t::string},           {"recentFiles", json::value_t::array},
+      {"assistant", json::value_t::object},         {"spacemouse", json::value_t::object}};
+  for (const auto& [key, type] : kTypes)
+    if (auto it = doc.find(key); it != doc.end() && it->type() != type)
+      return fmt::format("the preference `{}` holds {} where {} was expected", key, it->type_name(),
+                         json(type).type_name());
+  return std::nullopt;
+}
+
+std::optional<std::string> load_ui_state(UiState& ui, AppPrefs& app, std::string_view text) {
   auto parsed = base::parse_json_as<json>(text);
-  if (!parsed || !parsed->is_object()) return;
+  if (!parsed) return "the preferences are not JSON: " + parsed.error();
+  if (!parsed->is_object()) return std::string("the preferences are not a JSON object");
   const json& doc = *parsed;
+  std::optional<std::string> problem = prefs_type_problem(doc);
 
   if (auto it = doc.find("razivoduz"); it != doc.end()) app.razivoduz = *it;
   if (auto it = doc.find("spacemouse"); it != doc.end())
@@ -129,6 +148,7 @@ void load_ui_state(UiState& ui, AppPrefs& app, std::string_view text) {
         app.workspace_chosen = true;
       }
   if (const std::string* dir = text_member(doc, "lispDir"); dir && !dir->empty()) ui.last_lisp_dir = *dir;
+  return problem;
 }
 
 void remember_recent_file(UiState& ui, std::string_view path) {

@@ -37,8 +37,9 @@ std::string save_prefs(const UiState& ui, const AppPrefs& app);
 
 /// Applies a stored document once at start, member by member: what is missing, of the
 /// wrong type or unknown leaves that value as it was. Text that is not a JSON object
-/// changes nothing.
-void load_ui_state(UiState& ui, AppPrefs& app, std::string_view text);
+/// changes nothing. Gives what is wrong with the document when it is not an object or a
+/// known member has the wrong type, so that the caller keeps the file as it is.
+std::optional<std::string> load_ui_state(UiState& ui, AppPrefs& app, std::string_view text);
 
 /// Puts a drawing opened or saved first in the recent files, without duplicates, at
 /// most nine.

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/private_folders.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/settings_folder.h"
 #include "ui/settings/json_read.h"
@@ -32,18 +33,7 @@ constexpr std::array<std::string_view, 2> SPLIT_AXIS_NAMES = {"Horizontal", "Ver
 std::optional<fs::path> settings_folder() { return engine::default_settings_folder(); }
 
 std::expected<void, std::string> ensure_private_folder(const fs::path& folder) {
-  fs::path partial;
-  for (const fs::path& part : folder) {
-    partial /= part;
-    if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
-    const int err = errno;
-    struct stat st{};
-    if (::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    return std::unexpected(system_error(folder, err));
-  }
-  struct stat st{};
-  if (::stat(folder.c_str(), &st) != 0) return std::unexpected(system_error(folder, errno));
-  if (!S_ISDIR(st.st_mode)) return std::unexpected(system_error(folder, ENOTDIR));
+  if (std::error_code ec = base::make_private_folders(folder)) return std::unexpected(system_error(folder, ec.value()));
   return {};
 }
 
