@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/private_folders.h"
 #include "button_frames.h"
 #include "control_server.h"
 #include "engine/files/autosave_service.h"
@@ -267,9 +268,8 @@ void set_window_icon(GLFWwindow* w) {
 }
 
 void make_private_folder(const std::filesystem::path& folder, std::string_view what) {
-  std::error_code ec;
-  if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
-  if (ec) log(Level::Warn, kAppLogTarget, fmt::format("no {} {}: {}", what, folder.string(), ec.message()));
+  if (std::error_code ec = base::make_private_folders(folder))
+    log(Level::Warn, kAppLogTarget, fmt::format("no {} {}: {}", what, folder.string(), ec.message()));
 }
 
 }  // namespace
@@ -285,9 +285,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   // be made now (saving a routine tries again).
   if (auto settings = engine::current_settings_folder()) {
     app.session.routine_folder = *settings / "routines";
-    std::error_code ec;
-    std::filesystem::create_directories(*app.session.routine_folder, ec);
-    if (ec)
+    if (std::error_code ec = base::make_private_folders(*app.session.routine_folder))
       log(Level::Warn, kAppLogTarget,
           fmt::format("no routines folder {}: {}", app.session.routine_folder->string(), ec.message()));
   }

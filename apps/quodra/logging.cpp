@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/private_folders.h"
 #include "base/utf8.h"
 #include "engine/log/engine_log.h"
 #include "ui/shell/failure.h"
@@ -148,9 +149,7 @@ std::expected<std::filesystem::path, std::string> LogSink::open_file(const std::
     stop();
     return std::unexpected(fmt::format("{}: {}", folder.string(), ec.message()));
   };
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(ec);
+  if (std::error_code ec = base::make_private_folders(folder)) return fail(ec);
   ::chmod(folder.c_str(), 0700);
   for (auto [from, to] : {std::pair{"quodra.1.log", "quodra.2.log"}, std::pair{"quodra.log", "quodra.1.log"}}) {
     if (::rename((folder / from).c_str(), (folder / to).c_str()) != 0 && errno != ENOENT)

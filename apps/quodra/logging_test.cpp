@@ -61,7 +61,9 @@ TEST(LogSink, KeptLinesGoFirstAndOverflowIsCounted) {
   engine::TempDir dir;
   LogSink sink;
   for (std::size_t i = 0; i < LogSink::kMaxPending + 1; ++i) sink.write_line("line " + std::to_string(i) + "\n");
-  auto path = sink.open_file(dir.path / "logs");
+  // As under a fresh $XDG_STATE_HOME: every folder made on the way is private too.
+  const std::filesystem::path logs = dir.path / "state" / "quodra" / "logs";
+  auto path = sink.open_file(logs);
   ASSERT_TRUE(path) << path.error();
   sink.write_line("after\n");
   std::string text = read_file(*path);
@@ -72,8 +74,10 @@ TEST(LogSink, KeptLinesGoFirstAndOverflowIsCounted) {
   struct stat st{};
   ASSERT_EQ(::stat(path->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat((dir.path / "logs").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const std::filesystem::path& folder : {logs, logs.parent_path(), logs.parent_path().parent_path()}) {
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST(LogSink, LimitAndRotation) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/private_folders.h"
 #include "base/utf8.h"
 #include "engine/files/autosave_log.h"
 #include "engine/files/file_access.h"
@@ -131,8 +132,7 @@ std::expected<UniqueFd, FileError> autosave_lock(const fs::path& folder, std::st
   if (assistant_flag()) return std::unexpected(assistant_refusal());
   std::error_code ec;
   const bool existed = fs::exists(folder, ec);
-  fs::create_directories(folder, ec);
-  if (ec) return std::unexpected(FileError{ec, ec.message()});
+  if (std::error_code made = base::make_private_folders(folder)) return std::unexpected(FileError{made, made.message()});
   // A folder made here holds drawings: private to the user. One the user named stays as it is.
   if (!existed) ::chmod(folder.c_str(), 0700);
   const fs::path path = lock_path(folder, owner_id);

@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "base/private_folders.h"
 #include "base/utf8.h"
 
 namespace quodra::ui {
@@ -206,9 +207,7 @@ std::optional<std::filesystem::path> write_crash_report(const std::filesystem::p
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::string text = crash_report_text(info, kAppVersion, std::chrono::duration_cast<std::chrono::seconds>(now).count(),
                                        thread_display_name("unnamed"), capture_backtrace());
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return std::nullopt;
+  if (base::make_private_folders(folder)) return std::nullopt;
   ::chmod(folder.c_str(), 0700);
   // Reports of threads failing at the same moment are chosen and written one at a time.
   static std::mutex write_mutex;
