@@ -8,6 +8,9 @@
 int main(int argc, char** argv) {
   // A closed pipe shows as EPIPE on the write, which the output code handles quietly.
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit fails with EFBIG, which a save reports as its
+  // failure (and cleans up after), instead of killing the program mid-save.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   quodra::cli::FdWriter out(1), err(2);
   quodra::cli::leave_drawings_at_exit(true);

@@ -30,6 +30,9 @@ std::optional<std::string> env_value(const char* name) {
 int desktop_main(int argc, char** argv) {
   ui::mark_program_start();
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit then fails with EFBIG, and the save reports it and
+  // removes its temporary file, instead of the process being killed mid-save.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::shared_ptr<LogSink> sink = init_logging();
   install_panic_hook();
   ui::install_terminate_handler();

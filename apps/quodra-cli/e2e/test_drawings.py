@@ -51,6 +51,19 @@ class Drawings(h.CliTest):
         self.assertEqual(compact.count("\n"), 1)
         self.assertEqual(json.loads(compact), info)
 
+    def test_a_save_past_the_file_size_limit_fails_and_leaves_no_temporary_file(self):
+        import resource
+
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        p = subprocess.run([h.PROGRAM, "sample", "floorplan", "fp.dxf"], cwd=self.dir, capture_output=True,
+                           preexec_fn=small_files, timeout=110)
+        err = p.stderr.decode("utf-8", "replace")
+        self.assertGreater(p.returncode, 0, err)  # a failed save, not a program killed by the limit
+        self.assertIn("File too large", err)
+        self.assertEqual(os.listdir(self.dir), [])
+
     def test_sample_names_kinds_and_failures(self):
         a = self.floorplan("a.dxf")
         self.run_ok("sample", "floor", self.path("b.dxf"))

@@ -3,13 +3,17 @@
 #include "engine/files/atomic_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "engine/files/file_errors.h"
 #include "engine/session/session.h"
@@ -24,9 +28,40 @@ thread_local std::optional<AtomicWriteFault> t_fault;
 
 std::atomic<std::uint64_t> g_temp_counter{0};
 
+constexpr std::string_view kTempPrefix = ".quodra-tmp-";
+
 fs::path folder_of(const fs::path& path) {
   fs::path parent = path.parent_path();
   return parent.empty() ? fs::path(".") : parent;
+}
+
+// Eight hex digits of the FNV-1a hash of the target's file name: short, so that long
+// names stay within the file-name limit.
+std::string target_tag(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return fmt::format("{:08x}", h);
+}
+
+// The process id of ".quodra-tmp-{pid}-{counter}-{nanoseconds}-{tag}" when the name
+// has that form with the tag given.
+std::optional<pid_t> temp_file_owner(std::string_view name, std::string_view tag) {
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(tag) || name.size() < kTempPrefix.size() + tag.size() + 1)
+    return std::nullopt;
+  name.remove_prefix(kTempPrefix.size());
+  name.remove_suffix(tag.size());
+  if (!name.ends_with('-')) return std::nullopt;
+  name.remove_suffix(1);
+  int dashes = 0;
+  for (char c : name) {
+    if (c == '-') ++dashes;
+    else if (c < '0' || c > '9') return std::nullopt;
+  }
+  if (dashes != 2) return std::nullopt;
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (ec != std::errc() || *end != '-' || pid <= 0) return std::nullopt;
+  return pid;
 }
 
 }  // namespace
@@ -47,21 +82,36 @@ void UniqueFd::reset() {
 void set_atomic_write_fault(std::optional<AtomicWriteFault> fault) { t_fault = fault; }
 std::optional<AtomicWriteFault> atomic_write_fault() { return t_fault; }
 
-std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folder) {
+std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folder, std::string_view replaces) {
+  const std::string tag = replaces.empty() ? std::string() : "-" + target_tag(replaces);
   for (int attempt = 0; attempt < 32; ++attempt) {
     const std::uint64_t counter = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     long long nanos = 0;
     if (since_epoch.count() > 0)
       nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000;
-    const std::string name = ".quodra-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter) + "-" +
-                             std::to_string(nanos);
+    const std::string name = std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter) +
+                             "-" + std::to_string(nanos) + tag;
     fs::path path = folder / name;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path)};
     if (errno != EEXIST) return std::unexpected(errno_error(errno));
   }
   return std::unexpected(own_error(std::errc::file_exists, "could not create a unique temporary file"));
+}
+
+void remove_stale_temp_files(const fs::path& target) {
+  const std::string tag = target_tag(target.filename().string());
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_of(target), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::optional<pid_t> owner = temp_file_owner(name, tag);
+    if (!owner || *owner == ::getpid()) continue;
+    // Only a process that no longer exists leaves a file for good.
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
 }
 
 std::expected<fs::path, FileError> resolve_link_target_path(const fs::path& path) {
@@ -136,7 +186,8 @@ std::expected<void, FileError> write_file_atomic(const fs::path& path, std::stri
   if (assistant_flag()) return std::unexpected(assistant_refusal());
 
   const fs::path folder = folder_of(*target);
-  auto temp = create_unique_temp_file(folder);
+  remove_stale_temp_files(*target);
+  auto temp = create_unique_temp_file(folder, target->filename().string());
   if (!temp) return std::unexpected(temp.error());
   auto discard = [&](FileError error) -> std::expected<void, FileError> {
     temp->fd.reset();

@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "engine/files/guarded_files.h"
 
@@ -37,8 +38,16 @@ struct TempFile {
 };
 
 /// Creates ".quodra-tmp-{pid}-{counter}-{nanoseconds}" in the folder, trying up to 32
-/// names; the file is made with mode 0666 less the umask.
-std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder);
+/// names; the file is made with mode 0666 less the umask. With the name of the file it
+/// will replace, "-{tag}" follows, the tag naming that file, so that what a killed save
+/// left behind can be told apart and cleared by the next save of the same file.
+std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder,
+                                                           std::string_view replaces = {});
+
+/// Removes the temporary files a save of `target` left in its folder when the process
+/// that made them is gone (killed, or stopped by a file-size limit before it could
+/// clean up). Files of running processes and of other targets are left alone.
+void remove_stale_temp_files(const std::filesystem::path& target);
 
 /// The canonical form of the path's folder joined with the path's own file name.
 std::expected<std::filesystem::path, FileError> resolve_link_target_path(const std::filesystem::path& path);

@@ -10,10 +10,14 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fmt/format.h>
 
 #include "doc/block_definition.h"
 #include "doc/drawing.h"
+#include "engine/files/atomic_write.h"
 #include "engine/files/autosave.h"
 #include "engine/files/xrefs_to_reload.h"
 #include "engine/log/engine_log.h"
@@ -77,6 +81,32 @@ TEST(GuardedFiles, FoldersWritesAndListings) {
   fs::create_directories(many);
   for (int i = 0; i < 10001; ++i) touch(many / std::to_string(i));
   EXPECT_EQ(folder_entry_names(*list_folder_unless_assistant(many)).size(), 10000u);
+}
+
+TEST(GuardedFiles, AWriteClearsWhatKilledSavesOfTheSameFileLeft) {
+  TempDir dir;
+  const fs::path drawing = dir.path / "plan.dxf";
+  // A process that has ended, as a save killed part-way leaves it.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  // The temporary file a save of `target` by process `pid` would have made.
+  auto leftover = [&](const fs::path& target, pid_t pid) {
+    auto temp = create_unique_temp_file(dir.path, target.filename().string());
+    const std::string name = temp.value().path.filename().string();  // ".quodra-tmp-{pid}-…-{tag}"
+    const fs::path named = dir.path / fmt::format(".quodra-tmp-{}{}", pid, name.substr(name.find('-', 12)));
+    fs::rename(temp->path, named);
+    return named;
+  };
+  const fs::path stale = leftover(drawing, gone);
+  const fs::path other_file = leftover(dir.path / "other.dxf", gone);
+  const fs::path running = leftover(drawing, ::getppid());
+  const fs::path not_ours = dir.path / ".quodra-tmp-notes.txt";
+  touch(not_ours);
+
+  ASSERT_TRUE(write_file_atomic(drawing, "0\nEOF\n").has_value());
+  EXPECT_FALSE(fs::exists(stale));
+  for (const fs::path& p : {other_file, running, not_ours}) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 TEST(GuardedFiles, FileNameStem) {

@@ -44,7 +44,8 @@ std::expected<void, FileError> write_file_from_head_and_rest(const std::filesyst
   if (assistant_flag()) return std::unexpected(assistant_refusal());
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  auto temp = create_unique_temp_file(folder);
+  remove_stale_temp_files(path);
+  auto temp = create_unique_temp_file(folder, path.filename().string());
   if (!temp) return std::unexpected(temp.error());
   auto discard = [&](FileError error) -> std::expected<void, FileError> {
     temp->fd.reset();

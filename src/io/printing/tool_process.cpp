@@ -120,10 +120,12 @@ std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& co
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  // The tool starts with default signal handling whatever this process ignores (SIGPIPE).
+  // The tool starts with default signal handling whatever this process ignores (SIGPIPE,
+  // SIGXFSZ).
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
