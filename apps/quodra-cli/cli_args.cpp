@@ -160,6 +160,11 @@ std::vector<SubSpec> build_subcommands() {
          fmt::format("Export the drawing to this file; its extension picks the format {}", kWritable), nullptr, false,
          false, {}, true},
     };
+    s.options.push_back({"keep-going", "",
+                         "Go on after a step fails (a script line whose input was refused, a LISP error, a failed "
+                         "--cmd): the later steps still run and --save and --export still write, and the run "
+                         "still ends with exit status 1. Without it the first failure ends the run and nothing "
+                         "is written"});
     for (auto& o : framing_options()) s.options.push_back(o);
     s.options.push_back({"in-place", "", kInPlaceHelp});
     for (auto& o : settings_options()) s.options.push_back(o);
@@ -522,6 +527,7 @@ std::expected<CliCommand, ArgError> build_command(const SubSpec& sub, const RawS
     if (!f) return std::unexpected(f.error());
     r.framing = *f;
     r.in_place = raw.has("in-place");
+    r.keep_going = raw.has("keep-going");
     auto s = read_settings(sub, raw);
     if (!s) return std::unexpected(s.error());
     r.settings = *s;

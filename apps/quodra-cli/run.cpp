@@ -1,5 +1,6 @@
 // The `run` subcommand: drawings opened in command-line order, scripts and catalog
 // commands run in order with `{last}` chaining, then save and export.
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -11,6 +12,7 @@
 #include "engine/files/file_access.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "handlers.h"
 
 namespace quodra::cli {
@@ -101,6 +103,17 @@ std::string unescape_lines(const std::string& text) {
   return out;
 }
 
+// "--script line 3: `circle 0,0 abc`: Requires numeric distance or second point."; a
+// LISP expression over several lines shows its first.
+CliError script_failure(const std::string& source, const engine::ScriptRefusal& at, const std::string& message) {
+  if (at.line == 0) return CliError::message(source + ": " + message);
+  std::string_view text = at.text;
+  const bool cut = text.find('\n') != std::string_view::npos;
+  text = text.substr(0, text.find('\n'));
+  return CliError::message(fmt::format("{} line {}: `{}{}`: {}", source, at.line, base::first_chars(text, 200),
+                                       cut ? " …" : "", message));
+}
+
 std::optional<std::uint64_t> current_id(const engine::Session& s) {
   const engine::DocumentSlot* d = s.current_document();
   return d ? std::optional(d->id) : std::nullopt;
@@ -168,17 +181,39 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
   }
   std::vector<ModelViewRecord> records = record_model_views(session);
   std::optional<doc::Handle> last;
+  // Input a script line had refused is a failure of its step like a failed command:
+  // the run ends there, unless it keeps going, when the failure is told and it goes on.
+  engine::ScriptWatch watch(session, !args.keep_going);
+  auto step_failed = [&](CliError e) -> CliResult {
+    if (!args.keep_going) return std::unexpected(std::move(e));
+    print_note(ctx, "error: " + e.text);
+    ctx.failure_reported = true;
+    return {};
+  };
   for (const Prepared& p : prepared) {
     std::optional<std::uint64_t> before = current_id(session);
     bool collected = false;
     if (p.step->kind != RunStep::Kind::Cmd) {
       auto ok = engine::run_script(session, p.script);
-      if (!ok) return std::unexpected(CliError::command(ok.error()));
+      std::optional<engine::ScriptRefusal> refused = watch.take_refusal();
+      if (!ok || refused) {
+        const std::string source = p.step->kind == RunStep::Kind::Script ? "--script" : p.step->text;
+        const engine::ScriptRefusal& at = ok ? *refused : watch.last_line();
+        const std::string message = ok ? refused->message : ok.error().text();
+        if (auto r = step_failed(script_failure(source, at, message)); !r) return r;
+      }
     } else {
       json params = p.step->params.get();
-      if (!substitute_last(params, last)) return std::unexpected(CliError::no_last_handle(p.step->text));
+      if (!substitute_last(params, last)) {
+        if (auto r = step_failed(CliError::no_last_handle(p.step->text)); !r) return r;
+        continue;
+      }
       auto r = engine::run_command_handler(session, p.step->text, params);
-      if (!r) return std::unexpected(CliError::command(r.error()));
+      if (!r) {
+        if (auto failed = step_failed(CliError::command(r.error())); !failed) return failed;
+        if (current_id(session) != before) last.reset();
+        continue;
+      }
       const engine::DocumentSlot* doc = session.current_document();
       HandleCollector c{doc ? doc->drawing.get() : nullptr, {}};
       c.top(*r);
@@ -187,6 +222,10 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
         collected = true;
       }
       if (!r->is_null()) print_line(ctx, base::json_text(*r));
+      // A LISP run the command made that failed, or input it had refused, fails it too.
+      if (auto refused = watch.take_refusal())
+        if (auto failed = step_failed(CliError::message("--cmd " + p.step->text + ": " + refused->message)); !failed)
+          return failed;
     }
     if (!collected && current_id(session) != before) last.reset();
   }

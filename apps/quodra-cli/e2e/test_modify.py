@@ -38,8 +38,13 @@ class ModifyTest(h.CliTest):
 
     def test_bad_answers_keep_the_drawing(self):
         # A zero factor is refused and the prompt asks again; Esc-less scripts end the
-        # command with Enter, which leaves the line where it was.
-        out = self.script("line\\n1,0\\n2,0\\n\\nscale\\nall\\n\\n0,0\\n0\\n")
+        # command with Enter, which leaves the line where it was. The refusal fails the
+        # run; kept going, the drawing is saved as it stands.
+        out = self.path("m.dxf")
+        status, _, err = h.run("run", "--keep-going", "--script", "line\\n1,0\\n2,0\\n\\nscale\\nall\\n\\n0,0\\n0\\n",
+                               "--save", out)
+        self.assertEqual(status, 1)
+        self.assertIn("error: --script line 9: `0`: Requires a positive number.\n", err)
         self.assertEqual(lines_of(out), [(1.0, 0.0, 2.0, 0.0)])
 
     def test_structured_calls(self):

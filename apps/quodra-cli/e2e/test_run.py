@@ -1,5 +1,6 @@
 """The run subcommand: opens, steps in order, JSON lines, {last} chaining, save and export."""
 import json
+import os
 
 import ezdxf
 
@@ -87,6 +88,40 @@ class Run(h.CliTest):
         status, _, err = h.run("run", self.path("fp.dxf"), "--save", self.path("fp.dxf"))
         self.assertEqual(status, 2)
         self.assertIn("pass --in-place", err)
+
+    def test_refused_input_and_lisp_errors_fail_the_run(self):
+        self.need("circle", "lisp")
+        script = self.path("bad.scr")
+        with open(script, "w") as f:
+            f.write("; a comment\ncircle 0,0 3\ncircle 0,0 abc\n")
+        radius = "Requires numeric distance or second point."
+        lisp = "; error: bad argument type: consp: 1"
+        cases = [
+            (["--script", "circle 0,0 abc"], f"error: --script line 1: `circle 0,0 abc`: {radius}\n"),
+            (["--script-file", script], f"error: {script} line 3: `circle 0,0 abc`: {radius}\n"),
+            (["--script", "circle 0,0 2\\n(car 1)"], f"error: --script line 2: `(car 1)`: {lisp}\n"),
+            (["--cmd", 'lisp {"code":"(car 1)"}'], f"error: --cmd lisp: {lisp}\n"),
+        ]
+        for args, text in cases:
+            with self.subTest(args=args):
+                status, _, err = h.run("run", *args, "--save", self.path("never.dxf"))
+                self.assertEqual(status, 1, err)
+                self.assertTrue(err.endswith(text), err)
+                self.assertFalse(os.path.exists(self.path("never.dxf")))
+
+    def test_keep_going_runs_every_step_saves_and_still_fails(self):
+        self.need("circle", "line")
+        # The script goes on past its refused line: the next line is the radius.
+        status, _, err = h.run("run", "--keep-going", "--script", "circle 0,0 abc\\n5", "--script", "(car 1)",
+                               "--cmd", "nosuchcommand {}", "--cmd", 'line {"points":[[0,0],[10,10]]}',
+                               "--save", self.path("kept.dxf"))
+        self.assertEqual(status, 1, err)
+        self.assertIn("error: --script line 1: `circle 0,0 abc`: Requires numeric distance", err)
+        self.assertIn("error: --script line 1: `(car 1)`: ; error: bad argument type", err)
+        self.assertIn("error: unknown command `nosuchcommand`", err)
+        self.assertIn(f"wrote {self.path('kept.dxf')}", err)
+        kept = ezdxf.readfile(self.path("kept.dxf")).modelspace()
+        self.assertEqual(sorted(e.dxftype() for e in kept), ["CIRCLE", "LINE"])
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "engine/lisp/source_files.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::lisp {
 
@@ -480,6 +481,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     ++after->change_counter;
   }
   end_routine_run(session, report.error);
+  // A failed run is echoed only, so a script goes on past it unless watched.
+  if (report.error) engine::ScriptWatch::refused(session, "; error: " + *report.error);
   complete_pending_call(session, report);
   if (report.value) {
     if (r->on_end == EndAction::GiveToCommand && session.running) {

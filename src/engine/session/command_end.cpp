@@ -10,6 +10,7 @@
 #include "engine/session/finite_check.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/xrefs/reference_edits.h"
 
 namespace quodra::engine {
@@ -47,7 +48,7 @@ Outcome apply_step_result(Session& session, RunningCommand command, const StepRe
       resume_outer_command(session);
       return std::unexpected(error);
     }
-    session_echo(session, error.text());
+    echo_refused_input(session, error.text());
     session.running = std::move(command);
     return {};
   }

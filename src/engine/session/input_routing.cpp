@@ -11,6 +11,7 @@
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
+#include "engine/session/script_watch.h"
 #include "engine/snap/snap_points.h"
 
 namespace quodra::engine {
@@ -124,7 +125,7 @@ std::expected<std::optional<CommandInput>, CommandError> selection_mode_input(Se
     }
     if (enter) return std::optional<CommandInput>{};
     if (cancel) return input;
-    session_echo(session, "Invalid group name.");
+    echo_refused_input(session, "Invalid group name.");
     return stay();
   }
   auto finish = [&]() -> std::expected<std::optional<CommandInput>, CommandError> {
@@ -144,7 +145,7 @@ std::expected<std::optional<CommandInput>, CommandError> selection_mode_input(Se
   }
   if (enter) return finish();
   if (cancel || std::holds_alternative<CommandInput::Handles>(input.v)) return input;
-  session_echo(session, "Invalid point.");
+  echo_refused_input(session, "Invalid point.");
   return stay();
 }
 
@@ -240,7 +241,7 @@ Outcome submit_input(Session& session, CommandInput input) {
 
 Outcome submit_typed_point(Session& session, double x, double y, double z, TypedPoint::Form form) {
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
-    session_echo(session, "Invalid point.");
+    echo_refused_input(session, "Invalid point.");
     return {};
   }
   // The typed z travels with the point only when it goes straight to the command;

@@ -8,6 +8,7 @@
 #include "doc/drawing.h"
 #include "engine/pick/picking.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/snap/osnap_modes.h"
 
 namespace quodra::engine {
@@ -126,13 +127,13 @@ Outcome route_modifier_input(Session& session, CommandInput input) {
     stack.clear();
     return submit_input(session, std::move(input));
   }
-  session_echo(session, "Invalid point.");
+  echo_refused_input(session, "Invalid point.");
   return {};
 }
 
 Outcome apply_point_modifiers(Session& session, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) {
-    session_echo(session, "Invalid point.");
+    echo_refused_input(session, "Invalid point.");
     return {};
   }
   geom::Vec2 p{x, y};

@@ -1,4 +1,6 @@
 // Command lines and scripts: tokens, structured-call lines and line-by-line scripts.
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -6,6 +8,7 @@
 #include "engine/session/guarded_command.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 
@@ -69,9 +72,9 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
       } else if (token.front() == '(' || (token.size() > 1 && token.front() == '!')) {
         std::string_view source = token.front() == '!' ? token.substr(1) : token;
         if (!session.lisp) {
-          session_echo(session, "; error: LISP is not available");
+          echo_refused_input(session, "; error: LISP is not available");
         } else if (auto r = session.lisp->eval_line(session, source, true); !r) {
-          session_echo(session, r.error().text());
+          echo_refused_input(session, r.error().text());
         } else if (session.lisp_yielded && split.rest) {
           // The expression goes on in later frames: the rest of the line waits for it.
           queue_pending_input(session, PendingInput::Line{std::string(*split.rest), from_script, false});
@@ -174,11 +177,23 @@ Outcome run_script(Session& session, std::string_view text) {
     queue_from(0);
     lines.clear();
   }
+  ScriptWatch::enter_line(session, 0, {});
+  // Line numbers count the text's line feeds, comment lines included.
+  std::size_t counted = 0, number = 1;
+  auto number_of = [&](std::string_view line) {
+    const std::size_t at = static_cast<std::size_t>(line.data() - text.data());
+    for (; counted < at && counted < text.size(); ++counted)
+      if (text[counted] == '\n') ++number;
+    return number;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t first = number_of(lines[i]);
     // A LISP expression may go on over the next lines; it runs once it is closed.
     const std::string line = session.lisp && !session.running ? joined_lisp_line(lines, i) : std::string(lines[i]);
+    ScriptWatch::enter_line(session, first, line);
     result = run_line(session, line, true, true);
     if (!result) break;
+    if (ScriptWatch::stops(session)) break;
     if (session.lisp_yielded) {
       queue_from(i + 1);
       break;
@@ -190,6 +205,43 @@ Outcome run_script(Session& session, std::string_view text) {
     if (std::holds_alternative<PendingInput::GroupEnd>(p.payload)) group_left = true;
   session.script_running = group_left;
   return result;
+}
+
+namespace {
+thread_local ScriptWatch* t_script_watch = nullptr;
+
+ScriptWatch* script_watch_of(const Session& session) {
+  ScriptWatch* w = t_script_watch;
+  return w && w->watches(session) ? w : nullptr;
+}
+}  // namespace
+
+ScriptWatch::ScriptWatch(const Session& session, bool stop)
+    : session_(&session), stop_(stop), outer_(std::exchange(t_script_watch, this)) {}
+
+ScriptWatch::~ScriptWatch() { t_script_watch = outer_; }
+
+std::optional<ScriptRefusal> ScriptWatch::take_refusal() { return std::exchange(refusal_, std::nullopt); }
+
+void ScriptWatch::enter_line(const Session& session, std::size_t number, std::string_view text) {
+  if (ScriptWatch* w = script_watch_of(session)) w->line_ = {number, std::string(text), {}};
+}
+
+bool ScriptWatch::stops(const Session& session) {
+  const ScriptWatch* w = script_watch_of(session);
+  return w && w->stop_ && w->refusal_;
+}
+
+void ScriptWatch::refused(const Session& session, std::string_view message) {
+  ScriptWatch* w = script_watch_of(session);
+  if (!w || w->refusal_) return;
+  w->refusal_ = session.script_running ? w->line_ : ScriptRefusal{};
+  w->refusal_->message = std::string(message);
+}
+
+void echo_refused_input(Session& session, std::string_view message) {
+  session_echo(session, message);
+  ScriptWatch::refused(session, message);
 }
 
 }  // namespace quodra::engine

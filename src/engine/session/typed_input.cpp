@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/units/unit_parse.h"
@@ -138,11 +139,11 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
 
   if (allow_lisp && !prompt->literal_text && (t.front() == '(' || (t.size() >= 2 && t.front() == '!'))) {
     if (!session.lisp) {
-      session_echo(session, "; error: LISP is not available");
+      echo_refused_input(session, "; error: LISP is not available");
       return {};
     }
     if (auto r = session.lisp->eval_line(session, t.front() == '!' ? t.substr(1) : t, false); !r)
-      session_echo(session, r.error().text());
+      echo_refused_input(session, r.error().text());
     return {};
   }
 
@@ -161,7 +162,7 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
     if (std::optional<TypedPoint> p = parse_point_text(t, last, angles)) {
       session.point_context = *p;
       if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) {
-        session_echo(session, "Invalid point.");
+        echo_refused_input(session, "Invalid point.");
         return {};
       }
       return submit_typed_point(session, p->x, p->y, p->z, p->form);
