@@ -62,7 +62,13 @@ CliResult open_drawing_path(engine::Session& session, const std::string& path) {
   if (!engine::find_command(*session.catalog, "open")) return open_without_catalog(session, path);
   nlohmann::json params = {{"path", path}};
   auto r = engine::run_command_handler(session, "open", params);
-  if (!r) return std::unexpected(CliError::command(r.error()));
+  if (!r) {
+    // The user named a file, not the `open` call: the failure is told of that file.
+    const auto* refused = std::get_if<engine::CommandError::InvalidParams>(&r.error().v);
+    if (!refused || refused->name != "open") return std::unexpected(CliError::command(r.error()));
+    const std::string& message = refused->message;
+    return std::unexpected(CliError::message(message.starts_with(path + ": ") ? message : path + ": " + message));
+  }
   return {};
 }
 

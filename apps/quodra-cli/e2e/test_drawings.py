@@ -88,6 +88,21 @@ class Drawings(h.CliTest):
         self.assertEqual((status, out), (1, ""))
         self.assertTrue(err.startswith("error: ") and err.count("\n") == 1, err)
 
+    def test_open_failures_name_the_file_and_what_is_wrong(self):
+        for name, data in [("junk.dwg", b"hello, not a drawing"), ("junk.png", b"\x89PNG\r\n\x1a\n....")]:
+            with open(self.path(name), "wb") as f:
+                f.write(data)
+        cases = [
+            ("missing.dxf", "No such file or directory"),
+            ("junk.dwg", "not a DWG drawing: a DWG file begins with its version, such as AC1032, and this one does not"),
+            ("junk.png", "unsupported file type `png`: drawings open from DWG, DWT, DXF, SVG and SVGZ files"),
+        ]
+        for name, reason in cases:
+            with self.subTest(name=name):
+                for args in (["info", self.path(name)], ["run", self.path(name)]):
+                    status, out, err = h.run(*args)
+                    self.assertEqual((status, out, err), (1, "", f"error: {self.path(name)}: {reason}\n"))
+
     def test_convert_refuses_its_input_unless_in_place(self):
         fp = self.floorplan()
         status, out, err = h.run("convert", fp, fp)
@@ -176,7 +191,7 @@ class Drawings(h.CliTest):
             f.write('<svg><path d="M0,0 L1"/></svg>')
         status, _, err = h.run("convert", self.path("bad.svg"), self.path("bad.dxf"))
         self.assertEqual(status, 1)
-        self.assertEqual(err, "error: invalid parameters for `open`: SVG: path command is missing coordinates\n")
+        self.assertEqual(err, f"error: {self.path('bad.svg')}: SVG: path command is missing coordinates\n")
         self.assertFalse(os.path.exists(self.path("bad.dxf")))
 
 
