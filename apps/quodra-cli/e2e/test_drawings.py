@@ -103,6 +103,16 @@ class Drawings(h.CliTest):
                     status, out, err = h.run(*args)
                     self.assertEqual((status, out, err), (1, "", f"error: {self.path(name)}: {reason}\n"))
 
+    def test_info_counts_what_the_user_drew(self):
+        # Each layout's sheet viewport comes with the drawing and is not counted.
+        self.run_ok("run", "--save", self.path("empty.dxf"))
+        self.run_ok("run", "--cmd", 'line {"points":[[0,0],[1,1]]}', "--save", self.path("one.dxf"))
+        for name, count in [("empty.dxf", 0), ("one.dxf", 1)]:
+            with self.subTest(name=name):
+                info = json.loads(self.run_ok("info", self.path(name))[0])
+                self.assertEqual(info["layouts"], ["Layout1", "Layout2"])
+                self.assertEqual((info["entityCount"], sum(info["counts"].values())), (count, count))
+
     def test_convert_refuses_its_input_unless_in_place(self):
         fp = self.floorplan()
         status, out, err = h.run("convert", fp, fp)

@@ -29,6 +29,19 @@ namespace {
 
 std::string hex_handle(doc::Handle h) { return doc::handle_hex(h); }
 
+// Every layout comes with its sheet's own viewport (id 1); no one drew it, so it is not
+// counted as an entity of the drawing.
+bool is_sheet_own_viewport(const doc::Entity& e) {
+  const auto* v = e.kind.get_if<doc::Viewport>();
+  return v && v->id == 1;
+}
+
+std::uint64_t counted_entities(const doc::EntityStore& store, bool paper) {
+  std::uint64_t n = store.count();
+  if (paper) store.for_each([&](const doc::Entity& e) { n -= is_sheet_own_viewport(e) ? 1 : 0; });
+  return n;
+}
+
 }  // namespace
 
 Json entity_summary(const doc::Entity& e) {
@@ -87,7 +100,8 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
     const auto& chunks = store->chunks();
     std::vector<KindCounts> per_chunk(chunks.size(), KindCounts{});
     tbb::parallel_for(std::size_t(0), chunks.size(), [&](std::size_t i) {
-      for (const doc::SharedEntity& e : chunks[i]->entities) ++per_chunk[i][static_cast<std::size_t>(e->kind.tag())];
+      for (const doc::SharedEntity& e : chunks[i]->entities)
+        if (!is_sheet_own_viewport(*e)) ++per_chunk[i][static_cast<std::size_t>(e->kind.tag())];
     });
     for (const KindCounts& c : per_chunk)
       for (std::size_t k = 0; k < c.size(); ++k)
@@ -101,8 +115,8 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   out["dirty"] = doc->modified();
   out["blockEditor"] = nullptr;
   out["space"] = layout ? *layout : std::string("Model");
-  std::uint64_t total = d.model.count();
-  for (const doc::DrawingLayout& l : d.layouts) total += l.entities.count();
+  std::uint64_t total = counted_entities(d.model, false);
+  for (const doc::DrawingLayout& l : d.layouts) total += counted_entities(l.entities, true);
   out["entityCount"] = total;
   Json c = Json::object();
   for (auto& [k, v] : counts) c[std::string(k)] = v;
