@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "doc/entity/transform.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -464,6 +466,27 @@ TEST(Lines, ScriptsRunLineByLine) {
   s.script_running = true;
   EXPECT_EQ(run_script(s, "regen").error().text(),
             "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+}
+
+TEST(Lines, AWatchedScriptStopsAtTheLineWhoseInputWasRefused) {
+  const std::string script = "; a comment\nline\n1e999,0\n0,0\n1,0\n\n";
+  struct Case {
+    bool watched, stop;
+    std::size_t entities;
+  };
+  for (const Case& c : {Case{false, false, 1}, Case{true, false, 1}, Case{true, true, 0}}) {
+    Session s = session_with_drawing();
+    std::optional<ScriptWatch> watch;
+    if (c.watched) watch.emplace(s, c.stop);
+    ASSERT_TRUE(run_script(s, script).has_value());
+    EXPECT_EQ(entity_count(s), c.entities) << c.watched << c.stop;
+    if (!watch) continue;
+    std::optional<ScriptRefusal> refused = watch->take_refusal();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((std::tuple{refused->line, refused->text, refused->message}),
+              (std::tuple{std::size_t(3), std::string("1e999,0"), std::string("Invalid point.")}));
+    EXPECT_FALSE(watch->take_refusal());
+  }
 }
 
 TEST(Selection, SelectionWordsAtASelectionPrompt) {
