@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "cli_main.h"
 #include "drawing_files.h"
+#include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
 #include "handlers.h"
@@ -45,11 +46,18 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
   // What the reader noted (a cut-off file, what an import left out) is told, since the
   // output will lack it.
   for (const std::string& w : d.warnings) print_note(ctx, fmt::format("{}: {}", args.input, w));
+  // A DWG open's warning tells of its records left out (`info` lists them by type);
+  // what another reader left out is told here.
+  std::map<std::string, std::uint64_t> untold;
   std::uint64_t unread = 0;
-  for (const auto& [k, v] : d.left_out_counts) unread = assistant::sat_add(unread, v);
+  for (const auto& [k, v] : d.left_out_counts)
+    if (!k.starts_with(engine::kDwgLeftOutPrefix)) {
+      untold[k] = v;
+      unread = assistant::sat_add(unread, v);
+    }
   if (unread != 0)
     print_note(ctx, fmt::format("{}: {} {} could not be read and are left out ({})", args.input, unread,
-                                unread == 1 ? "record" : "records", entries_text(d.left_out_counts)));
+                                unread == 1 ? "record" : "records", entries_text(untold)));
   engine::FileKind kind = engine::file_kind_from_extension(args.output);
   if (kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf) {
     std::map<std::string, std::uint64_t> unknown;

@@ -25,6 +25,18 @@ std::string_view without_failsafe_prefixes(std::string_view message) {
   return message;
 }
 
+// Whether every object kept undecoded can be one of the records the read left out (a
+// record it could not read is kept as it was), type by type, so that the warning of those
+// tells of it too.
+bool undecoded_among_left_out(const DwgDocument& doc, const TypeCounts& left_out) {
+  TypeCounts undecoded;
+  for (const auto& obj : doc.objects)
+    if (obj.undecoded()) ++undecoded[dwg_type_name(std::string_view(obj.type))];
+  for (const auto& [type, n] : undecoded)
+    if (auto it = left_out.find(type); it == left_out.end() || it->second < n) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string format_megabytes(std::uint64_t bytes) {
@@ -93,10 +105,12 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
   if (report.left_out > 0) {
     if (auto m = unreadable_records_message(report)) result.warnings.push_back(std::move(*m));
     result.unreadable_records = report.left_out;
+    result.left_out_types = left_out_record_types(report);
   }
   try {
     if (doc.version >= DwgFileVersion::R13) convert_application_objects(doc);
-    if (auto m = unkept_types_message(doc)) result.warnings.push_back(std::move(*m));
+    if (!undecoded_among_left_out(doc, result.left_out_types))
+      if (auto m = unkept_types_message(doc)) result.warnings.push_back(std::move(*m));
   } catch (...) {
     return std::unexpected(std::string("the DWG application object conversion failed"));
   }

@@ -168,6 +168,19 @@ TEST(DwgImport, WarningsInTheirOrder) {
   EXPECT_TRUE(result->warnings[0].starts_with("DWG: 2 object records couldn't be read"));
   EXPECT_TRUE(result->warnings[1].starts_with("DWG: 1 objects of types Quodra doesn't keep"));
   EXPECT_EQ(result->unreadable_records, 2u);
+  EXPECT_EQ(result->left_out_types, (std::map<std::string, std::uint64_t>{{"LINE", 2}}));
+
+  // Records the read could not read are kept undecoded: when those are all the undecoded
+  // objects, one warning tells of them.
+  r.report.notices = {{"bad", "MYAPP_THING"}, {"bad", "MYAPP_THING"}};
+  custom.handle = 0x51;
+  r.document.objects.push_back(custom);
+  r.document.reindex();
+  result = import_dwg("x", 10, 1 << 20, stand_in(r));
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->warnings, (std::vector<std::string>{
+                                  "DWG: 2 object records couldn't be read and were left out (MYAPP_THING × 2); saving "
+                                  "over the original file would lose them"}));
 }
 
 }  // namespace

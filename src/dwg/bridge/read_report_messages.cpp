@@ -135,15 +135,33 @@ std::vector<std::string> type_count_items(const TypeCounts& counts, std::size_t 
   return out;
 }
 
-std::optional<std::string> unreadable_records_message(const DwgReadReport& report) {
-  const std::uint64_t n = report.left_out;
-  if (n == 0) return std::nullopt;
+namespace {
+TypeCounts typed_notice_counts(const DwgReadReport& report) {
   TypeCounts counts;
   for (const auto& notice : report.notices) {
     if (!notice.object_type) continue;
     auto& c = counts[dwg_type_name(std::string_view(*notice.object_type))];
     c = saturating_add(c, 1);
   }
+  return counts;
+}
+}  // namespace
+
+TypeCounts left_out_record_types(const DwgReadReport& report) {
+  TypeCounts counts = report.left_out ? typed_notice_counts(report) : TypeCounts{};
+  std::uint64_t typed = 0;
+  for (const auto& [name, c] : counts) typed = saturating_add(typed, c);
+  if (typed < report.left_out) {
+    auto& c = counts["unknown"];
+    c = saturating_add(c, report.left_out - typed);
+  }
+  return counts;
+}
+
+std::optional<std::string> unreadable_records_message(const DwgReadReport& report) {
+  const std::uint64_t n = report.left_out;
+  if (n == 0) return std::nullopt;
+  const TypeCounts counts = typed_notice_counts(report);
   std::vector<std::pair<std::string, std::uint64_t>> ranked(counts.begin(), counts.end());
   // Highest count first; the map already holds equal counts in byte order of the name.
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });

@@ -1,5 +1,6 @@
-// The two warnings of a DWG open: the object records the reader could not read, and
-// the objects of types Quodra does not keep. Both say what saving over the file loses.
+// The warning of a DWG open about what it left out: the object records the reader could
+// not read, or the objects of types Quodra does not keep (the same records, mostly, so an
+// open gives one of the two). Both say what saving over the file loses.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,10 @@ std::string dwg_type_name(std::optional<std::string_view> type_text);
 /// The first `limit` entries in map order as "{name} × {count}", names cut to 60
 /// characters.
 std::vector<std::string> type_count_items(const TypeCounts& counts, std::size_t limit);
+
+/// The records the read left out by type name (`dwg_type_name`); those no notice names a
+/// type of are "unknown", so the counts add up to the records left out.
+TypeCounts left_out_record_types(const DwgReadReport& report);
 
 /// "DWG: N [of T] object record(s) couldn't be read …"; none when nothing was left out.
 std::optional<std::string> unreadable_records_message(const DwgReadReport& report);

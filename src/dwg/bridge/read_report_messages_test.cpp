@@ -48,6 +48,13 @@ TEST(DwgReadReportMessages, UnreadableRecordsSentences) {
   EXPECT_EQ(*unreadable_records_message(many),
             "DWG: 12 object records couldn't be read and were left out (C × 3, B × 2, MTEXT × 2, E × 1, F × 1, "
             "G × 1, 2 more types); saving over the original file would lose them");
+  // The counts by type hold every type the sentence has no room for.
+  EXPECT_EQ(left_out_record_types(many),
+            (TypeCounts{{"B", 2}, {"C", 3}, {"E", 1}, {"F", 1}, {"G", 1}, {"H", 1}, {"I", 1}, {"MTEXT", 2}}));
+  // Records no notice names a type of are unknown, so the counts add up to those left out.
+  many.left_out = 15;
+  EXPECT_EQ(left_out_record_types(many)["unknown"], 3u);
+  EXPECT_EQ(left_out_record_types(none), TypeCounts{});
 }
 
 TEST(DwgReadReportMessages, UnkeptTypes) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ TEST(DwgReaderProcess, ResultsAndFailuresComeBackWhole) {
         r.dxf_text = std::string("  0\r\nEOF\r\n") + std::string(200'000, 'x');
         r.warnings = {"first", "", "third \u00d7"};
         r.unreadable_records = 7;
+        r.left_out_types = {{"VISUALSTYLE", 4}, {"unknown", 3}};
         return std::expected<DwgImport, std::string>(r);
       },
       test_limits());
@@ -35,6 +37,7 @@ TEST(DwgReaderProcess, ResultsAndFailuresComeBackWhole) {
   EXPECT_EQ(ok->dxf_text.size(), 200'010u);
   EXPECT_EQ(ok->warnings, (std::vector<std::string>{"first", "", "third \u00d7"}));
   EXPECT_EQ(ok->unreadable_records, 7u);
+  EXPECT_EQ(ok->left_out_types, (std::map<std::string, std::uint64_t>{{"VISUALSTYLE", 4}, {"unknown", 3}}));
   auto failed = run_in_child([] { return std::expected<DwgImport, std::string>(std::unexpected("DWG: bad map")); },
                              test_limits());
   EXPECT_EQ(failed.error(), "DWG: bad map");

@@ -23,8 +23,9 @@ TEST(DwgBytes, SampleOpensAndSavesAsDwg2000) {
   auto opened = read_dwg_bytes(slurp(kSample));
   ASSERT_TRUE(opened) << opened.error();
   for (const auto& w : opened->warnings) EXPECT_TRUE(w.starts_with("DWG: ")) << w;
-  if (auto it = opened->left_out_counts.find("DWG object records"); it != opened->left_out_counts.end()) {
-    EXPECT_GT(it->second, 0u);
+  for (const auto& [type, n] : opened->left_out_counts) {
+    EXPECT_TRUE(type.starts_with(kDwgLeftOutPrefix)) << type;
+    EXPECT_GT(n, 0u) << type;
   }
 
   auto saved = write_dwg_bytes(*opened, 0);

@@ -54,7 +54,10 @@ std::expected<FormatOptions, CommandError> parse_format_options(std::string_view
 
 std::string unsupported_read_message(const std::string& name);
 
-/// The DWG codec's two doors; without a codec they answer with "DWG: …" failures.
+/// The DWG codec's two doors; without a codec they answer with "DWG: …" failures. An
+/// open counts the records it left out by type in `left_out_counts`, each under the
+/// prefix and its type name ("DWG VISUALSTYLE"); its warning tells of them.
+inline constexpr std::string_view kDwgLeftOutPrefix = "DWG ";
 std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes);
 std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& drawing, std::uint8_t version);
 
