@@ -75,7 +75,8 @@ std::expected<doc::Drawing, DrawingFileError> read_drawing_file(std::string_view
     if (!d) return std::unexpected(DrawingFileError::message(d.error()));
     return std::move(*d);
   }
-  switch (file_kind_from_extension(path)) {
+  const FileKind kind = file_kind_from_extension(path);
+  switch (kind) {
     case FileKind::Svg:
     case FileKind::Svgz: {
       auto d = io::import_svg(bytes);
@@ -84,17 +85,15 @@ std::expected<doc::Drawing, DrawingFileError> read_drawing_file(std::string_view
     }
     case FileKind::Dxf:
       return read_dxf(bytes, taken);
-    default: {
+    default:
       // A DXF file under another name still opens; what is not DXF either is refused
       // by its type, the DXF reader's complaint meaning nothing for such a file.
-      const FileKind kind = file_kind_from_extension(path);
       if (bytes.size() > 4)
         if (auto d = read_dxf(bytes, taken)) return d;
       if (kind == FileKind::Dwg || kind == FileKind::Dwt)
         return std::unexpected(DrawingFileError::message(
             "not a DWG drawing: a DWG file begins with its version, such as AC1032, and this one does not"));
       return std::unexpected(DrawingFileError::unsupported_read(ext_of(path)));
-    }
   }
 }
 
