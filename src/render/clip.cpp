@@ -91,7 +91,10 @@ DisplayList clip_display_list(const DisplayList& list, const Extents& box) {
   out.block_instances = list.block_instances;
   out.cached_block_draws = list.cached_block_draws;
   const double reach = geom::length(box.max - box.min) * 2 + 1;
+  std::size_t next_curve = 0;
   for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
+    while (next_curve < list.curves.size() && list.curves[next_curve].primitive < pi) ++next_curve;
+    const bool has_curve = next_curve < list.curves.size() && list.curves[next_curve].primitive == pi;
     const DisplayPrimitive& p = list.primitives[pi];
     const auto& src = uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
@@ -110,10 +113,17 @@ DisplayList clip_display_list(const DisplayList& list, const Extents& box) {
       if (pi < list.primitive_layers.size()) out.primitive_layers.resize(out.primitives.size(), list.primitive_layers[pi]);
     };
     switch (p.kind) {
-      case PrimitiveKind::Stroke:
+      case PrimitiveKind::Stroke: {
         if (pts.size() == 1) pts.push_back(pts[0]);
-        for (auto& piece : clip_polyline(pts, box)) push(piece, PrimitiveKind::Stroke);
+        const auto pieces = clip_polyline(pts, box);
+        for (const auto& piece : pieces) push(piece, PrimitiveKind::Stroke);
+        // A curve the box leaves whole stays a curve.
+        if (has_curve && pieces.size() == 1 && pieces[0] == pts) {
+          out.curves.push_back(list.curves[next_curve]);
+          out.curves.back().primitive = static_cast<std::uint32_t>(out.primitives.size() - 1);
+        }
         break;
+      }
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
         auto t = clip_triangles(pts, box);

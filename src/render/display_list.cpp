@@ -22,8 +22,17 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   }
   dest.vertices.insert(dest.vertices.end(), source.vertices.begin(), source.vertices.end());
   dest.fill_vertices.insert(dest.fill_vertices.end(), source.fill_vertices.begin(), source.fill_vertices.end());
-  dest.primitive_layers.insert(dest.primitive_layers.end(), source.primitive_layers.begin(),
-                               source.primitive_layers.end());
+  if (!source.primitive_layers.empty()) {
+    // Primitives drawn outside an entity (a viewport's frame) have no layer entry; pad
+    // so that the appended layers stay beside their own primitives.
+    dest.primitive_layers.resize(old_prims, 0xFFFFFFFFu);
+    dest.primitive_layers.insert(dest.primitive_layers.end(), source.primitive_layers.begin(),
+                                 source.primitive_layers.end());
+  }
+  for (CurvePiece c : source.curves) {
+    c.primitive += static_cast<std::uint32_t>(old_prims);
+    dest.curves.push_back(c);
+  }
   for (GlyphRecord g : source.glyphs) {
     if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(old_prims);
     dest.glyphs.push_back(std::move(g));

@@ -72,15 +72,28 @@ struct SheetInfo {
   double mm_per_unit = 1.0;
 };
 
+/// A stroke that is exactly one piece of an ellipse (a circle, an arc or an elliptical
+/// arc, after any affine transform): the points `center + u·cos t + v·sin t` for t from
+/// `start` over `sweep` (negative: t decreasing). The stroke's own points are this curve
+/// flattened and stay the picture for every output; a vector output may draw the curve.
+struct CurvePiece {
+  std::uint32_t primitive = 0;
+  Vec2 center, u, v;
+  double start = 0.0, sweep = 0.0;
+  friend bool operator==(const CurvePiece&, const CurvePiece&) = default;
+};
+
 /// Primitives in draw order (later ones paint over earlier ones). Invariants: every
 /// primitive's range lies inside its point array; `pending_styles` is never longer
-/// than `primitives`; `extents` holds only finite points of strokes, fills and dots.
+/// than `primitives`, nor is `primitive_layers`; `curves` are in ascending primitive
+/// order; `extents` holds only finite points of strokes, fills and dots.
 struct DisplayList {
   std::optional<SheetInfo> sheet;
   std::vector<DisplayPrimitive> primitives;
   std::vector<Vec2> vertices;
   std::vector<Vec2> fill_vertices;
   std::vector<std::uint32_t> primitive_layers;
+  std::vector<CurvePiece> curves;
   std::vector<GlyphRecord> glyphs;
   std::vector<TextBox> text_boxes;
   std::vector<PendingStrokeStyle> pending_styles;

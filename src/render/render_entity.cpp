@@ -50,12 +50,12 @@ void render_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& e
         ctx.list.primitives[i].transparency = std::max(ctx.list.primitives[i].transparency, f);
     }
   }
-  if (ctx.plot_output) {
+  if (ctx.plot_output || ctx.options->vector_output) {
     const std::size_t l = ctx.list.primitive_layers.size();
     if (ctx.list.primitives.size() <= l) return;
     const std::uint32_t index = entity_layer_index(ds, entity.common);
     ctx.list.primitive_layers.resize(ctx.list.primitives.size(), index);
-    if (ds.entity_id == 0)
+    if (ctx.plot_output && ds.entity_id == 0)
       for (std::size_t i = l; i < ctx.list.primitives.size(); ++i) ctx.list.primitives[i].entity = index;
   }
 }

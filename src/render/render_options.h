@@ -38,6 +38,9 @@ struct RenderOptions {
   /// Objects on layers whose plot flag is off are drawn (the canvas); exports and plots
   /// leave them out, as plot output always does.
   bool unplotted_layers = true;
+  /// Circles, arcs and ellipses keep their exact curve beside their points (`curves`),
+  /// and every primitive its layer (`primitive_layers`), for vector files.
+  bool vector_output = false;
 };
 
 /// The request completed from the header: relative point sizes get a reference length
