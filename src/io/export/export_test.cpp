@@ -2,11 +2,14 @@
 // PDF writers on small fixtures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "io/export/export.h"
@@ -18,6 +21,7 @@
 #include "io/export/raster_export.h"
 #include "io/export/sheet_geometry.h"
 #include "io/export/svg_output.h"
+#include "io/svg_import/svg_import.h"
 
 namespace quodra::io {
 namespace {
@@ -268,6 +272,145 @@ TEST(SvgOutput, LayoutPlotKeepsTheOffsetOnPaper) {
   EXPECT_EQ(model.error().message(),
             "model-space plot offsets are not supported for SVG; choose PDF/PNG or center the plot");
   EXPECT_TRUE(run_plot(d, std::string_view("Sheet"), json::parse(R"j({"output":"svg","center":false})j")));
+}
+
+// Circles, arcs, an ellipse and an elliptical arc drawn plainly and through a block
+// reference that scales unevenly and mirrors, on two layers whose names an XML id could
+// not hold, in a drawing in inches.
+doc::Drawing curve_drawing() {
+  doc::Drawing d = doc::new_metric_drawing();
+  doc::set_header_var(d.header, "INSUNITS", std::int64_t{1});
+  d.layers.push_back(doc::new_layer("Walls / North"));
+  d.layers.push_back(doc::new_layer("Doors & \"Frames\""));
+  doc::Common walls, doors;
+  walls.layer = "Walls / North";
+  doors.layer = "Doors & \"Frames\"";
+  auto add = [&](const doc::Common& c, doc::EntityKind k) { (void)doc::add_entity(d, doc::Space::model(), c, std::move(k)); };
+  add(walls, doc::Circle{{10, 20, 0}, 5});
+  add(walls, doc::Arc{{40, 20, 0}, 8, 0.3, 2.5});
+  add(doors, doc::Arc{{60, 20, 0}, 6, 4.0, 3.5});  // through zero, most of a turn
+  add(doors, doc::Ellipse{{80, 20, 0}, {10, 4, 0}, 0.4, 0, geom::kTau});
+  add(doors, doc::Ellipse{{100, 20, 0}, {0, 7, 0}, 0.5, 1.0, 4.0});
+  auto block = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("B"));
+  block->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Circle{{0, 0, 0}, 3}});
+  block->entities.upsert({doc::Handle{0x9001}, doc::Common{}, doc::Arc{{0, 0, 0}, 3, 0.0, 1.5}});
+  d.blocks["B"] = block;
+  doc::Insert ref;
+  ref.block = "B";
+  ref.insert = {20, 60, 0};
+  ref.scale = {2, -1, 1};
+  ref.rotation = 0.5;
+  add(walls, ref);
+  return d;
+}
+
+// The image of the block's unit-parameter point t under the reference above.
+geom::Vec2 in_reference(geom::Vec2 p) {
+  const geom::Vec2 s{2 * p.x, -p.y};
+  return {20 + std::cos(0.5) * s.x - std::sin(0.5) * s.y, 60 + std::sin(0.5) * s.x + std::cos(0.5) * s.y};
+}
+
+TEST(SvgOutput, CurvesAreWrittenAsCurves) {
+  const std::string svg = export_svg_text(curve_drawing(), std::nullopt, std::nullopt, false);
+  // Nothing was flattened into points: every curve is one element of a few numbers.
+  EXPECT_EQ(count_of(svg, "<polyline"), 0u) << svg;
+  EXPECT_EQ(count_of(svg, "<circle"), 1u) << svg;
+  EXPECT_EQ(count_of(svg, "<ellipse"), 2u) << svg;  // the ellipse, and the block's circle
+  EXPECT_EQ(count_of(svg, "<path"), 4u) << svg;
+  const std::regex arc_command("[0-9]A[0-9]");
+  EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), arc_command), std::sregex_iterator()), 4) << svg;
+  EXPECT_LT(svg.size(), 3000u) << svg;
+
+  // Many circles take a few dozen bytes each, not hundreds of points.
+  doc::Drawing many = doc::new_metric_drawing();
+  for (int i = 0; i < 1000; ++i)
+    (void)doc::add_entity(many, doc::Space::model(), doc::Common{}, doc::Circle{{i * 10.0, 0, 0}, 50});
+  EXPECT_LT(export_svg_text(many, std::nullopt, std::nullopt, false).size(), 1000u * 150);
+
+  // A curve whose stroke a later pass changed is written as its points.
+  DisplayPrimitive stroke;
+  stroke.count = 3;
+  DisplayList cut = list_of({stroke}, {{1, 0}, {0, 1}, {-1, 0.5}});
+  cut.curves.push_back({0, {0, 0}, {1, 0}, {0, 1}, 0.0, std::numbers::pi});
+  EXPECT_EQ(count_of(write_svg(cut, std::nullopt, false, 1), "<polyline"), 1u);
+  cut.vertices[2] = {-1, 0};
+  EXPECT_EQ(count_of(write_svg(cut, std::nullopt, false, 1), "<path"), 1u);
+}
+
+// Our own SVG read back gives the drawing's coordinates, units and layers, and the
+// curves where they were: a circle stays a circle, an ellipse or elliptical arc one (also
+// the circle the uneven reference makes an ellipse), an arc a polyline on the arc.
+TEST(SvgOutput, OwnFileReadsBackWhereTheDrawingWas) {
+  const doc::Drawing d = curve_drawing();
+  for (const bool plot : {false, true}) {
+    const std::string svg = plot ? *plot_svg(d, std::nullopt, opts("{}")) : export_svg_text(d, std::nullopt, std::nullopt, false);
+    auto back = import_svg(svg);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(doc::header_int_or(back->header, "INSUNITS", -1), 1);
+    EXPECT_TRUE(doc::layer_by_name(*back, "Walls / North"));
+    EXPECT_TRUE(doc::layer_by_name(*back, "Doors & \"Frames\""));
+    std::vector<doc::Entity> got;
+    back->model.for_each([&](const doc::Entity& e) { got.push_back(e); });
+    ASSERT_EQ(got.size(), 7u) << svg;  // no background rectangle
+
+    constexpr double eps = 1e-5;
+    auto near = [&](geom::Vec2 a, geom::Vec2 b) { return geom::length(a - b) < eps; };
+    const auto* circle = got[0].kind.get_if<doc::Circle>();
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(got[0].common.layer, "Walls / North");
+    EXPECT_TRUE(near(circle->center.xy(), {10, 20}));
+    EXPECT_NEAR(circle->radius, 5, eps);
+
+    // Arcs: polylines from the arc's start to its end with the bulges of its sweep.
+    struct ArcCase {
+      std::size_t index;
+      geom::Vec2 center;
+      double r, start, sweep;
+    };
+    for (const ArcCase& a : {ArcCase{1, {40, 20}, 8, 0.3, 2.2}, ArcCase{2, {60, 20}, 6, 4.0, 3.5 - 4.0 + geom::kTau}}) {
+      const auto* p = got[a.index].kind.get_if<doc::LwPolyline>();
+      ASSERT_TRUE(p) << a.index;
+      const double end = a.start + a.sweep;
+      EXPECT_TRUE(near(p->vertices.front().p, a.center + geom::Vec2{std::cos(a.start), std::sin(a.start)} * a.r));
+      EXPECT_TRUE(near(p->vertices.back().p, a.center + geom::Vec2{std::cos(end), std::sin(end)} * a.r));
+      double sweep = 0;
+      for (std::size_t i = 0; i + 1 < p->vertices.size(); ++i) sweep += 4 * std::atan(p->vertices[i].bulge);
+      EXPECT_NEAR(sweep, a.sweep, 1e-6) << a.index;
+    }
+    EXPECT_EQ(got[2].common.layer, "Doors & \"Frames\"");
+
+    const auto* ellipse = got[3].kind.get_if<doc::Ellipse>();
+    ASSERT_TRUE(ellipse);
+    EXPECT_TRUE(near(ellipse->center.xy(), {80, 20}));
+    EXPECT_NEAR(std::fabs(geom::dot(ellipse->major.xy(), {10, 4})), 116, 1e-4);
+    EXPECT_NEAR(ellipse->ratio, 0.4, 1e-9);
+
+    // The elliptical arc stays one, from its start to its end.
+    const auto* part = got[4].kind.get_if<doc::Ellipse>();
+    ASSERT_TRUE(part);
+    auto at = [](const doc::Ellipse& e, double t) {
+      const geom::Vec2 m = e.major.xy();
+      return e.center.xy() + m * std::cos(t) + geom::Vec2{-m.y, m.x} * (e.ratio * std::sin(t));
+    };
+    EXPECT_NEAR(geom::length(part->major.xy()), 7, eps);
+    EXPECT_NEAR(part->ratio, 0.5, 1e-9);
+    EXPECT_TRUE(near(at(*part, part->start), {100 - 3.5 * std::sin(1.0), 20 + 7 * std::cos(1.0)}));
+    EXPECT_TRUE(near(at(*part, part->end), {100 - 3.5 * std::sin(4.0), 20 + 7 * std::cos(4.0)}));
+
+    // The block's circle under the uneven reference: an ellipse of half-axes 6 and 3.
+    const auto* scaled = got[5].kind.get_if<doc::Ellipse>();
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(got[5].common.layer, "Walls / North");
+    EXPECT_TRUE(near(scaled->center.xy(), {20, 60}));
+    EXPECT_NEAR(geom::length(scaled->major.xy()), 6, eps);
+    EXPECT_NEAR(scaled->ratio, 0.5, 1e-9);
+    // Its arc, an elliptical arc mirrored by the reference, runs counter-clockwise from
+    // the image of its end to that of its start.
+    const auto* mirrored = got[6].kind.get_if<doc::Ellipse>();
+    ASSERT_TRUE(mirrored);
+    EXPECT_TRUE(near(at(*mirrored, mirrored->start), in_reference({3 * std::cos(1.5), 3 * std::sin(1.5)})));
+    EXPECT_TRUE(near(at(*mirrored, mirrored->end), in_reference({3, 0})));
+  }
 }
 
 // ---- PNG ----

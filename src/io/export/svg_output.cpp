@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
+#include "doc/header_vars.h"
 #include "io/export/sheet_geometry.h"
+#include "io/svg_import/svg_import.h"
 #include "render/entity_extents.h"
 #include "render/render_view.h"
 #include "render/stroke_styles.h"
@@ -75,17 +79,74 @@ class SvgWriter {
   void x(double v) { num(v - f_.left); }
   void y(double v) { num(f_.top - v); }
   void text(std::string_view s) { out_.append(s); }
+  void attr(std::string_view name, double v) {
+    fmt::format_to(std::back_inserter(out_), " {}=\"{:.{}f}\"", name, v, f_.decimals);
+  }
   void color(std::uint8_t r, std::uint8_t g, std::uint8_t b) { fmt::format_to(std::back_inserter(out_), "#{:02x}{:02x}{:02x}", r, g, b); }
+  // An attribute value: markup characters and the white space an XML reader would fold
+  // as references, other control characters (which XML cannot hold) as U+FFFD.
+  void attribute_text(std::string_view s) {
+    for (char c : base::utf8_lossy(s)) {
+      switch (c) {
+        case '&': out_ += "&amp;"; break;
+        case '<': out_ += "&lt;"; break;
+        case '>': out_ += "&gt;"; break;
+        case '"': out_ += "&quot;"; break;
+        case '\t': out_ += "&#9;"; break;
+        case '\n': out_ += "&#10;"; break;
+        case '\r': out_ += "&#13;"; break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) out_ += "\xEF\xBF\xBD";
+          else out_ += c;
+      }
+    }
+  }
 
  private:
   std::string& out_;
   const SvgFrame& f_;
 };
 
+// A piece of an ellipse in the frame's coordinates (y down): its principal half-axes,
+// the major one's angle, and where it starts and ends.
+struct FrameEllipse {
+  Vec2 center, u, v;
+  double rx = 0, ry = 0, angle = 0;  // angle in radians, of the rx axis from +x towards +y
+  bool circle = false;
+
+  Vec2 at(double t) const { return center + u * std::cos(t) + v * std::sin(t); }
+};
+
+FrameEllipse frame_ellipse(const render::CurvePiece& k, const SvgFrame& f) {
+  FrameEllipse e;
+  e.center = {k.center.x - f.left, f.top - k.center.y};
+  e.u = {k.u.x, -k.u.y};
+  e.v = {k.v.x, -k.v.y};
+  // The axes are the eigenvectors of u·uᵀ + v·vᵀ; the half-axes the roots of its values.
+  const double a = e.u.x * e.u.x + e.v.x * e.v.x, b = e.u.x * e.u.y + e.v.x * e.v.y, c = e.u.y * e.u.y + e.v.y * e.v.y;
+  const double mean = (a + c) / 2, spread = std::hypot((a - c) / 2, b);
+  e.rx = std::sqrt(mean + spread);
+  e.ry = std::sqrt(std::max(mean - spread, 0.0));
+  e.circle = spread <= 1e-9 * mean;
+  e.angle = e.circle ? 0.0 : 0.5 * std::atan2(2 * b, a - c);
+  return e;
+}
+
+// The curve stands for the stroke only when the stroke runs from its start to its end:
+// a pass over the list that cut or replaced the stroke leaves the points alone.
+bool curve_matches(const render::CurvePiece& k, const Vec2* v, std::size_t count) {
+  if (count < 2) return false;
+  const double size = geom::length(k.u) + geom::length(k.v);
+  const double tol = 1e-6 * size + 1e-9 * (std::fabs(k.center.x) + std::fabs(k.center.y));
+  auto at = [&](double t) { return k.center + k.u * std::cos(t) + k.v * std::sin(t); };
+  return std::isfinite(size) && size > 0 && geom::length(v[0] - at(k.start)) <= tol &&
+         geom::length(v[count - 1] - at(k.start + k.sweep)) <= tol;
+}
+
 }  // namespace
 
 std::string write_svg(const DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
-                      double width_scale) {
+                      double width_scale, const std::optional<SvgSource>& source) {
   const SvgFrame f = frame_of(list, window);
   std::string out;
   out.reserve(256 + list.vertices.size() * 24 + list.fill_vertices.size() * 24);
@@ -95,10 +156,40 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
   w.num(f.w);
   out += ' ';
   w.num(f.h);
-  fmt::format_to(std::back_inserter(out), "\" width=\"1600\" height=\"{:.0f}\">", std::isfinite(ph) ? ph : 1600.0);
-  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>";
+  fmt::format_to(std::back_inserter(out), "\" width=\"1600\" height=\"{:.0f}\"", std::isfinite(ph) ? ph : 1600.0);
+  if (source) {
+    // The frame's own mapping undone: x = x' + left, y = top − y'.
+    fmt::format_to(std::back_inserter(out),
+                   " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" xmlns:quodra=\"{}\" "
+                   "quodra:transform=\"matrix(1 0 0 -1 {} {})\"",
+                   kSvgOwnNamespace, f.left, f.top);
+    if (source->units) fmt::format_to(std::back_inserter(out), " quodra:units=\"{}\"", *source->units);
+  }
+  out += "><rect width=\"100%\" height=\"100%\" fill=\"white\"/>";
 
-  for (const DisplayPrimitive& p : list.primitives) {
+  // Inside layer groups the strokes' common attributes are the group's, written once:
+  // most of a drawing is short strokes, whose size those attributes would double.
+  const bool shared = source.has_value();
+  std::optional<std::string_view> open_layer;
+  std::size_t groups = 0;
+  std::size_t next_curve = 0;
+  for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
+    const DisplayPrimitive& p = list.primitives[pi];
+    if (source) {
+      const std::uint32_t index = pi < list.primitive_layers.size() ? list.primitive_layers[pi] : 0xFFFFFFFFu;
+      const std::string_view layer = index < source->layers.size() ? std::string_view(source->layers[index]) : "0";
+      if (!open_layer || *open_layer != layer) {
+        if (open_layer) out += "</g>";
+        fmt::format_to(std::back_inserter(out), "<g id=\"layer{}\" inkscape:groupmode=\"layer\" inkscape:label=\"",
+                       ++groups);
+        w.attribute_text(layer);
+        out += "\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">";
+        open_layer = layer;
+      }
+    }
+    while (next_curve < list.curves.size() && list.curves[next_curve].primitive < pi) ++next_curve;
+    const render::CurvePiece* curve =
+        next_curve < list.curves.size() && list.curves[next_curve].primitive == pi ? &list.curves[next_curve] : nullptr;
     const auto& pts = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     std::size_t count = p.count;
     if (static_cast<std::size_t>(p.first) + p.count > pts.size()) count = 0;
@@ -120,16 +211,78 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
       if (!std::isfinite(sw) || !(sw > 0)) sw = f.d;
       w.num(sw);
     };
+    auto stroke = [&] {
+      out += shared ? " stroke=\"" : " fill=\"none\" stroke=\"";
+      colour();
+      out += '"';
+      opacity();
+      out += " stroke-width=\"";
+      stroke_width();
+      out += '"';
+    };
+    auto drawing_point = [&](Vec2 q) {
+      w.x(q.x);
+      out += ' ';
+      w.y(q.y);
+    };
+    auto point = [&](Vec2 q) {
+      w.num(q.x);
+      out += ' ';
+      w.num(q.y);
+    };
     switch (kind) {
       case 2:
       case 6:
-        out += "<polyline fill=\"none\" stroke=\"";
-        colour();
-        out += '"';
-        opacity();
-        out += " stroke-width=\"";
-        stroke_width();
-        out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"";
+        if (curve && curve_matches(*curve, v, count)) {
+          const FrameEllipse e = frame_ellipse(*curve, f);
+          const double degrees = e.angle * 180.0 / std::numbers::pi;
+          if (std::fabs(curve->sweep) >= geom::kTau * (1 - 1e-12)) {
+            // An ellipse turned by a group around it, so that a reader that honours
+            // only group transforms still gets it right.
+            const bool turned = !e.circle && e.angle != 0;
+            if (turned) {
+              fmt::format_to(std::back_inserter(out), "<g transform=\"rotate({} ", degrees);
+              point(e.center);
+              out += ")\">";
+            }
+            out += e.circle ? "<circle" : "<ellipse";
+            w.attr("cx", e.center.x);
+            w.attr("cy", e.center.y);
+            if (e.circle) {
+              w.attr("r", e.rx);
+            } else {
+              w.attr("rx", e.rx);
+              w.attr("ry", e.ry);
+            }
+            stroke();
+            out += turned ? "/></g>" : "/>";
+            break;
+          }
+          // An arc path; one whose ends lie too close to tell apart once written (nearly
+          // a whole turn) goes in two halves, or a reader would draw nothing.
+          const double det = e.u.x * e.v.y - e.u.y * e.v.x;
+          const char sweep_flag = (curve->sweep > 0) == (det > 0) ? '1' : '0';
+          const double written = std::pow(10.0, -f.decimals);
+          const bool apart = geom::length(e.at(curve->start) - e.at(curve->start + curve->sweep)) > 1000 * written;
+          const int pieces = apart ? 1 : 2;
+          const double piece = curve->sweep / pieces;
+          out += "<path";
+          stroke();
+          out += shared ? " d=\"M" : " stroke-linecap=\"round\" d=\"M";
+          point(e.at(curve->start));
+          for (int i = 1; i <= pieces; ++i) {
+            out += 'A';
+            point({e.rx, e.ry});
+            fmt::format_to(std::back_inserter(out), " {} {} {} ", degrees, std::fabs(piece) > std::numbers::pi ? 1 : 0,
+                           sweep_flag);
+            point(e.at(curve->start + piece * i));
+          }
+          out += "\"/>";
+          break;
+        }
+        out += "<polyline";
+        stroke();
+        out += shared ? " points=\"" : " stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"";
         for (std::size_t i = 0; i < count; ++i) {
           w.x(v[i].x);
           out += ',';
@@ -147,11 +300,11 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
         out += " d=\"";
         for (std::size_t i = 0; i + 3 <= count; i += 3) {
           out += 'M';
-          w.x(v[i].x), out += ' ', w.y(v[i].y);
+          drawing_point(v[i]);
           out += 'L';
-          w.x(v[i + 1].x), out += ' ', w.y(v[i + 1].y);
+          drawing_point(v[i + 1]);
           out += 'L';
-          w.x(v[i + 2].x), out += ' ', w.y(v[i + 2].y);
+          drawing_point(v[i + 2]);
           out += 'Z';
         }
         out += "\"/>";
@@ -196,18 +349,42 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
       }
     }
   }
+  if (open_layer) out += "</g>";
   out += "</svg>";
   return out;
 }
+
+namespace {
+
+// A layout's list is in its paper units, model space's in the drawing's.
+SvgSource svg_source(const doc::Drawing& drawing, const DisplayList& list) {
+  SvgSource s;
+  s.layers.reserve(drawing.layers.size());
+  for (const doc::Layer& l : drawing.layers) s.layers.push_back(l.name);
+  if (list.sheet) {
+    if (list.sheet->mm_per_unit == 1.0) s.units = 4;
+    else if (list.sheet->mm_per_unit == 25.4) s.units = 1;
+  } else if (const doc::HeaderValue* v = doc::header_var(drawing.header, "INSUNITS")) {
+    s.units = doc::header_value_as_int(*v);
+  }
+  return s;
+}
+
+render::RenderOptions svg_render_options(double tolerance, const PlotRendering& r) {
+  render::RenderOptions o = plot_render_options(tolerance, r);
+  o.vector_output = true;
+  return o;
+}
+
+}  // namespace
 
 std::string export_svg_text(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                             std::optional<ExportWindow> window, bool transparency) {
   auto sheet = sheet_of(drawing, layout);
   PlotRendering r;
   r.transparency = transparency;
-  render::RenderOptions o = plot_render_options(0.001, r);
-  render::DisplayList list = render::render_view(drawing, sheet, o, false);
-  return write_svg(list, window, false, 1.0);
+  render::DisplayList list = render::render_view(drawing, sheet, svg_render_options(0.001, r), false);
+  return write_svg(list, window, false, 1.0, svg_source(drawing, list));
 }
 
 std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, std::optional<std::string_view> layout,
@@ -219,23 +396,23 @@ std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, st
   const ExportOptions o = resolve_sheet_options(sheet, *ps, options);
   const PlotRendering r = plot_rendering(drawing, *ps, o);
   if (sheet) {
-    render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(0.001, r), true);
+    render::DisplayList list = render::render_view(drawing, sheet, svg_render_options(0.001, r), true);
     SheetPlacement p = sheet_placement(false, list.extents, false, f, o);
     ExportWindow view{-p.paper_anchor.x, -p.paper_anchor.y, f.width - p.paper_anchor.x, f.height - p.paper_anchor.y};
     render::apply_stroke_styles(list, f.unit_mm);
-    return write_svg(list, view, true, f.unit_mm);
+    return write_svg(list, view, true, f.unit_mm, svg_source(drawing, list));
   }
   const bool fit = o.fit.value_or(false);
   Extents area = o.window ? window_extents(*o.window) : render::space_extents(drawing, sheet);
   double s = plot_scale(true, fit, area, f, o);
   double tol = std::max(0.05 / (s * f.unit_mm), 1e-9);
   if (!std::isfinite(tol)) tol = 0.001;
-  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(tol, r), true);
+  render::DisplayList list = render::render_view(drawing, sheet, svg_render_options(tol, r), true);
   if (fit) s = plot_scale(true, fit, o.window ? area : list.extents, f, o);
   const double mm = f.unit_mm * s;
   render::apply_stroke_styles(list, mm);
   const bool widths = std::isfinite(mm) && mm > 0;
-  return write_svg(list, o.window, widths, mm);
+  return write_svg(list, o.window, widths, mm, svg_source(drawing, list));
 }
 
 }  // namespace quodra::io
