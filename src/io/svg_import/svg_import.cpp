@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <optional>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/header_vars.h"
 #include "io/svg_import/svg_importer.h"
 
 namespace quodra::io {
@@ -19,31 +21,45 @@ namespace {
 
 constexpr const char* kDamagedGzip = "this SVGZ file's gzip stream is damaged";
 
+std::string too_large_message() {
+  return fmt::format("this SVGZ file is too large: it unpacks to more than {} MiB, the most an SVG file may hold",
+                     kSvgUnpackedLimit >> 20);
+}
+
+std::uint32_t little_endian_32(std::string_view in, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  return v;
+}
+
 // The member header of RFC 1952 read by hand, then the raw deflate data inflated with a
-// cap on the output; the trailer is not checked. The output grows as it is produced, so
-// a member that claims (or inflates to) a huge size never makes a huge allocation.
-std::optional<std::string> gunzip(std::string_view in) {
-  if (in.size() <= 3 || static_cast<unsigned char>(in[2]) != 8) return std::nullopt;
+// cap on the output, then the trailer's checksum and length compared with what came out:
+// a member whose data was changed is damaged, however well it inflates. The output grows
+// as it is produced, so a member that claims (or inflates to) a huge size never makes a
+// huge allocation.
+std::expected<std::string, std::string> gunzip(std::string_view in) {
+  const auto damaged = [] { return std::unexpected(std::string(kDamagedGzip)); };
+  if (in.size() <= 3 || static_cast<unsigned char>(in[2]) != 8) return damaged();
   const auto flags = static_cast<unsigned char>(in[3]);
   std::size_t start = 10;
   if (flags & 4) {
-    if (in.size() < 12) return std::nullopt;
+    if (in.size() < 12) return damaged();
     const auto lo = static_cast<unsigned char>(in[10]), hi = static_cast<unsigned char>(in[11]);
     start = 12 + (static_cast<std::size_t>(hi) << 8 | lo);
   }
   for (unsigned char bit : {8, 16}) {
     if (!(flags & bit)) continue;
-    if (start >= in.size()) return std::nullopt;
+    if (start >= in.size()) return damaged();
     const std::size_t zero = in.find('\0', start);
-    if (zero == std::string_view::npos) return std::nullopt;
+    if (zero == std::string_view::npos) return damaged();
     start = zero + 1;
   }
   if (flags & 2) start += 2;
-  if (in.size() < 8 || start > in.size() - 8) return std::nullopt;
+  if (in.size() < 8 || start > in.size() - 8) return damaged();
   const std::string_view data = in.substr(start, in.size() - 8 - start);
 
   z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return std::nullopt;
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return damaged();
   std::string out;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   int rc = Z_OK;
@@ -64,17 +80,41 @@ std::optional<std::string> gunzip(std::string_view in) {
     z.avail_out = static_cast<uInt>(room);
     rc = inflate(&z, Z_NO_FLUSH);
     out.resize(before + (room - z.avail_out));
-    const bool stuck = rc == Z_BUF_ERROR && z.avail_in == 0 && fed == data.size();
-    if ((rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) || stuck || out.size() > kSvgUnpackedLimit) {
+    if (out.size() > kSvgUnpackedLimit) {
       inflateEnd(&z);
-      return std::nullopt;
+      return std::unexpected(too_large_message());
+    }
+    const bool stuck = rc == Z_BUF_ERROR && z.avail_in == 0 && fed == data.size();
+    if ((rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) || stuck) {
+      inflateEnd(&z);
+      return damaged();
     }
   }
   inflateEnd(&z);
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
+  if (little_endian_32(in, in.size() - 8) != static_cast<std::uint32_t>(crc) ||
+      little_endian_32(in, in.size() - 4) != static_cast<std::uint32_t>(out.size()))
+    return damaged();
   return out;
 }
 
 bool is_group_name(std::string_view n) { return n == "svg" || n == "g" || n == "a" || n == "switch"; }
+
+// A label our own output wrote is the layer's name as the drawing held it; one that no
+// drawing could hold (empty, blank at an end, too long, with control characters) is
+// made into a name as any other file's would be.
+bool usable_layer_name(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name.front() == ' ' || name.back() == ' ') return false;
+  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// A document is a drawing when its outermost element is one: an svg, a group or a shape
+// (a bare fragment is read in drawing units). Any other XML, a web page say, would
+// otherwise open as an empty drawing with nothing said.
+bool is_drawing_root(std::string_view n) {
+  static constexpr std::string_view kShapes[] = {"path", "rect", "line", "circle", "polygon", "ellipse", "polyline"};
+  return is_group_name(n) || std::find(std::begin(kShapes), std::end(kShapes), n) != std::end(kShapes);
+}
 
 constexpr std::array<std::pair<const char*, const char*>, kSvgLeftOutKinds> kLeftOutTexts{{
     {"text", "texts"},
@@ -100,9 +140,10 @@ struct Walk {
   }
 
   // Names compare as layer names do, ignoring ASCII case, so that "Wall" and "wall"
-  // share one layer rather than making two the drawing can't tell apart.
+  // share one layer rather than making two the drawing can't tell apart. Our own files
+  // name their layers as the drawing did.
   void set_layer(std::string_view label) {
-    std::string name = svg_layer_name(label);
+    std::string name = im.own_file && usable_layer_name(label) ? std::string(label) : svg_layer_name(label);
     for (const std::string& known : im.layer_names)
       if (base::ascii_iequal(known, name)) {
         im.current_layer = known;
@@ -118,19 +159,40 @@ struct Walk {
     im.current_layer = std::move(name);
   }
 
+  // Our own output says how its user units map back onto the drawing, and in what units
+  // the drawing was.
+  void read_own_root(const SvgElement& e) {
+    if (svg_attr(e, "xmlns:quodra") != kSvgOwnNamespace) return;
+    auto t = svg_attr(e, "quodra:transform");
+    auto m = t ? parse_svg_transform_list(*t) : std::nullopt;
+    if (!m || !std::isfinite(m->e) || !std::isfinite(m->f) || !std::isfinite(m->det()) || m->det() == 0) return;
+    im.matrices.front() = *m;
+    im.own_file = true;
+    std::size_t pos = 0;
+    const auto units = svg_attr(e, "quodra:units");
+    const auto code = units ? next_svg_number(*units, pos) : std::nullopt;
+    if (code && *code >= 0 && *code <= 24 && *code == std::floor(*code))
+      doc::set_header_var(im.drawing.header, "INSUNITS", static_cast<std::int64_t>(*code));
+  }
+
   void group_start(const SvgElement& e) {
-    if (e.name == "g" && svg_attr(e, "inkscape:groupmode") == "layer") {
+    const bool layer = e.name == "g" && svg_attr(e, "inkscape:groupmode") == "layer";
+    if (layer) {
       std::optional<std::string> label;
       if (auto l = svg_attr(e, "inkscape:label")) label = std::string(*l);
       if (auto name = svg_layer_group_name(std::move(label), e)) set_layer(*name);
     }
-    if (e.name == "svg" && im.matrices.size() == 1) im.matrices.front() = svg_document_mapping(e);
+    if (e.name == "svg" && im.matrices.size() == 1) {
+      im.matrices.front() = svg_document_mapping(e);
+      read_own_root(e);
+    }
     if (im.matrices.size() >= kSvgGroupLimit)
       return fail(fmt::format("SVG: more than {} nested groups", kSvgGroupLimit));
     geom::Affine2 m = im.matrix();
     if (auto t = svg_attr(e, "transform"))
       if (auto list = parse_svg_transform_list(*t)) m = geom::affine2_compose(m, *list);
     im.matrices.push_back(m);
+    if (layer && im.own_file && im.own_layer_depth == 0) im.own_layer_depth = im.matrices.size();
   }
 
   // Expat reports an empty-element tag as a start and an end; its own text ends in "/>".
@@ -145,6 +207,9 @@ struct Walk {
   void start(const XML_Char* name, const XML_Char** atts) {
     if (++depth > kSvgDepthLimit)
       return fail(fmt::format("SVG: elements are nested more than {} deep", kSvgDepthLimit));
+    if (depth == 1 && !is_drawing_root(name))
+      return fail(fmt::format("not an SVG drawing: its outermost element is `{}`, not `svg`",
+                              base::first_chars(name, 64)));
     attributes.clear();
     for (const XML_Char** a = atts; a[0] && a[1]; a += 2) attributes.push_back({a[0], a[1]});
     const SvgElement e{name, attributes};
@@ -182,7 +247,9 @@ struct Walk {
       --im.skip_depth;
       return;
     }
-    if (is_group_name(name) && im.matrices.size() > 1) im.matrices.pop_back();
+    if (!is_group_name(name) || im.matrices.size() <= 1) return;
+    if (im.matrices.size() == im.own_layer_depth) im.own_layer_depth = 0;
+    im.matrices.pop_back();
   }
 
   void finish() {
@@ -222,7 +289,7 @@ std::expected<doc::Drawing, std::string> import_svg(std::string_view bytes) {
   std::string unpacked;
   if (bytes.size() >= 2 && bytes[0] == '\x1F' && bytes[1] == '\x8B') {
     auto out = gunzip(bytes);
-    if (!out) return std::unexpected(std::string(kDamagedGzip));
+    if (!out) return std::unexpected(std::move(out.error()));
     unpacked = std::move(*out);
     bytes = unpacked;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/header_vars.h"
 #include "io/svg_import/svg_import.h"
 #include "io/svg_import/svg_importer.h"
 
@@ -181,6 +182,32 @@ TEST(SvgImport, LayerGroupsBecomeLayers) {
   EXPECT_EQ(colors, expected);
 }
 
+// A file that says it is our own output is read in the coordinates, units and layer
+// names it says; only the namespace it is written in makes it ours.
+TEST(SvgImport, OwnFileKeepsTheDrawingsCoordinatesAndLayerNames) {
+  const std::string body =
+      "quodra:transform='matrix(1 0 0 -1 100 200)' quodra:units='1' viewBox='0 0 50 50' width='1600'>"
+      "<rect width='100%' height='100%' fill='white'/>"
+      "<g id='layer1' inkscape:groupmode='layer' inkscape:label='Walls &amp; doors'><line x1='0' y1='0' x2='10' y2='5'/>"
+      "<g><circle r='1'/></g></g><line/>"
+      "<g id='layer2' inkscape:groupmode='layer' inkscape:label=' a'><line/></g></svg>";
+  auto own = import_svg("<svg xmlns:quodra='urn:x-quodra:svg' " + body);
+  ASSERT_TRUE(own) << own.error();
+  const std::vector<doc::Entity> got = entities(*own);
+  ASSERT_EQ(got.size(), 3u);  // neither the background nor what lies outside the layers
+  EXPECT_EQ(got[0].kind.get_if<doc::Line>()->a, (geom::Vec3{100, 200, 0}));
+  EXPECT_EQ(got[0].kind.get_if<doc::Line>()->b, (geom::Vec3{110, 195, 0}));
+  EXPECT_EQ(got[0].common.layer, "Walls & doors");
+  EXPECT_EQ(got[1].common.layer, "Walls & doors");
+  EXPECT_EQ(got[2].common.layer, "a");  // not a name a drawing can hold
+  EXPECT_EQ(doc::header_int_or(own->header, "INSUNITS", -1), 1);
+
+  auto foreign = import_svg("<svg xmlns:quodra='urn:example:other' " + body);
+  ASSERT_TRUE(foreign) << foreign.error();
+  EXPECT_EQ(entities(*foreign).size(), 5u);
+  EXPECT_EQ(doc::header_int_or(foreign->header, "INSUNITS", -1), 4);
+}
+
 TEST(SvgImport, MalformedAndHostileXml) {
   EXPECT_EQ(import_error("<svg><rect></svg>").rfind("SVG: mismatched tag", 0), 0u) << import_error("<svg><rect></svg>");
   EXPECT_EQ(import_error("<svg>\xff</svg>"), "SVG files must be UTF-8");
@@ -206,6 +233,14 @@ TEST(SvgImport, MalformedAndHostileXml) {
                 .size(),
             1u);
 
+  // XML that is not a drawing is refused, not opened as an empty one; a bare group or
+  // shape is a drawing fragment.
+  for (const char* other : {"<html><body><p>hello</p></body></html>", "<x:svg xmlns:x='http://www.w3.org/2000/svg'/>",
+                            "<defs><rect width='1' height='1'/></defs>"})
+    EXPECT_EQ(import_error(other).rfind("not an SVG drawing: its outermost element is `", 0), 0u) << import_error(other);
+  EXPECT_EQ(import_error("<html/>"), "not an SVG drawing: its outermost element is `html`, not `svg`");
+  EXPECT_EQ(import_ok("<rect width='1' height='1'/>").size(), 1u);
+
   // Deep nesting of any element stops at a depth limit, long before the reader's own
   // stack of open tags grows with the file.
   std::string deep;
@@ -216,9 +251,6 @@ TEST(SvgImport, MalformedAndHostileXml) {
 TEST(SvgImport, Svgz) {
   const std::string svg = "<svg><line/></svg>";
   std::string z = gzip(svg);
-  EXPECT_EQ(import_ok(z).size(), 1u);
-  z[z.size() - 8] ^= 0x55;        // the CRC is not checked
-  z[z.size() - 1] = char(0xFF);   // nor the length it claims
   EXPECT_EQ(import_ok(z).size(), 1u);
 
   // Header fields: a name and a comment, each ended by a zero byte, and extra data.
@@ -236,14 +268,25 @@ TEST(SvgImport, Svgz) {
   no_zero[3] = 8;
   no_zero += "name without its end";
   std::string cut = z.substr(0, z.size() / 2);
+  // A member whose trailer does not match what it inflates to was changed on the way:
+  // a wrong checksum, or a wrong length.
+  std::string checksum = z, length = z;
+  checksum[z.size() - 8] ^= 0x55;
+  length[z.size() - 1] = char(0xFF);
   for (const std::string& bad : {std::string("\x1f\x8b"), std::string("\x1f\x8b\x08"), method, no_zero, cut,
-                                 z.substr(0, 18)})
+                                 z.substr(0, 18), checksum, length})
     EXPECT_EQ(import_error(bad), damaged) << bad.size();
 
-  // An SVGZ that unpacks past 64 MiB fails without holding much more than the limit.
+  // An SVGZ that unpacks past 64 MiB fails without holding much more than the limit, and
+  // says so: it is too large, not damaged. One that unpacks to just the limit opens.
+  const std::string too_large =
+      "this SVGZ file is too large: it unpacks to more than 64 MiB, the most an SVG file may hold";
   const std::string bomb = gzip(std::string(kSvgUnpackedLimit + 1, ' '));
   EXPECT_LT(bomb.size(), 200000u);
-  EXPECT_EQ(import_error(bomb), damaged);
+  EXPECT_EQ(import_error(bomb), too_large);
+  std::string full = "<svg><line/></svg>";
+  full.resize(kSvgUnpackedLimit, ' ');
+  EXPECT_EQ(import_ok(gzip(full)).size(), 1u);
   // A plain file under an SVGZ name (the caller's business) is told by its bytes.
   EXPECT_EQ(import_ok(svg).size(), 1u);
 }

@@ -1,6 +1,7 @@
 // Path data into entities. The data is parsed into subpaths in user space first, then
 // each subpath is mapped and emitted: straight and circular pieces as polylines (circular
-// arcs as bulges), Bézier pieces as cubic splines, other elliptical arcs flattened.
+// arcs as bulges), Bézier pieces as cubic splines, other elliptical arcs flattened (or,
+// in our own files, kept as elliptical arcs).
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -271,6 +272,7 @@ class Emitter {
     if (geom::length(end - p_) <= kEpsilon) return {};
     if (a.rx == 0 || a.ry == 0) return line(a.end);
     if (similar_ && a.rx == a.ry) return circular(a, end);
+    if (similar_ && im_.own_file) return elliptical(a, from, end);
     return flattened(a, from, end);
   }
 
@@ -308,17 +310,17 @@ class Emitter {
     return sweep - kTwoPi;
   }
 
-  SvgResult flattened(const ArcTo& a, Vec2 from, Vec2 end) {
-    if (vertices_.size() >= 2) {
-      if (auto ok = emit_polyline(false); !ok) return ok;
-    }
-    vertices_.clear();
-    if (curve_.size() >= 4) {
-      if (auto ok = emit_spline(); !ok) return ok;
-    }
-    curve_.clear();
+  // The centre form of an arc in user space: points center + R(φ)·(rx·cos t, ry·sin t)
+  // for t from theta over delta, the radii grown when they cannot reach the end.
+  struct CentreArc {
+    Vec2 center;
+    double rx = 0, ry = 0, cp = 1, sp = 0, theta = 0, delta = 0;
+  };
+  static CentreArc centre_arc(const ArcTo& a, Vec2 from) {
+    CentreArc c;
     const double phi = a.rotation * 0.017453292519943295;
-    const double cp = std::cos(phi), sp = std::sin(phi);
+    c.cp = std::cos(phi), c.sp = std::sin(phi);
+    const double cp = c.cp, sp = c.sp;
     const double hx = (from.x - a.end.x) / 2, hy = (from.y - a.end.y) / 2;
     const double x1 = cp * hx + sp * hy, y1 = -sp * hx + cp * hy;
     double rx = a.rx, ry = a.ry;
@@ -332,12 +334,33 @@ class Emitter {
     double k = std::sqrt(num / den);
     if (a.large == a.sweep) k = -k;
     const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
-    const Vec2 center{cp * cx1 - sp * cy1 + (from.x + a.end.x) / 2, sp * cx1 + cp * cy1 + (from.y + a.end.y) / 2};
+    c.center = {cp * cx1 - sp * cy1 + (from.x + a.end.x) / 2, sp * cx1 + cp * cy1 + (from.y + a.end.y) / 2};
     const Vec2 u{(x1 - cx1) / rx, (y1 - cy1) / ry}, v{(-x1 - cx1) / rx, (-y1 - cy1) / ry};
-    const double theta = angle_between({1, 0}, u);
+    c.theta = angle_between({1, 0}, u);
     double delta = std::fmod(angle_between(u, v), kTwoPi);
     if (delta < 0) delta += kTwoPi;
-    delta = settle_sweep(delta, a.sweep, a.large);
+    c.delta = settle_sweep(delta, a.sweep, a.large);
+    c.rx = rx;
+    c.ry = ry;
+    return c;
+  }
+
+  SvgResult flush_pieces() {
+    if (vertices_.size() >= 2) {
+      if (auto ok = emit_polyline(false); !ok) return ok;
+    }
+    vertices_.clear();
+    if (curve_.size() >= 4) {
+      if (auto ok = emit_spline(); !ok) return ok;
+    }
+    curve_.clear();
+    return {};
+  }
+
+  SvgResult flattened(const ArcTo& a, Vec2 from, Vec2 end) {
+    if (auto ok = flush_pieces(); !ok) return ok;
+    const CentreArc c = centre_arc(a, from);
+    const double cp = c.cp, sp = c.sp, rx = c.rx, ry = c.ry, delta = c.delta;
     const double big = std::max(rx, ry);
     std::size_t n = 8;
     if (big > 0.05) {
@@ -347,13 +370,44 @@ class Emitter {
     }
     vertices_.push_back({p_});
     for (std::size_t i = 0; i <= n; ++i) {
-      const double t = theta + static_cast<double>(i) * delta / static_cast<double>(n);
+      const double t = c.theta + static_cast<double>(i) * delta / static_cast<double>(n);
       const double ct = std::cos(t), st = std::sin(t);
-      const Vec2 q{center.x + cp * rx * ct - sp * ry * st, center.y + sp * rx * ct + cp * ry * st};
+      const Vec2 q{c.center.x + cp * rx * ct - sp * ry * st, c.center.y + sp * rx * ct + cp * ry * st};
       vertices_.push_back({m_.apply(q)});
     }
     p_ = end;
     return {};
+  }
+
+  // Our own files draw elliptical arcs of the drawing in its own units, where flattening
+  // to a fixed chord height would lose them: they come back as elliptical arcs.
+  SvgResult elliptical(const ArcTo& a, Vec2 from, Vec2 end) {
+    if (auto ok = flush_pieces(); !ok) return ok;
+    const CentreArc c = centre_arc(a, from);
+    // The half-axes mapped; the longer one is the major axis, a quarter turn on in t.
+    Vec2 major = m_.apply_vector({c.cp * c.rx, c.sp * c.rx}), minor = m_.apply_vector({-c.sp * c.ry, c.cp * c.ry});
+    double theta = c.theta;
+    if (geom::length(minor) > geom::length(major)) {
+      const Vec2 was = major;
+      major = minor;
+      minor = was * -1.0;
+      theta -= kTwoPi / 4;
+    }
+    // The entity runs counter-clockwise from its major axis; a mirrored arc runs in -t.
+    const double o = geom::cross(major, minor) < 0 ? -1.0 : 1.0;
+    double s0 = o * theta, s1 = o * (theta + c.delta);
+    if (s1 < s0) std::swap(s0, s1);
+    const double ratio = geom::length(minor) / geom::length(major);
+    if (!std::isfinite(ratio) || !(geom::length(major) > 0)) return line(a.end);
+    const Vec2 centre = m_.apply(c.center);
+    doc::Ellipse e;
+    e.center = {centre.x, centre.y, 0.0};
+    e.major = {major.x, major.y, 0.0};
+    e.ratio = std::clamp(ratio, 1e-9, 1.0);
+    e.start = geom::normalize_angle(s0);
+    e.end = geom::normalize_angle(s1);
+    p_ = end;
+    return add_svg_entity(im_, e);
   }
 
   SvgImporter& im_;
