@@ -107,8 +107,8 @@ class SvgWriter {
   const SvgFrame& f_;
 };
 
-// A piece of an ellipse in the frame's coordinates (y down): its principal half-axes,
-// the major one's angle, and where it starts and ends.
+// An ellipse in the frame's coordinates (y down): its conjugate half-axes u and v (the
+// parameter's own), its principal half-axes and the angle of the first.
 struct FrameEllipse {
   Vec2 center, u, v;
   double rx = 0, ry = 0, angle = 0;  // angle in radians, of the rx axis from +x towards +y
