@@ -255,17 +255,7 @@ TEST(RenderView, VectorOutputKeepsWholeCurvesAndLayers) {
   (void)doc::add_entity(d, doc::Space::model(), walls, doc::Circle{{50, 35, 0}, 10});
   (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Circle{{50, 0, 0}, 10});
   (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}});
-  doc::DrawingLayout lay;
-  lay.name = "Sheet";
-  d.layouts.push_back(std::move(lay));
-  doc::Viewport vp;
-  vp.center = {5, 4, 0};
-  vp.width = 8;
-  vp.height = 6;
-  vp.view_center = {50, 35};
-  vp.view_height = 60;
-  vp.id = 2;
-  (void)doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
+  add_sheet_viewport(d, 60);
 
   RenderOptions o;
   o.vector_output = true;

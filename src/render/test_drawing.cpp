@@ -163,7 +163,11 @@ doc::Drawing every_kind_drawing() {
   tol.text = "POS 0.1 A";
   add(d, tol, colored(2));
   add(d, doc::Unknown{"ACAD_PROXY", {}});
-  // A paper layout with one viewport onto the model.
+  add_sheet_viewport(d, 70);
+  return d;
+}
+
+void add_sheet_viewport(doc::Drawing& d, double view_height) {
   doc::DrawingLayout lay;
   lay.name = "Sheet";
   d.layouts.push_back(std::move(lay));
@@ -172,10 +176,9 @@ doc::Drawing every_kind_drawing() {
   vp.width = 8;
   vp.height = 6;
   vp.view_center = {50, 35};
-  vp.view_height = 70;
+  vp.view_height = view_height;
   vp.id = 2;
   (void)doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
-  return d;
 }
 
 doc::Drawing mixed_drawing(std::size_t count) {

@@ -211,8 +211,11 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
       if (!std::isfinite(sw) || !(sw > 0)) sw = f.d;
       w.num(sw);
     };
-    auto stroke = [&] {
-      out += shared ? " stroke=\"" : " fill=\"none\" stroke=\"";
+    // ` stroke="C"{O} stroke-width="w"`, after ` fill="none"` for an outline outside a
+    // layer group.
+    auto stroke = [&](bool outline) {
+      if (outline && !shared) out += " fill=\"none\"";
+      out += " stroke=\"";
       colour();
       out += '"';
       opacity();
@@ -254,7 +257,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
               w.attr("rx", e.rx);
               w.attr("ry", e.ry);
             }
-            stroke();
+            stroke(true);
             out += turned ? "/></g>" : "/>";
             break;
           }
@@ -267,7 +270,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
           const int pieces = apart ? 1 : 2;
           const double piece = curve->sweep / pieces;
           out += "<path";
-          stroke();
+          stroke(true);
           out += shared ? " d=\"M" : " stroke-linecap=\"round\" d=\"M";
           point(e.at(curve->start));
           for (int i = 1; i <= pieces; ++i) {
@@ -281,7 +284,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
           break;
         }
         out += "<polyline";
-        stroke();
+        stroke(true);
         out += shared ? " points=\"" : " stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"";
         for (std::size_t i = 0; i < count; ++i) {
           w.x(v[i].x);
@@ -338,13 +341,9 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
         w.x(b.x);
         out += "\" y2=\"";
         w.y(b.y);
-        out += "\" stroke=\"";
-        colour();
         out += '"';
-        opacity();
-        out += " stroke-width=\"";
-        stroke_width();
-        out += "\"/>";
+        stroke(false);
+        out += "/>";
         break;
       }
     }
