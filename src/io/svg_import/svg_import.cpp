@@ -32,12 +32,13 @@ std::uint32_t little_endian_32(std::string_view in, std::size_t at) {
   return v;
 }
 
-// The member header of RFC 1952 read by hand, then the raw deflate data inflated with a
-// cap on the output, then the trailer's checksum and length compared with what came out:
-// a member whose data was changed is damaged, however well it inflates. The output grows
-// as it is produced, so a member that claims (or inflates to) a huge size never makes a
-// huge allocation.
-std::expected<std::string, std::string> gunzip(std::string_view in) {
+// One member at the start of the input: its header (RFC 1952) read by hand, then the raw
+// deflate data inflated onto `out` with a cap on the whole output, then its trailer's
+// checksum and length compared with what it gave: a member whose data was changed is
+// damaged, however well it inflates. The output grows as it is produced, so a member that
+// claims (or inflates to) a huge size never makes a huge allocation. Gives the bytes the
+// member took.
+std::expected<std::size_t, std::string> gunzip_member(std::string_view in, std::string& out) {
   const auto damaged = [] { return std::unexpected(std::string(kDamagedGzip)); };
   if (in.size() <= 3 || static_cast<unsigned char>(in[2]) != 8) return damaged();
   const auto flags = static_cast<unsigned char>(in[3]);
@@ -56,11 +57,11 @@ std::expected<std::string, std::string> gunzip(std::string_view in) {
   }
   if (flags & 2) start += 2;
   if (in.size() < 8 || start > in.size() - 8) return damaged();
-  const std::string_view data = in.substr(start, in.size() - 8 - start);
+  const std::string_view data = in.substr(start);
 
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return damaged();
-  std::string out;
+  const std::size_t first = out.size();
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   int rc = Z_OK;
   std::size_t fed = 0;
@@ -90,11 +91,26 @@ std::expected<std::string, std::string> gunzip(std::string_view in) {
       return damaged();
     }
   }
+  const std::size_t end = start + static_cast<std::size_t>(z.total_in);
   inflateEnd(&z);
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
-  if (little_endian_32(in, in.size() - 8) != static_cast<std::uint32_t>(crc) ||
-      little_endian_32(in, in.size() - 4) != static_cast<std::uint32_t>(out.size()))
+  if (end > in.size() || in.size() - end < 8) return damaged();
+  const std::size_t length = out.size() - first;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data() + first), static_cast<uInt>(length));
+  if (little_endian_32(in, end) != static_cast<std::uint32_t>(crc) ||
+      little_endian_32(in, end + 4) != static_cast<std::uint32_t>(length))
     return damaged();
+  return end + 8;
+}
+
+// Members one after another unpack as one text; bytes after the last member that are not
+// another one are ignored, as the gzip tool does.
+std::expected<std::string, std::string> gunzip(std::string_view in) {
+  std::string out;
+  do {
+    auto used = gunzip_member(in, out);
+    if (!used) return std::unexpected(std::move(used.error()));
+    in.remove_prefix(*used);
+  } while (in.size() >= 2 && in[0] == '\x1F' && in[1] == '\x8B');
   return out;
 }
 

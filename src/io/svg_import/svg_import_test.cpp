@@ -260,6 +260,8 @@ TEST(SvgImport, Svgz) {
   with_fields[3] = char(4 | 8 | 16);
   with_fields += std::string("\x03\x00", 2) + "abc" + std::string("name\0", 5) + std::string("note\0", 5) + deflated;
   EXPECT_EQ(import_ok(with_fields).size(), 1u);
+  // Members one after another are one text; padding after the last is ignored.
+  EXPECT_EQ(import_ok(gzip("<svg><line/>") + gzip("<line/></svg>") + std::string(16, '\0')).size(), 2u);
 
   const std::string damaged = "this SVGZ file's gzip stream is damaged";
   std::string method = z;
