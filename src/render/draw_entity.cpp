@@ -172,10 +172,12 @@ class Drawer {
     if (!ctx_.options->vector_output || ctx_.list.primitives.size() != before + 1 || pts.empty()) return;
     const DisplayPrimitive& p = ctx_.list.primitives.back();
     const Affine2& t = ds_.transform;
-    if (p.kind != PrimitiveKind::Stroke || p.count != pts.size() || !(ctx_.list.vertices[p.first] == t.apply(pts.front())) ||
-        !(ctx_.list.vertices[p.first + p.count - 1] == t.apply(pts.back())))
+    const auto& vs = ctx_.list.vertices;
+    if (p.kind != PrimitiveKind::Stroke || p.count != pts.size() || !(vs[p.first] == t.apply(pts.front())) ||
+        !(vs[p.first + p.count - 1] == t.apply(pts.back())))
       return;
-    CurvePiece piece{static_cast<std::uint32_t>(before), t.apply(c), t.apply_vector(u), t.apply_vector(v), start, sweep};
+    const CurvePiece piece{static_cast<std::uint32_t>(before), t.apply(c), t.apply_vector(u), t.apply_vector(v),
+                           start, sweep};
     const double det = piece.u.x * piece.v.y - piece.u.y * piece.v.x;
     if (!geom::is_finite(piece.center) || !std::isfinite(det) || det == 0 || !std::isfinite(start) ||
         !std::isfinite(sweep) || sweep == 0)

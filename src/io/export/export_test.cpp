@@ -285,7 +285,9 @@ doc::Drawing curve_drawing() {
   doc::Common walls, doors;
   walls.layer = "Walls / North";
   doors.layer = "Doors & \"Frames\"";
-  auto add = [&](const doc::Common& c, doc::EntityKind k) { (void)doc::add_entity(d, doc::Space::model(), c, std::move(k)); };
+  auto add = [&](const doc::Common& c, doc::EntityKind k) {
+    (void)doc::add_entity(d, doc::Space::model(), c, std::move(k));
+  };
   add(walls, doc::Circle{{10, 20, 0}, 5});
   add(walls, doc::Arc{{40, 20, 0}, 8, 0.3, 2.5});
   add(doors, doc::Arc{{60, 20, 0}, 6, 4.0, 3.5});  // through zero, most of a turn
@@ -343,7 +345,8 @@ TEST(SvgOutput, CurvesAreWrittenAsCurves) {
 TEST(SvgOutput, OwnFileReadsBackWhereTheDrawingWas) {
   const doc::Drawing d = curve_drawing();
   for (const bool plot : {false, true}) {
-    const std::string svg = plot ? *plot_svg(d, std::nullopt, opts("{}")) : export_svg_text(d, std::nullopt, std::nullopt, false);
+    const std::string svg =
+        plot ? *plot_svg(d, std::nullopt, opts("{}")) : export_svg_text(d, std::nullopt, std::nullopt, false);
     auto back = import_svg(svg);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(doc::header_int_or(back->header, "INSUNITS", -1), 1);

@@ -28,7 +28,8 @@ std::string too_large_message() {
 
 std::uint32_t little_endian_32(std::string_view in, std::size_t at) {
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  for (std::size_t i = 0; i < 4; ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   return v;
 }
 
@@ -95,7 +96,8 @@ std::expected<std::size_t, std::string> gunzip_member(std::string_view in, std::
   inflateEnd(&z);
   if (end > in.size() || in.size() - end < 8) return damaged();
   const std::size_t length = out.size() - first;
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data() + first), static_cast<uInt>(length));
+  const uLong crc =
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data() + first), static_cast<uInt>(length));
   if (little_endian_32(in, end) != static_cast<std::uint32_t>(crc) ||
       little_endian_32(in, end + 4) != static_cast<std::uint32_t>(length))
     return damaged();

@@ -188,7 +188,8 @@ TEST(SvgImport, OwnFileKeepsTheDrawingsCoordinatesAndLayerNames) {
   const std::string body =
       "quodra:transform='matrix(1 0 0 -1 100 200)' quodra:units='1' viewBox='0 0 50 50' width='1600'>"
       "<rect width='100%' height='100%' fill='white'/>"
-      "<g id='layer1' inkscape:groupmode='layer' inkscape:label='Walls &amp; doors'><line x1='0' y1='0' x2='10' y2='5'/>"
+      "<g id='layer1' inkscape:groupmode='layer' inkscape:label='Walls &amp; doors'>"
+      "<line x1='0' y1='0' x2='10' y2='5'/>"
       "<g><circle r='1'/></g></g><line/>"
       "<g id='layer2' inkscape:groupmode='layer' inkscape:label=' a'><line/></g></svg>";
   auto own = import_svg("<svg xmlns:quodra='urn:x-quodra:svg' " + body);
@@ -237,7 +238,8 @@ TEST(SvgImport, MalformedAndHostileXml) {
   // shape is a drawing fragment.
   for (const char* other : {"<html><body><p>hello</p></body></html>", "<x:svg xmlns:x='http://www.w3.org/2000/svg'/>",
                             "<defs><rect width='1' height='1'/></defs>"})
-    EXPECT_EQ(import_error(other).rfind("not an SVG drawing: its outermost element is `", 0), 0u) << import_error(other);
+    EXPECT_EQ(import_error(other).rfind("not an SVG drawing: its outermost element is `", 0), 0u)
+        << import_error(other);
   EXPECT_EQ(import_error("<html/>"), "not an SVG drawing: its outermost element is `html`, not `svg`");
   EXPECT_EQ(import_ok("<rect width='1' height='1'/>").size(), 1u);
 
