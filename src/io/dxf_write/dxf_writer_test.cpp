@@ -400,3 +400,54 @@ TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// A merge marks every position it covers, not only its anchor: the anchor carries the
+// span, each covered position 173 1 and no span, so other readers see the same cells
+// merged; read back, only the anchors hold a merge.
+TEST(DxfWriter, TableMergeMarksTheCellsItCovers) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Table t;
+  t.col_widths = {1, 1, 1, 1};
+  t.row_heights = {1, 1, 1};
+  t.cells.assign(3, std::vector<doc::TableCell>(4));
+  t.cells[0][0].merged = std::make_pair(1u, 4u);  // the title row
+  t.cells[1][1].merged = std::make_pair(2u, 2u);
+  t.cells[1][0].merged = std::make_pair(1u, 1u);  // no merge at all
+  t.cells[0][0].text = "Title";
+  doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, std::uint8_t(dxf::DrawingVersion::R2018));
+  auto at = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.code == 0 && text_of(p) == "ACAD_TABLE"; });
+  ASSERT_NE(at, pairs.end());
+  std::vector<std::string> got;  // "173 175 176" per position
+  for (++at; at != pairs.end() && at->code != 0 && at->code < 1000; ++at) {
+    if (at->code == 171) got.emplace_back();
+    else if (!got.empty() && (at->code == 173 || at->code == 175 || at->code == 176))
+      got.back() += (got.back().empty() ? "" : " ") + text_of(*at);
+  }
+  const std::vector<std::string> want = {"1 4 1", "1 0 0", "1 0 0", "1 0 0",  //
+                                         "0 1 1", "1 2 2", "1 0 0", "0 1 1",  //
+                                         "0 1 1", "1 0 0", "1 0 0", "0 1 1"};
+  EXPECT_EQ(got, want);
+
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const doc::SharedEntity* e = back->model.find(h);
+  ASSERT_TRUE(e);
+  const doc::Table* bt = (*e)->kind.get_if<doc::Table>();
+  ASSERT_TRUE(bt);
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 4; ++c) {
+      const auto& m = t.cells[r][c].merged;
+      EXPECT_EQ(bt->cells[r][c].merged, m && *m != std::make_pair(1u, 1u) ? m : std::nullopt) << r << " " << c;
+    }
+  EXPECT_EQ(bt->cells[0][0].text, "Title");
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -1,4 +1,5 @@
 // ACAD_TABLE records: the table's grid and cell texts, pointing at its graphics block.
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
@@ -6,6 +7,7 @@
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/text_escape.h"
 #include "io/payloads/table_extra.h"
+#include "render/table_layout.h"
 
 namespace quodra::io {
 
@@ -34,17 +36,24 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   w.integer(96, 0);
   for (double h : t.row_heights) w.real(141, h);
   for (double c : t.col_widths) w.real(142, c);
+  // Other readers mark every position of a merge: the anchor with its span, each
+  // position it covers with 173 1 and no span of its own.
+  const render::TableCellGrid grid = render::table_cell_grid(t);
   for (std::size_t r = 0; r < t.row_heights.size(); ++r)
     for (std::size_t c = 0; c < t.col_widths.size(); ++c) {
       const doc::TableCell* cell = r < t.cells.size() && c < t.cells[r].size() ? &t.cells[r][c] : nullptr;
+      const bool covered = r < grid.grid.size() && c < grid.grid[r].size() && grid.grid[r][c];
       w.integer(171, 1);
       w.integer(172, 0);
       std::int64_t rows = 1, cols = 1;
-      if (cell && cell->merged) {
-        rows = cell->merged->first ? cell->merged->first : 1;
-        cols = cell->merged->second ? cell->merged->second : 1;
+      if (covered) {
+        rows = cols = 0;
+      } else if (cell && cell->merged) {
+        // A count of 0 counts as 1, as the cell grid reads it.
+        rows = std::clamp<std::int64_t>(cell->merged->first, 1, 32767);
+        cols = std::clamp<std::int64_t>(cell->merged->second, 1, 32767);
       }
-      w.integer(173, rows > 1 || cols > 1 ? 1 : 0);
+      w.integer(173, covered || rows > 1 || cols > 1 ? 1 : 0);
       w.integer(174, 0);
       w.integer(175, cols);
       w.integer(176, rows);

@@ -25,8 +25,10 @@ def table_record(e):
     cells, cur = [], None
     for t in tags:
         if t.code == 171:
-            cur = {'text': '', 'rows': 1, 'cols': 1}
+            cur = {'text': '', 'rows': 1, 'cols': 1, 'flag': 0}
             cells.append(cur)
+        elif cur is not None and t.code == 173:
+            cur['flag'] = t.value
         elif cur is not None and t.code in (1, 2):
             cur['text'] += t.value
         elif cur is not None and t.code == 175:
@@ -337,6 +339,14 @@ def check_block(doc, name, heights, widths, grid, title):
                   (abs(p[0] - q[0]) < EPS and any(abs(p[0] - x) < EPS for x in xs))
         if not on_grid:
             problems.append(f'line {p}-{q} is off the grid')
+    # The merged-cell flag stands on every position of a merge, the anchor included.
+    for r, row in enumerate(grid):
+        for c, cell in enumerate(row):
+            anchor = own.get((r, c))
+            span = grid[anchor[0]][anchor[1]] if anchor else cell
+            merged = anchor != (r, c) or span['rows'] > 1 or span['cols'] > 1
+            if bool(cell['flag']) != merged:
+                problems.append(f'cell ({r}, {c}): merged flag {cell["flag"]}, {"in" if merged else "outside"} a merge')
     texts = [(e.dxf.insert.x, e.dxf.insert.y, e.text) for e in blk if e.dxftype() == 'MTEXT']
     for r, row in enumerate(grid):
         for c, cell in enumerate(row):
