@@ -5,7 +5,8 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
-#include "doc/dim_header_vars.h"
+#include "base/utf8.h"
+#include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "dxf/code_page.h"
@@ -39,7 +40,7 @@ bool writer_owned(std::string_view name) {
       "ACADVER", "DWGCODEPAGE", "HANDSEED", "EXTMIN", "EXTMAX", "PSTYLEMODE", "CPLOTSTYLE", "CEPSNTYPE", "CEPSNID",
       "ACADMAINTVER", "LASTSAVEDBY", "FINGERPRINTGUID", "VERSIONGUID", "TDCREATE", "TDUPDATE", "TDUCREATE",
       "TDUUPDATE", "TDINDWG", "TDUSRTIMER"};
-  return owned.contains(name) || name.starts_with("DIM");
+  return owned.contains(name) || doc::find_dim_variable(name);
 }
 
 void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v) {
@@ -91,6 +92,90 @@ void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v
   }
 }
 
+// The header's own value of a dimension variable in the form its kind is written from;
+// none when the header holds none, or holds one that kind cannot take.
+std::optional<DimFieldValue> header_dim_value(const doc::HeaderMap& h, const doc::DimVariable& f) {
+  const doc::HeaderValue* v = doc::header_var(h, f.variable);
+  if (!v) return std::nullopt;
+  const std::string* text = std::get_if<std::string>(v);
+  switch (f.kind) {
+    case doc::DimVariable::TextStyle:
+    case doc::DimVariable::Block:
+    case doc::DimVariable::Linetype:
+    case doc::DimVariable::Text:
+      if (text) return *text;
+      return std::nullopt;
+    case doc::DimVariable::Char:
+      if (text) return *text;
+      if (auto i = doc::header_value_as_int(*v)) return *i;
+      return std::nullopt;
+    case doc::DimVariable::Real:
+    case doc::DimVariable::Angle:
+      if (auto r = doc::header_value_as_real(*v)) return *r;
+      return std::nullopt;
+    case doc::DimVariable::Int:
+    case doc::DimVariable::Bool:
+    case doc::DimVariable::Color:
+      if (auto i = doc::header_value_as_int(*v)) return *i;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DimFieldValue& v) {
+  const std::string var = "$" + std::string(f.variable);
+  auto integer = [&](std::int64_t i) {
+    if (i < -32768 || i > 32767) return;
+    w.text(9, var);
+    w.integer(70, i);
+  };
+  switch (f.kind) {
+    case doc::DimVariable::TextStyle:
+    case doc::DimVariable::Linetype: {
+      const std::string& t = std::get<std::string>(v);
+      if (base::trim_ascii(t).empty()) break;
+      w.text(9, var);
+      w.text(f.kind == doc::DimVariable::TextStyle ? 7 : 6, t);
+      break;
+    }
+    case doc::DimVariable::Block:
+    case doc::DimVariable::Text:
+      w.text(9, var);
+      w.text(1, std::get<std::string>(v));
+      break;
+    case doc::DimVariable::Real:
+      w.text(9, var);
+      w.real(40, std::get<double>(v));
+      break;
+    case doc::DimVariable::Angle:
+      w.text(9, var);
+      w.real(40, std::get<double>(v) * M_PI / 180.0);
+      break;
+    case doc::DimVariable::Char:
+      if (const auto* t = std::get_if<std::string>(&v)) {
+        std::size_t at = 0;
+        integer(t->empty() ? 46 : std::int64_t(base::next_code_point(*t, at)));
+      } else {
+        integer(std::get<std::int64_t>(v));
+      }
+      break;
+    case doc::DimVariable::Bool:
+      if (const auto* b = std::get_if<bool>(&v)) integer(*b ? 1 : 0);
+      else integer(std::get<std::int64_t>(v));
+      break;
+    case doc::DimVariable::Color:
+      if (const auto* c = std::get_if<doc::Color>(&v)) integer(color_number(*c));
+      else integer(std::get<std::int64_t>(v));
+      break;
+    case doc::DimVariable::Int:
+      integer(std::get<std::int64_t>(v));
+      break;
+  }
+}
+
+// Each dimension variable the header holds is written as it holds it, so what a file
+// brought in goes back out unchanged; the others come from the current style (the
+// header has no linetype of its own unless one came in).
 void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d) {
   std::string name = "Standard";
   if (const auto* v = doc::header_var(d.header, "DIMSTYLE"); v && std::holds_alternative<std::string>(*v))
@@ -102,61 +187,12 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d) {
       break;
     }
   if (!s) return;
-  // The header holds the current settings: the style with the overrides the session
-  // set, which new dimensions take; writing the bare style would drop them.
-  const doc::DimStyle current = doc::dim_style_with_overrides(*s, doc::effective_dim_style(d));
   for (const doc::DimVariable& f : doc::dim_variable_table()) {
     if (f.variable == "DIMSCALE") continue;
-    auto v = dim_field_value(current, f.field);
-    if (!v) continue;
-    std::string var = "$" + std::string(f.variable);
-    switch (f.kind) {
-      case doc::DimVariable::TextStyle: {
-        const std::string& t = std::get<std::string>(*v);
-        if (base::trim_ascii(t).empty()) break;
-        w.text(9, var);
-        w.text(7, t);
-        break;
-      }
-      case doc::DimVariable::Block:
-        w.text(9, var);
-        w.text(1, std::get<std::string>(*v));
-        break;
-      case doc::DimVariable::Linetype:
-        break;
-      case doc::DimVariable::Real:
-        w.text(9, var);
-        w.real(40, std::get<double>(*v));
-        break;
-      case doc::DimVariable::Angle:
-        w.text(9, var);
-        w.real(40, std::get<double>(*v) * M_PI / 180.0);
-        break;
-      case doc::DimVariable::Text:
-        w.text(9, var);
-        w.text(1, std::get<std::string>(*v));
-        break;
-      case doc::DimVariable::Char: {
-        const std::string& t = std::get<std::string>(*v);
-        w.text(9, var);
-        w.integer(70, t.empty() ? 46 : static_cast<unsigned char>(t[0]));
-        break;
-      }
-      case doc::DimVariable::Bool:
-        w.text(9, var);
-        w.integer(70, std::get<bool>(*v) ? 1 : 0);
-        break;
-      case doc::DimVariable::Color:
-        w.text(9, var);
-        w.integer(70, color_number(std::get<doc::Color>(*v)));
-        break;
-      case doc::DimVariable::Int: {
-        std::int64_t i = std::get<std::int64_t>(*v);
-        if (i < -32768 || i > 32767) break;
-        w.text(9, var);
-        w.integer(70, i);
-        break;
-      }
+    if (auto own = header_dim_value(d.header, f)) {
+      write_dim_value(w, f, *own);
+    } else if (f.kind != doc::DimVariable::Linetype) {
+      if (auto v = dim_field_value(*s, f.field)) write_dim_value(w, f, *v);
     }
   }
 }

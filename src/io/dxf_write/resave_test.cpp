@@ -252,6 +252,28 @@ TEST(DxfResave, CurrentDimensionOverridesInTheHeaderAreSaved) {
   }
 }
 
+// Whatever the header holds for a dimension variable goes back out as it was, also
+// when the current style cannot take it, names a record in other letter case, or is a
+// variable the style has no field for.
+TEST(DxfResave, TheHeadersOwnDimensionVariablesComeBackAsTheyWere) {
+  doc::Drawing d = sample_dimensions_drawing();
+  const std::vector<std::pair<std::string, doc::HeaderValue>> held = {
+      {"DIMDEC", std::int64_t{12}},     {"DIMTXSTY", std::string("STANDARD")}, {"DIMLTYPE", std::string("DASHED")},
+      {"DIMASSOC", std::int64_t{1}},    {"DIMUPT", std::int64_t{1}},           {"DIMDSEP", std::string(",")},
+      {"DIMCLRD", std::int64_t{3}},     {"DIMTXT", 0.37},                      {"DIMJOGANG", 30.0},
+      {"DIMBLK", std::string("_DOT")}};
+  for (const auto& [name, value] : held) doc::set_header_var(d.header, name, value);
+  for (DrawingVersion v : {DrawingVersion::R2000, DrawingVersion::R2018}) {
+    auto back = resaved(d, v, false);
+    ASSERT_TRUE(back) << back.error();
+    for (const auto& [name, value] : held) {
+      const doc::HeaderValue* got = doc::header_var(back->header, name);
+      ASSERT_TRUE(got) << name;
+      EXPECT_EQ(*got, value) << name;
+    }
+  }
+}
+
 TEST(DxfResave, ForeignCaretFormsReadAsTheirCharacters) {
   auto d = read_dxf_document(foreign_caret_file());
   ASSERT_TRUE(d) << d.error().message;
