@@ -451,3 +451,39 @@ TEST(DxfWriter, TableMergeMarksTheCellsItCovers) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// Each element of a multiline keeps the linetype its style names through a save, and
+// the file defines every linetype an element names, so other readers draw it too.
+TEST(DxfWriter, MultilineElementLinetypesComeBackAndAreDefined) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLineStyle s = doc::standard_mline_style();
+  s.name = "Dashes";
+  s.elements = {{0.5, doc::Color::index(1), "DASHED"}, {0, doc::Color::by_layer(), "ByBlock"},
+                {-0.5, doc::Color::by_layer(), "HIDDEN"}};
+  d.mline_styles.push_back(s);
+  doc::MLine ml = doc::new_mline(s, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
+  doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), ml);
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const doc::SharedEntity* e = back->model.find(h);
+  ASSERT_TRUE(e);
+  const doc::MLine* got = (*e)->kind.get_if<doc::MLine>();
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->def.elements.size(), 3u);
+  EXPECT_EQ(got->def.elements[0].linetype, "DASHED");
+  EXPECT_EQ(got->def.elements[1].linetype, "ByBlock");
+  EXPECT_EQ(got->def.elements[2].linetype, "HIDDEN");
+  for (const char* name : {"DASHED", "HIDDEN"}) {
+    const doc::Linetype* lt = doc::linetype_by_name(*back, name);
+    ASSERT_TRUE(lt) << name;
+    EXPECT_FALSE(lt->elements.empty()) << name << " has its dashes";
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/linetype.h"
 #include "io/dxf_read/arrowhead_blocks.h"
 #include "io/dxf_write/generated_blocks.h"
 #include "io/payloads/annotation_payload.h"
@@ -49,10 +50,14 @@ struct Used {
   std::vector<const doc::Entity*> dimensions, tables, images;
 };
 
+void note_linetype(Used& u, const std::string& name) {
+  const std::string_view t = base::trim_ascii(name);
+  if (!t.empty() && !base::ascii_iequal(t, "ByLayer") && !base::ascii_iequal(t, "ByBlock")) u.linetypes.push_back(name);
+}
+
 void note_common(Used& u, const doc::Common& c) {
   u.layers.push_back(c.layer.empty() ? "0" : c.layer);
-  if (!base::ascii_iequal(c.linetype, "ByLayer") && !base::ascii_iequal(c.linetype, "ByBlock") && !c.linetype.empty())
-    u.linetypes.push_back(c.linetype);
+  note_linetype(u, c.linetype);
 }
 
 void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dims_and_tables) {
@@ -98,6 +103,7 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
       } else if constexpr (std::is_same_v<T, doc::MLine>) {
         u.mline_styles.push_back(k.style);
         u.mline_defs.push_back(&k.def);
+        for (const doc::MLineElement& el : k.def.elements) note_linetype(u, el.linetype);
       } else if constexpr (std::is_same_v<T, doc::Hatch>) {
         if (k.associative) {
           std::vector<doc::Handle> src;
@@ -121,7 +127,7 @@ bool is_layout_block_name(std::string_view n) {
 
 // Records that entities name but the drawing lacks: readers reject such references,
 // so the save copy gets a plain record of each.
-void add_missing_records(doc::Drawing& d, const Used& u) {
+void add_missing_records(doc::Drawing& d, Used& u) {
   auto name_of = [](const auto& x) -> std::string_view { return x.name; };
   for (const char* lt : {"ByBlock", "ByLayer", "Continuous"})
     if (!has_named(d.linetypes, lt, name_of))
@@ -132,8 +138,16 @@ void add_missing_records(doc::Drawing& d, const Used& u) {
     if (!has_named(d.layers, n, name_of)) d.layers.push_back(doc::new_layer(n));
   for (doc::Layer& l : d.layers)
     if (!l.linetype.empty() && !has_named(d.linetypes, l.linetype, name_of)) d.linetypes.push_back({l.linetype, "", {}});
+  for (const doc::MLineStyle& s : d.mline_styles)
+    for (const doc::MLineElement& el : s.elements) note_linetype(u, el.linetype);
+  // A missing built-in linetype gets its built-in dashes, so that it draws as it did.
+  std::optional<std::vector<doc::Linetype>> builtin;
   for (const std::string& n : u.linetypes)
-    if (!has_named(d.linetypes, n, name_of)) d.linetypes.push_back({n, "", {}});
+    if (!has_named(d.linetypes, n, name_of)) {
+      if (!builtin) builtin = doc::standard_linetypes_for(d);
+      auto it = std::find_if(builtin->begin(), builtin->end(), [&](const doc::Linetype& l) { return base::ascii_iequal(l.name, n); });
+      d.linetypes.push_back(it != builtin->end() ? *it : doc::Linetype{n, "", {}});
+    }
   if (!has_named(d.text_styles, "Standard", name_of)) d.text_styles.insert(d.text_styles.begin(), doc::standard_text_style());
   for (const std::string& n : u.text_styles)
     if (!n.empty() && !has_named(d.text_styles, n, name_of)) {
