@@ -1,5 +1,6 @@
 // Single-line text, multiline text and attributes from their records: justification,
 // caret escapes, mirroring by the extrusion, columns and backgrounds.
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
@@ -7,6 +8,7 @@
 
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
 
@@ -80,6 +82,50 @@ std::optional<std::pair<doc::MTextColumns, double>> embedded_columns(PairSpan em
     c.heights = std::move(heights);
   }
   return std::make_pair(std::move(c), width);
+}
+
+// Columns that files before 2018 keep in the "ACAD" extended data, between
+// ACAD_MTEXT_COLUMN_INFO_BEGIN and _END: each setting a 1070 with its group code, then
+// its value; the manual heights follow their count (50). The defined height of equal
+// columns is the record's own 46. With the column width, when set.
+std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs, double main_height) {
+  PairSpan acad = xdata_for_app(pairs, "ACAD");
+  std::string scratch;
+  std::size_t i = 0;
+  while (i < acad.size() && !(acad[i].code == 1000 && pair_text(acad[i], scratch) == "ACAD_MTEXT_COLUMN_INFO_BEGIN")) ++i;
+  if (i == acad.size()) return std::nullopt;
+  std::int64_t kind = 0, count = 1;
+  doc::MTextColumns c;
+  double width = 0.0, defined = std::max(0.0, main_height);
+  std::vector<double> heights;
+  for (++i; i + 1 < acad.size() && acad[i].code == 1070; i += 2) {
+    const std::int64_t code = dxf::pair_value_as_int(acad[i]);
+    const auto& v = acad[i + 1];
+    if (code == 75) kind = dxf::pair_value_as_int(v);
+    else if (code == 76) count = dxf::pair_value_as_int(v);
+    else if (code == 78) c.flow_reversed = dxf::pair_value_as_int(v) != 0;
+    else if (code == 79) c.auto_height = dxf::pair_value_as_int(v) != 0;
+    else if (code == 48) width = pair_real_value(v);
+    else if (code == 49) c.gutter = std::max(0.0, pair_real_value(v));
+    else if (code == 46) defined = std::max(0.0, pair_real_value(v));
+    else if (code == 50) {
+      std::int64_t n = std::clamp<std::int64_t>(dxf::pair_value_as_int(v), 0, 1000);
+      for (; n > 0 && i + 2 < acad.size() && acad[i + 2].code == 1040; --n, ++i) {
+        const double h = pair_real_value(acad[i + 2]);
+        heights.push_back(h > 0 ? h : 0.0);
+      }
+    }
+  }
+  if (kind != 1 && kind != 2) return std::nullopt;
+  c.kind = kind == 2 ? doc::MTextColumnKind::Dynamic : doc::MTextColumnKind::Static;
+  c.count = std::uint16_t(std::clamp<std::int64_t>(count, 1, 1000));
+  c.height = defined;
+  if (c.kind == doc::MTextColumnKind::Dynamic && !c.auto_height) {
+    c.height = 0.0;
+    for (double h : heights) c.height = std::max(c.height, h);
+    c.heights = std::move(heights);
+  }
+  return std::make_pair(std::move(c), width > 0 ? width : 0.0);
 }
 
 }  // namespace
@@ -199,6 +245,11 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
       m.columns = std::move(c);
     }
   }
+  if (!m.columns)
+    if (auto c = xdata_columns(pairs, pair_real_or(main, 46, 0.0))) {
+      if (c->second > 0) m.width = c->second;
+      m.columns = std::move(c->first);
+    }
   return m;
 }
 

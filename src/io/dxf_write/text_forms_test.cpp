@@ -12,6 +12,8 @@
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/sample_drawings.h"
+#include "render/text_boxes.h"
+#include "text/mtext_layout.h"
 
 namespace quodra::io {
 namespace {
@@ -225,6 +227,58 @@ TEST(TextForms, DimensionStyleValuesOfEveryVersionReadBackEqual) {
     const nlohmann::json a = doc::dim_style_to_value(*got), b = doc::dim_style_to_value(expected);
     for (const auto& [key, value] : b.items()) EXPECT_EQ(a.at(key), value) << key;
   }
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// Files before 2018 keep an MText's columns in its "ACAD" extended data and each further
+// column as an MText record of its own: read, they are one text in its columns, and a
+// save leaves out the groups that named the joined records.
+TEST(MTextColumnsSaved, OlderFilesColumnsInExtendedDataAreRead) {
+  auto pairs = [](std::initializer_list<std::pair<int, std::string>> p) { return std::vector(p); };
+  std::vector<std::pair<int, std::string>> body = pairs({
+      {0, "SECTION"}, {2, "ENTITIES"},
+      {0, "MTEXT"}, {5, "2F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"}, {10, "0"}, {20, "0"}, {30, "0"},
+      {40, "1"}, {41, "10"}, {46, "0"}, {71, "1"}, {1, "a\\Pb"},
+      {1001, "ACAD"}, {1000, "ACAD_MTEXT_COLUMN_INFO_BEGIN"}, {1070, "75"}, {1070, "2"}, {1070, "79"}, {1070, "0"},
+      {1070, "76"}, {1070, "2"}, {1070, "78"}, {1070, "0"}, {1070, "48"}, {1040, "10"}, {1070, "49"}, {1040, "1"},
+      {1070, "50"}, {1070, "2"}, {1040, "3"}, {1040, "8"}, {1000, "ACAD_MTEXT_COLUMN_INFO_END"},
+      {1000, "ACAD_MTEXT_COLUMNS_BEGIN"}, {1070, "47"}, {1070, "2"}, {1005, "30"}, {1000, "ACAD_MTEXT_COLUMNS_END"},
+      {1001, "OTHERAPP"}, {1000, "kept"},
+      {0, "MTEXT"}, {5, "30"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"}, {10, "11"}, {20, "0"}, {30, "0"},
+      {40, "1"}, {41, "10"}, {46, "0"}, {71, "1"}, {1, "c\\Pd\\Pe\\Pf"},
+      {0, "ENDSEC"}, {0, "EOF"}});
+  std::string text;
+  for (const auto& [c, v] : body) text += std::to_string(c) + "\n" + v + "\n";
+  auto d = read_dxf_document(text);
+  ASSERT_TRUE(d) << d.error().message;
+  ASSERT_EQ(d->model.count(), 1u);
+  const doc::SharedEntity* e = d->model.find(doc::Handle{0x2F});
+  ASSERT_TRUE(e);
+  const doc::MText* m = (*e)->kind.get_if<doc::MText>();
+  ASSERT_TRUE(m && m->columns);
+  EXPECT_EQ(m->columns->kind, doc::MTextColumnKind::Dynamic);
+  EXPECT_FALSE(m->columns->auto_height);
+  EXPECT_EQ(m->columns->heights, (std::vector<double>{3, 8}));
+  EXPECT_EQ(m->columns->gutter, 1.0);
+  EXPECT_EQ(m->width, 10.0);
+  const text::MTextLayout l = text::layout_mtext(m->contents, render::mtext_layout_params(*d, *m));
+  EXPECT_EQ(l.column_boxes.size(), 2u);
+
+  auto saved = write_dxf(*d, DxfWriteOptions{dxf::DrawingVersion::R2010, false});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->find("ACAD_MTEXT_COLUMN"), std::string::npos);
+  EXPECT_NE(saved->find("OTHERAPP"), std::string::npos);
+  auto back = read_dxf_document(*saved);
+  ASSERT_TRUE(back) << back.error().message;
+  const doc::MText* again = (*back->model.find(doc::Handle{0x2F}))->kind.get_if<doc::MText>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->columns, m->columns);
+  EXPECT_EQ(again->contents, m->contents);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/text_escape.h"
@@ -106,6 +107,45 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
   write_mtext_columns(w, m, column_mode(a.ctx));
 }
 
+// An MText's kept extended data without the column groups of older files: the reader
+// took the columns into the model, which writes them in its own form, and joined the
+// further column records those groups point at.
+namespace {
+std::vector<doc::RawTag> without_mtext_column_groups(std::span<const doc::RawTag> xdata) {
+  static constexpr std::string_view kGroups[] = {"ACAD_MTEXT_COLUMN_INFO", "ACAD_MTEXT_COLUMNS", "ACAD_MTEXT_DEFINED_HEIGHT"};
+  std::vector<doc::RawTag> out;
+  bool acad = false;
+  std::string_view inside;  // the group being left out
+  std::size_t acad_at = 0;
+  for (const doc::RawTag& t : xdata) {
+    if (t.code == 1001) {
+      if (acad && out.size() == acad_at + 1) out.pop_back();  // nothing else of "ACAD" is left
+      acad = base::ascii_iequal(base::trim_ascii(t.value), "ACAD");
+      acad_at = out.size();
+      inside = {};
+    } else if (acad && t.code == 1000) {
+      const std::string_view v = base::trim_ascii(t.value);
+      if (!inside.empty()) {
+        if (v.size() == inside.size() + 4 && v.starts_with(inside) && v.ends_with("_END")) inside = {};
+        continue;
+      }
+      const auto* g = std::find_if(std::begin(kGroups), std::end(kGroups), [&](std::string_view k) {
+        return v.size() == k.size() + 6 && v.starts_with(k) && v.ends_with("_BEGIN");
+      });
+      if (g != std::end(kGroups)) {
+        inside = *g;
+        continue;
+      }
+    } else if (!inside.empty()) {
+      continue;
+    }
+    out.push_back(t);
+  }
+  if (acad && out.size() == acad_at + 1) out.pop_back();
+  return out;
+}
+}  // namespace
+
 void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
   const doc::Common& c = e.common;
@@ -119,6 +159,8 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   } else if (const auto* m = e.kind.get_if<doc::MText>()) {
     write_entity_head(a, "MTEXT", h, c, "AcDbMText");
     write_mtext_body(a, *m);
+    write_kept_xdata(w, without_mtext_column_groups(xdata_of(c)));
+    return;
   } else if (const auto* d = e.kind.get_if<doc::AttDef>()) {
     write_entity_head(a, "ATTDEF", h, c, "AcDbText");
     doc::Text body = d->text;
