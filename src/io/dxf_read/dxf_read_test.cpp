@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
@@ -202,6 +203,66 @@ TEST(DxfReadEntry, ViewportFrozenLayersAreNamedNotHandles) {
     });
   ASSERT_NE(vp, nullptr);
   EXPECT_EQ(vp->frozen_layers, (std::vector<std::string>{"Walls"}));
+}
+
+// A viewport's own layer colours and plot styles come from the program's extended data,
+// colours as texts or as the numbers of earlier files; blank names and unreadable colours
+// drop their entry.
+TEST(DxfReadEntry, ViewportLayerOverridesAreRead) {
+  auto d = read_dxf_document(with_sections(dxf({
+      {0, "VIEWPORT"}, {5, "100"}, {67, "1"}, {10, "5"}, {20, "5"}, {40, "10"}, {41, "8"}, {69, "2"},
+      {1001, "VANTEL"}, {1000, "VPCOLORS"}, {1002, "{"}, {1000, "Walls"}, {1000, "red"}, {1000, "Doors"},
+      {1000, "no colour"}, {1000, "Glass"}, {1071, "5"}, {1071, "-1"}, {1000, "Roof"}, {1071, "7"},
+      {1071, "660510"}, {1000, "Odd"}, {1002, "}"},
+      {1000, "VPPSTYLES"}, {1002, "{"}, {1000, "Walls"}, {1000, "Thick"}, {1000, " "}, {1000, "Thin"},
+      {1000, "Doors"}, {1000, std::string(300, 'x')}, {1002, "}"}})));
+  ASSERT_TRUE(d) << d.error().message;
+  const doc::Viewport* vp = nullptr;
+  for (const auto& l : d->layouts)
+    l.entities.for_each([&](const doc::Entity& e) {
+      if (!vp) vp = e.kind.get_if<doc::Viewport>();
+    });
+  ASSERT_NE(vp, nullptr);
+  EXPECT_EQ(vp->layer_colors, (std::vector<std::pair<std::string, doc::Color>>{
+                                  {"Walls", doc::Color::index(1)},
+                                  {"Glass", doc::Color::index(5)},
+                                  {"Roof", doc::Color::rgb(10, 20, 30)}}));
+  EXPECT_EQ(vp->layer_plot_styles, (std::vector<std::pair<std::string, std::string>>{
+                                       {"Walls", "Thick"}, {"Doors", std::string(255, 'x')}}));
+}
+
+// The first "*Active" viewport record gives the snap, the grid and the model view's
+// twist; a single-tile current configuration is no split screen and is not kept, and
+// a tile off the screen adds nothing.
+TEST(DxfReadEntry, ActiveViewportRecordGivesSnapGridAndTwist) {
+  auto vport = [](std::string name, std::string x0, std::string x1, std::string twist) {
+    return dxf({{0, "VPORT"}, {2, name}, {10, x0}, {20, "0"}, {11, x1}, {21, "1"}, {12, "3"}, {22, "4"},
+                {17, "1"}, {27, "1"}, {13, "1"}, {23, "2"}, {14, "0.25"}, {24, "0.5"}, {15, "2"}, {25, "0"},
+                {16, "0"}, {26, "0"}, {36, "1"}, {40, "10"}, {41, "-2"}, {50, "30"}, {51, twist}});
+  };
+  auto tables = [&](const std::string& records) {
+    return dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "VPORT"}}) + records +
+           dxf({{0, "ENDTAB"}, {0, "ENDSEC"}});
+  };
+  auto one = read_dxf_document(with_sections("", tables(vport("*ACTIVE", "0", "1", "-90"))));
+  ASSERT_TRUE(one) << one.error().message;
+  for (const char* name : {"SNAPBASE", "SNAPUNIT", "GRIDUNIT", "SNAPANG"}) ASSERT_NE(doc::header_var(one->header, name), nullptr) << name;
+  EXPECT_EQ(*doc::header_var(one->header, "SNAPBASE"), doc::HeaderValue(doc::Vec3{1, 2, 0}));
+  EXPECT_EQ(*doc::header_var(one->header, "SNAPUNIT"), doc::HeaderValue(doc::Vec3{0.25, 0.5, 0}));
+  EXPECT_EQ(*doc::header_var(one->header, "GRIDUNIT"), doc::HeaderValue(doc::Vec3{2, 0, 0}));
+  EXPECT_EQ(*doc::header_var(one->header, "SNAPANG"), doc::HeaderValue(30.0));
+  EXPECT_NEAR(doc::header_real_or(one->header, "VIEWTWIST", 0), 1.5 * 3.141592653589793, 1e-12);
+  EXPECT_TRUE(one->vports.empty());
+
+  auto two = read_dxf_document(with_sections(
+      "", tables(vport("*Active", "0", "0.5", "30") + vport("*Active", "0.5", "1", "0") +
+                 vport("Named", "0.2", "0.2000001", "0") + vport("Off", "0", "1.01", "0"))));
+  ASSERT_TRUE(two) << two.error().message;
+  EXPECT_NEAR(doc::header_real_or(two->header, "VIEWTWIST", 0), 3.141592653589793 / 6, 1e-12);
+  ASSERT_EQ(two->vports.size(), 1u);
+  ASSERT_EQ(two->vports[0].tiles.size(), 2u);
+  EXPECT_EQ(two->vports[0].tiles[0].center, (doc::Vec2{4, 5}));
+  EXPECT_EQ(two->vports[0].tiles[0].aspect, 0.0);
 }
 
 TEST(DxfReadDamaged, CutFilesNeverCrash) {

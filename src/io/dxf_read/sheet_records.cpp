@@ -1,13 +1,78 @@
 // Paper-space viewports, raster images and tables from their records.
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/color_names.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/payloads/program_xdata.h"
 #include "io/payloads/table_extra.h"
 
 namespace quodra::io {
+
+namespace {
+
+// The first pairs of one of the viewport's keyed groups: 8192 at most, so a viewport
+// holds at most 4096 overrides of each kind.
+PairSpan viewport_group(PairSpan program, std::string_view key) {
+  PairSpan g = xdata_keyed_block(program, key);
+  return g.first(std::min<std::size_t>(g.size(), 8192));
+}
+
+// Layer colour overrides: a 1000 layer name, then its colour as a 1000 colour text, or
+// as files of earlier versions have it, a 1071 colour number with a 1071 RGB (-1 for
+// none) after it.
+std::vector<std::pair<std::string, doc::Color>> viewport_layer_colors(PairSpan program) {
+  std::vector<std::pair<std::string, doc::Color>> out;
+  PairSpan g = viewport_group(program, "VPCOLORS");
+  std::string scratch;
+  std::optional<std::string> layer;
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    if (g[i].code == 1000 && !layer) {
+      layer = std::string(pair_text(g[i], scratch));
+    } else if (g[i].code == 1000) {
+      if (auto c = doc::parse_color(pair_text(g[i], scratch))) out.emplace_back(std::move(*layer), *c);
+      layer.reset();
+    } else if (g[i].code == 1071 && layer) {
+      const std::int64_t n = dxf::pair_value_as_int(g[i]);
+      std::optional<doc::Color> c;
+      if (n == 0) c = doc::Color::by_block();
+      else if (n == 256) c = doc::Color::by_layer();
+      else if (n >= 1 && n <= 255) c = doc::Color::index(std::uint8_t(n));
+      if (i + 1 < g.size() && g[i + 1].code == 1071) {
+        const std::int64_t rgb = dxf::pair_value_as_int(g[++i]);
+        if (rgb >= 0 && rgb <= 0xFFFFFF) c = true_color_from_int(rgb);
+      }
+      if (c) out.emplace_back(std::move(*layer), *c);
+      layer.reset();
+    }
+  }
+  return out;
+}
+
+// Layer plot style overrides: 1000 layer name, 1000 plot style name; blank names drop
+// their entry and a style name keeps its first 255 characters.
+std::vector<std::pair<std::string, std::string>> viewport_layer_plot_styles(PairSpan program) {
+  std::vector<std::pair<std::string, std::string>> out;
+  PairSpan g = viewport_group(program, "VPPSTYLES");
+  std::string scratch;
+  std::vector<std::string> texts;
+  for (const auto& p : g)
+    if (p.code == 1000) texts.emplace_back(pair_text(p, scratch));
+  for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
+    if (base::trim_ascii(texts[i]).empty() || base::trim_ascii(texts[i + 1]).empty()) continue;
+    std::string style = std::move(texts[i + 1]);
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < style.size() && n < 255; ++n) base::next_code_point(style, at);
+    style.resize(at);
+    out.emplace_back(std::move(texts[i]), std::move(style));
+  }
+  return out;
+}
+
+}  // namespace
 
 std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
   PairSpan program = xdata_for_app(pairs, kProgramApp);
@@ -18,21 +83,26 @@ std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
   doc::Viewport v;
   PairSpan own = own_pairs(pairs);
   v.center = pair_point(own, 10);
-  v.width = pair_real_or(own, 40, 0.0);
-  v.height = pair_real_or(own, 41, 0.0);
-  doc::Vec3 vc = pair_point(own, 12);
-  v.view_center = {vc.x, vc.y};
-  v.view_height = pair_real_or(own, 45, 0.0);
+  v.width = pair_real_or(own, 40, 1.0);
+  v.height = pair_real_or(own, 41, 1.0);
+  // The view centre is given from the view target.
+  const doc::Vec3 vc = pair_point(own, 12), target = pair_point(own, 17);
+  v.view_center = {vc.x + target.x, vc.y + target.y};
+  if (!std::isfinite(v.view_center.x) || !std::isfinite(v.view_center.y)) v.view_center = {vc.x, vc.y};
+  v.view_height = pair_real_or(own, 45, 1.0);
   std::int64_t id = pair_int_or(own, 69, 0);
   v.id = std::uint32_t(std::clamp<std::int64_t>(id, 0, INT32_MAX));
   std::int64_t status = pair_int_or(own, 90, 0);
   v.locked = status & 16384;
-  v.on = pair_int_or(own, 68, 1) > 0 && !(status & 131072);
+  // Off by its own flag, or by a status of 0 that other programs give a viewport off.
+  v.on = !(status & 131072) && (pair_int_or(own, 68, 1) != 0 || (status & 32768));
   for (const auto& p : own)
     if (p.code == 331 && v.frozen_layers.size() < 100'000) v.frozen_layers.emplace_back(pair_text(p, scratch));
   if (auto clip = pair_text_opt(own, 340)) {
     if (auto h = doc::parse_hex_handle(base::trim_ascii(*clip)); h && h->value != 0 && (status & 65536)) v.clip = *h;
   }
+  v.layer_colors = viewport_layer_colors(program);
+  v.layer_plot_styles = viewport_layer_plot_styles(program);
   return v;
 }
 

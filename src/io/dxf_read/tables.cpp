@@ -2,6 +2,8 @@
 // readers need, the second for the records themselves.
 #include "io/dxf_read/tables.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "base/ascii.h"
@@ -10,6 +12,7 @@
 #include "io/dxf_read/pair_values.h"
 #include "io/payloads/json_payload.h"
 #include "doc/array_params.h"
+#include "doc/header_vars.h"
 
 namespace quodra::io {
 
@@ -264,23 +267,82 @@ void read_ucs(const RecordView& r, doc::Drawing& d) {
   d.ucss.push_back(std::move(u));
 }
 
+bool is_active_vport_name(std::string_view name) { return base::ascii_iequal(base::trim_ascii(name), "*Active"); }
+
+// The point at a code plus the one at another (a view centre and its target); the
+// first alone when the sum is not finite.
+doc::Vec2 point_plus(PairSpan pairs, std::int32_t a, std::int32_t b) {
+  const doc::Vec3 p = pair_point(pairs, a), q = pair_point(pairs, b);
+  const doc::Vec2 sum{p.x + q.x, p.y + q.y};
+  return std::isfinite(sum.x) && std::isfinite(sum.y) ? sum : doc::Vec2{p.x, p.y};
+}
+
+// One tile of a tiled configuration: on the screen within [0, 1] with some size, and
+// with a view of some height; anything else adds nothing.
 void read_vport(const RecordView& r, doc::Drawing& d) {
-  auto name = pair_text_opt(r.pairs, 2);
-  if (!name || name->empty()) return;
+  auto raw = pair_text_opt(r.pairs, 2);
+  if (!raw) return;
+  const std::string name(base::trim_ascii(*raw));
+  if (name.empty()) return;
   doc::VportTile t;
-  doc::Vec3 ll = pair_point(r.pairs, 10), ur = pair_point(r.pairs, 11), c = pair_point(r.pairs, 12);
-  t.lower_left = {ll.x, ll.y};
-  t.upper_right = {ur.x, ur.y};
-  t.center = {c.x, c.y};
+  const doc::Vec3 ll = pair_point(r.pairs, 10), ur = pair_point(r.pairs, 11);
+  constexpr double eps = 1e-9;
+  for (double v : {ll.x, ll.y, ur.x, ur.y})
+    if (!(v >= -eps && v <= 1 + eps)) return;
+  if (!(ur.x > ll.x + 1e-6 && ur.y > ll.y + 1e-6)) return;
   t.height = pair_real_or(r.pairs, 40, 0.0);
-  t.aspect = pair_real_or(r.pairs, 41, 0.0);
+  if (!(t.height > 0) || !std::isfinite(t.height)) return;
+  const double aspect = pair_real_or(r.pairs, 41, 0.0);
+  t.aspect = aspect > 0 && std::isfinite(aspect) ? aspect : 0.0;
+  t.lower_left = {std::clamp(ll.x, 0.0, 1.0), std::clamp(ll.y, 0.0, 1.0)};
+  t.upper_right = {std::clamp(ur.x, 0.0, 1.0), std::clamp(ur.y, 0.0, 1.0)};
+  t.center = point_plus(r.pairs, 12, 17);
+  const std::string config = is_active_vport_name(name) ? "*Active" : name;
   for (auto& cfg : d.vports)
-    if (base::ascii_iequal(cfg.name, *name)) {
+    if (base::ascii_iequal(cfg.name, config)) {
       if (cfg.tiles.size() < 64) cfg.tiles.push_back(t);
       return;
     }
-  if (d.vports.size() >= 4096) return;
-  d.vports.push_back({*name, {t}});
+  if (d.vports.size() >= kTableRecordCap) return;
+  d.vports.push_back({config, {t}});
+}
+
+// The current viewport's snap and grid, and the model view's twist: the record's twist
+// plus the turn a view looking almost straight down gives the world X axis.
+void read_active_vport_values(PairSpan pairs, doc::Drawing& d) {
+  auto xy = [&](std::int32_t code) -> std::optional<doc::Vec3> {
+    const auto* x = first_pair(pairs, code);
+    const auto* y = first_pair(pairs, code + 10);
+    if (!x || !y) return std::nullopt;
+    return doc::Vec3{pair_real_value(*x), pair_real_value(*y), 0.0};
+  };
+  if (auto s = xy(14); s && s->x > 0 && s->y > 0) doc::set_header_var(d.header, "SNAPUNIT", *s);
+  if (auto g = xy(15); g && g->x >= 0 && g->y >= 0) doc::set_header_var(d.header, "GRIDUNIT", *g);
+  if (auto b = xy(13)) doc::set_header_var(d.header, "SNAPBASE", *b);
+  if (const auto* a = first_pair(pairs, 50)) doc::set_header_var(d.header, "SNAPANG", pair_real_value(*a));
+  constexpr double pi = 3.141592653589793, tau = 2 * pi;
+  double twist = 0.0;
+  if (const auto* p51 = first_pair(pairs, 51)) {
+    const double t = pair_real_value(*p51);
+    if (std::abs(t) <= 1'000'000) {
+      twist = std::fmod(t, 360.0);
+      if (twist < 0) twist += 360.0;
+      twist *= pi / 180.0;
+    }
+  }
+  double turn = 0.0;
+  const doc::Vec3 dir = pair_point(pairs, 16);
+  const double len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+  if (len > 0 && std::isfinite(len)) {
+    const doc::Vec3 n{dir.x / len, dir.y / len, dir.z / len};
+    if (n.z >= 0.9)
+      turn = std::abs(n.x) >= 1.0 / 64 || std::abs(n.y) >= 1.0 / 64 ? std::atan2(-n.z * n.x, -n.y)
+                                                                     : std::atan2(-n.x * n.y, n.z);
+  }
+  double v = std::fmod(turn + twist, tau);
+  if (v < 0) v += tau;
+  if (!(v < tau)) v = 0.0;
+  doc::set_header_var(d.header, "VIEWTWIST", v);
 }
 
 }  // namespace
@@ -328,6 +390,7 @@ void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
     }
   }
   std::unordered_map<std::string, std::size_t> layer_index;
+  bool active_read = false;
   for (std::size_t i = 0; i < d.layers.size(); ++i) layer_index.emplace(base::ascii_to_lower(d.layers[i].name), i);
   for (const auto& r : records) {
     if (r.type == "LAYER") read_layer(r, d, ctx, layer_index);
@@ -335,9 +398,18 @@ void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
     else if (r.type == "STYLE") read_text_style(r, d);
     else if (r.type == "VIEW") read_view(r, d);
     else if (r.type == "UCS") read_ucs(r, d);
-    else if (r.type == "VPORT") read_vport(r, d);
-    else if (r.type == "DIMSTYLE") read_dim_style_record(r, d, ctx);
+    else if (r.type == "VPORT") {
+      read_vport(r, d);
+      if (!active_read && is_active_vport_name(pair_text_or(r.pairs, 2, ""))) {
+        read_active_vport_values(r.pairs, d);
+        active_read = true;
+      }
+    } else if (r.type == "DIMSTYLE") read_dim_style_record(r, d, ctx);
   }
+  // A configuration needs tiles; the current one is kept only when it splits the screen.
+  std::erase_if(d.vports, [](const doc::ViewportConfig& c) {
+    return c.tiles.empty() || (base::ascii_iequal(c.name, "*Active") && c.tiles.size() < 2);
+  });
 }
 
 }  // namespace quodra::io

@@ -487,3 +487,42 @@ TEST(DxfWriter, MultilineElementLinetypesComeBackAndAreDefined) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// A viewport's own layer colours and plot styles, and the current viewport's snap angle
+// and the model view's twist, are what they were after a save is opened again.
+TEST(DxfWriter, ViewportOverridesSnapAngleAndTwistComeBack) {
+  doc::Drawing d = sample_new_drawing();
+  ASSERT_FALSE(d.layouts.empty());
+  doc::Viewport vp;
+  vp.center = {100, 100, 0};
+  vp.width = 80;
+  vp.height = 60;
+  vp.view_center = {5, 5};
+  vp.view_height = 50;
+  vp.id = 2;
+  vp.layer_colors = {{"Walls", doc::Color::index(1)}, {"Glass", doc::Color::rgb(10, 20, 30)}, {"Doors", doc::Color::by_block()}};
+  vp.layer_plot_styles = {{"Walls", "Thick"}};
+  doc::Handle h = *doc::add_entity(d, doc::Space::paper(d.layouts.front().name), doc::default_common(), vp);
+  doc::set_header_var(d.header, "SNAPANG", 30.0);
+  doc::set_header_var(d.header, "VIEWTWIST", 0.5);
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const doc::SharedEntity* e = nullptr;
+  for (const auto& l : back->layouts)
+    if (!e) e = l.entities.find(h);
+  ASSERT_TRUE(e);
+  const doc::Viewport* got = (*e)->kind.get_if<doc::Viewport>();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->layer_colors, vp.layer_colors);
+  EXPECT_EQ(got->layer_plot_styles, vp.layer_plot_styles);
+  EXPECT_EQ(doc::header_real_or(back->header, "SNAPANG", 0), 30.0);
+  EXPECT_NEAR(doc::header_real_or(back->header, "VIEWTWIST", 0), 0.5, 1e-12);
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -1,6 +1,8 @@
 // VIEWPORT, IMAGE and ACAD_TABLE records.
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "base/ascii.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
@@ -58,13 +60,13 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   if (colors) {
     w.text(1000, "VPCOLORS");
     w.text(1002, "{");
+    // Each colour as a text the colour reader takes: its number, or "r,g,b".
     for (const auto& [layer, c] : v.layer_colors) {
       w.text(1000, layer);
-      w.integer(1071, color_number(c));
       if (const auto* t = std::get_if<doc::Color::True>(&c.v))
-        w.integer(1071, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+        w.text(1000, fmt::format("{},{},{}", t->value.r, t->value.g, t->value.b));
       else
-        w.integer(1071, -1);
+        w.text(1000, std::to_string(color_number(c)));
     }
     w.text(1002, "}");
   }

@@ -79,6 +79,8 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d) {
   if (!(std::isfinite(sb.x) && std::isfinite(sb.y))) sb = {0, 0, 0};
   if (!(std::isfinite(su.x) && std::isfinite(su.y) && su.x > 0 && su.y > 0)) su = {0.5, 0.5, 0};
   if (!(std::isfinite(gu.x) && std::isfinite(gu.y) && gu.x >= 0 && gu.y >= 0)) gu = {0.5, 0.5, 0};
+  const double snap_angle = doc::header_real_or(d.header, "SNAPANG", 0.0);
+  const double twist = doc::header_real_or(d.header, "VIEWTWIST", 0.0) * kDegPerRad;
   for (const auto& [name, tile] : rows) {
     record_head(w, "VPORT", t, "AcDbViewportTableRecord");
     w.text(2, name);
@@ -99,8 +101,9 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d) {
     w.real(42, 50.0);
     w.real(43, 0.0);
     w.real(44, 0.0);
-    w.real(50, doc::header_real_or(d.header, "SNAPANG", 0.0) * kDegPerRad);
-    w.real(51, 0.0);
+    // The snap angle is kept in degrees, the model view's twist in radians.
+    w.real(50, snap_angle);
+    w.real(51, base::ascii_iequal(name, "*Active") ? twist : 0.0);
     w.integer(71, 0);
     w.integer(72, 1000);
     w.integer(73, 1);
