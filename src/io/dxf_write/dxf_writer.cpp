@@ -10,6 +10,7 @@
 #include <thread>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "dxf/code_page.h"
 #include "doc/drawing_copy.h"
@@ -19,6 +20,41 @@
 namespace quodra::io {
 
 namespace {
+
+bool is_dependent_name(std::string_view name) { return name.find('|') != std::string_view::npos; }
+
+// What attached references brought in is theirs, not the drawing's: the blocks named
+// reference|block go, a reference's own block keeps its record but none of the loaded
+// content, and the reference|symbol records go, except linetypes a layer still uses
+// (layers are written whatever their names).
+void drop_external_reference_content(doc::Drawing& d) {
+  auto named_dependent = [](const auto& records) {
+    return std::any_of(records.begin(), records.end(), [](const auto& r) { return is_dependent_name(r.name); });
+  };
+  const bool blocks = std::any_of(d.blocks.begin(), d.blocks.end(), [](const auto& b) {
+    return b.second->xref_path.has_value() || is_dependent_name(b.first);
+  });
+  if (!blocks && !named_dependent(d.linetypes) && !named_dependent(d.text_styles) && !named_dependent(d.dim_styles) &&
+      !named_dependent(d.mleader_styles) && !named_dependent(d.table_styles))
+    return;
+  std::erase_if(d.blocks, [](const auto& b) { return is_dependent_name(b.first); });
+  for (auto& [name, block] : d.blocks)
+    if (block->xref_path && block->entities.count() > 0) {
+      auto own = std::make_shared<doc::BlockDefinition>(*block);
+      own->entities = doc::new_entity_store();
+      block = std::move(own);
+    }
+  std::erase_if(d.linetypes, [&](const doc::Linetype& lt) {
+    return is_dependent_name(lt.name) && std::none_of(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) {
+             return base::ascii_iequal(l.linetype, lt.name);
+           });
+  });
+  auto drop = [](auto& records) { std::erase_if(records, [](const auto& r) { return is_dependent_name(r.name); }); };
+  drop(d.text_styles);
+  drop(d.dim_styles);
+  drop(d.mleader_styles);
+  drop(d.table_styles);
+}
 
 // The file's pairs as pieces in order (a large ENTITIES section comes in several).
 std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
@@ -35,6 +71,7 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   // hidden (autosave writes while an edit is open).
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
+  drop_external_reference_content(d);
   DxfPairWriter w(d.handle_seed);
   w.pairs.reserve(4096);
   build_write_plan(d, w, ctx);

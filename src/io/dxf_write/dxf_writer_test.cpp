@@ -7,6 +7,7 @@
 #include <set>
 
 #include "doc/header_vars.h"
+#include "doc/linetype.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_pair_writer.h"
 #include "io/dxf_write/dxf_writer.h"
@@ -522,6 +523,57 @@ TEST(DxfWriter, ViewportOverridesSnapAngleAndTwistComeBack) {
   EXPECT_EQ(got->layer_plot_styles, vp.layer_plot_styles);
   EXPECT_EQ(doc::header_real_or(back->header, "SNAPANG", 0), 30.0);
   EXPECT_NEAR(doc::header_real_or(back->header, "VIEWTWIST", 0), 0.5, 1e-12);
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// A save writes what belongs to the drawing only: an attached reference keeps its block
+// record without the content loaded into it, and the reference|symbol records it brought
+// go, but for a linetype a layer still draws with; the drawing itself stays as it was.
+TEST(DxfWriter, LoadedReferenceContentAndItsSymbolsAreNotSaved) {
+  doc::Drawing d = sample_new_drawing();
+  auto site = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("site"));
+  site->xref_path = "site.dxf";
+  site->entities.upsert(doc::Entity{doc::Handle{0x500}, {}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  d.blocks["site"] = site;
+  auto door = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("site|door"));
+  door->entities.upsert(doc::Entity{doc::Handle{0x501}, {}, doc::Line{{0, 0, 0}, {2, 2, 0}}});
+  d.blocks["site|door"] = door;
+  doc::Layer walls = doc::new_layer("site|walls");
+  walls.linetype = "SITE|DASHED";
+  d.layers.push_back(walls);
+  d.linetypes.push_back(doc::simple_linetype("site|dashed", "", {0.5, -0.25}));
+  d.linetypes.push_back(doc::simple_linetype("site|center", "", {1.0, -0.5}));
+  doc::TextStyle ts = doc::standard_text_style();
+  ts.name = "site|notes";
+  d.text_styles.push_back(ts);
+  doc::DimStyle ds = doc::standard_dim_style();
+  ds.name = "site|dims";
+  d.dim_styles.push_back(ds);
+  const std::size_t text_styles = d.text_styles.size();
+
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(doc::block_by_name(*back, "site|door"), nullptr);
+  const doc::SharedBlock ref = doc::block_by_name(*back, "site");
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->entities.count(), 0u);
+  EXPECT_EQ(back->model.find(doc::Handle{0x500}), nullptr);
+  EXPECT_NE(doc::layer_by_name(*back, "site|walls"), nullptr);
+  EXPECT_NE(doc::linetype_by_name(*back, "site|dashed"), nullptr);
+  EXPECT_EQ(doc::linetype_by_name(*back, "site|center"), nullptr);
+  EXPECT_EQ(doc::text_style_by_name(*back, "site|notes"), nullptr);
+  EXPECT_EQ(doc::dim_style_by_name(*back, "site|dims"), nullptr);
+
+  EXPECT_EQ(d.blocks.at("site")->entities.count(), 1u);
+  EXPECT_TRUE(d.blocks.contains("site|door"));
+  EXPECT_EQ(d.text_styles.size(), text_styles);
 }
 
 }  // namespace
