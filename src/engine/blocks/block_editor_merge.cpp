@@ -10,6 +10,7 @@
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_blocks.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "doc/header_vars.h"
 #include "engine/blocks/block_editor_entities.h"
 #include "engine/session/block_editor_state.h"
@@ -81,13 +82,20 @@ doc::Handle next_seed_handle(doc::Drawing& d) {
 
 bool same_block_name(std::string_view a, std::string_view b) { return base::ascii_iequal(a, b); }
 
-void copy_block_definition(doc::Drawing& dest, const doc::BlockDefinition& source, const std::string& name) {
-  std::unordered_set<std::uint64_t> used;
-  collect_handles(dest.model, used);
-  for (const doc::DrawingLayout& l : dest.layouts) collect_handles(l.entities, used);
-  for (const auto& [key, block] : dest.blocks) collect_handles(block->entities, used);
+void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source_objects,
+                           const doc::BlockDefinition& source, const std::string& name, UsedHandleSet& used) {
+  if (!used.built) {
+    collect_handles(dest.model, used.handles);
+    for (const doc::DrawingLayout& l : dest.layouts) collect_handles(l.entities, used.handles);
+    for (const auto& [key, block] : dest.blocks) collect_handles(block->entities, used.handles);
+    if (dest.objects)
+      for (const auto* list : {&dest.objects->dictionaries, &dest.objects->objects, &dest.objects->xrecords,
+                               &dest.objects->proxies})
+        for (const doc::StoredObject& o : *list) used.handles.insert(o.handle.value);
+    used.built = true;
+  }
   bool collides = false;
-  source.entities.for_each([&](const doc::Entity& e) { collides = collides || used.contains(e.handle.value); });
+  source.entities.for_each([&](const doc::Entity& e) { collides = collides || used.handles.contains(e.handle.value); });
   doc::BlockDefinition copy = source;
   copy.name = name;
   if (collides) {
@@ -101,9 +109,26 @@ void copy_block_definition(doc::Drawing& dest, const doc::BlockDefinition& sourc
         for (doc::HatchLoop& loop : hatch->loops)
           for (doc::Handle& s : loop.sources)
             if (auto f = fresh.find(s.value); f != fresh.end()) s = f->second;
+      // Extended data that names the entity itself follows it to its new handle.
+      for (doc::RawTag& t : c.common.xdata)
+        if (t.code == 1005)
+          if (auto h = doc::parse_hex_handle(t.value); h && *h == e.handle) t.value = doc::handle_hex(c.handle);
       doc::store_upsert_entity(renumbered, std::move(c));
     });
     copy.entities = std::move(renumbered);
+  }
+  collect_handles(copy.entities, used.handles);
+  // The block record's kept data (its extended data and extension dictionary, such as
+  // the link of an anonymous block to the dynamic block it shows) goes with the copy.
+  if (source_objects && !same_block_name(source.name, name)) {
+    const auto xdata = source_objects->context_data.find(doc::block_record_xdata_key(source.name));
+    const auto xdict = source_objects->block_xdictionaries.find(base::ascii_to_upper(source.name));
+    if (xdata != source_objects->context_data.end() || xdict != source_objects->block_xdictionaries.end()) {
+      doc::DrawingObjects& kept = doc::drawing_objects_make_mut(dest.objects);
+      if (xdata != source_objects->context_data.end()) doc::set_block_record_xdata(kept, name, xdata->second);
+      if (xdict != source_objects->block_xdictionaries.end())
+        kept.block_xdictionaries.insert_or_assign(base::ascii_to_upper(name), xdict->second);
+    }
   }
   dest.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(copy));
 }
@@ -169,6 +194,9 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
   NameSet visited;
   std::vector<std::string> work;
   std::unordered_map<std::string, std::string> renamed;  // lower-cased old -> new
+  // One set of the handles in use serves every block this rebuild copies.
+  UsedHandleSet used;
+  const doc::DrawingObjects* parent_objects = parent.objects.get();
   auto queue_refs = [&](const doc::BlockDefinition& b) { add_reference_names(b.entities, work); };
   for (const std::string& ref : space_reference_names(merged)) {
     if (!visited.insert(base::ascii_to_lower(ref)).second) continue;
@@ -177,7 +205,7 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
     doc::SharedBlock m = doc::block_by_name(merged, ref);
     if (!m) {
       queue_refs(*p);
-      copy_block_definition(merged, *p, p->name);
+      copy_block_definition(merged, parent_objects, *p, p->name, used);
       continue;
     }
     if (m == p || p->name.empty() || p->name.front() != '*') continue;
@@ -194,7 +222,7 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
     }
     renamed[base::ascii_to_lower(p->name)] = fresh;
     queue_refs(*p);
-    copy_block_definition(merged, *p, fresh);
+    copy_block_definition(merged, parent_objects, *p, fresh, used);
   }
   while (!work.empty()) {
     std::string ref = std::move(work.back());
@@ -203,7 +231,7 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
     doc::SharedBlock p = doc::block_by_name(parent, ref);
     if (doc::block_by_name(merged, ref) || !p) continue;
     queue_refs(*p);
-    copy_block_definition(merged, *p, p->name);
+    copy_block_definition(merged, parent_objects, *p, p->name, used);
   }
   if (!renamed.empty()) {
     auto rename_in = [&](doc::EntityStore& store) {

@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,10 +20,20 @@ struct BlockEditorState;
 /// Blocks are looked up and compared by name ignoring ASCII case.
 bool same_block_name(std::string_view a, std::string_view b);
 
+/// The handles in use in a drawing that one rebuild copies blocks into: built from it
+/// (entities of every space and block, kept objects) on the first copy, grown by each.
+struct UsedHandleSet {
+  bool built = false;
+  std::unordered_set<std::uint64_t> handles;
+};
+
 /// Copies a block definition into a drawing under a name (that exact key): its entities
-/// keep their handles unless one of them is used in the drawing already, in which case
-/// all get fresh ones in draw order (hatch boundary sources follow).
-void copy_block_definition(doc::Drawing& dest, const doc::BlockDefinition& source, const std::string& name);
+/// keep their handles unless one of them is in use already, in which case all get fresh
+/// ones in draw order (hatch boundary sources and the extended data naming an entity
+/// itself follow). Copied under another name, the block record's kept data from the
+/// source's objects comes along.
+void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source_objects,
+                           const doc::BlockDefinition& source, const std::string& name, UsedHandleSet& used);
 
 /// The whole drawing with the working drawing's content stored as the block `name`
 /// (the edited block's name, or the new name of a save-as), and the key it stands under.
