@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <span>
 #include <thread>
 #include <system_error>
@@ -23,8 +24,18 @@ namespace {
 
 bool is_dependent_name(std::string_view name) { return name.find('|') != std::string_view::npos; }
 
+// The blocks the entities of a store name: references', dimensions' and multileaders'.
+void note_named_blocks(const doc::EntityStore& store, std::vector<std::string>& out) {
+  store.for_each([&](const doc::Entity& e) {
+    if (const auto* i = e.kind.get_if<doc::Insert>()) out.push_back(i->block);
+    else if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) out.push_back(*dim->block);
+    else if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block) out.push_back(ml->block->block);
+  });
+}
+
 // What attached references brought in is theirs, not the drawing's: the blocks named
-// reference|block go, a reference's own block keeps its record but none of the loaded
+// reference|block go (but for those the drawing's own objects use, directly or through
+// other blocks), a reference's own block keeps its record but none of the loaded
 // content, and the reference|symbol records go, except linetypes a layer still uses
 // (layers are written whatever their names).
 void drop_external_reference_content(doc::Drawing& d) {
@@ -37,7 +48,20 @@ void drop_external_reference_content(doc::Drawing& d) {
   if (!blocks && !named_dependent(d.linetypes) && !named_dependent(d.text_styles) && !named_dependent(d.dim_styles) &&
       !named_dependent(d.mleader_styles) && !named_dependent(d.table_styles))
     return;
-  std::erase_if(d.blocks, [](const auto& b) { return is_dependent_name(b.first); });
+  std::vector<std::string> named;
+  note_named_blocks(d.model, named);
+  for (const doc::DrawingLayout& l : d.layouts) note_named_blocks(l.entities, named);
+  for (const auto& [name, block] : d.blocks)
+    if (!is_dependent_name(name) && !block->xref_path) note_named_blocks(block->entities, named);
+  std::set<std::string> used;  // dependent block keys the drawing's own objects need
+  while (!named.empty()) {
+    const std::string n = std::move(named.back());
+    named.pop_back();
+    if (!is_dependent_name(n)) continue;
+    for (const auto& [name, block] : d.blocks)
+      if (base::ascii_iequal(name, n) && used.insert(name).second) note_named_blocks(block->entities, named);
+  }
+  std::erase_if(d.blocks, [&](const auto& b) { return is_dependent_name(b.first) && !used.contains(b.first); });
   for (auto& [name, block] : d.blocks)
     if (block->xref_path && block->entities.count() > 0) {
       auto own = std::make_shared<doc::BlockDefinition>(*block);

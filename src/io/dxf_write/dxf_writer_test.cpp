@@ -26,6 +26,22 @@ using dxf::DxfPair;
 
 std::string text_of(const DxfPair& p) { return dxf::pair_value_to_string(p); }
 
+// The drawing saved as 2018 text and read back.
+std::expected<doc::Drawing, std::string> saved_and_read(const doc::Drawing& d) {
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  if (!bytes) return std::unexpected(bytes.error());
+  auto back = read_dxf_document(*bytes);
+  if (!back) return std::unexpected(back.error().message);
+  return std::move(*back);
+}
+
+// The geometry of one kind of the entity with that handle, in any space; null when none.
+template <class T>
+const T* kind_of(const doc::Drawing& d, doc::Handle h) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
+  return e && *e ? (*e)->kind.get_if<T>() : nullptr;
+}
+
 // The value pair after "9 $NAME", or null.
 const DxfPair* header_value(const std::vector<DxfPair>& pairs, std::string_view name) {
   for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
@@ -434,13 +450,9 @@ TEST(DxfWriter, TableMergeMarksTheCellsItCovers) {
                                          "0 1 1", "1 0 0", "1 0 0", "0 1 1"};
   EXPECT_EQ(got, want);
 
-  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
-  ASSERT_TRUE(bytes);
-  auto back = read_dxf_document(*bytes);
-  ASSERT_TRUE(back) << back.error().message;
-  const doc::SharedEntity* e = back->model.find(h);
-  ASSERT_TRUE(e);
-  const doc::Table* bt = (*e)->kind.get_if<doc::Table>();
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::Table* bt = kind_of<doc::Table>(*back, h);
   ASSERT_TRUE(bt);
   for (std::size_t r = 0; r < 3; ++r)
     for (std::size_t c = 0; c < 4; ++c) {
@@ -467,13 +479,9 @@ TEST(DxfWriter, MultilineElementLinetypesComeBackAndAreDefined) {
   d.mline_styles.push_back(s);
   doc::MLine ml = doc::new_mline(s, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
   doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), ml);
-  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
-  ASSERT_TRUE(bytes);
-  auto back = read_dxf_document(*bytes);
-  ASSERT_TRUE(back) << back.error().message;
-  const doc::SharedEntity* e = back->model.find(h);
-  ASSERT_TRUE(e);
-  const doc::MLine* got = (*e)->kind.get_if<doc::MLine>();
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::MLine* got = kind_of<doc::MLine>(*back, h);
   ASSERT_TRUE(got);
   ASSERT_EQ(got->def.elements.size(), 3u);
   EXPECT_EQ(got->def.elements[0].linetype, "DASHED");
@@ -509,15 +517,9 @@ TEST(DxfWriter, ViewportOverridesSnapAngleAndTwistComeBack) {
   doc::Handle h = *doc::add_entity(d, doc::Space::paper(d.layouts.front().name), doc::default_common(), vp);
   doc::set_header_var(d.header, "SNAPANG", 30.0);
   doc::set_header_var(d.header, "VIEWTWIST", 0.5);
-  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
-  ASSERT_TRUE(bytes);
-  auto back = read_dxf_document(*bytes);
-  ASSERT_TRUE(back) << back.error().message;
-  const doc::SharedEntity* e = nullptr;
-  for (const auto& l : back->layouts)
-    if (!e) e = l.entities.find(h);
-  ASSERT_TRUE(e);
-  const doc::Viewport* got = (*e)->kind.get_if<doc::Viewport>();
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::Viewport* got = kind_of<doc::Viewport>(*back, h);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->layer_colors, vp.layer_colors);
   EXPECT_EQ(got->layer_plot_styles, vp.layer_plot_styles);
@@ -533,7 +535,8 @@ namespace {
 
 // A save writes what belongs to the drawing only: an attached reference keeps its block
 // record without the content loaded into it, and the reference|symbol records it brought
-// go, but for a linetype a layer still draws with; the drawing itself stays as it was.
+// go, but for a linetype a layer still draws with and the blocks the drawing's own
+// objects insert; the drawing itself stays as it was.
 TEST(DxfWriter, LoadedReferenceContentAndItsSymbolsAreNotSaved) {
   doc::Drawing d = sample_new_drawing();
   auto site = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("site"));
@@ -554,13 +557,23 @@ TEST(DxfWriter, LoadedReferenceContentAndItsSymbolsAreNotSaved) {
   doc::DimStyle ds = doc::standard_dim_style();
   ds.name = "site|dims";
   d.dim_styles.push_back(ds);
+  auto window = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("site|window"));
+  window->entities.upsert(doc::Entity{doc::Handle{0x502}, {}, doc::Insert{"site|frame"}});
+  d.blocks["site|window"] = window;
+  d.blocks["site|frame"] = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("site|frame"));
+  doc::Handle own = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Insert{"SITE|WINDOW"});
   const std::size_t text_styles = d.text_styles.size();
 
-  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
-  ASSERT_TRUE(bytes);
-  auto back = read_dxf_document(*bytes);
-  ASSERT_TRUE(back) << back.error().message;
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(doc::block_by_name(*back, "site|door"), nullptr);
+  // A block of the reference that the drawing's own objects insert stays, with the
+  // blocks it inserts in turn.
+  ASSERT_NE(back->model.find(own), nullptr);
+  const doc::SharedBlock window_back = doc::block_by_name(*back, "site|window");
+  ASSERT_NE(window_back, nullptr);
+  EXPECT_EQ(window_back->entities.count(), 1u);
+  EXPECT_NE(doc::block_by_name(*back, "site|frame"), nullptr);
   const doc::SharedBlock ref = doc::block_by_name(*back, "site");
   ASSERT_NE(ref, nullptr);
   EXPECT_EQ(ref->entities.count(), 0u);
