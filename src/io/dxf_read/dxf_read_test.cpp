@@ -189,6 +189,16 @@ TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
   EXPECT_EQ(d->objects->objects[0].owner.value, 0xCu);
 }
 
+// The first paper-space viewport of the drawing; null when it has none.
+const doc::Viewport* first_viewport(const doc::Drawing& d) {
+  const doc::Viewport* vp = nullptr;
+  for (const auto& l : d.layouts)
+    l.entities.for_each([&](const doc::Entity& e) {
+      if (!vp) vp = e.kind.get_if<doc::Viewport>();
+    });
+  return vp;
+}
+
 TEST(DxfReadEntry, ViewportFrozenLayersAreNamedNotHandles) {
   std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {5, "9F"},
                             {2, "Walls"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
@@ -196,11 +206,7 @@ TEST(DxfReadEntry, ViewportFrozenLayersAreNamedNotHandles) {
       dxf({{0, "VIEWPORT"}, {5, "100"}, {67, "1"}, {10, "5"}, {20, "5"}, {40, "10"}, {41, "8"}, {69, "2"}, {331, "9f"}}),
       tables));
   ASSERT_TRUE(d) << d.error().message;
-  const doc::Viewport* vp = nullptr;
-  for (const auto& l : d->layouts)
-    l.entities.for_each([&](const doc::Entity& e) {
-      if (!vp) vp = e.kind.get_if<doc::Viewport>();
-    });
+  const doc::Viewport* vp = first_viewport(*d);
   ASSERT_NE(vp, nullptr);
   EXPECT_EQ(vp->frozen_layers, (std::vector<std::string>{"Walls"}));
 }
@@ -217,11 +223,7 @@ TEST(DxfReadEntry, ViewportLayerOverridesAreRead) {
       {1000, "VPPSTYLES"}, {1002, "{"}, {1000, "Walls"}, {1000, "Thick"}, {1000, " "}, {1000, "Thin"},
       {1000, "Doors"}, {1000, std::string(300, 'x')}, {1002, "}"}})));
   ASSERT_TRUE(d) << d.error().message;
-  const doc::Viewport* vp = nullptr;
-  for (const auto& l : d->layouts)
-    l.entities.for_each([&](const doc::Entity& e) {
-      if (!vp) vp = e.kind.get_if<doc::Viewport>();
-    });
+  const doc::Viewport* vp = first_viewport(*d);
   ASSERT_NE(vp, nullptr);
   EXPECT_EQ(vp->layer_colors, (std::vector<std::pair<std::string, doc::Color>>{
                                   {"Walls", doc::Color::index(1)},

@@ -107,10 +107,11 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
   write_mtext_columns(w, m, column_mode(a.ctx));
 }
 
+namespace {
+
 // An MText's kept extended data without the column groups of older files: the reader
 // took the columns into the model, which writes them in its own form, and joined the
 // further column records those groups point at.
-namespace {
 std::vector<doc::RawTag> without_mtext_column_groups(std::span<const doc::RawTag> xdata) {
   static constexpr std::string_view kGroups[] = {"ACAD_MTEXT_COLUMN_INFO", "ACAD_MTEXT_COLUMNS", "ACAD_MTEXT_DEFINED_HEIGHT"};
   std::vector<doc::RawTag> out;
@@ -144,6 +145,7 @@ std::vector<doc::RawTag> without_mtext_column_groups(std::span<const doc::RawTag
   if (acad && out.size() == acad_at + 1) out.pop_back();
   return out;
 }
+
 }  // namespace
 
 void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
