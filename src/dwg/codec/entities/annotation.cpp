@@ -21,7 +21,12 @@ bool decode_leader(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     off_annotation = r.point3bd();
   }
   if (!ctx.r2000_plus()) r.bd();  // dimgap
-  double box_height = r.bd(), box_width = r.bd();
+  // From 2010 on the text box's size is no longer stored.
+  double box_height = 0.0, box_width = 0.0;
+  if (!ctx.r2010_plus()) {
+    box_height = r.bd();
+    box_width = r.bd();
+  }
   bool hook_on_x = r.b(), arrow = r.b();
   if (ctx.r2000_plus()) {
     r.bs();
@@ -77,8 +82,10 @@ bool encode_leader(EncodeContext& ctx, PairCursor& in) {
     w.point3bd(s.point(213));
   }
   if (!ctx.r2000_plus()) w.bd(0.0);
-  w.bd(s.real(40));
-  w.bd(s.real(41));
+  if (!ctx.r2010_plus()) {
+    w.bd(s.real(40));
+    w.bd(s.real(41));
+  }
   w.b(s.integer(74) != 0);
   w.b(s.integer(71, 1) != 0);
   if (ctx.r2000_plus()) {

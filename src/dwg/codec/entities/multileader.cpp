@@ -201,7 +201,8 @@ bool decode_multileader(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   o.real(43, r.bd());
   o.integer(176, r.bs());
   o.integer(293, r.b() ? 1 : 0);
-  std::int32_t arrows = r.bl();
+  // Arrowheads per leader line: from 2010 on each line carries its own.
+  std::int32_t arrows = ctx.r2010_plus() ? 0 : r.bl();
   if (!fits(r, arrows, 1)) return false;
   for (std::int32_t i = 0; i < arrows; ++i) {
     o.integer(94, r.b() ? 1 : 0);
@@ -464,10 +465,12 @@ bool encode_multileader(EncodeContext& ctx, PairCursor& in) {
     bool is_default = s.integer(94) != 0;
     arrows.push_back({is_default, known(ctx, s.handle(345))});
   }
-  w.bl(std::int32_t(arrows.size()));
-  for (const auto& [d, h] : arrows) {
-    w.b(d);
-    ctx.ref(RefKind::HardPointer, h);
+  if (!ctx.r2010_plus()) {
+    w.bl(std::int32_t(arrows.size()));
+    for (const auto& [d, h] : arrows) {
+      w.b(d);
+      ctx.ref(RefKind::HardPointer, h);
+    }
   }
   struct Label {
     std::uint64_t def;

@@ -1,10 +1,11 @@
 // Reading the corpus's samples of 2004, 2010, 2013 and 2018 whole: header variables,
-// classes and every listed record, and per layout the entities by type equal those of
-// each sample's DXF twin.
+// classes and every listed record, and per layout the entities by type, decoded, equal
+// those of each sample's DXF twin.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "base/ascii.h"
 #include "base/testing/corpus.h"
@@ -49,7 +50,13 @@ TEST_P(PagedReadCorpus, EveryRecordFramesAndEntitiesMatchTheDxfTwin) {
   const auto text = slurp(dxf_path);
   auto twin = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   ASSERT_TRUE(twin) << twin.error();
-  auto a = entity_counts(read->document), b = entity_counts(*twin);
+  // Entities are counted decoded: one kept as raw bytes is lost on the way to DXF. Only
+  // the kinds still read raw from some of these files count raw as well.
+  auto decoded = entity_counts(read->document, true), all = entity_counts(read->document), b = entity_counts(*twin);
+  const std::set<std::string> read_raw = {"3DSOLID", "REGION", "ATTDEF"};
+  auto a = decoded;
+  for (const auto& [k, n] : all)
+    if (read_raw.contains(k.second)) a[k] = n;
   for (const auto& [k, n] : b) EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
   for (const auto& [k, n] : a)
     if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
