@@ -415,6 +415,42 @@ TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
   EXPECT_TRUE(d.reference_edit);
 }
 
+// An anonymous "*D" block is the graphics of a dimension: one that only dimensions of
+// model space or a layout name goes with the first of them, one nothing names is not
+// written; one a block reference names stays, as do other anonymous blocks.
+TEST(DxfWriter, DimensionBlocksGoWithTheirDimensionsAndUnusedOnesAreLeftOut) {
+  DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+  auto read1 = read_dxf_document(write_dxf(sample_dimensions_drawing(), o).value());
+  ASSERT_TRUE(read1) << read1.error().message;
+  doc::Drawing d = std::move(*read1);
+  auto add_block = [&](const std::string& name) {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    b.anonymous = true;
+    doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                     doc::Line{{0, 0, 0}, {1, 1, 0}}});
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  };
+  for (const char* n : {"*D90", "*d91", "*D92", "*U93"}) add_block(n);
+  doc::Insert ref;
+  ref.block = "*D92";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), ref));
+  std::set<std::string> dimension_blocks;
+  d.model.for_each([&](const doc::Entity& e) {
+    if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) dimension_blocks.insert(*dim->block);
+  });
+  ASSERT_FALSE(dimension_blocks.empty());
+
+  auto read2 = read_dxf_document(write_dxf(d, o).value());
+  ASSERT_TRUE(read2) << read2.error().message;
+  for (const char* gone : {"*D90", "*d91"}) EXPECT_FALSE(doc::block_by_name(*read2, gone)) << gone;
+  for (const char* kept : {"*D92", "*U93"}) EXPECT_TRUE(doc::block_by_name(*read2, kept)) << kept;
+  for (const std::string& n : dimension_blocks) {
+    auto before = doc::block_by_name(d, n), after = doc::block_by_name(*read2, n);
+    ASSERT_TRUE(after) << n;
+    EXPECT_EQ(after->entities.count(), before->entities.count()) << n;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::io
 

@@ -3,6 +3,7 @@
 // tables lack (added to the save copy so that every reference in the file resolves).
 #include <algorithm>
 #include <optional>
+#include <map>
 #include <set>
 #include <unordered_set>
 
@@ -207,6 +208,58 @@ std::string unique_anonymous(const doc::Drawing& d, std::set<std::string>& taken
   }
 }
 
+bool names_dimension_block(std::string_view n) { return n.size() >= 2 && n[0] == '*' && (n[1] == 'D' || n[1] == 'd'); }
+
+// Adds to `out` the upper-cased names of the drawing's "*D" blocks that are not among
+// `referenced` (upper-cased).
+void orphan_dimension_block_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                  const std::set<std::string>& referenced, std::set<std::string>& out) {
+  for (const auto& [name, b] : blocks) {
+    if (!names_dimension_block(name)) continue;
+    std::string up = base::ascii_to_upper(name);
+    if (!referenced.contains(up)) out.insert(std::move(up));
+  }
+}
+
+// The "*D" blocks that only dimensions of model space and the layouts use, or nothing:
+// those are not written as blocks of their own; each goes with the first dimension that
+// names it, in dimension order, so that a reopened file (whose anonymous blocks a DWG
+// names anew) writes them again in the same places. `kept` maps a dimension's handle to
+// its block.
+struct DimensionBlockPlan {
+  std::unordered_map<std::uint64_t, doc::SharedBlock> kept;
+  std::set<std::string> free_names;
+};
+
+DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
+  std::set<std::string> referenced;
+  auto note = [&](const doc::Entity& e, bool in_block) {
+    if (const auto* i = e.kind.get_if<doc::Insert>()) referenced.insert(base::ascii_to_upper(i->block));
+    else if (const auto* m = e.kind.get_if<doc::MLeader>(); m && m->block)
+      referenced.insert(base::ascii_to_upper(m->block->block));
+    else if (const auto* dim = e.kind.get_if<doc::Dimension>(); in_block && dim && dim->block)
+      referenced.insert(base::ascii_to_upper(*dim->block));
+  };
+  d.model.for_each([&](const doc::Entity& e) { note(e, false); });
+  for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each([&](const doc::Entity& e) { note(e, false); });
+  for (const auto& [name, b] : d.blocks) b->entities.for_each([&](const doc::Entity& e) { note(e, true); });
+  DimensionBlockPlan plan;
+  orphan_dimension_block_names(d.blocks, referenced, plan.free_names);
+  if (plan.free_names.empty()) return plan;
+  std::set<std::string> taken;
+  auto keep = [&](const doc::Entity& e) {
+    const auto* dim = e.kind.get_if<doc::Dimension>();
+    if (!dim || !dim->block || !names_dimension_block(*dim->block)) return;
+    doc::SharedBlock b = doc::block_by_name(d, *dim->block);
+    if (!b) return;
+    std::string up = base::ascii_to_upper(b->name);
+    if (plan.free_names.contains(up) && taken.insert(up).second) plan.kept.emplace(e.handle.value, std::move(b));
+  };
+  d.model.for_each(keep);
+  for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each(keep);
+  return plan;
+}
+
 }  // namespace
 
 void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
@@ -225,10 +278,12 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     lb.layout = order[i];
     ctx.layouts.push_back(std::move(lb));
   }
+  const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d);
   std::set<std::string> taken;
   for (const auto& [name, b] : d.blocks) {
     if (is_layout_block_name(name) || name.empty()) continue;
     std::string up = base::ascii_to_upper(name);
+    if (dim_plan.free_names.contains(up)) continue;
     if (!taken.insert(up).second) continue;  // a second spelling of one name
     WrittenBlock wb{name, w.new_handle(), b.get()};
     ctx.block_handles.emplace(up, wb.record_handle);
@@ -262,12 +317,22 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   std::size_t dn = 0, tn = 0;
   for (const doc::Entity* e : u.dimensions) {
     const auto* dim = e->kind.get_if<doc::Dimension>();
-    if (dim->block && !dim->block->empty() && ctx.block_handles.contains(base::ascii_to_upper(*dim->block))) {
+    const auto kept = dim_plan.kept.find(e->handle.value);
+    if (kept != dim_plan.kept.end() && !kept->second->entities.empty()) {
+      const doc::BlockDefinition& def = *kept->second;
+      WrittenBlock wb{def.name, w.new_handle(), &def};
+      ctx.block_handles.emplace(base::ascii_to_upper(def.name), wb.record_handle);
+      ctx.dimension_blocks.emplace(e->handle.value, def.name);
+      ctx.blocks.push_back(std::move(wb));
+      continue;
+    }
+    if (kept == dim_plan.kept.end() && dim->block && !dim->block->empty() &&
+        ctx.block_handles.contains(base::ascii_to_upper(*dim->block))) {
       ctx.dimension_blocks.emplace(e->handle.value, *dim->block);
       continue;
     }
     GeneratedBlock g;
-    g.name = unique_anonymous(d, taken, 'D', dn);
+    g.name = kept != dim_plan.kept.end() ? kept->second->name : unique_anonymous(d, taken, 'D', dn);
     g.record_handle = w.new_handle();
     render::DimensionBlock made = render::dimension_block(d, *dim);
     g.entities = std::move(made.entities);
