@@ -1,5 +1,6 @@
 // BLOCK, ENDBLK, SEQEND, INSERT and MINSERT.
 #include "dwg/codec/entities/entity_fields.h"
+#include "dwg/codec/objects/block_records.h"
 
 namespace quodra::dwg::entities {
 
@@ -28,7 +29,7 @@ bool decode_block(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
 
 bool encode_block(EncodeContext& ctx, PairCursor& in) {
   PairView s = PairView(in).sub("AcDbBlockBegin");
-  ctx.text(s.has(2) ? s.text(2) : s.text(3));
+  ctx.text(obj::stored_block_name(s.has(2) ? s.text(2) : s.text(3)));
   consume(in);
   return true;
 }

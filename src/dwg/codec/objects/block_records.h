@@ -47,6 +47,11 @@ void note_block_entries(const DwgDocument* doc, std::span<const std::uint64_t> e
 /// The record's position in that list; none when not known.
 std::optional<std::size_t> block_entry_index(const DwgDocument* doc, std::uint64_t handle);
 
+/// The name as files store it on a block record and its BLOCK: the bare prefix of an
+/// anonymous block ("*D", "*U" ...) or of a layout block ("*Paper_Space"), which a read
+/// numbers, and any other name as it is.
+std::string stored_block_name(std::string_view name);
+
 /// Appends the fields to a decoded block record as a 102 group, until they are moved.
 void push_block_begin_group(std::vector<dxf::DxfPair>& out, const BlockBeginFields& f);
 /// The fields for encoding a block record: from its BLOCK entity, else from its own

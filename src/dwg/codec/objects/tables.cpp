@@ -13,6 +13,16 @@
 
 namespace quodra::dwg::obj {
 
+std::string stored_block_name(std::string_view name) {
+  if (name.size() > 2 && name[0] == '*' && std::isalpha(static_cast<unsigned char>(name[1])) &&
+      std::all_of(name.begin() + 2, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return std::string(name.substr(0, 2));
+  if (name.size() > 12 && base::ascii_iequal(name.substr(0, 12), "*Paper_Space") &&
+      std::all_of(name.begin() + 12, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return "*Paper_Space";
+  return std::string(name);
+}
+
 namespace {
 
 using dxf::DxfPair;
@@ -111,7 +121,6 @@ bool encode_control(EncodeContext& ctx, PairCursor& in) {
 
 // ---- the head every table record starts with ----
 
-std::string stored_block_name(std::string_view name);
 
 struct EntryHead {
   std::string name;
@@ -165,17 +174,6 @@ std::string unique_block_name(std::string_view name, std::uint64_t handle, const
   // handle when the table was not read first.
   if (auto i = block_entry_index(doc, handle)) return std::string(name) + std::to_string(*i);
   return std::string(name) + handle_text(handle);
-}
-
-// The name as files store it: the prefix of an anonymous block or of a layout block.
-std::string stored_block_name(std::string_view name) {
-  if (name.size() > 2 && name[0] == '*' && std::isalpha(static_cast<unsigned char>(name[1])) &&
-      std::all_of(name.begin() + 2, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-    return std::string(name.substr(0, 2));
-  if (name.size() > 12 && base::ascii_iequal(name.substr(0, 12), "*Paper_Space") &&
-      std::all_of(name.begin() + 12, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-    return "*Paper_Space";
-  return std::string(name);
 }
 
 void push_binary_chunks(std::vector<DxfPair>& v, std::int32_t code, std::string_view bytes) {

@@ -85,12 +85,6 @@ TEST(DwgBytes, TextsKeepCaretsControlsAndCodesAtEveryVersion) {
   with_attribute.block = "DIMS";
   with_attribute.attribs.push_back(doc::Attrib{.tag = "T", .text = doc::Text{.value = caret_text}});
   ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), with_attribute));
-  // The same texts without dimensions, for the byte check: a dimension's graphics block
-  // takes a new name on each of the first two reopenings.
-  doc::Drawing texts = io::sample_new_drawing();
-  d.model.for_each([&](const doc::Entity& e) {
-    if (!e.kind.get_if<doc::Dimension>()) (void)doc::add_entity(texts, doc::Space::model(), e.common, e.kind);
-  });
   const auto want = texts_by_kind(d);
   // The kinds and the first version (index) whose file holds them as themselves; an
   // older file holds a multileader's text as a multiline text.
@@ -117,11 +111,33 @@ TEST(DwgBytes, TextsKeepCaretsControlsAndCodesAtEveryVersion) {
       EXPECT_EQ(got["MTEXT"].size(), want.at("MTEXT").size() + want.at("MULTILEADER").size());
     }
 
-    auto first = write_dwg_bytes(reopened(write_dwg_bytes(texts, v).value()), v);
+    auto first = write_dwg_bytes(reopened(write_dwg_bytes(d, v).value()), v);
     ASSERT_TRUE(first) << first.error();
     auto second = write_dwg_bytes(reopened(*first), v);
     ASSERT_TRUE(second) << second.error();
     EXPECT_TRUE(*second == *first) << "a save of the opened file differs from the file";
+  }
+}
+
+// A DWG names its anonymous blocks anew: a "*D" block nothing names is not written,
+// the other anonymous blocks are.
+TEST(DwgBytes, UnusedDimensionBlocksAreLeftOut) {
+  doc::Drawing d = io::sample_new_drawing();
+  for (const char* name : {"*D1", "*D2", "*U3"}) {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    b.anonymous = true;
+    doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                     doc::Line{{0, 0, 0}, {1, 1, 0}}});
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  }
+  for (std::uint8_t v : {std::uint8_t(0), std::uint8_t(5)}) {
+    auto read = read_dwg_bytes(write_dwg_bytes(d, v).value());
+    ASSERT_TRUE(read) << read.error();
+    std::map<char, int> anonymous;
+    for (const auto& [name, b] : read->blocks)
+      if (name.size() > 1 && name[0] == '*' && name[1] != 'P' && name[1] != 'M') ++anonymous[name[1]];
+    EXPECT_EQ(anonymous['D'], 0) << int(v);
+    EXPECT_EQ(anonymous['U'], 1) << int(v);
   }
 }
 
