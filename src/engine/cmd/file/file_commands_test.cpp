@@ -318,6 +318,38 @@ TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
   }
 }
 
+// A file before 2007 has no multileaders: the save writes each as its leader lines and
+// its content, and says so, in the command line and in the result.
+TEST(FileCommands, SavesBefore2007SayWhatMultileadersBecame) {
+  Session s = session_with_line();
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  doc::MLeader m;
+  m.leaders = {{{0, 0, 0}, {2, 2, 0}}, {{0, 4, 0}}};
+  m.landing = {4, 2, 0};
+  m.text = doc::MText{};
+  m.text->contents = "note";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), m));
+  const Json made = {{"MULTILEADER", {{"count", 1}, {"as", {{"LEADER", 2}, {"MTEXT", 1}}}}}};
+  for (const char* format : {"dwg", "dxf"}) {
+    for (int year : {2000, 2004, 2007}) {
+      SCOPED_TRACE(std::string(format) + " " + std::to_string(year));
+      s.history.clear();
+      auto r = document_bytes_api(s, Json{{"format", format}, {"version", std::to_string(year)}});
+      ASSERT_TRUE(r.has_value()) << r.error().text();
+      const bool said = std::any_of(s.history.begin(), s.history.end(), [](const std::string& line) {
+        return line.find("1 MULTILEADER were written as 2 LEADER and 1 MTEXT") != std::string::npos;
+      });
+      EXPECT_EQ(said, year < 2007);
+      EXPECT_EQ(r->value("writtenAs", Json::object()), year < 2007 ? made : Json::object());
+    }
+  }
+  TempDir dir;
+  const std::string path = (dir.path / "old.dwg").string();
+  auto saved = saveas_api(s, Json{{"path", path}, {"version", 2000}});
+  ASSERT_TRUE(saved.has_value()) << saved.error().text();
+  EXPECT_EQ(saved->value("writtenAs", Json::object()), made);
+}
+
 TEST(FileCommands, SaveRequestNamesWhatTheSaveWillWrite) {
   Session s = session_with_line();
   EXPECT_EQ(save_request_for(s, "qsave", Json::object()), std::nullopt);  // no file name yet

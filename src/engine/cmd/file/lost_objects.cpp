@@ -124,4 +124,40 @@ void report_acis_less_solids(Session& session, Json& result) {
   if (result.is_object()) result["notSaved"] = counts_json(counts);
 }
 
+TypeCounts multileader_parts_on_save(const doc::Drawing& drawing, std::uint8_t version, std::uint64_t& multileaders) {
+  multileaders = 0;
+  TypeCounts parts;
+  if (version >= 2) return parts;
+  for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
+    const auto* m = e.kind.get_if<doc::MLeader>();
+    if (!m) return;
+    ++multileaders;
+    // As the writer does: each line with the landing added, at most 64 of them.
+    for (std::size_t i = 0; i < m->leaders.size() && i < 64; ++i)
+      if (!m->leaders[i].empty()) add_saturating(parts, "LEADER");
+    if (m->text) add_saturating(parts, "MTEXT");
+    if (m->block) add_saturating(parts, "INSERT");
+  });
+  return parts;
+}
+
+void report_multileader_parts(Session& session, Json& result, const doc::Drawing& drawing, std::uint8_t version,
+                              std::string_view format) {
+  std::uint64_t multileaders = 0;
+  const TypeCounts parts = multileader_parts_on_save(drawing, version, multileaders);
+  if (multileaders == 0) return;
+  std::string made;
+  for (const auto& [name, n] : parts) made += (made.empty() ? "" : " and ") + std::to_string(n) + " " + name;
+  if (made.empty()) made = "nothing (they had neither lines nor content)";
+  session_echo(session, "A " + std::string(format) + " of the " + version_year_text(version) +
+                            " version has no multileaders: " + std::to_string(multileaders) +
+                            " MULTILEADER were written as " + made + " (a " + std::string(format) +
+                            " of 2007 or later keeps them)");
+  if (!result.is_object()) return;
+  Json entry = Json::object();
+  entry["count"] = multileaders;
+  entry["as"] = counts_json(parts);
+  result["writtenAs"]["MULTILEADER"] = std::move(entry);
+}
+
 }  // namespace quodra::engine

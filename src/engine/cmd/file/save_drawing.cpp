@@ -192,6 +192,7 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
     notice = own < 4 && version >= 4;
   }
   LostObjects lost = doc ? objects_lost_on_save(*doc->drawing, version) : LostObjects{};
+  const DrawingPtr drawing = doc ? doc->drawing : DrawingPtr{};
   (void)take_dwg_writer_left_out();
   auto result = body(session, args);
   if (!result) return result;
@@ -199,7 +200,10 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
                                   ? (*result)["path"].get<std::string>()
                                   : std::string();
   const FileKind kind = file_kind_from_extension(written);
-  if (kind == FileKind::Dwg || kind == FileKind::Dwt) {
+  const bool dwg = kind == FileKind::Dwg || kind == FileKind::Dwt;
+  if (drawing && (dwg || kind == FileKind::Dxf))
+    report_multileader_parts(session, *result, *drawing, version, dwg ? "DWG" : "DXF");
+  if (dwg) {
     if (notice) session_echo(session, kVersionNotice);
     report_lost_objects(session, *result, with_dwg_writer_left_out(std::move(lost)));
   } else if (version >= 4 && kind == FileKind::Dxf) {
@@ -285,7 +289,9 @@ HandlerResult document_bytes_api(Session& session, const Json& args) {
   result["bytes"] = bytes->size();
   result["data"] = encode_base64(*bytes);
   const FileKind kind = file_kind_from_extension(name);
-  if (kind == FileKind::Dwg || kind == FileKind::Dwt) {
+  const bool dwg = kind == FileKind::Dwg || kind == FileKind::Dwt;
+  if (dwg || kind == FileKind::Dxf) report_multileader_parts(session, result, *doc->drawing, version, dwg ? "DWG" : "DXF");
+  if (dwg) {
     if (notice) session_echo(session, kVersionNotice);
     report_lost_objects(session, result, with_dwg_writer_left_out(std::move(lost)));
   } else if (version >= 4 && kind == FileKind::Dxf) {
