@@ -2,8 +2,8 @@
 // under which handles, the OBJECTS handles, and the records entities name but the
 // tables lack (added to the save copy so that every reference in the file resolves).
 #include <algorithm>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 

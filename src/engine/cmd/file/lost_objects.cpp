@@ -124,10 +124,12 @@ void report_acis_less_solids(Session& session, Json& result) {
   if (result.is_object()) result["notSaved"] = counts_json(counts);
 }
 
-TypeCounts multileader_parts_on_save(const doc::Drawing& drawing, std::uint8_t version, std::uint64_t& multileaders) {
+namespace {
+
+// The records made for the multileaders, by type, as the writer makes them.
+TypeCounts multileader_parts(const doc::Drawing& drawing, std::uint64_t& multileaders) {
   multileaders = 0;
   TypeCounts parts;
-  if (version >= 2) return parts;
   for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
     const auto* m = e.kind.get_if<doc::MLeader>();
     if (!m) return;
@@ -141,10 +143,13 @@ TypeCounts multileader_parts_on_save(const doc::Drawing& drawing, std::uint8_t v
   return parts;
 }
 
+}  // namespace
+
 void report_multileader_parts(Session& session, Json& result, const doc::Drawing& drawing, std::uint8_t version,
                               std::string_view format) {
+  if (version >= 2) return;
   std::uint64_t multileaders = 0;
-  const TypeCounts parts = multileader_parts_on_save(drawing, version, multileaders);
+  const TypeCounts parts = multileader_parts(drawing, multileaders);
   if (multileaders == 0) return;
   std::string made;
   for (const auto& [name, n] : parts) made += (made.empty() ? "" : " and ") + std::to_string(n) + " " + name;

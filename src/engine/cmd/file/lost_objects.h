@@ -39,12 +39,10 @@ std::optional<std::string> lost_objects_message(const LostObjects& lost);
 void report_lost_objects(Session& session, Json& result, const LostObjects& lost);
 void report_acis_less_solids(Session& session, Json& result);
 
-/// What a save of a version before 2007 (which has no multileaders) writes each
-/// multileader as: its leader lines as leaders, its text as a multiline text and its
-/// block as a block reference; the counts by type made, empty when nothing is changed.
-TypeCounts multileader_parts_on_save(const doc::Drawing& drawing, std::uint8_t version, std::uint64_t& multileaders);
-/// Says on the command line which multileaders a save of `version` into a file of
-/// `format` ("DWG" or "DXF") wrote as what, and lists it under `writtenAs` of the result.
+/// A file before 2007 has no multileaders: a save of such a `version` into a file of
+/// `format` ("DWG" or "DXF") writes each as its leader lines (leaders), its text (a
+/// multiline text) and its block (a block reference). Says so on the command line and
+/// lists it under `writtenAs` of the result; nothing when the drawing has none.
 void report_multileader_parts(Session& session, Json& result, const doc::Drawing& drawing, std::uint8_t version,
                               std::string_view format);
 
