@@ -417,7 +417,8 @@ TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
 
 // An anonymous "*D" block is the graphics of a dimension: one that only dimensions of
 // model space or a layout name goes with the first of them, one nothing names is not
-// written; one a block reference names stays, as do other anonymous blocks.
+// written; one a block reference or a record kept as read names stays, as do other
+// anonymous blocks.
 TEST(DxfWriter, DimensionBlocksGoWithTheirDimensionsAndUnusedOnesAreLeftOut) {
   DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
   auto read1 = read_dxf_document(write_dxf(sample_dimensions_drawing(), o).value());
@@ -430,10 +431,13 @@ TEST(DxfWriter, DimensionBlocksGoWithTheirDimensionsAndUnusedOnesAreLeftOut) {
                                                      doc::Line{{0, 0, 0}, {1, 1, 0}}});
     d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   };
-  for (const char* n : {"*D90", "*d91", "*D92", "*U93"}) add_block(n);
+  for (const char* n : {"*D90", "*d91", "*D92", "*U93", "*D94"}) add_block(n);
   doc::Insert ref;
   ref.block = "*D92";
   ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), ref));
+  // A kind of dimension kept as its pairs names its block too.
+  const doc::Unknown jogged{"LARGE_RADIAL_DIMENSION", {{100, "AcDbDimension"}, {2, "*D94"}}};
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), jogged));
   std::set<std::string> dimension_blocks;
   d.model.for_each([&](const doc::Entity& e) {
     if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) dimension_blocks.insert(*dim->block);
@@ -443,7 +447,7 @@ TEST(DxfWriter, DimensionBlocksGoWithTheirDimensionsAndUnusedOnesAreLeftOut) {
   auto read2 = read_dxf_document(write_dxf(d, o).value());
   ASSERT_TRUE(read2) << read2.error().message;
   for (const char* gone : {"*D90", "*d91"}) EXPECT_FALSE(doc::block_by_name(*read2, gone)) << gone;
-  for (const char* kept : {"*D92", "*U93"}) EXPECT_TRUE(doc::block_by_name(*read2, kept)) << kept;
+  for (const char* kept : {"*D92", "*U93", "*D94"}) EXPECT_TRUE(doc::block_by_name(*read2, kept)) << kept;
   for (const std::string& n : dimension_blocks) {
     auto before = doc::block_by_name(d, n), after = doc::block_by_name(*read2, n);
     ASSERT_TRUE(after) << n;

@@ -239,6 +239,11 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
       referenced.insert(base::ascii_to_upper(m->block->block));
     else if (const auto* dim = e.kind.get_if<doc::Dimension>(); in_block && dim && dim->block)
       referenced.insert(base::ascii_to_upper(*dim->block));
+    else if (const auto* u = e.kind.get_if<doc::Unknown>())
+      // A record kept as it was read (a kind of dimension not modelled) names its block
+      // in group 2.
+      for (const doc::RawTag& t : u->tags)
+        if (t.code == 2) referenced.insert(base::ascii_to_upper(t.value));
   };
   d.model.for_each([&](const doc::Entity& e) { note(e, false); });
   for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each([&](const doc::Entity& e) { note(e, false); });
