@@ -72,7 +72,7 @@ const std::map<std::string, std::string> kSettlesLater = [] {
   for (const char* v : {"AC1021", "AC1024", "AC1027", "AC1032"})
     for (const char* form : {"ascii", "binary"})
       m["acadsharp/sample_" + std::string(v) + "_" + form + ".dxf"] =
-          "a dictionary and an application name are dropped on a DWG reopening";
+          "what is left of a dynamic block's data (an empty extension dictionary, an application name) is dropped on a DWG reopening";
   for (const char* f : {"text", "text_negative_extrusion", "columns_R2018"})
     m["dxf-ezdxf/" + std::string(f) + ".dxf"] = "a text's direction moves in its last digit on a DWG reopening";
   return m;
