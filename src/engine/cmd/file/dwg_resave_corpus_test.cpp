@@ -52,10 +52,8 @@ Outcome resave(const std::filesystem::path& path) {
   auto b = write_dwg_bytes(*opened, version);
   if (!b) return {"its second save does not save again: " + b.error(), ""};
   if (*a == *b) return {};
-  const std::size_t at = std::size_t(std::mismatch(a->begin(), a->begin() + std::ptrdiff_t(std::min(a->size(), b->size())),
-                                                   b->begin())
-                                         .first -
-                                     a->begin());
+  const std::size_t n = std::min(a->size(), b->size());
+  const auto at = std::mismatch(a->begin(), a->begin() + std::ptrdiff_t(n), b->begin()).first - a->begin();
   return {"the second save (" + std::to_string(b->size()) + " bytes) differs from the first (" +
               std::to_string(a->size()) + " bytes) from byte " + std::to_string(at),
           ""};
