@@ -101,7 +101,9 @@ Outcome submit_typed_line(Session& session, std::string_view text) {
 
 namespace {
 // Lines of a script text: split at line feeds (a carriage return before one goes with
-// it), trailing blanks removed, comment lines dropped; blank lines stay (they are Enter).
+// it), comment lines dropped; blank lines stay (they are Enter). Every blank of a line is
+// an Enter, the last ones too (a line "ERASE L  " ends its selection), so they stay; a
+// line of LISP alone drops them, as blanks after an expression are layout, not answers.
 std::vector<std::string_view> script_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -109,8 +111,10 @@ std::vector<std::string_view> script_lines(std::string_view text) {
     std::size_t lf = text.find('\n', start);
     std::size_t end = lf == std::string_view::npos ? text.size() : lf;
     std::string_view line = text.substr(start, end - start);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string_view lead = base::trim_ascii(line);
+    if (!lead.empty() && (lead.front() == '(' || lead.front() == '!'))
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (lead.empty() || lead.front() != ';') lines.push_back(line);
     if (lf == std::string_view::npos) break;
     start = lf + 1;

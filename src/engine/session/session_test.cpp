@@ -489,6 +489,24 @@ TEST(Lines, AWatchedScriptStopsAtTheLineWhoseInputWasRefused) {
   }
 }
 
+TEST(Lines, EveryBlankOfAScriptIsAnEnter) {
+  Session s = session_with_drawing();
+  // The blank after the last point ends LINE, with or without a line feed after it.
+  ASSERT_TRUE(run_script(s, "LINE 0,0 5,0 ").has_value());
+  EXPECT_FALSE(s.running.has_value());
+  ASSERT_TRUE(run_script(s, "LINE 0,0 0,5\t\r\nLINE 0,0 5,5 \n").has_value());
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(entity_count(s), 3u);
+  // A second blank is an Enter at the command prompt: LINE again.
+  ASSERT_TRUE(run_script(s, "LINE 1,1 2,2  ").has_value());
+  EXPECT_EQ(entity_count(s), 4u);
+  ASSERT_TRUE(s.running.has_value());
+  handle_escape(s);
+  // A line of LISP keeps its trailing blanks to itself.
+  ASSERT_TRUE(run_script(s, "(setq a 1)   \n").has_value());
+  EXPECT_FALSE(s.running.has_value());
+}
+
 TEST(Selection, SelectionWordsAtASelectionPrompt) {
   Session s = session_with_drawing();
   ASSERT_TRUE(submit_typed_line(s, "line 0,0 1,0 2,0 ").has_value());
