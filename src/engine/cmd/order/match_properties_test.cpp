@@ -168,6 +168,16 @@ TEST_F(MatchProp, Typed) {
   EXPECT_EQ(common(target).layer, "Walls");
   enter();
 
+  // Typed points pick the source and the destinations, as at any selection prompt.
+  const doc::Handle third = line(0, 3, 1, 3);
+  type("MATCHPROP");
+  type("0.5,0");
+  EXPECT_EQ(std::string(active_prompt(s)->text), "Select destination object(s)");
+  type("0.5,3");
+  EXPECT_EQ(common(third).layer, "Walls");
+  enter();
+  EXPECT_FALSE(s.running);
+
   // Two objects selected first: the source is asked for and the selection cleared.
   set_selection(s, {source, target});
   type("MATCHPROP");

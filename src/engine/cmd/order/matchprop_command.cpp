@@ -22,13 +22,15 @@ std::vector<doc::Handle> picked_handles(const CommandInput& in) {
 
 Prompt MatchPropCommand::prompt(Session&) {
   switch (phase_) {
+    // Both prompts take points as well, so that a typed point picks the object there as
+    // at any other selection prompt.
     case Phase::Source: {
-      Prompt p = new_prompt("Select source object", false, false, false, true, true);
+      Prompt p = new_prompt("Select source object", true, false, false, true, true);
       p.single_object = true;
       return p;
     }
     case Phase::Destinations:
-      return prompt_with_keywords(new_prompt("Select destination object(s)", false, false, true, true, true),
+      return prompt_with_keywords(new_prompt("Select destination object(s)", true, false, true, true, true),
                                   {"Settings"});
     case Phase::Settings: break;
   }
