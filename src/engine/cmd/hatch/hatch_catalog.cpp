@@ -9,6 +9,7 @@
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_pick.h"
 #include "engine/cmd/hatch/hatchedit_command.h"
+#include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -22,7 +23,10 @@ std::expected<CommandPtr, CommandError> gradient_factory(Session& s) {
   return CommandPtr(std::make_unique<HatchCommand>(s, true));
 }
 std::expected<CommandPtr, CommandError> boundary_factory(Session&) { return CommandPtr(std::make_unique<BoundaryCommand>()); }
-std::expected<CommandPtr, CommandError> region_factory(Session&) { return CommandPtr(std::make_unique<RegionCommand>()); }
+// REGION selects objects until Enter, then turns the closed ones into regions.
+std::expected<CommandPtr, CommandError> region_factory(Session&) {
+  return CommandPtr(std::make_unique<ObjectSelectionCommand>("region", "REGION"));
+}
 std::expected<CommandPtr, CommandError> hatchedit_factory(Session& s) {
   return CommandPtr(std::make_unique<HatcheditCommand>(hatch_edit_from_selection(s)));
 }

@@ -227,16 +227,4 @@ StepResult BoundaryCommand::input(Session& session, const CommandInput& in) {
   return Step::Continue;
 }
 
-Prompt RegionCommand::prompt(Session&) { return new_prompt("Select objects", true, false, false, true, true); }
-
-StepResult RegionCommand::input(Session& session, const CommandInput& in) {
-  if (is_enter(in)) return Step::Done;
-  if (!is_selection(in)) return Step::Continue;
-  set_selection(session, objects_of(in));
-  auto result = region_handler(session, nlohmann::json::object());
-  if (!result) return std::unexpected(result.error());
-  session_echo(session, (*result)["message"].get<std::string>());
-  return Step::Done;
-}
-
 }  // namespace quodra::engine

@@ -46,12 +46,4 @@ class BoundaryCommand : public InteractiveCommand {
   StepResult input(Session& session, const CommandInput& input) override;
 };
 
-/// REGION: asks for objects and turns the closed ones into regions.
-class RegionCommand : public InteractiveCommand {
- public:
-  std::string_view name() const override { return "REGION"; }
-  Prompt prompt(Session& session) override;
-  StepResult input(Session& session, const CommandInput& input) override;
-};
-
 }  // namespace quodra::engine

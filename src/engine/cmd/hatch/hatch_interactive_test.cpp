@@ -156,8 +156,14 @@ TEST_F(TypedFixture, BoundaryAndRegionTyped) {
   EXPECT_EQ(s.history.back(), "Valid hatch boundary not found.");
   for (std::size_t i = lines; i < s.history.size(); ++i) EXPECT_FALSE(s.history[i].starts_with("BOUNDARY created"));
   EXPECT_EQ(count(), n + 1);
-  run({"region", "<sel:rings>"});
+  // REGION gathers picks until Enter, and only then makes the regions, so that the
+  // Enter ending its selection does not start it again.
+  run({"region", "<sel:ring>"});
+  EXPECT_TRUE(s.running);
+  EXPECT_FALSE(entity(ring)->kind.is<doc::Region>());
+  run({"<sel:rings>", ""});
   EXPECT_EQ(s.history.back(), "3 Region(s) created.");
+  EXPECT_FALSE(s.running);
   EXPECT_TRUE(entity(ring)->kind.is<doc::Region>());
 }
 
