@@ -26,6 +26,13 @@ StepResult write_and_report(Session& session, const std::filesystem::path& path,
   return Step::Done;
 }
 
+// The name the prompt proposes: beside the drawing, after it.
+std::string proposed_file_name(const Session& session, std::string_view part, std::string_view extension) {
+  const DocumentSlot* doc = session.current_document();
+  const std::string stem = doc && doc->path ? std::filesystem::path(*doc->path).stem().string() : std::string();
+  return stem.empty() ? fmt::format("{}.{}", part, extension) : fmt::format("{}-{}.{}", stem, part, extension);
+}
+
 }  // namespace
 
 Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
@@ -35,15 +42,13 @@ Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_over
                                "No");
   Prompt p = new_prompt("Enter file name", false, false, true, false, true);
   p.literal_text = true;  // file names may hold blanks
-  const DocumentSlot* doc = session.current_document();
-  const std::string stem = doc && doc->path ? std::filesystem::path(*doc->path).stem().string() : std::string();
-  p.default_keyword = stem.empty() ? fmt::format("{}.{}", part, extension) : fmt::format("{}-{}.{}", stem, part, extension);
+  p.default_keyword = proposed_file_name(session, part, extension);
   return p;
 }
 
 StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwrite, Session& session,
-                            const CommandInput& input, std::string_view default_extension, std::string_view content,
-                            std::string_view label) {
+                            const CommandInput& input, std::string_view part, std::string_view default_extension,
+                            std::string_view content, std::string_view label) {
   bool enter = std::holds_alternative<CommandInput::Enter>(input.v);
   std::optional<std::string> text = typed_text(input);
   if (pending_overwrite) {
@@ -64,10 +69,8 @@ StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwr
     }
     return std::unexpected(CommandError::message("Enter Yes or No."));
   }
-  if (enter) {
-    session_echo(session, "Nothing saved.");
-    return Step::Done;
-  }
+  // Enter takes the proposed name.
+  if (enter) text = proposed_file_name(session, part, default_extension);
   if (!text) return Step::Continue;
   std::string_view name = base::trim_ascii(*text);
   while (!name.empty() && name.front() == '"') name.remove_prefix(1);

@@ -18,10 +18,11 @@ namespace quodra::engine {
 Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
                         std::string_view part, std::string_view extension);
 
-/// One input step. `pending_overwrite` is the caller's: set while the answer is read
-/// as Yes or No for that path.
+/// One input step; Enter takes the name the prompt proposes (`part`, `default_extension`).
+/// `pending_overwrite` is the caller's: set while the answer is read as Yes or No for
+/// that path.
 StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwrite, Session& session,
-                            const CommandInput& input, std::string_view default_extension, std::string_view content,
-                            std::string_view label);
+                            const CommandInput& input, std::string_view part, std::string_view default_extension,
+                            std::string_view content, std::string_view label);
 
 }  // namespace quodra::engine

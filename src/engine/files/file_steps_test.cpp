@@ -69,7 +69,7 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   Session s = new_session();
   add_document(s, std::make_shared<doc::Drawing>(doc::new_drawing()), "d", (dir_ / "site.dxf").string());
   std::optional<fs::path> pending;
-  auto step = [&](CommandInput in) { return save_export_file(pending, s, in, "csv", "a,b\n", "Saved the figures to"); };
+  auto step = [&](CommandInput in) { return save_export_file(pending, s, in, "volume", "csv", "a,b\n", "Saved the figures to"); };
   EXPECT_EQ(*step(CommandInput::text(" \"vol\" ")), Step::Done);
   EXPECT_EQ(s.history.back(), "Saved the figures to " + (dir_ / "vol.csv").string());
   EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
@@ -88,6 +88,12 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   EXPECT_EQ(file_save_prompt(pending, s, "volume", "csv").default_keyword, "site-volume.csv");
   EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
   EXPECT_EQ(file_save_prompt(pending, s, "volume", "csv").text, "Replace it?");
+  EXPECT_EQ(*step(CommandInput::enter()), Step::Continue);  // back to the name
+  // Enter takes the proposed name.
+  EXPECT_EQ(*step(CommandInput::enter()), Step::Done);
+  EXPECT_EQ(s.history.back(), "Saved the figures to " + (dir_ / "site-volume.csv").string());
+  EXPECT_EQ(*step(CommandInput::enter()), Step::Continue);
+  EXPECT_EQ(s.history.back(), (dir_ / "site-volume.csv").string() + " already exists.");
   Session bare = new_session();
   add_document(bare, std::make_shared<doc::Drawing>(doc::new_drawing()), "d", std::nullopt);
   EXPECT_EQ(file_save_prompt(std::nullopt, bare, "points", "txt").default_keyword, "points.txt");
