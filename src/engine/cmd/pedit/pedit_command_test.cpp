@@ -19,6 +19,27 @@ struct Typed : testing::PeditFixture {
   void preselect(std::vector<Handle> hs) { set_selection(s, std::move(hs)); }
 };
 
+TEST_F(Typed, ExitEndsEitherMainMenu) {
+  const Handle a = poly({{0, 0}, {10, 0}});
+  const Handle b = poly({{0, 5}, {10, 5}});
+  for (const char* word : {"x", "eXit", "EXIT"}) {
+    type("pedit");
+    click(5, 0);
+    EXPECT_EQ(keywords().back(), "eXit");
+    type("c");
+    type(word);
+    EXPECT_FALSE(s.running) << word;
+    EXPECT_TRUE(doc().selection.empty());
+  }
+  EXPECT_TRUE(pl_of(a).closed);
+  preselect({a, b});
+  type("pedit");
+  EXPECT_EQ(keywords().back(), "eXit");
+  type("x");
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(doc().selection.empty());
+}
+
 TEST_F(Typed, PickingAndTheMenu) {
   const Handle circle = add(doc::Circle{{50, 50, 0}, 2});
   const Handle l = line(0, 0, 10, 0);
@@ -44,7 +65,7 @@ TEST_F(Typed, PickingAndTheMenu) {
   type("c");  // "close" on a closed polyline still closes it
   EXPECT_TRUE(pl_of(l).closed);
   type("o");
-  type("x");
+  type("q");
   EXPECT_EQ(last_echo(), "Invalid option keyword.");
   type("w");
   type("-1");
