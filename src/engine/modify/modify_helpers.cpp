@@ -96,6 +96,15 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
 
 std::vector<doc::EntityKind> line_preview(geom::Vec2 a, geom::Vec2 b) { return {doc::Line{{b.x, b.y, 0}, {a.x, a.y, 0}}}; }
 
+bool is_open_arc(const doc::EntityKind& kind) {
+  if (kind.get_if<doc::Arc>()) return true;
+  const auto* el = kind.get_if<doc::Ellipse>();
+  if (!el) return false;
+  const double sweep = el->end - el->start;
+  const double s = geom::normalize_angle(sweep);
+  return std::isfinite(sweep) && s > 1e-14 && std::abs(geom::kTau - s) >= 1e-9;
+}
+
 std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::vector<doc::Handle>& handles) {
   std::vector<doc::Handle> distinct;
   for (doc::Handle h : handles)
@@ -106,19 +115,16 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
   const doc::Handle h = distinct.front();
   const doc::SharedEntity* found = stored_entity_in_spaces(*doc->drawing, h);
   if (!found || !*found) return std::unexpected(fixed_error(kCloseMessage));
-  std::optional<doc::EntityKind> closed;
-  if (const auto* arc = (*found)->kind.get_if<doc::Arc>()) {
+  if (!is_open_arc((*found)->kind)) return std::unexpected(fixed_error(kCloseMessage));
+  doc::EntityKind closed = (*found)->kind;
+  if (const auto* arc = closed.get_if<doc::Arc>()) {
     closed = doc::Circle{arc->center, arc->radius};
-  } else if (const auto* el = (*found)->kind.get_if<doc::Ellipse>()) {
-    const double sweep = el->end - el->start;
-    const double s = geom::normalize_angle(sweep);
-    if (std::isfinite(sweep) && s > 1e-14 && std::abs(geom::kTau - s) >= 1e-9)
-      closed = doc::Ellipse{{el->center.x, el->center.y, 0}, {el->major.x, el->major.y, 0}, el->ratio, 0, geom::kTau};
+  } else if (const auto* el = closed.get_if<doc::Ellipse>()) {
+    closed = doc::Ellipse{{el->center.x, el->center.y, 0}, {el->major.x, el->major.y, 0}, el->ratio, 0, geom::kTau};
   }
-  if (!closed) return std::unexpected(fixed_error(kCloseMessage));
   if (entity_edit_locked(session, h)) return std::unexpected(fixed_error("An object is on a locked layer."));
   DrawingPtr working = doc->drawing;
-  if (auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(*closed)); !r)
+  if (auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(closed)); !r)
     return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
   doc->drawing = std::move(working);
   set_selection(session, {});

@@ -62,6 +62,9 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);
 /// A rubber band: one Line from b to a at z 0.
 std::vector<doc::EntityKind> line_preview(geom::Vec2 a, geom::Vec2 b);
 
+/// An arc, or an ellipse whose sweep is neither empty nor whole: what closing can close.
+bool is_open_arc(const doc::EntityKind& kind);
+
 /// The one selected arc becomes its circle, or the one elliptical arc its ellipse, in
 /// place; the selection is cleared. The handle of the closed object.
 std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::vector<doc::Handle>& handles);

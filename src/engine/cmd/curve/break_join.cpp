@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -16,9 +17,10 @@
 #include "engine/curves/join_into_spline.h"
 #include "engine/curves/offset_helpers.h"
 #include "engine/curves/piece_gathering.h"
+#include "engine/grips/transform_entities.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/picking.h"
-#include "engine/selection/object_selection_command.h"
+#include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
@@ -321,8 +323,105 @@ HandlerResult join_api(Session& session, const Json& args) {
   return Json{{"handle", hex(*h)}};
 }
 
-std::expected<CommandPtr, CommandError> join_command_factory(Session&) {
-  return std::make_unique<ObjectSelectionCommand>("join", "JOIN");
+namespace {
+
+// Joins the objects and says what came of it; a failed join is reported, not returned.
+StepResult join_and_report(Session& session, const std::vector<doc::Handle>& handles) {
+  std::expected<doc::Handle, CommandError> joined = join_entities(session, handles);
+  if (!joined) {
+    session_echo(session, joined.error().text());
+    return Step::Done;
+  }
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  // The objects that went into the result: the one it was written into, if any, and
+  // those it replaced.
+  std::size_t n = 0;
+  for (doc::Handle h : handles)
+    if (h == *joined || !stored_entity_in_spaces(*slot->drawing, h)) ++n;
+  const doc::SharedEntity* result = stored_entity_in_spaces(*slot->drawing, *joined);
+  const char* noun = "polyline";
+  if (result && *result) {
+    if ((*result)->kind.get_if<doc::Spline>()) noun = "spline";
+    if ((*result)->kind.get_if<doc::Ellipse>()) noun = "ellipse";
+  }
+  session_echo(session, fmt::format("{} objects joined into 1 {}", n, noun));
+  return Step::Done;
 }
+
+const doc::SharedEntity* current_entity(const Session& session, doc::Handle h) {
+  const DocumentSlot* slot = session.current_document();
+  return slot && slot->drawing ? stored_entity_in_spaces(*slot->drawing, h) : nullptr;
+}
+
+// JOIN: objects to join; a single open arc or elliptical arc is the source that further
+// arcs are joined to, or that cLose makes whole.
+class JoinCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "JOIN"; }
+
+  Prompt prompt(Session& session) override {
+    if (!source_) return object_selection_prompt(selection_);
+    const char* text =
+        source_is_ellipse(session) ? "Select elliptical arcs to join to source" : "Select arcs to join to source";
+    return prompt_with_keywords(new_prompt(text, true, false, false, false, true), {"cLose"});
+  }
+
+  StepResult start(Session& session) override {
+    selection_ = new_object_selection(session);
+    if (selection_.done && !selection_.selected.empty()) return selected(session, selection_.selected);
+    return Step::Continue;
+  }
+
+  StepResult input(Session& session, const CommandInput& in) override {
+    if (!source_) {
+      SelectionStep step = select_objects_step(selection_, session, in);
+      if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return selected(session, done->handles);
+      if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+      return Step::Continue;
+    }
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return join_and_report(session, handles_);
+    if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
+      if (std::optional<doc::Handle> h = pick_object_at_point(session, p->x, p->y))
+        if (std::find(handles_.begin(), handles_.end(), *h) == handles_.end()) handles_.push_back(*h);
+      return Step::Continue;
+    }
+    if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v); k && k->text == "cLose") {
+      if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+      const bool ellipse = source_is_ellipse(session);
+      if (auto closed = close_arc(session, {*source_}); !closed) return std::unexpected(closed.error());
+      session_echo(session, ellipse ? "The elliptical arc is now an ellipse." : "The arc is now a circle.");
+      return Step::Done;
+    }
+    return Step::Continue;
+  }
+
+ private:
+  bool source_is_ellipse(const Session& session) const {
+    const doc::SharedEntity* e = current_entity(session, *source_);
+    return e && *e && (*e)->kind.get_if<doc::Ellipse>();
+  }
+
+  StepResult selected(Session& session, const std::vector<doc::Handle>& handles) {
+    handles_ = handles;
+    if (handles.size() == 1) {
+      if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+      const doc::SharedEntity* e = current_entity(session, handles.front());
+      if (e && *e && is_open_arc((*e)->kind)) {
+        source_ = handles.front();
+        return Step::Continue;
+      }
+    }
+    return join_and_report(session, handles_);
+  }
+
+  ObjectSelection selection_;
+  std::vector<doc::Handle> handles_;   // the source first, then the objects picked to join to it
+  std::optional<doc::Handle> source_;  // set while arcs are picked to join to one open arc
+};
+
+}  // namespace
+
+std::expected<CommandPtr, CommandError> join_command_factory(Session&) { return std::make_unique<JoinCommand>(); }
 
 }  // namespace quodra::engine

@@ -193,6 +193,71 @@ TEST_F(BreakJoin, TypedJoinIsOneUndoStep) {
   EXPECT_EQ(doc().undo.steps.size(), 1u);
 }
 
+TEST_F(BreakJoin, TypedJoinReportsWhatItJoined) {
+  // Lines become a new polyline; a spline keeps the joined curve itself.
+  Handle a = line(0, 0, 1, 0), b = line(1, 0, 1, 1), c = line(1, 1, 0, 1);
+  type("join");
+  input(CommandInput::handles({a, b, c}));
+  enter();
+  EXPECT_EQ(last_echo(), "3 objects joined into 1 polyline");
+  EXPECT_FALSE(s.running);
+  geom::Spline sp;
+  sp.degree = 1;
+  sp.control = {{10, 0}, {11, 1}};
+  sp.knots = {0, 0, 1, 1};
+  Handle spline = add(sp), l = line(9, 0, 10, 0);
+  type("join");
+  input(CommandInput::handles({spline, l}));
+  enter();
+  EXPECT_EQ(last_echo(), "2 objects joined into 1 spline");
+
+  // A failed join is reported and ends the command.
+  Handle circle = add(doc::Circle{{50, 50, 0}, 1});
+  const DrawingPtr before = doc().drawing;
+  type("join");
+  input(CommandInput::handles({circle}));
+  enter();
+  EXPECT_EQ(last_echo(), "Select at least two objects to join.");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(doc().drawing, before);
+}
+
+TEST_F(BreakJoin, TypedJoinToASourceArc) {
+  // One arc is the source: arcs picked after it join it, Enter joins.
+  Handle source = add(doc::Arc{{0, 0, 0}, 2, 0, kPi / 2});
+  Handle more = add(doc::Arc{{0, 0, 0}, 2, kPi / 2, kPi});
+  type("join");
+  input(CommandInput::handles({source}));
+  enter();
+  EXPECT_EQ(prompt(), "Select arcs to join to source");
+  EXPECT_EQ(active_prompt(s)->keywords, std::vector<std::string>{"cLose"});
+  click(-std::sqrt(2.0), std::sqrt(2.0));
+  click(-std::sqrt(2.0), std::sqrt(2.0));  // picked twice, joined once
+  click(40, 40);                          // nothing there
+  enter();
+  EXPECT_EQ(last_echo(), "2 objects joined into 1 polyline");
+  EXPECT_FALSE(entity(source));
+  EXPECT_FALSE(entity(more));
+
+  // cLose makes the source whole, in place.
+  Handle arc = add(doc::Arc{{20, 0, 0}, 1, 0, 1});
+  type("join");
+  input(CommandInput::handles({arc}));
+  enter();
+  type("l");
+  EXPECT_EQ(last_echo(), "The arc is now a circle.");
+  EXPECT_TRUE(entity(arc)->kind.is<doc::Circle>());
+  EXPECT_FALSE(s.running);
+  Handle el = add(doc::Ellipse{{30, 0, 0}, {2, 0, 0}, 0.5, 0, kPi});
+  type("join");
+  input(CommandInput::handles({el}));
+  enter();
+  EXPECT_EQ(prompt(), "Select elliptical arcs to join to source");
+  type("close");
+  EXPECT_EQ(last_echo(), "The elliptical arc is now an ellipse.");
+  EXPECT_NEAR(entity(el)->kind.get_if<doc::Ellipse>()->end, 2 * kPi, 1e-12);
+}
+
 TEST_F(BreakJoin, PolylineViewOfACurve) {
   auto arc = entity_as_polyline(doc::Arc{{0, 0, 0}, 1, 0, kPi / 2});
   ASSERT_TRUE(arc);
