@@ -273,6 +273,13 @@ TEST_F(AnnoScaleTest, ScaleListEditTyped) {
   EXPECT_FALSE(listed("x"));
   type("zz");
   EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  // Option words abbreviate as at any prompt: ad is Add, de Delete.
+  type("ad");
+  EXPECT_EQ(active_prompt(s)->text, "Enter name for new scale");
+  enter();
+  type("de");
+  EXPECT_EQ(active_prompt(s)->text, "Enter name of scale to delete");
+  enter();
   type("r");
   type("no");
   EXPECT_EQ(drawing().scales.size(), standard + 1);
