@@ -2,6 +2,7 @@
 #include "render/clip.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quodra::render {
 
@@ -85,69 +86,19 @@ std::vector<Vec2> clip_triangles(const std::vector<Vec2>& triangles, const Exten
   return out;
 }
 
-DisplayList clip_display_list(const DisplayList& list, const Extents& box) {
-  DisplayList out;
-  out.sheet = list.sheet;
-  out.block_instances = list.block_instances;
-  out.cached_block_draws = list.cached_block_draws;
-  const double reach = geom::length(box.max - box.min) * 2 + 1;
-  std::size_t next_curve = 0;
-  for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
-    while (next_curve < list.curves.size() && list.curves[next_curve].primitive < pi) ++next_curve;
-    const bool has_curve = next_curve < list.curves.size() && list.curves[next_curve].primitive == pi;
-    const DisplayPrimitive& p = list.primitives[pi];
-    const auto& src = uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
-    if (std::uint64_t{p.first} + p.count > src.size()) continue;
-    std::vector<Vec2> pts(src.begin() + p.first, src.begin() + p.first + p.count);
-    auto push = [&](const std::vector<Vec2>& q, PrimitiveKind kind) {
-      DisplayPrimitive np = p;
-      np.kind = kind;
-      auto& dst = uses_fill_vertices(kind) ? out.fill_vertices : out.vertices;
-      np.first = static_cast<std::uint32_t>(dst.size());
-      np.count = static_cast<std::uint32_t>(q.size());
-      for (Vec2 v : q) {
-        dst.push_back(v);
-        out.extents.add(v);
-      }
-      out.primitives.push_back(np);
-      if (pi < list.primitive_layers.size()) out.primitive_layers.resize(out.primitives.size(), list.primitive_layers[pi]);
-    };
-    switch (p.kind) {
-      case PrimitiveKind::Stroke: {
-        if (pts.size() == 1) pts.push_back(pts[0]);
-        const auto pieces = clip_polyline(pts, box);
-        for (const auto& piece : pieces) push(piece, PrimitiveKind::Stroke);
-        // A curve the box leaves whole stays a curve.
-        if (has_curve && pieces.size() == 1 && pieces[0] == pts) {
-          out.curves.push_back(list.curves[next_curve]);
-          out.curves.back().primitive = static_cast<std::uint32_t>(out.primitives.size() - 1);
-        }
-        break;
-      }
-      case PrimitiveKind::Fill:
-      case PrimitiveKind::Mask: {
-        auto t = clip_triangles(pts, box);
-        if (t.size() >= 3) push(t, p.kind);
-        break;
-      }
-      case PrimitiveKind::Point:
-        if (!pts.empty() && pts[0].x >= box.min.x && pts[0].x <= box.max.x && pts[0].y >= box.min.y &&
-            pts[0].y <= box.max.y)
-          push(pts, PrimitiveKind::Point);
-        break;
-      case PrimitiveKind::Xline:
-      case PrimitiveKind::Ray: {
-        if (pts.size() < 2) break;
-        Vec2 b = pts[0], d = pts[1];
-        Vec2 centre = (box.min + box.max) * 0.5;
-        double r = geom::length(b - centre) + reach;
-        std::vector<Vec2> seg{p.kind == PrimitiveKind::Ray ? b : b - d * r, b + d * r};
-        for (auto& piece : clip_polyline(seg, box)) push(piece, PrimitiveKind::Stroke);
-        break;
-      }
-    }
-  }
-  return out;
+std::optional<std::pair<Vec2, Vec2>> clip_infinite_line(Vec2 base, Vec2 dir, PrimitiveKind kind, const Extents& box) {
+  if (box.is_empty() || !geom::is_finite(base) || !geom::is_finite(dir) || (dir.x == 0 && dir.y == 0))
+    return std::nullopt;
+  auto side = [](double lo, double hi) {
+    const double d = hi - lo;
+    return std::isinf(d) ? std::numeric_limits<double>::max() : d;
+  };
+  const Vec2 centre{box.min.x / 2 + box.max.x / 2, box.min.y / 2 + box.max.y / 2};
+  const double reach = 2 * (side(box.min.x, box.max.x) + side(box.min.y, box.max.y) + geom::length(base - centre)) /
+                       std::max(geom::length(dir), 1e-300);
+  Vec2 a = base + dir * (kind == PrimitiveKind::Ray ? 0.0 : -reach), b = base + dir * reach;
+  if (!clip_segment(a, b, box)) return std::nullopt;
+  return std::pair{a, b};
 }
 
 }  // namespace quodra::render

@@ -1,6 +1,8 @@
 // Cutting display geometry to an axis-aligned rectangle.
 #pragma once
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "geom/types.h"
@@ -15,8 +17,9 @@ std::vector<std::vector<Vec2>> clip_polyline(const std::vector<Vec2>& points, co
 /// The triangles (every three points one) cut to the box and fanned again.
 std::vector<Vec2> clip_triangles(const std::vector<Vec2>& triangles, const Extents& box);
 
-/// The list with every primitive cut to the box; infinite lines become strokes across
-/// it. Order and colours are kept; primitives wholly outside are dropped.
-DisplayList clip_display_list(const DisplayList& list, const Extents& box);
+/// The part of a construction line (kind Xline) or ray (kind Ray) inside the box, as
+/// its start and end; none when it misses the box, the box is empty, or the base or
+/// direction is unusable.
+std::optional<std::pair<Vec2, Vec2>> clip_infinite_line(Vec2 base, Vec2 dir, PrimitiveKind kind, const Extents& box);
 
 }  // namespace quodra::render

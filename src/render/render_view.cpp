@@ -4,21 +4,13 @@
 
 #include <tbb/parallel_for.h>
 
-#include <cmath>
-
-#include "base/ascii.h"
 #include "doc/drawing_lookup.h"
-#include "doc/header_vars.h"
-#include "render/clip.h"
-#include "render/cull_box.h"
-#include "render/draw_entity.h"
-#include "render/entity_style.h"
-#include "render/near/block_geometry.h"
 #include "render/paper_sizes.h"
 #include "render/plot_styles.h"
 #include "render/render_context.h"
 #include "render/render_entity.h"
 #include "render/stroke_styles.h"
+#include "render/viewport_render.h"
 
 namespace quodra::render {
 
@@ -38,60 +30,6 @@ DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::
 }
 
 namespace {
-
-// A floating viewport: model space mapped into its frame and cut to it.
-void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entity& vpe, const doc::Viewport& vp) {
-  DrawState frame_ds = top_level_draw_state(d, vpe.handle.value);
-  EntityStyle st = resolve_entity_style(frame_ds, vpe.common);
-  if (!st.visible) return;
-  Vec2 c = vp.center.xy();
-  Vec2 half{vp.width / 2, vp.height / 2};
-  std::array<Vec2, 5> frame{c - half, Vec2{c.x + half.x, c.y - half.y}, c + half, Vec2{c.x - half.x, c.y + half.y},
-                            c - half};
-  emit_hairline(ctx, frame_ds, st.color, frame);
-  if (!vp.on || !(vp.view_height > 0) || !(vp.height > 0) || vp.id == 1) return;
-  if (ctx.options->skip_viewport && *ctx.options->skip_viewport == vpe.handle) return;
-  double s = vp.height / vp.view_height;
-  if (!std::isfinite(s) || s <= 0) return;
-  // Annotative objects show at the viewport's scale, whatever the model's CANNOSCALE.
-  const double anno = vp.view_height / vp.height;
-  const double anno_factor = std::isfinite(anno) && anno > 0 ? anno : 1.0;
-  Affine2 t{s, 0, 0, s, c.x - vp.view_center.x * s, c.y - vp.view_center.y * s};
-  Extents box;
-  box.add(c - half);
-  box.add(c + half);
-
-  RenderContext sub = new_render_context(ctx.options, ctx.plot_output, ctx.plot_styles);
-  sub.units_base = size_measure(ctx);
-  // Model space the frame shows, with a margin for stroke widths: entities wholly
-  // outside it are left out before they are drawn and clipped away.
-  const Vec2 model_half = half / s, margin = model_half * 0.02;
-  Extents window;
-  window.add(vp.view_center - model_half - margin);
-  window.add(vp.view_center + model_half + margin);
-  // Block references are left out by their blocks' pick boxes; annotative ones are
-  // measured at the drawing's annotation scale, not the viewport's, so they are drawn.
-  std::shared_ptr<NearContext> near;
-  for (const auto& chunk : d.model.chunks())
-    for (const auto& e : chunk->entities) {
-      if (e->kind.is<doc::Viewport>()) continue;
-      if (const auto b = cull_box(*e);
-          b && (b->max.x < window.min.x || b->min.x > window.max.x || b->max.y < window.min.y || b->min.y > window.max.y))
-        continue;
-      if (e->kind.is<doc::Insert>() && e->common.anno_scales.empty()) {
-        if (!near) near = near_context_cached(d);
-        if (insert_outside_window(*near, d, *e, window)) continue;
-      }
-      DrawState ds = top_level_draw_state(d, e->handle.value);
-      ds.transform = t;
-      ds.anno_factor = anno_factor;
-      ds.frozen_layers = vp.frozen_layers;
-      ds.layer_colors = vp.layer_colors;
-      ds.layer_plot_styles = vp.layer_plot_styles;
-      render_entity(sub, ds, *e);
-    }
-  append_display_list(ctx.list, clip_display_list(take_display_list(sub), box));
-}
 
 DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& request, bool plot_output, bool allow_parallel) {
@@ -115,8 +53,7 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
       for (const auto& e : chunk->entities) {
         if (layout) {
           if (const auto* vp = e->kind.get_if<doc::Viewport>()) {
-            if (viewports++ < kMaxViewports && !drawing.hidden_handles.count(e->handle.value))
-              render_viewport(ctx, drawing, *e, *vp);
+            if (viewports++ < kMaxViewports) render_viewport(ctx, drawing, *e, *vp, allow_parallel);
             continue;
           }
         }
