@@ -12,6 +12,7 @@
 #include "render/render_view.h"
 #include "render/test_drawing.h"
 #include "render/viewport_render.h"
+#include "text/font_catalog.h"
 
 namespace quodra::render {
 namespace {
@@ -323,6 +324,28 @@ TEST(ViewportRender, PlotOutputLayersStayInStep) {
   while (s.d.layers[notes_index].name != "Notes") ++notes_index;
   EXPECT_EQ(l.primitive_layers.front(), 0u);  // the border, on layer 0
   EXPECT_EQ(l.primitive_layers.back(), notes_index);
+}
+
+// A text in an outline font keeps its glyph records through a viewport in plot output,
+// each linked to the fill it came with, so that vector output can write real text.
+TEST(ViewportRender, PlotOutputGlyphsFollowTheirFills) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Sheet s;
+  doc::TextStyle tt = doc::standard_text_style();
+  tt.name = "TrueType";
+  tt.font = "DejaVuSans.ttf";
+  s.d.text_styles.push_back(tt);
+  doc::Text t;
+  t.height = 2;
+  t.value = "Ab";
+  t.style = "TrueType";
+  (void)s.model(t);
+  const DisplayList l = render_view(s.d, "Sheet", RenderOptions{}, true);
+  ASSERT_EQ(l.glyphs.size(), 2u);
+  for (const GlyphRecord& g : l.glyphs) {
+    ASSERT_LT(g.primitive, l.primitives.size());
+    EXPECT_EQ(l.primitives[g.primitive].kind, PrimitiveKind::Fill);
+  }
 }
 
 TEST(ViewportRender, ContentsByHandle) {
