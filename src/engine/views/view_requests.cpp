@@ -58,6 +58,13 @@ void set_view_unrecorded(DocumentSlot& slot, ViewState view) {
   if (usable(view)) set_current_view(slot, view.center, view.height);
 }
 
+bool extents_contains(const geom::Extents& outer, const geom::Extents& inner) {
+  if (!(inner.min.x <= inner.max.x) || !(inner.min.y <= inner.max.y)) return false;
+  auto within = [](double v, double lo, double hi) { return lo <= v && v <= hi; };
+  return within(inner.min.x, outer.min.x, outer.max.x) && within(inner.max.x, outer.min.x, outer.max.x) &&
+         within(inner.min.y, outer.min.y, outer.max.y) && within(inner.max.y, outer.min.y, outer.max.y);
+}
+
 bool apply_view_request(DocumentSlot& slot, ViewState view) {
   if (auto vp = navigable_viewport(slot)) {
     // The request names the window the viewport should show; the stored view is that

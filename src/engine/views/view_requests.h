@@ -28,6 +28,9 @@ double canvas_aspect(const Session& session);
 void set_view_unrecorded(DocumentSlot& slot, ViewState view);
 /// A user's view change, recorded in the history; false when the view was refused.
 bool apply_view_request(DocumentSlot& slot, ViewState view);
+/// Whether the inner box is proper and lies within the outer one, edges included; false
+/// for any comparison with a value that is not a number.
+bool extents_contains(const geom::Extents& outer, const geom::Extents& inner);
 /// The box of the four corners turned by the angle.
 geom::Extents rotated_box_extents(const geom::Extents& box, double angle);
 /// The shown objects' box of the space being worked in.

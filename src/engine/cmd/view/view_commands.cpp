@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/view/pan_command.h"
 #include "engine/cmd/view/view_internal.h"
 #include "engine/views/view_requests.h"
 #include "engine/session/operations.h"
@@ -113,7 +114,8 @@ CommandSpec view_entry(std::string_view id, std::string_view title, std::vector<
 std::vector<CommandSpec> pan_and_view_command_specs() {
   auto pan_menu = [](std::string_view item) { return std::vector<std::string_view>{"View", "Pan", item}; };
   return {
-      view_entry("pan", "Pan", pan_menu("Realtime"), {"p"}, "{delta: [dx,dy]} | {from, to} | {center}", pan_api, true),
+      view_entry("pan", "Pan", pan_menu("Realtime"), {"p"}, "{delta: [dx,dy]} | {from, to} | {center}", pan_api, true,
+                 new_realtime_pan_command),
       view_entry("pan.left", "Pan Left", pan_menu("Left"), {}, "", pan_step<-1, 0>, true),
       view_entry("pan.right", "Pan Right", pan_menu("Right"), {}, "", pan_step<1, 0>, true),
       view_entry("pan.up", "Pan Up", pan_menu("Up"), {}, "", pan_step<0, 1>, true),
