@@ -24,7 +24,7 @@ constexpr std::uint64_t kMaxSplineDegree = 64;
 constexpr std::size_t kMaxRegionClipPoints = 6000000;
 
 // max − min, the largest finite real when the difference overflows.
-double span_of(double min, double max) {
+double side_length(double min, double max) {
   const double d = max - min;
   return std::isinf(d) ? kLargest : d;
 }
@@ -34,7 +34,7 @@ bool within(Vec2 a, Vec2 b, double tol) { return std::hypot(a.x - b.x, a.y - b.y
 // 0.001 of the box's larger side, at least 1e-9.
 double relative_tolerance(const Extents& box) {
   if (box.is_empty()) return 1e-9;
-  const double side = std::max(span_of(box.min.x, box.max.x), span_of(box.min.y, box.max.y));
+  const double side = std::max(side_length(box.min.x, box.max.x), side_length(box.min.y, box.max.y));
   return std::max(side * 0.001, 1e-9);
 }
 
@@ -125,7 +125,7 @@ std::optional<std::vector<Vec2>> clean_ring(std::vector<Vec2> points) {
   if (ring.size() < 3) return std::nullopt;
   Extents box;
   for (Vec2 p : ring) box.add(p);
-  if (!(span_of(box.min.x, box.max.x) > 1e-12) || !(span_of(box.min.y, box.max.y) > 1e-12)) return std::nullopt;
+  if (!(side_length(box.min.x, box.max.x) > 1e-12) || !(side_length(box.min.y, box.max.y) > 1e-12)) return std::nullopt;
   double twice = 0;
   for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
     const Vec2 a = ring[i], b = ring[(i + 1) % n];
@@ -147,7 +147,7 @@ std::optional<ClipRegion> new_clip_region(std::vector<Vec2> points) {
   ClipRegion r;
   r.ring = std::move(*ring);
   for (Vec2 p : r.ring) r.bounds.add(p);
-  r.band_height = span_of(r.bounds.min.y, r.bounds.max.y) / double(kClipBands);
+  r.band_height = side_length(r.bounds.min.y, r.bounds.max.y) / double(kClipBands);
   auto band_of = [&](double y) {
     const double q = (y - r.bounds.min.y) / r.band_height;
     if (!std::isfinite(q) || !(q > 0)) return std::size_t{0};
@@ -166,7 +166,7 @@ std::optional<ClipRegion> new_clip_region(std::vector<Vec2> points) {
     t.box.add(t.a);
     t.box.add(t.b);
     t.box.add(t.c);
-    if (t.box.is_empty() || !(span_of(t.box.min.x, t.box.max.x) > 0) || !(span_of(t.box.min.y, t.box.max.y) > 0))
+    if (t.box.is_empty() || !(side_length(t.box.min.x, t.box.max.x) > 0) || !(side_length(t.box.min.y, t.box.max.y) > 0))
       continue;
     // The convex clip keeps the left side of every edge.
     const double turn = (t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.b.y - t.a.y) * (t.c.x - t.a.x);

@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint64_t kMaxViewportInstances = 1999999;
 
 bool finite2(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
+bool usable_size(double v) { return std::isfinite(v) && v > 0; }
 
 // Not a viewport, not the left-out object, and not wholly outside the window. Block
 // references are measured by their blocks' boxes; annotative ones are always drawn,
@@ -122,7 +122,7 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
     return;
   }
   const Vec2 c = vp.center.xy();
-  if (!positive_finite(vp.width) || !positive_finite(vp.height) || !finite2(c)) return;
+  if (!usable_size(vp.width) || !usable_size(vp.height) || !finite2(c)) return;
   Extents box;
   box.add(c - Vec2{vp.width / 2, vp.height / 2});
   box.add(c + Vec2{vp.width / 2, vp.height / 2});
@@ -132,10 +132,10 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
 void render_viewport_contents(RenderContext& parent, const doc::Drawing& d, const doc::Viewport& vp,
                               const Extents& bounds, const ClipSpec& clip, double mm_per_unit, bool allow_parallel) {
   if (parent.list.block_instances > kMaxViewportInstances || !vp.on) return;
-  if (!positive_finite(vp.width) || !positive_finite(vp.height) || !positive_finite(vp.view_height)) return;
+  if (!usable_size(vp.width) || !usable_size(vp.height) || !usable_size(vp.view_height)) return;
   const double s = vp.height / vp.view_height;
   const Vec2 center = vp.center.xy();
-  if (!positive_finite(s) || !finite2(center) || !finite2(vp.view_center)) return;
+  if (!usable_size(s) || !finite2(center) || !finite2(vp.view_center)) return;
 
   // The model-space window of the clip bounds, with a margin for what strokes, texts
   // and markers draw beyond their stored points.
