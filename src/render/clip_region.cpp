@@ -111,6 +111,13 @@ std::vector<Vec2> clip_to_convex_triangle(std::vector<Vec2> poly, const ClipRegi
   return poly;
 }
 
+// The band of a height; band 0 where the quotient is not a positive number.
+std::size_t band_index(const ClipRegion& r, double y) {
+  const double q = (y - r.bounds.min.y) / r.band_height;
+  if (!std::isfinite(q) || !(q > 0)) return 0;
+  return std::min<std::size_t>(static_cast<std::size_t>(std::floor(q)), kClipBands - 1);
+}
+
 }  // namespace
 
 std::optional<std::vector<Vec2>> clean_ring(std::vector<Vec2> points) {
@@ -148,15 +155,10 @@ std::optional<ClipRegion> new_clip_region(std::vector<Vec2> points) {
   r.ring = std::move(*ring);
   for (Vec2 p : r.ring) r.bounds.add(p);
   r.band_height = side_length(r.bounds.min.y, r.bounds.max.y) / double(kClipBands);
-  auto band_of = [&](double y) {
-    const double q = (y - r.bounds.min.y) / r.band_height;
-    if (!std::isfinite(q) || !(q > 0)) return std::size_t{0};
-    return std::min<std::size_t>(static_cast<std::size_t>(std::floor(q)), kClipBands - 1);
-  };
   const std::size_t n = r.ring.size();
   for (std::size_t i = 0; i < n; ++i) {
     const double ya = r.ring[i].y, yb = r.ring[(i + 1) % n].y;
-    for (std::size_t k = band_of(std::min(ya, yb)), last = band_of(std::max(ya, yb)); k <= last; ++k)
+    for (std::size_t k = band_index(r, std::min(ya, yb)), last = band_index(r, std::max(ya, yb)); k <= last; ++k)
       r.bands[k].push_back(static_cast<std::uint32_t>(i));
   }
   const std::vector<Vec2> tris = triangulate_polygon({r.ring}, FillRule::EvenOdd);
@@ -179,9 +181,7 @@ std::optional<ClipRegion> new_clip_region(std::vector<Vec2> points) {
 bool clip_region_contains(const ClipRegion& r, Vec2 p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || r.ring.empty()) return false;
   if (p.x < r.bounds.min.x || p.x > r.bounds.max.x || p.y < r.bounds.min.y || p.y > r.bounds.max.y) return false;
-  const double q = (p.y - r.bounds.min.y) / r.band_height;
-  const std::size_t k =
-      std::isfinite(q) && q > 0 ? std::min<std::size_t>(static_cast<std::size_t>(std::floor(q)), kClipBands - 1) : 0;
+  const std::size_t k = band_index(r, p.y);
   bool inside = false;
   const std::size_t n = r.ring.size();
   for (std::uint32_t i : r.bands[k]) {
@@ -194,14 +194,9 @@ bool clip_region_contains(const ClipRegion& r, Vec2 p) {
 std::vector<double> clip_region_crossings(const ClipRegion& r, Vec2 a, Vec2 b) {
   std::vector<double> ts;
   if (r.ring.empty()) return ts;
-  auto band_of = [&](double y) {
-    const double q = (y - r.bounds.min.y) / r.band_height;
-    if (!std::isfinite(q) || !(q > 0)) return std::size_t{0};
-    return std::min<std::size_t>(static_cast<std::size_t>(std::floor(q)), kClipBands - 1);
-  };
   const Vec2 d = b - a;
   const std::size_t n = r.ring.size();
-  for (std::size_t k = band_of(std::min(a.y, b.y)), last = band_of(std::max(a.y, b.y)); k <= last; ++k)
+  for (std::size_t k = band_index(r, std::min(a.y, b.y)), last = band_index(r, std::max(a.y, b.y)); k <= last; ++k)
     for (std::uint32_t i : r.bands[k]) {
       const Vec2 p = r.ring[i], e = r.ring[(i + 1) % n] - p;
       const double cross = d.x * e.y - d.y * e.x;

@@ -229,7 +229,7 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
     const DisplayPrimitive& p = source.primitives[pi];
     const auto& src = uses_fill_vertices(p.kind) ? source.fill_vertices : source.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
-    const std::vector<Vec2> pts(src.begin() + p.first, src.begin() + p.first + p.count);
+    std::vector<Vec2> pts(src.begin() + p.first, src.begin() + p.first + p.count);
     auto push = [&](const std::vector<Vec2>& q, PrimitiveKind kind) {
       const std::size_t minimum = kind == PrimitiveKind::Stroke ? 2 : uses_fill_vertices(kind) ? 3 : 1;
       if (q.size() < minimum) return;
@@ -248,6 +248,8 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
     };
     switch (p.kind) {
       case PrimitiveKind::Stroke:
+        // A stroke of one point (a line of no length) stays a dot where it is inside.
+        if (pts.size() == 1) pts.push_back(pts[0]);
         for_each_clipped_piece(clip, pts, [&](const std::vector<Vec2>& piece) { push(piece, PrimitiveKind::Stroke); });
         break;
       case PrimitiveKind::Fill:
