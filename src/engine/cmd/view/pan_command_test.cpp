@@ -99,6 +99,19 @@ TEST_F(PanFixture, ExtentsAndBackToTheStart) {
   EXPECT_EQ(history().size(), started - 1);
 }
 
+// Typed inside another command, PAN runs on its own and hands the prompt back.
+TEST_F(PanFixture, TransparentPanReturnsToTheCommand) {
+  typed("zoom");
+  typed("'pan");
+  ASSERT_TRUE(panning());
+  ASSERT_TRUE(s.suspended.has_value());
+  send(CommandInput::point(0, 0));
+  send(CommandInput::point(-10, 0));
+  ASSERT_TRUE(s.running.has_value());
+  EXPECT_EQ(s.running->name, "zoom");
+  EXPECT_EQ(view().center, (geom::Vec2{60, 50}));
+}
+
 TEST_F(PanFixture, HistoryKeepsFiftyViews) {
   history().clear();
   for (int i = 0; i < 50; ++i) history().push_back(ViewState{{double(i), 0}, 1});
