@@ -1,6 +1,7 @@
 // Render contexts, the point budget and the emitters.
 #include "render/render_context.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
@@ -34,6 +35,13 @@ std::uint64_t size_measure(const RenderContext& ctx) {
   own = own > ctx.units_reported ? own - ctx.units_reported : 0;
   if (ctx.shared_units) own = saturating_add(own, ctx.shared_units->load(std::memory_order_relaxed));
   return own;
+}
+
+void report_shared_units(RenderContext& ctx) {
+  if (!ctx.shared_units) return;
+  const std::uint64_t size = ctx.list.vertices.size() + ctx.list.fill_vertices.size() + 4 * ctx.list.text_boxes.size();
+  if (size > ctx.units_reported) ctx.shared_units->fetch_add(size - ctx.units_reported, std::memory_order_relaxed);
+  ctx.units_reported = std::max(ctx.units_reported, size);
 }
 
 namespace {

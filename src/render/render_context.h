@@ -82,6 +82,10 @@ RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, b
 /// counter, plus the shared counter: what the point budget is tested against.
 std::uint64_t size_measure(const RenderContext& ctx);
 
+/// Adds what the list grew by since the last report to the shared point counter, when
+/// the context has one (parallel workers call it after each entity).
+void report_shared_units(RenderContext& ctx);
+
 /// Pushes a stroke of every point, whatever the count.
 void emit_polyline(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
                    std::span<const Vec2> points);

@@ -20,11 +20,7 @@ DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::
   ctx.shared_units = shared.units;
   for (const doc::Entity* e : entities) {
     render_entity(ctx, top_level_draw_state(*shared.drawing, e->handle.value), *e);
-    if (ctx.shared_units) {
-      std::uint64_t size = ctx.list.vertices.size() + ctx.list.fill_vertices.size() + 4 * ctx.list.text_boxes.size();
-      if (size > ctx.units_reported) ctx.shared_units->fetch_add(size - ctx.units_reported, std::memory_order_relaxed);
-      ctx.units_reported = std::max(ctx.units_reported, size);
-    }
+    report_shared_units(ctx);
   }
   return take_display_list(ctx);
 }

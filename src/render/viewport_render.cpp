@@ -49,13 +49,6 @@ bool drawn_in_window(const doc::Entity& e, const doc::Drawing& d, const Extents&
   return true;
 }
 
-void report_units(RenderContext& ctx) {
-  if (!ctx.shared_units) return;
-  const std::uint64_t size = ctx.list.vertices.size() + ctx.list.fill_vertices.size() + 4 * ctx.list.text_boxes.size();
-  if (size > ctx.units_reported) ctx.shared_units->fetch_add(size - ctx.units_reported, std::memory_order_relaxed);
-  ctx.units_reported = std::max(ctx.units_reported, size);
-}
-
 // The outline of the viewport's clip boundary, looked up in model space and then in
 // every layout; none when it is not clipped or the boundary does not close.
 std::shared_ptr<const ClipRegion> viewport_clip_region(const doc::Drawing& d, doc::Handle self,
@@ -214,7 +207,7 @@ DisplayList render_viewport_chunk(const ViewportChunkShared& shared, std::span<c
     DrawState ds = *shared.start;
     ds.entity_id = e->handle.value;
     render_entity(ctx, ds, *e);
-    report_units(ctx);
+    report_shared_units(ctx);
   }
   return take_display_list(ctx);
 }
