@@ -228,6 +228,15 @@ TEST(ViewportRender, WhatDrawsNothing) {
              "frames";
        },
        false, false},
+      {"on a layer that is off: the frame hides, model space shows",
+       [](Sheet& s) {
+         doc::Layer off;
+         off.name = "Frames";
+         off.on = false;
+         s.d.layers.push_back(off);
+         doc::space_entities_mut(s.d, doc::Space::paper("Sheet"))->edit(s.viewport)->common.layer = "Frames";
+       },
+       false, true},
       {"hidden", [](Sheet& s) { s.d.hidden_handles.insert(s.viewport.value); }, false, false},
       {"switched off", [](Sheet& s) { s.record(s.viewport).on = false; }, true, false},
   };
