@@ -279,5 +279,53 @@ TEST_F(ExportInterop, SvgWindowMatchesThePngOfTheSameWindow) {
   EXPECT_LT(unmatched_ink(ours, dark, theirs, white), 0.05);
 }
 
+// A viewport clipped by a circle, drawn by rsvg-convert from our SVG: model space (a
+// red square over the whole viewport) shows inside the circle and nowhere else in the
+// viewport's rectangle.
+TEST_F(ExportInterop, ClippedViewportShowsOnlyInsideItsBoundary) {
+  doc::Drawing d = doc::new_drawing();
+  doc::DrawingLayout sheet;
+  sheet.name = "Sheet";
+  d.layouts.push_back(std::move(sheet));
+  const doc::Handle circle = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, doc::Circle{{50, 50, 0}, 15});
+  doc::Viewport vp;
+  vp.center = {50, 50, 0};
+  vp.width = vp.height = 40;
+  vp.view_center = {0, 0};
+  vp.view_height = 40;
+  vp.id = 2;
+  vp.clip = circle;
+  (void)doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
+  doc::Common red;
+  red.color = doc::Color::index(1);
+  doc::Solid square;
+  square.corners = {doc::Vec3{-30, -30, 0}, {30, -30, 0}, {-30, 30, 0}, {30, 30, 0}};
+  (void)doc::add_entity(d, doc::Space::model(), red, square);
+
+  const ExportWindow window{20, 20, 80, 80};
+  const std::string svg = export_svg_text(d, "Sheet", window, true);
+  const std::string svg_path = write("clipped.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
+  const std::string out = (dir_ / "clipped.png").string();
+  ToolRun r = run({"/usr/bin/rsvg-convert", "-o", out, svg_path});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Picture pic = load_png(out);
+  ASSERT_GT(pic.width, 100);
+  auto red_at = [&](double x, double y) {
+    const int px = int((x - window.x0) / (window.x1 - window.x0) * pic.width);
+    const int py = int((window.y1 - y) / (window.y1 - window.y0) * pic.height);
+    const std::uint32_t v = pic.at(px, py);
+    return ((v >> 16) & 255) > 200 && ((v >> 8) & 255) < 80 && (v & 255) < 80;
+  };
+  std::size_t inside = 0, outside = 0;
+  for (double x = 31; x <= 69; x += 0.5)
+    for (double y = 31; y <= 69; y += 0.5) {
+      const double r2 = (x - 50) * (x - 50) + (y - 50) * (y - 50);
+      if (r2 < 13.5 * 13.5) inside += red_at(x, y) ? 0 : 1;    // red missing inside
+      if (r2 > 16.5 * 16.5) outside += red_at(x, y) ? 1 : 0;   // red beyond the circle
+    }
+  EXPECT_EQ(inside, 0u);
+  EXPECT_EQ(outside, 0u);
+}
+
 }  // namespace
 }  // namespace quodra::io
