@@ -13,37 +13,13 @@
 #include "engine/args/call_args.h"
 #include "engine/detail/numbers.h"
 #include "engine/session/session.h"
-#include "geom/bulge.h"
-#include "geom/ellipse.h"
-#include "geom/spline_sampling.h"
+#include "render/clip_region.h"
 
 namespace quodra::engine {
 
 namespace {
 
 constexpr std::size_t kBands = 64;
-
-double ring_area(const std::vector<geom::Vec2>& pts) {
-  double twice = 0;
-  for (std::size_t i = 0, n = pts.size(); i < n; ++i) {
-    const geom::Vec2 a = pts[i], b = pts[(i + 1) % n];
-    twice += a.x * b.y - b.x * a.y;
-  }
-  return twice * 0.5;
-}
-
-// Drops a repeated closing point and refuses outlines that enclose nothing.
-std::optional<std::vector<geom::Vec2>> closed_ring(std::vector<geom::Vec2> pts) {
-  if (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
-  for (const geom::Vec2& p : pts)
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
-  if (pts.size() < 3) return std::nullopt;
-  const double a = std::fabs(ring_area(pts));
-  if (!(a > 0) || !std::isfinite(a)) return std::nullopt;
-  return pts;
-}
-
-double chord_tolerance(double size) { return std::isfinite(size) && size > 0 ? size * 1e-4 : 1e-9; }
 
 }  // namespace
 
@@ -64,37 +40,8 @@ std::expected<std::vector<ViewportRef>, CommandError> layout_viewports(const Ses
 }
 
 std::optional<std::vector<geom::Vec2>> curve_to_clip_path(const doc::EntityKind& kind) {
-  if (const auto* p = kind.get_if<doc::LwPolyline>()) {
-    if (p->vertices.size() < 2) return std::nullopt;
-    const bool ends_meet = p->vertices.front().p == p->vertices.back().p;
-    if (!p->closed && !ends_meet) return std::nullopt;
-    geom::BulgePolyline bp{p->vertices, true};
-    const geom::Extents b = geom::polyline_bounds(bp);
-    return closed_ring(geom::polyline_to_points(bp, chord_tolerance(std::max(box_width(b), box_height(b)))));
-  }
-  if (const auto* c = kind.get_if<doc::Circle>()) {
-    if (!(c->radius > 0) || !std::isfinite(c->radius)) return std::nullopt;
-    geom::EllipseGeom e{c->center.xy(), {c->radius, 0}, 1.0, 0.0, geom::kTau};
-    return closed_ring(geom::ellipse_points(e, chord_tolerance(c->radius)));
-  }
-  if (const auto* el = kind.get_if<doc::Ellipse>()) {
-    geom::EllipseGeom e{el->center.xy(), el->major.xy(), el->ratio, el->start, el->end};
-    const double sweep = geom::ellipse_sweep(e);
-    if (std::fabs(sweep - geom::kTau) > 1e-9) return std::nullopt;
-    return closed_ring(geom::ellipse_points(e, chord_tolerance(std::hypot(e.major_axis.x, e.major_axis.y))));
-  }
-  if (const auto* s = kind.get_if<doc::Spline>()) {
-    if (s->control.size() < 3) return std::nullopt;
-    std::vector<geom::Vec2> pts = geom::spline_to_points(*s, 0);
-    if (pts.size() < 3) return std::nullopt;
-    const geom::Vec2 d = pts.front() - pts.back();
-    geom::Extents b;
-    for (const geom::Vec2& q : pts) b.add(q);
-    if (!s->closed && std::hypot(d.x, d.y) > 1e-9 * std::max(1.0, std::max(box_width(b), box_height(b))))
-      return std::nullopt;
-    return closed_ring(std::move(pts));
-  }
-  return std::nullopt;
+  // The very outline the renderer cuts the viewport's contents to.
+  return render::curve_to_clip_path(kind);
 }
 
 ClipPolygon make_clip_polygon(std::vector<geom::Vec2> points) {
