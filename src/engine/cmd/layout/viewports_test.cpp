@@ -183,6 +183,12 @@ TEST_F(Viewports, ClipKeepsTheScaleAndReplacesOrDeletesTheBoundary) {
   EXPECT_EQ(error("vpclip", Json{{"handle", h}, {"points", {{0, 0}, {5, 0}, {10, 0}}}}),
             "invalid parameters for `vpclip`: the polygon has no area");
   EXPECT_EQ(drawing().layouts[0].entities.count(), before);
+  // A closed 3D polyline clips by its plan outline, as the viewport is drawn.
+  doc::Polyline3d outline;
+  outline.points = {{8, 3, 0}, {12, 3, 1}, {12, 7, 2}};
+  outline.closed = true;
+  auto three_d = call("vpclip", Json{{"handle", h}, {"object", hex(on_sheet(outline))}});
+  ASSERT_TRUE(three_d) << three_d.error().text();
 }
 
 TEST(ClipPolygonArgs, CleanUpAndLimits) {
