@@ -35,8 +35,9 @@ bool usable_viewport(const doc::Viewport& v);
 /// Model tab or without a document.
 std::expected<std::vector<ViewportRef>, CommandError> layout_viewports(const Session& session);
 
-/// The closed outline of a closed polyline, circle, whole ellipse or closed spline,
-/// flattened; none for other objects and for outlines without area.
+/// The closed outline of a closed polyline (2D or 3D, in plan), circle, whole ellipse
+/// or closed spline, flattened as the renderer clips to it; none for other objects and
+/// for outlines without area.
 std::optional<std::vector<geom::Vec2>> curve_to_clip_path(const doc::EntityKind& kind);
 
 /// A flattened clip outline with the banding that makes inside tests cheap.
