@@ -143,6 +143,16 @@ struct Sheet {
     vp.id = id;
     return *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
   }
+  doc::Entity& frame() { return *doc::space_entities_mut(d, doc::Space::paper("Sheet"))->edit(viewport); }
+  // The viewport on a new layer "Frames", named in other letter case.
+  void frame_on_new_layer(bool on, bool frozen) {
+    doc::Layer layer;
+    layer.name = "Frames";
+    layer.on = on;
+    layer.frozen = frozen;
+    d.layers.push_back(layer);
+    frame().common.layer = "frames";
+  }
   doc::Viewport& record(doc::Handle h) {
     doc::EntityStore* store = doc::space_entities_mut(d, doc::Space::paper("Sheet"));
     return *store->edit(h)->kind.get_if<doc::Viewport>();
@@ -213,30 +223,10 @@ TEST(ViewportRender, WhatDrawsNothing) {
   const Case cases[] = {
       {"shown", [](Sheet&) {}, true, true},
       {"the sheet's own viewport", [](Sheet& s) { s.record(s.viewport).id = 1; }, false, false},
-      {"invisible",
-       [](Sheet& s) {
-         doc::space_entities_mut(s.d, doc::Space::paper("Sheet"))->edit(s.viewport)->common.visible = false;
-       },
-       false, false},
-      {"on a frozen layer",
-       [](Sheet& s) {
-         doc::Layer frozen;
-         frozen.name = "Frames";
-         frozen.frozen = true;
-         s.d.layers.push_back(frozen);
-         doc::space_entities_mut(s.d, doc::Space::paper("Sheet"))->edit(s.viewport)->common.layer =
-             "frames";
-       },
-       false, false},
+      {"invisible", [](Sheet& s) { s.frame().common.visible = false; }, false, false},
+      {"on a frozen layer", [](Sheet& s) { s.frame_on_new_layer(true, true); }, false, false},
       {"on a layer that is off: the frame hides, model space shows",
-       [](Sheet& s) {
-         doc::Layer off;
-         off.name = "Frames";
-         off.on = false;
-         s.d.layers.push_back(off);
-         doc::space_entities_mut(s.d, doc::Space::paper("Sheet"))->edit(s.viewport)->common.layer = "Frames";
-       },
-       false, true},
+       [](Sheet& s) { s.frame_on_new_layer(false, false); }, false, true},
       {"hidden", [](Sheet& s) { s.d.hidden_handles.insert(s.viewport.value); }, false, false},
       {"switched off", [](Sheet& s) { s.record(s.viewport).on = false; }, true, false},
   };
