@@ -75,7 +75,7 @@ void draw_viewport_border(RenderContext& ctx, const doc::Drawing& d, const doc::
   const std::array<Vec2, 5> frame{c - half, Vec2{c.x + half.x, c.y - half.y}, c + half, Vec2{c.x - half.x, c.y + half.y},
                                   c - half};
   emit_hairline(ctx, ds, st.color, frame);
-  if (ctx.plot_output)
+  if (ctx.plot_output || ctx.options->vector_output)
     ctx.list.primitive_layers.resize(ctx.list.primitives.size(), entity_layer_index(ds, e.common));
 }
 
@@ -218,7 +218,10 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
   if (!box && !region) return;
   // Where each source fill went whole (same points), for its glyph record.
   std::unordered_map<std::size_t, std::uint32_t> whole_fills;
+  std::size_t next_curve = 0;
   for (std::size_t pi = 0; pi < source.primitives.size(); ++pi) {
+    while (next_curve < source.curves.size() && source.curves[next_curve].primitive < pi) ++next_curve;
+    const bool has_curve = next_curve < source.curves.size() && source.curves[next_curve].primitive == pi;
     const DisplayPrimitive& p = source.primitives[pi];
     const auto& src = uses_fill_vertices(p.kind) ? source.fill_vertices : source.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
@@ -240,11 +243,23 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
       if (pi < source.primitive_layers.size()) dest.primitive_layers.push_back(source.primitive_layers[pi]);
     };
     switch (p.kind) {
-      case PrimitiveKind::Stroke:
+      case PrimitiveKind::Stroke: {
         // A stroke of one point (a line of no length) stays a dot where it is inside.
         if (pts.size() == 1) pts.push_back(pts[0]);
-        for_each_clipped_piece(clip, pts, [&](const std::vector<Vec2>& piece) { push(piece, PrimitiveKind::Stroke); });
+        std::size_t pieces = 0;
+        bool whole = false;
+        for_each_clipped_piece(clip, pts, [&](const std::vector<Vec2>& piece) {
+          ++pieces;
+          whole = piece == pts;
+          push(piece, PrimitiveKind::Stroke);
+        });
+        // A curve the clip leaves whole stays a curve.
+        if (has_curve && pieces == 1 && whole) {
+          dest.curves.push_back(source.curves[next_curve]);
+          dest.curves.back().primitive = static_cast<std::uint32_t>(dest.primitives.size() - 1);
+        }
         break;
+      }
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
         const std::vector<Vec2> t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);

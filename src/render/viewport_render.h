@@ -57,7 +57,8 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& drawing
 DisplayList render_viewport_chunk(const ViewportChunkShared& shared, std::span<const doc::Entity* const> entities);
 
 /// Appends the source's primitives cut to the clip; infinite lines become strokes.
-/// Layer indices follow their primitives; glyph records follow fills that pass whole.
+/// Layer indices follow their primitives; exact curves and glyph records follow the
+/// strokes and fills that pass whole.
 void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const ClipSpec& clip);
 
 /// The contents of one floating viewport of a layout (none: model space) cut to the
