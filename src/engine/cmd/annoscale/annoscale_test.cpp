@@ -273,12 +273,12 @@ TEST_F(AnnoScaleTest, ScaleListEditTyped) {
   EXPECT_FALSE(listed("x"));
   type("zz");
   EXPECT_EQ(last_echo(), "Invalid option keyword.");
-  // Option words abbreviate as at any prompt: ad is Add, de Delete.
+  // An option is its whole word or its first letter, in any case; "ad" is neither.
   type("ad");
+  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  EXPECT_EQ(active_prompt(s)->text, "Enter option");
+  type("ADD");
   EXPECT_EQ(active_prompt(s)->text, "Enter name for new scale");
-  enter();
-  type("de");
-  EXPECT_EQ(active_prompt(s)->text, "Enter name of scale to delete");
   enter();
   type("r");
   type("no");

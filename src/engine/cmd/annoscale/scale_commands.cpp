@@ -47,7 +47,12 @@ std::string current_scale_name(Session& session) {
 
 Prompt ScaleListEditCommand::prompt(Session&) {
   switch (step_) {
-    case Stage::Options: return text_prompt("Enter option", {"?", "Add", "Delete", "Reset", "Exit"}, "Exit");
+    case Stage::Options: {
+      // The options are taken whole or by their first letter only: "ad" is no option.
+      Prompt p = text_prompt("Enter option", {"?", "Add", "Delete", "Reset", "Exit"}, "Exit");
+      p.whole_keywords = true;
+      return p;
+    }
     case Stage::AddName: return text_prompt("Enter name for new scale", {}, std::nullopt);
     case Stage::AddRatio: return text_prompt("Enter scale ratio (paper units:drawing units)", {}, "1:1");
     case Stage::DeleteName: return text_prompt("Enter name of scale to delete", {"?"}, std::nullopt);
