@@ -13,6 +13,7 @@
 #include "doc/dim_overrides.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/entity_curves.h"
 #include "doc/entity/grips.h"
 #include "doc/entity/geometry_steps.h"
 #include "doc/entity/mline_geometry.h"
@@ -232,6 +233,10 @@ class Drawer {
       for (const auto& line : w.centre_lines) emit_hairline(ctx_, ds_, st_.color, line);
   }
   void draw(const doc::Polyline3d& p) {
+    if (p.polyface) {
+      for (const doc::Face3d& f : doc::polyface_faces(p)) draw(f);
+      return;
+    }
     std::vector<Vec2> pts;
     for (const auto& q : p.points) pts.push_back(q.xy());
     if (p.closed && !pts.empty()) pts.push_back(pts.front());

@@ -196,6 +196,8 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   const doc::EntityKind& k = entity.kind;
   if (const auto* p = k.get_if<doc::LwPolyline>()) {
     segments_to_pieces(entity, {p->vertices, p->closed}, 0.0, out);
+  } else if (const auto* p3 = k.get_if<doc::Polyline3d>(); p3 && p3->polyface) {
+    for (const doc::Face3d& f : doc::polyface_faces(*p3)) out.push_back(piece(entity, f));
   } else if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
     for (std::size_t i = 1; i < p3->points.size(); ++i)
       out.push_back(piece(entity, doc::Line{p3->points[i - 1], p3->points[i]}));

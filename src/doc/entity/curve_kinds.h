@@ -2,6 +2,7 @@
 // in the x-y plane and keep z as an elevation. Angles are radians, counter-clockwise.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -59,9 +60,17 @@ struct LwPolyline {
   friend bool operator==(const LwPolyline&, const LwPolyline&) = default;
 };
 
+/// One face of a polyface mesh: up to four 1-based vertex numbers in order; 0 stands
+/// for no corner, a negative number hides the edge that starts at that corner.
+using MeshFace = std::array<std::int32_t, 4>;
+
+/// A 3D polyline, or, when `polyface` is set, a polyface mesh: then `points` are all its
+/// vertices (also those no face names) and `faces` its faces.
 struct Polyline3d {
   std::vector<Vec3> points;
   bool closed = false;
+  bool polyface = false;
+  std::vector<MeshFace> faces;
   friend bool operator==(const Polyline3d&, const Polyline3d&) = default;
 };
 

@@ -106,6 +106,32 @@ Helix clamp_helix(const Helix& h) {
   return c;
 }
 
+std::vector<Face3d> polyface_faces(const Polyline3d& mesh) {
+  std::vector<Face3d> out;
+  for (const MeshFace& face : mesh.faces) {
+    Face3d f;
+    std::size_t n = 0;
+    bool valid = true;
+    for (std::int32_t index : face) {
+      if (index == 0) continue;
+      const std::int64_t at = index < 0 ? -std::int64_t(index) : index;
+      if (std::uint64_t(at) > mesh.points.size()) {
+        valid = false;
+        break;
+      }
+      if (index < 0) f.hidden_edges |= std::uint8_t(1u << n);
+      f.corners[n++] = mesh.points[std::size_t(at - 1)];
+    }
+    if (!valid || n < 3) continue;
+    if (n == 3) {
+      f.corners[3] = f.corners[2];
+      if (f.hidden_edges & 4) f.hidden_edges |= 8;
+    }
+    out.push_back(f);
+  }
+  return out;
+}
+
 std::vector<CurveGeom> entity_curves(const EntityKind& kind) {
   std::vector<CurveGeom> out;
   kind.visit([&](const auto& r) {
@@ -125,6 +151,13 @@ std::vector<CurveGeom> entity_curves(const EntityKind& kind) {
     } else if constexpr (std::is_same_v<T, LwPolyline>) {
       add_polyline(out, r.vertices, r.closed);
     } else if constexpr (std::is_same_v<T, Polyline3d>) {
+      if (r.polyface) {
+        for (const Face3d& f : polyface_faces(r))
+          for (std::size_t i = 0; i < 4; ++i)
+            if (!(f.hidden_edges & (1u << i)) && f.corners[i] != f.corners[(i + 1) % 4])
+              add_line(out, f.corners[i].xy(), f.corners[(i + 1) % 4].xy());
+        return;
+      }
       add_chain(out, r.points);
       if (r.closed && !r.points.empty()) add_line(out, r.points.back().xy(), r.points.front().xy());
     } else if constexpr (std::is_same_v<T, Spline>) {

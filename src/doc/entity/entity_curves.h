@@ -18,6 +18,11 @@ using CurveGeom = geom::Curve;
 /// anchor; only Unknown gives none. Never fails.
 std::vector<CurveGeom> entity_curves(const EntityKind& kind);
 
+/// The faces of a polyface mesh as 3D faces: a face of three corners repeats the third
+/// (and its hidden edge) as the fourth; a face naming a vertex the mesh lacks, or with
+/// fewer than three corners, is left out.
+std::vector<Face3d> polyface_faces(const Polyline3d& mesh);
+
 struct FittedHelix {
   Spline spline;
   std::vector<double> heights;  ///< one elevation per control point

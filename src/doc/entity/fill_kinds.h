@@ -136,10 +136,18 @@ struct Face3d {
   friend bool operator==(const Face3d&, const Face3d&) = default;
 };
 
+/// A region; one read from another program's REGION record also keeps that record's
+/// modeler data (its groups after the common head, in file order) with the outline it
+/// gave, and is written as that record again while `loops` are still that outline.
 struct Region {
   std::vector<HatchLoop> loops;  // outer loops and holes
+  std::vector<RawTag> modeler;
+  std::vector<HatchLoop> modeler_loops;
   friend bool operator==(const Region&, const Region&) = default;
 };
+
+/// True while the region is still the modeler record it was read from.
+inline bool region_keeps_modeler_record(const Region& r) { return !r.modeler.empty() && r.loops == r.modeler_loops; }
 
 struct Wipeout {
   std::vector<Vec2> boundary;

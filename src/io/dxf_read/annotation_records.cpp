@@ -101,7 +101,7 @@ std::optional<doc::Vec3> xdata_point(PairSpan group, std::int32_t code) {
 
 }  // namespace
 
-doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_record) {
+doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_record, bool jogged_record) {
   doc::Dimension d;
   PairSpan own = own_pairs(pairs);
   d.block = pair_text_opt(own, 2);
@@ -138,6 +138,11 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
       d.p15 = *centre;
       if (auto p16 = xdata_point(arc, 1011)) d.p16 = *p16;
     }
+  }
+  // A jogged radius dimension's own record: 13 the shown centre and 14 the jog.
+  if (jogged_record) {
+    d.kind.v = doc::DimKind::Radius{};
+    d.marks.jogged = doc::JoggedRadius{d.p13, d.p14};
   }
   if (std::optional<std::string> marks = xdata_text_after_key(pairs, "DIMMARKS"))
     (void)read_dimension_marks(*marks, d.marks);  // marks that do not read are left off

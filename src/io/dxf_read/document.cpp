@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "dxf/file_bytes.h"
@@ -311,6 +313,11 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
 
   d.left_out_counts = std::move(skipped);
   for (auto& w : ctx.warnings) d.warnings.push_back(std::move(w));
+  if (ctx.unread_region_outlines > 0)
+    d.warnings.push_back(fmt::format(
+        "{}{} region(s) could not be read from their modeler data; they are not drawn or measured, "
+        "and are kept to be written back as they were",
+        kUnreadRegionOutlinesWarning, ctx.unread_region_outlines));
   if (!has_end_mark) d.warnings.emplace_back(kTruncatedWarning);
   return d;
 }

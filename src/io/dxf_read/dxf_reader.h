@@ -26,6 +26,10 @@ inline constexpr std::uint64_t kDxfPairLimit = 50'000'000;
 inline constexpr const char* kTruncatedWarning =
     "DXF: the file ends without its end mark, so it was probably cut off; part of the drawing may be missing";
 
+/// The start of the warning of regions whose outline their modeler data did not give
+/// (the data of the files of 2013 on, or data not in the text form this reader follows).
+inline constexpr const char* kUnreadRegionOutlinesWarning = "DXF: the outline of ";
+
 /// Reads a whole DXF file. Fails only when the pair parser refuses the bytes (its own
 /// message) or when there is no section ("no sections found"); everything else wrong
 /// in a file is absorbed: reading warnings go to `warnings`, records left unread are

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "geom/types.h"
+#include "io/dxf_read/modeler_outline.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_write/entity_writer.h"
 
@@ -212,6 +213,23 @@ doc::Region read_region(std::vector<doc::PolyVertex> first, PairSpan program) {
   return r;
 }
 
+// A REGION record of another program: its groups are kept as they stand, and its outline
+// is read from the modeler data when that is the text form (groups 1, each continued by
+// the groups 3 after it).
+doc::Region read_modeler_region(std::string_view type, PairSpan pairs) {
+  doc::Region r;
+  r.modeler = unknown_entity(type, pairs).tags;
+  std::vector<std::string> lines;
+  std::string scratch;
+  for (const auto& p : own_pairs(pairs)) {
+    if (p.code == 1) lines.emplace_back(pair_text(p, scratch));
+    else if (p.code == 3 && !lines.empty()) lines.back() += pair_text(p, scratch);
+  }
+  if (auto loops = region_outline_from_modeler_text(lines)) r.loops = std::move(*loops);
+  r.modeler_loops = r.loops;
+  return r;
+}
+
 std::array<doc::Vec3, 4> corners(PairSpan pairs) {
   std::array<doc::Vec3, 4> c{pair_point(pairs, 10), pair_point(pairs, 11), pair_point(pairs, 12), {}};
   c[3] = has_code(pairs, 13) ? pair_point(pairs, 13) : c[2];
@@ -322,14 +340,15 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
   if (type == "LEADER") return done(read_leader_geometry(pairs));
   if (type == "TOLERANCE") return done(read_tolerance_geometry(pairs));
   if (type == "WIPEOUT") return done(read_wipeout_geometry(pairs));
-  if (type == "DIMENSION" || type == "ARC_DIMENSION")
-    return done(read_dimension_geometry(pairs, ex, type == "ARC_DIMENSION"));
+  if (type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION")
+    return done(read_dimension_geometry(pairs, ex, type == "ARC_DIMENSION", type == "LARGE_RADIAL_DIMENSION"));
   if (type == "VIEWPORT") {
     auto v = read_viewport_geometry(pairs);
     if (!v) return std::nullopt;
     return done(std::move(*v));
   }
   if (type == "ACAD_TABLE") return done(read_table_geometry(pairs, cell_budget));
+  if (type == "REGION") return done(read_modeler_region(type, pairs));
   if (type == "MLEADER" || type == "MULTILEADER") return done(read_mleader_geometry(pairs));
   return done(unknown_entity(type, pairs));
 }

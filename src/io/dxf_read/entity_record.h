@@ -50,8 +50,10 @@ doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 extrusion);
 doc::Leader read_leader_geometry(PairSpan pairs);
 doc::Tolerance read_tolerance_geometry(PairSpan pairs);
 doc::Wipeout read_wipeout_geometry(PairSpan pairs);
-/// A DIMENSION record, or with `arc_record` an ARC_DIMENSION record.
-doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 extrusion, bool arc_record = false);
+/// A DIMENSION record, with `arc_record` an ARC_DIMENSION record, with `jogged_record` a
+/// LARGE_RADIAL_DIMENSION record (a radius dimension with its jog).
+doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 extrusion, bool arc_record = false,
+                                        bool jogged_record = false);
 std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs);
 doc::Image read_image_geometry(PairSpan pairs);
 doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget);

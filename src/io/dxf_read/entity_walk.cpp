@@ -221,6 +221,8 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
                                     data.context_block_handle ? data.context_block_handle : data.block_handle,
                                     std::move(data.attributes)});
       }
+      if (const auto* rg = read->second.get_if<doc::Region>(); rg && !rg->modeler.empty() && rg->loops.empty())
+        ctx.unread_region_outlines = sat_add(ctx.unread_region_outlines, 1);
       if (auto* dim = read->second.get_if<doc::Dimension>())
         if (auto o = dimension_overrides(r.pairs, handle, ctx)) dim->overrides = std::move(*o);
       if (r.type == "INSERT") {

@@ -1,5 +1,8 @@
 // Old-style polylines: POLYLINE, its VERTEX records and SEQEND become a light-weight
-// polyline, a 3D polyline, or the 3D faces of a polyface or polygon mesh.
+// polyline, a 3D polyline or polyface mesh, or the 3D faces of a polygon mesh.
+#include <algorithm>
+#include <climits>
+
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -45,34 +48,22 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
     return doc::EntityKind(f);
   };
   if (flags & 64) {
-    // Polyface mesh: location vertices (flag 64 with 128) and face records (128 only).
-    std::vector<doc::Vec3> locs;
-    std::vector<doc::EntityKind> faces;
-    for (const auto& v : verts)
-      if ((v.flags & 128) && (v.flags & 64)) locs.push_back(v.p);
+    // Polyface mesh: face records (flags 128 without 64) and vertices (the others but
+    // spline frame points). Every vertex stays, also one that no face names, and every
+    // face record as it stands: the mesh is written back as it was read.
+    doc::Polyline3d mesh;
+    mesh.polyface = true;
     for (const auto& v : verts) {
-      if (!((v.flags & 128) && !(v.flags & 64))) continue;
-      std::array<doc::Vec3, 4> c{};
-      std::uint8_t hidden = 0;
-      int n = 0;
-      for (int k = 0; k < 4; ++k) {
-        std::int64_t idx = v.face[std::size_t(k)];
-        if (idx == 0) continue;
-        if (idx < 0) hidden |= std::uint8_t(1 << k);
-        std::int64_t a = idx < 0 ? -idx : idx;
-        if (a < 1 || std::size_t(a) > locs.size()) continue;
-        c[std::size_t(n++)] = locs[std::size_t(a - 1)];
+      if ((v.flags & 192) == 128) {
+        doc::MeshFace f{};
+        for (std::size_t k = 0; k < 4; ++k)
+          f[k] = std::int32_t(std::clamp<std::int64_t>(v.face[k], INT32_MIN, INT32_MAX));
+        mesh.faces.push_back(f);
+      } else if (!(v.flags & 16)) {
+        mesh.points.push_back(v.p);
       }
-      if (n < 3) continue;
-      if (n == 3) c[3] = c[2];
-      doc::Face3d f;
-      f.corners = c;
-      f.hidden_edges = hidden;
-      faces.emplace_back(f);
     }
-    if (faces.empty()) return std::nullopt;
-    out.main = std::move(faces.front());
-    out.further.assign(std::make_move_iterator(faces.begin() + 1), std::make_move_iterator(faces.end()));
+    out.main = std::move(mesh);
     return out;
   }
   if (flags & 16) {

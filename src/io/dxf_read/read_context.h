@@ -92,6 +92,8 @@ struct DxfReadContext {
   std::vector<std::string> owner_texts;
   std::unordered_map<std::string, std::uint32_t> owner_ids;
   std::vector<std::string> warnings;
+  /// Regions of other programs whose outline their modeler data did not give.
+  std::uint64_t unread_region_outlines = 0;
   std::uint64_t table_cell_budget = 4'000'000;
   bool utf8_hint = false;
 };

@@ -124,8 +124,10 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   const std::string* xdict = nullptr;
   if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) xdict = &it->second.first;
   const bool arc_record = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && writes_arc_dimension_records(a.ctx);
-  write_entity_head(a, arc_record ? "ARC_DIMENSION" : "DIMENSION", handle_text(e.handle.value), e.common,
-                    "AcDbDimension", xdict);
+  const bool jogged_record =
+      std::holds_alternative<doc::DimKind::Radius>(d.kind.v) && d.marks.jogged && writes_jogged_radius_records(a.ctx);
+  write_entity_head(a, arc_record ? "ARC_DIMENSION" : jogged_record ? "LARGE_RADIAL_DIMENSION" : "DIMENSION",
+                    handle_text(e.handle.value), e.common, "AcDbDimension", xdict);
   std::string block;
   if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
   else if (d.block) block = *d.block;
@@ -147,6 +149,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
         else return arc_record ? 37 : 33;
       },
       d.kind.v);
+  if (jogged_record) type = 32 + 9;
   if (d.user_text_pos) type += 128;
   w.integer(70, type);
   w.real(42, made ? made->measurement : d.measurement);
@@ -205,6 +208,16 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
           w.point(15, d.p15);
           w.real(40, 0.0);
         } else if constexpr (std::is_same_v<T, doc::DimKind::Radius>) {
+          if (jogged_record) {
+            // 13 the shown centre, 14 the jog, 15 the point on the curve, 40 the jog angle
+            // (0: the style's).
+            w.text(100, "AcDbRadialDimensionLarge");
+            w.point(13, d.marks.jogged->center);
+            w.point(14, d.marks.jogged->jog);
+            w.point(15, d.p15);
+            w.real(40, 0.0);
+            return;
+          }
           w.text(100, "AcDbRadialDimension");
           w.point(15, d.p15);
           w.real(40, 0.0);
@@ -225,7 +238,9 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   // The program's block: the arc-length record where the file has none, and, last, the
   // marks no DXF group holds.
   const bool arclen = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record;
-  const std::vector<std::string> marks = dimension_marks_xdata_strings(d.marks);
+  doc::DimMarks program_marks = d.marks;
+  if (jogged_record) program_marks.jogged.reset();  // the record holds it
+  const std::vector<std::string> marks = dimension_marks_xdata_strings(program_marks);
   if (arclen || !marks.empty()) w.text(1001, "VANTEL");
   if (arclen) {
     w.text(1000, "ARCLEN");

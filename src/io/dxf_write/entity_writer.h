@@ -49,6 +49,10 @@ void write_leader_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_sheet_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e);
+/// A record of another program kept as its groups (the head codes among them give way to
+/// the entity's own common properties).
+void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::string_view dxf_type,
+                              const std::vector<doc::RawTag>& tags);
 
 /// The single-line text body shared by TEXT, ATTDEF and ATTRIB (groups 10 to 11).
 void write_text_geometry(DxfPairWriter& w, const doc::Text& t, const DxfWriteContext& ctx);

@@ -343,6 +343,8 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       {"HELIX", "AcDbHelix", 4095, 1, ctx.has_helix},
       {"DIMASSOC", "AcDbDimAssoc", 0, 0, !ctx.dim_assoc.empty()},
       {"ARC_DIMENSION", "AcDbArcDimension", 1025, 1, ctx.has_arc_dimension && writes_arc_dimension_records(ctx)},
+      {"LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge", 1025, 1,
+       ctx.has_jogged_radius && writes_jogged_radius_records(ctx)},
       {"MULTILEADER", "AcDbMLeader", 1025, 1, ctx.content_version >= 2 && ctx.has_mleader},
       {"WIPEOUT", "AcDbWipeout", 127, 1, ctx.has_wipeout},
       {"IMAGE", "AcDbRasterImage", 127, 1, images},

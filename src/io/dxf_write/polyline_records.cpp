@@ -1,4 +1,4 @@
-// LWPOLYLINE, the POLYLINE-VERTEX-SEQEND run of a 3D polyline, and a region as one
+// LWPOLYLINE, the POLYLINE-VERTEX-SEQEND run of a 3D polyline or polyface mesh, and a region as one
 // closed LWPOLYLINE per loop tied together by the program's extended data.
 #include <cmath>
 
@@ -21,6 +21,11 @@ void region_loop_pairs(DxfPairWriter& w, const doc::HatchLoop& loop) {
 
 void write_region(EntityWriteArgs& a, const doc::Entity& e, const doc::Region& r) {
   DxfPairWriter& w = a.w;
+  // Another program's region goes back as its own record while its outline is as read.
+  if (doc::region_keeps_modeler_record(r)) {
+    write_kept_entity_record(a, e, "REGION", r.modeler);
+    return;
+  }
   if (r.loops.empty()) return;
   std::size_t further = 0;
   for (std::size_t i = 1; i < r.loops.size(); ++i) further += r.loops[i].vertices.size();
@@ -59,6 +64,35 @@ void write_region(EntityWriteArgs& a, const doc::Entity& e, const doc::Region& r
   }
 }
 
+// POLYLINE with its vertices, then one VERTEX face record per face, then SEQEND.
+void write_polyface_mesh(EntityWriteArgs& a, const doc::Entity& e, const doc::Polyline3d& mesh) {
+  DxfPairWriter& w = a.w;
+  const doc::Common& c = e.common;
+  std::string own = handle_text(e.handle.value);
+  write_entity_head(a, "POLYLINE", own, c, "AcDbPolyFaceMesh");
+  w.integer(66, 1);
+  w.point(10, 0.0, 0.0, 0.0);
+  w.integer(70, 64);
+  w.integer(71, std::int64_t(mesh.points.size()));
+  w.integer(72, std::int64_t(mesh.faces.size()));
+  write_kept_xdata(w, xdata_of(c));
+  EntityWriteArgs sub{a.w, a.drawing, a.ctx, own, a.paper_space};
+  for (const geom::Vec3& v : mesh.points) {
+    write_entity_head(sub, "VERTEX", w.new_handle(), c, "AcDbVertex");
+    w.text(100, "AcDbPolyFaceMeshVertex");
+    w.point(10, v);
+    w.integer(70, 192);
+  }
+  for (const doc::MeshFace& f : mesh.faces) {
+    write_entity_head(sub, "VERTEX", w.new_handle(), c, "AcDbFaceRecord");
+    w.point(10, 0.0, 0.0, 0.0);
+    w.integer(70, 128);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (f[k] != 0 || k < 3) w.integer(71 + int(k), f[k]);
+  }
+  write_entity_head(sub, "SEQEND", w.new_handle(), c, "");
+}
+
 }  // namespace
 
 void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
@@ -83,6 +117,8 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
       if (std::isfinite(v.bulge) && v.bulge != 0.0) w.real(42, v.bulge);
     }
     write_kept_xdata(w, xdata_of(c));
+  } else if (const auto* mesh = e.kind.get_if<doc::Polyline3d>(); mesh && mesh->polyface) {
+    write_polyface_mesh(a, e, *mesh);
   } else if (const auto* p3 = e.kind.get_if<doc::Polyline3d>()) {
     std::string own = handle_text(e.handle.value);
     write_entity_head(a, "POLYLINE", own, c, "AcDb3dPolyline");

@@ -9,22 +9,27 @@ namespace quodra::io {
 
 void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   const auto& u = *e.kind.get_if<doc::Unknown>();
-  std::string type(base::trim_ascii(u.dxf_type));
+  write_kept_entity_record(a, e, u.dxf_type, u.tags);
+}
+
+void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::string_view dxf_type,
+                              const std::vector<doc::RawTag>& tags) {
+  std::string type(base::trim_ascii(dxf_type));
   if (type.empty()) return;
   // The head is the model's: handle, owner and common properties; the kept groups
   // bring the type's own data after it.
   // Its kept extension dictionary, when written again, has a new handle.
   const std::string* xdict = nullptr;
-  for (std::size_t i = 0; i + 1 < u.tags.size() && u.tags[i].code != 100 && u.tags[i].code != 0; ++i)
-    if (u.tags[i].code == 102 && base::trim_ascii(u.tags[i].value) == "{ACAD_XDICTIONARY" && u.tags[i + 1].code == 360) {
-      if (auto h = doc::parse_hex_handle(base::trim_ascii(u.tags[i + 1].value)))
+  for (std::size_t i = 0; i + 1 < tags.size() && tags[i].code != 100 && tags[i].code != 0; ++i)
+    if (tags[i].code == 102 && base::trim_ascii(tags[i].value) == "{ACAD_XDICTIONARY" && tags[i + 1].code == 360) {
+      if (auto h = doc::parse_hex_handle(base::trim_ascii(tags[i + 1].value)))
         if (auto it = a.ctx.kept_handle_map.find(h->value); it != a.ctx.kept_handle_map.end()) xdict = &it->second;
       break;
     }
   write_entity_head(a, type, handle_text(e.handle.value), e.common, "", xdict);
   static const std::set<int> head_codes = {5, 105, 330, 8, 6, 62, 370, 48, 60, 420, 440, 390, 380, 67, 102, 360};
   bool in_head = true, in_brace = false;
-  for (const doc::RawTag& t : u.tags) {
+  for (const doc::RawTag& t : tags) {
     if (t.code == 0) break;
     if (in_head) {
       if (t.code == 102) {
@@ -45,7 +50,7 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   write_kept_xdata(a.w, xdata_of(e.common));
   if (!e.common.xdata.empty()) return;
   bool xdata = false;
-  for (const doc::RawTag& t : u.tags) {
+  for (const doc::RawTag& t : tags) {
     if (t.code == 1001) xdata = true;
     if (xdata && t.code >= 1000) a.w.pairs.push_back(raw_tag_pair(t));
   }

@@ -196,6 +196,7 @@ struct DxfWriteContext {
   bool has_mleader = false;
   bool has_wipeout = false;
   bool has_arc_dimension = false;
+  bool has_jogged_radius = false;
 };
 
 /// The text for the DWG route carries texts as they stand: a DWG string holds carets and
@@ -215,6 +216,9 @@ inline std::string multiline_value(const DxfWriteContext& ctx, std::string_view 
 inline bool writes_arc_dimension_records(const DxfWriteContext& ctx) {
   return ctx.content_version >= 1 && !ctx.content_version_given;
 }
+/// Jogged radius dimensions likewise: their own record, or a radius dimension with the
+/// jog in the program's data.
+inline bool writes_jogged_radius_records(const DxfWriteContext& ctx) { return writes_arc_dimension_records(ctx); }
 
 /// Looks an upper-cased name up in one of the maps; "0" when absent.
 std::string handle_by_name(const std::unordered_map<std::string, std::string>& map, std::string_view name);

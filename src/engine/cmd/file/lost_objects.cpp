@@ -15,9 +15,9 @@ namespace quodra::engine {
 
 namespace {
 
-bool carries_acis_text(const doc::Unknown& u) {
+bool carries_acis_text(const KeptModelerRecord& k) {
   // Group 1 or 3 inside the modeler subclass, or anywhere without subclass markers.
-  return is_acis_less_solid(u, doc::Handle{}, {}) ;
+  return is_acis_less_solid(k.type, k.tags, doc::Handle{}, {});
 }
 
 std::string counts_list(const TypeCounts& counts) {
@@ -42,14 +42,14 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
   const bool modern = version >= 4 && version != 255;
   const auto classes = class_names(drawing);
   for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
-    const auto* u = e.kind.get_if<doc::Unknown>();
-    if (!u) return;
-    const std::string& type = u->dxf_type;
+    const auto kept = kept_modeler_record(e.kind);
+    if (!kept) return;
+    const std::string type(kept->type);
     // The DWG writer takes a solid's geometry from its modeler text only, at every
     // version (a record of a DXF file's data store does not reach it).
     if (base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID")) {
-      if (!carries_acis_text(*u)) add_saturating(lost, type);
-    } else if (base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) {
+      if (!carries_acis_text(*kept)) add_saturating(lost, type);
+    } else if (const auto* u = e.kind.get_if<doc::Unknown>(); u && base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) {
       if (!modern || !proxy_class_name(classes, u->tags)) add_saturating(lost, type);
       else if (!proxy_has_data(u->tags)) add_saturating(lost, "ACAD_PROXY_ENTITY (picture only)");
     }

@@ -84,17 +84,29 @@ std::set<std::uint64_t> acis_record_handles(const doc::Drawing& drawing) {
 }
 
 bool is_acis_less_solid(const doc::Unknown& entity, doc::Handle handle, const std::set<std::uint64_t>& records) {
-  if (!is_modeler_type(entity.dxf_type)) return false;
+  return is_acis_less_solid(entity.dxf_type, entity.tags, handle, records);
+}
+
+std::optional<KeptModelerRecord> kept_modeler_record(const doc::EntityKind& kind) {
+  if (const auto* u = kind.get_if<doc::Unknown>()) return KeptModelerRecord{u->dxf_type, u->tags};
+  if (const auto* r = kind.get_if<doc::Region>(); r && doc::region_keeps_modeler_record(*r))
+    return KeptModelerRecord{"REGION", r->modeler};
+  return std::nullopt;
+}
+
+bool is_acis_less_solid(std::string_view type, std::span<const doc::RawTag> tags, doc::Handle handle,
+                        const std::set<std::uint64_t>& records) {
+  if (!is_modeler_type(type)) return false;
   if (records.contains(handle.value)) return false;
   std::size_t end = 0;
   bool has_subclass = false;
-  while (end < entity.tags.size() && entity.tags[end].code <= 999) {
-    if (entity.tags[end].code == 100) has_subclass = true;
+  while (end < tags.size() && tags[end].code <= 999) {
+    if (tags[end].code == 100) has_subclass = true;
     ++end;
   }
   bool in_modeler = !has_subclass;
   for (std::size_t i = 0; i < end; ++i) {
-    const doc::RawTag& t = entity.tags[i];
+    const doc::RawTag& t = tags[i];
     if (t.code == 100) in_modeler = base::ascii_iequal(trim(t.value), "AcDbModelerGeometry");
     else if ((t.code == 1 || t.code == 3) && in_modeler) return true;
   }
@@ -105,8 +117,8 @@ TypeCounts count_acis_less_solids(const doc::Drawing& drawing) {
   const auto records = acis_record_handles(drawing);
   TypeCounts counts;
   for_each_drawing_entity(drawing, true, [&](const doc::Entity& e) {
-    if (const auto* u = e.kind.get_if<doc::Unknown>(); u && is_acis_less_solid(*u, e.handle, records))
-      add_saturating(counts, ascii_upper(u->dxf_type));
+    if (auto k = kept_modeler_record(e.kind); k && is_acis_less_solid(k->type, k->tags, e.handle, records))
+      add_saturating(counts, ascii_upper(std::string(k->type)));
   });
   return counts;
 }

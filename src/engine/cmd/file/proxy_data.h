@@ -29,6 +29,15 @@ std::vector<std::span<const doc::RawTag>> split_kept_pairs_into_records(std::spa
 /// Entities that own an ASM_Data record of the kept ACDSDATA section.
 std::set<std::uint64_t> acis_record_handles(const doc::Drawing& drawing);
 bool is_acis_less_solid(const doc::Unknown& entity, doc::Handle handle, const std::set<std::uint64_t>& records);
+bool is_acis_less_solid(std::string_view type, std::span<const doc::RawTag> tags, doc::Handle handle,
+                        const std::set<std::uint64_t>& records);
+/// The type name and groups of an entity kept as another program's record: an unknown
+/// entity, or a region still as its modeler record was read.
+struct KeptModelerRecord {
+  std::string_view type;
+  std::span<const doc::RawTag> tags;
+};
+std::optional<KeptModelerRecord> kept_modeler_record(const doc::EntityKind& kind);
 TypeCounts count_acis_less_solids(const doc::Drawing& drawing);
 /// A proxy object with a class, or a proxy entity with a class and custom data.
 bool drawing_has_proxy_data(const doc::Drawing& drawing);
