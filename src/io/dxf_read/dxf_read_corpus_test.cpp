@@ -25,7 +25,11 @@ TEST(DxfReadCorpus, EveryFileOpens) {
     EXPECT_EQ(d->layers.front().name.empty(), false) << f;
     EXPECT_TRUE(std::any_of(d->layers.begin(), d->layers.end(), [](const doc::Layer& l) { return l.name == "0"; }))
         << f;
-    EXPECT_TRUE(d->warnings.empty()) << f << ": " << d->warnings.front();
+    // The one warning a corpus file may give: regions whose modeler data lies in the
+    // file's data store (the binary form of the files of 2013 on), kept without outline.
+    const bool data_store = d->objects && d->objects->context_data.contains("ACDSDATA");
+    for (const std::string& w : d->warnings)
+      EXPECT_TRUE(data_store && w.starts_with(kUnreadRegionOutlinesWarning)) << f << ": " << w;
   }
 }
 

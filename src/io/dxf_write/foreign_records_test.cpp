@@ -1,0 +1,327 @@
+// Records of other programs survive an open and a save: proxy entities with their data
+// and graphics, regions with their modeler data (and the outline read from it), polyface
+// meshes with every vertex, and jogged radius dimensions in their own record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doc/entity/entity_curves.h"
+#include "doc/entity/region_measures.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
+#include "io/dxf_write/dxf_writer.h"
+
+namespace quodra::io {
+namespace {
+
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+std::string file_with(const std::string& entities, const std::string& classes = "") {
+  std::string s = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n0\nENDSEC\n";
+  if (!classes.empty()) s += "0\nSECTION\n2\nCLASSES\n" + classes + "0\nENDSEC\n";
+  return s + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+Pairs pairs_of(const std::string& text) {
+  Pairs out;
+  std::size_t at = 0;
+  auto line = [&] {
+    std::size_t end = text.find('\n', at);
+    std::string l = text.substr(at, end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    return l;
+  };
+  while (at < text.size()) {
+    std::string code = line();
+    std::string value = line();
+    out.emplace_back(std::stoi(code), value);
+  }
+  return out;
+}
+
+// The records of a type in the ENTITIES section, each from its group 0 to the next.
+std::vector<Pairs> records_of(const Pairs& all, const std::string& type) {
+  std::vector<Pairs> out;
+  bool entities = false;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].first == 2 && i > 0 && all[i - 1] == std::pair<int, std::string>{0, "SECTION"})
+      entities = all[i].second == "ENTITIES";
+    if (!entities || all[i] != std::pair<int, std::string>{0, type}) continue;
+    Pairs r{all[i]};
+    for (std::size_t j = i + 1; j < all.size() && all[j].first != 0; ++j) r.push_back(all[j]);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// The pairs from the first of the given code and value on.
+Pairs from(const Pairs& record, std::pair<int, std::string> first) {
+  for (std::size_t i = 0; i < record.size(); ++i)
+    if (record[i] == first) return Pairs(record.begin() + std::ptrdiff_t(i), record.end());
+  return {};
+}
+
+std::vector<doc::Entity> model(const doc::Drawing& d) {
+  std::vector<doc::Entity> out;
+  d.model.for_each([&](const doc::Entity& e) { out.push_back(e); });
+  return out;
+}
+
+std::string saved(const doc::Drawing& d, dxf::DrawingVersion v = dxf::DrawingVersion::R2018) {
+  auto bytes = write_dxf(d, {v, false});
+  EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error());
+  return bytes ? *bytes : std::string();
+}
+
+// Saved again from what the first save wrote, twice: the same bytes each time.
+void expect_stable(const std::string& first) {
+  auto back = read_dxf_document(first);
+  ASSERT_TRUE(back);
+  const std::string second = saved(*back);
+  auto again = read_dxf_document(second);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(saved(*again) == second) << "a second save of what was saved changes it";
+}
+
+TEST(ForeignRecords, ProxyEntityKeepsItsGraphicsAndDataPairForPair) {
+  const Pairs proxy_data = {{100, "AcDbProxyEntity"}, {90, "498"}, {91, "500"}, {95, "27"}, {70, "0"},
+                            {93, "32"}, {310, "DEADBEEF"}, {330, "0"}, {94, "0"}};
+  std::string text = dxf({{0, "ACAD_PROXY_ENTITY"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {92, "16"},
+                          {310, "0123456789ABCDEF0123456789ABCDEF"}});
+  for (const auto& [c, v] : proxy_data) text += dxf({{c, v}});
+  auto d = read_dxf_document(file_with(text, dxf({{0, "CLASS"}, {1, "ACME_THING"}, {2, "AcmeThing"}, {3, "acme"},
+                                                  {90, "0"}, {280, "1"}, {281, "1"}})));
+  ASSERT_TRUE(d);
+  ASSERT_EQ(model(*d).size(), 1u);
+  EXPECT_TRUE(model(*d)[0].kind.is<doc::Unknown>());
+  const std::string out = saved(*d);
+  auto records = records_of(pairs_of(out), "ACAD_PROXY_ENTITY");
+  ASSERT_EQ(records.size(), 1u) << "written as the proxy it was, not as another kind";
+  EXPECT_EQ(from(records[0], {5, "2A"}).size() > 0, true);
+  const Pairs graphics = {{92, "16"}, {310, "0123456789ABCDEF0123456789ABCDEF"}};
+  const Pairs head = from(records[0], {92, "16"});
+  ASSERT_GE(head.size(), 2u);
+  EXPECT_EQ(Pairs(head.begin(), head.begin() + 2), graphics);
+  EXPECT_EQ(from(records[0], {100, "AcDbProxyEntity"}), proxy_data);
+  expect_stable(out);
+}
+
+// One character of the stored text form: every character but the space is 159 minus
+// its code.
+std::string turned(const std::string& plain) {
+  std::string s = plain;
+  for (char& c : s)
+    if (c != ' ') c = char(159 - static_cast<unsigned char>(c));
+  return s;
+}
+
+// A 10 by 10 square with a hole of radius 2 at its middle, placed 100 to the right.
+std::string square_with_hole_region() {
+  const std::vector<std::string> lines = {
+      "400 33 1 0",
+      "8 Someone 12 ACIS 4.0.0 NT 0",
+      "1 9.9999999999999995e-07 1e-10",
+      "body $-1 $1 $-1 $2 #",
+      "lump $-1 $-1 $3 $0 #",
+      "transform $-1 1 0 0 0 1 0 0 0 1 100 0 0 1 no_rotate no_reflect no_shear #",
+      "shell $-1 $-1 $-1 $4 $-1 $1 #",
+      "face $-1 $-1 $5 $3 $-1 $6 forward single #",
+      "loop $-1 $7 $8 $4 #",
+      "plane-surface $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I #",
+      "loop $-1 $-1 $9 $4 #",
+      "coedge $-1 $10 $12 $-1 $13 forward $5 $-1 #",
+      "coedge $-1 $9 $9 $-1 $17 reversed $7 $-1 #",
+      "coedge $-1 $11 $8 $-1 $14 forward $5 $-1 #",
+      "coedge $-1 $12 $10 $-1 $15 forward $5 $-1 #",
+      "coedge $-1 $8 $11 $-1 $16 forward $5 $-1 #",
+      "edge $-1 $18 $19 $8 $22 forward #",
+      "edge $-1 $19 $20 $10 $23 forward #",
+      "edge $-1 $20 $21 $11 $24 forward #",
+      "edge $-1 $21 $18 $12 $25 forward #",
+      "edge $-1 $26 $26 $9 $27 forward #",
+      "vertex $-1 $13 $28 #",
+      "vertex $-1 $14 $29 #",
+      "vertex $-1 $15 $30 #",
+      "vertex $-1 $16 $31 #",
+      "straight-curve $-1 0 0 0 1 0 0 F 0 F 10 #",
+      "straight-curve $-1 10 0 0 0 1 0 F 0 F 10 #",
+      "straight-curve $-1 10 10 0 -1 0 0 F 0 F 10 #",
+      "straight-curve $-1 0 10 0 0 -1 0 F 0 F 10 #",
+      "vertex $-1 $17 $32 #",
+      "ellipse-curve $-1 5 5 0 0 0 1 2 0 0 1 F 0 F 0 #",
+      "point $-1 0 0 0 #",
+      "point $-1 10 0 0 #",
+      "point $-1 10 10 0 #",
+      "point $-1 0 10 0 #",
+      "point $-1 7 5 0 #",
+  };
+  std::string text = dxf({{0, "REGION"}, {5, "3B"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbModelerGeometry"},
+                          {70, "1"}});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A long line goes on in group 3, as writers split lines over 255 characters.
+    std::string t = turned(lines[i]);
+    if (i == 5) text += dxf({{1, t.substr(0, 20)}, {3, t.substr(20)}});
+    else text += dxf({{1, t}});
+  }
+  return text;
+}
+
+TEST(ForeignRecords, RegionReadsItsOutlineFromTheTextFormAndIsWrittenAsItWas) {
+  const std::string file = file_with(square_with_hole_region());
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->warnings.empty()) << d->warnings.front();
+  auto es = model(*d);
+  ASSERT_EQ(es.size(), 1u);
+  const auto* r = es[0].kind.get_if<doc::Region>();
+  ASSERT_NE(r, nullptr) << "a region, not an unknown record";
+  ASSERT_EQ(r->loops.size(), 2u);
+  EXPECT_TRUE(r->loops[0].outer);
+  EXPECT_FALSE(r->loops[1].outer);
+  ASSERT_EQ(r->loops[0].vertices.size(), 4u);
+  EXPECT_EQ(r->loops[0].vertices[2].p, (geom::Vec2{110, 10}));
+  EXPECT_NEAR(doc::region_area(*r), 100 - 4 * 3.141592653589793, 1e-9);
+  const auto ext = doc::region_extents(*r);
+  EXPECT_NEAR(ext.min.x, 100, 1e-9);
+  EXPECT_NEAR(ext.max.y, 10, 1e-9);
+
+  const std::string out = saved(*d);
+  auto in_records = records_of(pairs_of(file), "REGION");
+  auto out_records = records_of(pairs_of(out), "REGION");
+  ASSERT_EQ(out_records.size(), 1u);
+  EXPECT_EQ(from(out_records[0], {100, "AcDbModelerGeometry"}), from(in_records[0], {100, "AcDbModelerGeometry"}));
+  EXPECT_TRUE(records_of(pairs_of(out), "LWPOLYLINE").empty());
+  expect_stable(out);
+
+  // Moved, the outline is no longer the modeler data's: the program's own region form.
+  doc::Drawing moved = *d;
+  doc::Entity e = es[0];
+  for (auto& v : e.kind.get_if<doc::Region>()->loops[0].vertices) v.p.x += 1;
+  ASSERT_TRUE(moved.model.replace(std::move(e)));
+  EXPECT_TRUE(records_of(pairs_of(saved(moved)), "REGION").empty());
+}
+
+TEST(ForeignRecords, RegionWhoseOutlineDoesNotReadIsNamedAndKept) {
+  const std::string guid = "{3b0eb882-65ed-5e47-8593-6a36b15e7945}";
+  struct Case {
+    const char* what;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"data in the file's data store", dxf({{0, "REGION"}, {5, "D69"}, {100, "AcDbEntity"}, {8, "0"},
+                                             {100, "AcDbModelerGeometry"}, {290, "1"}, {2, guid}})},
+      {"text form of a curve not followed", dxf({{0, "REGION"}, {5, "D69"}, {100, "AcDbEntity"}, {8, "0"},
+                                                 {100, "AcDbModelerGeometry"}, {70, "1"}, {1, turned("400 1 1 0")},
+                                                 {1, turned("x")}, {1, turned("1 1e-06 1e-10")},
+                                                 {1, turned("body $-1 $-1 $-1 $-1 #")}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = read_dxf_document(file_with(c.record));
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->warnings.size(), 1u);
+    EXPECT_TRUE(d->warnings[0].starts_with(kUnreadRegionOutlinesWarning)) << d->warnings[0];
+    EXPECT_NE(d->warnings[0].find("1 region"), std::string::npos) << d->warnings[0];
+    auto es = model(*d);
+    ASSERT_EQ(es.size(), 1u);
+    const auto* r = es[0].kind.get_if<doc::Region>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->loops.empty());
+    const std::string out = saved(*d);
+    auto records = records_of(pairs_of(out), "REGION");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(from(records[0], {100, "AcDbModelerGeometry"}),
+              from(records_of(pairs_of(file_with(c.record)), "REGION")[0], {100, "AcDbModelerGeometry"}));
+    EXPECT_EQ(from(records[0], {5, "D69"}).empty(), false);
+  }
+}
+
+TEST(ForeignRecords, PolyfaceMeshKeepsEveryVertexAndFace) {
+  auto vertex = [](const char* x, const char* y) {
+    return dxf({{0, "VERTEX"}, {8, "0"}, {10, x}, {20, y}, {30, "0"}, {70, "192"}});
+  };
+  auto face = [](const char* a, const char* b, const char* c) {
+    return dxf({{0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "128"}, {71, a}, {72, b}, {73, c}});
+  };
+  const std::string text = dxf({{0, "POLYLINE"}, {5, "40"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "5"}, {72, "2"}}) +
+                           vertex("0", "0") + vertex("4", "0") + vertex("4", "3") + vertex("0", "3") +
+                           vertex("9", "9") + face("1", "2", "3") + face("1", "3", "-4") + dxf({{0, "SEQEND"}});
+  auto d = read_dxf_document(file_with(text));
+  ASSERT_TRUE(d);
+  auto es = model(*d);
+  ASSERT_EQ(es.size(), 1u) << "one mesh, not a 3D face per face";
+  const auto* mesh = es[0].kind.get_if<doc::Polyline3d>();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_TRUE(mesh->polyface);
+  ASSERT_EQ(mesh->points.size(), 5u) << "the vertex no face names stays";
+  EXPECT_EQ(mesh->points[4], (geom::Vec3{9, 9, 0}));
+  EXPECT_EQ(mesh->faces, (std::vector<doc::MeshFace>{{1, 2, 3, 0}, {1, 3, -4, 0}}));
+  // Drawn by its visible edges: three of the first face, two of the second.
+  EXPECT_EQ(doc::entity_curves(es[0].kind).size(), 5u);
+
+  const std::string out = saved(*d);
+  auto back = read_dxf_document(out);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(model(*back).size(), 1u);
+  EXPECT_EQ(model(*back)[0].kind, es[0].kind);
+  auto records = records_of(pairs_of(out), "POLYLINE");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_FALSE(from(records[0], {100, "AcDbPolyFaceMesh"}).empty());
+  EXPECT_EQ(records_of(pairs_of(out), "VERTEX").size(), 7u);
+  expect_stable(out);
+}
+
+TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
+  const std::string text = dxf({{0, "LARGE_RADIAL_DIMENSION"}, {5, "37C"}, {100, "AcDbEntity"}, {8, "0"},
+                                {100, "AcDbDimension"}, {2, "*D15"}, {10, "46.5"}, {20, "54.1"}, {30, "0"},
+                                {11, "48.3"}, {21, "53.1"}, {31, "0"}, {70, "169"}, {42, "3.0894"}, {3, "Standard"},
+                                {100, "AcDbRadialDimensionLarge"}, {13, "46.5"}, {23, "54.25"}, {33, "0"},
+                                {14, "47.9"}, {24, "53.3"}, {34, "0"}, {15, "49.2"}, {25, "52.5"}, {35, "0"},
+                                {40, "0"}});
+  auto d = read_dxf_document(file_with(text));
+  ASSERT_TRUE(d);
+  auto es = model(*d);
+  ASSERT_EQ(es.size(), 1u);
+  const auto* dim = es[0].kind.get_if<doc::Dimension>();
+  ASSERT_NE(dim, nullptr) << "a dimension, not an unknown record";
+  EXPECT_TRUE(std::holds_alternative<doc::DimKind::Radius>(dim->kind.v));
+  ASSERT_TRUE(dim->marks.jogged);
+  EXPECT_EQ(dim->marks.jogged->center, (geom::Vec3{46.5, 54.25, 0}));
+  EXPECT_EQ(dim->marks.jogged->jog, (geom::Vec3{47.9, 53.3, 0}));
+  EXPECT_EQ(dim->defpt, (geom::Vec3{46.5, 54.1, 0}));
+  EXPECT_EQ(dim->p15, (geom::Vec3{49.2, 52.5, 0}));
+  EXPECT_TRUE(dim->user_text_pos);
+
+  const std::string out = saved(*d);
+  auto records = records_of(pairs_of(out), "LARGE_RADIAL_DIMENSION");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_FALSE(from(records[0], {70, "169"}).empty());
+  const Pairs own = from(records[0], {100, "AcDbRadialDimensionLarge"});
+  ASSERT_GE(own.size(), 10u);
+  EXPECT_EQ(own[1], (std::pair<int, std::string>{13, "46.5"}));
+  EXPECT_EQ(own[4], (std::pair<int, std::string>{14, "47.9"}));
+  EXPECT_EQ(own[7], (std::pair<int, std::string>{15, "49.2"}));
+  EXPECT_TRUE(from(records[0], {1001, "VANTEL"}).empty()) << "the record holds the jog itself";
+  auto back = read_dxf_document(out);
+  ASSERT_TRUE(back);
+  const auto* again = model(*back)[0].kind.get_if<doc::Dimension>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->marks.jogged, dim->marks.jogged);
+  expect_stable(out);
+
+  // A version without the record keeps the jog in the program's data.
+  const std::string old = saved(*d, dxf::DrawingVersion::R2000);
+  EXPECT_TRUE(records_of(pairs_of(old), "LARGE_RADIAL_DIMENSION").empty());
+  auto old_back = read_dxf_document(old);
+  ASSERT_TRUE(old_back);
+  const auto* old_dim = model(*old_back)[0].kind.get_if<doc::Dimension>();
+  ASSERT_NE(old_dim, nullptr);
+  EXPECT_EQ(old_dim->marks.jogged, dim->marks.jogged);
+}
+
+}  // namespace
+}  // namespace quodra::io
