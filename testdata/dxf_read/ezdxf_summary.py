@@ -2,7 +2,7 @@
 """Prints, as one JSON object keyed by path, what an independent DXF reader (ezdxf) sees in
 each DXF file given on the command line: table record names, block names and, per layout, the
 count of entities of each type. Old-style polylines are counted as the model holds them: 2D
-ones as LWPOLYLINE, 3D ones as POLYLINE, meshes and polyface meshes as their 3DFACEs."""
+ones as LWPOLYLINE, 3D ones and polyface meshes as POLYLINE, polygon meshes as their 3DFACEs."""
 import json
 import sys
 
@@ -14,19 +14,12 @@ def entity_type(e, counts):
     t = e.dxftype()
     if t == "POLYLINE":
         mode = e.get_mode()
-        if mode == "AcDbPolyFaceMesh":
-            n = sum(1 for v in e.vertices if v.is_face_record and
-                    sum(1 for i in (v.dxf.get("vtx0", 0), v.dxf.get("vtx1", 0), v.dxf.get("vtx2", 0),
-                                    v.dxf.get("vtx3", 0)) if i) >= 3)
-            if n:
-                counts["3DFACE"] = counts.get("3DFACE", 0) + n
-            return
         if mode == "AcDbPolygonMesh":
             m, n = e.dxf.m_count, e.dxf.n_count
             if m >= 2 and n >= 2 and m * n <= len(e.vertices):
                 counts["3DFACE"] = counts.get("3DFACE", 0) + (m - 1) * (n - 1)
             return
-        t = "POLYLINE" if mode == "AcDb3dPolyline" else "LWPOLYLINE"
+        t = "POLYLINE" if mode in ("AcDb3dPolyline", "AcDbPolyFaceMesh") else "LWPOLYLINE"
     counts[t] = counts.get(t, 0) + 1
 
 

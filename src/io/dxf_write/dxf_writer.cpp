@@ -102,6 +102,7 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
 
   std::size_t seed_at = write_header_section(w, d, ctx);
   write_classes_section(w, d, ctx);
+  note_output_classes(w, d, ctx);
   write_tables_section(w, d, ctx);
   write_blocks_section(w, d, ctx);
   write_entities_section(w, d, ctx);

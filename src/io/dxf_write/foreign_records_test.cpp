@@ -17,16 +17,16 @@
 namespace quodra::io {
 namespace {
 
-using Pairs = std::vector<std::pair<int, std::string>>;
+using ForeignPairs = std::vector<std::pair<int, std::string>>;
 
-std::string file_with(const std::string& entities, const std::string& classes = "") {
+std::string foreign_file(const std::string& entities, const std::string& classes = "") {
   std::string s = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n0\nENDSEC\n";
   if (!classes.empty()) s += "0\nSECTION\n2\nCLASSES\n" + classes + "0\nENDSEC\n";
   return s + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
 }
 
-Pairs pairs_of(const std::string& text) {
-  Pairs out;
+ForeignPairs foreign_pairs_of(const std::string& text) {
+  ForeignPairs out;
   std::size_t at = 0;
   auto line = [&] {
     std::size_t end = text.find('\n', at);
@@ -44,14 +44,14 @@ Pairs pairs_of(const std::string& text) {
 }
 
 // The records of a type in the ENTITIES section, each from its group 0 to the next.
-std::vector<Pairs> records_of(const Pairs& all, const std::string& type) {
-  std::vector<Pairs> out;
+std::vector<ForeignPairs> records_of(const ForeignPairs& all, const std::string& type) {
+  std::vector<ForeignPairs> out;
   bool entities = false;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].first == 2 && i > 0 && all[i - 1] == std::pair<int, std::string>{0, "SECTION"})
       entities = all[i].second == "ENTITIES";
     if (!entities || all[i] != std::pair<int, std::string>{0, type}) continue;
-    Pairs r{all[i]};
+    ForeignPairs r{all[i]};
     for (std::size_t j = i + 1; j < all.size() && all[j].first != 0; ++j) r.push_back(all[j]);
     out.push_back(std::move(r));
   }
@@ -59,9 +59,9 @@ std::vector<Pairs> records_of(const Pairs& all, const std::string& type) {
 }
 
 // The pairs from the first of the given code and value on.
-Pairs from(const Pairs& record, std::pair<int, std::string> first) {
+ForeignPairs from(const ForeignPairs& record, std::pair<int, std::string> first) {
   for (std::size_t i = 0; i < record.size(); ++i)
-    if (record[i] == first) return Pairs(record.begin() + std::ptrdiff_t(i), record.end());
+    if (record[i] == first) return ForeignPairs(record.begin() + std::ptrdiff_t(i), record.end());
   return {};
 }
 
@@ -88,25 +88,39 @@ void expect_stable(const std::string& first) {
 }
 
 TEST(ForeignRecords, ProxyEntityKeepsItsGraphicsAndDataPairForPair) {
-  const Pairs proxy_data = {{100, "AcDbProxyEntity"}, {90, "498"}, {91, "500"}, {95, "27"}, {70, "0"},
+  const ForeignPairs proxy_data = {{100, "AcDbProxyEntity"}, {90, "498"}, {91, "500"}, {95, "27"}, {70, "0"},
                             {93, "32"}, {310, "DEADBEEF"}, {330, "0"}, {94, "0"}};
   std::string text = dxf({{0, "ACAD_PROXY_ENTITY"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {92, "16"},
                           {310, "0123456789ABCDEF0123456789ABCDEF"}});
   for (const auto& [c, v] : proxy_data) text += dxf({{c, v}});
-  auto d = read_dxf_document(file_with(text, dxf({{0, "CLASS"}, {1, "ACME_THING"}, {2, "AcmeThing"}, {3, "acme"},
+  auto d = read_dxf_document(foreign_file(text, dxf({{0, "CLASS"}, {1, "ACME_THING"}, {2, "AcmeThing"}, {3, "acme"},
                                                   {90, "0"}, {280, "1"}, {281, "1"}})));
   ASSERT_TRUE(d);
   ASSERT_EQ(model(*d).size(), 1u);
   EXPECT_TRUE(model(*d)[0].kind.is<doc::Unknown>());
   const std::string out = saved(*d);
-  auto records = records_of(pairs_of(out), "ACAD_PROXY_ENTITY");
+  auto records = records_of(foreign_pairs_of(out), "ACAD_PROXY_ENTITY");
   ASSERT_EQ(records.size(), 1u) << "written as the proxy it was, not as another kind";
   EXPECT_EQ(from(records[0], {5, "2A"}).size() > 0, true);
-  const Pairs graphics = {{92, "16"}, {310, "0123456789ABCDEF0123456789ABCDEF"}};
-  const Pairs head = from(records[0], {92, "16"});
+  const ForeignPairs graphics = {{92, "16"}, {310, "0123456789ABCDEF0123456789ABCDEF"}};
+  const ForeignPairs head = from(records[0], {92, "16"});
   ASSERT_GE(head.size(), 2u);
-  EXPECT_EQ(Pairs(head.begin(), head.begin() + 2), graphics);
-  EXPECT_EQ(from(records[0], {100, "AcDbProxyEntity"}), proxy_data);
+  EXPECT_EQ(ForeignPairs(head.begin(), head.begin() + 2), graphics);
+  // The class number follows the class to its place in the written CLASSES section;
+  // every other pair is as read.
+  ForeignPairs written = from(records[0], {100, "AcDbProxyEntity"});
+  ASSERT_EQ(written.size(), proxy_data.size());
+  ASSERT_EQ(written[2].first, 91);
+  int number = std::stoi(written[2].second);
+  std::vector<std::string> classes;
+  const ForeignPairs all = foreign_pairs_of(out);
+  for (std::size_t i = 1; i < all.size(); ++i)
+    if (all[i].first == 1 && all[i - 1] == std::pair<int, std::string>{0, "CLASS"}) classes.push_back(all[i].second);
+  ASSERT_GE(number, 500);
+  ASSERT_LT(std::size_t(number - 500), classes.size());
+  EXPECT_EQ(classes[std::size_t(number - 500)], "ACME_THING");
+  written[2].second = "500";
+  EXPECT_EQ(written, proxy_data);
   expect_stable(out);
 }
 
@@ -171,7 +185,7 @@ std::string square_with_hole_region() {
 }
 
 TEST(ForeignRecords, RegionReadsItsOutlineFromTheTextFormAndIsWrittenAsItWas) {
-  const std::string file = file_with(square_with_hole_region());
+  const std::string file = foreign_file(square_with_hole_region());
   auto d = read_dxf_document(file);
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->warnings.empty()) << d->warnings.front();
@@ -190,11 +204,11 @@ TEST(ForeignRecords, RegionReadsItsOutlineFromTheTextFormAndIsWrittenAsItWas) {
   EXPECT_NEAR(ext.max.y, 10, 1e-9);
 
   const std::string out = saved(*d);
-  auto in_records = records_of(pairs_of(file), "REGION");
-  auto out_records = records_of(pairs_of(out), "REGION");
+  auto in_records = records_of(foreign_pairs_of(file), "REGION");
+  auto out_records = records_of(foreign_pairs_of(out), "REGION");
   ASSERT_EQ(out_records.size(), 1u);
   EXPECT_EQ(from(out_records[0], {100, "AcDbModelerGeometry"}), from(in_records[0], {100, "AcDbModelerGeometry"}));
-  EXPECT_TRUE(records_of(pairs_of(out), "LWPOLYLINE").empty());
+  EXPECT_TRUE(records_of(foreign_pairs_of(out), "LWPOLYLINE").empty());
   expect_stable(out);
 
   // Moved, the outline is no longer the modeler data's: the program's own region form.
@@ -202,7 +216,7 @@ TEST(ForeignRecords, RegionReadsItsOutlineFromTheTextFormAndIsWrittenAsItWas) {
   doc::Entity e = es[0];
   for (auto& v : e.kind.get_if<doc::Region>()->loops[0].vertices) v.p.x += 1;
   ASSERT_TRUE(moved.model.replace(std::move(e)));
-  EXPECT_TRUE(records_of(pairs_of(saved(moved)), "REGION").empty());
+  EXPECT_TRUE(records_of(foreign_pairs_of(saved(moved)), "REGION").empty());
 }
 
 TEST(ForeignRecords, RegionWhoseOutlineDoesNotReadIsNamedAndKept) {
@@ -221,7 +235,7 @@ TEST(ForeignRecords, RegionWhoseOutlineDoesNotReadIsNamedAndKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto d = read_dxf_document(file_with(c.record));
+    auto d = read_dxf_document(foreign_file(c.record));
     ASSERT_TRUE(d);
     ASSERT_EQ(d->warnings.size(), 1u);
     EXPECT_TRUE(d->warnings[0].starts_with(kUnreadRegionOutlinesWarning)) << d->warnings[0];
@@ -232,10 +246,10 @@ TEST(ForeignRecords, RegionWhoseOutlineDoesNotReadIsNamedAndKept) {
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->loops.empty());
     const std::string out = saved(*d);
-    auto records = records_of(pairs_of(out), "REGION");
+    auto records = records_of(foreign_pairs_of(out), "REGION");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(from(records[0], {100, "AcDbModelerGeometry"}),
-              from(records_of(pairs_of(file_with(c.record)), "REGION")[0], {100, "AcDbModelerGeometry"}));
+              from(records_of(foreign_pairs_of(foreign_file(c.record)), "REGION")[0], {100, "AcDbModelerGeometry"}));
     EXPECT_EQ(from(records[0], {5, "D69"}).empty(), false);
   }
 }
@@ -250,7 +264,7 @@ TEST(ForeignRecords, PolyfaceMeshKeepsEveryVertexAndFace) {
   const std::string text = dxf({{0, "POLYLINE"}, {5, "40"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "5"}, {72, "2"}}) +
                            vertex("0", "0") + vertex("4", "0") + vertex("4", "3") + vertex("0", "3") +
                            vertex("9", "9") + face("1", "2", "3") + face("1", "3", "-4") + dxf({{0, "SEQEND"}});
-  auto d = read_dxf_document(file_with(text));
+  auto d = read_dxf_document(foreign_file(text));
   ASSERT_TRUE(d);
   auto es = model(*d);
   ASSERT_EQ(es.size(), 1u) << "one mesh, not a 3D face per face";
@@ -268,10 +282,10 @@ TEST(ForeignRecords, PolyfaceMeshKeepsEveryVertexAndFace) {
   ASSERT_TRUE(back);
   ASSERT_EQ(model(*back).size(), 1u);
   EXPECT_EQ(model(*back)[0].kind, es[0].kind);
-  auto records = records_of(pairs_of(out), "POLYLINE");
+  auto records = records_of(foreign_pairs_of(out), "POLYLINE");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_FALSE(from(records[0], {100, "AcDbPolyFaceMesh"}).empty());
-  EXPECT_EQ(records_of(pairs_of(out), "VERTEX").size(), 7u);
+  EXPECT_EQ(records_of(foreign_pairs_of(out), "VERTEX").size(), 7u);
   expect_stable(out);
 }
 
@@ -282,7 +296,7 @@ TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
                                 {100, "AcDbRadialDimensionLarge"}, {13, "46.5"}, {23, "54.25"}, {33, "0"},
                                 {14, "47.9"}, {24, "53.3"}, {34, "0"}, {15, "49.2"}, {25, "52.5"}, {35, "0"},
                                 {40, "0"}});
-  auto d = read_dxf_document(file_with(text));
+  auto d = read_dxf_document(foreign_file(text));
   ASSERT_TRUE(d);
   auto es = model(*d);
   ASSERT_EQ(es.size(), 1u);
@@ -297,10 +311,10 @@ TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
   EXPECT_TRUE(dim->user_text_pos);
 
   const std::string out = saved(*d);
-  auto records = records_of(pairs_of(out), "LARGE_RADIAL_DIMENSION");
+  auto records = records_of(foreign_pairs_of(out), "LARGE_RADIAL_DIMENSION");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_FALSE(from(records[0], {70, "169"}).empty());
-  const Pairs own = from(records[0], {100, "AcDbRadialDimensionLarge"});
+  const ForeignPairs own = from(records[0], {100, "AcDbRadialDimensionLarge"});
   ASSERT_GE(own.size(), 10u);
   EXPECT_EQ(own[1], (std::pair<int, std::string>{13, "46.5"}));
   EXPECT_EQ(own[4], (std::pair<int, std::string>{14, "47.9"}));
@@ -315,7 +329,7 @@ TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
 
   // A version without the record keeps the jog in the program's data.
   const std::string old = saved(*d, dxf::DrawingVersion::R2000);
-  EXPECT_TRUE(records_of(pairs_of(old), "LARGE_RADIAL_DIMENSION").empty());
+  EXPECT_TRUE(records_of(foreign_pairs_of(old), "LARGE_RADIAL_DIMENSION").empty());
   auto old_back = read_dxf_document(old);
   ASSERT_TRUE(old_back);
   const auto* old_dim = model(*old_back)[0].kind.get_if<doc::Dimension>();

@@ -37,10 +37,14 @@ std::optional<std::uint64_t> handle_value(std::string_view text) {
 }
 
 // An extension dictionary is written with the entity that owns it when the entity is
-// kept raw, or is a block reference (whose dynamic-block data hangs there).
+// kept raw (also a region still as its modeler record), or is a block reference (whose
+// dynamic-block data hangs there).
 bool owned_by_written_entity(const doc::Drawing& d, std::uint64_t owner) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, doc::Handle{owner});
-  return e && *e && ((*e)->kind.get_if<doc::Unknown>() != nullptr || (*e)->kind.get_if<doc::Insert>() != nullptr);
+  if (!e || !*e) return false;
+  const doc::EntityKind& k = (*e)->kind;
+  const auto* region = k.get_if<doc::Region>();
+  return k.is<doc::Unknown>() || k.is<doc::Insert>() || (region && doc::region_keeps_modeler_record(*region));
 }
 
 template <class F>
@@ -51,22 +55,6 @@ void for_each_kept(const doc::DrawingObjects& k, F&& f) {
 
 bool is_proxy(std::string_view type) {
   return base::ascii_iequal(type, "ACAD_PROXY_OBJECT") || base::ascii_iequal(type, "ACAD_PROXY_ENTITY");
-}
-
-// The position of a proxy's class-id pair (the first 91 outside reference groups and
-// before extended data), or none.
-std::optional<std::size_t> proxy_class_pair(const std::vector<doc::RawTag>& tags) {
-  bool in_group = false;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    const doc::RawTag& t = tags[i];
-    if (t.code >= 1000) break;
-    if (t.code == 102) {
-      in_group = base::trim_ascii(t.value).starts_with("{");
-      continue;
-    }
-    if (!in_group && t.code == 91) return i;
-  }
-  return std::nullopt;
 }
 
 std::string class_name_of(const doc::StoredObject& c) {
@@ -221,35 +209,12 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     if (doc::entity_by_handle(d, doc::Handle{*h})) return std::string(base::trim_ascii(text));
     return std::nullopt;
   };
-  // Class numbers of the output: its CLASS records in order, counted from 500.
-  std::unordered_map<std::string, std::int64_t> class_numbers;
-  bool any_proxy = false;
-  for (const KeptObjectPlan& p : ctx.kept_objects) any_proxy = any_proxy || is_proxy(p.record->type);
-  if (any_proxy) {
-    const std::vector<dxf::DxfPair>& head = w.pieces.empty() ? w.pairs : w.pieces.front();
-    std::int64_t c = 0;
-    bool in_classes = false;
-    for (std::size_t i = 0; i < head.size(); ++i) {
-      const dxf::DxfPair& p = head[i];
-      if (p.code == 2 && i > 0 && head[i - 1].code == 0 && dxf::pair_value_to_string(p) == "CLASSES") in_classes = true;
-      if (!in_classes || p.code != 0) continue;
-      std::string t = dxf::pair_value_to_string(p);
-      if (t == "ENDSEC") break;
-      if (t != "CLASS") continue;
-      for (std::size_t j = i + 1; j < head.size() && head[j].code != 0 && head[j].code < 1000; ++j)
-        if (head[j].code == 1) {
-          class_numbers.emplace(base::ascii_to_upper(base::trim_ascii(dxf::pair_value_to_string(head[j]))), 500 + c);
-          ++c;
-          break;
-        }
-    }
-  }
   std::vector<doc::RawTag> renumbered;
   for (const KeptObjectPlan& p : ctx.kept_objects) {
     const std::vector<doc::RawTag>* source = &p.record->tags;
     if (is_proxy(p.record->type)) {
-      auto number = class_numbers.find(proxy_class_name(*d.objects, *p.record));
-      if (number == class_numbers.end()) continue;  // its class did not reach the output
+      auto number = ctx.output_class_numbers.find(proxy_class_name(*d.objects, *p.record));
+      if (number == ctx.output_class_numbers.end()) continue;  // its class did not reach the output
       renumbered = p.record->tags;
       renumbered[*proxy_class_pair(renumbered)].value = std::to_string(number->second);
       source = &renumbered;
@@ -318,6 +283,30 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       w.pairs.push_back(raw_tag_pair(t));
     }
     put_order_entry();
+  }
+}
+
+void note_output_classes(const DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+  if (d.objects)
+    for (const doc::StoredObject& c : d.objects->classes) ctx.read_class_names.push_back(class_name_of(c));
+  // The output's CLASS records in order, counted from 500.
+  std::int64_t c = 0;
+  bool in_classes = false;
+  const std::vector<dxf::DxfPair>& head = w.pieces.empty() ? w.pairs : w.pieces.front();
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const dxf::DxfPair& p = head[i];
+    if (p.code == 2 && i > 0 && head[i - 1].code == 0 && dxf::pair_value_to_string(p) == "CLASSES") in_classes = true;
+    if (!in_classes || p.code != 0) continue;
+    std::string t = dxf::pair_value_to_string(p);
+    if (t == "ENDSEC") break;
+    if (t != "CLASS") continue;
+    for (std::size_t j = i + 1; j < head.size() && head[j].code != 0 && head[j].code < 1000; ++j)
+      if (head[j].code == 1) {
+        ctx.output_class_numbers.emplace(base::ascii_to_upper(base::trim_ascii(dxf::pair_value_to_string(head[j]))),
+                                         500 + c);
+        ++c;
+        break;
+      }
   }
 }
 

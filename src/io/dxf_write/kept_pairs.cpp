@@ -117,4 +117,18 @@ void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::str
     if (t.code == 1001) out.emplace_back(base::trim_ascii(t.value));
 }
 
+std::optional<std::size_t> proxy_class_pair(std::span<const doc::RawTag> tags) {
+  bool in_group = false;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const doc::RawTag& t = tags[i];
+    if (t.code >= 1000) break;
+    if (t.code == 102) {
+      in_group = base::trim_ascii(t.value).starts_with("{");
+      continue;
+    }
+    if (!in_group && t.code == 91) return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace quodra::io

@@ -2,6 +2,7 @@
 // objects) turned back into typed pairs.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata);
 std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list);
 
 /// The application names (1001) of kept extended data, in order of appearance.
+/// The position of a proxy's class-number pair: its first group 91 outside brace groups
+/// and before extended data; none without one.
+std::optional<std::size_t> proxy_class_pair(std::span<const doc::RawTag> tags);
+
 void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out);
 
 }  // namespace quodra::io

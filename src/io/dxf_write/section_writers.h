@@ -22,6 +22,9 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
 /// The kept objects, references remapped (at the end of OBJECTS).
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// The kept CLASS records of classes the writer does not write itself.
+/// Notes the read file's class names and the class numbers of the CLASSES section just
+/// written, for renumbering proxies.
+void note_output_classes(const DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
 void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
                         const std::vector<std::string>& own_classes);
 

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "base/ascii.h"
+#include "doc/store_walks.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 
@@ -27,9 +28,20 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
       break;
     }
   write_entity_head(a, type, handle_text(e.handle.value), e.common, "", xdict);
+  // A proxy names its class by number, its place in the CLASSES section, which the
+  // output orders anew: the number follows the class.
+  std::optional<std::size_t> class_at;
+  std::int64_t class_number = 0;
+  if (base::ascii_iequal(type, "ACAD_PROXY_ENTITY"))
+    if (auto name = doc::proxy_class_name(a.ctx.read_class_names, tags))
+      if (auto it = a.ctx.output_class_numbers.find(*name); it != a.ctx.output_class_numbers.end()) {
+        class_at = proxy_class_pair(tags);
+        class_number = it->second;
+      }
   static const std::set<int> head_codes = {5, 105, 330, 8, 6, 62, 370, 48, 60, 420, 440, 390, 380, 67, 102, 360};
   bool in_head = true, in_brace = false;
-  for (const doc::RawTag& t : tags) {
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const doc::RawTag& t = tags[i];
     if (t.code == 0) break;
     if (in_head) {
       if (t.code == 102) {
@@ -43,7 +55,9 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
       else if (head_codes.contains(t.code)) continue;
     }
     if (t.code >= 1000) break;
-    a.w.pairs.push_back(raw_tag_pair(t));
+    if (class_at == i && base::trim_ascii(t.value) != std::to_string(class_number))
+      a.w.pairs.push_back(dxf::DxfPair::integer(t.code, class_number));
+    else a.w.pairs.push_back(raw_tag_pair(t));
   }
   // The reader keeps an entity's foreign extended data in its common properties too;
   // write it once, from there when present.

@@ -196,6 +196,11 @@ struct DxfWriteContext {
   bool has_mleader = false;
   bool has_wipeout = false;
   bool has_arc_dimension = false;
+
+  /// The class names of the file read, upper case, in its order (a proxy's class number
+  /// less 500 indexes them), and each class's number in the output's CLASSES section.
+  std::vector<std::string> read_class_names;
+  std::unordered_map<std::string, std::int64_t> output_class_numbers;
   bool has_jogged_radius = false;
 };
 

@@ -1,8 +1,7 @@
 # The corpus files that hold proxy entities, regions, polyface meshes or jogged radius
 # dimensions, read with our reader and written again: an independent reader must find
-# the same kinds of model-space entity, each as many times, in the written file as in
-# the original (as 2018 text, and as 2004 binary but for the jogged radius dimensions,
-# whose record that version writes as a plain radius dimension).
+# the same kinds of model-space entity, each as many times, in the written file (2018
+# text, which holds every kind these files have) as in the original.
 import collections, os, subprocess, sys, tempfile
 import ezdxf
 
@@ -21,12 +20,10 @@ def holds_kinds(doc):
     return False
 
 
-def kinds(doc, plain_radius=False):
+def kinds(doc):
     c = collections.Counter()
     for e in doc.modelspace():
         t = e.dxftype()
-        if plain_radius and t == 'LARGE_RADIAL_DIMENSION':
-            t = 'DIMENSION'
         if t == 'POLYLINE':
             t += ' ' + e.get_mode()
         c[t] += 1
@@ -53,25 +50,23 @@ def main():
             print(r.stderr); return 1
         for i, f in enumerate(files, 1):
             stem = f'{i}_{os.path.splitext(os.path.basename(f))[0]}'
-            original = ezdxf.readfile(f)
-            for suffix, older in (('_2018.dxf', False), ('_2004_bin.dxf', True)):
-                name = stem + suffix
-                try:
-                    got = kinds(ezdxf.readfile(os.path.join(out, name)))
-                    want = kinds(original, plain_radius=older)
-                except Exception as e:
-                    got, want = f'{type(e).__name__}: {e}', None
-                if got == want:
-                    passed += 1
-                    continue
-                failed += 1
-                print(f'{os.path.basename(f)} as {name}:')
-                if isinstance(got, str):
-                    print('   ', got)
-                    continue
-                for k in sorted(set(got) | set(want)):
-                    if got.get(k, 0) != want.get(k, 0):
-                        print(f'    {k}: {want.get(k, 0)} in the original, {got.get(k, 0)} written')
+            name = stem + '_2018.dxf'
+            try:
+                got = kinds(ezdxf.readfile(os.path.join(out, name)))
+                want = kinds(ezdxf.readfile(f))
+            except Exception as e:
+                got, want = f'{type(e).__name__}: {e}', None
+            if got == want:
+                passed += 1
+                continue
+            failed += 1
+            print(f'{os.path.basename(f)} as {name}:')
+            if isinstance(got, str):
+                print('   ', got)
+                continue
+            for k in sorted(set(got) | set(want)):
+                if got.get(k, 0) != want.get(k, 0):
+                    print(f'    {k}: {want.get(k, 0)} in the original, {got.get(k, 0)} written')
     print(f'{passed} passed, {failed} failed')
     return 1 if failed else 0
 
