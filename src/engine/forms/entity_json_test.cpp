@@ -207,6 +207,29 @@ TEST(EntityJson, EveryKindRoundTripsThroughBothWriters) {
   }
 }
 
+// The parts only some records of a kind have: a polyface mesh's faces, and a region's
+// kept modeler record with the outline it gave.
+TEST(EntityJson, PolyfaceMeshAndKeptModelerRecordRoundTrip) {
+  using namespace quodra::doc;
+  Polyline3d mesh{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 5}}, false, true, {{1, 2, -3, 0}, {0, 0, 0, 0}}};
+  Region region;
+  region.loops = {HatchLoop{{{{0, 0}, 1, 0, 0}, {{2, 0}, 1, 0, 0}}, true, {}}};
+  region.modeler = {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "koo km n o"}};
+  region.modeler_loops = region.loops;
+  for (const EntityKind& k : {EntityKind(mesh), EntityKind(region)}) {
+    const std::string text = entity_kind_json_text(k);
+    auto back = entity_kind_from_json_text(text);
+    ASSERT_TRUE(back.has_value()) << back.error() << "\n" << text;
+    EXPECT_EQ(*back, k) << text;
+    auto value = entity_kind_to_json_value(k);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(base::json_text(nlohmann::json::parse(text)), base::json_text(value->get())) << text;
+  }
+  auto bad = entity_kind_from_json_text(
+      R"({"type":"polyline3d","points":[],"closed":false,"polyface":true,"faces":[[1,2,3]]})");
+  EXPECT_FALSE(bad.has_value()) << "a face holds four vertex numbers";
+}
+
 TEST(EntityJson, TextKeysInFieldOrderValueKeysInByteOrder) {
   using namespace quodra::doc;
   Text t;

@@ -128,6 +128,22 @@ doc::PolyVertex poly_vertex(const json& v) {
   return {p2(at(o, "p")), rf(o, "bulge"), rf(o, "start_width"), rf(o, "end_width")};
 }
 
+std::int32_t json_i32(const json& v) {
+  if (!v.is_number_integer()) fail(forms::invalid_type(v, "i32"));
+  auto c = v.get<std::int64_t>();
+  if (c < INT32_MIN || c > INT32_MAX) fail(forms::invalid_value(v, "i32"));
+  return static_cast<std::int32_t>(c);
+}
+doc::RawTag json_raw_tag(const json& v) {
+  const json& o = object(v, "struct RawTag");
+  return doc::RawTag{json_i32(at(o, "code")), sf(o, "value")};
+}
+doc::MeshFace json_mesh_face(const json& v) {
+  const json& a = array(v);
+  if (a.size() != 4) fail(forms::invalid_value(v, "four vertex numbers"));
+  return {json_i32(a[0]), json_i32(a[1]), json_i32(a[2]), json_i32(a[3])};
+}
+
 doc::HatchLoop hatch_loop(const json& v) {
   const json& o = object(v, "struct HatchLoop");
   doc::HatchLoop l;
@@ -347,7 +363,14 @@ doc::EntityKind read_kind(const json& v) {
   if (t == "lwPolyline")
     return doc::LwPolyline{list(at(o, "vertices"), poly_vertex), bf(o, "closed"), rf(o, "const_width"), rf(o, "elevation"),
                            bf(o, "plinegen")};
-  if (t == "polyline3d") return doc::Polyline3d{list(at(o, "points"), p3), bf(o, "closed")};
+  if (t == "polyline3d") {
+    doc::Polyline3d p{list(at(o, "points"), p3), bf(o, "closed")};
+    if (find(o, "polyface") && bf(o, "polyface")) {
+      p.polyface = true;
+      p.faces = list(at(o, "faces"), json_mesh_face);
+    }
+    return p;
+  }
   if (t == "spline") {
     doc::Spline s;
     s.degree = u64(at(o, "degree"));
@@ -473,7 +496,14 @@ doc::EntityKind read_kind(const json& v) {
     tr.corners = corners;
     return tr;
   }
-  if (t == "region") return doc::Region{list(at(o, "loops"), hatch_loop)};
+  if (t == "region") {
+    doc::Region r{list(at(o, "loops"), hatch_loop)};
+    if (const json* m = find(o, "modeler")) {
+      r.modeler = list(*m, json_raw_tag);
+      r.modeler_loops = list(at(o, "modelerLoops"), hatch_loop);
+    }
+    return r;
+  }
   if (t == "viewport") {
     doc::Viewport vp;
     vp.center = p3(at(o, "center"));
@@ -565,14 +595,7 @@ doc::EntityKind read_kind(const json& v) {
   if (t == "unknown") {
     doc::Unknown u;
     u.dxf_type = sf(o, "dxf_type");
-    for (const auto& tg : array(at(o, "tags"))) {
-      const json& to = object(tg, "struct RawTag");
-      const json& code = at(to, "code");
-      if (!code.is_number_integer()) fail(forms::invalid_type(code, "i32"));
-      auto c = code.get<std::int64_t>();
-      if (c < INT32_MIN || c > INT32_MAX) fail(forms::invalid_value(code, "i32"));
-      u.tags.push_back(doc::RawTag{static_cast<std::int32_t>(c), sf(to, "value")});
-    }
+    u.tags = list(at(o, "tags"), json_raw_tag);
     return u;
   }
   fail(forms::unknown_variant(

@@ -69,6 +69,16 @@ template <class E>
 void fields(E& e, const doc::Polyline3d& v) {
   kpoints3(e, "points", v.points);
   kbool(e, "closed", v.closed);
+  if (!v.polyface) return;
+  kbool(e, "polyface", true);
+  e.key("faces");
+  e.begin_array();
+  for (const doc::MeshFace& f : v.faces) {
+    e.begin_array();
+    for (std::int32_t i : f) e.i64(i);
+    e.end_array();
+  }
+  e.end_array();
 }
 
 inline std::string_view knot_spacing_name(geom::KnotSpacing k) {
@@ -213,6 +223,9 @@ void fields(E& e, const doc::Hatch& v) {
 template <class E>
 void fields(E& e, const doc::Region& v) {
   kloops(e, "loops", v.loops);
+  if (v.modeler.empty()) return;
+  kraw_tags(e, "modeler", v.modeler);
+  kloops(e, "modelerLoops", v.modeler_loops);
 }
 
 template <class E>

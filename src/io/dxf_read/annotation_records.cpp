@@ -139,10 +139,12 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
       if (auto p16 = xdata_point(arc, 1011)) d.p16 = *p16;
     }
   }
-  // A jogged radius dimension's own record: 13 the shown centre and 14 the jog.
+  // A jogged radius dimension's own record: 13 the shown centre and 14 the jog, which a
+  // radius dimension holds in its jog mark alone.
   if (jogged_record) {
     d.kind.v = doc::DimKind::Radius{};
     d.marks.jogged = doc::JoggedRadius{d.p13, d.p14};
+    d.p13 = d.p14 = {};
   }
   if (std::optional<std::string> marks = xdata_text_after_key(pairs, "DIMMARKS"))
     (void)read_dimension_marks(*marks, d.marks);  // marks that do not read are left off
