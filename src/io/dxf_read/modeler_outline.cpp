@@ -59,18 +59,18 @@ std::optional<std::size_t> modeler_pointer(std::string_view s) {
   return std::size_t(v);
 }
 
-std::optional<ModelerData> parse_modeler_text(std::span<const std::string> lines) {
-  if (lines.size() < 4) return std::nullopt;
+// Fills `data` in place: its records view its text.
+bool parse_modeler_text(std::span<const std::string> lines, ModelerData& data) {
+  if (lines.size() < 4) return false;
   std::string_view first = lines[0];
   while (!first.empty() && first.front() == ' ') first.remove_prefix(1);
-  if (first.empty()) return std::nullopt;
+  if (first.empty()) return false;
   const bool turned = !modeler_digit(first.front());
   const std::string version_line = modeler_line(first, turned);
   int version = 0;
   auto [vp, vec] = std::from_chars(version_line.data(), version_line.data() + version_line.size(), version);
   (void)vp;
-  if (vec != std::errc() || version < 100) return std::nullopt;
-  ModelerData data;
+  if (vec != std::errc() || version < 100) return false;
   for (std::size_t i = 3; i < lines.size(); ++i) {
     data.text += modeler_line(lines[i], turned);
     data.text += ' ';
@@ -90,21 +90,21 @@ std::optional<ModelerData> parse_modeler_text(std::span<const std::string> lines
     if (tok.size() > 1 && tok[0] == '@') {
       std::size_t n = 0;
       auto [np, nec] = std::from_chars(tok.data() + 1, tok.data() + tok.size(), n);
-      if (nec != std::errc() || np != tok.data() + tok.size() || rest.size() < n + 1) return std::nullopt;
+      if (nec != std::errc() || np != tok.data() + tok.size() || rest.size() < n + 1) return false;
       tok = rest.substr(1, n);
       rest.remove_prefix(n + 1);
     }
     if (!open) {
       cur = {tok, {}};
       open = true;
-      if (tok == "#") return std::nullopt;
+      if (tok == "#") return false;
     } else if (tok == "#") {
-      if (data.records.size() >= kModelerRecordCap) return std::nullopt;
+      if (data.records.size() >= kModelerRecordCap) return false;
       // From version 7 on a record's attribute is followed by an identifier and, but in
       // a placement, a further pointer; without them the fields are those of before.
       if (version >= 700) {
         const std::size_t extra = cur.type == "transform" ? 1 : 2;
-        if (cur.fields.size() < 1 + extra) return std::nullopt;
+        if (cur.fields.size() < 1 + extra) return false;
         cur.fields.erase(cur.fields.begin() + 1, cur.fields.begin() + 1 + std::ptrdiff_t(extra));
       }
       data.records.push_back(std::move(cur));
@@ -113,8 +113,7 @@ std::optional<ModelerData> parse_modeler_text(std::span<const std::string> lines
       cur.fields.push_back(tok);
     }
   }
-  if (open || data.records.empty()) return std::nullopt;
-  return data;
+  return !open && !data.records.empty();
 }
 
 class OutlineWalk {
@@ -128,7 +127,7 @@ class OutlineWalk {
       if (body.type != "body") continue;
       found_body = true;
       if (body.fields.size() < 4) return std::nullopt;
-      if (auto tr = modeler_pointer(body.fields[3]); tr && !placement(*tr)) return std::nullopt;
+      if (!placement(body.fields[3])) return std::nullopt;
       for (auto lump = ptr(body.fields[1], "lump"); lump; lump = next(*lump, "lump"))
         for (auto shell = ptr(at(*lump, 2), "shell"); shell; shell = next(*shell, "shell"))
           for (auto face = ptr(at(*shell, 3), "face"); face; face = next(*face, "face"))
@@ -180,8 +179,16 @@ class OutlineWalk {
     }
     return true;
   }
-  bool placement(std::size_t rec) {
-    if (d_.records[rec].type != "transform") return false;
+  // A body's placement, the identity when it has none.
+  bool placement(std::string_view field) {
+    d_.m[0][0] = d_.m[1][1] = d_.m[2][2] = 1;
+    d_.m[0][1] = d_.m[0][2] = d_.m[1][0] = d_.m[1][2] = d_.m[2][0] = d_.m[2][1] = 0;
+    d_.t[0] = d_.t[1] = d_.t[2] = 0;
+    d_.scale = 1;
+    auto p = modeler_pointer(field);
+    if (!p) return true;
+    const std::size_t rec = *p;
+    if (rec >= d_.records.size() || d_.records[rec].type != "transform") return false;
     double v[13];
     if (!reals(rec, 1, 13, v)) return false;
     for (int r = 0; r < 3; ++r)
@@ -309,9 +316,9 @@ class OutlineWalk {
 }  // namespace
 
 std::optional<std::vector<doc::HatchLoop>> region_outline_from_modeler_text(std::span<const std::string> lines) {
-  auto data = parse_modeler_text(lines);
-  if (!data) return std::nullopt;
-  return OutlineWalk(*data).run();
+  ModelerData data;
+  if (!parse_modeler_text(lines, data)) return std::nullopt;
+  return OutlineWalk(data).run();
 }
 
 }  // namespace quodra::io

@@ -232,6 +232,9 @@ TEST(ForeignRecords, RegionWhoseOutlineDoesNotReadIsNamedAndKept) {
                                                  {100, "AcDbModelerGeometry"}, {70, "1"}, {1, turned("400 1 1 0")},
                                                  {1, turned("x")}, {1, turned("1 1e-06 1e-10")},
                                                  {1, turned("body $-1 $-1 $-1 $-1 #")}})},
+      {"pointer out of range", dxf({{0, "REGION"}, {5, "D69"}, {100, "AcDbEntity"}, {8, "0"},
+                                    {100, "AcDbModelerGeometry"}, {70, "1"}, {1, turned("400 1 1 0")}, {1, turned("x")},
+                                    {1, turned("1 1e-06 1e-10")}, {1, turned("body $-1 $7 $-1 $99 #")}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
