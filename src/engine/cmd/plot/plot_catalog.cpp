@@ -29,6 +29,10 @@ HandlerResult share_not_available(Session&, const Json&) {
       "the file"));
 }
 
+HandlerResult orbit_not_available(Session&, const Json&) {
+  return std::unexpected(CommandError::message("3DORBIT is not available yet: Quodra draws in 2D (plan view) only"));
+}
+
 // -PLOT by call is PLOT.
 HandlerResult plot_typed_entry(Session& session, const Json& args) { return run_command_handler(session, "plot", args); }
 
@@ -142,6 +146,13 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .argument_text = "not available yet",
                   .precondition = require_document,
                   .handler = share_not_available},
+      // Supplied for completeness; the catalog withholds it.
+      CommandSpec{.id = "3dorbit",
+                  .title = "Orbit",
+                  .aliases = {"3do", "orbit"},
+                  .argument_text = "not available yet",
+                  .precondition = require_document,
+                  .handler = orbit_not_available},
   };
 }
 

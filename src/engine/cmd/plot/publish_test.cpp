@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/cmd/plot/plot_family.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/temp_dir_for_tests.h"
@@ -178,6 +179,34 @@ TEST_F(Publish, PreviewOfASheet) {
   auto shared = call("share", Json::object());
   ASSERT_FALSE(shared);
   EXPECT_EQ(shared.error().text().substr(0, 27), "SHARE is not available yet:");
+}
+
+// The entries that are listed but not carried out answer with their own message and
+// change nothing; the orbit entry is supplied but the catalog withholds it.
+TEST_F(Publish, CommandsNotAvailableYetSayWhy) {
+  const std::uint64_t seed = drawing().handle_seed;
+  auto attach = call("attach", {{"path", "x.png"}});
+  ASSERT_FALSE(attach);
+  EXPECT_EQ(attach.error().text(),
+            "ATTACH is not available yet: raster images and PDF/DWF/DGN underlays can't be shown yet");
+  std::vector<CommandSpec> specs = plotter_command_specs();
+  auto orbit = std::find_if(specs.begin(), specs.end(), [](const CommandSpec& e) { return e.id == "3dorbit"; });
+  ASSERT_NE(orbit, specs.end());
+  EXPECT_EQ(orbit->title, "Orbit");
+  EXPECT_EQ(orbit->aliases, (std::vector<std::string_view>{"3do", "orbit"}));
+  EXPECT_EQ(orbit->precondition, &require_document);
+  EXPECT_FALSE(orbit->edits_drawing);
+  HandlerResult r = orbit->handler(s, Json{{"any", 1}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "3DORBIT is not available yet: Quodra draws in 2D (plan view) only");
+  for (const char* name : {"3dorbit", "3DORBIT", "orbit", "3do"}) {
+    EXPECT_EQ(find_command(*s.catalog, resolve_command_alias(*s.catalog, name)), nullptr) << name;
+  }
+  EXPECT_EQ(drawing().handle_seed, seed);
+  EXPECT_EQ(undo_steps(), 0u);
+  Session none = new_session();
+  EXPECT_EQ(run_command_handler(none, "attach", Json::object()).error().text(),
+            "command `attach` is not available right now: no drawing open");
 }
 
 }  // namespace
