@@ -2,11 +2,14 @@
 // its keyword options.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "doc/handle.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -15,6 +18,8 @@ namespace quodra::engine {
 struct Prompt {
   std::optional<geom::Vec2> base_point;    // rubber band origin; direct distances run from it
   std::optional<geom::Vec2> second_point;  // set by grip editing
+  /// The one grip being stretched: its object's handle and the grip's index.
+  std::optional<std::pair<doc::Handle, std::size_t>> grip;
   std::string text;
   std::vector<std::string> keywords;
   std::optional<std::string> default_keyword;  // taken on Enter

@@ -1,4 +1,6 @@
 // The structured grip commands and the hot-grip command, driven through a session.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -6,6 +8,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/grips/grip_dimensions.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -168,6 +171,76 @@ TEST_F(GripFixture, HotGripPickStretchAndOneUndoStep) {
   ASSERT_TRUE(submit_typed_line(s, "grip"));
   ASSERT_TRUE(submit_input(s, CommandInput::enter()));
   EXPECT_FALSE(s.running);
+}
+
+// The dimensions offered while one grip is stretched, as DYNDIVIS and DYNDIGRIP pick them.
+TEST_F(GripFixture, StretchedGripOffersItsDynamicDimensions) {
+  using D = DynamicDimension;
+  const Handle l = line(0, 0, 3, 4);
+  const Handle point_line = line(2, 2, 2, 2);
+  const Handle c = add(doc::Circle{{1, 1, 0}, 2});
+  doc::LwPolyline open;
+  open.vertices = {{{0, 0}, 0.5}, {{4, 0}}, {{4, 3}}};
+  const Handle pl = add(open);
+  doc::LwPolyline closed = open;
+  closed.vertices[0].bulge = 0;
+  closed.closed = true;
+  const Handle cl = add(closed);
+  const double a = std::atan2(4, 3);
+  struct Case {
+    Handle h;
+    std::size_t grip;
+    std::uint8_t divis;
+    std::uint32_t digrip;
+    std::vector<D> want;
+  };
+  const std::vector<Case> cases = {
+      {l, 2, 2, 31, {{{0, 0}, 5, 0}, {{0, 0}, 5, 1}, {{0, 0}, a, 2}, {{0, 0}, a, 3}}},
+      {l, 2, 0, 31, {{{0, 0}, 5, 0}}},
+      {l, 2, 1, 31, {{{0, 0}, 5, 0}, {{0, 0}, 5, 1}}},
+      {l, 0, 2, 4 | 8, {{{3, 4}, a + geom::kPi, 2}, {{3, 4}, a + geom::kPi, 3}}},
+      {l, 1, 2, 31, {}},           // the midpoint moves the whole line
+      {point_line, 2, 2, 31, {}},  // the other end lies on the grip
+      {c, 0, 2, 31, {}},
+      {c, 2, 1, 31, {{{1, 1}, 2, 4}, {{1, 1}, 2, 1}}},
+      {c, 2, 2, 16, {{{1, 1}, 2, 4}}},
+      // An open polyline's first vertex has only its next vertex, and the arc from it
+      // leaves its second vertex only the straight way on.
+      {pl, 0, 2, 3, {}},
+      {pl, 2, 2, 3, {{{4, 3}, 3, 0}, {{4, 3}, 3, 1}}},
+      {pl, 3, 2, 31, {}},  // a segment grip
+      // A closed polyline's first vertex also measures from its last.
+      {cl, 0, 2, 1, {{{4, 3}, 5, 0}, {{4, 0}, 4, 0}}},
+  };
+  for (const Case& k : cases) {
+    s.settings.dyndivis = k.divis;
+    s.settings.dyndigrip = k.digrip;
+    ASSERT_TRUE(start_hot_grip_editing(s, {{k.h, k.grip}}));
+    const std::vector<D> got = grip_dynamic_dimensions(s);
+    ASSERT_EQ(got.size(), k.want.size()) << k.h.value << " grip " << k.grip;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].kind, k.want[i].kind) << k.h.value << " " << i;
+      EXPECT_NEAR(got[i].value, k.want[i].value, 1e-12) << k.h.value << " " << i;
+      EXPECT_NEAR(geom::length(got[i].anchor - k.want[i].anchor), 0, 1e-12) << k.h.value << " " << i;
+    }
+    cancel_command(s);
+  }
+
+  // None without dynamic input, in another mode, with two hot grips or without a command.
+  s.settings.dyndivis = 2;
+  s.settings.dyndigrip = 31;
+  ASSERT_TRUE(start_hot_grip_editing(s, {{l, 2}}));
+  ASSERT_EQ(grip_dynamic_dimensions(s).size(), 4u);
+  s.settings.dynmode = false;
+  EXPECT_TRUE(grip_dynamic_dimensions(s).empty());
+  s.settings.dynmode = true;
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // ** MOVE **
+  EXPECT_TRUE(grip_dynamic_dimensions(s).empty());
+  cancel_command(s);
+  ASSERT_TRUE(start_hot_grip_editing(s, {{l, 2}, {c, 2}}));
+  EXPECT_TRUE(grip_dynamic_dimensions(s).empty());
+  cancel_command(s);
+  EXPECT_TRUE(grip_dynamic_dimensions(s).empty());
 }
 
 TEST_F(GripFixture, HotGripModeCycleCopiesAndUndo) {

@@ -167,6 +167,7 @@ Prompt HotGripCommand::prompt(Session& session) {
       kw.emplace_back("eXit");
       p = prompt_with_keywords(std::move(p), kw);
       p.base_point = base_point_;
+      if (mode_ == GripMode::Stretch && hot_grips_.size() == 1) p.grip = hot_grips_[0];
       break;
     }
     case GripStep::BasePoint:
