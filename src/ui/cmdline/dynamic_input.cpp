@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "doc/drawing.h"
+#include "engine/grips/grip_dimensions.h"
 #include "engine/session/operations.h"
 #include "engine/units/unit_parse.h"
 #include "fmt/format.h"
@@ -73,6 +74,14 @@ geom::Vec2 point_from_fields(const std::vector<DynamicField>& fields,
   return geom::nearest_intersection_point(guides, cursor);
 }
 
+std::vector<DynamicField> grip_input_fields(engine::Session& session) {
+  std::vector<DynamicField> fields;
+  // A dimension's value now is the reference its change fields count from.
+  for (const engine::DynamicDimension& d : engine::grip_dynamic_dimensions(session))
+    fields.push_back({d.anchor, d.value, d.kind});
+  return fields;
+}
+
 bool dynamic_input_active(engine::Session& session) {
   if (!session.settings.dynmode || !session.point_modifiers.empty()) return false;
   std::optional<engine::Prompt> p = engine::active_prompt(session);
@@ -88,7 +97,8 @@ std::vector<DynamicField> dynamic_input_fields(engine::Session& session, Dynamic
     state.point_context = point_context;
   }
   if (!point_context) return {};
-  std::vector<DynamicField> fields = point_input_fields(*p);
+  std::vector<DynamicField> fields = grip_input_fields(session);
+  if (fields.empty()) fields = point_input_fields(*p);
   if (state.current >= fields.size()) state.current = 0;
   return fields;
 }

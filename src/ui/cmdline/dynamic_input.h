@@ -51,11 +51,16 @@ std::optional<double> field_value(const DynamicField& field, const engine::Angle
 geom::Vec2 point_from_fields(const std::vector<DynamicField>& fields,
                              const std::vector<std::pair<std::size_t, double>>& pairs, geom::Vec2 cursor);
 
+/// The fields of the grip being stretched: its dynamic dimensions, each with its value
+/// now as the reference; none when no grip is being stretched or it has none.
+std::vector<DynamicField> grip_input_fields(engine::Session& session);
+
 /// Whether dynamic input applies now: dynmode on, no point modifier pending, and a
 /// prompt that takes points.
 bool dynamic_input_active(engine::Session& session);
 
-/// The current fields; a different base point drops the locked values.
+/// The current fields: the stretched grip's, else the prompt's; a different base point
+/// drops the locked values.
 std::vector<DynamicField> dynamic_input_fields(engine::Session& session, DynamicInputState& state);
 
 /// Tab: locks the current field's typed value when it reads, and moves to the next

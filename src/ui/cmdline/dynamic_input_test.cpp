@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/cmd/grip/hot_grip_command.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
@@ -132,6 +134,46 @@ TEST_F(DynamicInputTest, TabWithUnreadableTextMovesOnAndWraps) {
   // An empty Enter with nothing locked ends the command.
   press("enter");
   EXPECT_FALSE(app->session.running);
+}
+
+// Stretching a line's end grip: the typed value goes to the dimension in focus.
+TEST(GripDynamicInput, TypedValueAppliesToTheFocusedDimension) {
+  struct Case {
+    std::vector<std::string_view> keys;  // typed texts, and "tab"
+    geom::Vec2 end;
+  };
+  const Case cases[] = {
+      {{"15"}, {9, 12}},                            // resulting length, towards the cursor
+      {{"tab", "2"}, {4.2, 5.6}},                   // length change: 5 + 2
+      {{"5", "tab", "tab", "tab", "90"}, {-4, 3}},  // length 5, the angle turned by 90 degrees
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+    engine::Session& s = app->session;
+    engine::new_drawing_document(s, true);
+    s.settings.dyndivis = 2;
+    s.settings.dyndigrip = 31;
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    const doc::Handle l = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {3, 4, 0}});
+    ASSERT_TRUE(engine::start_hot_grip_editing(s, {{l, 2}}));
+    CommandLineState& cl = command_line_state(*app);
+    cl.cursor_world = std::pair{6.0, 8.0};
+    ASSERT_EQ(dynamic_input_fields(s, cl.dynamic_input).size(), 4u);
+    for (std::string_view k : c.keys) {
+      if (k == "tab") {
+        ASSERT_TRUE(command_line_press(*app, "tab"));
+      } else {
+        command_line_type(*app, k);
+      }
+    }
+    ASSERT_TRUE(command_line_press(*app, "enter"));
+    EXPECT_FALSE(s.running);
+    const auto* line = (*doc::entity_by_handle(*s.current_document()->drawing, l))->kind.get_if<doc::Line>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->b.x, c.end.x, kEps) << c.keys.size();
+    EXPECT_NEAR(line->b.y, c.end.y, kEps) << c.keys.size();
+    EXPECT_EQ(line->a, (doc::Vec3{0, 0, 0}));
+  }
 }
 
 }  // namespace
