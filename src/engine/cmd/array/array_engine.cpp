@@ -32,49 +32,6 @@ constexpr std::uint32_t kDepthCap = 17;
 // The array block and the source block add two levels to the objects' own nesting.
 constexpr std::uint32_t kNestingLimit = 16;
 
-bool full_circle(double fill_degrees) { return std::fabs(std::fabs(fill_degrees) - 360.0) * kDegree < 1e-9; }
-
-geom::Vec2 rotate(geom::Vec2 v, double a) {
-  const double c = std::cos(a), s = std::sin(a);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
-// Items per level of valid parameters.
-std::uint64_t items_per_level(const doc::ArrayParams& p) {
-  if (const auto* r = std::get_if<doc::RectArray>(&p.kind)) return std::uint64_t(r->cols) * r->rows;
-  const auto& q = std::get<doc::PolarArray>(p.kind);
-  return std::uint64_t(q.items) * q.rows;
-}
-
-// Calls f for each item of valid parameters on the first `levels` levels, in item order.
-template <class F>
-void for_each_array_item(const doc::ArrayParams& p, std::uint32_t levels, F&& f) {
-  levels = std::min(levels, p.levels);
-  if (const auto* r = std::get_if<doc::RectArray>(&p.kind)) {
-    for (std::uint32_t k = 0; k < levels; ++k)
-      for (std::uint32_t j = 0; j < r->rows; ++j)
-        for (std::uint32_t i = 0; i < r->cols; ++i)
-          f(ArrayItem{i, j, k, rotate({i * r->col_spacing, j * r->row_spacing}, r->axis_angle),
-                      j * r->row_elevation + k * p.level_spacing, 0.0});
-    return;
-  }
-  const auto& q = std::get<doc::PolarArray>(p.kind);
-  const geom::Vec2 t = q.center;
-  const std::uint64_t d = full_circle(q.fill) ? q.items : (q.items == 0 ? 0 : q.items - 1);
-  const double step = q.fill * kDegree / double(std::max<std::uint64_t>(d, 1));
-  const double r = std::hypot(t.x, t.y);
-  const geom::Vec2 u = r > 1e-9 ? geom::Vec2{-t.x / r, -t.y / r} : geom::Vec2{1, 0};
-  for (std::uint32_t k = 0; k < levels; ++k)
-    for (std::uint32_t j = 0; j < q.rows; ++j)
-      for (std::uint32_t i = 0; i < q.items; ++i) {
-        const double a = i * step;
-        const geom::Vec2 arm{-t.x + j * q.row_spacing * u.x, -t.y + j * q.row_spacing * u.y};
-        const geom::Vec2 turned = rotate(arm, a);
-        f(ArrayItem{i, j, k, {t.x + turned.x, t.y + turned.y}, j * q.row_elevation + k * p.level_spacing,
-                    q.rotate ? a : 0.0});
-      }
-}
-
 // The copy of plain arrays: the turn about the base point, then the move by the offset.
 geom::Affine2 plain_copy_transform(const ArrayItem& it, geom::Vec2 base) {
   geom::Affine2 t = geom::rotation_about_point(base, it.rotation);
@@ -189,8 +146,6 @@ std::expected<std::uint64_t, CommandError> plain_copies(Session& session, const 
 
 }  // namespace
 
-std::uint64_t array_item_count(const doc::ArrayParams& p) { return saturating_mul(items_per_level(p), p.levels); }
-
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   std::uint64_t r = 0;
   return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
@@ -201,16 +156,6 @@ CommandError maxarray_error(std::uint64_t n, std::uint64_t limit) {
       "The array would create {} objects; the limit is {} (MAXARRAY). Use fewer items or select fewer objects.", n,
       limit));
 }
-
-std::vector<ArrayItem> array_item_offsets(const doc::ArrayParams& p) {
-  std::vector<ArrayItem> out;
-  if (!doc::array_params_valid(p)) return out;
-  out.reserve(std::size_t(array_item_count(p)));
-  for_each_array_item(p, p.levels, [&](const ArrayItem& it) { out.push_back(it); });
-  return out;
-}
-
-geom::Affine2 array_item_affine(const ArrayItem& item) { return plain_copy_transform(item, {0, 0}); }
 
 std::vector<geom::Affine2> array_item_transforms(const doc::ArrayParams& p, geom::Vec2 base) {
   std::vector<geom::Affine2> out;
@@ -276,7 +221,7 @@ geom::Vec2 box_middle(const geom::Extents& box) {
 
 std::expected<nlohmann::json, CommandError> create_array(Session& session, const std::vector<doc::Handle>& handles,
                                                          geom::Vec2 base, doc::ArrayParams params, bool associative) {
-  const std::uint64_t n = saturating_mul(items_per_level(params), params.levels);
+  const std::uint64_t n = array_item_count(params);
   const std::uint64_t total = saturating_mul(n == 0 ? 0 : n - 1, handles.size());
   if (!associative) {
     if (params.levels > 1) session_echo(session, "Levels need an associative array; the copies are made on one level.");
@@ -349,42 +294,6 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
   return nlohmann::json{{"handle", doc::handle_hex(*handle)}, {"created", total}, {"associative", true}};
 }
 
-bool sync_array_from_block(doc::ArrayParams& p, const doc::EntityStore& block_entities) {
-  if (!doc::array_params_valid(p) || block_entities.count() != array_item_count(p)) return false;
-  const std::vector<ArrayItem> items = array_item_offsets(p);
-  std::size_t k = 0;
-  std::optional<std::string> source;
-  bool ok = true;
-  block_entities.for_each([&](const doc::Entity& e) {
-    if (!ok || k >= items.size()) return;
-    const ArrayItem& it = items[k++];
-    const auto* ins = e.kind.get_if<doc::Insert>();
-    if (!ins) {
-      ok = false;
-      return;
-    }
-    doc::ReplacedItem* replaced = nullptr;
-    for (doc::ReplacedItem& r : p.replaced)
-      if (r.i == it.i && r.j == it.j && r.level == it.level) replaced = &r;
-    if (replaced) replaced->block = ins->block;
-    else if (!source) source = ins->block;
-    else ok = base::ascii_iequal(*source, ins->block);
-  });
-  if (!ok || k != items.size()) return false;
-  if (source) p.source = *source;
-  return true;
-}
-
-std::optional<doc::ArrayParams> associative_array_of(const doc::Drawing& d, const doc::Entity& e) {
-  const auto* ins = e.kind.get_if<doc::Insert>();
-  if (!ins) return std::nullopt;
-  doc::SharedBlock b = doc::block_by_name(d, ins->block);
-  if (!b || !b->array) return std::nullopt;
-  doc::ArrayParams p = *b->array;
-  if (!sync_array_from_block(p, b->entities)) return std::nullopt;
-  return p;
-}
-
 std::expected<ArrayReference, CommandError> array_by_handle(const doc::Drawing& d, doc::Handle handle) {
   const doc::SharedEntity* e = stored_entity_in_spaces(d, handle);
   if (!e || !*e) return std::unexpected(msg("No such object."));
@@ -431,7 +340,7 @@ std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle ha
   doc::SharedBlock source = doc::block_by_name(*slot->drawing, params.source);
   if (!source) return std::unexpected(msg("The array's source block is missing."));
   const std::uint64_t per_item = std::max<std::uint64_t>(source->entities.count(), 1);
-  const std::uint64_t count = saturating_mul(saturating_mul(items_per_level(params), params.levels), per_item);
+  const std::uint64_t count = saturating_mul(array_item_count(params), per_item);
   if (count > session.settings.maxarray) return std::unexpected(maxarray_error(count, session.settings.maxarray));
 
   DrawingPtr before = slot->drawing;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "doc/array_layout.h"
 #include "doc/array_params.h"
 #include "doc/block_definition.h"
 #include "doc/drawing.h"
@@ -24,29 +25,17 @@ namespace quodra::engine {
 
 struct Session;
 
-/// One item of an array: its numbers, its offset from the base point, its elevation and
-/// its rotation (radians).
-struct ArrayItem {
-  std::uint32_t i = 0, j = 0, level = 0;
-  geom::Vec2 offset;
-  double z = 0;
-  double rotation = 0;
-};
-
-/// The items level by level, row by row, column (or position) by column; none when the
-/// parameters are not valid. Item (0, 0, 0) is always at offset (0, 0).
-std::vector<ArrayItem> array_item_offsets(const doc::ArrayParams& p);
-
-/// The rotation by the item's rotation followed by the move by its offset, about the
-/// origin of the array block.
-geom::Affine2 array_item_affine(const ArrayItem& item);
+using ArrayItem = doc::ArrayItem;
+using doc::array_item_affine;
+using doc::array_item_count;
+using doc::array_item_offsets;
+using doc::associative_array_of;
+using doc::for_each_array_item;
+using doc::sync_array_from_block;
 
 /// The transforms of the level-0 items other than (0, 0) about a drawing point: what
 /// plain copies and previews use.
 std::vector<geom::Affine2> array_item_transforms(const doc::ArrayParams& p, geom::Vec2 base);
-
-/// Items of all levels of valid parameters.
-std::uint64_t array_item_count(const doc::ArrayParams& p);
 
 /// The product of the counts, saturating at the largest 64-bit value.
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
@@ -80,17 +69,6 @@ struct ArrayReference {
   doc::SharedBlock block;
   doc::ArrayParams params;
 };
-
-/// Whether the array block's entities still are the parameters' items: one block
-/// reference per item, in item order, each showing the item's replacement block or,
-/// for every other item, one and the same block (ASCII case ignored). The names are
-/// re-read from the block: each replacement takes its reference's block name, the
-/// source the name the first unreplaced reference shows.
-bool sync_array_from_block(doc::ArrayParams& p, const doc::EntityStore& block_entities);
-
-/// The parameters kept with the block an entity shows, re-read from that block; none
-/// for other entities, for blocks without them and for blocks that no longer match.
-std::optional<doc::ArrayParams> associative_array_of(const doc::Drawing& d, const doc::Entity& e);
 
 std::expected<ArrayReference, CommandError> array_by_handle(const doc::Drawing& d, doc::Handle handle);
 
