@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/array_layout.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity_curves.h"
@@ -184,6 +185,36 @@ DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension
   return out;
 }
 
+std::optional<std::vector<doc::Entity>> explode_associative_array(const doc::Drawing& drawing,
+                                                                  const doc::Entity& entity) {
+  const auto* ins = entity.kind.get_if<doc::Insert>();
+  if (!ins) return std::nullopt;
+  const std::optional<doc::ArrayParams> params = doc::associative_array_of(drawing, entity);
+  const doc::SharedBlock array = params ? doc::block_by_name(drawing, ins->block) : nullptr;
+  if (!array) return std::nullopt;
+  const doc::SharedBlock source = doc::block_by_name(drawing, params->source);
+  const geom::Affine2 t = doc::insert_transform(*ins, array->base_point.xy());
+  std::vector<doc::Entity> out;
+  array->entities.for_each([&](const doc::Entity& e) {
+    doc::Entity c{doc::Handle{0}, e.common, e.kind};
+    doc::transform_entity(c.kind, t);
+    const auto* item = c.kind.get_if<doc::Insert>();
+    // An item showing the source block gives the source's objects; a replaced item
+    // stays a reference to its own block.
+    if (!item || !source || !base::ascii_iequal(item->block, params->source)) {
+      out.push_back(std::move(c));
+      return;
+    }
+    const geom::Affine2 at = doc::insert_transform(*item, source->base_point.xy());
+    source->entities.for_each([&](const doc::Entity& x) {
+      doc::Entity y{doc::Handle{0}, x.common, x.kind};
+      doc::transform_entity(y.kind, at);
+      out.push_back(std::move(y));
+    });
+  });
+  return out;
+}
+
 std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawing, const doc::Entity& source) {
   std::vector<doc::Entity> out;
   // An annotative entity explodes as it shows at the current scale, as a plain entity.
@@ -221,6 +252,7 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
       ++i;
     }
   } else if (const auto* ins = k.get_if<doc::Insert>()) {
+    if (std::optional<std::vector<doc::Entity>> items = explode_associative_array(drawing, entity)) return items;
     auto blk = doc::block_by_name(drawing, ins->block);
     if (!blk) return std::nullopt;
     geom::Affine2 t = doc::insert_transform(*ins, blk->base_point.xy());

@@ -14,6 +14,12 @@ namespace quodra::render {
 /// changed. Pieces of everything but block references carry no extended data.
 std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawing, const doc::Entity& entity);
 
+/// The objects of an associative array: each item that shows the array's source block
+/// becomes that block's objects where the item stands, a replaced item stays a block
+/// reference. None for other entities and for arrays whose block no longer matches.
+std::optional<std::vector<doc::Entity>> explode_associative_array(const doc::Drawing& drawing,
+                                                                  const doc::Entity& entity);
+
 /// A dimension's lines, arrowhead solids and middle-centre text, from its graphics.
 std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity);
 

@@ -1,6 +1,7 @@
 // Arrays by structured call and at the command line, and the edit of associative arrays.
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include "doc/header_vars.h"
 #include "engine/cmd/array/array_answers.h"
@@ -337,6 +338,45 @@ TEST_F(Arrays, PathArrayPlacesCopiesAlongTheCurve) {
   bad = call("arraypath", {{"handles", {hex(path)}}, {"path", hex(pt)}});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text(), "Select a line, arc, circle, polyline, ellipse or spline as the path.");
+}
+
+// EXPLODE of an array gives the source objects at every item, placed as the array
+// reference stands; a replaced item stays a reference to its own block.
+TEST_F(Arrays, ExplodeGivesTheObjectsOfEachItem) {
+  Handle l = line(0, 0, 1, 0, "Walls");
+  auto made = call("arrayrect", {{"handles", {hex(l)}}, {"rows", 1}, {"cols", 3}, {"colSpacing", 10}, {"base", {0, 0}}});
+  ASSERT_TRUE(made) << made.error().text();
+  const Handle h = handle_of((*made)["handle"]);
+  Handle c = add(doc::Circle{{20, 5, 0}, 1});
+  ASSERT_TRUE(call("arrayedit", {{"handle", (*made)["handle"]},
+                                 {"replace", {{"handles", {hex(c)}}, {"base", {20, 0}}, {"items", Json::array({Json::array({2})})}}}}));
+  const std::string replacement = items(h)[2].block;
+  doc::Entity placed = *entity(h);
+  placed.kind.get_if<doc::Insert>()->insert = {100, 50, 0};
+  placed.kind.get_if<doc::Insert>()->rotation = std::numbers::pi / 2;
+  edit().model.upsert(placed);
+  doc::remove_entity_by_handle(edit(), c);
+
+  auto r = call("explode", {{"handles", {hex(h)}}});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 3u);
+  std::vector<doc::Line> lines;
+  std::vector<doc::Insert> refs;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (const auto* x = e.kind.get_if<doc::Line>()) {
+      lines.push_back(*x);
+      EXPECT_EQ(e.common.layer, "Walls");
+    }
+    if (const auto* x = e.kind.get_if<doc::Insert>()) refs.push_back(*x);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    expect_near({lines[i].a.x, lines[i].a.y}, {100, 50 + 10.0 * i});
+    expect_near({lines[i].b.x, lines[i].b.y}, {100, 51 + 10.0 * i});
+  }
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(refs[0].block, replacement);
+  expect_near({refs[0].insert.x, refs[0].insert.y}, {100, 70});
 }
 
 TEST(ArraySync, BlockContentsDecideWhetherTheParametersStillHold) {
