@@ -55,10 +55,36 @@ bool assistant_blocks(const AppState& app) { return app.assistant_turn && !neste
 
 bool prompt_shown(engine::Session& s) { return engine::active_prompt(s).has_value(); }
 
-// A blank is text only where the prompt takes free text and no point or number.
-bool space_is_text(engine::Session& s) {
+// The prompt takes free text and no point or number: the whole line is its answer.
+bool prompt_takes_text(engine::Session& s) {
   std::optional<engine::Prompt> p = engine::active_prompt(s);
   return p && p->text_input && !p->point && !p->number;
+}
+
+// The line holds a parenthesised LISP expression that is not closed yet. The session
+// reads such an expression as one token, blanks and all, so a blank inside it must not
+// end the line. Parentheses inside strings do not count.
+bool open_lisp_expression(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  while (i < line.size() && line[i] == '!') ++i;
+  if (i == line.size() || line[i] != '(') return false;
+  int depth = 0;
+  bool in_string = false;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool chips_may_stay(const engine::Session& s) {
@@ -97,7 +123,7 @@ bool is_number_only(std::string_view t) {
 
 void type_text(AppState& app, CommandLineState& cl, std::string_view text) {
   if (text == "\t") return command_line_tab(app);
-  if (text == " " && !space_is_text(app.session)) return command_line_enter(app);
+  if (text == " " && !blank_is_text(app, cl.line)) return command_line_enter(app);
   cl.preedit.clear();
   cl.line += text;
 }
@@ -145,6 +171,7 @@ void press_key(AppState& app, CommandLineState& cl, const KeyEvent& k) {
     case GLFW_KEY_ESCAPE:
       cl.line.clear();
       cl.preedit.clear();
+      cl.save_as_prompt.reset();
       engine::handle_escape(s);
       return;
     case GLFW_KEY_TAB:
@@ -180,7 +207,7 @@ void submit_highlighted_chip(AppState& app, CommandLineState& cl) {
 // One event while chips are offered; false when it goes on to the normal handling.
 bool chip_event(AppState& app, CommandLineState& cl, const RawEvent& e) {
   if (const auto* t = std::get_if<TextEvent>(&e)) {
-    if (t->code_point == U' ' && !space_is_text(app.session)) {
+    if (t->code_point == U' ' && !blank_is_text(app, cl.line)) {
       submit_highlighted_chip(app, cl);
       return true;
     }
@@ -217,7 +244,41 @@ void normal_event(AppState& app, CommandLineState& cl, const RawEvent& e) {
   if (const auto* k = std::get_if<KeyEvent>(&e); k && k->pressed) press_key(app, cl, *k);
 }
 
+// The typed line names the file; an empty one gives up the Save As.
+void answer_save_as_prompt(AppState& app, CommandLineState& cl) {
+  const std::string prompt = *std::exchange(cl.save_as_prompt, std::nullopt);
+  const std::string text = std::exchange(cl.line, {});
+  cl.recall.reset();
+  const std::string_view name = base::trim_unicode(text);
+  engine::session_echo(app.session, prompt + ": " + text);
+  if (name.empty()) return engine::session_echo(app.session, "*Cancel*");
+  remember_recent_answer(cl, name);
+  (void)run_command_from_ui(app, "ui.saveas", nlohmann::json{{"path", std::string(name)}});
+}
+
+// The line begins with the word SAVEAS: what follows it is a file name.
+bool begins_with_save_as(std::string_view line) {
+  line = base::trim_unicode(line);
+  const std::size_t end = line.find_first_of(" \t");
+  return base::ascii_iequal(line.substr(0, end), "saveas");
+}
+
 }  // namespace
+
+bool blank_is_text(AppState& app, std::string_view line) {
+  CommandLineState& cl = command_line_state(app);
+  if (prompt_takes_text(app.session) || open_lisp_expression(line)) return true;
+  if (prompt_shown(app.session)) return false;
+  return cl.save_as_prompt.has_value() || begins_with_save_as(line);
+}
+
+void ask_save_as_name(AppState& app) {
+  CommandLineState& cl = command_line_state(app);
+  cl.save_as_prompt = "Enter file name";
+  cl.line.clear();
+  cl.option_chips.reset();
+  request_repaint(app);
+}
 
 CommandLineState& command_line_state(AppState& app) {
   if (!app.command_line) {
@@ -246,7 +307,9 @@ void command_line_keys(AppState& app, std::span<const RawEvent> events, bool key
   std::vector<std::uint64_t> handles;
   for (doc::Handle h : engine::selection_handles(s)) handles.push_back(h.value);
   set_selection_snapshot(cl, std::move(handles));
-  if (space_is_text(s)) {
+  // A command that asks for something itself takes over from the Save As question.
+  if (cl.save_as_prompt && prompt_shown(s)) cl.save_as_prompt.reset();
+  if (prompt_takes_text(s) || cl.save_as_prompt) {
     if (!cl.ime_enabled) ++cl.ime_sessions;
     cl.ime_enabled = true;
   } else {
@@ -284,6 +347,7 @@ void command_line_enter(AppState& app) {
   CommandLineState& cl = command_line_state(app);
   engine::Session& s = app.session;
   cl.preedit.clear();
+  if (cl.save_as_prompt && !prompt_shown(s)) return answer_save_as_prompt(app, cl);
   std::optional<geom::Vec2> cursor;
   if (cl.cursor_world) cursor = geom::Vec2{cl.cursor_world->first, cl.cursor_world->second};
   if (dynamic_input_enter(s, cl, cursor)) return;
@@ -351,6 +415,10 @@ CommandLineView command_line_prompt_view(AppState& app) {
       v.keywords = p->keywords;
       v.default_keyword = p->default_keyword;
     }
+  } else if (cl.save_as_prompt) {
+    v.prompt_shown = true;
+    v.label = "SAVEAS";
+    v.prompt = *cl.save_as_prompt;
   }
   v.line = cl.line;
   v.history_expanded = cl.history_expanded;

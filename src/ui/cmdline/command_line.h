@@ -65,6 +65,9 @@ struct CommandLineState {
   std::optional<std::pair<double, double>> cursor_world;
   /// The frame's input as the window delivered it, waiting for the command line's turn.
   std::vector<RawEvent> frame_events;
+  /// The interface's own file-name question (Save As while file dialogs are off): its
+  /// prompt text. The next line typed is the file name, blanks included.
+  std::optional<std::string> save_as_prompt;
 };
 
 inline constexpr std::size_t kRecallLimit = 200;
@@ -92,10 +95,20 @@ struct CanvasPlace {
 void command_line_panel(AppState& app, const CanvasPlace& place);
 
 /// Applies one frame's key and text events to the line: editing, recall, option chips,
-/// Escape, Tab and Enter (a blank acts as Enter unless the prompt takes free text).
+/// Escape, Tab and Enter (a blank acts as Enter unless it is text: see
+/// `blank_is_text`).
 /// Nothing is handled while `keyboard_free` is false (a widget has the keyboard) or the
 /// assistant works on the drawing.
 void command_line_keys(AppState& app, std::span<const RawEvent> events, bool keyboard_free);
+
+/// Whether a blank typed after `line` is part of it rather than Enter: at a prompt that
+/// takes free text and no point or number, at the interface's Save As file-name
+/// question, inside a LISP expression not yet closed, and after SAVEAS typed at an idle
+/// command line (the file name follows it; SAVEAS alone asks for one).
+bool blank_is_text(AppState& app, std::string_view line);
+
+/// Asks for the Save As file name on the command line (file dialogs are off).
+void ask_save_as_name(AppState& app);
 
 // Entries for the control channel and tests: the same roads a user's typing takes.
 

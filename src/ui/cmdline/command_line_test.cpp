@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "ui/documents/document_services.h"
+#include "ui/documents/file_dialogs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -113,6 +121,31 @@ TEST_F(CommandLineTest, BlankIsTextOnlyAtATextPrompt) {
   EXPECT_EQ(running(), "");
 }
 
+// A LISP expression is one token to the session: its blanks must not end the line
+// before it closes. Parentheses inside its strings do not count.
+TEST_F(CommandLineTest, BlanksInsideAnOpenLispExpressionAreText) {
+  const struct {
+    std::string_view typed;  // ends with the blank after the closing parenthesis
+    std::string_view echoed;
+  } cases[] = {
+      {"(+ 1 2) ", "3"},
+      {"!(* 2 (+ 1 2)) ", "6"},
+      {"(strcat \"a) (\" \"b\\\" (c\") ", "\"a) (b\\\" (c\""},
+  };
+  for (const auto& c : cases) {
+    type(c.typed.substr(0, c.typed.size() - 1));
+    EXPECT_EQ(cl.line, c.typed.substr(0, c.typed.size() - 1));
+    type(" ");  // after the closing parenthesis a blank is Enter again
+    EXPECT_EQ(cl.line, "") << c.typed;
+    ASSERT_FALSE(app->session.history.empty());
+    EXPECT_EQ(app->session.history.back(), c.echoed) << c.typed;
+  }
+  // At a point prompt the expression is the answer.
+  type("line (list 0 0) (list 3 4)  ");
+  EXPECT_EQ(entities(), 1u);
+  EXPECT_EQ(running(), "");
+}
+
 TEST_F(CommandLineTest, OptionChipsCycleAndSubmit) {
   type("circle ");
   ASSERT_EQ(running(), "circle");
@@ -187,6 +220,88 @@ TEST_F(CommandLineTest, ViewShowsLabelPromptKeywordsAndDefault) {
   EXPECT_EQ(v.keywords.size(), 3u);
   type("ab");
   EXPECT_EQ(command_line_view(*app).line, "ab");
+}
+
+// Save As from the command line, with the documents' services in place and every file
+// dialog drawn in the window, so that what it asks can be seen.
+struct SaveAsTest : CommandLineTest {
+  std::filesystem::path dir;
+
+  SaveAsTest() {
+    install_document_services(*app, nullptr, std::nullopt);
+    dir = std::filesystem::temp_directory_path() /
+          ("quodra-saveas-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir / "with blank");
+  }
+  ~SaveAsTest() override { std::filesystem::remove_all(dir); }
+
+  // The save runs in the background; the frame takes its end.
+  bool saved(const std::filesystem::path& path) {
+    for (int i = 0; i < 500; ++i) {
+      app->services.finish_background_work(*app);
+      if (std::filesystem::exists(path) && !app->services.background_save_running(*app)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  const FileDialogRequest* dialog() const { return app->services.in_window_file_dialog(*app); }
+};
+
+TEST_F(SaveAsTest, ANameTypedAfterSaveAsIsSavedUnder) {
+  const std::filesystem::path path = dir / "with blank" / "a b.dxf";
+  type("SAVEAS " + path.string());
+  EXPECT_EQ(cl.line, "SAVEAS " + path.string());  // its blanks stay in the line
+  press("enter");
+  EXPECT_EQ(cl.line, "");
+  ASSERT_TRUE(saved(path));
+  EXPECT_EQ(app->session.current_document()->path, path.string());
+  EXPECT_EQ(dialog(), nullptr);
+  std::ifstream in(path);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(base::trim_unicode(first), "0");
+}
+
+TEST_F(SaveAsTest, SaveAsAloneOpensTheFileDialogUnlessFileDialogsAreOff) {
+  for (std::string_view typed : {"saveas", "SAVEAS "}) {
+    type(typed);
+    press("enter");
+    ASSERT_NE(dialog(), nullptr) << typed;
+    EXPECT_EQ(dialog()->kind, FileDialogKind::Save);
+    EXPECT_EQ(running(), "");
+    app->services.in_window_file_dialog = nullptr;
+    install_document_services(*app, nullptr, std::nullopt);  // a fresh dialog layer for the next form
+  }
+
+  // FILEDIA 0: the name is asked on the command line, and blanks are part of it.
+  app->session.settings.filedia = false;
+  type("SAVEAS");
+  press("enter");
+  EXPECT_EQ(dialog(), nullptr);
+  CommandLineView v = command_line_view(*app);
+  EXPECT_TRUE(v.prompt_shown);
+  EXPECT_EQ(v.label, "SAVEAS");
+  EXPECT_EQ(v.prompt, "Enter file name");
+  const std::filesystem::path path = dir / "with blank" / "typed name.dxf";
+  type(path.string());
+  EXPECT_EQ(cl.line, path.string());
+  press("enter");
+  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  ASSERT_TRUE(saved(path));
+
+  // Escape gives the question up; so does an empty answer, and neither saves.
+  type("saveas");
+  press("enter");
+  press("escape");
+  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  type("zzz ");  // a blank is Enter again
+  EXPECT_EQ(cl.line, "");
+  type("saveas");
+  press("enter");
+  press("enter");
+  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  EXPECT_EQ(app->session.history.back(), "*Cancel*");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/files/autosave_service.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
@@ -78,6 +79,7 @@ class AppHost final : public DocumentsHost {
 };
 
 struct Wiring {
+  explicit Wiring(std::optional<std::string> dialog_program) : dialogs(std::move(dialog_program)) {}
   Documents docs;
   std::vector<std::string> own_recent;
   std::vector<std::string>* recent = &own_recent;  ///< the stored preferences' list when given
@@ -105,16 +107,34 @@ void take_dialog_answer(AppState& app, Wiring& w) {
   if (!saved) remember_save_failure(app, "saveas", saved.error());
 }
 
-bool answer_ui_command(AppState& app, Wiring& w, std::string_view id) {
+bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
   if (id == "ui.open") {
     w.purpose = Wiring::Purpose::Open;
     if (!w.dialogs.start(open_drawing_dialog())) report_message(app, "A file dialog is already open.");
     return true;
   }
-  if (id == "ui.saveas") {
+  // SAVEAS typed without a name comes here without arguments; with a `path` it is the
+  // engine's own call.
+  const bool typed_save_as = id == "saveas" && params.is_null();
+  if (id == "ui.saveas" || typed_save_as) {
     const engine::DocumentSlot* doc = app.session.current_document();
     if (!doc) {
       report_message(app, "Save As: no drawing to save");
+      return true;
+    }
+    // The name is known (typed at the command line): saved as a name chosen in the dialog is.
+    if (params.is_object() && params.contains("path")) {
+      if (!params["path"].is_string() || params["path"].get<std::string>().empty()) {
+        report_message(app, "Save As: the file name must be a text");
+        return true;
+      }
+      AppHost host(app, *w.recent, &w.docs);
+      auto saved = host.save_drawing("saveas", nlohmann::json{{"path", params["path"]}});
+      if (!saved) remember_save_failure(app, "saveas", saved.error());
+      return true;
+    }
+    if (typed_save_as && !app.session.settings.filedia) {
+      ask_save_as_name(app);
       return true;
     }
     w.purpose = Wiring::Purpose::SaveAs;
@@ -246,7 +266,12 @@ void prompts(AppState& app, Wiring& w) {
 }  // namespace
 
 void install_document_services(AppState& app, std::vector<std::string>* recent_files) {
-  auto w = std::make_shared<Wiring>();
+  install_document_services(app, recent_files, find_zenity());
+}
+
+void install_document_services(AppState& app, std::vector<std::string>* recent_files,
+                               std::optional<std::string> dialog_program) {
+  auto w = std::make_shared<Wiring>(std::move(dialog_program));
   if (recent_files) w->recent = recent_files;
   w->dialogs.on_answer([repaint = app.window.request_repaint] {
     if (repaint) repaint();
@@ -257,6 +282,7 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
     open_path_in_app(w->docs, host, path);
     request_repaint(a);
   };
+  s.in_window_file_dialog = [w](const AppState&) { return w->dialogs.in_window_request(); };
   s.background_save_running = [w](const AppState&) { return w->docs.running_save.has_value(); };
   s.finish_background_work = [w](AppState& a) {
     take_dialog_answer(a, *w);
@@ -278,8 +304,9 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
   };
   s.file_tabs = [w](AppState& a, float x, float y, float width) { return file_tabs(a, *w, x, y, width); };
   s.prompts = [w](AppState& a) { prompts(a, *w); };
-  s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue&) {
-    return answer_ui_command(a, *w, id) ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}} : UiCommandAnswer{};
+  s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
+    return answer_ui_command(a, *w, id, params.get()) ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}}
+                                                       : UiCommandAnswer{};
   };
 
   if (!app.state_folder) return;

@@ -37,6 +37,7 @@ struct AppState;
 struct CommandLineState;
 struct CanvasState;  // ui/canvas/canvas.h
 struct WindowFrame;  // ui/shell/window_frame.h
+struct FileDialogRequest;  // ui/documents/file_dialogs.h
 
 /// The services other parts of the interface plug into the frame. Each is optional;
 /// the frame runs without it.
@@ -64,6 +65,8 @@ struct ShellServices {
   std::function<UiCommandAnswer(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
+  /// The file dialog drawn in the window now, none when none is.
+  std::function<const FileDialogRequest*(const AppState&)> in_window_file_dialog;
   // Stored state (the application's key-value store).
   std::function<void(AppState&)> save_state;  ///< puts its keys into `store`
   std::function<void(AppState&)> on_exit;

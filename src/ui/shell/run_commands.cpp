@@ -189,6 +189,13 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
     }
     first_word = base::ascii_to_lower(trimmed.substr(0, end));
     std::string_view rest = base::trim_unicode(trimmed.substr(end));
+    // A file name typed after SAVEAS is the name to save under, blanks included; SAVEAS
+    // alone asks for one.
+    if (first_word == "saveas" && !rest.empty() && !rest.starts_with('{') && !nested_command_flag()) {
+      auto saved = run_command_from_ui(app, "ui.saveas", nlohmann::json{{"path", std::string(rest)}});
+      if (!saved) return std::unexpected(std::move(saved.error()));
+      return {};
+    }
     if ((rest.empty() || !rest.starts_with('{')) && !nested_command_flag()) {
       UiCommandAnswer answer = handle_ui_command(app, first_word, base::JsonValue());
       if (answer.kind == UiCommandAnswer::Kind::Done) return {};
