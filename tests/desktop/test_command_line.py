@@ -1,11 +1,18 @@
 """Typing into the desktop program's command line with the keyboard, as a user does
 with the drawing window in front: a typed LINE with its two points, then Enter twice,
 leaves one Line in the drawing; Escape drops what was typed; Up recalls the command,
-and a blank after a point acts as Enter."""
+and a blank after a point acts as Enter. Blanks inside a LISP expression and in a file
+name after SAVEAS stay in the line: the expression's value is shown, and the drawing is
+saved under the typed name, also when SAVEAS asks for it on the command line."""
+import os
+import shutil
 import subprocess
+import tempfile
 import time
 
-from desktop_harness import Desktop, run
+import ezdxf
+
+from desktop_harness import Desktop, run, wait_until
 
 
 def xdotool(*args):
@@ -48,5 +55,63 @@ def test_typed_line(program):
         d.cleanup()
 
 
+def history(d):
+    reply = d.call("cmdline.state")
+    assert reply["ok"], reply
+    return reply["result"].get("history", [])
+
+
+def wait_for_saved(path):
+    """The file once it is there and reads as a drawing (it is written in the background)."""
+    def readable():
+        try:
+            return os.path.exists(path) and ezdxf.readfile(path)
+        except (IOError, ezdxf.DXFError):
+            return None
+
+    return wait_until(f"{path} saved", readable)
+
+
+def test_lisp_and_save_as(program):
+    root = tempfile.mkdtemp(prefix="quodra-e2e-cmdline-")
+    folder = os.path.join(root, "with blank")
+    os.makedirs(folder)
+    d = Desktop(program)
+    try:
+        window = d.window()
+        d.wait_for_log("first frame on screen")
+        xdotool("windowfocus", "--sync", window)
+        xdotool("mousemove", "--window", window, "800", "400")
+        xdotool("type", "--delay", "20", "(+ 1 2)")
+        xdotool("key", "Return")
+        wait_until("the value 3 in the history", lambda: history(d)[-1:] == ["3"])
+        assert not any("unknown command" in line for line in history(d)), history(d)
+
+        xdotool("type", "--delay", "20", "LINE 0,0 40,30  ")
+        wait_for(d, lambda r: r["entityCount"] == 1, "one Line")
+        named = os.path.join(folder, "x.dxf")
+        xdotool("type", "--delay", "20", f"SAVEAS {named}")
+        xdotool("key", "Return")
+        saved = wait_for_saved(named)
+        assert [e.dxftype() for e in saved.modelspace()] == ["LINE"]
+
+        # With file dialogs off SAVEAS asks on the command line; the name has a blank.
+        xdotool("type", "--delay", "20", "FILEDIA 0")
+        xdotool("key", "Return")
+        wait_until("FILEDIA 0", lambda: d.call("command", {"command": "getvar", "params": {"name": "FILEDIA"}})
+                   .get("result", {}).get("value") == 0)
+        asked = os.path.join(folder, "y z.dxf")
+        xdotool("type", "--delay", "20", "SAVEAS")
+        xdotool("key", "Return")
+        xdotool("type", "--delay", "20", asked)
+        xdotool("key", "Return")
+        saved = wait_for_saved(asked)
+        assert [e.dxftype() for e in saved.modelspace()] == ["LINE"]
+        assert d.call("drawing.inspect")["result"]["title"] == "y z.dxf"
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_typed_line])
+    run([test_typed_line, test_lisp_and_save_as])
