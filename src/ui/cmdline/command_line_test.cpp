@@ -270,7 +270,6 @@ TEST_F(SaveAsTest, SaveAsAloneOpensTheFileDialogUnlessFileDialogsAreOff) {
     ASSERT_NE(dialog(), nullptr) << typed;
     EXPECT_EQ(dialog()->kind, FileDialogKind::Save);
     EXPECT_EQ(running(), "");
-    app->services.in_window_file_dialog = nullptr;
     install_document_services(*app, nullptr, std::nullopt);  // a fresh dialog layer for the next form
   }
 

@@ -122,7 +122,8 @@ bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nloh
       report_message(app, "Save As: no drawing to save");
       return true;
     }
-    // The name is known (typed at the command line): saved as a name chosen in the dialog is.
+    // A name given already (typed at the command line) is saved under as one chosen in
+    // the dialog is.
     if (params.is_object() && params.contains("path")) {
       if (!params["path"].is_string() || params["path"].get<std::string>().empty()) {
         report_message(app, "Save As: the file name must be a text");
