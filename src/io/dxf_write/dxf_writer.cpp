@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -133,78 +135,182 @@ std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std
 
 namespace {
 
-// Every pair's bytes depend on that pair alone, so the pieces (a long one cut in slices)
-// are serialised on several threads and the bytes joined: they are those of one pass.
-template <class F>
-std::string serialise_pieces(const std::vector<std::vector<dxf::DxfPair>>& pieces, std::size_t skip_after_first,
-                             F&& one) {
-  constexpr std::size_t kSlice = 200'000;
-  std::vector<std::span<const dxf::DxfPair>> slices;
-  for (const auto& p : pieces)
-    for (std::size_t b = 0; b < p.size(); b += kSlice) slices.push_back(std::span(p).subspan(b, std::min(kSlice, p.size() - b)));
-  if (slices.size() == 1) return one(slices.front());
+// The writer of a file form: the bytes of a slice of pairs.
+using SliceWriter = std::function<std::string(std::span<const dxf::DxfPair>)>;
+// Where the bytes go, in file order.
+using ByteSink = std::function<void(std::string_view)>;
+
+// Every pair's bytes depend on that pair alone, so the pieces, cut in slices, are
+// serialised on several threads and handed to `sink` in file order: the bytes are those
+// of one pass. Only a few slices' bytes are held at a time, and each piece's pairs are let
+// go once its bytes are out, so the pairs and the bytes of a large file are never held
+// whole side by side. Each slice's bytes after the first lose `skip_after_first` bytes
+// (the binary sentinel that every slice starts with).
+void stream_pieces(std::vector<std::vector<dxf::DxfPair>> pieces, std::size_t skip_after_first, const SliceWriter& one,
+                   const ByteSink& sink) {
+  constexpr std::size_t kSlice = 32'768;
+  struct Slice {
+    std::size_t piece, first, count;
+  };
+  std::vector<Slice> slices;
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (std::size_t b = 0; b < pieces[i].size(); b += kSlice)
+      slices.push_back({i, b, std::min(kSlice, pieces[i].size() - b)});
+  auto pairs_of = [&](const Slice& s) { return std::span<const dxf::DxfPair>(pieces[s.piece]).subspan(s.first, s.count); };
+  auto put = [&](std::size_t k, std::string_view bytes) {
+    sink(k == 0 ? bytes : bytes.substr(std::min(skip_after_first, bytes.size())));
+    if (k + 1 == slices.size() || slices[k + 1].piece != slices[k].piece)
+      std::vector<dxf::DxfPair>().swap(pieces[slices[k].piece]);
+  };
   unsigned hw = std::thread::hardware_concurrency();
-  std::size_t n = std::min<std::size_t>({hw == 0 ? 1 : hw, 8, slices.size()});
+  const std::size_t workers = std::min<std::size_t>({hw == 0 ? 1 : hw, 8, slices.size()});
+  if (workers < 2) {
+    for (std::size_t k = 0; k < slices.size(); ++k) put(k, one(pairs_of(slices[k])));
+    return;
+  }
+  // Workers take slices in order, at most `window` ahead of the one this thread writes.
+  const std::size_t window = 2 * workers;
   std::vector<std::string> parts(slices.size());
-  std::atomic<std::size_t> next{0};
+  std::vector<char> ready(slices.size(), 0);
+  std::mutex m;
+  std::condition_variable cv;
+  std::size_t next = 0, written = 0;
+  bool stop = false;
   std::exception_ptr fault;
-  std::mutex fault_mutex;
   auto work = [&] {
-    try {
-      for (std::size_t k; (k = next.fetch_add(1)) < slices.size();) parts[k] = one(slices[k]);
-    } catch (...) {
-      std::lock_guard lock(fault_mutex);
-      if (!fault) fault = std::current_exception();
-      next = slices.size();
+    for (;;) {
+      std::size_t k;
+      {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return stop || next >= slices.size() || next < written + window; });
+        if (stop || next >= slices.size()) return;
+        k = next++;
+      }
+      std::string bytes;
+      try {
+        bytes = one(pairs_of(slices[k]));
+      } catch (...) {
+        std::lock_guard lock(m);
+        if (!fault) fault = std::current_exception();
+        stop = true;
+        cv.notify_all();
+        return;
+      }
+      {
+        std::lock_guard lock(m);
+        parts[k] = std::move(bytes);
+        ready[k] = 1;
+      }
+      cv.notify_all();
     }
   };
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < n; ++i) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
+  for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+  auto finish = [&] {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    cv.notify_all();
+    for (auto& t : threads) t.join();
+  };
+  try {
+    for (std::size_t k = 0; k < slices.size(); ++k) {
+      std::string bytes;
+      {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return stop || ready[k] != 0; });
+        if (!ready[k]) break;
+        bytes = std::move(parts[k]);
+      }
+      put(k, bytes);
+      {
+        std::lock_guard lock(m);
+        written = k + 1;
+      }
+      cv.notify_all();
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
   if (fault) std::rethrow_exception(fault);
-  std::size_t total = 0;
-  for (const auto& p : parts) total += p.size();
-  std::string out;
-  out.reserve(total);
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    out.append(i == 0 ? std::string_view(parts[i]) : std::string_view(parts[i]).substr(skip_after_first));
-  return out;
+}
+
+std::size_t pair_total(const std::vector<std::vector<dxf::DxfPair>>& pieces) {
+  std::size_t n = 0;
+  for (const auto& p : pieces) n += p.size();
+  return n;
+}
+
+// The file's bytes in the form of the options, streamed to `sink`. Text before 2007 comes
+// in the code page as it is: write_dxf checks it.
+void stream_dxf(std::vector<std::vector<dxf::DxfPair>> pieces, const doc::Drawing& drawing, const DxfWriteOptions& options,
+                const ByteSink& sink) {
+  const std::uint8_t v = std::uint8_t(options.version);
+  if (!options.binary && v >= 2) {
+    stream_pieces(std::move(pieces), 0, [](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); }, sink);
+    return;
+  }
+  const std::string code_page = dxf_write_code_page(drawing, v);
+  const dxf::DxfCharset cs = options.binary && v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
+  if (!options.binary) {
+    stream_pieces(std::move(pieces), 0, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); }, sink);
+    return;
+  }
+  constexpr std::size_t kSentinel = 22;  // "AutoCAD Binary DXF" CR LF SUB NUL, once per file
+  stream_pieces(std::move(pieces), kSentinel, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); },
+                sink);
+}
+
+// Text before 2007 whose bytes are not plain ASCII: the code-page writer decides for the
+// whole file whether legacy bytes could be mistaken for UTF-8, so it sees every pair.
+bool needs_whole_code_page_pass(const DxfWriteOptions& options, std::string_view bytes) {
+  return !options.binary && std::uint8_t(options.version) < 2 && !base::is_ascii(bytes);
+}
+
+std::string whole_code_page_text(const doc::Drawing& drawing, std::uint8_t v) {
+  auto pieces = document_to_pair_pieces(drawing, v, 255);
+  std::vector<dxf::DxfPair> pairs;
+  pairs.reserve(pair_total(pieces));
+  for (auto& p : pieces) pairs.insert(pairs.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
+  return dxf::dxf_pairs_to_code_page_text(pairs, dxf_write_code_page(drawing, v));
 }
 
 }  // namespace
 
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
-  std::uint8_t v = std::uint8_t(options.version);
+  const std::uint8_t v = std::uint8_t(options.version);
   auto pieces = document_to_pair_pieces(drawing, v, 255);
-  std::string code_page = dxf_write_code_page(drawing, v);
-  if (options.binary) {
-    dxf::DxfCharset cs = v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
-    constexpr std::size_t kSentinel = 22;  // "AutoCAD Binary DXF" CR LF SUB NUL, once per file
-    return serialise_pieces(pieces, kSentinel, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); });
-  }
-  if (v >= 2)
-    return serialise_pieces(pieces, 0, [](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); });
-  // The code-page writer decides for the whole file whether legacy bytes could be
-  // mistaken for UTF-8; run it whole unless the text is plain ASCII in slices.
-  dxf::DxfCharset cs = dxf::code_page_by_name(code_page);
-  std::string bytes = serialise_pieces(pieces, 0, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); });
-  if (base::is_ascii(bytes)) return bytes;
-  std::vector<dxf::DxfPair> pairs;
-  for (auto& p : pieces) pairs.insert(pairs.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
-  return dxf::dxf_pairs_to_code_page_text(pairs, code_page);
+  std::string out;
+  // Generous: a reserve that is never written costs no memory.
+  out.reserve(24 * pair_total(pieces) + 64);
+  stream_dxf(std::move(pieces), drawing, options, [&](std::string_view bytes) { out += bytes; });
+  if (needs_whole_code_page_pass(options, out)) return whole_code_page_text(drawing, v);
+  return out;
 }
 
 std::expected<void, std::string> save_dxf_file(const doc::Drawing& drawing, const std::filesystem::path& path,
                                                const DxfWriteOptions& options) {
-  auto bytes = write_dxf(drawing, options);
-  if (!bytes) return std::unexpected(bytes.error());
   std::filesystem::path tmp = path;
   tmp += ".tmp-save";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return std::unexpected("cannot write " + tmp.string());
-    out.write(bytes->data(), std::streamsize(bytes->size()));
+    // The bytes go to the file as they are made, so the file is never held whole.
+    bool ascii = true;
+    stream_dxf(document_to_pair_pieces(drawing, std::uint8_t(options.version), 255), drawing, options,
+               [&](std::string_view bytes) {
+                 if (ascii && needs_whole_code_page_pass(options, bytes)) ascii = false;
+                 out.write(bytes.data(), std::streamsize(bytes.size()));
+               });
+    if (!ascii) {
+      const std::string bytes = whole_code_page_text(drawing, std::uint8_t(options.version));
+      out.close();
+      out.open(tmp, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
     out.flush();
     if (!out) {
       std::error_code ec;
