@@ -124,6 +124,11 @@ bool writes_alone(const doc::Entity& e) {
   }
 }
 
+// Pairs reserved per entity. A polyline has many more than a line, and a reserve that is
+// outgrown copies every pair and leaves the old block behind, while one that is never
+// written costs no memory: err high.
+constexpr std::size_t kReservedPairsPerEntity = 32;
+
 // Below this many entities one thread writes them all.
 constexpr std::size_t kSharedWriteEntities = 20'000;
 
@@ -135,7 +140,7 @@ void write_model_entities(EntityWriteArgs& a) {
   unsigned hw = std::thread::hardware_concurrency();
   const std::size_t threads = std::min<std::size_t>(hw == 0 ? 1 : hw, 8);
   if (a.drawing.model.count() < kSharedWriteEntities || threads < 2) {
-    a.w.pairs.reserve(a.w.pairs.size() + a.drawing.model.count() * 14);
+    a.w.pairs.reserve(a.w.pairs.size() + a.drawing.model.count() * kReservedPairsPerEntity);
     a.drawing.model.for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
     return;
   }
@@ -159,7 +164,7 @@ void write_model_entities(EntityWriteArgs& a) {
     EntityWriteArgs pa{w, a.drawing, a.ctx, a.owner, a.paper_space};
     std::size_t n = 0;
     for (std::size_t c = p.first; c < p.last; ++c) n += chunks[c]->entities.size();
-    w.pairs.reserve(n * 14);
+    w.pairs.reserve(n * kReservedPairsPerEntity);
     for (std::size_t c = p.first; c < p.last; ++c)
       for (const auto& e : chunks[c]->entities) write_entity_pairs(pa, *e);
     p.pairs = std::move(w.pairs);
