@@ -4,8 +4,12 @@
 # with the program's reader and writer and with python3-ezdxf, side by side in one run,
 # and prints times, peak memory and the ratios. Then it times whole processes as a user
 # runs them, `quodra-cli info` against ezdxf's readfile on 8 cores, and says whether the
-# goals hold: at least 40 times faster, at most a third of the peak memory.
+# goals hold for each drawing of gen_perf.py: an open at least 60 times faster than
+# ezdxf's, at most a third of its peak memory (the whole `quodra-cli info` process against
+# ezdxf's readfile), and a read plus write at least 40 times faster.
 #   [RUNS=n] bench/dxf_open_save_compare.sh [BUILD_DIR] [nolines]
+# Each of our figures is the best of RUNS runs (ezdxf's too, in the first table): the
+# machine's other work only ever makes a run slower.
 # The drawings are generated once under BUILD_DIR/dxf-bench/data (never in the tree).
 set -euo pipefail
 
@@ -52,27 +56,48 @@ PY
 }
 
 # Other work on the machine moves the times (less so the ratios): the load is printed too.
+runs=${RUNS:-3}
+# The smallest of the numbers on stdin.
+best() { sort -g | head -1; }
+declare -A open_x rw_x
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-printf '%-28s %9s %9s %9s %9s %9s %9s %8s %8s\n' file "open ms" "ezdxf ms" "save ms" "ezdxf ms" "peak MB" "ezdxf MB" "open x" "save x"
+echo "in one process, best of $runs runs"
+printf '%-28s %9s %9s %9s %9s %9s %9s %8s %8s %8s\n' file "open ms" "ezdxf ms" "save ms" "ezdxf ms" "peak MB" "ezdxf MB" \
+  "open x" "save x" "r+w x"
 for p in "${paths[@]}"; do
-  # The open alone gives the open time and the reader's peak memory; a second run saves.
-  out=$("$open_tool" "$p")
-  open_ms=$(sed -n 's/^[^ ]*: \([0-9.]*\) ms, .*/\1/p' <<<"$out" | head -1)
-  peak=$(sed -n 's/^peak memory: \([0-9.]*\) MB/\1/p' <<<"$out")
-  saved=$("$open_tool" --save "$work/saved" "$p")
-  save_ms=$(sed -n 's/^save .*: \([0-9.]*\) ms/\1/p' <<<"$saved" | head -1)
-  res=$(ezdxf_run "$p")
-  read -r e_open e_save <<<"$res"
-  e_peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/ezdxf.rss")
-  printf '%-28s %9s %9s %9s %9s %9s %9s %8s %8s\n' "$(basename "$p")" "$open_ms" "$e_open" "$save_ms" "$e_save" \
-    "$peak" "$e_peak" "$(awk -v a="$e_open" -v b="$open_ms" 'BEGIN { printf "%.1f", a / b }')" \
-    "$(awk -v a="$e_save" -v b="$save_ms" 'BEGIN { printf "%.1f", a / b }')"
+  # The open alone gives the open time and the reader's peak memory; other runs save.
+  opens=() peaks=() saves=() rws=() e_opens=() e_saves=() e_peaks=() e_rws=()
+  for ((i = 0; i < runs; i++)); do
+    out=$("$open_tool" "$p")
+    opens+=("$(sed -n 's/^[^ ]*: \([0-9.]*\) ms, .*/\1/p' <<<"$out" | head -1)")
+    peaks+=("$(sed -n 's/^peak memory: \([0-9.]*\) MB/\1/p' <<<"$out")")
+    saved=$("$open_tool" --save "$work/saved" "$p")
+    o=$(sed -n 's/^[^ ]*: \([0-9.]*\) ms, .*/\1/p' <<<"$saved" | head -1)
+    s_ms=$(sed -n 's/^save .*: \([0-9.]*\) ms/\1/p' <<<"$saved" | head -1)
+    saves+=("$s_ms")
+    rws+=("$(awk -v a="$o" -v b="$s_ms" 'BEGIN { print a + b }')")
+    read -r e_open e_save <<<"$(ezdxf_run "$p")"
+    e_opens+=("$e_open") e_saves+=("$e_save") e_rws+=("$((e_open + e_save))")
+    e_peaks+=("$(awk '{ printf "%.1f", $1 / 1024 }' "$work/ezdxf.rss")")
+  done
+  open_ms=$(printf '%s\n' "${opens[@]}" | best)
+  peak=$(printf '%s\n' "${peaks[@]}" | best)
+  save_ms=$(printf '%s\n' "${saves[@]}" | best)
+  rw_ms=$(printf '%s\n' "${rws[@]}" | best)
+  e_open=$(printf '%s\n' "${e_opens[@]}" | best)
+  e_save=$(printf '%s\n' "${e_saves[@]}" | best)
+  e_rw=$(printf '%s\n' "${e_rws[@]}" | best)
+  e_peak=$(printf '%s\n' "${e_peaks[@]}" | best)
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'; }
+  open_x[$(basename "$p")]=$(ratio "$e_open" "$open_ms")
+  rw_x[$(basename "$p")]=$(ratio "$e_rw" "$rw_ms")
+  printf '%-28s %9s %9s %9s %9s %9s %9s %8s %8s %8s\n' "$(basename "$p")" "$open_ms" "$e_open" "$save_ms" "$e_save" \
+    "$peak" "$e_peak" "${open_x[$(basename "$p")]}" "$(ratio "$e_save" "$save_ms")" "${rw_x[$(basename "$p")]}"
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # Whole processes on 8 cores (pinned when the machine has more), each the median of RUNS
 # runs, ours and ezdxf's taken in turn so that both meet the same load.
-runs=${RUNS:-3}
 cores=8
 pin=()
 if command -v taskset >/dev/null && (( $(nproc) > cores )); then pin=(taskset -c "0-$((cores - 1))"); fi
@@ -88,8 +113,8 @@ median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 
 echo
 echo "whole process on $cores cores, median of $runs runs: quodra-cli info against ezdxf readfile"
-printf '%-16s %9s %9s %8s %9s %9s %8s  %s\n' file "info ms" "ezdxf ms" faster "peak MB" "ezdxf MB" memory "goal (40x, 1/3)"
-all_hold=yes
+printf '%-16s %9s %9s %8s %9s %9s %8s\n' file "info ms" "ezdxf ms" faster "peak MB" "ezdxf MB" memory
+declare -A memory
 for f in "${files[@]}"; do
   p="$work/data/$f"
   ours=() theirs=()
@@ -103,12 +128,22 @@ for f in "${files[@]}"; do
   kb=$(printf '%s\n' "${ours[@]}" | cut -d' ' -f2 | median)
   e_ms=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f1 | median)
   e_kb=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f2 | median)
-  read -r faster fraction holds < <(awk -v a="$ms" -v b="$e_ms" -v m="$kb" -v n="$e_kb" 'BEGIN {
-    x = a > 0 ? b / a : 0; y = n > 0 ? m / n : 1
-    printf "%.1f %.2f %s\n", x, y, (x >= 40 && y <= 1 / 3) ? "holds" : "missed" }')
-  [[ "$holds" == holds ]] || all_hold=no
-  printf '%-16s %9s %9s %7sx %9.1f %9.1f %8s  %s\n' "$f" "$ms" "$e_ms" "$faster" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v k="$e_kb" 'BEGIN { print k / 1024 }')" "$fraction" "$holds"
+  read -r faster fraction < <(awk -v a="$ms" -v b="$e_ms" -v m="$kb" -v n="$e_kb" 'BEGIN {
+    printf "%.1f %.2f\n", (a > 0 ? b / a : 0), (n > 0 ? m / n : 1) }')
+  memory[$f]=$fraction
+  printf '%-16s %9s %9s %7sx %9.1f %9.1f %8s\n' "$f" "$ms" "$e_ms" "$faster" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v k="$e_kb" 'BEGIN { print k / 1024 }')" "$fraction"
+done
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo
+echo "goals: open at least 60x ezdxf, peak memory at most 1/3 of ezdxf's, read plus write at least 40x"
+printf '%-16s %-22s %-22s %-22s\n' file "open (60x)" "memory (1/3)" "read+write (40x)"
+all_hold=yes
+verdict() { awk -v x="$1" -v goal="$2" -v below="$3" 'BEGIN { ok = below ? (x <= goal) : (x >= goal); print (ok ? "holds" : "missed") }'; }
+for f in "${files[@]}"; do
+  o=$(verdict "${open_x[$f]}" 60 0) m=$(verdict "${memory[$f]}" 0.3333 1) w=$(verdict "${rw_x[$f]}" 40 0)
+  for v in "$o" "$m" "$w"; do [[ "$v" == holds ]] || all_hold=no; done
+  printf '%-16s %-22s %-22s %-22s\n' "$f" "${open_x[$f]}x $o" "${memory[$f]} $m" "${rw_x[$f]}x $w"
 done
 echo "goals hold for every file: $all_hold"
-echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
