@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -19,6 +20,7 @@
 #include "doc/drawing_copy.h"
 #include "dxf/pair_writer.h"
 #include "io/dxf_write/section_writers.h"
+#include "render/entity_extents.h"
 
 namespace quodra::io {
 
@@ -102,6 +104,11 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   w.pairs.reserve(4096);
   build_write_plan(d, w, ctx);
 
+  // The model space box is the slowest part of the header: it is measured while the
+  // sections are written (from here on they only read the copy) and put in at the end.
+  ctx.extents_later = true;
+  std::future<geom::Extents> extents =
+      std::async(std::launch::async, [&d] { return render::space_extents(d, std::nullopt); });
   std::size_t seed_at = write_header_section(w, d, ctx);
   write_classes_section(w, d, ctx);
   note_output_classes(w, d, ctx);
@@ -113,6 +120,7 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   w.cut_piece();
   // The header is in the first piece: nothing is cut before the ENTITIES section.
   auto& head = w.pieces.front();
+  seed_at += insert_header_extents(head, extents.get());
   if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
   write_acds_section(w.pieces, d, ctx.content_version >= 4);
   if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);

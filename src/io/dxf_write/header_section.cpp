@@ -1,5 +1,6 @@
 // The HEADER section (version, code page, extents, header and dimension variables,
 // plot-style variables, handle seed) and the CLASSES section with its counts.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -298,6 +299,32 @@ std::string dxf_write_code_page(const doc::Drawing& d, std::uint8_t dxf_version)
   return fallback;
 }
 
+namespace {
+
+void write_extents_rows(DxfPairWriter& w, const geom::Extents& b) {
+  if (b.is_empty()) return;
+  w.text(9, "$EXTMIN");
+  w.point(10, b.min.x, b.min.y, 0.0);
+  w.text(9, "$EXTMAX");
+  w.point(10, b.max.x, b.max.y, 0.0);
+}
+
+}  // namespace
+
+std::size_t insert_header_extents(std::vector<dxf::DxfPair>& pairs, const geom::Extents& box) {
+  DxfPairWriter rows(0);
+  write_extents_rows(rows, box);
+  if (rows.pairs.empty()) return 0;
+  // After the $DWGCODEPAGE row, the third of the header.
+  auto at = std::find_if(pairs.begin(), pairs.end(), [](const dxf::DxfPair& p) {
+    const auto* s = std::get_if<dxf::DxfString>(&p.value);
+    return p.code == 9 && s && s->view() == "$DWGCODEPAGE";
+  });
+  if (at == pairs.end()) return 0;
+  pairs.insert(std::min(at + 2, pairs.end()), rows.pairs.begin(), rows.pairs.end());
+  return rows.pairs.size();
+}
+
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   w.text(0, "SECTION");
   w.text(2, "HEADER");
@@ -307,12 +334,7 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   w.integer(70, 0);
   w.text(9, "$DWGCODEPAGE");
   w.text(3, dxf_write_code_page(d, ctx.dxf_version));
-  if (const geom::Extents b = render::space_extents(d, std::nullopt); !b.is_empty()) {
-    w.text(9, "$EXTMIN");
-    w.point(10, b.min.x, b.min.y, 0.0);
-    w.text(9, "$EXTMAX");
-    w.point(10, b.max.x, b.max.y, 0.0);
-  }
+  if (!ctx.extents_later) write_extents_rows(w, render::space_extents(d, std::nullopt));
   for (const HeaderRow& row : kHeaderRows)
     if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
   write_dim_variables(w, d);

@@ -30,6 +30,10 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
 
 /// HEADER; returns the position of the $HANDSEED value pair.
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
+/// Puts the $EXTMIN and $EXTMAX rows of a model space box (none for an empty one) into a
+/// header written with `extents_later`, where that header would have had them; returns
+/// how many pairs went in.
+std::size_t insert_header_extents(std::vector<dxf::DxfPair>& pairs, const geom::Extents& box);
 void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// TABLES up to and including the BLOCK_RECORD table and ENDSEC; the APPID table
 /// names the program's applications and those of kept extended data.

@@ -141,6 +141,9 @@ struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
   std::uint8_t content_version = 5;
   bool content_version_given = false;  // only the text for the DWG route gives one
+  /// The header leaves out $EXTMIN and $EXTMAX: they are measured meanwhile and put in
+  /// by insert_header_extents.
+  bool extents_later = false;
 
   std::string model_record;
   std::vector<LayoutBlock> layouts;
