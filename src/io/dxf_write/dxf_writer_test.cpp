@@ -2,8 +2,13 @@
 // escapes, code pages, and round trips through the reader.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "doc/header_vars.h"
@@ -125,6 +130,44 @@ TEST(DxfWriter, LargeModelSpaceWrittenInPiecesKeepsOrderAndHandles) {
   EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [&](std::uint64_t a, std::uint64_t b) {
     return std::find(want.begin(), want.end(), a) < std::find(want.begin(), want.end(), b);
   }));
+}
+
+// Bytes streamed slice by slice on several threads, or straight into a file, are those of
+// one pass over the file's pairs, in every form; legacy text that is not ASCII is
+// settled by a pass over the whole file, also in a saved file.
+TEST(DxfWriter, EveryFormStreamedOrSavedIsTheBytesOfOnePass) {
+  doc::Drawing d = sample_lines_drawing(25'000);
+  doc::Text t;
+  t.value = "\u00c3\u00a9";  // in the legacy code page, bytes that would read as UTF-8
+  t.height = 2.5;
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  std::string dir = (std::filesystem::temp_directory_path() / "quodra-dxf-save-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::filesystem::path path = std::filesystem::path(dir) / "saved.dxf";
+  struct Case {
+    dxf::DrawingVersion version;
+    bool binary;
+  };
+  for (const Case c : {Case{dxf::DrawingVersion::R2018, false}, Case{dxf::DrawingVersion::R2018, true},
+                       Case{dxf::DrawingVersion::R2000, false}, Case{dxf::DrawingVersion::R2000, true}}) {
+    SCOPED_TRACE(testing::Message() << int(c.version) << (c.binary ? " binary" : " text"));
+    const std::uint8_t v = std::uint8_t(c.version);
+    const auto pairs = document_to_dxf_pairs(d, v);
+    const std::string code_page = dxf_write_code_page(d, v);
+    const std::string one_pass =
+        c.binary ? dxf::dxf_pairs_to_binary(pairs, v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page))
+        : v >= 2 ? dxf::dxf_pairs_to_text(pairs, true)
+                 : dxf::dxf_pairs_to_code_page_text(pairs, code_page);
+    const auto written = write_dxf(d, {c.version, c.binary});
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written == one_pass);
+    ASSERT_TRUE(save_dxf_file(d, path, {c.version, c.binary}));
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(saved == one_pass);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(DxfWriter, ClassCountsFrom2004AndNoneIn2000) {
