@@ -2,7 +2,6 @@
 #include "io/dxf_write/dxf_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -307,17 +306,24 @@ std::expected<void, std::string> save_dxf_file(const doc::Drawing& drawing, cons
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return std::unexpected("cannot write " + tmp.string());
     // The bytes go to the file as they are made, so the file is never held whole.
-    bool ascii = true;
-    stream_dxf(document_to_pair_pieces(drawing, std::uint8_t(options.version), 255), drawing, options,
-               [&](std::string_view bytes) {
-                 if (ascii && needs_whole_code_page_pass(options, bytes)) ascii = false;
-                 out.write(bytes.data(), std::streamsize(bytes.size()));
-               });
-    if (!ascii) {
-      const std::string bytes = whole_code_page_text(drawing, std::uint8_t(options.version));
+    bool whole_pass = false;
+    try {
+      stream_dxf(document_to_pair_pieces(drawing, std::uint8_t(options.version), 255), drawing, options,
+                 [&](std::string_view bytes) {
+                   whole_pass = whole_pass || needs_whole_code_page_pass(options, bytes);
+                   out.write(bytes.data(), std::streamsize(bytes.size()));
+                 });
+      if (whole_pass) {
+        const std::string bytes = whole_code_page_text(drawing, std::uint8_t(options.version));
+        out.close();
+        out.open(tmp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+      }
+    } catch (...) {
       out.close();
-      out.open(tmp, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), std::streamsize(bytes.size()));
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      throw;
     }
     out.flush();
     if (!out) {

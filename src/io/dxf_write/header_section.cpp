@@ -315,7 +315,7 @@ std::size_t insert_header_extents(std::vector<dxf::DxfPair>& pairs, const geom::
   DxfPairWriter rows(0);
   write_extents_rows(rows, box);
   if (rows.pairs.empty()) return 0;
-  // After the $DWGCODEPAGE row, the third of the header.
+  // Right after the $DWGCODEPAGE row (its name and its value).
   auto at = std::find_if(pairs.begin(), pairs.end(), [](const dxf::DxfPair& p) {
     const auto* s = std::get_if<dxf::DxfString>(&p.value);
     return p.code == 9 && s && s->view() == "$DWGCODEPAGE";
