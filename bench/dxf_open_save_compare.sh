@@ -5,8 +5,9 @@
 # and prints times, peak memory and the ratios. Then it times whole processes as a user
 # runs them, `quodra-cli info` against ezdxf's readfile on 8 cores, and says whether the
 # goals hold for each drawing of gen_perf.py: an open at least 60 times faster than
-# ezdxf's, at most a third of its peak memory (the whole `quodra-cli info` process against
-# ezdxf's readfile), and a read plus write at least 40 times faster.
+# ezdxf's and a read plus write at least 40 times faster (both in one process, the first
+# table), and at most a third of its peak memory (the whole `quodra-cli info` process
+# against ezdxf's readfile, the second).
 #   [RUNS=n] bench/dxf_open_save_compare.sh [BUILD_DIR] [nolines]
 # Each of our figures is the best of RUNS runs (ezdxf's too, in the first table): the
 # machine's other work only ever makes a run slower.
