@@ -125,6 +125,10 @@ std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs
     for (double h : heights) c.height = std::max(c.height, h);
     c.heights = std::move(heights);
   }
+  // One column that no set height can break lays out as plain text: the groups stay
+  // in the kept extended data as read, which other readers take as they wrote them.
+  const bool can_break = c.kind == doc::MTextColumnKind::Dynamic && !c.auto_height && c.height > 0;
+  if (c.count <= 1 && !can_break) return std::nullopt;
   return std::make_pair(std::move(c), width > 0 ? width : 0.0);
 }
 

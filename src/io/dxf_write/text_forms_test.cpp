@@ -281,5 +281,30 @@ TEST(MTextColumnsSaved, OlderFilesColumnsInExtendedDataAreRead) {
   EXPECT_EQ(again->contents, m->contents);
 }
 
+// One column with no height to break it is plain text: its groups go back as they were
+// read, and the record keeps its rotation as its only group 50.
+TEST(MTextColumnsSaved, ASingleUnbrokenColumnStaysInTheExtendedData) {
+  const std::string xdata =
+      "1001\nACAD\n1000\nACAD_MTEXT_COLUMN_INFO_BEGIN\n1070\n75\n1070\n2\n1070\n79\n1070\n0\n1070\n76\n1070\n1\n"
+      "1070\n50\n1070\n1\n1040\n0.0\n1000\nACAD_MTEXT_COLUMN_INFO_END\n";
+  const std::string text = "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\n2F\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n0\n"
+                           "30\n0\n40\n1\n41\n10\n71\n1\n1\nab\n50\n30\n" + xdata + "0\nENDSEC\n0\nEOF\n";
+  auto d = read_dxf_document(text);
+  ASSERT_TRUE(d) << d.error().message;
+  const doc::MText* m = (*d->model.find(doc::Handle{0x2F}))->kind.get_if<doc::MText>();
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(m->columns);
+  auto saved = write_dxf(*d, DxfWriteOptions{dxf::DrawingVersion::R2000, false});
+  ASSERT_TRUE(saved);
+  std::string flat = *saved;
+  for (char& c : flat)
+    if (c == '\r') c = '\n';
+  EXPECT_NE(flat.find("ACAD_MTEXT_COLUMN_INFO_BEGIN"), std::string::npos);
+  const std::size_t record = flat.find("AcDbMText");
+  ASSERT_NE(record, std::string::npos);
+  const std::string body = flat.substr(record, flat.find("\n  0\n", record) - record);
+  EXPECT_EQ(body.find("\n 50\n"), body.rfind("\n 50\n")) << body;  // the rotation only
+}
+
 }  // namespace
 }  // namespace quodra::io

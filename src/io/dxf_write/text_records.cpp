@@ -161,7 +161,11 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   } else if (const auto* m = e.kind.get_if<doc::MText>()) {
     write_entity_head(a, "MTEXT", h, c, "AcDbMText");
     write_mtext_body(a, *m);
-    write_kept_xdata(w, without_mtext_column_groups(xdata_of(c)));
+    // Column groups the reader did not take into the model are written back as read.
+    if (m->columns)
+      write_kept_xdata(w, without_mtext_column_groups(xdata_of(c)));
+    else
+      write_kept_xdata(w, xdata_of(c));
     return;
   } else if (const auto* d = e.kind.get_if<doc::AttDef>()) {
     write_entity_head(a, "ATTDEF", h, c, "AcDbText");
