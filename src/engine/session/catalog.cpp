@@ -33,8 +33,7 @@ void install_command_list(CommandListFn list) { installed_command_list.store(lis
 Catalog make_catalog(std::vector<CommandSpec> entries) {
   // These ids are supplied by family lists but never offered.
   std::erase_if(entries, [](const CommandSpec& e) {
-    return base::ascii_iequal(e.id, "helix") || base::ascii_iequal(e.id, "3dpoly") ||
-           base::ascii_iequal(e.id, "3dorbit");
+    return base::ascii_iequal(e.id, "helix") || base::ascii_iequal(e.id, "3dpoly");
   });
   return Catalog{std::move(entries)};
 }
