@@ -143,6 +143,14 @@ bool dynamic_input_enter(engine::Session& session, CommandLineState& cl, std::op
   const std::string_view t = base::trim_unicode(cl.line);
   if (!t.empty() && (s.current >= fields.size() || !field_value(fields[s.current], drawing_angles(session), t)))
     return false;
+  // A lone number at a prompt that takes numbers is the command's own value (a radius,
+  // a height, an angle): turned into a point toward the cursor and measured back it
+  // would lose its exactness, or mean something else altogether. A grip's dimensions
+  // are no such prompt: their typed value places the grip.
+  if (!t.empty() && s.locked.empty())
+    if (std::optional<engine::Prompt> p = engine::active_prompt(session);
+        p && p->number && fields == point_input_fields(*p))
+      return false;
   const std::vector<std::pair<std::size_t, double>> pairs = locked_field_values(session, cl, fields);
   if (pairs.empty()) return false;
   const geom::Vec2 p = point_from_fields(fields, pairs, cursor.value_or(session.cursor_point));

@@ -176,5 +176,38 @@ TEST(GripDynamicInput, TypedValueAppliesToTheFocusedDimension) {
   }
 }
 
+TEST(DynamicInputNumbers, ALoneNumberGoesToTheCommandAsTyped) {
+  // The cursor lies off every axis, so a number taken as a point toward it would come
+  // back measured with rounding (or, for a rotation, as the cursor's direction).
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->session.cursor_point = {3, 7};
+  command_line_type(*app, "circle 1,1 ");
+  command_line_type(*app, "20");
+  ASSERT_TRUE(command_line_press(*app, "enter"));
+  command_line_type(*app, "text 1,1 ");
+  for (const char* answer : {"6", "30"}) {
+    command_line_type(*app, answer);
+    ASSERT_TRUE(command_line_press(*app, "enter"));
+  }
+  double radius = 0, height = 0, rotation = 0;
+  app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) {
+    if (const auto* c = e.kind.get_if<doc::Circle>()) radius = c->radius;
+  });
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(radius, 20.0);
+  command_line_type(*app, "Hello");
+  ASSERT_TRUE(command_line_press(*app, "enter"));
+  ASSERT_TRUE(command_line_press(*app, "enter"));
+  app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) {
+    if (const auto* t = e.kind.get_if<doc::Text>()) {
+      height = t->height;
+      rotation = t->rotation;
+    }
+  });
+  EXPECT_EQ(height, 6.0);
+  EXPECT_NEAR(rotation, std::numbers::pi / 6, 1e-15);
+}
+
 }  // namespace
 }  // namespace quodra::ui
