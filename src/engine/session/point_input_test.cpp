@@ -149,6 +149,28 @@ TEST(TypedPoint, CoordinateForms) {
   }
 }
 
+TEST(TypedPoints, PolarPointsAtWholeAnglesAreExact) {
+  // Directions of 30 and 45 degree multiples come out as the nearest doubles of their
+  // exact sines and cosines, so a typed @10<30 lands on y + 5, not y + 4.999999999999999.
+  const geom::Vec3 last{1.1, 2.2, 0};
+  const AngleSettings turned{0, std::numbers::pi / 2, false};
+  struct Case { const char* text; AngleSettings angles; double x, y; } cases[] = {
+      {"@10<30", {}, 1.1 + 10 * (std::sqrt(3.0) / 2), 7.2},
+      {"2<90", {}, 0, 2},
+      {"@2<180", {}, 1.1 - 2, 2.2},
+      {"@4<-60", {}, 3.1, 2.2 - 4 * (std::sqrt(3.0) / 2)},
+      {"@2<405", {}, 1.1 + 2 * std::sqrt(0.5), 2.2 + 2 * std::sqrt(0.5)},
+      {"2<0", turned, 0, 2},
+      {"@3<100g", {}, 1.1, 5.2},
+  };
+  for (const Case& c : cases) {
+    std::optional<TypedPoint> got = parse_point_text(c.text, last, c.angles);
+    ASSERT_TRUE(got) << c.text;
+    EXPECT_EQ(got->x, c.x) << c.text;
+    EXPECT_EQ(got->y, c.y) << c.text;
+  }
+}
+
 // Each case types its lines at POINT's first prompt; the prompts are read after each
 // line, and the points POINT received at the end.
 TEST(PointModifiers, TypedModifiersAndTheirPrompts) {

@@ -42,7 +42,8 @@ std::optional<PointModifier> parse_modifier(const Session& session, const Prompt
     std::optional<double> a = parse_angle_text(document_angles(session), rest.starts_with("<") ? t : rest);
     geom::Vec2 base = prompt.base_point.value_or(geom::Vec2{session.last_point.x, session.last_point.y});
     if (!a) return std::nullopt;
-    geom::Vec2 dir{std::cos(*a), std::sin(*a)};
+    const UnitDirection u = unit_direction(*a);
+    geom::Vec2 dir{u.x, u.y};
     if (!geom::is_finite(base) || !geom::is_finite(dir)) return std::nullopt;
     return PointModifier{.kind = Kind::AngleOverride, .base = base, .dir = dir};
   }

@@ -57,7 +57,8 @@ std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Ve
     // "d<<a" keeps its "<<" so that the angle reader ignores ANGBASE and ANGDIR.
     std::optional<double> a = rest.starts_with("<") ? parse_angle_text(angles, s.substr(lt)) : parse_angle_text(angles, rest);
     if (!d || !a) return std::nullopt;
-    TypedPoint p{*d * std::cos(*a), *d * std::sin(*a), 0.0, TypedPoint::Form::Polar, true};
+    const UnitDirection u = unit_direction(*a);
+    TypedPoint p{*d * u.x, *d * u.y, 0.0, TypedPoint::Form::Polar, true};
     if (relative) {
       p.x += last.x;
       p.y += last.y;

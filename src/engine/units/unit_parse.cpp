@@ -53,7 +53,50 @@ std::optional<double> inch_value(std::string_view text) {
   return *whole + *frac;
 }
 
+// π as a sum of two doubles, for conversions rounded once.
+constexpr double kPiHi = std::numbers::pi;
+constexpr double kPiLo = 1.2246467991473532e-16;
+
 }  // namespace
+
+double radians_of_turn_fraction(double value, double per_turn) {
+  // value × π ÷ (per_turn / 2) in double-double: the product's rounding error is kept
+  // by the fused multiply-add, and so is the quotient's remainder.
+  const double half = per_turn / 2;
+  const double hi = value * kPiHi;
+  const double lo = std::fma(value, kPiHi, -hi) + value * kPiLo;
+  if (!std::isfinite(hi)) return hi;
+  const double q = hi / half;
+  const double r = std::fma(-q, half, hi) + lo;
+  return q + r / half;
+}
+
+UnitDirection unit_direction(double radians) {
+  const double c = std::cos(radians), s = std::sin(radians);
+  const double degrees = std::round(radians * kDegPerRad);
+  if (!(std::abs(degrees) < 1e9) || radians_of_turn_fraction(degrees, 360) != radians) return {c, s};
+  const long turn = std::lround(std::fmod(degrees, 360.0));
+  const long d = turn < 0 ? turn + 360 : turn;
+  if (d % 30 != 0 && d % 45 != 0) return {c, s};
+  // The cosine of d in [0, 90] degrees, correctly rounded; the rest by symmetry.
+  auto first_quadrant_cos = [](long a) {
+    switch (a) {
+      case 0: return 1.0;
+      case 30: return std::sqrt(3.0) / 2;
+      case 45: return std::sqrt(0.5);
+      case 60: return 0.5;
+      default: return 0.0;
+    }
+  };
+  const long q = d / 90, rest = d % 90;
+  const double a = first_quadrant_cos(rest), b = first_quadrant_cos(90 - rest);
+  switch (q) {
+    case 0: return {a, b};
+    case 1: return {-b, a};
+    case 2: return {-a, -b};
+    default: return {b, -a};
+  }
+}
 
 std::optional<double> parse_number_or_fraction(std::string_view word) {
   std::size_t slash = word.find('/');
@@ -145,7 +188,7 @@ std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t auni
   if (last == 'g') {
     auto v = number(base::trim_unicode(t.substr(0, t.size() - 1)));
     if (!v) return std::nullopt;
-    return done(*v * 0.9 * kRadPerDeg, false);
+    return done(radians_of_turn_fraction(*v, 400), false);
   }
   if (last == 'r') {
     auto v = number(base::trim_unicode(t.substr(0, t.size() - 1)));
@@ -156,7 +199,7 @@ std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t auni
     auto v = parse_dms(base::trim_unicode(t.substr(1, t.size() - 2)));
     if (v && *v >= 0 && *v <= 90) {
       double deg = t.front() == 'n' ? (last == 'e' ? 90 - *v : 90 + *v) : (last == 'e' ? 270 + *v : 270 - *v);
-      return done(deg * kRadPerDeg, true);
+      return done(radians_of_turn_fraction(deg, 360), true);
     }
   }
   if (t.size() == 1 && aunits == 4) {
@@ -169,11 +212,11 @@ std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t auni
     }
   }
   if (auto v = number(t)) {
-    if (aunits == 2) return done(*v * 0.9 * kRadPerDeg, false);
+    if (aunits == 2) return done(radians_of_turn_fraction(*v, 400), false);
     if (aunits == 3) return done(*v, false);
-    return done(*v * kRadPerDeg, false);
+    return done(radians_of_turn_fraction(*v, 360), false);
   }
-  if (auto v = parse_dms(t)) return done(*v * kRadPerDeg, false);
+  if (auto v = parse_dms(t)) return done(radians_of_turn_fraction(*v, 360), false);
   return std::nullopt;
 }
 

@@ -28,6 +28,20 @@ std::optional<double> parse_distance(std::string_view text);
 /// seconds must lie in 0..60.
 std::optional<double> parse_dms(std::string_view text);
 
+/// Radians of `value` in a unit of which `per_turn` make a full turn (360 for degrees,
+/// 400 for grads): the double nearest the exact value, where a plain product with a
+/// rounded π/180 may land a step away.
+double radians_of_turn_fraction(double value, double per_turn);
+
+/// The unit direction (cos a, sin a), exact where the angle is the nearest double of
+/// a whole number of degrees that is a multiple of 30 or 45: 30 degrees gives y = 0.5
+/// and 90 gives (0, 1), not the cosine of a rounded π/2.
+struct UnitDirection {
+  double x = 1.0;
+  double y = 0.0;
+};
+UnitDirection unit_direction(double radians);
+
 /// A typed angle: "100g", "1.5r", a bearing "N 45d E", a compass letter (AUNITS 4
 /// only), a number in the unit of aunits, or DMS text.
 std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t aunits);

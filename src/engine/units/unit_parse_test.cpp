@@ -23,6 +23,8 @@ TEST(ParseDistance, EveryForm) {
       {"5'6\"", 66},  {"5'-6 1/2\"", 66.5}, {"-5'6", -66},   {"5'", 60},      {"6 1/2", 6.5},   {"13/2", 6.5},
       {"3/4\"", 0.75}, {"1e3", 1000},       {"6\"\"", 6},    {" -2.5 ", -2.5}, {"0", 0},        {"1e308", 1e308},
       {"'6", {}},     {"5'6'", {}},         {"1/0", {}},     {"--5", {}},     {"-+5", {}},      {"1 2 3", {}},
+      {"20", 20},     {"6", 6},             {"-0.1", -0.1},  {"1.5e-3", 0.0015}, {"2.5E2", 250}, {"-1'-3/4\"", -12.75},
+      {"1'1/2", 12.5}, {"+7", 7},
       {"6 -1/2", {}}, {"inf", {}},          {"nan", {}},     {"", {}},        {"1e400", {}},    {"abc", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_distance(c.text), c.value) << c.text;
@@ -51,6 +53,48 @@ TEST(ParseAngle, EveryForm) {
   EXPECT_DOUBLE_EQ(rad->radians, 1.5708);
   EXPECT_NEAR(parse_angle("2", 3)->radians, 2.0, 0);
   for (const char* bad : {"n", "n 100 e", "d30'", "45d61'", "", "xg", "1e400"}) EXPECT_FALSE(parse_angle(bad, 0)) << bad;
+}
+
+TEST(ParseAngle, DegreesAndGradsGiveTheNearestRadians) {
+  // Reference values: the double nearest the exact angle. A plain product with a
+  // rounded pi/180 is a step off for 15, 30, 60, 120 and 330 degrees and for 33 grads.
+  struct Case {
+    const char* text;
+    std::int64_t aunits;
+    double radians;
+    bool absolute = false;
+  } cases[] = {
+      {"30", 0, 0.5235987755982989},  {"30", 1, 0.5235987755982989},  {"30", 4, 0.5235987755982989},
+      {"-30", 0, -0.5235987755982989}, {"15", 0, 0.26179938779914946}, {"60", 0, 1.0471975511965979},
+      {"120", 1, 2.0943951023931957},  {"330", 0, 5.759586531581288},   {"90", 0, std::numbers::pi / 2},
+      {"180", 0, std::numbers::pi},    {"0", 0, 0},                     {"3e1", 0, 0.5235987755982989},
+      {"30d", 0, 0.5235987755982989},  {"30", 2, 0.47123889803846897}, {"33g", 0, 0.5183627878423159},
+      {"30", 3, 30},                   {"N 60d E", 0, 0.5235987755982989, true},
+  };
+  for (const Case& c : cases) {
+    auto r = parse_angle(c.text, c.aunits);
+    ASSERT_TRUE(r) << c.text << " " << c.aunits;
+    EXPECT_EQ(r->radians, c.radians) << c.text << " " << c.aunits;
+    EXPECT_EQ(r->absolute, c.absolute) << c.text;
+  }
+}
+
+TEST(UnitDirection, ExactAtThirtyAndFortyFiveDegreeMultiples) {
+  const double h = std::sqrt(3.0) / 2, q = std::sqrt(0.5);
+  struct Case { double degrees, x, y; } cases[] = {
+      {0, 1, 0},   {30, h, 0.5},  {45, q, q},   {60, 0.5, h},   {90, 0, 1},     {135, -q, q},
+      {180, -1, 0}, {210, -h, -0.5}, {270, 0, -1}, {-30, h, -0.5}, {390, h, 0.5},  {-720, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const UnitDirection u = unit_direction(radians_of_turn_fraction(c.degrees, 360));
+    EXPECT_EQ(u.x, c.x) << c.degrees;
+    EXPECT_EQ(u.y, c.y) << c.degrees;
+  }
+  // Other angles are the plain cosine and sine.
+  for (double r : {0.1, 1.0, radians_of_turn_fraction(10, 360), radians_of_turn_fraction(15, 360)}) {
+    EXPECT_EQ(unit_direction(r).x, std::cos(r)) << r;
+    EXPECT_EQ(unit_direction(r).y, std::sin(r)) << r;
+  }
 }
 
 TEST(Units, FormattedTextsReadBack) {
