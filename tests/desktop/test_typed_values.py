@@ -4,16 +4,12 @@ turned 30 degrees are saved with radius 20, height 6 and a rotation of 30, not t
 pointer's distance and direction measured back."""
 import os
 import shutil
-import subprocess
 import tempfile
 
 import ezdxf
 
 from desktop_harness import Desktop, run, wait_until
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, capture_output=True)
+from test_canvas import xdotool
 
 
 def test_typed_radius_and_height(program):
