@@ -23,6 +23,8 @@ CLI = os.path.abspath(sys.argv.pop(1))
 TOL = 1e-6
 # ezdxf's dimension types
 RADIUS, DIAMETER, ANGULAR_2L, ANGULAR_3P = 4, 3, 2, 5
+# A jogged radius goes in the record other programs write for it, of its own type.
+JOGGED_RADIUS = 9
 
 
 def run_cli(*args, cwd):
@@ -47,7 +49,11 @@ def ours(dim):
 
 
 def theirs(dim, arc_radius=None):
-    """ezdxf's measurement; an arc length dimension's angle times its radius."""
+    """ezdxf's measurement; an arc length dimension's angle times its radius; a jogged
+    radius, which ezdxf does not measure, from the centre (group 10) to the point on the
+    arc (group 15, which ezdxf calls jog_point)."""
+    if dim.dimtype == JOGGED_RADIUS:
+        return dim.dxf.defpoint.distance(dim.dxf.jog_point)
     value = dim.get_measurement()
     return math.radians(value) * arc_radius if dim.dxftype() == "ARC_DIMENSION" else value
 
@@ -70,7 +76,8 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
             ("dimradius", {"handle": h["circle"], "at": [10, 0]}, "DIMENSION", RADIUS, 5),
             ("dimradius", {"center": [0, 0], "point": [3, 4]}, "DIMENSION", RADIUS, 5),
             ("dimdiameter", {"handle": h["circle"]}, "DIMENSION", DIAMETER, 10),
-            ("dimjogged", {"handle": h["circle"], "centerOverride": [20, 20], "at": [10, 5]}, "DIMENSION", RADIUS, 5),
+            ("dimjogged", {"handle": h["circle"], "centerOverride": [20, 20], "at": [10, 5]}, "LARGE_RADIAL_DIMENSION",
+             JOGGED_RADIUS, 5),
             ("dimangular", {"arc": h["arc"], "at": [26, 6]}, "DIMENSION", ANGULAR_3P, 90),
             ("dimangular", {"vertex": [60, 0], "p1": [70, 0], "p2": [65, 5], "at": [68, 2]}, "DIMENSION", ANGULAR_3P,
              45),
@@ -95,7 +102,7 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         cases = [
             ("dimradius\n5,0\nt\n<> mm\n10,0\n", "DIMENSION", RADIUS, 5),
             ("dimdiameter\n0,-5\n-10,0\n", "DIMENSION", DIAMETER, 10),
-            ("dimjogged\n0,5\n20,20\n0,10\n3,12\n", "DIMENSION", RADIUS, 5),
+            ("dimjogged\n0,5\n20,20\n0,10\n3,12\n", "LARGE_RADIAL_DIMENSION", JOGGED_RADIUS, 5),
             ("dimangular\n45,0\n40,5\n45,5\n", "DIMENSION", ANGULAR_2L, 90),
             ("dimangular\n\n60,0\n70,0\n60,10\n65,5\n", "DIMENSION", ANGULAR_3P, 90),
             ("dimarc\n24,0\n27,3\n", "ARC_DIMENSION", 5, 2 * math.pi),
@@ -108,7 +115,8 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
                 out = os.path.join(self.dir, f"typed_out_{i}.dxf")
                 run_cli("run", base, "--script", script, "--save", out, cwd=self.dir)
                 doc = read_clean(self, out)
-                [dim] = [e for e in doc.modelspace() if e.dxftype() in ("DIMENSION", "ARC_DIMENSION")]
+                kinds = ("DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION")
+                [dim] = [e for e in doc.modelspace() if e.dxftype() in kinds]
                 self.check(doc, dim.dxf.handle, dxftype, dimtype, expected, arc_radius=4)
                 if i == 0:
                     self.assertEqual(dim.dxf.text, "<> mm")

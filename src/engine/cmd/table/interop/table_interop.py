@@ -70,7 +70,10 @@ def grid_of(groups):
     cols = len(widths)
     rows = [cells[i:i + cols] for i in range(0, len(cells), cols)]
     texts = [[c["text"] for c in row] for row in rows]
-    merges = {(r, c): cell["span"] for r, row in enumerate(rows) for c, cell in enumerate(row) if cell["merged"]}
+    # Every position of a merge carries the merged flag; its anchor carries the span, the
+    # cells it covers a span of none.
+    merges = {(r, c): cell["span"] for r, row in enumerate(rows) for c, cell in enumerate(row)
+              if cell["merged"] and cell["span"] != (0, 0)}
     return counts, heights, widths, texts, merges
 
 
