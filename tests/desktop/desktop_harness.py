@@ -19,6 +19,11 @@ def free_port():
         return s.getsockname()[1]
 
 
+def xdotool(*args):
+    """Runs xdotool with the arguments (numbers as text) and gives what it printed."""
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
+
+
 def wait_for_display(timeout=10):
     """Waits until the virtual display answers, so that a program started on it does not
     meet a server still coming up."""
@@ -58,6 +63,16 @@ class Desktop:
                 return ids[0]
             time.sleep(0.1)
         raise AssertionError("no window titled Quodra appeared")
+
+    def focused_window(self, x, y):
+        """The window once its first frame is on screen, with the keyboard focus given to
+        it directly (no window manager runs under the virtual display) and the pointer at
+        (x, y) in it."""
+        window = self.window()
+        self.wait_for_log("first frame on screen")
+        xdotool("windowfocus", "--sync", window)
+        xdotool("mousemove", "--window", window, x, y)
+        return window
 
     def check_alive(self):
         if self.proc.poll() is not None:

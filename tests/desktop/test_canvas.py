@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, pixels_differing, run
+from desktop_harness import Desktop, pixels_differing, run, xdotool
 
 # A square of four lines with a cross and a vertical middle line inside, 0..100 in both
 # directions.
@@ -16,9 +16,6 @@ LINES = [(0, 0, 100, 0), (100, 0, 100, 100), (100, 100, 0, 100), (0, 100, 0, 0),
 DXF = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{a}\n20\n{b}\n11\n{c}\n21\n{d}\n" for a, b, c, d in LINES) + "0\nENDSEC\n0\nEOF\n"
 
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
 
 
 def geometry(window):

@@ -12,11 +12,8 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, run, wait_until, xdotool
 
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, capture_output=True)
 
 
 def wait_for(d, test, what, timeout=10):
@@ -33,11 +30,7 @@ def wait_for(d, test, what, timeout=10):
 def test_typed_line(program):
     d = Desktop(program)
     try:
-        window = d.window()
-        d.wait_for_log("first frame on screen")
-        # No window manager runs under the virtual display: the focus is given directly.
-        xdotool("windowfocus", "--sync", window)
-        xdotool("mousemove", "--window", window, "800", "400")
+        d.focused_window(800, 400)
         # Typed words that start nothing are dropped by Escape before the real line.
         xdotool("type", "--delay", "20", "zzz")
         xdotool("key", "Escape")
@@ -78,10 +71,7 @@ def test_lisp_and_save_as(program):
     os.makedirs(folder)
     d = Desktop(program)
     try:
-        window = d.window()
-        d.wait_for_log("first frame on screen")
-        xdotool("windowfocus", "--sync", window)
-        xdotool("mousemove", "--window", window, "800", "400")
+        d.focused_window(800, 400)
         xdotool("type", "--delay", "20", "(+ 1 2)")
         xdotool("key", "Return")
         wait_until("the value 3 in the history", lambda: history(d)[-1:] == ["3"])

@@ -9,11 +9,8 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, run, wait_until, xdotool
 
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
 
 
 def tabs(d):

@@ -6,11 +6,8 @@ import os
 import subprocess
 import time
 
-from desktop_harness import Desktop, run, tree_panels, wait_until
+from desktop_harness import Desktop, run, tree_panels, wait_until, xdotool
 
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
 
 
 def dock(d, request):

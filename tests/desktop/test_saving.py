@@ -8,8 +8,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until
-from test_canvas import xdotool
+from desktop_harness import Desktop, run, wait_until, xdotool
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"

@@ -8,18 +8,14 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until
-from test_canvas import xdotool
+from desktop_harness import Desktop, run, wait_until, xdotool
 
 
 def test_typed_radius_and_height(program):
     root = tempfile.mkdtemp(prefix="quodra-typed-")
     d = Desktop(program)
     try:
-        window = d.window()
-        d.wait_for_log("first frame on screen")
-        xdotool("windowfocus", "--sync", window)
-        xdotool("mousemove", "--window", window, "733", "411")
+        d.focused_window(733, 411)
         for line in ("CIRCLE 0,0 20", "TEXT 1,1 6 30 Hello", ""):
             xdotool("type", "--delay", "20", line)
             xdotool("key", "Return")

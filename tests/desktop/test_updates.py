@@ -14,7 +14,7 @@ import threading
 import time
 import zipfile
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, run, wait_until, xdotool
 
 ZIP_PLATFORM = "linux-x86_64"
 
@@ -95,9 +95,6 @@ class ReleaseHost:
 def labels(d, role):
     return [e["label"] for e in d.call("ui.elements", {"role": role})["result"]]
 
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, capture_output=True)
 
 
 def press_escape(d, window):
