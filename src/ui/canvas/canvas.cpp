@@ -344,20 +344,30 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     }
   }
 
-  // The drag window starts with the toolkit's drag on empty canvas or on an object.
+  // The toolkit's drag on empty canvas or on an object starts a drag window; on a grip
+  // with no command it starts grip editing from that grip, and the grip follows the
+  // pointer until the release.
   if (cs.left_press_on_canvas && !cs.left_drag_seen && io.MouseDown[ImGuiMouseButton_Left] &&
       ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
     cs.left_drag_seen = true;
     const ImVec2 o = io.MouseClickedPos[ImGuiMouseButton_Left];
     const ScreenPoint at{o.x, o.y};
-    if (s.settings.pickdrag && !middle && !suppressed && !cs.pan.active && !realtime_pan && !cs.press &&
-        !s.window_corner && !s.selection_mode && inside_rect(t, at) && !grip_at_point(app, t, at)) {
+    const bool free_hand = !middle && !suppressed && !cs.pan.active && !realtime_pan;
+    const std::optional<std::pair<doc::Handle, std::size_t>> grip = grip_at_point(app, t, at);
+    if (grip && free_hand && !prompt) {
+      if (auto r = engine::start_hot_grip_editing(s, {*grip}); !r)
+        log_error(app, r.error());
+      else
+        cs.grip_drag = true;
+    }
+    if (s.settings.pickdrag && free_hand && !cs.press && !s.window_corner && !s.selection_mode && inside_rect(t, at) &&
+        !grip) {
       const WorldPoint w = screen_to_world(t, at.x, at.y);
       cs.drag_window = engine::begin_window_corner(s, w.x, w.y);
     }
     // Without a window, a prompt that takes a lasso has the drag draw one.
-    if (!cs.drag_window && !middle && !suppressed && !cs.pan.active && !realtime_pan && !s.window_corner &&
-        inside_rect(t, at) && !grip_at_point(app, t, at) && engine::prompt_accepts_lasso(s))
+    if (!cs.drag_window && free_hand && !s.window_corner && inside_rect(t, at) && !grip &&
+        engine::prompt_accepts_lasso(s))
       cs.lasso = std::vector<WorldPoint>{screen_to_world(t, at.x, at.y)};
   }
   if (!s.settings.pickdrag) cs.drag_window = false;
@@ -377,6 +387,13 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
   const bool pressed_point = cs.press.has_value();
   const bool started = pressed_point && cs.press->started;
   cs.press.reset();
+  if (std::exchange(cs.grip_drag, false)) {
+    // Released off the canvas, the edit goes on and waits for a click, as after a grip
+    // click; ended by a key meanwhile, it takes nothing.
+    if (!suppressed && hovered && cs.cursor_point && s.running && s.running->name == "grip")
+      feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
+    return;
+  }
   if (cs.lasso) {
     std::vector<geom::Vec2> points;
     points.reserve(cs.lasso->size() + 1);

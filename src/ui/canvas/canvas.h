@@ -1,6 +1,6 @@
 // The drawing canvas: lays out the canvas rectangle, maps it to the drawing, turns the
 // pointer, wheel and modifier keys into view changes and session input (points, picks,
-// selection windows, grip clicks), and paints the drawing with its overlays.
+// selection windows, grip clicks and drags), and paints the drawing with its overlays.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +77,9 @@ struct CanvasState {
   bool left_press_on_canvas = false;
   bool left_drag_seen = false;
   bool drag_window = false;
+  /// A drag begun on a grip with no command started grip editing; its release gives the
+  /// point that ends the edit.
+  bool grip_drag = false;
   std::optional<SelectionWindowShape> selection_window;
   /// The lasso being drawn, in drawing points: started by a drag under a prompt that
   /// takes one, sent when the drag ends.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/canvas_input/canvas_input.h"
@@ -153,6 +155,36 @@ TEST(CanvasWidget, ClicksAndDragsSelect) {
   c.button(0, false);
   EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{b});
   EXPECT_FALSE(c.app->session.window_corner);
+}
+
+TEST(CanvasWidget, AGripIsDraggedOrClickedThenClicked) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  engine::Session& s = c.app->session;
+  s.settings.osmode = 0;
+  const doc::Handle a = c.add_line(-10, 0, 10, 0);
+  auto end_near = [&](double x, double y) {
+    const geom::Vec3 b = (*doc::entity_by_handle(*c.doc().drawing, a))->kind.get_if<doc::Line>()->b;
+    return std::hypot(b.x - x, b.y - y) < 1e-9;
+  };
+  c.doc().selection = {a};
+  // Pressed on the end grip, dragged with the button held, let go: the end is there.
+  c.move(580, 420);
+  c.button(0, true);
+  for (int i = 1; i <= 4; ++i) c.move(580 + 12 * i, 420 - 8 * i);  // to (16, 4)
+  EXPECT_TRUE(s.running);  // the grip follows the pointer while the button is held
+  c.button(0, false);
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(end_near(16, 4));
+  // Let go where it was pressed, it is a click: the grip is hot and the next click ends it.
+  c.doc().selection = {a};
+  c.click(628, 388);
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->name, "grip");
+  EXPECT_TRUE(end_near(16, 4));
+  c.click(604, 444);
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(end_near(13, -3));
 }
 
 TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
