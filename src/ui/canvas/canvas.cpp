@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <span>
@@ -58,6 +59,19 @@ constexpr double kLassoStep = 2.0;
 constexpr std::size_t kMaxLassoPoints = 100000;
 
 float distance(ScreenPoint a, ScreenPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The caption over the canvas's top-left corner, where it is drawn and how large.
+constexpr const char* kViewLabel = "+  |  Top  |  2D Wireframe";
+constexpr float kViewLabelSize = 11.5f;
+constexpr float kViewLabelLeft = 10.0f, kViewLabelTop = 8.0f;
+
+// The caption is no control and no empty canvas either: a primary click on it picks
+// nothing and opens no window there.
+bool on_view_label(const CanvasTransform& t, ScreenPoint p) {
+  const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(kViewLabelSize, FLT_MAX, 0.0f, kViewLabel);
+  const float x = t.min_x + kViewLabelLeft, y = t.min_y + kViewLabelTop;
+  return p.x >= x - 2 && p.x <= x + size.x + 2 && p.y >= y - 2 && p.y <= y + size.y + 2;
+}
 
 CanvasTransform transform_for(const engine::DocumentSlot& slot, float x, float y, float w, float h) {
   const engine::ViewState view = engine::current_working_view(slot);
@@ -650,8 +664,8 @@ struct FramePainter {
   }
 
   void paint_view_label() {
-    draw->AddText(ImGui::GetFont(), 11.5f, {t.min_x + 10, t.min_y + 8}, packed(palette[palette_index::kSecondaryText]),
-                  "+  |  Top  |  2D Wireframe");
+    draw->AddText(ImGui::GetFont(), kViewLabelSize, {t.min_x + kViewLabelLeft, t.min_y + kViewLabelTop},
+                  packed(palette[palette_index::kSecondaryText]), kViewLabel);
   }
 
   // The crosshair's colour and the colour under it: over a layout's sheet they follow
@@ -935,6 +949,14 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (ImGui::IsMousePosValid()) mouse = ScreenPoint{io.MousePos.x, io.MousePos.y};
   CanvasTransform t = transform_for(*slot, x, y, width, height);
   const bool hovered = item_hovered && mouse && inside_rect(t, *mouse);
+  // Where a primary click reaches the drawing.
+  const bool clicks_reach = hovered && !on_view_label(t, *mouse);
+  // A selection window waits for its other corner on the canvas; a click anywhere else
+  // gives it up, so that it does not stay on the pointer.
+  if (s.window_corner && io.MouseClicked[ImGuiMouseButton_Left] && !clicks_reach) {
+    s.window_corner.reset();
+    cs.drag_window = false;
+  }
 
   navigate(app, cs, t, hovered, mouse);
   // A primary click in another tile makes that tile current (or answers VPORTS with its
@@ -960,7 +982,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   take_snap_cycle_request(app, cs);
   apply_snap_cycle(app, cs, t, mouse);
   // While a text is edited in place, the primary button belongs to its editor.
-  if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, hovered, mouse);
+  if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, clicks_reach, mouse);
   canvas_right_click(app, t, hovered);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);

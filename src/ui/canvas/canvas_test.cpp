@@ -187,6 +187,20 @@ TEST(CanvasWidget, AGripIsDraggedOrClickedThenClicked) {
   EXPECT_TRUE(end_near(13, -3));
 }
 
+TEST(CanvasWidget, AClickOffTheCanvasOrOnTheViewLabelOpensAndLeavesNoWindow) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  engine::Session& s = c.app->session;
+  c.click(kX + 45, kY + 14);  // on the view label's "Top"
+  EXPECT_FALSE(s.window_corner);
+  for (const ScreenPoint off : {ScreenPoint{500, 10}, ScreenPoint{kX + 45, kY + 14}}) {
+    c.click(800, 700);  // empty canvas opens a window
+    ASSERT_TRUE(s.window_corner);
+    c.click(off.x, off.y);
+    EXPECT_FALSE(s.window_corner) << off.x << "," << off.y;
+  }
+}
+
 TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
   Canvas c;
   engine::set_current_view(c.doc(), {0, 0}, 100);
