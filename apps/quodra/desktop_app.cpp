@@ -122,7 +122,9 @@ void install_input_callbacks(GLFWwindow* w) {
   });
   glfwSetScrollCallback(w, [](GLFWwindow*, double dx, double dy) { g_events.push_back(ui::ScrollEvent{dx, dy}); });
   glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) { g_events.push_back(ui::FocusEvent{focused != 0}); });
-  glfwSetCursorPosCallback(w, [](GLFWwindow*, double x, double y) { g_events.push_back(ui::PointerMoveEvent{x, y}); });
+  glfwSetCursorPosCallback(w, [](GLFWwindow*, double x, double y) {
+    g_events.push_back(ui::PointerMoveEvent{x, y, true});
+  });
   glfwSetCursorEnterCallback(w, ImGui_ImplGlfw_CursorEnterCallback);
   glfwSetDropCallback(w, [](GLFWwindow* win, int count, const char** paths) {
     auto* app = static_cast<DesktopApp*>(glfwGetWindowUserPointer(win));
@@ -149,13 +151,15 @@ void deliver_events(GLFWwindow* w, const std::vector<ui::RawEvent>& events) {
       ImGui_ImplGlfw_ScrollCallback(w, s->dx, s->dy);
     else if (auto* f = std::get_if<ui::FocusEvent>(&e))
       ImGui_ImplGlfw_WindowFocusCallback(w, f->focused ? 1 : 0);
-    else if (auto* m = std::get_if<ui::PointerMoveEvent>(&e))
+    else if (auto* m = std::get_if<ui::PointerMoveEvent>(&e); m && !m->from_window)
       move_pointer_to(w, m->x, m->y);
   }
 }
 
 // The toolkit reads the pointer from the window system each frame, so a move that did
-// not come from it (a control client's) moves the window system's pointer.
+// not come from it (a control client's) moves the window system's pointer. The window
+// system's own moves are not sent back: several in one frame would pull the pointer
+// back to where it was, and the warps' echoes would keep pulling it back.
 void move_pointer_to(GLFWwindow* w, double x, double y) {
   double now_x = 0, now_y = 0;
   glfwGetCursorPos(w, &now_x, &now_y);

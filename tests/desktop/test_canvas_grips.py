@@ -1,7 +1,8 @@
 """Grip editing as a user does it with the mouse: a line drawn at the command line and
 picked shows its grips; pressing on its end grip, dragging with the button held and
 letting go stretches the end to where the button came up, and clicking the grip, moving
-and clicking again does the same."""
+and clicking again does the same. A quick drag, whose moves reach the program several
+to a frame, leaves the pointer where the mouse went."""
 import time
 
 from desktop_harness import Desktop, run, wait_until, xdotool
@@ -15,13 +16,18 @@ def line_ends(d):
     return [(lines[0][k]["x"], lines[0][k]["y"]) for k in ("a", "b")]
 
 
-def glide(to_screen, start, end, steps=12):
-    """The pointer moved from start to end (drawing points) at a hand's pace: the toolkit
-    reads the pointer once a frame."""
+def glide(to_screen, start, end, pause, steps=12):
+    """The pointer moved from start to end (drawing points) in steps `pause` seconds
+    apart."""
     for i in range(1, steps + 1):
         f = i / steps
         xdotool("mousemove", *to_screen(start[0] + (end[0] - start[0]) * f, start[1] + (end[1] - start[1]) * f))
-        time.sleep(0.05)
+        time.sleep(pause)
+
+
+def pointer():
+    values = dict(line.split("=", 1) for line in xdotool("getmouselocation", "--shell").split())
+    return int(values["X"]), int(values["Y"])
 
 
 def select_line(d, to_screen, at):
@@ -37,6 +43,14 @@ def wait_idle(d):
 
 def near(got, wanted, tolerance):
     return all(abs(g - w) <= tolerance for g, w in zip(got, wanted))
+
+
+def end_reaches(d, wanted, tolerance, what):
+    """Waits until the line's end lies at the wanted point; says where it is otherwise."""
+    try:
+        wait_until(what, lambda: near(line_ends(d)[1], wanted, tolerance), timeout=5)
+    except AssertionError as e:
+        raise AssertionError(f"{e}: the line runs {line_ends(d)}, {command_line(d)}") from None
 
 
 def test_drag_and_click_a_grip(program):
@@ -59,11 +73,18 @@ def test_drag_and_click_a_grip(program):
         xdotool("mousemove", *to_screen(100, 0))
         time.sleep(0.5)  # the press must find the pointer on the grip, also on a slow frame
         xdotool("mousedown", 1)
-        time.sleep(0.2)
-        glide(to_screen, (100, 0), (80, 50))
-        time.sleep(0.3)
+        # The toolkit takes the press where the pointer is in the first frame that shows
+        # it: two answers of the control channel, each given in a frame, make sure one
+        # came before the pointer moves on.
+        command_line(d)
+        command_line(d)
+        # A quick flick: several moves reach the program in one frame, and the pointer
+        # stays where the last one put it.
+        glide(to_screen, (100, 0), (80, 50), 0)
+        time.sleep(0.5)
+        assert pointer() == to_screen(80, 50), (pointer(), to_screen(80, 50))
         xdotool("mouseup", 1)
-        wait_until("the dragged end", lambda: near(line_ends(d)[1], (80, 50), tolerance), timeout=5)
+        end_reaches(d, (80, 50), tolerance, "the dragged end")
         assert near(line_ends(d)[0], (0, 0), 1e-9), line_ends(d)
         wait_idle(d)
 
@@ -74,10 +95,10 @@ def test_drag_and_click_a_grip(program):
         time.sleep(0.5)
         xdotool("click", 1)
         wait_until("grip editing", lambda: command_line(d).get("running") == "grip", timeout=5)
-        glide(to_screen, (80, 50), (60, 10))
+        glide(to_screen, (80, 50), (60, 10), 0.05)
         time.sleep(0.3)
         xdotool("click", 1)
-        wait_until("the clicked end", lambda: near(line_ends(d)[1], (60, 10), tolerance), timeout=5)
+        end_reaches(d, (60, 10), tolerance, "the clicked end")
         assert near(line_ends(d)[0], (0, 0), 1e-9), line_ends(d)
         wait_idle(d)
         d.check_alive()

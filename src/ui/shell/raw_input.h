@@ -26,6 +26,9 @@ struct ModifierEvent {
 };
 struct PointerMoveEvent {
   double x = 0, y = 0;
+  /// Reported by the window system, whose pointer is already there (or has moved on);
+  /// other moves (a control client's) move the window system's pointer.
+  bool from_window = false;
 };
 struct PointerButtonEvent {
   double x = 0, y = 0;
