@@ -285,6 +285,7 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
   };
   s.in_window_file_dialog = [w](const AppState&) { return w->dialogs.in_window_request(); };
   s.background_save_running = [w](const AppState&) { return w->docs.running_save.has_value(); };
+  s.close_flow_running = [w](const AppState&) { return w->docs.close_flow.has_value(); };
   s.finish_background_work = [w](AppState& a) {
     take_dialog_answer(a, *w);
     AppHost host(a, *w->recent, &w->docs);

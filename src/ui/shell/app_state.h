@@ -50,6 +50,8 @@ struct ShellServices {
   /// work runs and the close is retried).
   std::function<bool(AppState&)> on_close_requested;
   std::function<bool(const AppState&)> background_save_running;
+  /// Drawings are being closed one by one: a prompt about one may be asking.
+  std::function<bool(const AppState&)> close_flow_running;
   std::function<bool(const AppState&)> loaded_drawings_pending;
   // Interface build.
   std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme before a frame begins

@@ -10,11 +10,13 @@
 #include "ui/control/observe_ui.h"
 #include "ui/docking/dock_frame.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/menus/keyboard_shortcuts.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
+#include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
 
@@ -108,6 +110,10 @@ void app_ui_frame(AppState& app) {
     if (!app.assistant_turn)
       for (const std::string& path : dropped)
         if (!path.empty()) open_file_from_ui(app, path);
+    // A popup has the keyboard while it is open; a text field or the in-place text editor
+    // keeps the keys it types with.
+    if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+      handle_keyboard_shortcuts(app, ImGui::GetIO().WantTextInput || sheet_text_active(app));
   }
   const double start = program_ms();
   observe_frame_start(app);

@@ -1,0 +1,194 @@
+#include "ui/menus/keyboard_shortcuts.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+// clang-format off
+const std::array<KeyboardShortcut, 32> KEYBOARD_SHORTCUTS = {{
+    {"Cmd+Shift+A", "pickstyle"},
+    {"Cmd+Shift+Z", "redo"},
+    {"Cmd+Z", "u"},
+    {"Cmd+Y", "redo"},
+    {"Cmd+N", "new"},
+    {"Cmd+W", "close"},
+    {"Cmd+O", "ui.open"},
+    {"Cmd+Shift+S", "ui.saveas"},
+    {"Cmd+S", "qsave"},
+    {"Cmd+P", "plot"},
+    {"Cmd+A", "selectall"},
+    {"Cmd+Shift+C", "copybase"},
+    {"Cmd+C", "copyclip"},
+    {"Cmd+X", "cutclip"},
+    {"Cmd+Shift+V", "pasteblock"},
+    {"Cmd+V", "pasteclip"},
+    {"Cmd+1", "ui.panel.properties"},
+    {"Cmd+3", "ui.toggle.toolsets"},
+    {"Cmd+5", "ui.panel.assistant"},
+    {"Cmd+9", "ui.toggle.cmdline"},
+    {"Cmd+Q", "ui.quit"},
+    {"F1", "ui.dialog.commands"},
+    {"F2", "ui.toggle.history"},
+    {"F3", "osnap"},
+    {"F5", "isoplane"},
+    {"Cmd+E", "isoplane"},
+    {"F7", "grid"},
+    {"F8", "ortho"},
+    {"F9", "snap"},
+    {"F10", "polar"},
+    {"F11", "otrack"},
+    {"F12", "dynmode"},
+}};
+// clang-format on
+
+namespace {
+
+struct ParsedShortcut {
+  KeyChord chord;
+  const KeyboardShortcut* row;
+};
+
+// The table's chords, read once.
+const std::vector<ParsedShortcut>& parsed_shortcut_table() {
+  static const std::vector<ParsedShortcut> table = [] {
+    std::vector<ParsedShortcut> rows;
+    for (const KeyboardShortcut& s : KEYBOARD_SHORTCUTS)
+      if (std::optional<KeyChord> c = parse_key_chord(s.keys)) rows.push_back({*c, &s});
+    return rows;
+  }();
+  return table;
+}
+
+bool is_status_toggle(std::string_view id) {
+  for (std::string_view t : {"grid", "snap", "osnap", "ortho", "polar", "otrack", "dynmode", "pickstyle"})
+    if (id == t) return true;
+  return false;
+}
+
+void echo_message(AppState& app, const engine::HandlerResult& r) {
+  if (r && r->is_object() && r->contains("message") && (*r)["message"].is_string())
+    engine::session_echo(app.session, (*r)["message"].get<std::string>());
+}
+
+// A toggle answers with what it now is ("<Ortho on>"); an interface id is no catalog
+// entry, so the interface answers it instead.
+void run_via_handler(AppState& app, std::string_view id) {
+  engine::HandlerResult r = engine::run_command_handler(app.session, id, nlohmann::json::object());
+  if (r) return echo_message(app, r);
+  (void)run_command_from_ui(app, id, nlohmann::json::object());
+}
+
+void run_shortcut(AppState& app, std::string_view id) {
+  if (is_status_toggle(id) || id.starts_with("ui.")) return run_via_handler(app, id);
+  if (id == "isoplane") {
+    // A drawing that cannot change its plane now is no news worth a line.
+    return echo_message(app, engine::run_command_handler(app.session, id, nlohmann::json::object()));
+  }
+  // As a menu pick: what was typed and not sent is dropped, and the command starts as
+  // typed at the command line would, with its undo step.
+  command_line_state(app).line.clear();
+  start_command_from_ui(app, id);
+}
+
+}  // namespace
+
+std::optional<KeyChord> parse_key_chord(std::string_view keys) {
+  KeyChord c;
+  if (keys.starts_with("Cmd+")) c.command = true, keys.remove_prefix(4);
+  if (keys.starts_with("Shift+")) c.shift = true, keys.remove_prefix(6);
+  if (keys.size() == 1 && ((keys[0] >= 'A' && keys[0] <= 'Z') || (keys[0] >= '0' && keys[0] <= '9'))) {
+    c.key = keys[0];  // the shell's codes of letters and digits are their ASCII capitals
+    return c;
+  }
+  if (keys.size() >= 2 && keys.size() <= 3 && keys[0] == 'F') {
+    int n = 0;
+    for (char d : keys.substr(1)) {
+      if (d < '0' || d > '9') return std::nullopt;
+      n = n * 10 + (d - '0');
+    }
+    if (n < 1 || n > 12 || keys[1] == '0') return std::nullopt;
+    c.key = GLFW_KEY_F1 + n - 1;
+    return c;
+  }
+  return std::nullopt;
+}
+
+bool chord_pressed(const KeyChord& chord, const KeyEvent& key, bool apple) {
+  if (!key.pressed || key.repeat || key.key != chord.key) return false;
+  const Modifiers& m = key.modifiers;
+  if (chord.command ? !(apple ? m.super : m.ctrl) : (m.ctrl || m.super)) return false;
+  return !chord.shift || m.shift;
+}
+
+const KeyboardShortcut* shortcut_for_key(const KeyEvent& key, bool apple) {
+  for (const ParsedShortcut& s : parsed_shortcut_table())
+    if (chord_pressed(s.chord, key, apple)) return s.row;
+  return nullptr;
+}
+
+std::string format_shortcut_text(std::string_view stored, bool apple) {
+  std::string out;
+  if (apple) {
+    if (stored.find("Shift+") != std::string_view::npos) out += "\u21e7";
+    if (stored.find("Cmd+") != std::string_view::npos) out += "\u2318";
+  }
+  for (std::size_t at = 0; at < stored.size();) {
+    if (stored.substr(at).starts_with("Cmd+")) {
+      if (!apple) out += "Ctrl+";
+      at += 4;
+    } else if (apple && stored.substr(at).starts_with("Shift+")) {
+      at += 6;
+    } else {
+      out += stored[at++];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> take_shortcut_presses(std::vector<RawEvent>& events, bool text_focus, bool apple) {
+  static const KeyChord razivoduz = *parse_key_chord(kRazivoduzKeys);
+  std::vector<std::string_view> ids;
+  std::erase_if(events, [&](const RawEvent& e) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    if (!k) return false;
+    std::string_view id;
+    if (chord_pressed(razivoduz, *k, apple)) {
+      id = "ui.toggle.razivoduz";
+    } else if (!text_focus) {
+      const KeyboardShortcut* s = shortcut_for_key(*k, apple);
+      if (!s) return false;
+      id = s->id;
+    } else {
+      return false;
+    }
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    return true;
+  });
+  return ids;
+}
+
+void handle_keyboard_shortcuts(AppState& app, bool text_focus) {
+  // The closing prompts have the keyboard until the drawings are closed or kept.
+  const bool closing = app.close_requested || app.close_retry || app.exit_after_close_flow ||
+                       (app.services.close_flow_running && app.services.close_flow_running(app));
+  if (closing) return;
+  std::vector<std::string_view> ids =
+      take_shortcut_presses(command_line_state(app).frame_events, text_focus, kAppleKeys);
+  // The assistant's drawing is not the user's to change while it works.
+  if (app.assistant_turn && !nested_command_flag())
+    std::erase_if(ids, [](std::string_view id) { return !is_ui_command_id(id); });
+  for (std::string_view id : ids) run_shortcut(app, id);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,191 @@
+// The keyboard shortcut table against the catalog's and the interface table's shortcuts,
+// the platform's command modifier, the menus' shortcut texts, and the frame's presses
+// run as commands (undo, select all, the drafting toggles) or left to a text field.
+#include "ui/menus/keyboard_shortcuts.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/catalog.h"
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+namespace {
+
+KeyEvent press(int key, Modifiers m = {}) { return KeyEvent{key, 0, KeyRole::Other, true, false, m}; }
+
+constexpr Modifiers kShortcutCtrl{.ctrl = true}, kShortcutShift{.shift = true},
+    kShortcutCtrlShift{.ctrl = true, .shift = true}, kShortcutCtrlAlt{.ctrl = true, .alt = true},
+    kShortcutSuper{.super = true};
+
+std::optional<std::string_view> id_for(const KeyEvent& k, bool apple = false) {
+  const KeyboardShortcut* s = shortcut_for_key(k, apple);
+  return s ? std::optional(s->id) : std::nullopt;
+}
+
+TEST(KeyboardShortcuts, EveryShownShortcutRunsItsCommand) {
+  for (const KeyboardShortcut& s : KEYBOARD_SHORTCUTS) EXPECT_TRUE(parse_key_chord(s.keys)) << s.keys;
+  // A shortcut the catalog or the interface table shows runs that command, or the
+  // interface's own form of it (Cmd+O opens the file dialog of `ui.open`).
+  auto reaches = [](std::string_view keys, std::string_view id) {
+    const std::optional<KeyChord> c = parse_key_chord(keys);
+    if (!c) return false;
+    const Modifiers m{.ctrl = c->command, .shift = c->shift};
+    const std::optional<std::string_view> got = id_for(press(c->key, m));
+    return got && (*got == id || *got == "ui." + std::string(id));
+  };
+  // Delete is the command line's: it erases the selection only while nothing is typed.
+  auto session = engine::new_session();
+  for (const engine::CommandSpec& e : session.catalog->entries) {
+    if (!e.shortcut || *e.shortcut == "Delete") continue;
+    EXPECT_TRUE(reaches(*e.shortcut, e.id)) << *e.shortcut << " " << e.id;
+  }
+  for (const UiCommand& c : UI_COMMANDS) {
+    if (c.shortcut.empty() || c.shortcut == kRazivoduzKeys) continue;
+    EXPECT_TRUE(reaches(c.shortcut, c.id)) << c.shortcut;
+  }
+}
+
+TEST(KeyboardShortcuts, ChordsWithThePlatformsCommandKey) {
+  struct Case {
+    int key;
+    Modifiers m;
+    bool apple;
+    std::optional<std::string_view> id;
+  };
+  const Case cases[] = {
+      {GLFW_KEY_Z, kShortcutCtrl, false, "u"},
+      {GLFW_KEY_Z, kShortcutCtrlShift, false, "redo"},  // the Shift row comes first
+      {GLFW_KEY_Z, kShortcutCtrlAlt, false, "u"},
+      {GLFW_KEY_Z, {}, false, std::nullopt},
+      {GLFW_KEY_Z, kShortcutSuper, false, std::nullopt},
+      {GLFW_KEY_Z, kShortcutSuper, true, "u"},
+      {GLFW_KEY_Z, kShortcutCtrl, true, std::nullopt},
+      {GLFW_KEY_A, kShortcutCtrlShift, false, "pickstyle"},
+      {GLFW_KEY_S, kShortcutCtrl, false, "qsave"},
+      {GLFW_KEY_S, kShortcutCtrlShift, false, "ui.saveas"},
+      {GLFW_KEY_1, kShortcutCtrlShift, false, "ui.panel.properties"},
+      {GLFW_KEY_E, kShortcutCtrl, false, "isoplane"},
+      {GLFW_KEY_F8, {}, false, "ortho"},
+      {GLFW_KEY_F8, kShortcutShift, false, "ortho"},
+      {GLFW_KEY_F8, kShortcutCtrl, false, std::nullopt},
+      {GLFW_KEY_F8, kShortcutSuper, true, std::nullopt},
+      {GLFW_KEY_F3, {}, true, "osnap"},
+      {GLFW_KEY_F2, {}, false, "ui.toggle.history"},
+      {GLFW_KEY_F12, {}, false, "dynmode"},
+      {GLFW_KEY_F4, {}, false, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(id_for(press(c.key, c.m), c.apple), c.id) << c.key << " apple " << c.apple;
+  KeyEvent repeat = press(GLFW_KEY_Z, kShortcutCtrl);
+  repeat.repeat = true;
+  EXPECT_FALSE(id_for(repeat));
+  KeyEvent release = press(GLFW_KEY_F8);
+  release.pressed = false;
+  EXPECT_FALSE(id_for(release));
+
+  for (std::string_view bad : {"", "Cmd+", "Ctrl+Z", "F0", "F13", "F01", "Cmd+Shift+ZZ", "z"})
+    EXPECT_FALSE(parse_key_chord(bad)) << bad;
+}
+
+TEST(KeyboardShortcuts, MenuTexts) {
+  struct Case {
+    std::string_view stored, shown, apple;
+  };
+  for (const Case& c : {Case{"Cmd+Shift+S", "Ctrl+Shift+S", "\u21e7\u2318S"}, Case{"Cmd+O", "Ctrl+O", "\u2318O"},
+                        Case{"F1", "F1", "F1"}, Case{"", "", ""}}) {
+    EXPECT_EQ(format_shortcut_text(c.stored, false), c.shown);
+    EXPECT_EQ(format_shortcut_text(c.stored, true), c.apple);
+  }
+}
+
+TEST(KeyboardShortcuts, PressesAreTakenOnceAndTextFieldsKeepTheirKeys) {
+  KeyEvent release = press(GLFW_KEY_Z, kShortcutCtrl);
+  release.pressed = false;
+  std::vector<RawEvent> events{TextEvent{U'l'}, press(GLFW_KEY_Z, kShortcutCtrl), release, press(GLFW_KEY_F8),
+                               press(GLFW_KEY_F8), press(GLFW_KEY_ENTER)};
+  EXPECT_EQ(take_shortcut_presses(events, false, false), (std::vector<std::string_view>{"u", "ortho"}));
+  ASSERT_EQ(events.size(), 3u);  // the character, the release and Enter stay
+  EXPECT_TRUE(std::holds_alternative<TextEvent>(events[0]));
+  EXPECT_EQ(std::get<KeyEvent>(events[2]).key, GLFW_KEY_ENTER);
+
+  // With a text field in charge only RazivOduz's chord is taken.
+  events = {press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_A, kShortcutCtrl), press(GLFW_KEY_8, kShortcutCtrlShift)};
+  EXPECT_EQ(take_shortcut_presses(events, true, false), (std::vector<std::string_view>{"ui.toggle.razivoduz"}));
+  EXPECT_EQ(events.size(), 2u);
+}
+
+struct ShortcutApp {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  ShortcutApp() { engine::new_drawing_document(app->session, true); }
+  void keys(std::vector<KeyEvent> presses, bool text_focus = false) {
+    std::vector<RawEvent>& events = command_line_state(*app).frame_events;
+    events.assign(presses.begin(), presses.end());
+    handle_keyboard_shortcuts(*app, text_focus);
+  }
+  std::size_t entities() { return app->session.current_document()->drawing->model.count(); }
+  bool getvar_on(std::string_view name) {
+    auto r = engine::run_command_handler(app->session, "getvar", nlohmann::json{{"name", name}});
+    return r && (*r)["value"] == 1;
+  }
+};
+
+TEST(KeyboardShortcuts, RunAsTypedCommandsAndToggles) {
+  ShortcutApp s;
+  ASSERT_TRUE(engine::submit_typed_line(s.app->session, "LINE 0,0 10,10 "));
+  ASSERT_TRUE(engine::submit_typed_line(s.app->session, "CIRCLE 0,0 4"));
+  ASSERT_EQ(s.entities(), 2u);
+
+  // Undo takes the circle back as U typed would; what was typed and not sent goes.
+  command_line_state(*s.app).line = "zo";
+  s.keys({press(GLFW_KEY_Z, kShortcutCtrl)});
+  EXPECT_EQ(s.entities(), 1u);
+  EXPECT_EQ(command_line_state(*s.app).line, "");
+  s.keys({press(GLFW_KEY_Z, kShortcutCtrlShift)});
+  EXPECT_EQ(s.entities(), 2u);
+
+  s.keys({press(GLFW_KEY_A, kShortcutCtrl)});
+  EXPECT_EQ(s.app->session.current_document()->selection.size(), 2u);
+
+  const bool ortho = s.getvar_on("ORTHOMODE");
+  s.keys({press(GLFW_KEY_F8)});
+  EXPECT_EQ(s.getvar_on("ORTHOMODE"), !ortho);
+  EXPECT_EQ(s.app->session.history.back(), ortho ? "<Ortho off>" : "<Ortho on>");
+
+  // F2 is the interface's: no catalog entry, the command line answers it.
+  s.keys({press(GLFW_KEY_F2)});
+  EXPECT_TRUE(command_line_state(*s.app).history_expanded);
+
+  // A text field keeps Ctrl+Z; while drawings close, a closing prompt has the keys.
+  s.keys({press(GLFW_KEY_Z, kShortcutCtrl)}, true);
+  EXPECT_EQ(s.entities(), 2u);
+  EXPECT_EQ(command_line_state(*s.app).frame_events.size(), 1u);
+  s.app->services.close_flow_running = [](const AppState&) { return true; };
+  s.keys({press(GLFW_KEY_F8)});
+  EXPECT_EQ(s.getvar_on("ORTHOMODE"), !ortho);
+  s.app->services.close_flow_running = nullptr;
+  s.app->close_requested = true;
+  s.keys({press(GLFW_KEY_F8)});
+  EXPECT_EQ(s.getvar_on("ORTHOMODE"), !ortho);
+}
+
+TEST(KeyboardShortcuts, WhileTheAssistantWorksOnlyInterfaceCommandsRun) {
+  ShortcutApp s;
+  ASSERT_TRUE(engine::submit_typed_line(s.app->session, "CIRCLE 0,0 4"));
+  s.app->assistant_turn = AssistantTurn{s.app->session.documents.front().id, false};
+  const bool shown = s.app->flags.show_command_line;
+  const bool ortho = s.getvar_on("ORTHOMODE");
+  s.keys({press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_F8), press(GLFW_KEY_9, kShortcutCtrl)});
+  EXPECT_EQ(s.entities(), 1u);
+  EXPECT_EQ(s.getvar_on("ORTHOMODE"), ortho);
+  EXPECT_EQ(s.app->flags.show_command_line, !shown);
+}
+
+}  // namespace
+}  // namespace quodra::ui
