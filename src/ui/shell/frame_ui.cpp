@@ -27,7 +27,7 @@ void menu_entry(AppState& app, std::string_view id) {
   if (!c) return;
   std::string label(c->title);
   std::optional<bool> checked = ui_command_checked_state(app, id);
-  std::string shortcut(c->shortcut);
+  std::string shortcut = format_shortcut_text(c->shortcut, kAppleKeys);
   const bool enabled = ui_command_enabled(app, id);
   const bool chosen =
       ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), checked.value_or(false), enabled);
