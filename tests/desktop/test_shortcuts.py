@@ -1,7 +1,8 @@
 """The main window's keyboard shortcuts pressed as a user presses them: Ctrl+Z undoes a
-typed line, Ctrl+A selects everything, Ctrl+S saves the drawing to its file, and each
-function key turns its drafting aid (or the expanded command history) over and says so
-on the command line, while Ctrl with a function key leaves it alone."""
+typed line, Ctrl+A selects everything, Ctrl+S saves the drawing to its file, Ctrl+W asks
+before it closes a changed drawing, and each function key turns its drafting aid (or the
+expanded command history) over and says so on the command line, while Ctrl with a
+function key leaves it alone."""
 import os
 import shutil
 import tempfile
@@ -28,6 +29,12 @@ def getvar(d, name):
 
 def cmdline(d):
     reply = d.call("cmdline.state")
+    assert reply["ok"], reply
+    return reply["result"]
+
+
+def prompt_button(d):
+    reply = d.call("ui.elements", {"label": "Don't Save"})
     assert reply["ok"], reply
     return reply["result"]
 
@@ -74,7 +81,22 @@ def test_undo_select_all_and_save(program):
         ends = (line.dxf.start.x, line.dxf.start.y, line.dxf.end.x, line.dxf.end.y)
         assert ends == (10, 0, 10, 50), ends
         assert len(msp.query("CIRCLE")) == 1
+
+        # Ctrl+W asks about what changed since; its prompt has the keys, so F8 there
+        # turns nothing over, and Escape keeps the drawing open.
+        type_line("LINE 0,0 0,20")
+        xdotool("key", "Return")
+        wait_until("a line drawn after the save", lambda: inspect(d)["entityCount"] == 3)
+        ortho = getvar(d, "ORTHOMODE")
+        xdotool("key", "ctrl+w")
+        wait_until("the close prompt", lambda: prompt_button(d))
+        xdotool("key", "F8")
+        xdotool("key", "Escape")
+        wait_until("the close prompt answered", lambda: not prompt_button(d))
+        assert inspect(d)["entityCount"] == 3
+        assert getvar(d, "ORTHOMODE") == ortho
         d.check_alive()
+        d.call("app.quit")  # the changed drawing is not to be asked about again
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

@@ -113,6 +113,15 @@ bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nloh
     if (!w.dialogs.start(open_drawing_dialog())) report_message(app, "A file dialog is already open.");
     return true;
   }
+  // Closing as the user asks for it (typed, chosen or by its keys) asks about unsaved
+  // changes first; a structured call with arguments (the close flow's own) closes at once.
+  if ((id == "close" || id == "closeall") && params.is_null() && app.session.has_document()) {
+    AppHost host(app, *w.recent, &w.docs);
+    if (id == "close") close_document(w.docs, host, std::nullopt);
+    else close_all_documents(w.docs, host);
+    sync_close_state(app, w);
+    return true;
+  }
   // SAVEAS typed without a name comes here without arguments; with a `path` it is the
   // engine's own call.
   const bool typed_save_as = id == "saveas" && params.is_null();

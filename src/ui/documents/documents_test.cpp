@@ -19,7 +19,10 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "ui/documents/document_services.h"
 #include "ui/documents/documents.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
 #include "ui/testing/files.h"
 
 namespace quodra::ui {
@@ -293,6 +296,24 @@ TEST(CloseFlow, SaveFromThePromptClosesOnlyWhatWasSaved) {
 
   close_document(docs, host, 5);
   EXPECT_EQ(host.history.back(), "Close: no drawing to close");
+}
+
+TEST(CloseFlow, CloseAsTheUserAsksForItAsksAboutUnsavedChanges) {
+  auto app = new_app_state(engine::new_session());
+  install_document_services(*app, nullptr, std::nullopt);
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "CIRCLE 0,0 4"));
+  engine::new_drawing_document(app->session, true);
+  // A drawing without changes goes at once; one with changes stays while the prompt asks.
+  start_command_from_ui(*app, "close");
+  ASSERT_EQ(app->session.documents.size(), 1u);
+  EXPECT_FALSE(app->services.close_flow_running(*app));
+  ASSERT_TRUE(submit_command_line(*app, "close"));
+  EXPECT_EQ(app->session.documents.size(), 1u);
+  EXPECT_TRUE(app->services.close_flow_running(*app));
+  // The structured call is the flow's own and closes what it names.
+  ASSERT_TRUE(run_command_from_ui(*app, "close", json{{"index", 0}}));
+  EXPECT_TRUE(app->session.documents.empty());
 }
 
 TEST(CloseFlow, WindowCloseWaitsForWorkAndAsksAboutUnsavedDrawings) {
