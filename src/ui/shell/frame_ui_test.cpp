@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <fstream>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/failure.h"
+#include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
 namespace {
@@ -87,6 +91,39 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   app->flags.in_window_menu = false;
   build();
   EXPECT_FALSE(find("menubar", "Menu Bar"));  // the record describes the last frame only
+}
+
+TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::Session& s = app->session;
+  ASSERT_TRUE(engine::submit_typed_line(s, "CIRCLE 0,0 4"));
+  HeadlessFrame frame;
+  auto build = [&](std::vector<RawEvent> events) {
+    command_line_state(*app).frame_events = std::move(events);
+    app_ui_frame(*app);
+    ImGui::Render();
+    ImGui::NewFrame();
+  };
+  const KeyEvent ctrl_z{GLFW_KEY_Z, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}};
+  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  build({});
+  ASSERT_TRUE(sheet_text_active(*app));
+  build({TextEvent{U'a'}, TextEvent{U'b'}});
+  ASSERT_EQ(sheet_text_state(*app).edit->chars(), U"ab");
+  // Ctrl+Z undoes the typing in the editor, not the drawing's circle, and F8 is no
+  // toggle while the editor has the keys.
+  const bool ortho = s.settings.orthomode;
+  build({ctrl_z, KeyEvent{GLFW_KEY_F8, 0, KeyRole::Other, true, false, {}}});
+  ASSERT_TRUE(sheet_text_active(*app));
+  EXPECT_NE(sheet_text_state(*app).edit->chars(), U"ab");
+  EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
+  EXPECT_EQ(s.settings.orthomode, ortho);
+  // With the editor gone the keys are shortcuts again: Ctrl+A selects the circle.
+  build({KeyEvent{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true, false, {}}});
+  ASSERT_FALSE(sheet_text_active(*app));
+  build({KeyEvent{GLFW_KEY_A, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}}});
+  EXPECT_EQ(s.current_document()->selection.size(), 1u);
 }
 
 TEST(FrameUi, AnArmedFaultFailsTheNextBuildOnce) {
