@@ -33,8 +33,8 @@ def cmdline(d):
     return reply["result"]
 
 
-def prompt_button(d):
-    reply = d.call("ui.elements", {"label": "Don't Save"})
+def prompt_button(d, label):
+    reply = d.call("ui.elements", {"label": label, "role": "button"})
     assert reply["ok"], reply
     return reply["result"]
 
@@ -83,16 +83,17 @@ def test_undo_select_all_and_save(program):
         assert len(msp.query("CIRCLE")) == 1
 
         # Ctrl+W asks about what changed since; its prompt has the keys, so F8 there
-        # turns nothing over, and Escape keeps the drawing open.
+        # turns nothing over, and Cancel keeps the drawing open.
         type_line("LINE 0,0 0,20")
         xdotool("key", "Return")
         wait_until("a line drawn after the save", lambda: inspect(d)["entityCount"] == 3)
         ortho = getvar(d, "ORTHOMODE")
         xdotool("key", "ctrl+w")
-        wait_until("the close prompt", lambda: prompt_button(d))
+        wait_until("the close prompt", lambda: prompt_button(d, "Don't Save"))
         xdotool("key", "F8")
-        xdotool("key", "Escape")
-        wait_until("the close prompt answered", lambda: not prompt_button(d))
+        x, y, w, h = prompt_button(d, "Cancel")[0]["rect"]
+        assert d.call("ui.click", {"x": x + w / 2, "y": y + h / 2})["ok"]
+        wait_until("the close prompt answered", lambda: not prompt_button(d, "Don't Save"))
         assert inspect(d)["entityCount"] == 3
         assert getvar(d, "ORTHOMODE") == ortho
         d.check_alive()
