@@ -39,7 +39,6 @@ struct KeyChord {
   int key = 0;  ///< the window shell's key code
   bool command = false;
   bool shift = false;
-  friend bool operator==(const KeyChord&, const KeyChord&) = default;
 };
 
 /// The chord of a stored shortcut text; none for a text that names no key of ours.
