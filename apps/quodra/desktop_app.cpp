@@ -38,6 +38,7 @@
 #include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
 #include "ui/shell/frame_logic.h"
+#include "ui/shell/frame_settle.h"
 #include "ui/shell/frame_ui.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/window_frame.h"
@@ -562,9 +563,11 @@ LoopResult run_window_loop(StartupState startup) {
     bool first_frame = true;
     std::vector<std::uint8_t> screenshot_pixels;
     ButtonFrames buttons;
+    ui::FrameSettle settle;
+    bool settle_owed = false;
     while (!glfwWindowShouldClose(window)) {
-      const bool busy = g_wakeup.repaint.exchange(false) || state.keep_painting;
-      if (busy) {
+      const bool asked = g_wakeup.repaint.exchange(false) || state.keep_painting;
+      if (asked || settle_owed) {
         glfwPollEvents();
       } else {
         auto until = next_save;
@@ -617,8 +620,11 @@ LoopResult run_window_loop(StartupState startup) {
         first_frame = false;
         log(Level::Info, kAppLogTarget, fmt::format("first frame on screen {:.0f} ms after start", ui::program_ms()));
       }
-      // The toolkit settles hovering and layout over a few frames after any input.
+      // The toolkit settles hovering and layout over a few frames after any input, and
+      // after a change that came without input (a prompt opened, a menu closed).
       if (!events.empty()) g_wakeup.repaint = true;
+      const bool only_settling = settle_owed && !asked && events.empty();
+      settle_owed = settle.another_frame(*ImGui::GetDrawData(), !only_settling);
       if (std::chrono::steady_clock::now() >= next_save) {
         app.save();
         next_save = std::chrono::steady_clock::now() + kSaveInterval;
