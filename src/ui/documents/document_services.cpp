@@ -221,7 +221,7 @@ void close_prompt(AppState& app, Wiring& w) {
   if (answer) answer_close_prompt(w.docs, host, *answer);
 }
 
-void open_failures_notice(Wiring& w) {
+void open_failures_notice(AppState& app, Wiring& w) {
   OpenFailures& f = w.docs.open_failures;
   if (f.texts.empty()) return;
   bool open = true;
@@ -230,6 +230,7 @@ void open_failures_notice(Wiring& w) {
     for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
     if (f.overflow) ImGui::Text("and %llu more", static_cast<unsigned long long>(f.overflow));
     if (ImGui::Button("OK")) open = false;
+    observe_last_item(app, "OK", "button");
   }
   ImGui::End();
   if (!open) f = OpenFailures{};
@@ -265,7 +266,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
 
 void prompts(AppState& app, Wiring& w) {
   close_prompt(app, w);
-  open_failures_notice(w);
+  open_failures_notice(app, w);
   lisp_load_question(app, w);
   AppHost host(app, *w.recent, &w.docs);
   draw_recovery_dialog(w.docs, host, app.autosave.get(), w.recovery_open);
@@ -315,6 +316,12 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
   };
   s.file_tabs = [w](AppState& a, float x, float y, float width) { return file_tabs(a, *w, x, y, width); };
   s.prompts = [w](AppState& a) { prompts(a, *w); };
+  // The notice of drawings that could not be opened goes with Escape or Enter (its one
+  // button), unless the close prompt, which takes Escape itself, is up.
+  s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
+    if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, true))
+      w->docs.open_failures = OpenFailures{};
+  };
   s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
     return answer_ui_command(a, *w, id, params.get()) ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}}
                                                        : UiCommandAnswer{};

@@ -62,6 +62,9 @@ struct ShellServices {
   std::function<std::optional<std::array<float, 4>>(AppState&, float x, float y, float width, float height)>
       central_area;
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
+  /// Before anything is drawn: a notice of `prompts` that is up takes its keys out of the
+  /// frame's key events (Escape and Enter dismiss it).
+  std::function<void(AppState&, std::vector<RawEvent>& keys)> notice_keys;
   /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to
   /// the shell's own table and then to the session.
   std::function<UiCommandAnswer(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;

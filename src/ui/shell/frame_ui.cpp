@@ -1,6 +1,7 @@
 #include "ui/shell/frame_ui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 
@@ -67,6 +68,23 @@ void menu_bar(AppState& app) {
   ImGui::EndMainMenuBar();
 }
 
+// Escape closes the innermost open menu (of the menu bar, a shortcut menu, a list) and
+// goes no further: it does not also cancel the command at the command line. A notice
+// takes Escape and Enter the same way, before anything else of the frame sees them.
+void take_menu_and_notice_keys(AppState& app) {
+  std::vector<RawEvent>& keys = command_line_state(app).frame_events;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.OpenPopupStack.Size > 0) {
+    if (take_dismiss_keys(keys, false)) ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+    return;
+  }
+  if (app.fault_message && take_dismiss_keys(keys, true)) {
+    app.fault_message.reset();
+    return;
+  }
+  if (app.services.notice_keys) app.services.notice_keys(app, keys);
+}
+
 // The work area between the top bars and the status bar.
 struct Area {
   ImVec2 pos, size;
@@ -121,6 +139,7 @@ void app_ui_frame(AppState& app) {
     app.fault_armed_for_ui = false;
     throw Fault("injected fault in the interface build");
   }
+  take_menu_and_notice_keys(app);
   window_caption(app);
   if (app.flags.in_window_menu) menu_bar(app);
   const ImGuiViewport* vp = ImGui::GetMainViewport();

@@ -3,7 +3,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -14,9 +16,11 @@
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/documents/document_services.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/failure.h"
+#include "ui/shell/run_commands.h"
 #include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
@@ -124,6 +128,87 @@ TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
   ASSERT_FALSE(sheet_text_active(*app));
   build({KeyEvent{GLFW_KEY_A, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}}});
   EXPECT_EQ(s.current_document()->selection.size(), 1u);
+}
+
+// A key pressed in the frame about to be built, as the window delivered it.
+void press_in_frame(AppState& app, int key, Modifiers modifiers = {}) {
+  const KeyRole role = key == GLFW_KEY_ESCAPE ? KeyRole::Escape : KeyRole::Other;
+  command_line_state(app).frame_events.push_back(KeyEvent{key, 0, role, true, false, modifiers});
+}
+
+bool observed(const AppState& app, std::string_view role, std::string_view label) {
+  return std::ranges::any_of(app.control.observed,
+                             [&](const ObservedElement& e) { return e.role == role && e.label == label; });
+}
+
+TEST(FrameUi, EscapeClosesAnOpenMenuWithoutCancellingTheCommand) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  start_command_from_ui(*app, "line");
+  ASSERT_TRUE(app->session.running);
+  HeadlessFrame frame;
+  bool open_menu = true;
+  auto build = [&] {
+    app_ui_frame(*app);
+    if (std::exchange(open_menu, false)) ImGui::OpenPopup("probe menu");
+    if (ImGui::BeginPopup("probe menu")) {
+      ImGui::MenuItem("Undo");
+      ImGui::EndPopup();
+    }
+    ImGui::Render();
+    ImGui::NewFrame();
+  };
+  build();
+  ASSERT_TRUE(ImGui::IsPopupOpen("probe menu"));
+  press_in_frame(*app, GLFW_KEY_ESCAPE);
+  build();
+  EXPECT_FALSE(ImGui::IsPopupOpen("probe menu"));
+  EXPECT_TRUE(app->session.running);
+  // With no menu open the command line has it.
+  press_in_frame(*app, GLFW_KEY_ESCAPE);
+  build();
+  EXPECT_FALSE(app->session.running);
+}
+
+TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
+  engine::install_builtin_file_formats();
+  engine::TempDir dir;
+  const std::string broken = (dir.path / "broken.dxf").string();
+  std::ofstream(broken) << "garbage\n";
+  struct Case {
+    int key;
+    Modifiers modifiers;
+    bool dismissed;
+  };
+  for (const Case& c : {Case{GLFW_KEY_ESCAPE, {}, true}, {GLFW_KEY_ENTER, {}, true}, {GLFW_KEY_KP_ENTER, {}, true},
+                        {GLFW_KEY_ENTER, Modifiers{.ctrl = true}, false}}) {
+    auto app = new_app_state(engine::new_session());
+    engine::new_drawing_document(app->session, true);
+    app->session.repeat_command = "line";  // what Enter at the idle command line would start
+    install_document_services(*app, nullptr, std::nullopt);
+    app->services.open_path(*app, broken);
+    for (int i = 0; i < 500 && app->services.loaded_drawings_pending(*app); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      app->services.add_loaded_drawings(*app);
+    }
+    HeadlessFrame frame;
+    app_ui_frame(*app);
+    ASSERT_TRUE(observed(*app, "button", "OK")) << "the notice is up";
+    press_in_frame(*app, c.key, c.modifiers);
+    ImGui::Render();
+    ImGui::NewFrame();
+    app_ui_frame(*app);
+    EXPECT_EQ(observed(*app, "button", "OK"), !c.dismissed) << c.key;
+    if (c.dismissed) EXPECT_FALSE(app->session.running) << c.key;
+  }
+
+  // The notice of a fault goes the same way.
+  auto app = new_app_state(engine::new_session());
+  app->fault_message = "injected";
+  HeadlessFrame frame;
+  press_in_frame(*app, GLFW_KEY_ENTER);
+  app_ui_frame(*app);
+  EXPECT_FALSE(app->fault_message);
 }
 
 TEST(FrameUi, AnArmedFaultFailsTheNextBuildOnce) {

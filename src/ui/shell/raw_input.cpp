@@ -1,5 +1,8 @@
 #include "ui/shell/raw_input.h"
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 
 #include "engine/session/operations.h"
@@ -117,6 +120,14 @@ void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_ha
     out.push_back(std::move(e));
   }
   events = std::move(out);
+}
+
+bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter) {
+  return std::erase_if(events, [enter](const RawEvent& e) {
+           const auto* k = std::get_if<KeyEvent>(&e);
+           if (!k || !k->pressed || k->modifiers.ctrl || k->modifiers.super) return false;
+           return k->role == KeyRole::Escape || (enter && (k->key == GLFW_KEY_ENTER || k->key == GLFW_KEY_KP_ENTER));
+         }) > 0;
 }
 
 void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::optional<Modifiers> modifiers,

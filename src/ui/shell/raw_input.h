@@ -71,6 +71,11 @@ void hold_input(AppState& app, std::vector<RawEvent>& events);
 /// control request waiting (with no assistant turn and no close flow).
 bool input_must_wait(const AppState& app);
 
+/// Takes the presses of Escape, and with `enter` also of Enter, out of the events (Shift
+/// and Alt may be held, Ctrl and the command key not); true when there was one. Whoever
+/// takes them first in a frame answers them: a notice or a menu, not also the command line.
+bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter);
+
 inline constexpr std::size_t kMaxHeldInput = 10000;
 
 }  // namespace quodra::ui
