@@ -178,6 +178,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
           if (!moved_elsewhere && i != s.current) switch_to = i;
           ImGui::EndTabItem();
         }
+        observe_last_item(app, d.title, "tab", true, i == s.current);
         if (!open) close_id = d.id;
       }
       ImGui::EndTabBar();
