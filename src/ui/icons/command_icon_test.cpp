@@ -1,0 +1,119 @@
+#include "ui/icons/command_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/icons/testing/recording_painter.h"
+#include "ui/look/theme.h"
+
+namespace quodra::ui {
+namespace {
+
+// The entries icons read, at the forest theme's values; the rest stay black.
+const Palette& forest() {
+  static const Palette p = [] {
+    Palette q{};
+    q[8] = {0x1f, 0x25, 0x22, 255};
+    q[23] = {0xc3, 0xca, 0xc6, 255};
+    q[24] = {0x6f, 0xa5, 0x87, 255};
+    q[25] = {0xf0, 0x7a, 0x3a, 255};
+    return q;
+  }();
+  return p;
+}
+
+std::vector<RecordedShape> paint(std::uint16_t id, IconRect rect = {0, 0, 24, 24}, bool disabled = false) {
+  RecordingPainter p;
+  paint_command_icon(p, rect, id, disabled, forest());
+  return std::move(p.shapes);
+}
+
+// Strips what the disabled look may change.
+std::vector<RecordedShape> without_colours(std::vector<RecordedShape> shapes) {
+  for (RecordedShape& s : shapes) s.colour = {};
+  return shapes;
+}
+
+bool has_colour(const std::vector<RecordedShape>& shapes, Rgba c) {
+  for (const RecordedShape& s : shapes)
+    if (s.colour == c) return true;
+  return false;
+}
+
+// The grid's room beyond the rectangle that a picture may take: only the small layer
+// stack's snowflake reaches above it.
+float allowed_overhang(int id) { return id == 267 ? 0.6f : 0.01f; }
+
+TEST(CommandIcon, EveryIdDrawsInsideItsRectangle) {
+  const IconRect rect{10, 20, 58, 68};  // 2 points a unit
+  for (int id = 0; id <= kLastCommandIcon; ++id) {
+    const std::vector<RecordedShape> shapes = paint(static_cast<std::uint16_t>(id), rect);
+    EXPECT_FALSE(shapes.empty()) << id;
+    const float slack = allowed_overhang(id) * 2;
+    auto inside = [&](IconPoint q, float r) {
+      return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(r) && q.x - r >= rect.min_x - slack &&
+             q.x + r <= rect.max_x + slack && q.y - r >= rect.min_y - slack && q.y + r <= rect.max_y + slack;
+    };
+    for (const RecordedShape& s : shapes) {
+      EXPECT_TRUE(std::isfinite(s.width) && std::isfinite(s.size)) << id;
+      const float r = s.kind == RecordedShape::Kind::Circle || s.kind == RecordedShape::Kind::Disc ? s.radius : 0;
+      for (const IconPoint q : s.points) EXPECT_TRUE(inside(q, r)) << "icon " << id << " at " << q.x << ", " << q.y;
+    }
+  }
+}
+
+TEST(CommandIcon, IdsPastTheCatalogueDrawNothing) {
+  for (const int id : {kLastCommandIcon + 1, 400, 65535}) EXPECT_TRUE(paint(static_cast<std::uint16_t>(id)).empty());
+}
+
+TEST(CommandIcon, KeepsNoStateBetweenCalls) {
+  RecordingPainter p;
+  for (const std::uint16_t id : {62, 176, 266, 88})
+    for (int k = 0; k < 2; ++k) paint_command_icon(p, {0, 0, 32, 32}, id, false, forest());
+  std::size_t half = 0;
+  for (const std::uint16_t id : {62, 176, 266, 88}) half += paint(id, {0, 0, 32, 32}).size() * 2;
+  ASSERT_EQ(p.shapes.size(), half);
+  EXPECT_EQ(paint(62), paint(62));
+}
+
+TEST(CommandIcon, DisabledChangesColoursNotShapes) {
+  for (int id = 0; id <= kLastCommandIcon; ++id) {
+    const auto on = paint(static_cast<std::uint16_t>(id));
+    const auto off = paint(static_cast<std::uint16_t>(id), {0, 0, 24, 24}, true);
+    EXPECT_EQ(without_colours(on), without_colours(off)) << id;
+    EXPECT_NE(on, off) << id;
+  }
+  // The lit bulb fades to the premultiplied tint of its yellow; the lock icon of the
+  // layers panel keeps its padlock at full strength.
+  EXPECT_TRUE(has_colour(paint(88, {0, 0, 24, 24}, true), Rgba{98, 83, 24, 102}));
+  EXPECT_TRUE(has_colour(paint(84, {0, 0, 24, 24}, true), Rgba{0xe6, 0xb4, 0x3c, 255}));
+  // A composed icon fades all of itself: nothing of the polyline or the pencil stays bright.
+  for (const RecordedShape& s : paint(176, {0, 0, 24, 24}, true)) EXPECT_LE(s.colour.a, 102);
+}
+
+TEST(CommandIcon, StrokeWidthFollowsTheIconSize) {
+  struct Case { float size, width; };
+  for (const Case k : {Case{16, 1.0f}, Case{24, 1.5f}, Case{40, 1.6f}}) {
+    const auto shapes = paint(22, {0, 0, k.size, k.size});
+    EXPECT_FLOAT_EQ(shapes.front().width, k.width) << k.size;
+  }
+  // Only the width sets the scale: a wide, short rectangle draws below its bottom edge.
+  const auto wide = paint(0, {0, 0, 32, 16});
+  EXPECT_NEAR(wide.front().points[2].y, 7 * 32.0f / 24, 1e-4f);
+  EXPECT_NEAR(wide.front().points[3].y, 21 * 32.0f / 24, 1e-4f);
+}
+
+TEST(CommandIcon, ComposedIconsStartWithTheirBase) {
+  struct Case { std::uint16_t id, base; };
+  for (const Case k : {Case{166, 62}, {176, 23}, {177, 29}, {213, 62}, {225, 72}, {226, 40}, {252, 6}}) {
+    const auto base = paint(k.base);
+    auto composed = paint(k.id);
+    ASSERT_GT(composed.size(), base.size()) << k.id;
+    composed.resize(base.size());
+    EXPECT_EQ(composed, base) << k.id;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,104 @@
+// The drawing state of one command icon and the stroke primitives every icon is built
+// from. Icons are designed on a 24-unit grid whose origin is the top-left corner of the
+// icon's rectangle; the primitives scale it by the rectangle's width alone, so a
+// rectangle that is not square keeps the picture undistorted at its top-left corner.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ui/look/theme.h"
+
+namespace quodra::ui {
+
+struct IconPoint {
+  float x = 0, y = 0;
+  friend bool operator==(const IconPoint&, const IconPoint&) = default;
+};
+
+/// A screen rectangle in points, y growing downwards.
+struct IconRect {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+
+/// The shapes an icon is made of, in screen points. The interface's painter draws them
+/// into a window; a recording painter keeps them for tests. Colours are premultiplied.
+class IconPainter {
+ public:
+  virtual ~IconPainter() = default;
+  /// An open path without fill (a width of 0 strokes nothing but still adds the path).
+  virtual void stroke_path(std::span<const IconPoint> points, Rgba colour, float width) = 0;
+  /// A filled convex polygon without outline.
+  virtual void fill_path(std::span<const IconPoint> points, Rgba colour) = 0;
+  virtual void circle(IconPoint centre, float radius, Rgba colour, float width) = 0;
+  virtual void disc(IconPoint centre, float radius, Rgba colour) = 0;
+  /// A filled rectangle with square corners and no outline.
+  virtual void fill_rect(IconPoint min, IconPoint max, Rgba colour) = 0;
+  /// Text in the proportional interface font, centred both ways on the point.
+  virtual void text(IconPoint centre, float size, Rgba colour, std::string_view text) = 0;
+};
+
+/// What every icon routine draws with: built once per painted icon.
+struct IconCanvas {
+  IconPainter* painter = nullptr;
+  IconRect rect;
+  float stroke_width = 1.0f;  ///< screen points, not grid units
+  Rgba stroke;                ///< outlines, the body of every icon
+  Rgba accent;                ///< what the command creates or acts on
+  Rgba accent2;               ///< picked points, badges, warnings
+  Rgba paper;                 ///< behind overlapping sheets; never faded
+  bool disabled = false;      ///< fixed colours fade with the theme's
+};
+
+/// Colour × f: every premultiplied channel scaled, rounded to nearest and clamped.
+Rgba icon_tint(Rgba c, float f);
+/// A colour that does not follow the theme, faded like the theme's on a disabled icon.
+Rgba icon_fixed(const IconCanvas& c, Rgba colour);
+/// The standard stroke width of an icon this many points wide.
+float icon_stroke_width(float width);
+
+/// The grid unit and a grid point on the screen.
+float icon_unit(const IconRect& r);
+IconPoint icon_map(const IconRect& r, float x, float y);
+
+// Stroke primitives; coordinates and lengths in grid units, angles in degrees growing
+// counter-clockwise on the screen.
+void icon_line(const IconCanvas& c, float x0, float y0, float x1, float y1);
+void icon_accent_line(const IconCanvas& c, float x0, float y0, float x1, float y1);
+/// A segment in any colour at a width given in screen points.
+void icon_segment(const IconCanvas& c, float x0, float y0, float x1, float y1, Rgba colour, float width);
+/// Closed adds the first point once more at the end; the path itself stays open.
+void icon_polyline(const IconCanvas& c, std::span<const IconPoint> points, bool closed, Rgba colour);
+void icon_polyline(const IconCanvas& c, std::initializer_list<IconPoint> points, bool closed, Rgba colour);
+void icon_arc(const IconCanvas& c, float cx, float cy, float r, float start, float end, Rgba colour);
+/// An arc of exactly `segments` pieces, at a width given in screen points.
+void icon_arc_n(const IconCanvas& c, float cx, float cy, float r, float start, float end, int segments,
+                Rgba colour, float width);
+void icon_circle(const IconCanvas& c, float cx, float cy, float r, Rgba colour);
+void icon_disc(const IconCanvas& c, float cx, float cy, float r, Rgba colour);
+void icon_dot(const IconCanvas& c, float x, float y);
+void icon_arrowhead(const IconCanvas& c, float tip_x, float tip_y, float dx, float dy, Rgba colour);
+void icon_fill_triangle(const IconCanvas& c, IconPoint a, IconPoint b, IconPoint d, Rgba colour);
+/// A filled convex polygon of grid points.
+void icon_fill_polygon(const IconCanvas& c, std::initializer_list<IconPoint> points, Rgba colour);
+void icon_fill_rect(const IconCanvas& c, float x, float y, float w, float h, Rgba colour);
+void icon_text(const IconCanvas& c, float x, float y, std::string_view text, float size, Rgba colour);
+
+// Point samplers; `first` and `last` are the index range asked for, both included.
+/// Arc points mapped into the rectangle: point i at angle a0 + (a1 − a0)·i/n.
+std::vector<IconPoint> icon_arc_points(const IconRect& r, float cx, float cy, float radius, float a0, float a1,
+                                       int n, int first, int last);
+/// The colour-wheel ring of radius 8.5 about (12, 12), 15 degrees a step from a0.
+std::vector<IconPoint> icon_ring_points(const IconRect& r, float a0, int first, int last);
+/// A cubic Bézier at t = i/16, unmapped.
+std::vector<IconPoint> cubic_bezier_points(IconPoint p0, IconPoint p1, IconPoint p2, IconPoint p3, int first,
+                                           int last);
+/// The bowl curve (3, 18), (7, 5), (17, 5), (21, 18) at t = i/16, in grid units (unmapped).
+std::vector<IconPoint> icon_bowl_curve_points(int first, int last);
+/// A sine wave on a 16-unit grid mapped per axis: (i + 2, 8 − 4.5·sin(2π·i/12)).
+std::vector<IconPoint> icon_wave_points(const IconRect& r, int first, int last);
+
+}  // namespace quodra::ui
