@@ -505,7 +505,7 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
     case 88: files_bulb(c, kBulbLit); return true;
     case 89: files_bulb(c, {0x70, 0x78, 0x86, 255}); return true;
     case 90: files_padlock_body(c, 11, false); return true;
-    case 91: files_padlock_body(c, 7, true); return true;
+    case 91: files_padlock_body(c, 8, true); return true;
     case 92: {
       const Rgba sun = icon_fixed(c, kBulbLit);
       icon_disc(c, 12, 12, 4.5f, sun);

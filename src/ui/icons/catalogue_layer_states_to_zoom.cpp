@@ -1,12 +1,125 @@
-// Icons 265 to 294.
+// Icons 265 to 294: the ribbon's layer states, the arc methods, and the ellipse, viewport
+// and zoom variants.
+#include <cmath>
+
+#include "ui/icons/command_icon.h"
 #include "ui/icons/icon_catalogue.h"
 #include "ui/icons/icon_motifs.h"
 
 namespace quodra::ui {
+namespace {
+
+constexpr Rgba kStateSun{0xf5, 0xd0, 0x3b, 255};
+constexpr Rgba kStateSunEdge{0x9a, 0x7a, 0x10, 255};
+
+// The stack with the bulb or padlock of another icon at 20/24 of the size above it.
+void states_stack_with(const IconCanvas& c, std::uint16_t id) {
+  icon_small_layer_stack(c);
+  draw_command_icon_at(c, id, 6, -3, 20);
+}
+
+void states_three_sheets(const IconCanvas& c, bool all_lit) {
+  const Rgba lit = icon_fixed(c, kStateSun), edge = icon_fixed(c, kStateSunEdge);
+  icon_filled_sheet(c, {2, 17}, {12, 13}, {22, 17}, {12, 21}, all_lit ? lit : c.paper, all_lit ? edge : c.stroke);
+  icon_filled_sheet(c, {2, 12}, {12, 8}, {22, 12}, {12, 16}, all_lit ? lit : c.paper, all_lit ? edge : c.stroke);
+  icon_filled_sheet(c, {2, 7}, {12, 3}, {22, 7}, {12, 11}, lit, edge);
+}
+
+void states_viewports(const IconCanvas& c, int panes) {
+  icon_frame(c, 3, 4, 21, 20, c.stroke);
+  const float right = panes == 1 ? 20.2f : 11.2f, bottom = panes == 4 ? 11.2f : 19.2f;
+  icon_fill_rect(c, 3.8f, 4.8f, right - 3.8f, bottom - 4.8f, icon_tint(c.accent, 0.55f));
+  if (panes >= 2) icon_line(c, 12, 4, 12, 20);
+  if (panes == 3) icon_line(c, 12, 12, 21, 12);
+  if (panes == 4) icon_line(c, 3, 12, 21, 12);
+}
+
+void states_ellipse(const IconCanvas& c) {
+  IconPoint pts[24];
+  for (int k = 0; k < 24; ++k) {
+    const float t = 15.0f * static_cast<float>(k) * 0.017453292f;
+    pts[k] = {12 + 9 * std::cos(t), 12 - 5.5f * std::sin(t)};
+  }
+  icon_polyline(c, pts, true, c.accent);
+}
+
+}  // namespace
 
 bool draw_layer_state_to_zoom_icons(const IconCanvas& c, int id) {
   switch (id) {
-    default: (void)c; return false;
+    case 265: states_stack_with(c, 89); return true;
+    case 266: states_three_sheets(c, false); return true;
+    case 267:
+      icon_small_layer_stack(c);
+      icon_snowflake(c, 16, 7, 15, 2.9f, c.accent);
+      return true;
+    case 268: states_stack_with(c, 90); return true;
+    case 269:
+      icon_small_layer_stack(c);
+      icon_polyline_width(c, {{9.333f, 7.417f}, {14.333f, 12.417f}, {23.5f, 2}},
+                          icon_fixed(c, {0x1f, 0x93, 0x3c, 255}), 1.5f * c.stroke_width);
+      return true;
+    case 270:
+      icon_small_layer_stack(c);
+      icon_arc_n(c, 16.833f, 7.833f, 5.833f, 160, -60, 22, c.accent, 1.2f * c.stroke_width);
+      icon_fill_triangle(c, {10.583f, 11.167f}, {10.429f, 8.412f}, {12.595f, 9.279f}, c.accent);
+      return true;
+    case 271: states_three_sheets(c, true); return true;
+    case 272: states_stack_with(c, 91); return true;
+    case 273: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::Centre, ArcPoint::End}, 0); return true;
+    case 274: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::Centre}, 1); return true;
+    case 275: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::Centre}, 2); return true;
+    case 276: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::End}, 1); return true;
+    case 277: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::End}, 3); return true;
+    case 278: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::End}, 4); return true;
+    case 279: draw_arc_method_icon(c, {ArcPoint::Centre, ArcPoint::Start, ArcPoint::End}, 0); return true;
+    case 280: draw_arc_method_icon(c, {ArcPoint::Centre, ArcPoint::Start}, 1); return true;
+    case 281: draw_arc_method_icon(c, {ArcPoint::Centre, ArcPoint::Start}, 2); return true;
+    case 282: draw_arc_method_icon(c, {ArcPoint::Start}, 5); return true;
+    case 283:
+      states_ellipse(c);
+      icon_disc(c, 12, 12, 2, c.accent2);
+      icon_disc(c, 21, 12, 1.6f, c.stroke);
+      icon_disc(c, 12, 6.5f, 1.6f, c.stroke);
+      return true;
+    case 284:
+      states_ellipse(c);
+      icon_disc(c, 3, 12, 2, c.accent2);
+      icon_disc(c, 21, 12, 1.6f, c.stroke);
+      icon_disc(c, 12, 6.5f, 1.6f, c.stroke);
+      return true;
+    case 285:
+    case 286:
+    case 287:
+    case 288: states_viewports(c, id - 284); return true;
+    case 289:
+      icon_magnifier(c, 20.5f);
+      icon_accent_line(c, 10, 8, 10, 12);
+      icon_arrowhead(c, 10, 6, 0, -1, c.accent);
+      icon_arrowhead(c, 10, 14, 0, 1, c.accent);
+      return true;
+    case 290:
+      icon_magnifier(c, 20.5f);
+      icon_dashed_rect(c, 1.5f, 1.5f, 17, 17, c.accent);
+      return true;
+    case 291:
+      icon_magnifier(c, 20.5f);
+      icon_frame(c, 1.5f, 1.5f, 18.5f, 18.5f, c.accent);
+      return true;
+    case 292:
+      icon_magnifier(c, 20.5f);
+      icon_segment(c, 7, 10, 13, 10, c.accent2, c.stroke_width);
+      icon_segment(c, 10, 7, 10, 13, c.accent2, c.stroke_width);
+      return true;
+    case 293:
+      icon_magnifier(c, 20.5f);
+      icon_segment(c, 7, 10, 13, 10, c.accent2, c.stroke_width);
+      return true;
+    case 294:
+      icon_magnifier(c, 20.5f);
+      icon_circle(c, 10, 10, 2.5f, c.accent);
+      return true;
+    default: return false;
   }
 }
 

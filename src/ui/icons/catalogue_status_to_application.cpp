@@ -20,17 +20,12 @@ void status_clipboard(const IconCanvas& c) {
   icon_fill_rect(c, 9, 2, 6, 3, c.stroke);
 }
 
-// The viewport pictures: the outline, then the first pane tinted (before or after the
-// dividers).
-void status_viewports(const IconCanvas& c, bool dividers_first) {
+// The four viewports with their dividers under the tinted first pane.
+void status_viewports(const IconCanvas& c) {
   icon_frame(c, 3, 4, 21, 20, c.stroke);
-  auto dividers = [&] {
-    icon_line(c, 12, 4, 12, 20);
-    icon_line(c, 3, 12, 21, 12);
-  };
-  if (dividers_first) dividers();
+  icon_line(c, 12, 4, 12, 20);
+  icon_line(c, 3, 12, 21, 12);
   icon_fill_rect(c, 3.8f, 4.8f, 7.4f, 6.4f, icon_tint(c.accent, 0.55f));
-  if (!dividers_first) dividers();
 }
 
 }  // namespace
@@ -359,7 +354,7 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
       icon_magnifier(c, 20);
       icon_arc_arrow(c, 10, 10, 3.5f, 160, -90, c.accent);
       return true;
-    case 163: status_viewports(c, true); return true;
+    case 163: status_viewports(c); return true;
     case 164:
       icon_window(c);
       icon_fill_rect(c, 2.8f, 7.8f, 18.4f, 3.2f, icon_tint(c.accent, 0.7f));
@@ -373,7 +368,5 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
     default: return false;
   }
 }
-
-void draw_four_viewports(const IconCanvas& c) { status_viewports(c, false); }
 
 }  // namespace quodra::ui

@@ -70,6 +70,13 @@ void icon_polyline(const IconCanvas& c, std::initializer_list<IconPoint> points,
   icon_polyline(c, std::span<const IconPoint>(points.begin(), points.size()), closed, colour);
 }
 
+void icon_polyline_width(const IconCanvas& c, std::initializer_list<IconPoint> points, Rgba colour, float width) {
+  std::vector<IconPoint> pts;
+  pts.reserve(points.size());
+  for (const IconPoint& p : points) pts.push_back(icon_map(c.rect, p.x, p.y));
+  stroke(c, pts, colour, width);
+}
+
 void icon_arc_n(const IconCanvas& c, float cx, float cy, float r, float start, float end, int segments,
                 Rgba colour, float width) {
   stroke(c, icon_arc_points(c.rect, cx, cy, r, start, end, segments, 0, segments), colour, width);

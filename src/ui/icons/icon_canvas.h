@@ -73,6 +73,8 @@ void icon_segment(const IconCanvas& c, float x0, float y0, float x1, float y1, R
 /// Closed adds the first point once more at the end; the path itself stays open.
 void icon_polyline(const IconCanvas& c, std::span<const IconPoint> points, bool closed, Rgba colour);
 void icon_polyline(const IconCanvas& c, std::initializer_list<IconPoint> points, bool closed, Rgba colour);
+/// An open polyline at a width given in screen points.
+void icon_polyline_width(const IconCanvas& c, std::initializer_list<IconPoint> points, Rgba colour, float width);
 void icon_arc(const IconCanvas& c, float cx, float cy, float r, float start, float end, Rgba colour);
 /// An arc of exactly `segments` pieces, at a width given in screen points.
 void icon_arc_n(const IconCanvas& c, float cx, float cy, float r, float start, float end, int segments,

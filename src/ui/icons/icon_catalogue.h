@@ -11,7 +11,4 @@ bool draw_constraint_to_view_icons(const IconCanvas& c, int id);   // 166 to 264
 bool draw_layer_state_to_zoom_icons(const IconCanvas& c, int id);  // 265 to 294
 bool draw_survey_icons(const IconCanvas& c, int id);               // 295 to 308
 
-/// The four-viewport picture (its dividers under the tinted pane).
-void draw_four_viewports(const IconCanvas& c);
-
 }  // namespace quodra::ui
