@@ -10,25 +10,14 @@
 namespace quodra::ui {
 namespace {
 
-constexpr float kViewsDegree = 0.017453292f;
 constexpr Rgba kViewsGold{0xe6, 0xb4, 0x3c, 255};
 constexpr Rgba kViewsSun{0xf5, 0xd0, 0x3b, 255};
-
-IconPoint views_polar(float cx, float cy, float r, float deg) {
-  return {cx + r * std::cos(deg * kViewsDegree), cy - r * std::sin(deg * kViewsDegree)};
-}
 
 // The padlock of a constrained dimension, small in the lower right.
 void views_constraint_lock(const IconCanvas& c) {
   const Rgba gold = icon_fixed(c, kViewsGold);
   icon_fill_rect(c, 16, 17.5f, 5.5f, 4.5f, gold);
   icon_arc_n(c, 18.75f, 17.5f, 1.8f, 0, 180, 18, gold, c.stroke_width);
-}
-
-void views_dimension_arrows(const IconCanvas& c, float x0, float x1, float y) {
-  icon_accent_line(c, x0, y, x1, y);
-  icon_arrowhead(c, x0, y, -1, 0, c.accent);
-  icon_arrowhead(c, x1, y, 1, 0, c.accent);
 }
 
 void views_extension_lines(const IconCanvas& c) {
@@ -128,8 +117,8 @@ bool draw_constraint_to_view_icons(const IconCanvas& c, int id) {
       const Rgba sun = icon_fixed(c, kViewsSun);
       icon_disc(c, 18, 17, 1.8f, sun);
       for (int k = 0; k < 8; ++k) {
-        const IconPoint a = views_polar(18, 17, 2.6f, 45.0f * static_cast<float>(k));
-        const IconPoint b = views_polar(18, 17, 3.8f, 45.0f * static_cast<float>(k));
+        const IconPoint a = icon_polar(18, 17, 2.6f, 45.0f * static_cast<float>(k));
+        const IconPoint b = icon_polar(18, 17, 3.8f, 45.0f * static_cast<float>(k));
         icon_segment(c, a.x, a.y, b.x, b.y, sun, c.stroke_width);
       }
       return true;
@@ -256,8 +245,8 @@ bool draw_constraint_to_view_icons(const IconCanvas& c, int id) {
     case 211:
       icon_line(c, 4, 21, 4, 4);
       icon_line(c, 20, 21, 20, 4);
-      views_dimension_arrows(c, 4, 20, 6);
-      views_dimension_arrows(c, 4, 20, 16);
+      icon_dimension_line(c, 4, 20, 6);
+      icon_dimension_line(c, 4, 20, 16);
       icon_segment(c, 12, 8, 12, 14, c.accent2, c.stroke_width);
       return true;
     case 212:
@@ -281,7 +270,7 @@ bool draw_constraint_to_view_icons(const IconCanvas& c, int id) {
     case 215:
       icon_line(c, 4, 18, 8, 5);
       icon_line(c, 16, 18, 20, 5);
-      views_dimension_arrows(c, 7.08f, 19.08f, 8);
+      icon_dimension_line(c, 7.08f, 19.08f, 8);
       return true;
     case 216:
       draw_command_icon(c, 62);
@@ -295,16 +284,10 @@ bool draw_constraint_to_view_icons(const IconCanvas& c, int id) {
       draw_command_icon(c, 62);
       icon_refresh_badge(c, 18, 18, 4, c.accent2);
       return true;
-    case 219: {
+    case 219:
       draw_command_icon(c, 62);
-      IconPoint ring[24];
-      for (int k = 0; k < 24; ++k) {
-        const float t = 15.0f * static_cast<float>(k) * kViewsDegree;
-        ring[k] = {12 + 6 * std::cos(t), 14.5f - 3.2f * std::sin(t)};
-      }
-      icon_polyline(c, ring, true, c.accent2);
+      icon_ellipse(c, 12, 14.5f, 6, 3.2f, c.accent2);
       return true;
-    }
     case 220:
       draw_command_icon(c, 62);
       icon_style_square(c);
@@ -504,7 +487,7 @@ bool draw_constraint_to_view_icons(const IconCanvas& c, int id) {
     case 262: {
       IconPoint coil[61];
       for (int k = 0; k <= 60; ++k) {
-        const float t = 15.0f * static_cast<float>(k) * kViewsDegree;
+        const float t = 15.0f * static_cast<float>(k) * kIconDegree;
         coil[k] = {12 + 7 * std::cos(t), 20 - 0.27f * static_cast<float>(k) + 2 * std::sin(t)};
       }
       icon_polyline(c, coil, false, c.accent);

@@ -1,5 +1,6 @@
 // Icons 0 to 93: file, output, view and panel pictures, drawing, modifying, dimensions,
 // blocks and the layer pictures.
+#include <algorithm>
 #include <cmath>
 
 #include "ui/icons/icon_catalogue.h"
@@ -8,38 +9,17 @@
 namespace quodra::ui {
 namespace {
 
-constexpr float kFilesDegree = 0.017453292f;
 constexpr Rgba kBulbLit{0xf5, 0xd0, 0x3b, 255};
 constexpr Rgba kPadlockGold{0xe6, 0xb4, 0x3c, 255};
 constexpr Rgba kSnowBlue{0x9f, 0xd4, 0xff, 255};
 
-// A point at an angle on a circle of the grid.
-IconPoint files_polar(float cx, float cy, float r, float deg) {
-  return {cx + r * std::cos(deg * kFilesDegree), cy - r * std::sin(deg * kFilesDegree)};
-}
-
-// A closed ellipse of 24 points with axis-aligned semi-axes.
-void files_ellipse(const IconCanvas& c, float cx, float cy, float a, float b, Rgba colour) {
-  IconPoint pts[24];
-  for (int k = 0; k < 24; ++k) {
-    const float t = 15.0f * static_cast<float>(k) * kFilesDegree;
-    pts[k] = {cx + a * std::cos(t), cy - b * std::sin(t)};
-  }
-  icon_polyline(c, pts, true, colour);
-}
-
 // A regular polygon as a closed outline.
 void files_regular(const IconCanvas& c, float cx, float cy, float r, int sides, float first_deg, Rgba colour) {
   IconPoint pts[8];
-  for (int k = 0; k < sides && k < 8; ++k)
-    pts[k] = files_polar(cx, cy, r, first_deg + 360.0f * static_cast<float>(k) / static_cast<float>(sides));
-  icon_polyline(c, std::span<const IconPoint>(pts, static_cast<std::size_t>(sides)), true, colour);
-}
-
-void files_dimension_arrows(const IconCanvas& c, float x0, float x1, float y) {
-  icon_accent_line(c, x0, y, x1, y);
-  icon_arrowhead(c, x0, y, -1, 0, c.accent);
-  icon_arrowhead(c, x1, y, 1, 0, c.accent);
+  const int n = std::clamp(sides, 3, 8);
+  for (int k = 0; k < n; ++k)
+    pts[k] = icon_polar(cx, cy, r, first_deg + 360.0f * static_cast<float>(k) / static_cast<float>(n));
+  icon_polyline(c, std::span<const IconPoint>(pts, static_cast<std::size_t>(n)), true, colour);
 }
 
 void files_multileader(const IconCanvas& c) {
@@ -95,8 +75,8 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
       icon_document(c, c.stroke);
       icon_circle(c, 17, 17, 3, c.accent);
       for (int k = 0; k < 4; ++k) {
-        const IconPoint a = files_polar(17, 17, 3, 45.0f + 90.0f * static_cast<float>(k));
-        const IconPoint b = files_polar(17, 17, 4.8f, 45.0f + 90.0f * static_cast<float>(k));
+        const IconPoint a = icon_polar(17, 17, 3, 45.0f + 90.0f * static_cast<float>(k));
+        const IconPoint b = icon_polar(17, 17, 4.8f, 45.0f + 90.0f * static_cast<float>(k));
         icon_accent_line(c, a.x, a.y, b.x, b.y);
       }
       return true;
@@ -176,7 +156,7 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
     case 25:
       icon_arc(c, 12, 16, 9, 20, 160, c.accent);
       for (const float a : {20.0f, 90.0f, 160.0f}) {
-        const IconPoint p = files_polar(12, 16, 9, a);
+        const IconPoint p = icon_polar(12, 16, 9, a);
         icon_dot(c, p.x, p.y);
       }
       return true;
@@ -190,7 +170,7 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
       icon_dot(c, 12, 12);
       return true;
     case 28:
-      files_ellipse(c, 12, 12, 9, 5.5f, c.accent);
+      icon_ellipse(c, 12, 12, 9, 5.5f, c.accent);
       icon_dot(c, 3, 12);
       icon_dot(c, 21, 12);
       icon_dot(c, 12, 6.5f);
@@ -222,7 +202,7 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
     case 34:
       for (int k = 0; k < 8; ++k) {
         const float a = 45.0f * static_cast<float>(k);
-        const IconPoint p = files_polar(12, 12, 7, a);
+        const IconPoint p = icon_polar(12, 12, 7, a);
         icon_arc(c, p.x, p.y, 3, a - 70, a + 70, c.accent);
       }
       return true;
@@ -345,7 +325,7 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
       return true;
     case 57:
       for (int k = 0; k < 6; ++k) {
-        const IconPoint p = files_polar(12, 12, 7.5f, 60.0f * static_cast<float>(k));
+        const IconPoint p = icon_polar(12, 12, 7.5f, 60.0f * static_cast<float>(k));
         icon_circle(c, p.x, p.y, 2.2f, c.accent);
       }
       icon_dot(c, 12, 12);
@@ -374,7 +354,7 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
     case 62:
       icon_line(c, 4, 18, 4, 5);
       icon_line(c, 20, 18, 20, 5);
-      files_dimension_arrows(c, 4, 20, 8);
+      icon_dimension_line(c, 4, 20, 8);
       icon_text(c, 12, 14.5f, "1.5", 6, c.stroke);
       return true;
     case 63:
@@ -400,11 +380,11 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
     case 66: {
       icon_line(c, 4, 20, 21, 20);
       icon_line(c, 4, 20, 16, 5);
-      const float end = std::atan2(15.0f, 12.0f) / kFilesDegree;
+      const float end = std::atan2(15.0f, 12.0f) / kIconDegree;
       icon_arc(c, 4, 20, 11, 0, end, c.accent);
       icon_arrowhead(c, 15, 20, 0, 1, c.accent);
-      const IconPoint tip = files_polar(4, 20, 11, end);
-      icon_arrowhead(c, tip.x, tip.y, -std::sin(end * kFilesDegree), -std::cos(end * kFilesDegree), c.accent);
+      const IconPoint tip = icon_polar(4, 20, 11, end);
+      icon_arrowhead(c, tip.x, tip.y, -std::sin(end * kIconDegree), -std::cos(end * kIconDegree), c.accent);
       return true;
     }
     case 67:
@@ -426,20 +406,20 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
       icon_line(c, 4, 21, 4, 4);
       icon_line(c, 12, 21, 12, 12);
       icon_line(c, 20, 21, 20, 4);
-      files_dimension_arrows(c, 4, 12, 15);
-      files_dimension_arrows(c, 4, 20, 7);
+      icon_dimension_line(c, 4, 12, 15);
+      icon_dimension_line(c, 4, 20, 7);
       return true;
     case 70:
       icon_line(c, 3, 20, 3, 8);
       icon_line(c, 11, 20, 11, 8);
       icon_line(c, 21, 20, 21, 8);
-      files_dimension_arrows(c, 3, 11, 11);
-      files_dimension_arrows(c, 11, 21, 11);
+      icon_dimension_line(c, 3, 11, 11);
+      icon_dimension_line(c, 11, 21, 11);
       return true;
     case 71:
       icon_line(c, 4, 14, 4, 4);
       icon_line(c, 20, 14, 20, 4);
-      files_dimension_arrows(c, 4, 20, 7);
+      icon_dimension_line(c, 4, 20, 7);
       icon_text(c, 12, 17, "Q", 9, c.stroke);
       return true;
     case 72: files_multileader(c); return true;
@@ -510,8 +490,8 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
       const Rgba sun = icon_fixed(c, kBulbLit);
       icon_disc(c, 12, 12, 4.5f, sun);
       for (int k = 0; k < 8; ++k) {
-        const IconPoint a = files_polar(12, 12, 6.5f, 45.0f * static_cast<float>(k));
-        const IconPoint b = files_polar(12, 12, 9.5f, 45.0f * static_cast<float>(k));
+        const IconPoint a = icon_polar(12, 12, 6.5f, 45.0f * static_cast<float>(k));
+        const IconPoint b = icon_polar(12, 12, 9.5f, 45.0f * static_cast<float>(k));
         icon_segment(c, a.x, a.y, b.x, b.y, sun, c.stroke_width);
       }
       return true;

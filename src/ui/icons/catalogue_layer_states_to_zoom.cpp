@@ -1,7 +1,5 @@
 // Icons 265 to 294: the ribbon's layer states, the arc methods, and the ellipse, viewport
 // and zoom variants.
-#include <cmath>
-
 #include "ui/icons/command_icon.h"
 #include "ui/icons/icon_catalogue.h"
 #include "ui/icons/icon_motifs.h"
@@ -34,14 +32,7 @@ void states_viewports(const IconCanvas& c, int panes) {
   if (panes == 4) icon_line(c, 3, 12, 21, 12);
 }
 
-void states_ellipse(const IconCanvas& c) {
-  IconPoint pts[24];
-  for (int k = 0; k < 24; ++k) {
-    const float t = 15.0f * static_cast<float>(k) * 0.017453292f;
-    pts[k] = {12 + 9 * std::cos(t), 12 - 5.5f * std::sin(t)};
-  }
-  icon_polyline(c, pts, true, c.accent);
-}
+void states_ellipse(const IconCanvas& c) { icon_ellipse(c, 12, 12, 9, 5.5f, c.accent); }
 
 }  // namespace
 

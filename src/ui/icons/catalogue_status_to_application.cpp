@@ -8,12 +8,7 @@
 namespace quodra::ui {
 namespace {
 
-constexpr float kStatusDegree = 0.017453292f;
 constexpr Rgba kStatusGold{0xe6, 0xb4, 0x3c, 255};
-
-IconPoint status_polar(float cx, float cy, float r, float deg) {
-  return {cx + r * std::cos(deg * kStatusDegree), cy - r * std::sin(deg * kStatusDegree)};
-}
 
 void status_clipboard(const IconCanvas& c) {
   icon_frame(c, 4, 4, 20, 22, c.stroke);
@@ -87,8 +82,8 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
     case 105:
       icon_circle(c, 12, 12, 4, c.stroke);
       for (int k = 0; k < 8; ++k) {
-        const IconPoint a = status_polar(12, 12, 6, 45.0f * static_cast<float>(k));
-        const IconPoint b = status_polar(12, 12, 9, 45.0f * static_cast<float>(k));
+        const IconPoint a = icon_polar(12, 12, 6, 45.0f * static_cast<float>(k));
+        const IconPoint b = icon_polar(12, 12, 9, 45.0f * static_cast<float>(k));
         icon_segment(c, a.x, a.y, b.x, b.y, c.stroke, 2.2f * icon_unit(c.rect));
       }
       icon_circle(c, 12, 12, 6.5f, c.stroke);
@@ -253,7 +248,7 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
     case 144:
       icon_circle(c, 12, 12, 8, c.accent);
       for (const float a : {90.0f, 210.0f, 330.0f}) {
-        const IconPoint p = status_polar(12, 12, 8, a);
+        const IconPoint p = icon_polar(12, 12, 8, a);
         icon_dot(c, p.x, p.y);
       }
       return true;
@@ -271,7 +266,7 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
     case 147: {
       IconPoint half[13];
       for (int k = 0; k <= 12; ++k) {
-        const float t = 15.0f * static_cast<float>(k) * kStatusDegree;
+        const float t = 15.0f * static_cast<float>(k) * kIconDegree;
         half[k] = {12 + 9 * std::cos(t), 15 - 6 * std::sin(t)};
       }
       icon_polyline(c, half, false, c.accent);
@@ -287,7 +282,7 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
     case 149:
       icon_arc(c, 12, 22, 10, 20, 160, c.stroke);
       for (const float a : {45.0f, 90.0f, 135.0f}) {
-        const IconPoint p = status_polar(12, 22, 10, a);
+        const IconPoint p = icon_polar(12, 22, 10, a);
         icon_frame(c, p.x - 1.5f, p.y - 1.5f, p.x + 1.5f, p.y + 1.5f, c.accent);
       }
       return true;

@@ -90,10 +90,7 @@ bool draw_survey_icons(const IconCanvas& c, int id) {
     }
     case 304: {
       IconPoint hex[6];
-      for (int k = 0; k < 6; ++k) {
-        const float t = 60.0f * static_cast<float>(k) * 0.017453292f;
-        hex[k] = {12 + 9 * std::cos(t), 12 - 9 * std::sin(t)};
-      }
+      for (int k = 0; k < 6; ++k) hex[k] = icon_polar(12, 12, 9, 60.0f * static_cast<float>(k));
       const Rgba tints[6] = {icon_tint(c.accent, 0.25f), icon_tint(c.accent, 0.45f), icon_tint(c.accent, 0.5f),
                              icon_tint(c.stroke, 0.3f),  icon_tint(c.accent2, 0.12f), icon_tint(c.accent2, 0.65f)};
       for (int k = 0; k < 6; ++k) icon_fill_triangle(c, {12, 12}, hex[k], hex[(k + 1) % 6], tints[k]);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/icons/testing/recording_painter.h"
@@ -112,6 +113,35 @@ TEST(CommandIcon, ComposedIconsStartWithTheirBase) {
     ASSERT_GT(composed.size(), base.size()) << k.id;
     composed.resize(base.size());
     EXPECT_EQ(composed, base) << k.id;
+  }
+}
+
+TEST(CommandIcon, LayerStatesPaintTheirSymbolSmallAboveTheStack) {
+  // The padlock of 268 is icon 90 in the 20-unit square from grid point (6, -3): its body
+  // (6, 11) lands at 11, 6.167 of a 24-point icon, and its strokes are 1.25 points wide
+  // before the shackle's widening.
+  const auto shapes = paint(268);
+  const auto body = std::find_if(shapes.begin(), shapes.end(), [](const RecordedShape& s) {
+    return s.kind == RecordedShape::Kind::Rect;
+  });
+  ASSERT_NE(body, shapes.end());
+  EXPECT_NEAR(body->points[0].x, 11, 1e-4f);
+  EXPECT_NEAR(body->points[0].y, -3 + 11 * 20.0f / 24, 1e-4f);
+  EXPECT_NEAR(body->points[1].x, 21, 1e-4f);
+  EXPECT_FLOAT_EQ(std::next(body)->width, 1.25f * 1.5f);
+}
+
+TEST(CommandIcon, ArcMethodsMarkTheirFirstGivenPointLarger) {
+  struct Case { std::uint16_t id; std::size_t discs; float first_x; };
+  for (const Case k : {Case{273, 3, 20.863f}, {279, 3, 12}, {281, 2, 12}, {282, 1, 20.863f}}) {
+    std::vector<RecordedShape> discs;
+    for (const RecordedShape& s : paint(k.id))
+      if (s.kind == RecordedShape::Kind::Disc) discs.push_back(s);
+    ASSERT_EQ(discs.size(), k.discs) << k.id;
+    EXPECT_FLOAT_EQ(discs[0].radius, 2) << k.id;
+    EXPECT_EQ(discs[0].colour, forest()[25]) << k.id;
+    EXPECT_NEAR(discs[0].points[0].x, k.first_x, 1e-3f) << k.id;
+    for (std::size_t i = 1; i < discs.size(); ++i) EXPECT_EQ(discs[i].colour, forest()[23]) << k.id;
   }
 }
 

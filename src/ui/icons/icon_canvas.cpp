@@ -7,7 +7,6 @@
 namespace quodra::ui {
 namespace {
 
-constexpr float kIconDegree = 0.017453292f;
 // A sampler asked for a longer range than any icon needs is cut here rather than
 // allocating whatever a computed index asks for.
 constexpr int kIconMaxSamples = 1024;
@@ -37,6 +36,10 @@ Rgba icon_tint(Rgba c, float f) {
 Rgba icon_fixed(const IconCanvas& c, Rgba colour) { return c.disabled ? icon_tint(colour, 0.4f) : colour; }
 
 float icon_stroke_width(float width) { return std::clamp(width * 0.0625f, 1.0f, 1.6f); }
+
+IconPoint icon_polar(float cx, float cy, float r, float deg) {
+  return {cx + r * std::cos(deg * kIconDegree), cy - r * std::sin(deg * kIconDegree)};
+}
 
 float icon_unit(const IconRect& r) { return (r.max_x - r.min_x) / 24.0f; }
 

@@ -14,6 +14,9 @@
 
 namespace quodra::ui {
 
+/// Degrees to radians in single precision, as every icon angle is turned.
+inline constexpr float kIconDegree = 0.017453292f;
+
 struct IconPoint {
   float x = 0, y = 0;
   friend bool operator==(const IconPoint&, const IconPoint&) = default;
@@ -59,6 +62,9 @@ Rgba icon_tint(Rgba c, float f);
 Rgba icon_fixed(const IconCanvas& c, Rgba colour);
 /// The standard stroke width of an icon this many points wide.
 float icon_stroke_width(float width);
+
+/// The grid point at an angle (degrees, counter-clockwise on the screen) on a circle.
+IconPoint icon_polar(float cx, float cy, float r, float deg);
 
 /// The grid unit and a grid point on the screen.
 float icon_unit(const IconRect& r);

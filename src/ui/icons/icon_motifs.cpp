@@ -5,12 +5,6 @@
 #include <cmath>
 
 namespace quodra::ui {
-namespace {
-
-constexpr float kMotifDegree = 0.017453292f;
-
-}  // namespace
-
 void icon_document(const IconCanvas& c, Rgba colour) {
   icon_polyline(c, {{4, 2}, {13, 2}, {17, 6}, {17, 21}, {4, 21}}, true, colour);
   icon_polyline(c, {{13, 2}, {13, 6}, {17, 6}}, false, colour);
@@ -35,7 +29,7 @@ void icon_eye(const IconCanvas& c, float cx, float cy, float s, Rgba colour, boo
   IconPoint upper[11], lower[11];
   for (int k = 0; k <= 10; ++k) {
     const float x = cx - s + static_cast<float>(k) * s / 5;
-    const float dy = h * std::sin(18.0f * static_cast<float>(k) * kMotifDegree);
+    const float dy = h * std::sin(18.0f * static_cast<float>(k) * kIconDegree);
     upper[k] = {x, cy - dy};
     lower[k] = {x, cy + dy};
   }
@@ -71,7 +65,7 @@ void icon_link_badge(const IconCanvas& c, float x, float y, Rgba colour) {
   for (const IconPoint centre : {IconPoint{x - 2.5f, y + 2.5f}, IconPoint{x + 2.5f, y - 2.5f}}) {
     IconPoint ring[20];
     for (int k = 0; k < 20; ++k) {
-      const float a = 18.0f * static_cast<float>(k) * kMotifDegree;
+      const float a = 18.0f * static_cast<float>(k) * kIconDegree;
       const float p = 4 * std::cos(a), q = 2 * std::sin(a);
       ring[k] = {centre.x + p * 0.7071f - q * 0.7071f, centre.y - p * 0.7071f - q * 0.7071f};
     }
@@ -109,7 +103,7 @@ void icon_cursor_badge(const IconCanvas& c, Rgba colour) {
 
 void icon_refresh_badge(const IconCanvas& c, float x, float y, float radius, Rgba colour) {
   icon_arc_n(c, x, y, radius, 60, 330, 27, colour, c.stroke_width);
-  const float sx = x + radius * std::cos(60 * kMotifDegree), sy = y - radius * std::sin(60 * kMotifDegree);
+  const float sx = x + radius * std::cos(60 * kIconDegree), sy = y - radius * std::sin(60 * kIconDegree);
   icon_fill_triangle(c, {sx - 0.3f, sy}, {sx - 3.517f, sy - 0.781f}, {sx - 1.768f, sy - 2.967f}, colour);
 }
 
@@ -227,7 +221,7 @@ void icon_magnifier(const IconCanvas& c, float handle_end) {
 
 void icon_arc_arrow(const IconCanvas& c, float cx, float cy, float r, float start, float end, Rgba colour) {
   icon_arc(c, cx, cy, r, start, end, colour);
-  const float a = end * kMotifDegree;
+  const float a = end * kIconDegree;
   const float turn = end >= start ? 1.0f : -1.0f;
   icon_arrowhead(c, cx + r * std::cos(a), cy - r * std::sin(a), -turn * std::sin(a), -turn * std::cos(a), colour);
 }
@@ -235,7 +229,7 @@ void icon_arc_arrow(const IconCanvas& c, float cx, float cy, float r, float star
 void icon_snowflake(const IconCanvas& c, float cx, float cy, float length, float chevron, Rgba colour) {
   const float half = length / 2, arm = chevron / 2;
   for (const float deg : {90.0f, 30.0f, -30.0f}) {
-    const float dx = std::cos(deg * kMotifDegree), dy = -std::sin(deg * kMotifDegree);
+    const float dx = std::cos(deg * kIconDegree), dy = -std::sin(deg * kIconDegree);
     icon_segment(c, cx - dx * half, cy - dy * half, cx + dx * half, cy + dy * half, colour, c.stroke_width);
     for (const float side : {1.0f, -1.0f}) {
       const float ex = cx + side * dx * half, ey = cy + side * dy * half;
@@ -243,6 +237,21 @@ void icon_snowflake(const IconCanvas& c, float cx, float cy, float length, float
       icon_polyline(c, {{bx - dy * arm, by + dx * arm}, {ex, ey}, {bx + dy * arm, by - dx * arm}}, false, colour);
     }
   }
+}
+
+void icon_ellipse(const IconCanvas& c, float cx, float cy, float a, float b, Rgba colour) {
+  IconPoint pts[24];
+  for (int k = 0; k < 24; ++k) {
+    const float t = 15.0f * static_cast<float>(k) * kIconDegree;
+    pts[k] = {cx + a * std::cos(t), cy - b * std::sin(t)};
+  }
+  icon_polyline(c, pts, true, colour);
+}
+
+void icon_dimension_line(const IconCanvas& c, float x0, float x1, float y) {
+  icon_accent_line(c, x0, y, x1, y);
+  icon_arrowhead(c, x0, y, -1, 0, c.accent);
+  icon_arrowhead(c, x1, y, 1, 0, c.accent);
 }
 
 void icon_frame(const IconCanvas& c, float x0, float y0, float x1, float y1, Rgba colour) {

@@ -54,6 +54,10 @@ void icon_arc_arrow(const IconCanvas& c, float cx, float cy, float r, float star
 /// Three strokes of the given length through the centre (one vertical, two at ±30 degrees
 /// from the horizontal) with a chevron of the given width at both ends of each.
 void icon_snowflake(const IconCanvas& c, float cx, float cy, float length, float chevron, Rgba colour);
+/// A closed ellipse of 24 points with axis-aligned semi-axes.
+void icon_ellipse(const IconCanvas& c, float cx, float cy, float a, float b, Rgba colour);
+/// A horizontal accent dimension line with its two arrowheads pointing out.
+void icon_dimension_line(const IconCanvas& c, float x0, float x1, float y);
 /// A closed outline of an axis-aligned rectangle.
 void icon_frame(const IconCanvas& c, float x0, float y0, float x1, float y1, Rgba colour);
 /// The annotation triangle of the annotation-scale pictures.
