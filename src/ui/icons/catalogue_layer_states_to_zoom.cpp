@@ -1,5 +1,7 @@
 // Icons 265 to 294: the ribbon's layer states, the arc methods, and the ellipse, viewport
 // and zoom variants.
+#include "ui/icons/layer_state_icons.h"
+
 #include "ui/icons/command_icon.h"
 #include "ui/icons/icon_catalogue.h"
 #include "ui/icons/icon_motifs.h"
@@ -36,27 +38,37 @@ void states_ellipse(const IconCanvas& c) { icon_ellipse(c, 12, 12, 9, 5.5f, c.ac
 
 }  // namespace
 
+void paint_layer_off_icon(const IconCanvas& c) { states_stack_with(c, 89); }
+void paint_layer_lock_icon(const IconCanvas& c) { states_stack_with(c, 90); }
+void paint_layer_unlock_icon(const IconCanvas& c) { states_stack_with(c, 91); }
+
+void paint_layer_freeze_icon(const IconCanvas& c) {
+  icon_small_layer_stack(c);
+  icon_snowflake(c, 16, 7, 15, 2.9f, c.accent);
+}
+
+void paint_layer_current_icon(const IconCanvas& c) {
+  icon_small_layer_stack(c);
+  icon_polyline_width(c, {{9.333f, 7.417f}, {14.333f, 12.417f}, {23.5f, 2}}, icon_fixed(c, {0x1f, 0x93, 0x3c, 255}),
+                      1.5f * c.stroke_width);
+}
+
+void paint_layer_previous_icon(const IconCanvas& c) {
+  icon_small_layer_stack(c);
+  icon_arc_n(c, 16.833f, 7.833f, 5.833f, 160, -60, 22, c.accent, 1.2f * c.stroke_width);
+  icon_fill_triangle(c, {10.583f, 11.167f}, {10.429f, 8.412f}, {12.595f, 9.279f}, c.accent);
+}
+
 bool draw_layer_state_to_zoom_icons(const IconCanvas& c, int id) {
   switch (id) {
-    case 265: states_stack_with(c, 89); return true;
+    case 265: paint_layer_off_icon(c); return true;
     case 266: states_three_sheets(c, false); return true;
-    case 267:
-      icon_small_layer_stack(c);
-      icon_snowflake(c, 16, 7, 15, 2.9f, c.accent);
-      return true;
-    case 268: states_stack_with(c, 90); return true;
-    case 269:
-      icon_small_layer_stack(c);
-      icon_polyline_width(c, {{9.333f, 7.417f}, {14.333f, 12.417f}, {23.5f, 2}},
-                          icon_fixed(c, {0x1f, 0x93, 0x3c, 255}), 1.5f * c.stroke_width);
-      return true;
-    case 270:
-      icon_small_layer_stack(c);
-      icon_arc_n(c, 16.833f, 7.833f, 5.833f, 160, -60, 22, c.accent, 1.2f * c.stroke_width);
-      icon_fill_triangle(c, {10.583f, 11.167f}, {10.429f, 8.412f}, {12.595f, 9.279f}, c.accent);
-      return true;
+    case 267: paint_layer_freeze_icon(c); return true;
+    case 268: paint_layer_lock_icon(c); return true;
+    case 269: paint_layer_current_icon(c); return true;
+    case 270: paint_layer_previous_icon(c); return true;
     case 271: states_three_sheets(c, true); return true;
-    case 272: states_stack_with(c, 91); return true;
+    case 272: paint_layer_unlock_icon(c); return true;
     case 273: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::Centre, ArcPoint::End}, 0); return true;
     case 274: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::Centre}, 1); return true;
     case 275: draw_arc_method_icon(c, {ArcPoint::Start, ArcPoint::Centre}, 2); return true;

@@ -2,6 +2,7 @@
 #include "ui/icons/command_icon.h"
 
 #include "ui/icons/icon_catalogue.h"
+#include "ui/icons/survey_icons.h"
 
 namespace quodra::ui {
 
@@ -30,7 +31,7 @@ void draw_command_icon(const IconCanvas& c, std::uint16_t id) {
   if (draw_file_to_layer_icons(c, i) || draw_status_to_application_icons(c, i) ||
       draw_constraint_to_view_icons(c, i) || draw_layer_state_to_zoom_icons(c, i))
     return;
-  draw_survey_icons(c, i);
+  paint_survey_icon(c, id);
 }
 
 void draw_command_icon_at(const IconCanvas& c, std::uint16_t id, float x, float y, float width) {
