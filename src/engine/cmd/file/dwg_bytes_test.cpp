@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/corpus.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_test_session.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/sample_drawings.h"
 
 namespace quodra::engine {
@@ -138,6 +141,57 @@ TEST(DwgBytes, UnusedDimensionBlocksAreLeftOut) {
       if (name.size() > 1 && name[0] == '*' && name[1] != 'P' && name[1] != 'M') ++anonymous[name[1]];
     EXPECT_EQ(anonymous['D'], 0) << int(v);
     EXPECT_EQ(anonymous['U'], 1) << int(v);
+  }
+}
+
+// Saves after the first give the same bytes, and what the first kept stays: the
+// extension dictionary of a dynamic block's record, emptied by a save that could not
+// write what it held, and the link of the block's anonymous form to that record.
+TEST(DwgBytes, ABlockRecordKeepsItsEmptiedDictionaryAndTheLinksToIt) {
+  using io::dxf;
+  const std::string file =
+      dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"}, {0, "SECTION"},
+           {2, "CLASSES"}, {0, "CLASS"}, {1, "OTHERGRAPH"}, {2, "OtherGraph"}, {3, "Other App"}, {90, "0"},
+           {91, "1"}, {280, "0"}, {281, "0"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"},
+           {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "2"}, {0, "BLOCK_RECORD"},
+           {5, "20"}, {102, "{ACAD_XDICTIONARY"}, {360, "B0"}, {102, "}"}, {330, "1"}, {100, "AcDbSymbolTableRecord"},
+           {100, "AcDbBlockTableRecord"}, {2, "Door"}, {0, "BLOCK_RECORD"}, {5, "21"}, {330, "1"},
+           {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"}, {2, "*U7"}, {1001, "AcDbBlockRepBTag"},
+           {1070, "1"}, {1005, "20"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
+  auto block = [](const std::string& handle, const std::string& owner, const std::string& name) {
+    return dxf({{0, "BLOCK"}, {5, handle}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"},
+                {2, name}, {70, name.starts_with("*") ? "1" : "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, name},
+                {1, ""}, {0, "CIRCLE"}, {5, handle + "1"}, {330, owner}, {100, "AcDbEntity"}, {8, "0"},
+                {100, "AcDbCircle"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"}, {0, "ENDBLK"},
+                {5, handle + "2"}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}});
+  };
+  // The dictionary's entry names an object of a type the DWG writer leaves out.
+  const std::string objects =
+      dxf({{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
+           {100, "AcDbDictionary"}, {0, "DICTIONARY"}, {5, "B0"}, {330, "20"}, {100, "AcDbDictionary"}, {280, "1"},
+           {3, "OTHER_GRAPH"}, {360, "B1"}, {0, "OTHERGRAPH"}, {5, "B1"}, {330, "B0"}, {100, "OtherGraph"},
+           {90, "7"}, {0, "ENDSEC"}, {0, "EOF"}});
+  auto read = io::read_dxf_document(file + block("30", "20", "Door") + block("40", "21", "*U7") + objects);
+  ASSERT_TRUE(read) << read.error().message;
+  for (std::uint8_t v : {std::uint8_t(0), std::uint8_t(5)}) {
+    SCOPED_TRACE("version " + version_year_text(v));
+    doc::Drawing d = *read;
+    std::vector<std::string> saves;
+    for (int generation = 0; generation < 3; ++generation) {
+      auto saved = write_dwg_bytes(d, v);
+      ASSERT_TRUE(saved) << saved.error();
+      saves.push_back(*saved);
+      auto opened = read_dwg_bytes(*saved);
+      ASSERT_TRUE(opened) << opened.error();
+      d = std::move(*opened);
+      EXPECT_TRUE(doc::block_record_xdictionary(d, "Door")) << "save " << generation;
+      // A DWG names its anonymous blocks anew.
+      bool linked = false;
+      for (const auto& [name, b] : d.blocks)
+        linked = linked || (name.starts_with("*U") && doc::represented_dynamic_block(d, name) == "DOOR");
+      EXPECT_TRUE(linked) << "save " << generation << ": the anonymous block names the block it shows";
+    }
+    EXPECT_TRUE(saves[2] == saves[1]) << "a save of the reopened file differs from the file";
   }
 }
 
