@@ -125,6 +125,21 @@ double norm_angle(double a) {
   return r < tau ? r : 0.0;
 }
 
+double direction_angle(double dx, double dy) {
+  constexpr double tau = 6.283185307179586;
+  const double a = norm_angle(std::atan2(dy, dx));
+  auto written_from = [&](double r) { return r >= 0 && r < tau && std::cos(r) == dx && std::sin(r) == dy; };
+  if (written_from(a)) return a;
+  double up = a, down = a;
+  for (int k = 0; k < 4; ++k) {
+    up = std::nextafter(up, HUGE_VAL);
+    down = std::nextafter(down, -HUGE_VAL);
+    if (written_from(up)) return up;
+    if (written_from(down)) return down;
+  }
+  return a;
+}
+
 doc::Color true_color_from_int(std::int64_t v) {
   return doc::Color::rgb(std::uint8_t((v >> 16) & 0xFF), std::uint8_t((v >> 8) & 0xFF), std::uint8_t(v & 0xFF));
 }

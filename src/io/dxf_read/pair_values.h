@@ -55,6 +55,11 @@ inline double deg_to_rad(double d) {
 }
 /// a modulo 2π in [0, 2π); 0 for a value that is not finite.
 double norm_angle(double a);
+/// The angle in [0, 2π) of a direction vector. The writers give an angle a as the
+/// direction (cos a, sin a); of the angle atan2 gives and its nearest neighbours, the one
+/// whose cosine and sine are the vector is taken when there is one, so that a file that
+/// keeps only the direction (a multiline text in DWG) reads back as the angle saved.
+double direction_angle(double dx, double dy);
 
 /// The colour of groups 62 and 420 among the pairs (420 wins); ByLayer when absent.
 doc::Color read_color(PairSpan pairs, doc::Color fallback = doc::Color::by_layer());

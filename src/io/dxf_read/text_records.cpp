@@ -181,7 +181,7 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   m.rotation = deg_to_rad(pair_real_or(front, 50, 0.0));
   if (has_code(front, 11) && has_code(front, 21)) {
     double dx = pair_real_or(front, 11, 0.0), dy = pair_real_or(front, 21, 0.0);
-    if (dx != 0 || dy != 0) m.rotation = norm_angle(std::atan2(dy, dx));
+    if (dx != 0 || dy != 0) m.rotation = direction_angle(dx, dy);
   }
   if (ex.z < 0) {
     m.rotation = norm_angle(m.rotation + 3.141592653589793);

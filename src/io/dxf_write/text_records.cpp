@@ -85,7 +85,13 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(3, pieces[i]);
   w.text(1, pieces.back());
   w.text(7, m.style);
-  if (m.rotation != 0.0) w.angle_deg(50, m.rotation);
+  if (a.ctx.content_version_given) {
+    // A DWG keeps the direction only (read back to the same angle), and the heights of
+    // columns follow under 50, where a reader would take the first for the angle.
+    w.point(11, std::cos(m.rotation), std::sin(m.rotation), 0.0);
+  } else if (m.rotation != 0.0) {
+    w.angle_deg(50, m.rotation);
+  }
   w.integer(73, m.line_spacing_exact ? 2 : 1);
   w.real(44, m.line_spacing);
   if (m.background) {

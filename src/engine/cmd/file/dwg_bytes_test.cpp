@@ -1,9 +1,13 @@
 // The engine's DWG doors over the corpus sample: an open gives the drawing with the
 // DWG's own warnings and left-out count, a save gives a DWG 2000 file that opens again
 // with the same entities, and damaged or unwritable input answers with a message. Texts
-// of every kind keep carets, control characters and codes through a save and an open.
+// of every kind keep carets, control characters and codes through a save and an open,
+// and a save of a reopened save gives its bytes again.
+#include <bit>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -191,6 +195,59 @@ TEST(DwgBytes, ABlockRecordKeepsItsEmptiedDictionaryAndTheLinksToIt) {
         linked = linked || (name.starts_with("*U") && doc::represented_dynamic_block(d, name) == "DOOR");
       EXPECT_TRUE(linked) << "save " << generation << ": the anonymous block names the block it shows";
     }
+    EXPECT_TRUE(saves[2] == saves[1]) << "a save of the reopened file differs from the file";
+  }
+}
+
+// A DWG keeps a multiline text's direction as a vector: the angle read from it goes back
+// as a vector that reads as the same angle, bit for bit, whatever the angle.
+TEST(DwgBytes, MTextAnglesKeepTheirBitsThroughDwgSaves) {
+  doc::Drawing d = io::sample_new_drawing();
+  std::vector<double> angles = {0.0, 1e-9, 3.296157412853, 0.2094395102393195, -1.0, 7.5, 6.283185307179585};
+  for (int k = 0; k < 400; ++k) angles.push_back(0.0157 * k + 1e-4);
+  for (double a : angles) {
+    doc::MText m;
+    m.contents = "x";
+    m.rotation = a;
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), m));
+  }
+  // Heights of manual columns follow the direction under the code an angle in degrees
+  // takes: they must not turn an unrotated text.
+  doc::MText columns;
+  columns.contents = "columns";
+  columns.width = 10;
+  columns.columns = doc::MTextColumns{doc::MTextColumnKind::Dynamic, 2, 1.0, 0.0, false, {30.0, 20.0}, false};
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), columns));
+  auto rotations = [](const doc::Drawing& x) {
+    std::vector<double> out;
+    x.model.for_each([&](const doc::Entity& e) {
+      if (const auto* m = e.kind.get_if<doc::MText>()) out.push_back(m->rotation);
+    });
+    return out;
+  };
+  for (std::uint8_t v : {std::uint8_t(0), std::uint8_t(5)}) {
+    SCOPED_TRACE("version " + version_year_text(v));
+    std::vector<std::vector<double>> read;
+    std::vector<std::string> saves;
+    doc::Drawing x = d;
+    for (int generation = 0; generation < 3; ++generation) {
+      auto saved = write_dwg_bytes(x, v);
+      ASSERT_TRUE(saved) << saved.error();
+      saves.push_back(*saved);
+      auto opened = read_dwg_bytes(*saved);
+      ASSERT_TRUE(opened) << opened.error();
+      x = std::move(*opened);
+      read.push_back(rotations(x));
+    }
+    ASSERT_EQ(read[0].size(), angles.size() + 1);
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+      const double want = std::remainder(angles[i], 2 * std::numbers::pi);
+      EXPECT_NEAR(std::remainder(read[0][i], 2 * std::numbers::pi), want, 1e-12) << angles[i];
+      for (int g = 1; g < 3; ++g)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read[g][i]), std::bit_cast<std::uint64_t>(read[0][i]))
+            << "angle " << angles[i] << ", reopening " << g;
+    }
+    EXPECT_EQ(read[0].back(), 0.0) << "the text with columns";
     EXPECT_TRUE(saves[2] == saves[1]) << "a save of the reopened file differs from the file";
   }
 }
