@@ -5,7 +5,6 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,23 +58,6 @@ Outcome resave(const std::filesystem::path& path) {
           ""};
 }
 
-// Drawings from other programs' DXF whose DWG saves still settle only later, each with
-// what changes; a drawing that settles is taken off.
-const std::map<std::string, std::string> kSettlesLater = [] {
-  std::map<std::string, std::string> m;
-  for (const char* kind : {"ALIGNMENT", "BASEPOINT", "FLIP", "LINEAR", "LOOKUP", "POINT", "POLAR", "ROTATION",
-                           "VISIBILITY", "XY"})
-    m["acadsharp/dynamic-blocks/BLOCK" + std::string(kind) + "PARAMETER.dxf"] =
-        "the dynamic block's extension dictionary, left empty by a DWG save, is dropped by the next";
-  for (const char* v : {"AC1021", "AC1024", "AC1027", "AC1032"})
-    for (const char* form : {"ascii", "binary"})
-      m["acadsharp/sample_" + std::string(v) + "_" + form + ".dxf"] =
-          "what is left of a dynamic block's data (an empty extension dictionary, an application name) is dropped on a DWG reopening";
-  for (const char* f : {"text", "text_negative_extrusion", "columns_R2018"})
-    m["dxf-ezdxf/" + std::string(f) + ".dxf"] = "a text's direction moves in its last digit on a DWG reopening";
-  return m;
-}();
-
 TEST(DwgResaveCorpus, ASecondSaveOfEverySavedDrawingGivesTheSameBytes) {
   QUODRA_CORPUS_OR_SKIP();
   std::vector<std::filesystem::path> files = quodra::testing::corpus_files_with_extension(".dwg");
@@ -93,12 +75,8 @@ TEST(DwgResaveCorpus, ASecondSaveOfEverySavedDrawingGivesTheSameBytes) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Outcome& o = outcomes[i];
     const std::string name = std::filesystem::relative(files[i], quodra::testing::corpus_dir()).generic_string();
-    const auto later = kSettlesLater.find(name);
     if (!o.refused.empty()) {
       std::cout << "skipped " << name << ": the DWG writer refuses it: " << o.refused << "\n";
-    } else if (later != kSettlesLater.end()) {
-      EXPECT_NE(o.fault, "") << name << " now gives the same bytes: take it off the list";
-      EXPECT_TRUE(o.fault.starts_with("the second save")) << name << ": " << o.fault;
     } else if (!o.fault.empty()) {
       ADD_FAILURE() << name << ": " << o.fault;
     } else {
