@@ -262,30 +262,24 @@ TEST(KeptObjects, ExtensionDictionaryOfABlockGoesWithIt) {
 // save could not keep) stays with the record, and so does the link of the block's
 // anonymous form, whose extended data names that record by handle.
 TEST(KeptObjects, AnEmptyDictionaryOfABlockAndTheLinksToItsRecordStay) {
-  auto record = [](const std::string& handle, const std::string& name, std::initializer_list<std::pair<int, std::string>> tail) {
+  auto record = [](const std::string& handle, const std::string& name,
+                   std::initializer_list<std::pair<int, std::string>> tail) {
     return dxf({{0, "BLOCK_RECORD"}, {5, handle}, {330, "1"}, {100, "AcDbSymbolTableRecord"},
                 {100, "AcDbBlockTableRecord"}, {2, name}}) +
            dxf(tail);
   };
-  auto block = [](const std::string& handle, const std::string& owner, const std::string& name) {
-    return dxf({{0, "BLOCK"}, {5, handle}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"},
-                {2, name}, {70, name.starts_with("*") ? "1" : "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, name},
-                {1, ""}, {0, "CIRCLE"}, {5, handle + "1"}, {330, owner}, {100, "AcDbEntity"}, {8, "0"},
-                {100, "AcDbCircle"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"}, {0, "ENDBLK"},
-                {5, handle + "2"}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}});
-  };
   const std::string file =
       dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"},
            {0, "TABLE"}, {2, "APPID"}, {5, "2"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"}, {0, "APPID"},
-           {5, "3"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbRegAppTableRecord"}, {2, "AcDbBlockRepBTag"},
-           {70, "0"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
+           {5, "3"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbRegAppTableRecord"},
+           {2, "AcDbBlockRepBTag"}, {70, "0"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
            {100, "AcDbSymbolTable"}, {70, "3"}}) +
       record("1F", "*Model_Space", {}) +
       dxf({{0, "BLOCK_RECORD"}, {5, "20"}, {102, "{ACAD_XDICTIONARY"}, {360, "B0"}, {102, "}"}, {330, "1"},
            {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"}, {2, "Door"}}) +
       record("21", "*U7", {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "20"}}) +
-      dxf({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}) + block("30", "20", "Door") +
-      block("40", "21", "*U7") +
+      dxf({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}) + dxf_block_of_a_circle("30", "20", "Door") +
+      dxf_block_of_a_circle("40", "21", "*U7") +
       dxf({{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
            {100, "AcDbDictionary"}, {0, "DICTIONARY"}, {5, "B0"}, {102, "{ACAD_REACTORS"}, {330, "20"}, {102, "}"},
            {330, "20"}, {100, "AcDbDictionary"}, {280, "1"}, {0, "ENDSEC"}, {0, "EOF"}});

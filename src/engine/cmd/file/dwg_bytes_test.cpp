@@ -148,6 +148,32 @@ TEST(DwgBytes, UnusedDimensionBlocksAreLeftOut) {
   }
 }
 
+// Three DWG saves at the version, each of what the one before opened as: the files and
+// the drawings they open as.
+struct Saves {
+  std::vector<std::string> files;
+  std::vector<doc::Drawing> opened;
+};
+Saves save_three_times(doc::Drawing d, std::uint8_t version) {
+  Saves out;
+  for (int i = 0; i < 3; ++i) {
+    auto saved = write_dwg_bytes(d, version);
+    if (!saved) {
+      ADD_FAILURE() << saved.error();
+      break;
+    }
+    auto opened = read_dwg_bytes(*saved);
+    if (!opened) {
+      ADD_FAILURE() << opened.error();
+      break;
+    }
+    out.files.push_back(std::move(*saved));
+    d = std::move(*opened);
+    out.opened.push_back(d);
+  }
+  return out;
+}
+
 // Saves after the first give the same bytes, and what the first kept stays: the
 // extension dictionary of a dynamic block's record, emptied by a save that could not
 // write what it held, and the link of the block's anonymous form to that record.
@@ -161,41 +187,29 @@ TEST(DwgBytes, ABlockRecordKeepsItsEmptiedDictionaryAndTheLinksToIt) {
            {5, "20"}, {102, "{ACAD_XDICTIONARY"}, {360, "B0"}, {102, "}"}, {330, "1"}, {100, "AcDbSymbolTableRecord"},
            {100, "AcDbBlockTableRecord"}, {2, "Door"}, {0, "BLOCK_RECORD"}, {5, "21"}, {330, "1"},
            {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"}, {2, "*U7"}, {1001, "AcDbBlockRepBTag"},
-           {1070, "1"}, {1005, "20"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
-  auto block = [](const std::string& handle, const std::string& owner, const std::string& name) {
-    return dxf({{0, "BLOCK"}, {5, handle}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"},
-                {2, name}, {70, name.starts_with("*") ? "1" : "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, name},
-                {1, ""}, {0, "CIRCLE"}, {5, handle + "1"}, {330, owner}, {100, "AcDbEntity"}, {8, "0"},
-                {100, "AcDbCircle"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"}, {0, "ENDBLK"},
-                {5, handle + "2"}, {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}});
-  };
-  // The dictionary's entry names an object of a type the DWG writer leaves out.
-  const std::string objects =
+           {1070, "1"}, {1005, "20"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}) +
+      io::dxf_block_of_a_circle("30", "20", "Door") + io::dxf_block_of_a_circle("40", "21", "*U7") +
+      // The dictionary's entry names an object of a type the DWG writer leaves out.
       dxf({{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
            {100, "AcDbDictionary"}, {0, "DICTIONARY"}, {5, "B0"}, {330, "20"}, {100, "AcDbDictionary"}, {280, "1"},
            {3, "OTHER_GRAPH"}, {360, "B1"}, {0, "OTHERGRAPH"}, {5, "B1"}, {330, "B0"}, {100, "OtherGraph"},
            {90, "7"}, {0, "ENDSEC"}, {0, "EOF"}});
-  auto read = io::read_dxf_document(file + block("30", "20", "Door") + block("40", "21", "*U7") + objects);
+  auto read = io::read_dxf_document(file);
   ASSERT_TRUE(read) << read.error().message;
   for (std::uint8_t v : {std::uint8_t(0), std::uint8_t(5)}) {
     SCOPED_TRACE("version " + version_year_text(v));
-    doc::Drawing d = *read;
-    std::vector<std::string> saves;
-    for (int generation = 0; generation < 3; ++generation) {
-      auto saved = write_dwg_bytes(d, v);
-      ASSERT_TRUE(saved) << saved.error();
-      saves.push_back(*saved);
-      auto opened = read_dwg_bytes(*saved);
-      ASSERT_TRUE(opened) << opened.error();
-      d = std::move(*opened);
-      EXPECT_TRUE(doc::block_record_xdictionary(d, "Door")) << "save " << generation;
+    const Saves saves = save_three_times(*read, v);
+    ASSERT_EQ(saves.files.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const doc::Drawing& d = saves.opened[i];
+      EXPECT_TRUE(doc::block_record_xdictionary(d, "Door")) << "save " << i;
       // A DWG names its anonymous blocks anew.
       bool linked = false;
       for (const auto& [name, b] : d.blocks)
         linked = linked || (name.starts_with("*U") && doc::represented_dynamic_block(d, name) == "DOOR");
-      EXPECT_TRUE(linked) << "save " << generation << ": the anonymous block names the block it shows";
+      EXPECT_TRUE(linked) << "save " << i << ": the anonymous block names the block it shows";
     }
-    EXPECT_TRUE(saves[2] == saves[1]) << "a save of the reopened file differs from the file";
+    EXPECT_TRUE(saves.files[2] == saves.files[1]) << "a save of the reopened file differs from the file";
   }
 }
 
@@ -227,18 +241,10 @@ TEST(DwgBytes, MTextAnglesKeepTheirBitsThroughDwgSaves) {
   };
   for (std::uint8_t v : {std::uint8_t(0), std::uint8_t(5)}) {
     SCOPED_TRACE("version " + version_year_text(v));
+    const Saves saves = save_three_times(d, v);
+    ASSERT_EQ(saves.files.size(), 3u);
     std::vector<std::vector<double>> read;
-    std::vector<std::string> saves;
-    doc::Drawing x = d;
-    for (int generation = 0; generation < 3; ++generation) {
-      auto saved = write_dwg_bytes(x, v);
-      ASSERT_TRUE(saved) << saved.error();
-      saves.push_back(*saved);
-      auto opened = read_dwg_bytes(*saved);
-      ASSERT_TRUE(opened) << opened.error();
-      x = std::move(*opened);
-      read.push_back(rotations(x));
-    }
+    for (const doc::Drawing& x : saves.opened) read.push_back(rotations(x));
     ASSERT_EQ(read[0].size(), angles.size() + 1);
     for (std::size_t i = 0; i < angles.size(); ++i) {
       const double want = std::remainder(angles[i], 2 * std::numbers::pi);
@@ -248,7 +254,7 @@ TEST(DwgBytes, MTextAnglesKeepTheirBitsThroughDwgSaves) {
             << "angle " << angles[i] << ", reopening " << g;
     }
     EXPECT_EQ(read[0].back(), 0.0) << "the text with columns";
-    EXPECT_TRUE(saves[2] == saves[1]) << "a save of the reopened file differs from the file";
+    EXPECT_TRUE(saves.files[2] == saves.files[1]) << "a save of the reopened file differs from the file";
   }
 }
 
