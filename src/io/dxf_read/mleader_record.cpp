@@ -231,8 +231,13 @@ doc::MLeader mleader_from_data(const MultileaderData& m) {
     t.insert = m.text_location.present() ? m.text_location.value() : out.landing;
     t.height = m.text_height && *m.text_height > 0 ? *m.text_height : 0.18;
     t.width = m.text_width ? std::max(0.0, *m.text_width) : 0.0;
-    if (m.text_direction.present() && !(m.text_direction.x.value_or(0) == 0 && m.text_direction.y.value_or(0) == 0))
-      t.rotation = std::atan2(m.text_direction.y.value_or(0), m.text_direction.x.value_or(0));
+    const double dx = m.text_direction.x.value_or(0), dy = m.text_direction.y.value_or(0);
+    // The rotation beside the direction is taken when the direction is its cosine and
+    // sine, as the writers give them, so that a saved rotation reads back bit for bit.
+    const bool rotation_agrees =
+        m.text_rotation && std::cos(*m.text_rotation) == dx && std::sin(*m.text_rotation) == dy;
+    if (m.text_direction.present() && !(dx == 0 && dy == 0) && !rotation_agrees)
+      t.rotation = std::atan2(dy, dx);
     else
       t.rotation = m.text_rotation.value_or(0.0);
     std::int64_t column = std::clamp<std::int64_t>(m.text_alignment.value_or(1), 1, 3);

@@ -213,12 +213,18 @@ TEST(DwgBytes, ABlockRecordKeepsItsEmptiedDictionaryAndTheLinksToIt) {
   }
 }
 
+// Angles of every quadrant, some of them outside [0, 2π).
+std::vector<double> text_angles() {
+  std::vector<double> angles = {0.0, 1e-9, 3.296157412853, 0.2094395102393195, -1.0, 7.5, 6.283185307179585};
+  for (int k = 0; k < 400; ++k) angles.push_back(0.0157 * k + 1e-4);
+  return angles;
+}
+
 // A DWG keeps a multiline text's direction as a vector: the angle read from it goes back
 // as a vector that reads as the same angle, bit for bit, whatever the angle.
 TEST(DwgBytes, MTextAnglesKeepTheirBitsThroughDwgSaves) {
   doc::Drawing d = io::sample_new_drawing();
-  std::vector<double> angles = {0.0, 1e-9, 3.296157412853, 0.2094395102393195, -1.0, 7.5, 6.283185307179585};
-  for (int k = 0; k < 400; ++k) angles.push_back(0.0157 * k + 1e-4);
+  const std::vector<double> angles = text_angles();
   for (double a : angles) {
     doc::MText m;
     m.contents = "x";
@@ -254,6 +260,40 @@ TEST(DwgBytes, MTextAnglesKeepTheirBitsThroughDwgSaves) {
             << "angle " << angles[i] << ", reopening " << g;
     }
     EXPECT_EQ(read[0].back(), 0.0) << "the text with columns";
+    EXPECT_TRUE(saves.files[2] == saves.files[1]) << "a save of the reopened file differs from the file";
+  }
+}
+
+// A multileader's text keeps its rotation beside its direction.
+TEST(DwgBytes, MultileaderTextAnglesKeepTheirBitsThroughDwgSaves) {
+  doc::Drawing d = io::sample_new_drawing();
+  for (double a : text_angles()) {
+    doc::MLeader ml;
+    ml.leaders = {{{0, 0, 0}, {5, 5, 0}}};
+    ml.landing = {5, 5, 0};
+    doc::MText t;
+    t.contents = "x";
+    t.insert = {6, 5, 0};
+    t.rotation = a;
+    ml.text = t;
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), ml));
+  }
+  auto rotations = [](const doc::Drawing& x) {
+    std::vector<std::uint64_t> out;
+    x.model.for_each([&](const doc::Entity& e) {
+      if (const auto* m = e.kind.get_if<doc::MLeader>(); m && m->text)
+        out.push_back(std::bit_cast<std::uint64_t>(m->text->rotation));
+    });
+    return out;
+  };
+  // Multileaders are themselves from 2007 on.
+  for (std::uint8_t v : {std::uint8_t(2), std::uint8_t(5)}) {
+    SCOPED_TRACE("version " + version_year_text(v));
+    const Saves saves = save_three_times(d, v);
+    ASSERT_EQ(saves.files.size(), 3u);
+    EXPECT_EQ(rotations(saves.opened[0]).size(), text_angles().size());
+    EXPECT_EQ(rotations(saves.opened[1]), rotations(saves.opened[0]));
+    EXPECT_EQ(rotations(saves.opened[2]), rotations(saves.opened[0]));
     EXPECT_TRUE(saves.files[2] == saves.files[1]) << "a save of the reopened file differs from the file";
   }
 }
