@@ -1,0 +1,194 @@
+// The canvas as the user sees it select and erase most of a large drawing: whole frames
+// of the canvas widget (input, selection, highlight, grips, display list) drawn through
+// the interface toolkit's OpenGL backend and finished on the GPU. One figure is the time
+// from the frame of the second click of a crossing window until the frame that shows the
+// selection has been drawn; the other from the Delete key until the canvas shows the
+// drawing without those objects. QUODRA_BENCH_DRAWING names a DXF file to use
+// (mixed100k.dxf); without it a generated drawing of 100,000 mixed entities stands in.
+// Needs a display: run under xvfb-run, where Mesa's llvmpipe draws.
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "render/test_drawing.h"
+#include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/frame_logic.h"
+#include "ui/shell/frame_ui.h"
+#include "ui/shell/run_commands.h"
+
+namespace {
+
+using namespace quodra;
+
+constexpr int kWidth = 1600, kHeight = 1000;
+
+// A hidden window with its own GL context and toolkit context, and the application on
+// the bench drawing. Each benchmark makes the window's context current while it runs
+// and gives the previous one back afterwards.
+struct SelectionDesk {
+  GLFWwindow* window = nullptr;
+  ImGuiContext* imgui = nullptr;
+  std::unique_ptr<ui::AppState> app;
+
+  SelectionDesk() {
+    if (!glfwInit()) return;
+    GLFWwindow* before = glfwGetCurrentContext();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_STENCIL_BITS, 8);
+    window = glfwCreateWindow(kWidth, kHeight, "canvas selection bench", nullptr, nullptr);
+    if (!window) return;
+    glfwMakeContextCurrent(window);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(kWidth, kHeight);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    app = ui::new_app_state(engine::new_session());
+    std::shared_ptr<const doc::Drawing> d;
+    if (const char* path = std::getenv("QUODRA_BENCH_DRAWING"))
+      if (auto read = io::read_dxf_file(path)) d = std::make_shared<const doc::Drawing>(std::move(*read));
+    if (!d) d = std::make_shared<const doc::Drawing>(render::mixed_drawing(100000));
+    engine::add_document(app->session, d, "bench", std::nullopt);
+    move(kWidth / 2.0f, kHeight / 2.0f);
+    for (int i = 0; i < 3; ++i) frame();  // laid out, fitted, the drawing's list built
+    ImGui::SetCurrentContext(previous);
+    glfwMakeContextCurrent(before);
+  }
+
+  engine::DocumentSlot& doc() { return *app->session.current_document(); }
+
+  void frame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ui::app_logic_frame(*app);
+    ui::app_ui_frame(*app);
+    ImGui::Render();
+    glViewport(0, 0, kWidth, kHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glFinish();
+  }
+  void move(float x, float y) { ImGui::GetIO().MousePos = {x, y}; }
+  void button(bool down) {
+    ImGui::GetIO().MouseDown[0] = down;
+    frame();
+  }
+  void rest() {
+    ImGui::GetIO().DeltaTime = 1.0f;  // past the double-click time before the next click
+    frame();
+  }
+  // The first corner of a crossing window at the lower right, the pointer taken to
+  // near the upper left: the window then holds almost the whole drawing.
+  void open_crossing() {
+    const ui::CanvasTransform& t = *ui::canvas_state(*app).transform;
+    const float w = t.max_x - t.min_x, h = t.max_y - t.min_y;
+    move(t.min_x + w * 0.95f, t.min_y + h * 0.95f);
+    frame();
+    button(true);
+    button(false);
+    rest();
+    move(t.min_x + w * 0.05f, t.min_y + h * 0.05f);
+    frame();
+  }
+  // The second click; frames until one has drawn the selection.
+  void close_crossing() {
+    button(true);
+    while (doc().selection.empty() && app->session.window_corner) button(false);
+  }
+};
+
+SelectionDesk* desk() {
+  static SelectionDesk* d = new SelectionDesk;
+  return d->app ? d : nullptr;
+}
+
+// Runs the body with the bench window's contexts current.
+template <class F>
+void with_desk(benchmark::State& state, F&& body) {
+  SelectionDesk* d = desk();
+  if (!d) {
+    state.SkipWithError("no GL 3.3 context: run under xvfb-run");
+    return;
+  }
+  GLFWwindow* before = glfwGetCurrentContext();
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  glfwMakeContextCurrent(d->window);
+  ImGui::SetCurrentContext(d->imgui);
+  body(*d);
+  ImGui::SetCurrentContext(previous);
+  glfwMakeContextCurrent(before);
+}
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Timed from the frame of the second click until the frame that shows the selection has
+// been drawn; "nextFrameMs" is a frame after it, with the selection still shown.
+void BM_CanvasCrossingWindowShown(benchmark::State& state) {
+  with_desk(state, [&](SelectionDesk& d) {
+    double next = 0;
+    for (auto _ : state) {
+      d.doc().selection.clear();
+      d.rest();
+      d.open_crossing();
+      const auto t0 = std::chrono::steady_clock::now();
+      d.close_crossing();
+      state.SetIterationTime(ms_since(t0) / 1000);
+      const auto t1 = std::chrono::steady_clock::now();
+      d.frame();
+      next = ms_since(t1);
+      state.counters["selected"] = double(d.doc().selection.size());
+    }
+    state.counters["nextFrameMs"] = next;
+    d.doc().selection.clear();
+    d.rest();
+  });
+}
+BENCHMARK(BM_CanvasCrossingWindowShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Timed from the frame that takes the Delete key until the frame that shows the drawing
+// without the erased objects has been drawn. Each round selects them first and undoes
+// the erase afterwards, outside the timing.
+void BM_CanvasEraseShown(benchmark::State& state) {
+  with_desk(state, [&](SelectionDesk& d) {
+    for (auto _ : state) {
+      d.open_crossing();
+      d.close_crossing();
+      d.frame();
+      const std::size_t before = d.doc().drawing->model.count();
+      const std::size_t selected = d.doc().selection.size();
+      const auto t0 = std::chrono::steady_clock::now();
+      ui::command_line_state(*d.app).frame_events.push_back(ui::KeyEvent{GLFW_KEY_DELETE, 0, ui::KeyRole::Other, true});
+      d.frame();  // the command line takes the key after the canvas has painted: the erase runs
+      d.frame();  // shows the result
+      state.SetIterationTime(ms_since(t0) / 1000);
+      state.counters["erased"] = double(before - d.doc().drawing->model.count());
+      if (before - d.doc().drawing->model.count() != selected) state.SkipWithError("the erase did not take the selection");
+      (void)ui::run_command_from_ui(*d.app, "undo", nlohmann::json::object());
+      d.rest();
+    }
+  });
+}
+BENCHMARK(BM_CanvasEraseShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
