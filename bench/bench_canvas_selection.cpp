@@ -160,6 +160,10 @@ void BM_CanvasCrossingWindowShown(benchmark::State& state) {
       state.counters["selected"] = double(d.doc().selection.size());
     }
     state.counters["nextFrameMs"] = next;
+    if (const auto& list = ui::canvas_state(*d.app).display.list) {
+      state.counters["primitives"] = double(list->primitives.size());
+      state.counters["vertices"] = double(list->vertices.size());
+    }
     d.doc().selection.clear();
     d.rest();
   });

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <variant>
 
@@ -37,6 +38,7 @@
 #include "ui/canvas/frame_paint.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
+#include "ui/gpu/change_key.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/canvas_menus.h"
@@ -574,9 +576,33 @@ struct FramePainter {
   }
 
   void paint_selection_highlight() {
+    const Rgba colour = palette[palette_index::kSelection];
+    const HighlightStyle style = selection_highlight_style(s().settings.selectioneffect);
+    if (cs.gpu && cs.display.list) return paint_selection_highlight_picture(colour, style);
     rebuild_selection_display_list(cs.selection_list, *slot, highlighted, t.scale);
-    paint_highlight(*draw, t, cs.selection_list.list, palette[palette_index::kSelection],
-                    selection_highlight_style(s().settings.selectioneffect));
+    paint_highlight(*draw, t, cs.selection_list.list, colour, style);
+  }
+
+  // With the GPU renderer the set's primitives of the drawing's list are drawn into a
+  // picture of the canvas, again only when the list, the set, the view or the look
+  // changes; the frame shows the picture.
+  void paint_selection_highlight_picture(Rgba colour, const HighlightStyle& style) {
+    const float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
+    gpu::ChangeKey k;
+    k.u64(cs.display.serial).f64(t.center_x).f64(t.center_y).f64(t.scale).f64(t.twist);
+    k.f64(t.min_x).f64(t.min_y).f64(t.max_x).f64(t.max_y).f64(ppp);
+    k.u32(packed(colour)).f64(style.width).u8(style.dashed).u64(highlighted.size());
+    k.bytes({reinterpret_cast<const std::uint8_t*>(highlighted.data()), highlighted.size() * sizeof(doc::Handle)});
+    const std::uint64_t key = k.finish();
+    HighlightPicture& picture = cs.selection_picture;
+    if (picture.key != key) {
+      draw_highlight_image(picture.image, *cs.display.list, primitives_of_entities(*cs.display.list, highlighted), t, ppp,
+                           style);
+      picture.texture.upload(picture.image, colour);
+      picture.key = key;
+    }
+    if (picture.texture.id())
+      draw->AddImage(ImTextureID(std::intptr_t(picture.texture.id())), {t.min_x, t.min_y}, {t.max_x, t.max_y});
   }
 
   void paint_grips() {

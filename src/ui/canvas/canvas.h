@@ -16,6 +16,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/canvas/entity_lists.h"
+#include "ui/canvas/highlight_image.h"
 #include "ui/gpu/gpu_canvas.h"
 
 namespace quodra::ui {
@@ -60,6 +61,14 @@ struct CyclingBadge {
   std::optional<ScreenPoint> probed_at;
 };
 
+/// The selection highlight as a picture of the canvas, with the key of what it was
+/// last drawn from (the drawing's list, the set, the view and the look).
+struct HighlightPicture {
+  std::optional<std::uint64_t> key;
+  HighlightImage image;
+  HighlightTexture texture;
+};
+
 struct CanvasState {
   /// None until a frame with an open drawing was laid out; rewritten every frame.
   std::optional<CanvasTransform> transform;
@@ -98,6 +107,8 @@ struct CanvasState {
   /// painted through the interface painter.
   std::unique_ptr<gpu::GpuCanvas> gpu;
   bool gpu_tried = false;
+  /// With the GPU renderer, the selection highlight is shown from this picture.
+  HighlightPicture selection_picture;
   std::optional<std::string> gpu_failure;
   /// The in-place text editor and the canvas's menus, made when first used.
   std::shared_ptr<SheetTextState> sheet_text;

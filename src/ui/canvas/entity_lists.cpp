@@ -1,5 +1,6 @@
 #include "ui/canvas/entity_lists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -75,6 +76,23 @@ std::int32_t floor_log2_level(double value) {
 }
 
 std::int32_t zoom_level(double scale) { return floor_log2_level(1.0 / scale); }
+
+std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles) {
+  std::vector<std::uint64_t> wanted;
+  wanted.reserve(handles.size());
+  for (doc::Handle h : handles) wanted.push_back(h.value);
+  std::ranges::sort(wanted);
+  std::vector<std::size_t> out;
+  // An entity's primitives lie together in draw order: one look-up serves the run.
+  std::uint64_t last = 0;
+  bool last_wanted = false, looked = false;
+  for (std::size_t i = 0; i < list.primitives.size(); ++i) {
+    const std::uint64_t e = list.primitives[i].entity;
+    if (!looked || e != last) last = e, last_wanted = std::ranges::binary_search(wanted, e), looked = true;
+    if (last_wanted) out.push_back(i);
+  }
+  return out;
+}
 
 void rebuild_selection_display_list(SelectionListCache& cache, const engine::DocumentSlot& slot,
                                     std::span<const doc::Handle> handles, double scale) {

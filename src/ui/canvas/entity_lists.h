@@ -45,6 +45,9 @@ std::int32_t zoom_level(double scale);
 /// ⌊log2(max(value, 1e-300))⌋ with the same rules.
 std::int32_t floor_log2_level(double value);
 
+/// The indices of the list's primitives drawn for these entities, in draw order.
+std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles);
+
 void rebuild_selection_display_list(SelectionListCache& cache, const engine::DocumentSlot& slot,
                                     std::span<const doc::Handle> handles, double scale);
 
