@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -314,18 +315,53 @@ HandlerResult pasteblock_api(Session& session, const Json& args) {
   return Json{{"handle", doc::handle_hex(r->first)}, {"block", r->second}};
 }
 
+namespace {
+
+// The entities of the handles out of the space that holds each (model space first, then
+// the layouts in order). Taking them one by one shifts a chunk's entities for every one
+// taken, so a space losing more than half of its entities is built afresh from the
+// ones it keeps, in their draw order.
+std::size_t erase_selected_entities(doc::Drawing& d, const std::vector<doc::Handle>& handles) {
+  std::unordered_set<doc::Handle> left(handles.begin(), handles.end());
+  std::size_t erased = 0;
+  const auto erase_from = [&](doc::EntityStore& store) {
+    std::vector<doc::Handle> here;
+    for (doc::Handle h : handles)
+      if (left.contains(h) && store.indexes(h)) here.push_back(h), left.erase(h);
+    if (here.empty()) return;
+    if (here.size() * 2 <= store.count()) {
+      for (doc::Handle h : here)
+        if (doc::store_remove_entity(store, h)) ++erased;
+      return;
+    }
+    const std::unordered_set<doc::Handle> gone(here.begin(), here.end());
+    doc::EntityStore kept;
+    for (const doc::SharedChunk& chunk : store.chunks())
+      for (const doc::SharedEntity& e : chunk->entities)
+        if (!gone.contains(e->handle)) kept.upsert(e);
+    erased += store.count() - kept.count();
+    store = std::move(kept);
+  };
+  erase_from(d.model);
+  for (doc::DrawingLayout& l : d.layouts)
+    if (!left.empty()) erase_from(l.entities);
+  return erased;
+}
+
+}  // namespace
+
 HandlerResult erase_selection_api(Session& session, const Json&) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  std::vector<doc::Handle> selection = doc->selection;
-  DrawingPtr working = doc->drawing;
+  std::vector<doc::Handle> erasable;
+  for (doc::Handle h : doc->selection)
+    if (!entity_edit_locked(session, h) && stored_entity_in_spaces(*doc->drawing, h)) erasable.push_back(h);
   std::size_t erased = 0;
-  for (doc::Handle h : selection) {
-    if (entity_edit_locked(session, h)) continue;
-    if (!stored_entity_in_spaces(*working, h)) continue;
-    if (doc::remove_entity_by_handle(doc::drawing_make_mut(working), h)) ++erased;
+  if (!erasable.empty()) {
+    DrawingPtr working = doc->drawing;
+    erased = erase_selected_entities(doc::drawing_make_mut(working), erasable);
+    doc->drawing = std::move(working);
   }
-  doc->drawing = std::move(working);
   set_selection(session, {});
   return Json{{"erased", erased}};
 }

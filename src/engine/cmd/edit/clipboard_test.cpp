@@ -116,6 +116,38 @@ TEST_F(EditFixture, EraseSelectionSkipsLocked) {
   EXPECT_TRUE(doc().selection.empty());
 }
 
+// Erasing most of a space builds it afresh from what it keeps, erasing a few takes them
+// out one by one: either way the rest keep their draw order and records, and undo
+// brings everything back.
+TEST_F(EditFixture, EraseSelectionKeepsTheRestInDrawOrder) {
+  for (const bool most : {true, false}) {
+    new_drawing_document(s, false);
+    lock_layer("L");
+    std::vector<Handle> all;
+    for (int i = 0; i < 3000; ++i) all.push_back(line(i, 0, i, 1, i == 7 ? "L" : "0"));
+    std::vector<Handle> chosen, expected;
+    for (int i = 0; i < 3000; ++i) {
+      const bool pick = ((i % 10 == 3) != most) || i == 7;
+      if (pick) chosen.push_back(all[std::size_t(i)]);
+      if (!pick || i == 7) expected.push_back(all[std::size_t(i)]);
+    }
+    chosen.push_back(chosen.front());  // a repeat counts once
+    const DrawingPtr before = doc().drawing;
+    doc().selection = chosen;
+    const std::size_t erased = chosen.size() - 2;  // the repeat, and the one on the locked layer
+    EXPECT_EQ((*call("erase.selection", Json::object()))["erased"], erased) << most;
+    std::vector<Handle> order;
+    doc().drawing->model.for_each([&](const doc::Entity& e) { order.push_back(e.handle); });
+    EXPECT_EQ(order, expected) << most;
+    EXPECT_EQ(doc::entity_by_handle(*doc().drawing, expected.back())->get(),
+              doc::entity_by_handle(*before, expected.back())->get());
+    ASSERT_TRUE(call("u", Json::object())) << most;
+    std::vector<Handle> restored;
+    doc().drawing->model.for_each([&](const doc::Entity& e) { restored.push_back(e.handle); });
+    EXPECT_EQ(restored, all) << most;
+  }
+}
+
 TEST_F(EditFixture, SelectForms) {
   Handle a = line(1, 1, 2, 2), b = line(5, 5, 20, 20);
   struct Case {
