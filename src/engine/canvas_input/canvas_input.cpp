@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include "base/number_syntax.h"
 #include "base/ascii.h"
@@ -64,7 +65,8 @@ void click_select_objects(Session& session, std::vector<doc::Handle> found, bool
   std::vector<doc::Handle> selection = slot->selection;
   const bool take_out = session.settings.pickadd && remove;
   if (take_out) {
-    std::erase_if(selection, [&](doc::Handle h) { return std::ranges::find(found, h) != found.end(); });
+    const std::unordered_set<doc::Handle> out(found.begin(), found.end());
+    std::erase_if(selection, [&](doc::Handle h) { return out.contains(h); });
   } else if (!session.settings.pickadd && !remove) {
     selection = std::move(found);
   } else {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 #include <variant>
 
 #include "doc/drawing.h"
@@ -485,9 +486,11 @@ render::RenderOptions preview_options(const CanvasTransform& t) {
 std::vector<doc::Handle> highlight_set(AppState& app, const engine::DocumentSlot& slot) {
   engine::Session& s = app.session;
   std::vector<doc::Handle> out = slot.selection;
-  if (s.running)
+  if (s.running) {
+    std::unordered_set<doc::Handle> have(out.begin(), out.end());
     for (doc::Handle h : s.running->command->highlighted(s))
-      if (std::ranges::find(out, h) == out.end()) out.push_back(h);
+      if (have.insert(h).second) out.push_back(h);
+  }
   if (const std::optional<std::uint64_t> edited = sheet_text_entity(app))
     std::erase_if(out, [&](doc::Handle h) { return h.value == *edited; });
   return out;
