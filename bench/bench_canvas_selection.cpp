@@ -184,8 +184,11 @@ void BM_CanvasEraseShown(benchmark::State& state) {
       const auto t0 = std::chrono::steady_clock::now();
       ui::command_line_state(*d.app).frame_events.push_back(ui::KeyEvent{GLFW_KEY_DELETE, 0, ui::KeyRole::Other, true});
       d.frame();  // the command line takes the key after the canvas has painted: the erase runs
+      const auto t1 = std::chrono::steady_clock::now();
       d.frame();  // shows the result
       state.SetIterationTime(ms_since(t0) / 1000);
+      state.counters["keyFrameMs"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+      state.counters["shownFrameMs"] = ms_since(t1);
       state.counters["erased"] = double(before - d.doc().drawing->model.count());
       if (before - d.doc().drawing->model.count() != selected) state.SkipWithError("the erase did not take the selection");
       (void)ui::run_command_from_ui(*d.app, "undo", nlohmann::json::object());

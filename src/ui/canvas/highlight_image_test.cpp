@@ -14,9 +14,9 @@ namespace {
 using render::PrimitiveKind;
 
 // A 100 × 50 point canvas showing the drawing from (0, 0) to (100, 50), one unit a point.
-constexpr CanvasTransform kView{0, 0, 100, 50, 50, 25, 1, 0};
+constexpr CanvasTransform kHighlightView{0, 0, 100, 50, 50, 25, 1, 0};
 
-struct ListBuilder {
+struct HighlightListBuilder {
   render::DisplayList list;
   void add(std::uint64_t entity, PrimitiveKind kind, std::vector<geom::Vec2> pts) {
     auto& to = render::uses_fill_vertices(kind) ? list.fill_vertices : list.vertices;
@@ -36,7 +36,7 @@ std::uint8_t at(const HighlightImage& image, int x, int y) {
 
 // Drawing y grows upwards, image rows downwards: drawing y = 25 is row 25 of 50.
 TEST(HighlightImage, PrimitivesOfTheHighlightedObjectsInDrawOrder) {
-  ListBuilder b;
+  HighlightListBuilder b;
   for (std::uint64_t e : {7, 7, 3, 9, 7, 3}) b.add(e, PrimitiveKind::Stroke, {{0, 0}, {1, 1}});
   const std::vector<doc::Handle> handles{doc::Handle{7}, doc::Handle{3}};
   EXPECT_EQ(primitives_of_entities(b.list, handles), (std::vector<std::size_t>{0, 1, 2, 4, 5}));
@@ -70,10 +70,10 @@ TEST(HighlightImage, StrokesDashesFillsAndDots) {
       {"off the canvas", PrimitiveKind::Stroke, {{-50, -50}, {-10, -10}}, {1.5f, false}, {}, {{0, 49}}, 255, false},
   };
   for (const Case& c : cases) {
-    ListBuilder b;
+    HighlightListBuilder b;
     b.add(1, c.kind, c.pts);
     HighlightImage image;
-    draw_highlight_image(image, b.list, std::vector<std::size_t>{0}, kView, 1.0f, c.style);
+    draw_highlight_image(image, b.list, std::vector<std::size_t>{0}, kHighlightView, 1.0f, c.style);
     ASSERT_EQ(image.width, 100) << c.name;
     ASSERT_EQ(image.height, 50) << c.name;
     for (auto [x, y] : c.covered) EXPECT_EQ(at(image, x, y), c.value) << c.name << " at " << x << ", " << y;
@@ -83,17 +83,17 @@ TEST(HighlightImage, StrokesDashesFillsAndDots) {
 }
 
 TEST(HighlightImage, PixelsPerPointAndAnEmptyCanvas) {
-  ListBuilder b;
+  HighlightListBuilder b;
   b.add(1, PrimitiveKind::Stroke, {{10, 25}, {90, 25}});
   HighlightImage image;
-  draw_highlight_image(image, b.list, std::vector<std::size_t>{0}, kView, 2.0f, {1.5f, false});
+  draw_highlight_image(image, b.list, std::vector<std::size_t>{0}, kHighlightView, 2.0f, {1.5f, false});
   EXPECT_EQ(image.width, 200);
   EXPECT_EQ(image.height, 100);
   EXPECT_EQ(at(image, 100, 49), 255);
   EXPECT_EQ(at(image, 100, 50), 255);
   EXPECT_EQ(at(image, 100, 45), 0);
   // A primitive index past the list and a canvas of no size draw nothing.
-  draw_highlight_image(image, b.list, std::vector<std::size_t>{5}, kView, 1.0f, {1.5f, false});
+  draw_highlight_image(image, b.list, std::vector<std::size_t>{5}, kHighlightView, 1.0f, {1.5f, false});
   EXPECT_EQ(std::count(image.coverage.begin(), image.coverage.end(), 0), 100 * 50);
   draw_highlight_image(image, b.list, std::vector<std::size_t>{0}, CanvasTransform{0, 0, 0, 0, 0, 0, 1, 0}, 1.0f,
                        {1.5f, false});
