@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::uint8_t kFull = 255, kHalf = 128;
 
+// A pixel column or row from a finite coordinate, held to where no image reaches so
+// that a point far off the canvas converts safely.
+int pixel_index(float v) { return int(std::clamp(v, -2.0f, 1.0e8f)); }
+
 // Paints into the coverage image in pixels, the larger coverage winning.
 struct CoveragePainter {
   HighlightImage& image;
@@ -23,11 +27,12 @@ struct CoveragePainter {
   float dash_on = 0, dash_period = 0;  // 0: solid
 
   void square(float cx, float cy, float h, std::uint8_t value) {
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return;
     // The pixels whose centres lie in the square; at least the one under its centre.
-    int x0 = int(std::ceil(cx - h - 0.5f)), x1 = int(std::floor(cx + h - 0.5f));
-    int y0 = int(std::ceil(cy - h - 0.5f)), y1 = int(std::floor(cy + h - 0.5f));
-    if (x0 > x1) x0 = x1 = int(std::floor(cx));
-    if (y0 > y1) y0 = y1 = int(std::floor(cy));
+    int x0 = pixel_index(std::ceil(cx - h - 0.5f)), x1 = pixel_index(std::floor(cx + h - 0.5f));
+    int y0 = pixel_index(std::ceil(cy - h - 0.5f)), y1 = pixel_index(std::floor(cy + h - 0.5f));
+    if (x0 > x1) x0 = x1 = pixel_index(std::floor(cx));
+    if (y0 > y1) y0 = y1 = pixel_index(std::floor(cy));
     x0 = std::max(x0, 0), y0 = std::max(y0, 0);
     x1 = std::min(x1, image.width - 1), y1 = std::min(y1, image.height - 1);
     for (int y = y0; y <= y1; ++y) {
@@ -84,20 +89,21 @@ struct CoveragePainter {
   void triangle(ScreenPoint a, ScreenPoint b, ScreenPoint c) {
     for (const ScreenPoint& p : {a, b, c})
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-    const auto edge = [](ScreenPoint p, ScreenPoint q, float x, float y) {
-      return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    // In double precision: a triangle far larger than the canvas still fills it.
+    const auto edge = [](ScreenPoint p, ScreenPoint q, double x, double y) {
+      return (double(q.x) - p.x) * (y - p.y) - (double(q.y) - p.y) * (x - p.x);
     };
-    const float area = edge(a, b, c.x, c.y);
+    const double area = edge(a, b, c.x, c.y);
     if (area == 0) return;
-    const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
-    const int x1 = std::min(image.width - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
-    const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
-    const int y1 = std::min(image.height - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    const int x0 = std::max(0, pixel_index(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(image.width - 1, pixel_index(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, pixel_index(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(image.height - 1, pixel_index(std::ceil(std::max({a.y, b.y, c.y}))));
     for (int y = y0; y <= y1; ++y) {
       std::uint8_t* row = image.coverage.data() + std::size_t(y) * std::size_t(image.width);
       for (int x = x0; x <= x1; ++x) {
-        const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-        const float w0 = edge(b, c, px, py) * area, w1 = edge(c, a, px, py) * area, w2 = edge(a, b, px, py) * area;
+        const double px = x + 0.5, py = y + 0.5;
+        const double w0 = edge(b, c, px, py) * area, w1 = edge(c, a, px, py) * area, w2 = edge(a, b, px, py) * area;
         if (w0 >= 0 && w1 >= 0 && w2 >= 0) row[x] = std::max(row[x], kHalf);
       }
     }

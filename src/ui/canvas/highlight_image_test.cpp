@@ -67,6 +67,9 @@ TEST(HighlightImage, StrokesDashesFillsAndDots) {
       // A line across far more than the canvas is drawn only where it shows.
       {"long line", PrimitiveKind::Stroke, {{-1e9, 25}, {1e9, 25}}, {1.5f, false}, {{0, 24}, {99, 24}}, {{50, 20}}},
       {"construction line", PrimitiveKind::Xline, {{0, 10}, {1, 0}}, {1.5f, false}, {{0, 39}, {99, 39}}, {{50, 25}}},
+      {"huge triangle", PrimitiveKind::Fill, {{-1e30, -1e30}, {1e30, -1e30}, {0, 1e30}}, {1.5f, false},
+       {{50, 25}, {0, 49}}, {}, 128},
+      {"dot far off", PrimitiveKind::Point, {{1e30, -1e30}}, {1.5f, false}, {}, {{99, 49}}, 255, false},
       {"off the canvas", PrimitiveKind::Stroke, {{-50, -50}, {-10, -10}}, {1.5f, false}, {}, {{0, 49}}, 255, false},
   };
   for (const Case& c : cases) {
