@@ -2,13 +2,16 @@
 // sharing of entity records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "doc/entity/entity.h"
+#include "doc/entity/record_pool.h"
 
 namespace quodra::doc {
 namespace {
@@ -273,6 +276,26 @@ TEST(EntityMakeMut, SnapshotOnAnotherThreadNeverSeesAnEdit) {
   EXPECT_FALSE(bad.load());
   EXPECT_EQ(live[5]->kind.get_if<Line>()->a.x, 25.0);
   EXPECT_EQ(snapshot[5]->kind.get_if<Line>()->a.x, 5.0);
+}
+
+// A drawing holds its records by the million: each takes the entity and its counts,
+// rounded up to 16 bytes, and records made in a row lie one block apart.
+TEST(EntityRecords, TakeTheirOwnSizeEach) {
+  const std::size_t block = entity_record_block_bytes();
+  EXPECT_EQ(block, (sizeof(Entity) + 16 + 15) / 16 * 16);
+  std::thread([&] {
+    std::vector<SharedEntity> made;
+    std::vector<std::uintptr_t> at;
+    for (int i = 0; i < 1000; ++i) {
+      made.push_back(make_shared_entity(Entity{Handle{std::uint64_t(i + 1)}, {}, Line{}}));
+      at.push_back(reinterpret_cast<std::uintptr_t>(made.back().get()));
+    }
+    std::sort(at.begin(), at.end());
+    int one_block = 0;
+    for (std::size_t i = 1; i < at.size(); ++i) one_block += at[i] - at[i - 1] == block;
+    // Blocks other threads gave back may sit in between a few times.
+    EXPECT_GT(one_block, 900);
+  }).join();
 }
 
 // Records made on some threads and let go on others (as a parallel read makes them and

@@ -20,9 +20,10 @@ namespace quodra::doc {
 namespace {
 
 constexpr std::size_t kSlab = std::size_t(2) << 20;
-// A shared record is the entity and its reference counts (two counts and a table
-// pointer); anything larger goes to the general heap.
-constexpr std::size_t kBlock = (sizeof(Entity) + 32 + 15) / 16 * 16;
+// A shared record is the entity after its reference counts (two 32-bit counts and a
+// table pointer), in blocks of 16-byte steps; anything larger goes to the general heap.
+// A block sized any larger is memory every entity of a drawing carries for nothing.
+constexpr std::size_t kBlock = (sizeof(Entity) + 16 + 15) / 16 * 16;
 // Blocks move between a thread's hand and the shared pool this many at a time.
 constexpr std::size_t kBatch = 64;
 
@@ -156,6 +157,8 @@ struct RecordAllocator {
 };
 
 }  // namespace
+
+std::size_t entity_record_block_bytes() { return kBlock; }
 
 std::shared_ptr<Entity> new_entity_record(Entity e) {
   return std::allocate_shared<Entity>(RecordAllocator<Entity>(), std::move(e));
