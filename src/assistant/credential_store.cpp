@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assistant/system_library.h"
 #include "assistant/texts.h"
 #include "base/json_parse.h"
 #include "base/utf8.h"
@@ -13,6 +14,41 @@ namespace quodra::assistant {
 namespace {
 
 constexpr std::size_t kRecordLimit = 8192;
+constexpr const char* kSecretFile = "libsecret-1.so.0";
+
+// The functions of libsecret (and of the GLib it brings) the store calls.
+struct SecretLibrary {
+  decltype(&secret_password_lookup_sync) password_lookup_sync = nullptr;
+  decltype(&secret_password_store_sync) password_store_sync = nullptr;
+  decltype(&secret_password_clear_sync) password_clear_sync = nullptr;
+  decltype(&secret_password_free) password_free = nullptr;
+  decltype(&secret_service_get_sync) service_get_sync = nullptr;
+  decltype(&g_error_free) error_free = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+};
+
+std::expected<SecretLibrary, std::string> load_secret() {
+  auto library = open_system_library(kSecretFile);
+  if (!library) return std::unexpected(library.error());
+  SecretLibrary l;
+  std::string error;
+  auto take = [&](const char* name, auto& out) { take_library_function(*library, kSecretFile, name, out, error); };
+  take("secret_password_lookup_sync", l.password_lookup_sync);
+  take("secret_password_store_sync", l.password_store_sync);
+  take("secret_password_clear_sync", l.password_clear_sync);
+  take("secret_password_free", l.password_free);
+  take("secret_service_get_sync", l.service_get_sync);
+  take("g_error_free", l.error_free);
+  take("g_object_unref", l.object_unref);
+  if (!error.empty()) return std::unexpected(error);
+  return l;
+}
+
+// Loaded by the first store opened and kept for the run.
+const std::expected<SecretLibrary, std::string>& secret_library() {
+  static const std::expected<SecretLibrary, std::string> loaded = load_secret();
+  return loaded;
+}
 
 const SecretSchema* sign_in_schema() {
   static const SecretSchema schema = {
@@ -23,15 +59,17 @@ const SecretSchema* sign_in_schema() {
   return &schema;
 }
 
-std::string take_error(GError* error) {
+std::string take_error(const SecretLibrary& secret, GError* error) {
   std::string text = error && error->message ? error->message : "the credential store failed";
-  if (error) g_error_free(error);
+  if (error) secret.error_free(error);
   return credential_error_text(text);
 }
 
 class SecretServiceStore final : public CredentialStore {
  public:
-  explicit SecretServiceStore(std::optional<std::string> open_error) : open_error_(std::move(open_error)) {}
+  // Without the library there is always an open error.
+  SecretServiceStore(const SecretLibrary* secret, std::optional<std::string> open_error)
+      : secret_(secret), open_error_(std::move(open_error)) {}
 
   std::expected<std::optional<StoredSignIn>, std::string> load() override {
     if (open_error_) return std::unexpected(*open_error_);
@@ -39,13 +77,13 @@ class SecretServiceStore final : public CredentialStore {
     gchar* password = nullptr;
     {
       std::lock_guard lock(mutex_);
-      password = secret_password_lookup_sync(sign_in_schema(), nullptr, &error, "service", "Quodra", "user", "device",
-                                             nullptr);
+      password = secret_->password_lookup_sync(sign_in_schema(), nullptr, &error, "service", "Quodra", "user", "device",
+                                              nullptr);
     }
-    if (error) return std::unexpected(take_error(error));
+    if (error) return std::unexpected(take_error(*secret_, error));
     if (!password) return std::nullopt;
     std::string text(password);
-    secret_password_free(password);
+    secret_->password_free(password);
     if (!base::is_valid_utf8(text)) return std::nullopt;
     return parse_stored_sign_in(text);
   }
@@ -56,10 +94,10 @@ class SecretServiceStore final : public CredentialStore {
     GError* error = nullptr;
     {
       std::lock_guard lock(mutex_);
-      secret_password_store_sync(sign_in_schema(), SECRET_COLLECTION_DEFAULT, "Quodra sign-in", text.c_str(), nullptr,
-                                 &error, "service", "Quodra", "user", "device", nullptr);
+      secret_->password_store_sync(sign_in_schema(), SECRET_COLLECTION_DEFAULT, "Quodra sign-in", text.c_str(), nullptr,
+                                  &error, "service", "Quodra", "user", "device", nullptr);
     }
-    if (error) return std::unexpected(take_error(error));
+    if (error) return std::unexpected(take_error(*secret_, error));
     return {};
   }
 
@@ -69,13 +107,14 @@ class SecretServiceStore final : public CredentialStore {
     {
       std::lock_guard lock(mutex_);
       // FALSE without an error means there was nothing to remove.
-      secret_password_clear_sync(sign_in_schema(), nullptr, &error, "service", "Quodra", "user", "device", nullptr);
+      secret_->password_clear_sync(sign_in_schema(), nullptr, &error, "service", "Quodra", "user", "device", nullptr);
     }
-    if (error) return std::unexpected(take_error(error));
+    if (error) return std::unexpected(take_error(*secret_, error));
     return {};
   }
 
  private:
+  const SecretLibrary* secret_;
   std::optional<std::string> open_error_;
   std::mutex mutex_;
 };
@@ -130,12 +169,14 @@ std::string credential_error_text(std::string_view text) {
 }
 
 std::shared_ptr<CredentialStore> open_credential_store() {
+  const auto& secret = secret_library();
+  if (!secret) return std::make_shared<SecretServiceStore>(nullptr, credential_error_text(secret.error()));
   GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-  if (service) g_object_unref(service);
+  SecretService* service = secret->service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  if (service) secret->object_unref(service);
   std::optional<std::string> open_error;
-  if (error || !service) open_error = take_error(error);
-  return std::make_shared<SecretServiceStore>(std::move(open_error));
+  if (error || !service) open_error = take_error(*secret, error);
+  return std::make_shared<SecretServiceStore>(&*secret, std::move(open_error));
 }
 
 std::shared_ptr<CredentialStore> new_memory_credential_store() { return std::make_shared<MemoryStore>(); }

@@ -1,7 +1,5 @@
 #include "assistant/hosted_backend.h"
 
-#include <curl/curl.h>
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "assistant/curl_library.h"
 #include "base/ascii.h"
 #include "base/json_parse.h"
 #include "base/utf8.h"
@@ -30,11 +29,6 @@ constexpr std::uint64_t kBodyLimit = 67108864;
 constexpr std::size_t kErrorBodyLimit = 65536;
 constexpr std::size_t kPostReplyLimit = 262144;
 constexpr std::size_t kUsageLimit = 65536;
-
-void init_curl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct LineMsg {
   std::string text;
@@ -98,27 +92,28 @@ class BoundedChannel {
   bool sender_done_ = false;
 };
 
-void apply_client(CURL* h, const HttpClient& c) {
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(c.connect_limit.count()));
+void apply_client(const CurlLibrary& curl, CURL* h, const HttpClient& c) {
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(c.connect_limit.count()));
   if (c.remote_server) {
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   } else {
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_PROXY, "");
+    curl.easy_setopt(h, CURLOPT_NOPROXY, "*");
   }
 }
 
 struct Headers {
+  const CurlLibrary& curl;
   curl_slist* list = nullptr;
-  ~Headers() { curl_slist_free_all(list); }
-  void add(const std::string& h) { list = curl_slist_append(list, h.c_str()); }
+  ~Headers() { curl.slist_free_all(list); }
+  void add(const std::string& h) { list = curl.slist_append(list, h.c_str()); }
 };
 
-std::string curl_text(CURLcode rc, const char* errbuf) {
-  return errbuf && *errbuf ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+std::string curl_text(const CurlLibrary& curl, CURLcode rc, const char* errbuf) {
+  return errbuf && *errbuf ? std::string(errbuf) : std::string(curl.easy_strerror(rc));
 }
 
 // One streamed POST on its own thread; everything it learns goes through the channel.
@@ -169,7 +164,7 @@ struct Exchange {
     std::size_t len = size * n;
     if (self->status == 0) {
       long code = 0;
-      curl_easy_getinfo(self->handle, CURLINFO_RESPONSE_CODE, &code);
+      self->curl->easy_getinfo(self->handle, CURLINFO_RESPONSE_CODE, &code);
       self->status = static_cast<std::uint16_t>(code);
     }
     if (!self->ok_status()) {
@@ -208,6 +203,7 @@ struct Exchange {
     return 0;
   }
 
+  const CurlLibrary* curl = nullptr;
   CURL* handle = nullptr;
 
   void run() {
@@ -215,38 +211,43 @@ struct Exchange {
       BoundedChannel& c;
       ~Done() { c.sender_finished(); }
     } done{*channel};
-    init_curl();
-    handle = curl_easy_init();
+    auto library = curl_library();
+    if (!library) {
+      channel->send(FailureMsg{library.error()});
+      return;
+    }
+    curl = *library;
+    handle = curl->easy_init();
     if (!handle) {
       channel->send(FailureMsg{"couldn't make an HTTP handle"});
       return;
     }
     char errbuf[CURL_ERROR_SIZE] = {0};
-    Headers headers;
+    Headers headers{*curl};
     headers.add(authorization);
     headers.add("content-type: application/json");
-    apply_client(handle, client);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(client.body_limit.count()));
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Exchange::on_header);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Exchange::on_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Exchange::on_progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-    CURLcode rc = curl_easy_perform(handle);
+    apply_client(*curl, handle, client);
+    curl->easy_setopt(handle, CURLOPT_ERRORBUFFER, errbuf);
+    curl->easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(handle, CURLOPT_HTTPHEADER, headers.list);
+    curl->easy_setopt(handle, CURLOPT_POST, 1L);
+    curl->easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
+    curl->easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    curl->easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(client.body_limit.count()));
+    curl->easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Exchange::on_header);
+    curl->easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Exchange::on_body);
+    curl->easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl->easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Exchange::on_progress);
+    curl->easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    CURLcode rc = curl->easy_perform(handle);
     if (status == 0) {
       long code = 0;
-      curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+      curl->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
       status = static_cast<std::uint16_t>(code);
     }
-    curl_easy_cleanup(handle);
+    curl->easy_cleanup(handle);
     if (receiver_left) return;
     if (status != 0 && !ok_status()) {
       channel->send(ResponseMsg{status, retry_after, std::move(error_body)});
@@ -261,7 +262,7 @@ struct Exchange {
       return;
     }
     if (rc != CURLE_OK) {
-      channel->send(FailureMsg{curl_text(rc, errbuf)});
+      channel->send(FailureMsg{curl_text(*curl, rc, errbuf)});
       return;
     }
     if (!line.empty() && !send_line()) return;
@@ -402,34 +403,37 @@ std::string server_error_message(const Json& reply, std::string_view token) {
 std::expected<HttpReply, std::string> post_json(const HttpClient& client, const std::string& url,
                                                 const std::optional<std::string>& token, const Json* body,
                                                 std::chrono::milliseconds time_limit) {
-  init_curl();
-  CURL* h = curl_easy_init();
+  auto library = curl_library();
+  if (!library) return std::unexpected(library.error());
+  const CurlLibrary& curl = **library;
+  CURL* h = curl.easy_init();
   if (!h) return std::unexpected(std::string("couldn't make an HTTP handle"));
   struct Cleanup {
+    const CurlLibrary& curl;
     CURL* h;
-    ~Cleanup() { curl_easy_cleanup(h); }
-  } cleanup{h};
+    ~Cleanup() { curl.easy_cleanup(h); }
+  } cleanup{curl, h};
   char errbuf[CURL_ERROR_SIZE] = {0};
-  Headers headers;
+  Headers headers{curl};
   std::string text;
   if (body) {
     text = compact(*body);
     headers.add("content-type: application/json");
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, text.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
+    curl.easy_setopt(h, CURLOPT_POST, 1L);
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, text.data());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
   }
   if (token) headers.add("authorization: Bearer " + *token);
-  apply_client(h, client);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
+  apply_client(curl, h, client);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl.easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
+  curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
   struct Sink {
     std::string data;
     bool too_long = false;
   } sink;
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* p) -> size_t {
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* p) -> size_t {
     auto* k = static_cast<Sink*>(p);
     if (k->data.size() + s * n > kPostReplyLimit) {
       k->too_long = true;
@@ -438,11 +442,11 @@ std::expected<HttpReply, std::string> post_json(const HttpClient& client, const 
     k->data.append(d, s * n);
     return s * n;
   });
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  CURLcode rc = curl_easy_perform(h);
-  if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.too_long)) return std::unexpected(curl_text(rc, errbuf));
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  CURLcode rc = curl.easy_perform(h);
+  if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.too_long)) return std::unexpected(curl_text(curl, rc, errbuf));
   long code = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
   HttpReply reply;
   reply.status = static_cast<std::uint16_t>(code);
   if (sink.too_long) return reply;

@@ -36,6 +36,17 @@ class Perf(h.CliTest):
         self.assertEqual(status, 1)
         self.assertIn("-5: No such file or directory", err)
 
+    def test_open_loads_no_network_or_keyring_library(self):
+        # Those libraries and the dozens they bring are opened by the assistant when it
+        # first needs them: an open does not carry their memory.
+        self.run_ok("sample", "floorplan", self.path("fp.dxf"))
+        status, out, err = h.run("info", self.path("fp.dxf"), env={"LD_DEBUG": "files"})
+        self.assertEqual(status, 0, err[-2000:])
+        self.assertIn('"entityCount"', out)
+        self.assertIn("file=libtbb", err)  # the loader's record is there
+        for name in ("libcurl", "libsecret", "libgnutls", "libssl"):
+            self.assertNotIn(f"file={name}", err)
+
 
 if __name__ == "__main__":
     h.main()

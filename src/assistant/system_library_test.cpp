@@ -1,0 +1,38 @@
+// The libraries the assistant opens on first use: what it takes from them, and the
+// sentences that name a library or function the system lacks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "assistant/curl_library.h"
+#include "assistant/system_library.h"
+
+namespace quodra::assistant {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(SystemLibrary, NamesWhatTheSystemLacks) {
+  auto missing = open_system_library("libquodra-none.so.0");
+  ASSERT_FALSE(missing);
+  EXPECT_THAT(missing.error(), HasSubstr("the system library libquodra-none.so.0 could not be loaded: "));
+  auto curl = open_system_library("libcurl.so.4");
+  ASSERT_TRUE(curl) << curl.error();
+  auto none = library_function(*curl, "libcurl.so.4", "curl_none");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "the system library libcurl.so.4 has no function curl_none");
+}
+
+TEST(CurlLibrary, LoadsOnceWithEveryFunction) {
+  auto curl = curl_library();
+  ASSERT_TRUE(curl) << curl.error();
+  const CurlLibrary& c = **curl;
+  for (const void* f : {(const void*)c.global_init, (const void*)c.easy_init, (const void*)c.easy_setopt,
+                        (const void*)c.easy_perform, (const void*)c.easy_getinfo, (const void*)c.easy_cleanup,
+                        (const void*)c.easy_strerror, (const void*)c.slist_append, (const void*)c.slist_free_all})
+    EXPECT_NE(f, nullptr);
+  EXPECT_EQ(*curl_library(), *curl);
+  EXPECT_STREQ(c.easy_strerror(CURLE_OK), "No error");
+}
+
+}  // namespace
+}  // namespace quodra::assistant
