@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <cstdint>
 #include <cmath>
 #include <limits>
@@ -279,23 +280,18 @@ TEST(EntityMakeMut, SnapshotOnAnotherThreadNeverSeesAnEdit) {
 }
 
 // A drawing holds its records by the million: each takes the entity and its counts,
-// rounded up to 16 bytes, and records made in a row lie one block apart.
+// rounded up to 16 bytes, in blocks carved one after another from 2 MiB slabs.
 TEST(EntityRecords, TakeTheirOwnSizeEach) {
   const std::size_t block = entity_record_block_bytes();
   EXPECT_EQ(block, (sizeof(Entity) + 16 + 15) / 16 * 16);
-  std::thread([&] {
-    std::vector<SharedEntity> made;
-    std::vector<std::uintptr_t> at;
-    for (int i = 0; i < 1000; ++i) {
-      made.push_back(make_shared_entity(Entity{Handle{std::uint64_t(i + 1)}, {}, Line{}}));
-      at.push_back(reinterpret_cast<std::uintptr_t>(made.back().get()));
-    }
-    std::sort(at.begin(), at.end());
-    int one_block = 0;
-    for (std::size_t i = 1; i < at.size(); ++i) one_block += at[i] - at[i - 1] == block;
-    // Blocks other threads gave back may sit in between a few times.
-    EXPECT_GT(one_block, 900);
-  }).join();
+  constexpr std::uintptr_t kSlab = std::uintptr_t(2) << 20;
+  std::vector<SharedEntity> made;
+  std::set<std::uintptr_t> grid;  // where each record sits in its slab's row of blocks
+  for (int i = 0; i < 1000; ++i) {
+    made.push_back(make_shared_entity(Entity{Handle{std::uint64_t(i + 1)}, {}, Line{}}));
+    grid.insert((reinterpret_cast<std::uintptr_t>(made.back().get()) & (kSlab - 1)) % block);
+  }
+  EXPECT_EQ(grid.size(), 1u);
 }
 
 // Records made on some threads and let go on others (as a parallel read makes them and
