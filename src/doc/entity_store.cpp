@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "doc/cow.h"
@@ -74,6 +75,11 @@ void HandleShard::grow_for_one_more() {
     rehash(kFirstShardCap);
   else if ((size_ + 1) * 5 > cap_ * 4)  // keep the load at most 0.8
     rehash(cap_ + cap_ / 2);
+}
+
+void HandleShard::reserve(std::size_t n) {
+  // The load stays at most 0.8 with n entries.
+  if (n > size_ && n * 5 > cap_ * 4) rehash(n * 5 / 4 + 1);
 }
 
 void HandleShard::put(Handle h, HandleSlot slot) {
@@ -200,8 +206,20 @@ SharedChunk EntityStore::new_chunk() {
   // kNoChunk marks free index slots, so that id is never handed out.
   if (next_chunk_id_ == kNoChunk) next_chunk_id_ = 0;
   chunk->id = next_chunk_id_++;
-  chunk->entities.reserve(kFirstChunkRoom);
+  // A chunk that appends will fill (the store was told how many come) is sized once.
+  const std::uint64_t coming = reserved_ > count_ ? reserved_ - count_ : 0;
+  chunk->entities.reserve(std::clamp<std::size_t>(std::size_t(std::min<std::uint64_t>(coming, kChunkFill)), kFirstChunkRoom, kChunkFill));
   return chunk;
+}
+
+void EntityStore::reserve(std::size_t count) {
+  if (count <= count_) return;
+  reserved_ = count;
+  // Handles spread evenly over the shards: each gets its share and a margin of a few
+  // standard deviations, so that hardly any grows while the store is filled.
+  const std::size_t share = count / kShardCount;
+  const std::size_t room = share + 4 * std::size_t(std::sqrt(double(share))) + 8;
+  for (unsigned i = 0; i < kShardCount; ++i) shard_mut(i).reserve(room);
 }
 
 void EntityStore::index_update(Handle h, bool insert, std::uint32_t chunk_id, std::uint16_t slot_hint) {

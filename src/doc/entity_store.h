@@ -63,6 +63,8 @@ class HandleShard {
   bool insert_new(Handle h, HandleSlot slot);
   /// True when the handle was there.
   bool erase(Handle h);
+  /// Room for `n` entries in all, so that filling it to that many never grows it.
+  void reserve(std::size_t n);
   std::size_t size() const { return size_; }
   /// Heap bytes held by the table's arrays.
   std::size_t heap_bytes() const { return cap_ * (sizeof(Slot) + sizeof(std::uint16_t)); }
@@ -125,6 +127,10 @@ class EntityStore {
       for (const SharedEntity& e : c->entities) f(*e);
   }
 
+  /// Room for `count` entities in all: the handle index and the chunks that appends
+  /// fill up to that many are sized once instead of grown step by step.
+  void reserve(std::size_t count);
+
   /// Writable access to one stored entity, copy on write of its chunk and record;
   /// null when the handle is not stored. Its position and index entry stay.
   Entity* edit(Handle h);
@@ -159,6 +165,7 @@ class EntityStore {
   std::vector<std::uint32_t> chunk_ids_;  // chunk_ids_[i] == chunks_[i]->id
   std::array<SharedShard, kShardCount> shards_;
   std::uint64_t count_ = 0;
+  std::uint64_t reserved_ = 0;  // the count reserve() made room for
   std::uint32_t next_chunk_id_ = 0;
 };
 

@@ -299,5 +299,26 @@ TEST(EntityStore, LineCostsAtMost320Bytes) {
   }
 }
 
+// A store told how many entities come is sized once: filling it grows no shard and
+// leaves no chunk with room it will not use; past the reserve it grows as usual.
+TEST(EntityStore, ReservedStoreIsFilledWithoutGrowing) {
+  for (std::size_t n : {1u, 100u, 3000u, 100000u}) {
+    EntityStore s;
+    s.reserve(n);
+    std::vector<std::size_t> reserved(kShardCount);
+    for (unsigned i = 0; i < kShardCount; ++i) reserved[i] = s.shard(i)->heap_bytes();
+    for (std::uint64_t i = 0; i < n; ++i) store_upsert_entity(s, sloped_line(0x100 + i * 7, double(i)));
+    for (unsigned i = 0; i < kShardCount; ++i) EXPECT_EQ(s.shard(i)->heap_bytes(), reserved[i]) << n << " shard " << i;
+    for (const SharedChunk& c : s.chunks()) {
+      if (c->entities.size() > 64) { EXPECT_EQ(c->entities.capacity(), c->entities.size()) << n; }
+    }
+    expect_consistent(s);
+    store_upsert_entity(s, sloped_line(0x100 + n * 7));
+    s.reserve(n / 2);  // no room is taken back
+    for (std::uint64_t i = 0; i <= n; ++i) ASSERT_TRUE(s.indexes(Handle{0x100 + i * 7})) << n << " " << i;
+    expect_consistent(s);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::doc

@@ -11,20 +11,13 @@ namespace quodra::io {
 
 void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities, const DxfReadContext& ctx,
                             const LayoutTargets& targets) {
-  // Layers are ensured once per distinct name rather than once per entity.
-  std::string last_layer;
-  bool have_last = false;
-  // Nearly every entity names the same owner as the one before it: its block name is
-  // looked up once per run of equal owners.
+  // The layout an entity goes to, null for model space. Nearly every entity names the
+  // same owner as the one before it: its block name is looked up once per run of equal
+  // owners.
   std::uint32_t last_owner = 0;
   std::optional<std::string> owner_upper;
   bool have_owner = false;
-  for (auto& pe : entities) {
-    if (!have_last || pe.entity->common.layer != last_layer) {
-      doc::ensure_layer(d, pe.entity->common.layer);
-      last_layer = pe.entity->common.layer;
-      have_last = true;
-    }
+  auto layout_of = [&](const PlacedEntity& pe) -> const std::string* {
     if (!have_owner || pe.owner != last_owner) {
       owner_upper.reset();
       if (pe.owner != 0) {
@@ -34,16 +27,31 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
       last_owner = pe.owner;
       have_owner = true;
     }
-    bool paper = pe.paper_space || (owner_upper && is_paper_block_key(*owner_upper));
-    if (!paper) {
+    if (!pe.paper_space && !(owner_upper && is_paper_block_key(*owner_upper))) return nullptr;
+    if (owner_upper)
+      if (auto it = targets.layout_of_block.find(*owner_upper); it != targets.layout_of_block.end()) return &it->second;
+    return &targets.default_paper_layout;
+  };
+  // The model's store is sized once for all of its entities.
+  std::size_t model_count = 0;
+  for (const auto& pe : entities) model_count += layout_of(pe) == nullptr;
+  d.model.reserve(d.model.count() + model_count);
+  // Layers are ensured once per distinct name rather than once per entity.
+  std::string last_layer;
+  bool have_last = false;
+  for (auto& pe : entities) {
+    if (!have_last || pe.entity->common.layer != last_layer) {
+      doc::ensure_layer(d, pe.entity->common.layer);
+      last_layer = pe.entity->common.layer;
+      have_last = true;
+    }
+    const std::string* layout = layout_of(pe);
+    if (!layout) {
       doc::store_upsert_entity(d.model, std::move(pe.entity));
       continue;
     }
-    const std::string* name = &targets.default_paper_layout;
-    if (owner_upper)
-      if (auto it = targets.layout_of_block.find(*owner_upper); it != targets.layout_of_block.end()) name = &it->second;
     for (auto& l : d.layouts)
-      if (l.name == *name) {
+      if (l.name == *layout) {
         doc::store_upsert_entity(l.entities, std::move(pe.entity));
         break;
       }
