@@ -464,10 +464,13 @@ class ParallelTextPairStream final : public DxfPairStream {
     r.from = from;
     TextCursor cursor(text_, from);
     while (true) {
-      DxfPair pair;
+      // Read in place: a pair moved into the list would cost a move and a destruction.
+      DxfPair& pair = r.pairs.emplace_back();
       bool eof = false;
-      if (cursor.next(to, pair, eof, r.failure) != TextCursor::Step::Pair) break;
-      r.pairs.push_back(std::move(pair));
+      if (cursor.next(to, pair, eof, r.failure) != TextCursor::Step::Pair) {
+        r.pairs.pop_back();
+        break;
+      }
       if (eof) {
         r.eof = true;
         break;
