@@ -208,7 +208,7 @@ SharedChunk EntityStore::new_chunk() {
   chunk->id = next_chunk_id_++;
   // A chunk that appends will fill (the store was told how many come) is sized once.
   const std::uint64_t coming = reserved_ > count_ ? reserved_ - count_ : 0;
-  chunk->entities.reserve(std::clamp<std::size_t>(std::size_t(std::min<std::uint64_t>(coming, kChunkFill)), kFirstChunkRoom, kChunkFill));
+  chunk->entities.reserve(std::size_t(std::clamp<std::uint64_t>(coming, kFirstChunkRoom, kChunkFill)));
   return chunk;
 }
 
