@@ -43,10 +43,11 @@ void raise_seed(doc::Drawing& d, std::uint64_t h) {
 }
 
 
-// A chunk of this many pairs (a quarter megabyte) is read, walked and reused. Each chunk
+// A chunk of this many pairs (half a megabyte) is read, walked and reused. Each chunk
 // in flight is memory the read holds at its peak, and the first touch of fresh memory is
-// a good part of a read's time; smaller chunks only cost more hand-overs between threads.
-constexpr std::size_t kDefaultChunkPairs = 8192;
+// a good part of a read's time; smaller chunks cost more hand-overs between threads (at
+// half this size a large open on a busy machine takes a tenth longer).
+constexpr std::size_t kDefaultChunkPairs = 16384;
 
 // One section as the walk keeps it: every section but ENTITIES keeps its pairs for the
 // passes that need the whole file; the ENTITIES records become entities as they come.
