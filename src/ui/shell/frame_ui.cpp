@@ -3,6 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "doc/drawing.h"
@@ -97,7 +101,16 @@ Area status_bar(AppState& app, Area area) {
   ImGui::SetNextWindowSize(ImVec2(area.size.x, h));
   if (ImGui::Begin("##qz_status", nullptr, kBarFlags)) {
     observe_current_window(app, "Status Bar", "statusbar");
-    if (app.status_message) ImGui::TextUnformatted(app.status_message->c_str());
+    // A message stays for a few seconds; a frame is asked for when it goes, so that it
+    // leaves without waiting for input.
+    const double now = program_ms();
+    if (const std::string* message = shown_status_message(app, now)) {
+      ImGui::TextUnformatted(message->c_str());
+      observe_last_item(app, *message, "status");
+      if (app.window.request_repaint_after)
+        app.window.request_repaint_after(std::chrono::milliseconds(
+            static_cast<std::int64_t>(std::ceil(app.status_message_ms + kStatusMessageMs - now))));
+    }
   }
   ImGui::End();
   area.size.y -= h;

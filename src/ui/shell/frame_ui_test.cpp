@@ -211,6 +211,37 @@ TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
   EXPECT_FALSE(app->fault_message);
 }
 
+TEST(FrameUi, AStatusMessageGoesAfterFiveSecondsWithAFrameAskedForThen) {
+  auto app = new_app_state(engine::new_session());
+  std::vector<std::chrono::nanoseconds> asked;
+  app->window.request_repaint_after = [&](std::chrono::nanoseconds d) { asked.push_back(d); };
+  set_status_message(*app, "DXF: the file ends without its end mark");
+  const double set_at = app->status_message_ms;
+  EXPECT_EQ(*shown_status_message(*app, set_at), "DXF: the file ends without its end mark");
+  EXPECT_TRUE(shown_status_message(*app, set_at + kStatusMessageMs - 1));
+  EXPECT_FALSE(shown_status_message(*app, set_at + kStatusMessageMs));
+  auto shown = [&] {
+    return std::ranges::any_of(app->control.observed, [](const ObservedElement& e) { return e.role == "status"; });
+  };
+  {
+    HeadlessFrame frame;
+    app_ui_frame(*app);
+  }
+  EXPECT_TRUE(shown());
+  ASSERT_FALSE(asked.empty());
+  EXPECT_LE(asked.back(), std::chrono::milliseconds(std::int64_t(kStatusMessageMs)));
+  EXPECT_GT(asked.back(), std::chrono::milliseconds(std::int64_t(kStatusMessageMs) - 1000));
+  // Five seconds on, the bar shows it no more; a newer message shows again.
+  app->status_message_ms -= kStatusMessageMs;
+  {
+    HeadlessFrame frame;
+    app_ui_frame(*app);
+  }
+  EXPECT_FALSE(shown());
+  set_status_message(*app, "next");
+  EXPECT_EQ(*shown_status_message(*app, app->status_message_ms), "next");
+}
+
 TEST(FrameUi, AnArmedFaultFailsTheNextBuildOnce) {
   auto app = new_app_state(engine::new_session());
   app->fault_armed_for_ui = true;

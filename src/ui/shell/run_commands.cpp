@@ -80,6 +80,11 @@ void set_status_message(AppState& app, std::string text) {
   app.status_message_ms = program_ms();
 }
 
+const std::string* shown_status_message(const AppState& app, double now_ms) {
+  if (!app.status_message || now_ms - app.status_message_ms >= kStatusMessageMs) return nullptr;
+  return &*app.status_message;
+}
+
 void report_message(AppState& app, std::string text) {
   engine::session_echo(app.session, text);
   set_status_message(app, std::move(text));

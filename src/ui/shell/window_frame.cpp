@@ -176,7 +176,8 @@ void resize_edges(WindowFrame& f) {
 std::string window_title_text(const AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || slot->title.empty()) return "Quodra";
-  return slot->title + " - Quodra";
+  // The document tabs mark unsaved changes the same way.
+  return slot->title + (document_has_unsaved_changes(*slot) ? "*" : "") + " - Quodra";
 }
 
 WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, float dy) {

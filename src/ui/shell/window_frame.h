@@ -69,7 +69,8 @@ inline constexpr float kEdgeThickness = 5.0f;
 /// The smallest inner size the window may take (logical points).
 inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 560;
 
-/// The window's title: the current drawing's title and the program's name.
+/// The window's title: the current drawing's title, "*" after it while the drawing has
+/// unsaved changes, and the program's name.
 std::string window_title_text(const AppState& app);
 
 /// The rectangle a resize gives: the press rectangle with the named edges moved by the

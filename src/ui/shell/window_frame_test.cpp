@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -42,6 +43,23 @@ TEST(WindowFrame, EdgesUnderThePointer) {
       {8, 1, kEdgeLeft | kEdgeTop}, {798, 395, kEdgeRight | kEdgeBottom}, {900, 2, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(edges_at(c.x, c.y, 800, 400), c.want) << c.x << "," << c.y;
+}
+
+TEST(WindowFrame, TheTitleMarksUnsavedChangesOfTheCurrentDrawing) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  EXPECT_EQ(window_title_text(*app), "Quodra");
+  engine::Session& s = app->session;
+  engine::new_drawing_document(s, true);
+  engine::new_drawing_document(s, true);
+  const std::string first = s.documents[0].title, second = s.documents[1].title;
+  EXPECT_EQ(window_title_text(*app), second + " - Quodra");
+  // Any edit replaces the shared drawing; a save makes the file's drawing the current one.
+  s.documents[0].drawing = std::make_shared<const doc::Drawing>(*s.documents[0].drawing);
+  EXPECT_EQ(window_title_text(*app), second + " - Quodra");
+  s.current = 0;
+  EXPECT_EQ(window_title_text(*app), first + "* - Quodra");
+  s.documents[0].saved_drawing = s.documents[0].drawing;
+  EXPECT_EQ(window_title_text(*app), first + " - Quodra");
 }
 
 struct WindowFrameCommands : ::testing::Test {
