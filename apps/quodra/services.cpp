@@ -100,6 +100,10 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   ui::link_canvas_to_control(app);
   app.control.cmdline_buffer = [&app] { return ui::command_line_state(app).line; };
   app.control.history_expanded = [&app] { return ui::command_line_state(app).history_expanded; };
+  app.control.history_at_end = [&app] {
+    const ui::CommandLineState& cl = ui::command_line_state(app);
+    return cl.history_expanded && cl.history_list_shown && cl.history_at_end;
+  };
   app.services.ui_state_json = [settings](const ui::AppState& a) {
     flags_into_settings(a.flags, *settings);
     return base::JsonValue(ui::ui_state_to_json(settings->ui));

@@ -58,6 +58,11 @@ struct CommandLineState {
   CmdRect bar_rect, caret_rect;
   bool typed_since_selection = false;
   bool history_expanded = false;
+  // The expanded history's scrolling: to its newest line when it opens, and along with
+  // new lines while it shows the newest one.
+  bool history_list_shown = false;  ///< the last frame painted the expanded list
+  bool history_at_end = false;
+  std::size_t history_lines_shown = 0;
   bool ime_enabled = false;
   unsigned history_rows = 3;  ///< inline history rows, 0 to 12
   DynamicInputState dynamic_input;

@@ -38,6 +38,9 @@ constexpr std::size_t kText = 20, kSecondary = 21, kWeak = 22, kAccent = 26, kBa
 constexpr float kPromptSize = 12.5f, kSmallSize = 11.5f;
 
 ImU32 palette_color(const Palette& p, std::size_t i) { return IM_COL32(p[i].r, p[i].g, p[i].b, p[i].a); }
+// The history is read over the drawing: its fill hides what lies under it whatever the
+// palette's alpha.
+ImU32 opaque_palette_color(const Palette& p, std::size_t i) { return IM_COL32(p[i].r, p[i].g, p[i].b, 255); }
 
 float text_width(float size, std::string_view t) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, t.data(), t.data() + t.size()).x;
@@ -91,27 +94,45 @@ void handle_pointer(AppState& app, CommandLineState& cl, const CommandLineLayout
   if (toggle) (void)run_command_from_ui(app, "ui.toggle.history", nlohmann::json::object());
 }
 
-void paint_history(AppState& app, const CommandLineLayout& l, const Palette& pal, ImDrawList* dl) {
+void paint_history(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const Palette& pal, ImDrawList* dl) {
   const std::vector<std::string>& history = app.session.history;
   if (l.expanded) {
     const CmdRect& r = l.expanded_rect;
-    dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kBarFill), 3);
+    dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), opaque_palette_color(pal, colour::kBarFill), 3);
     dl->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kExpandedStroke), 3, 0, 1);
     ImGui::SetCursorScreenPos(v2(r.min_x + 8, r.min_y + 3));
     ImGui::PushStyleColor(ImGuiCol_Text, palette_color(pal, colour::kSecondary));
     if (ImGui::BeginChild("cmd_history", v2(r.max_x - r.min_x - 16, r.max_y - r.min_y - 6), false)) {
       ImGuiListClipper clipper;
-      clipper.Begin(int(history.size()), kHistoryRowHeight);
+      // The rows are text lines: the clipper is given their real height, so that the list's
+      // length does not change with where it is scrolled to.
+      clipper.Begin(int(history.size()), ImGui::GetTextLineHeightWithSpacing());
       while (clipper.Step())
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) ImGui::TextUnformatted(history[i].c_str());
+      // The list opens at its newest line and follows new lines while it is there.
+      const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
+      const bool grew = history.size() > cl.history_lines_shown;
+      if (!cl.history_list_shown || (grew && cl.history_at_end)) {
+        // Past the end: the toolkit stops the scroll at the content's end (the history is
+        // at most a few thousand lines, so this stays far inside what its rounding takes).
+        ImGui::SetScrollY(2 * ImGui::GetTextLineHeightWithSpacing() * float(history.size() + 1) +
+                          ImGui::GetWindowHeight());
+        cl.history_at_end = true;
+        request_repaint(app);  // the scroll takes effect in the next frame
+      } else {
+        cl.history_at_end = at_end;
+      }
+      cl.history_list_shown = true;
+      cl.history_lines_shown = history.size();
     }
     ImGui::EndChild();
     ImGui::PopStyleColor();
     return;
   }
+  cl.history_list_shown = false;
   if (l.rows == 0) return;
   const CmdRect& r = l.rows_rect;
-  dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kRowsFill), 3);
+  dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), opaque_palette_color(pal, colour::kRowsFill), 3);
   const std::size_t first = history.size() - l.rows;
   for (unsigned i = 0; i < l.rows; ++i) {
     const std::string& line = history[first + i];
@@ -325,7 +346,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
       l = command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded,
                               rows.size());
       ImDrawList* dl = ImGui::GetWindowDrawList();
-      paint_history(app, l, pal, dl);
+      paint_history(app, cl, l, pal, dl);
       paint_bar(app, cl, l, pal, dl, blocked);
       paint_suggestions(app, cl, l, rows, pal, dl, blocked);
     }

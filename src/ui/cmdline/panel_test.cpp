@@ -1,12 +1,17 @@
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/cmdline/layout.h"
 #include "ui/cmdline/suggestions.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -72,6 +77,37 @@ TEST_F(PanelTest, TheHistoryButtonExpandsTheHistory) {
   click((toggle.min_x + toggle.max_x) / 2, (toggle.min_y + toggle.max_y) / 2);
   EXPECT_TRUE(command_line_state(*app).history_expanded);
   EXPECT_TRUE(command_line_state(*app).rects_valid);
+}
+
+// The expanded list's own window: its scroll and how far it can scroll.
+const ImGuiWindow* history_list_window() {
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("cmd_history") != std::string_view::npos) return w;
+  return nullptr;
+}
+
+TEST_F(PanelTest, TheExpandedHistoryOpensAtItsNewestLineAndFollowsNewLines) {
+  for (int i = 0; i < 200; ++i) engine::session_echo(app->session, "line " + std::to_string(i));
+  command_line_state(*app);  // installs the panel's own interface commands
+  ASSERT_TRUE(run_command_from_ui(*app, "ui.toggle.history", base::JsonValue(nlohmann::json::object())));
+  for (int i = 0; i < 3; ++i) frame(5, 5, false);
+  const ImGuiWindow* list = history_list_window();
+  ASSERT_TRUE(list);
+  EXPECT_GT(list->ScrollMax.y, 0);
+  EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
+  EXPECT_TRUE(command_line_state(*app).history_at_end);
+  for (int i = 0; i < 5; ++i) engine::session_echo(app->session, "more " + std::to_string(i));
+  for (int i = 0; i < 3; ++i) frame(5, 5, false);
+  EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
+  // Closed and opened again, it is at the newest line again after the user scrolled up.
+  ImGui::SetScrollY(const_cast<ImGuiWindow*>(list), 0);
+  frame(5, 5, false);
+  EXPECT_FALSE(command_line_state(*app).history_at_end);
+  ASSERT_TRUE(run_command_from_ui(*app, "ui.toggle.history", base::JsonValue(nlohmann::json::object())));
+  frame(5, 5, false);
+  ASSERT_TRUE(run_command_from_ui(*app, "ui.toggle.history", base::JsonValue(nlohmann::json::object())));
+  for (int i = 0; i < 3; ++i) frame(5, 5, false);
+  EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
 }
 
 }  // namespace

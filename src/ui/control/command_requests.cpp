@@ -41,6 +41,7 @@ base::JsonValue cmdline_state_json(AppState& app) {
   Json o = mcp::cmdline_state_json(app.session);
   o["buffer"] = app.control.cmdline_buffer ? app.control.cmdline_buffer() : std::string();
   o["historyExpanded"] = app.control.history_expanded && app.control.history_expanded();
+  o["historyAtEnd"] = app.control.history_at_end && app.control.history_at_end();
   return o;
 }
 

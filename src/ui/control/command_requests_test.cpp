@@ -93,9 +93,11 @@ TEST_F(ControlFixture, TheStateUsesTheCommandLinePanelWhenThereIsOne) {
   EXPECT_EQ(call("cmdline.state")["result"]["buffer"], "");
   app->control.cmdline_buffer = [] { return std::string("cir"); };
   app->control.history_expanded = [] { return true; };
+  app->control.history_at_end = [] { return true; };
   Json state = call("cmdline.state")["result"];
   EXPECT_EQ(state["buffer"], "cir");
   EXPECT_EQ(state["historyExpanded"], true);
+  EXPECT_EQ(state["historyAtEnd"], true);
 }
 
 // Busy: input the session queued still waits. Such a request answers once it has run,

@@ -151,6 +151,8 @@ struct ControlLinks {
   /// The text typed in the command-line box and not yet submitted.
   std::function<std::string()> cmdline_buffer;
   std::function<bool()> history_expanded;
+  /// The expanded history showed its newest line in the last frame.
+  std::function<bool()> history_at_end;
 
   /// The controls drawn in the last frame (at most kMaxObserved; a control recorded
   /// twice keeps its last record) and the id of the one that holds keyboard focus.
