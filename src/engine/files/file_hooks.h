@@ -6,12 +6,20 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "doc/drawing.h"
 
 namespace quodra::engine {
+
+/// What a recovery read gives: the drawing of what could be read of a file that may be
+/// damaged, and what was left out of it when not all could be read.
+struct RecoveredDrawing {
+  doc::Drawing drawing;
+  std::optional<std::string> left_out;
+};
 
 /// Open a drawing (a file's bytes and its name), export one to a file's bytes, plot.
 /// Failures are the texts the user reads.
@@ -21,6 +29,9 @@ struct FileHooks {
   /// reader may give their memory back as it reads, so that a large file is not held
   /// whole beside the drawing made of it.
   std::function<std::expected<doc::Drawing, std::string>(std::string bytes, const std::string& path)> open_taken;
+  /// The read of RECOVER (optional; `open` serves without it): what can be read of a
+  /// damaged file rather than nothing.
+  std::function<std::expected<RecoveredDrawing, std::string>(std::string_view bytes, const std::string& path)> recover;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)> export_file;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, std::string_view plot_json)> plot;
 };

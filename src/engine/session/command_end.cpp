@@ -42,7 +42,7 @@ Outcome apply_step_result(Session& session, RunningCommand command, const StepRe
   if (!result) {
     const CommandError& error = result.error();
     if (const auto* internal = std::get_if<CommandError::Internal>(&error.v)) {
-      if (DocumentSlot* doc = session.current_document()) doc->drawing = command.snapshot;
+      if (DocumentSlot* doc = session.current_document(); doc && command.snapshot) doc->drawing = command.snapshot;
       if (!session.suspended) session.pending_edit_text.reset();
       session_echo(session, "Internal error in " + internal->name + ": " + internal->message);
       resume_outer_command(session);
@@ -101,13 +101,13 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     }
     command.command.reset();
   } catch (const std::exception& e) {
-    if (DocumentSlot* doc = session.current_document()) {
+    if (DocumentSlot* doc = session.current_document(); doc && command.snapshot) {
       doc->drawing = command.snapshot;
       doc->selection = command.selection;
     }
     session_echo(session, "Internal error in " + command.name + ": " + e.what());
   } catch (...) {
-    if (DocumentSlot* doc = session.current_document()) {
+    if (DocumentSlot* doc = session.current_document(); doc && command.snapshot) {
       doc->drawing = command.snapshot;
       doc->selection = command.selection;
     }

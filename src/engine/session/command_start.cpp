@@ -11,6 +11,13 @@ namespace quodra::engine {
 
 namespace {
 
+// An entry whose precondition holds with no drawing open, such as RECOVER, which asks for
+// the file it opens: its command runs without a document (and without a snapshot).
+bool runs_without_document(const Session& session, std::string_view id) {
+  const CommandSpec* entry = session.catalog ? find_command(*session.catalog, id) : nullptr;
+  return entry && entry->precondition && !entry->precondition(session);
+}
+
 bool refused_for_assistant(std::string_view id) {
   return assistant_flag() && command_class(id) != CommandClass::Ordinary;
 }
@@ -67,8 +74,9 @@ Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool t
 
 Outcome activate_command(Session& session, std::string_view id, CommandPtr command, bool transparent) {
   DocumentSlot* doc = session.current_document();
-  if (!doc) return std::unexpected(CommandError::no_active_document());
-  RunningCommand rc{std::string(id), doc->selection, std::move(command), doc->drawing};
+  if (!doc && !runs_without_document(session, id)) return std::unexpected(CommandError::no_active_document());
+  RunningCommand rc{std::string(id), doc ? doc->selection : std::vector<doc::Handle>{}, std::move(command),
+                    doc ? doc->drawing : nullptr};
   if (!transparent) {
     ++session.command_serial;
   } else {

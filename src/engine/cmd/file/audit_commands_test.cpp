@@ -21,6 +21,7 @@
 #include "engine/cmd/file/document_commands.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_ops.h"
+#include "engine/cmd/file/open_drawing.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -90,6 +91,35 @@ TEST(Recover, OpensCleanDamagedAndCutFiles) {
   r = recover_handler(s, Json::array());
   EXPECT_EQ(r.error(), CommandError::invalid_params("recover", "`path` or `data` (base64) is required"));
   EXPECT_EQ(s.documents.size(), open);
+}
+
+// A file cut inside a pair, which OPEN refuses, opens as far as it goes: typed with no
+// drawing open, RECOVER asks for the file and opens it as a new drawing.
+TEST(Recover, ReadsWhatItCanOfAFileCutInAPairAndRunsWithNoDrawingOpen) {
+  TempDir dir;
+  const std::string text = line_drawing_dxf();
+  const std::size_t code = text.find(" 21\n", text.find("AcDbLine"));
+  ASSERT_NE(code, std::string::npos);
+  const fs::path cut = dir.path / "cut.dxf";
+  spit(cut, text.substr(0, code + 4));
+  Session s = new_session();
+  ASSERT_FALSE(open_api(s, Json{{"path", cut.string()}}).has_value());
+
+  ASSERT_TRUE(start_command(s, "RECOVER").has_value());
+  ASSERT_TRUE(s.running);
+  ASSERT_TRUE(submit_input(s, CommandInput::text(cut.string())).has_value());
+  EXPECT_FALSE(s.running);
+  ASSERT_EQ(s.documents.size(), 1u);
+  const DocumentSlot& doc = *s.current_document();
+  EXPECT_EQ(doc.drawing->model.count(), 1u);
+  EXPECT_EQ(doc.path, cut.string());
+  EXPECT_TRUE(doc.modified());  // the file holds more than the drawing
+  const auto said = std::find_if(s.history.begin(), s.history.end(), [&](const std::string& line) {
+    return line.starts_with(cut.string() + ": it is damaged at line ");
+  });
+  ASSERT_NE(said, s.history.end());
+  EXPECT_TRUE(said->ends_with("the rest of the file (4 bytes) was left out.")) << *said;
+  EXPECT_TRUE(std::any_of(said, s.history.end(), [](const std::string& l) { return l.starts_with("Audit: "); }));
 }
 
 TEST(Recover, CorpusDrawings) {

@@ -166,6 +166,11 @@ void install_drawing_hooks() {
     if (!d) return std::unexpected(d.error().message_text());
     return std::move(*d);
   };
+  hooks.recover = [](std::string_view bytes, const std::string& path) -> std::expected<RecoveredDrawing, std::string> {
+    auto d = read_drawing_file(bytes, path);
+    if (!d) return salvage_refused_file(bytes, path, d.error().message_text());
+    return RecoveredDrawing{std::move(*d), std::nullopt};
+  };
   hooks.export_file = [](const doc::Drawing& d, const std::string& path) -> std::expected<std::string, std::string> {
     auto b = export_drawing_by_kind(d, path, std::nullopt);
     if (!b) return std::unexpected(b.error().message_text());

@@ -90,7 +90,6 @@ TEST(FileCommands, OpenFailures) {
       {Json::object(), "`path` or `data` (base64) is required"},
       {Json{{"data", "a\tb"}}, "invalid base64"},
       {Json{{"path", dir.path.string()}}, dir.path.string() + ": not a regular file"},
-      {Json{{"data", encode_base64("garbage")}}, ""},
   };
   for (const Case& c : cases) {
     auto r = open_api(s, c.args);
@@ -98,8 +97,24 @@ TEST(FileCommands, OpenFailures) {
     const auto* p = std::get_if<CommandError::InvalidParams>(&r.error().v);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->name, "open");
-    if (!c.message.empty()) { EXPECT_EQ(p->message, c.message); }
+    EXPECT_EQ(p->message, c.message);
   }
+  // A file the reader refuses is told of by its name and the reader's reason, whether a
+  // script or the interface opened it.
+  spit(dir.path / "cut.dxf", "  0\nSECTION\n  2");
+  const std::string cut = (dir.path / "cut.dxf").string();
+  for (const Json& args : {Json{{"path", cut}}, Json{{"data", encode_base64("  0\nSECTION\n  2")}, {"name", "cut.dxf"}}}) {
+    auto r = open_api(s, args);
+    ASSERT_FALSE(r.has_value());
+    const std::string name = args.contains("path") ? cut : "cut.dxf";
+    EXPECT_EQ(r.error(), CommandError::message(name + " could not be opened: unexpected end of file"));
+  }
+  auto refused = read_drawing_for_interface(cut);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), cut + " could not be opened: unexpected end of file");
+  auto missing = read_drawing_for_interface((dir.path / "none.dxf").string());
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_TRUE(missing.error().starts_with((dir.path / "none.dxf").string() + " could not be opened: ")) << missing.error();
   EXPECT_EQ(s.documents.size(), 1u);
 }
 

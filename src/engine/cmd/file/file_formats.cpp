@@ -2,10 +2,12 @@
 // commands, which reach formats only through the installed services.
 #include "engine/cmd/file/file_formats.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
 
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "dwg/bridge/dwg_save.h"
 #include "dwg/bridge/reader_process.h"
@@ -43,7 +45,8 @@ std::expected<doc::Drawing, std::string> builtin_read(std::string_view bytes, co
 
 std::expected<LoadedDrawing, CommandError> loaded_drawing(std::expected<doc::Drawing, std::string> drawing, bool binary,
                                                           std::string name, std::optional<std::string> path) {
-  if (!drawing) return std::unexpected(CommandError::invalid_params("open", drawing.error()));
+  // The reader's refusal is about the file, not about how `open` was called.
+  if (!drawing) return std::unexpected(CommandError::message(open_refusal_text(name, drawing.error())));
   LoadedDrawing loaded{std::move(*drawing), std::move(name), std::nullopt, binary};
   if (path && is_drawing_kind_path(*path)) loaded.path = std::move(path);
   return loaded;
@@ -78,6 +81,10 @@ std::expected<std::string, std::string> builtin_write(const doc::Drawing& drawin
 
 }  // namespace
 
+std::string open_refusal_text(std::string_view name, std::string_view reason) {
+  return fmt::format("{} could not be opened: {}", base::utf8_lossy(name), reason);
+}
+
 std::string unsupported_read_message(const std::string& name) { return "can't open a file of this kind: " + name; }
 
 std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes) {
@@ -109,11 +116,27 @@ std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& draw
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::expected<RecoveredDrawing, std::string> salvage_refused_file(std::string_view bytes, const std::string& name,
+                                                                   std::string refusal) {
+  const FileKind kind = file_kind_from_extension(name);
+  if (looks_like_dwg(bytes) || kind == FileKind::Svg || kind == FileKind::Svgz || kind == FileKind::Png ||
+      kind == FileKind::Pdf)
+    return std::unexpected(std::move(refusal));
+  auto salvaged = io::read_dxf_salvaged(bytes);
+  if (!salvaged) return std::unexpected(std::move(refusal));
+  return RecoveredDrawing{std::move(salvaged->drawing), std::move(salvaged->left_out)};
+}
+
 void install_builtin_file_formats() {
   if (!file_hooks()) {
     FileHooks hooks;
     hooks.open = [](std::string_view bytes, const std::string& name) { return builtin_read(bytes, name); };
     hooks.open_taken = [](std::string bytes, const std::string& name) { return builtin_read(bytes, name, &bytes); };
+    hooks.recover = [](std::string_view bytes, const std::string& name) -> std::expected<RecoveredDrawing, std::string> {
+      auto d = builtin_read(bytes, name);
+      if (!d) return salvage_refused_file(bytes, name, std::move(d.error()));
+      return RecoveredDrawing{std::move(*d), std::nullopt};
+    };
     hooks.export_file = [](const doc::Drawing& d, const std::string& path) {
       return builtin_write(d, path, FormatOptions{});
     };

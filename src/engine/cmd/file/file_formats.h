@@ -10,6 +10,7 @@
 
 #include "doc/drawing.h"
 #include "engine/cmd/file/file_ops.h"
+#include "engine/files/file_hooks.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -32,7 +33,11 @@ bool starts_with_binary_sentinel(std::string_view bytes);
 /// DXF, DWG and DWT are drawing kinds; the others are exports.
 bool is_drawing_kind_path(std::string_view path);
 
-/// Reads bytes through the installed reader; failures are invalid parameters of "open".
+/// "{name} could not be opened: {reason}": how a refused file is told of.
+std::string open_refusal_text(std::string_view name, std::string_view reason);
+
+/// Reads bytes through the installed reader. A file the reader refuses is told of by
+/// `open_refusal_text`; missing file formats are invalid parameters of "open".
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,
                                                                std::optional<std::string> path);
 /// The same for bytes the caller hands over, read through the hooks' `open_taken` when
@@ -53,6 +58,11 @@ std::string version_year_text(std::uint8_t index);
 std::expected<FormatOptions, CommandError> parse_format_options(std::string_view command, const Json& args);
 
 std::string unsupported_read_message(const std::string& name);
+
+/// RECOVER's read after `open` refused a file with `refusal`: what can be read of a DXF
+/// text that breaks off; other files are refused as `open` refused them.
+std::expected<RecoveredDrawing, std::string> salvage_refused_file(std::string_view bytes, const std::string& name,
+                                                                   std::string refusal);
 
 /// The DWG codec's two doors; without a codec they answer with "DWG: …" failures. An
 /// open counts the records it left out by type in `left_out_counts`, each under the

@@ -8,6 +8,7 @@
 
 #include "base/utf8.h"
 #include "engine/cmd/file/document_files.h"
+#include "engine/cmd/file/file_formats.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/xref_reload.h"
@@ -96,23 +97,23 @@ HandlerResult open_api(Session& session, const Json& args) {
 }
 
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path) {
+  // Several drawings may be opening at once, and the user named a file rather than made
+  // a call: every failure names its file and says what is wrong with it.
   try {
     if (base::utf8_lossy(path) != path)
-      return std::unexpected(CommandError::invalid_params(
-                                 "open", path + ": the file name is not valid Unicode, so Quodra can't save back to it")
-                                 .text());
-    auto bytes = read_named_file(path);
-    if (!bytes) return std::unexpected(bytes.error().text());
+      return std::unexpected(
+          open_refusal_text(path, "the file name is not valid Unicode, so Quodra can't save back to it"));
+    auto bytes = read_file_unless_assistant(std::filesystem::path(path), kDrawingFileLimit);
+    if (!bytes) return std::unexpected(open_refusal_text(path, bytes.error().message));
     auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
     if (!loaded) {
-      // Several drawings may be opening at once: the failure names its file.
-      CommandError e = std::move(loaded.error());
-      if (auto* p = std::get_if<CommandError::InvalidParams>(&e.v)) p->message = path + ": " + p->message;
+      CommandError& e = loaded.error();
+      if (auto* p = std::get_if<CommandError::InvalidParams>(&e.v)) return std::unexpected(open_refusal_text(path, p->message));
       return std::unexpected(e.text());
     }
     return std::move(*loaded);
   } catch (...) {
-    return std::unexpected(CommandError::invalid_params("open", path + ": the file could not be read").text());
+    return std::unexpected(open_refusal_text(path, "the file could not be read"));
   }
 }
 

@@ -17,7 +17,8 @@ std::expected<std::size_t, CommandError> add_opened_document(Session& session, L
 /// space, not block contents.
 Json open_result(const Session& session, std::size_t index, bool with_entities);
 
-/// Reads and parses a file without touching a session; the failure is its text form.
+/// Reads and parses a file without touching a session; the failure names the file and
+/// says why it could not be opened.
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path);
 HandlerResult apply_loaded_drawing(Session& session, LoadedDrawing loaded);
 
