@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <filesystem>
 #include <memory>
 
 #include <fmt/format.h>
@@ -226,15 +227,34 @@ void open_failures_notice(AppState& app, Wiring& w) {
   OpenFailures& f = w.docs.open_failures;
   if (f.texts.empty()) return;
   bool open = true;
+  std::optional<std::string> recover;
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
   if (ImGui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
+    observe_current_window(app, "Some drawings could not be opened", "dialog");
     for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
     if (f.overflow) ImGui::Text("and %llu more", static_cast<unsigned long long>(f.overflow));
+    if (!f.recoverable.empty()) {
+      ImGui::Spacing();
+      ImGui::TextWrapped("RECOVER reads what it can of a damaged drawing and opens it as a new one.");
+      for (const std::string& path : f.recoverable) {
+        const std::string label = "Recover " + base::utf8_lossy(std::filesystem::path(path).filename().string());
+        ImGui::PushID(path.c_str());
+        if (ImGui::Button(label.c_str())) recover = path;
+        ImGui::PopID();
+        observe_last_item(app, label, "button");
+      }
+    }
     if (ImGui::Button("OK")) open = false;
     observe_last_item(app, "OK", "button");
   }
   ImGui::End();
-  if (!open) f = OpenFailures{};
+  if (recover) {
+    AppHost host(app, *w.recent, &w.docs);
+    (void)recover_failed_open(w.docs, host, *recover);
+    request_repaint(app);
+  } else if (!open) {
+    f = OpenFailures{};
+  }
 }
 
 // Loading an AutoLISP file runs its code on the drawing, so opening one asks first, one

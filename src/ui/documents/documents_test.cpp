@@ -152,7 +152,8 @@ TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
   std::ranges::sort(titles);
   EXPECT_EQ(titles, (std::vector<std::string>{"a.dxf", "b.dxf"}));
   ASSERT_EQ(docs.open_failures.texts.size(), 1u);
-  EXPECT_NE(docs.open_failures.texts[0].find(damaged + ": DWG"), std::string::npos) << docs.open_failures.texts[0];
+  EXPECT_NE(docs.open_failures.texts[0].find(damaged + " could not be opened: DWG"), std::string::npos)
+      << docs.open_failures.texts[0];
   EXPECT_EQ(host.history.back(), docs.open_failures.texts[0]);
   std::vector<std::string> recent = host.recent;
   std::ranges::sort(recent);
@@ -169,6 +170,44 @@ TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
   EXPECT_EQ(host.status, other_way + " is already open.");
   EXPECT_TRUE(docs.loaded_drawings.empty());
   EXPECT_EQ(host.recent.front(), a);
+}
+
+// A drawing cut off inside a pair: the failure says so of the file, and the notice
+// offers RECOVER, which opens what can be read of it.
+TEST(OpenFiles, ARefusedDrawingIsOfferedForRecovery) {
+  engine::TempDir dir;
+  FakeHost host;
+  Documents docs;
+  const std::string whole = write_dxf_file(dir.path / "whole.dxf");
+  std::string text;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string cut = (dir.path / "cut.dxf").string();
+  std::ofstream(cut, std::ios::binary) << text.substr(0, text.find('\n', text.find("ENTITIES")) + 1) << "  0\n";
+  const std::string missing = (dir.path / "missing.dxf").string();
+  for (const std::string& p : {cut, missing}) open_path_in_app(docs, host, p);
+  for (int i = 0; i < 2000 && !docs.loaded_drawings.empty(); ++i) {
+    add_loaded_drawings(docs, host);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(docs.open_failures.texts.size(), 2u);
+  EXPECT_TRUE(std::ranges::count(docs.open_failures.texts, cut + " could not be opened: unexpected end of file"));
+  EXPECT_EQ(docs.open_failures.recoverable, std::vector<std::string>{cut});  // the missing file is not offered
+
+  ASSERT_TRUE(recover_failed_open(docs, host, cut).has_value());
+  ASSERT_EQ(host.titles(), std::vector<std::string>{"cut.dxf"});
+  EXPECT_TRUE(host.s.current_document()->modified());
+  EXPECT_TRUE(std::ranges::any_of(host.s.history, [&](const std::string& l) { return l.starts_with(cut + ": it is damaged at line "); }));
+  EXPECT_TRUE(docs.open_failures.texts.empty());
+  EXPECT_EQ(host.recent.front(), cut);
+  // A file RECOVER cannot read either stays offered, and the user is told why.
+  docs.open_failures.texts = {"x"};
+  docs.open_failures.recoverable = {missing};
+  EXPECT_FALSE(recover_failed_open(docs, host, missing).has_value());
+  EXPECT_EQ(docs.open_failures.recoverable, std::vector<std::string>{missing});
+  EXPECT_EQ(host.status.rfind("invalid parameters for `recover`: " + missing, 0), 0u) << host.status;
 }
 
 TEST(OpenFiles, AutolispFilesWaitOnceAndAtMostSixteen) {

@@ -1,6 +1,7 @@
 // Opening paths from the interface: AutoLISP files wait for consent, open drawings are
 // switched to, drawings being read are not read twice, the rest is read in the
 // background and added once a frame.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -8,7 +9,9 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/result_echo.h"
 #include "engine/cmd/file/document_files.h"
+#include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/files/file_access.h"
 #include "engine/log/engine_log.h"
@@ -30,6 +33,12 @@ bool is_lisp_path(const std::string& path) {
 
 bool same_text_or_components(const std::string& a, const std::string& b) {
   return a == b || std::filesystem::path(a) == std::filesystem::path(b);
+}
+
+// A drawing file that is there but could not be read: RECOVER may read part of it.
+bool may_recover(const std::string& path) {
+  std::error_code ec;
+  return engine::is_drawing_kind_path(path) && std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace
@@ -130,11 +139,28 @@ std::size_t add_loaded_drawings(Documents& docs, DocumentsHost& host) {
       else outcome = std::unexpected(added.error().text());
     } else {
       outcome = std::unexpected(std::move(read.outcome.error()));
+      std::vector<std::string>& offers = docs.open_failures.recoverable;
+      if (offers.size() < kMaxOpenFailures && may_recover(read.path) && std::ranges::find(offers, read.path) == offers.end())
+        offers.push_back(read.path);
     }
     if (!outcome) host.push_command_log(outcome.error());
     report_open_result(docs, host, outcome);
   }
   return finished.size();
+}
+
+std::expected<void, std::string> recover_failed_open(Documents& docs, DocumentsHost& host, const std::string& path) {
+  auto recovered = host.run_command("recover", nlohmann::json{{"path", path}});
+  if (!recovered) {
+    host.report_message(recovered.error());
+    return std::unexpected(std::move(recovered.error()));
+  }
+  engine::echo_result_message(host.session(), *recovered);
+  std::erase(docs.open_failures.recoverable, path);
+  // The notice has done its work once nothing is left to recover.
+  if (docs.open_failures.recoverable.empty()) docs.open_failures = OpenFailures{};
+  report_open_result(docs, host, *recovered);
+  return {};
 }
 
 }  // namespace quodra::ui
