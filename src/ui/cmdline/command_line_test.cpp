@@ -303,5 +303,32 @@ TEST_F(SaveAsTest, SaveAsAloneOpensTheFileDialogUnlessFileDialogsAreOff) {
   EXPECT_EQ(app->session.history.back(), "*Cancel*");
 }
 
+// A drawing that has no file yet is saved as SAVEAS alone saves it: by the dialog, or
+// with FILEDIA 0 by the name typed; from then on QSAVE writes that file unasked.
+TEST_F(SaveAsTest, QuickSaveOfANewDrawingAsksForItsName) {
+  start_command_from_ui(*app, "qsave");  // as Ctrl+S and the menus start it
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->kind, FileDialogKind::Save);
+  install_document_services(*app, nullptr, std::nullopt);
+
+  app->session.settings.filedia = false;
+  type("QSAVE");
+  press("enter");
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(command_line_view(*app).prompt, "Enter file name");
+  const std::filesystem::path path = dir / "first.dxf";
+  type(path.string());
+  press("enter");
+  ASSERT_TRUE(saved(path));
+  EXPECT_EQ(app->session.current_document()->path, path.string());
+
+  std::filesystem::remove(path);
+  type("LINE 0,0 10,10  ");
+  start_command_from_ui(*app, "qsave");
+  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  ASSERT_TRUE(saved(path));
+  EXPECT_EQ(app->session.current_document()->path, path.string());
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -124,10 +124,12 @@ bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nloh
     return true;
   }
   // SAVEAS typed without a name comes here without arguments; with a `path` it is the
-  // engine's own call.
-  const bool typed_save_as = id == "saveas" && params.is_null();
+  // engine's own call. QSAVE of a drawing that has no file yet takes the same road, so
+  // the user is asked for a name where a script is told to use SAVEAS.
+  const engine::DocumentSlot* doc = app.session.current_document();
+  const bool first_save = id == "qsave" && params.is_null() && doc && !doc->path;
+  const bool typed_save_as = (id == "saveas" && params.is_null()) || first_save;
   if (id == "ui.saveas" || typed_save_as) {
-    const engine::DocumentSlot* doc = app.session.current_document();
     if (!doc) {
       report_message(app, "Save As: no drawing to save");
       return true;
