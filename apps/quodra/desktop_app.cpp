@@ -565,6 +565,7 @@ LoopResult run_window_loop(StartupState startup) {
     ButtonFrames buttons;
     ui::FrameSettle settle;
     bool settle_owed = false;
+    ui::KeyFrames keys;
     while (!glfwWindowShouldClose(window)) {
       const bool asked = g_wakeup.repaint.exchange(false) || state.keep_painting;
       if (asked || settle_owed) {
@@ -590,8 +591,8 @@ LoopResult run_window_loop(StartupState startup) {
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
-      events = buttons.take(std::move(events));
-      if (!buttons.waiting.empty()) g_wakeup.repaint = true;
+      events = keys.take(buttons.take(std::move(events)));
+      if (!buttons.waiting.empty() || !keys.waiting.empty()) g_wakeup.repaint = true;
       deliver_events(window, events);
 
       // Language, theme and fonts change between frames only: the font atlas is fixed

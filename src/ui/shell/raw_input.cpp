@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
@@ -128,6 +129,36 @@ bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter) {
            if (!k || !k->pressed || k->modifiers.ctrl || k->modifiers.super) return false;
            return k->role == KeyRole::Escape || (enter && (k->key == GLFW_KEY_ENTER || k->key == GLFW_KEY_KP_ENTER));
          }) > 0;
+}
+
+std::vector<RawEvent> KeyFrames::take(std::vector<RawEvent> arrived) {
+  std::vector<RawEvent> all = std::move(waiting);
+  waiting.clear();
+  all.insert(all.end(), std::make_move_iterator(arrived.begin()), std::make_move_iterator(arrived.end()));
+  std::array<bool, kKeyCount> changed{};
+  std::vector<RawEvent> now;
+  now.reserve(all.size());
+  for (RawEvent& e : all) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    const bool typing = k || std::holds_alternative<TextEvent>(e);
+    if (typing && !waiting.empty()) {
+      waiting.push_back(std::move(e));
+      continue;
+    }
+    if (k && k->key >= 0 && k->key < kKeyCount) {
+      const auto i = std::size_t(k->key);
+      if (k->pressed != down_[i]) {
+        if (changed[i]) {
+          waiting.push_back(std::move(e));
+          continue;
+        }
+        changed[i] = true;
+        down_[i] = k->pressed;
+      }
+    }
+    now.push_back(std::move(e));
+  }
+  return now;
 }
 
 void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::optional<Modifiers> modifiers,

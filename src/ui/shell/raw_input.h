@@ -3,6 +3,7 @@
 // input held back while work runs, Tab as text when no field has focus).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -77,5 +78,22 @@ bool input_must_wait(const AppState& app);
 bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter);
 
 inline constexpr std::size_t kMaxHeldInput = 10000;
+
+/// The interface toolkit reads a key as up or down once a frame, so a key pressed and
+/// let go between two frames (a quick tap, or any key on a busy frame) never showed as
+/// pressed. Each key therefore changes at most once a frame: the release of a key
+/// pressed in this frame, or a new press of one let go in it, waits for the next frame.
+/// Once a key waits, the key and text events after it wait behind it, so that typing
+/// reaches the toolkit in the order it was made; pointer and other events go on at once.
+struct KeyFrames {
+  static constexpr int kKeyCount = 512;  ///< the window shell's key codes are below this
+  std::vector<RawEvent> waiting;
+
+  /// The events of this frame, from those that waited and the new ones (in that order).
+  std::vector<RawEvent> take(std::vector<RawEvent> arrived);
+
+ private:
+  std::array<bool, kKeyCount> down_{};  ///< as the events delivered so far leave it
+};
 
 }  // namespace quodra::ui

@@ -99,5 +99,44 @@ TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {
   EXPECT_EQ(app->session.history.back(), "; error: Function cancelled");
 }
 
+// Each frame's events as short words: "+27" a press of key 27, "-27" its release, "'x"
+// the text x, "move" a pointer move.
+std::vector<std::string> frames_of(std::vector<std::vector<RawEvent>> batches, int frames) {
+  KeyFrames keys;
+  std::vector<std::string> out;
+  for (int f = 0; f < frames; ++f) {
+    std::string words;
+    for (const RawEvent& e : keys.take(f < int(batches.size()) ? batches[std::size_t(f)] : std::vector<RawEvent>{})) {
+      if (!words.empty()) words += ' ';
+      if (const auto* k = std::get_if<KeyEvent>(&e)) words += (k->pressed ? "+" : "-") + std::to_string(k->key);
+      else if (const auto* t = std::get_if<TextEvent>(&e)) words += "'" + std::string(1, char(t->code_point));
+      else words += "move";
+    }
+    out.push_back(words);
+  }
+  return out;
+}
+
+TEST(KeyFrames, EveryPressIsDownForAFrameAndTypingKeepsItsOrder) {
+  using B = std::vector<RawEvent>;
+  using F = std::vector<std::string>;
+  const struct {
+    const char* what;
+    std::vector<B> batches;
+    F frames;
+  } cases[] = {
+      {"a quick tap", {B{key(256, true), key(256, false)}}, F{"+256", "-256", ""}},
+      {"a chord let go at once",
+       {B{key(341, true), key(83, true), key(83, false), key(341, false)}},
+       F{"+341 +83", "-83 -341", ""}},
+      {"two taps, then text, with a pointer move beside",
+       {B{key(259, true), key(259, false), PointerMoveEvent{1, 2}, key(259, true), key(259, false), TextEvent{U'x'}}},
+       F{"+259 move", "-259", "+259", "-259 'x", ""}},
+      {"text before the tap is not held", {B{TextEvent{U'a'}, key(259, true), key(259, false)}}, F{"'a +259", "-259"}},
+      {"a key held over frames", {B{key(65, true)}, B{}, B{key(65, false)}}, F{"+65", "", "-65"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frames_of(c.batches, int(c.frames.size())), c.frames) << c.what;
+}
+
 }  // namespace
 }  // namespace quodra::ui
