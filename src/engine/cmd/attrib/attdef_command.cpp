@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/text_justification.h"
 #include "engine/blocks/attdef_property_args.h"
 #include "engine/cmd/attrib/attrib_internal.h"
@@ -127,7 +128,7 @@ StepResult AttdefCommand::mode_keyword(Session& session, std::string_view word) 
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   *flag = !*flag;
-  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "AFLAGS", attribute_mode_bits(m));
+  doc::set_drawing_header_var(slot->drawing, "AFLAGS", attribute_mode_bits(m));
   session_echo(session, attribute_modes_line(m));
   return Step::Continue;
 }
@@ -289,7 +290,7 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
         if (!parsed || !std::isfinite(*parsed) || *parsed <= 0.0) return fail("Requires a positive height.");
         h = *parsed;
         DocumentSlot* slot = session.current_document();
-        if (slot) doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "TEXTSIZE", h);
+        if (slot) doc::set_drawing_header_var(slot->drawing, "TEXTSIZE", h);
       } else if (enter) {
         h = current_text_size(session);
       } else {

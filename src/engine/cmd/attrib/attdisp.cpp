@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/session/session.h"
 
@@ -16,7 +17,7 @@ namespace {
 HandlerResult set_attmode(Session& session, int value) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "ATTMODE", std::int64_t{value});
+  doc::set_drawing_header_var(slot->drawing, "ATTMODE", std::int64_t{value});
   return Json{{"attmode", value}};
 }
 

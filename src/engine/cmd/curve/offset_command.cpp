@@ -8,6 +8,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/cmd/curve/offset_engine.h"
 #include "engine/curves/offset_helpers.h"
 #include "engine/pick/picking.h"
@@ -155,8 +156,7 @@ class OffsetCommand final : public InteractiveCommand {
       if (c != 'c' && c != 's') return std::unexpected(CommandError::message("Invalid option keyword."));
       DocumentSlot* slot = session.current_document();
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-      doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "OFFSETLAYER",
-                          doc::HeaderValue{std::int64_t{c == 'c' ? 1 : 0}});
+      doc::set_drawing_header_var(slot->drawing, "OFFSETLAYER", doc::HeaderValue{std::int64_t{c == 'c' ? 1 : 0}});
     }
     stage_ = 2;
     return Step::Continue;
@@ -165,7 +165,7 @@ class OffsetCommand final : public InteractiveCommand {
   std::expected<void, CommandError> set_offset_dist(Session& session, double v) {
     DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "OFFSETDIST", doc::HeaderValue{v});
+    doc::set_drawing_header_var(slot->drawing, "OFFSETDIST", doc::HeaderValue{v});
     return {};
   }
 

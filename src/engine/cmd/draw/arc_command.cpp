@@ -8,6 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/last_segment.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -224,7 +225,7 @@ StepResult ArcCommand::add_value(Session& session, StepValue value) {
   if (circle_radius) {
     DocumentSlot* slot = session.current_document();
     if (!slot) return std::unexpected(CommandError::no_active_document());
-    doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "CIRCLERAD", *circle_radius);
+    doc::set_drawing_header_var(slot->drawing, "CIRCLERAD", *circle_radius);
   }
   return Step::Done;
 }

@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/draw_internal.h"
 #include "engine/cmd/draw/last_segment.h"
@@ -129,7 +130,7 @@ HandlerResult circle_variant_api(Session& session, const Json& args) {
   if (!h) return std::unexpected(h.error());
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "CIRCLERAD", r);
+  doc::set_drawing_header_var(slot->drawing, "CIRCLERAD", r);
   return created_handle_json(*h);
 }
 

@@ -8,6 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -72,7 +73,7 @@ StepResult create_circle_remember_radius(Session& session, geom::Vec2 center, do
   if (!h) return std::unexpected(h.error());
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "CIRCLERAD", radius);
+  doc::set_drawing_header_var(slot->drawing, "CIRCLERAD", radius);
   return Step::Done;
 }
 

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "doc/header_vars.h"
 #include "engine/cmd/draw/draw_test_support.h"
+#include "engine/session/session.h"
 #include "engine/snap/osnap_cursor.h"
 #include "engine/snap/osnap_modes.h"
 
@@ -96,10 +98,32 @@ TEST(LineCommand, PromptsOfferCloseFromTheThirdPoint) {
 
 TEST(LineCommand, EscKeepsTheSegmentsDrawnAndEndsTheRun) {
   Session s = drawing_session();
-  type(s, {"line", "0,0", "1,0"});
+  type(s, {"line", "0,0", "1,0", "1,1"});
   handle_escape(s);
   EXPECT_FALSE(s.running.has_value());
-  EXPECT_EQ(model_of<doc::Line>(s).size(), 1u);
+  EXPECT_EQ(model_of<doc::Line>(s).size(), 2u);
+  // Both segments are one step, which goes back to the drawing without them.
+  const UndoHistory& undo = s.current_document()->undo;
+  ASSERT_EQ(undo.steps.size(), 1u);
+  EXPECT_EQ(undo.steps[0].label, "Line");
+  EXPECT_EQ(undo.steps[0].drawing->model.count(), 0u);
+}
+
+// A run given up before it drew anything leaves no step to undo, also when it was given
+// back the value a drawing variable already holds.
+TEST(DrawCommands, ARunCancelledBeforeItDrewLeavesNoUndoStep) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"circle"}, {"circle", "0,0"}, {"line", "0,0"}, {"polygon", "4"}, {"polygon", "4", "0,0"}};
+  for (const std::vector<std::string>& run : runs) {
+    Session s = drawing_session();
+    doc::set_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "POLYSIDES", std::int64_t{4});
+    const doc::SharedDrawing before = s.current_document()->drawing;
+    type(s, run);
+    ASSERT_TRUE(s.running.has_value()) << run.back();
+    handle_escape(s);
+    EXPECT_TRUE(s.current_document()->undo.steps.empty()) << run.front() << " " << run.back();
+    EXPECT_EQ(s.current_document()->drawing, before) << run.front() << " " << run.back();
+  }
 }
 
 // A click on the canvas as the canvas makes it: the object snap of the given modes at

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/input_point.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -173,7 +174,7 @@ StepResult PolygonCommand::settle_sides(Session& session, std::uint64_t sides) {
   sides_ = sides;
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "POLYSIDES", static_cast<std::int64_t>(sides));
+  doc::set_drawing_header_var(slot->drawing, "POLYSIDES", static_cast<std::int64_t>(sides));
   return Step::Continue;
 }
 

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/input_point.h"
 #include "engine/cmd/draw/revcloud_geometry.h"
@@ -150,7 +151,7 @@ StepResult RevCloudCommand::input(Session& session, const CommandInput& in) {
       DocumentSlot* slot = session.current_document();
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       arc_length_ = *d;
-      doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "REVCLOUDARCLEN", *d);
+      doc::set_drawing_header_var(slot->drawing, "REVCLOUDARCLEN", *d);
     }
     asking_arc_length_ = false;
     return Step::Continue;

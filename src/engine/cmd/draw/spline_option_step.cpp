@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/cmd/draw/spline_convert.h"
 #include "engine/cmd/draw/spline_fit_options.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -36,8 +37,7 @@ OptionOutcome knots_input(Session& session, geom::FitOptions& opts, const Comman
   opts.knots = *k;
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "SPLKNOTS",
-                      static_cast<std::int64_t>(static_cast<int>(*k)));
+  doc::set_drawing_header_var(slot->drawing, "SPLKNOTS", static_cast<std::int64_t>(static_cast<int>(*k)));
   return SplineOptionOutcome::Back;
 }
 

@@ -9,6 +9,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
@@ -42,7 +43,7 @@ std::expected<doc::Handle, CommandError> handle_arg(const Json& args, const char
 
 void remember_radius(Session& s, double r) {
   if (DocumentSlot* slot = s.current_document())
-    doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "CIRCLERAD", r);
+    doc::set_drawing_header_var(slot->drawing, "CIRCLERAD", r);
 }
 
 }  // namespace

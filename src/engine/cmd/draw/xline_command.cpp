@@ -9,6 +9,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -35,7 +36,7 @@ double offset_setting(const Session& s) {
 }
 
 void set_offset_setting(Session& s, double v) {
-  doc::set_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "OFFSETDIST", v);
+  doc::set_drawing_header_var(s.current_document()->drawing, "OFFSETDIST", v);
 }
 
 AngleSettings settings_of(const Session& s) {

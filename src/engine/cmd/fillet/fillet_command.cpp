@@ -8,6 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/cmd/fillet/fillet_calls.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
@@ -123,7 +124,7 @@ class FilletCommand final : public InteractiveCommand {
                         h ? doc::header_int_or(*h, "AUPREC", 0) : 0);
   }
   void store(std::string_view name, doc::HeaderValue value) {
-    doc::set_header_var(doc::drawing_make_mut(session_->current_document()->drawing).header, name, std::move(value));
+    doc::set_drawing_header_var(session_->current_document()->drawing, name, std::move(value));
   }
   static Prompt with_keywords(std::string_view text, std::vector<std::string> keywords, std::string_view fallback) {
     return prompt_with_default(prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords),

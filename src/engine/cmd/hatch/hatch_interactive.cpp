@@ -8,6 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_calls.h"
 #include "engine/cmd/hatch/hatch_internal.h"
@@ -129,8 +130,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
       DocumentSlot* slot = session.current_document();
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       settings_.separate = !settings_.separate;
-      doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "HPSEPARATE",
-                          static_cast<std::int64_t>(settings_.separate ? 1 : 0));
+      doc::set_drawing_header_var(slot->drawing, "HPSEPARATE", static_cast<std::int64_t>(settings_.separate ? 1 : 0));
       session_echo(session, settings_.separate ? "Separate hatches: on" : "Separate hatches: off");
     } else if (w == "Select objects") {
       objects_ = true;

@@ -12,6 +12,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/cmd/text/mtext_args.h"
 #include "engine/cmd/text/text_edit_helpers.h"
 #include "engine/cmd/text/text_internal.h"
@@ -159,7 +160,7 @@ std::expected<std::uint8_t, CommandError> mtext_option_input(std::uint8_t step, 
       if (!h || !std::isfinite(*h) || !(*h > 0.0)) return fail("Requires a positive height.");
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       s.height = *h;
-      doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "TEXTSIZE", *h);
+      doc::set_drawing_header_var(slot->drawing, "TEXTSIZE", *h);
       return kMTextCornerStep;
     }
     case 1: {

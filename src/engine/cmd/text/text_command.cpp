@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/text/text_call.h"
 #include "engine/cmd/text/text_edit_helpers.h"
@@ -85,7 +86,7 @@ StepResult TextCommand::input(Session& session, const CommandInput& in) {
       const std::optional<double> h = parse_distance(*typed);
       if (!h || !(*h > 0.0)) return std::unexpected(CommandError::message("Requires a positive height."));
       height_ = *h;
-      doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "TEXTSIZE", *h);
+      doc::set_drawing_header_var(slot->drawing, "TEXTSIZE", *h);
     }
     return Step::Continue;
   }

@@ -50,6 +50,29 @@ TEST(TextCommand, LinesBelowOneAnotherAsOneStep) {
   EXPECT_TRUE(texts(refused).empty());
 }
 
+// Esc before a line is placed: no undo step, unless the run changed the text height.
+TEST(TextCommand, CancelledBeforeALineLeavesNoStepOfItsOwn) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"text"}, {"text", "0,0"}, {"text", "0,0", ""}, {"text", "0,0", "", ""}, {"text", "0,0", "0.2", "0"}};
+  for (const std::vector<std::string>& run : runs) {
+    Session s = typed({});
+    const doc::SharedDrawing before = s.current_document()->drawing;
+    ASSERT_EQ(doc::header_real_or(before->header, "TEXTSIZE", 0), 0.2);
+    for (const std::string& line : run) (void)submit_typed_line(s, line);
+    ASSERT_TRUE(s.running);
+    handle_escape(s);
+    EXPECT_TRUE(s.current_document()->undo.steps.empty()) << run.size();
+    EXPECT_EQ(s.current_document()->drawing, before) << run.size();
+  }
+
+  // A new height typed stays the drawing's, and that is a step of its own.
+  Session s = typed({"text", "0,0", "6"});
+  handle_escape(s);
+  EXPECT_EQ(doc::header_real_or(s.current_document()->drawing->header, "TEXTSIZE", 0), 6);
+  ASSERT_EQ(s.current_document()->undo.steps.size(), 1u);
+  EXPECT_EQ(doc::header_real_or(s.current_document()->undo.steps[0].drawing->header, "TEXTSIZE", 0), 0.2);
+}
+
 TEST(TextCommand, InPlaceLines) {
   Session s = typed({"text", "0,0", "3", "0"});
   set_pending_edited_text(s, "a\r\nb\nc");
