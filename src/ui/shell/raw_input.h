@@ -1,6 +1,7 @@
 // The frame's raw input as the window shell delivered it, before the interface toolkit
 // sees it: the events by role, and the hook that edits them (injected and menu events,
-// input held back while work runs, Tab as text when no field has focus).
+// input held back while work runs, Tab as text when no field has focus), and the key
+// changes spread over frames so that the toolkit sees every press.
 #pragma once
 
 #include <array>
