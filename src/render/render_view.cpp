@@ -27,8 +27,10 @@ DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::
 
 namespace {
 
+// `subset`, for model space only: the entities to draw, in draw order, in place of all.
 DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_view> layout,
-                        const RenderOptions& request, bool plot_output, bool allow_parallel) {
+                        const RenderOptions& request, bool plot_output, bool allow_parallel,
+                        std::optional<std::span<const doc::Entity* const>> subset = std::nullopt) {
   auto options = std::make_shared<const RenderOptions>(make_render_options(drawing, layout, request));
   std::shared_ptr<const ResolvedPlotStyles> styles;
   if (auto table = view_plot_style_table(drawing, layout, *options, plot_output))
@@ -42,7 +44,13 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
     store = &drawing.model;
   }
   if (!store) return take_display_list(ctx);
-  const bool parallel = allow_parallel && !plot_output && !layout && !styles && store->count() >= kParallelThreshold;
+  if (layout) subset.reset();
+  const std::size_t count = subset ? subset->size() : store->count();
+  const bool parallel = allow_parallel && !plot_output && !layout && !styles && count >= kParallelThreshold;
+  if (!parallel && subset) {
+    for (const doc::Entity* e : *subset) render_entity(ctx, top_level_draw_state(drawing, e->handle.value), *e);
+    return take_display_list(ctx);
+  }
   if (!parallel) {
     std::size_t viewports = 0;
     for (const auto& chunk : store->chunks())
@@ -60,10 +68,13 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
     if (ctx.list.sheet) apply_stroke_styles(ctx.list, ctx.list.sheet->mm_per_unit);
     return take_display_list(ctx);
   }
-  std::vector<const doc::Entity*> refs;
-  refs.reserve(store->count());
-  for (const auto& chunk : store->chunks())
-    for (const auto& e : chunk->entities) refs.push_back(e.get());
+  std::vector<const doc::Entity*> all;
+  if (!subset) {
+    all.reserve(store->count());
+    for (const auto& chunk : store->chunks())
+      for (const auto& e : chunk->entities) all.push_back(e.get());
+  }
+  const std::span<const doc::Entity* const> refs = subset ? *subset : std::span<const doc::Entity* const>(all);
   const std::size_t chunks = (refs.size() + kChunkEntities - 1) / kChunkEntities;
   std::vector<DisplayList> parts(chunks);
   ChunkShared shared{std::make_shared<std::atomic<std::uint64_t>>(0), std::make_shared<std::atomic<std::uint64_t>>(0),
@@ -90,6 +101,11 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
 DisplayList render_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& options, bool plot_output) {
   return render_impl(drawing, layout, options, plot_output, true);
+}
+
+DisplayList render_model_entities(const doc::Drawing& drawing, const RenderOptions& options,
+                                  std::span<const doc::Entity* const> entities) {
+  return render_impl(drawing, std::nullopt, options, false, true, entities);
 }
 
 DisplayList render_view_serial(const doc::Drawing& drawing, std::optional<std::string_view> layout,

@@ -30,6 +30,11 @@ DisplayList render_view(const doc::Drawing& drawing, std::optional<std::string_v
 DisplayList render_view_serial(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                                const RenderOptions& options, bool plot_output);
 
+/// Model space as render_view draws it on screen, from the given entities only (in
+/// draw order): a view that shows part of a large drawing draws what meets it.
+DisplayList render_model_entities(const doc::Drawing& drawing, const RenderOptions& options,
+                                  std::span<const doc::Entity* const> entities);
+
 /// What the chunk workers of one render share.
 struct ChunkShared {
   std::shared_ptr<std::atomic<std::uint64_t>> instances;

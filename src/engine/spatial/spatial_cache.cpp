@@ -251,6 +251,29 @@ geom::Extents indexed_extents(const CachedSpatialIndex& index) {
   return out;
 }
 
+std::optional<std::vector<const doc::Entity*>> entities_meeting_box(const doc::Drawing& drawing, SpaceRef space,
+                                                                    const geom::Extents& box) {
+  if (!(box.min.x <= box.max.x) || !(box.min.y <= box.max.y)) return std::nullopt;
+  const SharedSpatialIndex index = spatial_index_if_large(drawing, space);
+  if (!index) return std::nullopt;
+  std::optional<std::vector<std::uint32_t>> positions = index_query_box(*index, box, true);
+  if (!positions) return std::nullopt;
+  // An entity in neither the tree nor the unbounded list had no valid box to file.
+  std::uint32_t start = 0;
+  for (const SharedBoxCache& c : index->index.caches()) {
+    for (std::uint32_t i = 0; i < c->index_boxes.size(); ++i)
+      if (!c->index_boxes[i].valid()) positions->push_back(start + i);
+    start += static_cast<std::uint32_t>(c->index_boxes.size());
+  }
+  std::sort(positions->begin(), positions->end());
+  positions->erase(std::unique(positions->begin(), positions->end()), positions->end());
+  std::vector<const doc::Entity*> out;
+  out.reserve(positions->size());
+  for (std::uint32_t p : *positions)
+    if (const doc::Entity* e = index->entity_at(p)) out.push_back(e);
+  return out;
+}
+
 std::size_t spatial_cache_size() {
   std::lock_guard lock(g_cache_mutex);
   return cache_list().size();

@@ -9,6 +9,7 @@
 
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
+#include "engine/spatial/spatial_cache.h"
 #include "engine/views/document_views.h"
 #include "render/layer_lists.h"
 #include "render/plot_styles.h"
@@ -28,10 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-render::DisplayList default_render(const doc::Drawing& d, std::optional<std::string_view> layout,
-                                   const render::RenderOptions& o) {
-  return render::render_view(d, layout, o, false);
-}
 
 bool default_spawn(std::function<void()> work, std::string& error) {
   try {
@@ -109,6 +106,19 @@ bool layered_space(const engine::DocumentSlot& slot) {
 
 }  // namespace
 
+// A large model space draws only what its spatial index finds in the window the list
+// covers, so a list for a close view costs what the view shows rather than the
+// drawing; each entity found is drawn whole, so what is in view is drawn as before.
+render::DisplayList render_canvas_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                       const render::RenderOptions& options) {
+  if (!layout && options.window) {
+    const render::Rect& w = *options.window;
+    if (auto entities = engine::entities_meeting_box(drawing, std::nullopt, {{w.min_x, w.min_y}, {w.max_x, w.max_y}}))
+      return render::render_model_entities(drawing, options, *entities);
+  }
+  return render::render_view(drawing, layout, options, false);
+}
+
 std::optional<std::size_t> layer_groups_drawn(const CanvasDisplayState& state) {
   if (!state.layers) return std::nullopt;
   return state.layers->drawn;
@@ -139,7 +149,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   const engine::DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return;
   if (!state.render) {
-    state.render = default_render;
+    state.render = render_canvas_view;
     state.by_layer = true;
   }
   if (!state.spawn) state.spawn = default_spawn;

@@ -118,6 +118,11 @@ std::int32_t level_of_units(double units_per_point);
 /// drawing) when a region is inverted or its margin is not finite.
 std::optional<render::Rect> coverage_window(std::span<const ViewRegion> regions);
 
+/// The canvas's own render of a space for a list covering `options.window`: a large
+/// model space draws only the entities that may show inside it.
+render::DisplayList render_canvas_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                       const render::RenderOptions& options);
+
 /// How many layer groups the last list drawn by layer drew again; none when the list
 /// was not drawn by layer.
 std::optional<std::size_t> layer_groups_drawn(const CanvasDisplayState& state);

@@ -2,11 +2,14 @@
 // view moves in the background with the old list kept, stale and failed jobs.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <stdexcept>
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "render/render_view.h"
+#include "render/test_drawing.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/canvas/entity_lists.h"
 
@@ -250,6 +253,64 @@ TEST(CanvasRebuild, LayerSwitchesDrawOnlyTheirLayer) {
   ++slot.change_counter;
   rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {});
   EXPECT_FALSE(layer_groups_drawn(state));
+}
+
+}  // namespace
+}  // namespace quodra::ui
+
+
+namespace quodra::ui {
+namespace {
+
+// Each entity's primitives with their points, in list order.
+using EntityPicture = std::vector<std::pair<render::DisplayPrimitive, std::vector<geom::Vec2>>>;
+std::map<std::uint64_t, EntityPicture> pictures_by_entity(const render::DisplayList& list,
+                                                          std::vector<std::uint64_t>* order = nullptr) {
+  std::map<std::uint64_t, EntityPicture> out;
+  for (render::DisplayPrimitive p : list.primitives) {
+    const auto& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
+    std::vector<geom::Vec2> pts(src.begin() + p.first, src.begin() + p.first + p.count);
+    p.first = 0;
+    if (order && (order->empty() || order->back() != p.entity)) order->push_back(p.entity);
+    out[p.entity].emplace_back(p, std::move(pts));
+  }
+  return out;
+}
+
+// A close view of a large drawing draws only what meets the window its list covers,
+// and every entity that shows in the view is drawn exactly as the whole drawing's list
+// draws it, in the same order; a window over everything draws everything.
+TEST(CanvasRebuild, CloseViewsDrawOnlyWhatMeetsTheirWindow) {
+  const doc::Drawing d = render::mixed_drawing(2500);  // every kind on a 50 × 50 grid
+  const render::Rect view{20.2, 20.3, 26.1, 24.6};
+  render::RenderOptions o;
+  o.window = coverage_window(std::array{ViewRegion{view.min_x, view.min_y, view.max_x, view.max_y, 0.01}});
+  o.pixel_size = o.curve_tolerance = 0.005;
+  const render::DisplayList full = render::render_view(d, std::nullopt, o, false);
+  const render::DisplayList culled = render_canvas_view(d, std::nullopt, o);
+  EXPECT_LT(culled.primitives.size() * 10, full.primitives.size());
+
+  std::vector<std::uint64_t> full_order, culled_order;
+  const auto all = pictures_by_entity(full, &full_order);
+  const auto drawn = pictures_by_entity(culled, &culled_order);
+  for (const auto& [entity, picture] : drawn) EXPECT_EQ(picture, all.at(entity)) << entity;
+  std::erase_if(full_order, [&](std::uint64_t e) { return !drawn.count(e); });
+  EXPECT_EQ(culled_order, full_order);
+  std::size_t shown = 0;
+  for (const auto& [entity, picture] : all)
+    for (const auto& [p, pts] : picture) {
+      geom::Extents box;
+      for (geom::Vec2 q : pts) box.add(q);
+      if (box.max.x < view.min_x || box.min.x > view.max_x || box.max.y < view.min_y || box.min.y > view.max_y)
+        continue;
+      ++shown;
+      EXPECT_TRUE(drawn.count(entity)) << "entity " << entity << " shows in the view but was left out";
+    }
+  EXPECT_GT(shown, 30u);
+
+  o.window = render::Rect{-10, -10, 60, 60};
+  EXPECT_EQ(render_canvas_view(d, std::nullopt, o).primitives,
+            render::render_view(d, std::nullopt, o, false).primitives);
 }
 
 }  // namespace
