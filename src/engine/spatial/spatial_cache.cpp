@@ -256,6 +256,10 @@ std::optional<std::vector<const doc::Entity*>> entities_meeting_box(const doc::D
   if (!(box.min.x <= box.max.x) || !(box.min.y <= box.max.y)) return std::nullopt;
   const SharedSpatialIndex index = spatial_index_if_large(drawing, space);
   if (!index) return std::nullopt;
+  // A box around everything the tree holds would find every entity.
+  const IndexBox all = index->index.tree_envelope();
+  if (box.min.x <= all.min_x && box.min.y <= all.min_y && box.max.x >= all.max_x && box.max.y >= all.max_y)
+    return std::nullopt;
   std::optional<std::vector<std::uint32_t>> positions = index_query_box(*index, box, true);
   if (!positions) return std::nullopt;
   // An entity in neither the tree nor the unbounded list had no valid box to file.
