@@ -105,6 +105,31 @@ void BM_CanvasRebuildAfterEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasRebuildAfterEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The list the canvas builds for a view zoomed in by a factor from the whole drawing
+// (the frame after an edit builds it). Arg culled 1 is the canvas as it is, drawing
+// only what its spatial index finds in the window the list covers; 0 draws every
+// entity of the drawing, as the canvas did before.
+void BM_CanvasListAtZoom(benchmark::State& state) {
+  engine::Session& s = bench_session();
+  ui::CanvasDisplayState display;
+  if (state.range(1) == 0)
+    display.render = [](const doc::Drawing& d, std::optional<std::string_view> layout, const render::RenderOptions& o) {
+      return render::render_view(d, layout, o, false);
+    };
+  const ui::CanvasTransform t = zoomed(s, double(state.range(0)));
+  frame(display, s, t);  // the spatial index is made once, as the first pick also makes it
+  for (auto _ : state) {
+    ++s.current_document()->change_counter;
+    frame(display, s, t);
+  }
+  state.counters["primitives"] = double(display.list->primitives.size());
+}
+BENCHMARK(BM_CanvasListAtZoom)
+    ->ArgsProduct({{1, 16, 256}, {0, 1}})
+    ->ArgNames({"zoom", "culled"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Freezing one layer of 100: the bench drawing's objects spread over layers L0 … L99 in
 // turn, the edit's frame timed. Arg 1 is the canvas as it is: after the first change of
 // layers (made before the timing) only the frozen layer's list is drawn again; arg 0
