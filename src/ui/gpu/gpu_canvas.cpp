@@ -103,6 +103,15 @@ void main() {
 }
 )";
 
+// Thin lines and fills never dash: a shader without the discard lets a software
+// rasteriser take its faster road for them.
+const char* kSolidFs = R"(
+in vec4 v_color;
+in float v_along;
+out vec4 frag;
+void main() { frag = v_color; }
+)";
+
 // The drawing's picture shown in a window rectangle (clip coordinates; x0, y0 its
 // lower left corner), its premultiplied texels blended over what lies below.
 const char* kPictureVs = R"(
@@ -614,7 +623,7 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   auto gl = std::make_unique<Gl>();
   gl->version = gl_text(GL_VERSION);
   gl->renderer = gl_text(GL_RENDERER);
-  auto lines = link_program(kLineVs);
+  auto lines = link_program(kLineVs, kSolidFs);
   if (!lines) return std::unexpected(lines.error());
   gl->line_program = *lines;
   auto quads = link_program(kQuadVs);
