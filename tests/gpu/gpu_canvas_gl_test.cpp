@@ -9,6 +9,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <numbers>
 #include <cstdio>
@@ -391,6 +393,55 @@ TEST_F(GpuCanvasGl, PictureFollowsPansAndZoomsUntilTheViewRests) {
   EXPECT_FALSE(canvas_->picture_owed({164, 48, 2, 0}, kRect));
   EXPECT_EQ(pixel(rested, 240, 96), yellow);
   EXPECT_EQ(canvas_->status().uploads, 2u);
+}
+
+// Waiting for the view to rest is bounded by what the last picture cost to draw: a
+// cheap picture is drawn afresh almost as soon as the view stops, however long the
+// longest wait; without the bound the longest wait holds.
+TEST_F(GpuCanvasGl, ACheapPictureIsDrawnAfreshSoonAfterTheViewRests) {
+  const render::DisplayList list = scene();
+  canvas_->set_picture({true, 1e9, 0.5f, true});
+  EXPECT_EQ(canvas_->settle_ms(), 1e9);  // nothing drawn yet
+  paint(list, 1, kView);
+  const double cost = canvas_->status().last_draw_ms;
+  EXPECT_GT(cost, 0);
+  EXPECT_EQ(canvas_->settle_ms(), cost);
+  ASSERT_LT(cost, 500);
+  const ViewTransform panned{54, 48, 2, 0};
+  paint(list, 1, panned);
+  EXPECT_EQ(canvas_->status().picture_draws, 1u);  // moving: shown moved
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(cost + 5));
+  paint(list, 1, panned);
+  EXPECT_EQ(canvas_->status().picture_draws, 2u);
+  EXPECT_FALSE(canvas_->picture_owed(panned, kRect));
+
+  canvas_->set_picture({true, 1e9, 0.5f, false});
+  EXPECT_EQ(canvas_->settle_ms(), 1e9);
+  paint(list, 1, kView);
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(cost + 5));
+  paint(list, 1, kView);
+  EXPECT_EQ(canvas_->status().picture_draws, 2u);
+}
+
+// A drawing that draws quickly enough is drawn every frame for its view, sharp at
+// once, and its picture is neither drawn nor owed; above the bound it goes through the
+// picture again.
+TEST_F(GpuCanvasGl, ACheapDrawingIsDrawnEveryFrameWithoutItsPicture) {
+  const render::DisplayList list = scene();
+  const ViewTransform panned{54, 48, 3, 0};
+  const auto direct = paint(list, 1, panned);
+  canvas_->set_picture({true, 1e9, 0.5f, false, 1e9});
+  EXPECT_FALSE(canvas_->draws_directly());  // not timed yet
+  paint(list, 1, kView);
+  EXPECT_EQ(canvas_->status().picture_draws, 1u);
+  EXPECT_TRUE(canvas_->draws_directly());
+  EXPECT_EQ(paint(list, 1, panned), direct);
+  EXPECT_EQ(canvas_->status().picture_draws, 1u);
+  EXPECT_FALSE(canvas_->picture_owed(kView, kRect));
+
+  canvas_->set_picture({true, 1e9, 0.5f, false, 1e-9});
+  EXPECT_FALSE(canvas_->draws_directly());
+  EXPECT_TRUE(canvas_->picture_owed(panned, kRect));
 }
 
 // Tiles of a tiled canvas keep pictures of their own: a tile's picture looks as the

@@ -464,7 +464,7 @@ void paint_drawing(CanvasState& cs, ImDrawList& draw, const CanvasTransform& t, 
 void ask_for_rested_picture(AppState& app, CanvasState& cs, const CanvasTransform& t) {
   if (!cs.gpu || !cs.display.list || !app.window.request_repaint_after) return;
   if (!cs.gpu->picture_owed(view_of(t), rect_of(t))) return;
-  const double settle = cs.gpu->picture_options().settle_ms + 10;
+  const double settle = cs.gpu->settle_ms() + 10;
   app.window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(settle)));
 }
 
@@ -943,7 +943,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
       cs.gpu = std::move(*made);
       // Drawing a large list costs a software rasteriser more than a frame: pans and
       // zooms show the last picture moved until the view rests.
-      cs.gpu->set_picture({.enabled = true});
+      cs.gpu->set_picture(gpu::kCanvasPicture);
       const gpu::GpuStatus status = cs.gpu->status();
       engine::log_record(engine::LogLevel::Info, "quodra::ui::canvas",
                          "canvas: painting with OpenGL " + status.gl_version + " on " + status.gl_renderer);

@@ -19,7 +19,18 @@ struct PictureOptions {
   /// The texture covers the canvas grown by this share of its size on every side, so
   /// that a pan uncovers nothing until it goes further than that.
   float margin = 0.5f;
+  /// Wait no longer than the last drawing of the picture took: waiting is there so
+  /// that a moving view is not held up by costly redraws, and a cheap one holds
+  /// nothing up, so a close view of a large drawing turns sharp almost at once.
+  bool settle_by_cost = false;
+  /// A drawing whose last draw took less than this is drawn every frame instead: it
+  /// is always sharp, and cheaper than filling and showing the picture. 0: never.
+  double direct_below_ms = 0;
 };
+
+/// The desktop canvas's picture: kept while drawing it costs more than about half a
+/// frame, and drawn afresh once the view has rested as long as a redraw costs.
+inline constexpr PictureOptions kCanvasPicture{.enabled = true, .settle_by_cost = true, .direct_below_ms = 8};
 
 /// What a picture shows: the view and canvas rectangle it was drawn for, and the window
 /// area its texture covers.

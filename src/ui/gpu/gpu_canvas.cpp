@@ -383,6 +383,7 @@ struct GpuCanvas::Gl {
   // One each for the other tiles of a tiled canvas, made as they are first asked for.
   std::vector<Picture> tile_pictures;
   std::uint64_t picture_draws = 0;
+  std::optional<double> drawing_ms;  // the last draw of the drawing (directly or into its picture), finished
   std::array<ViewSlot, kSlots> slots;
   int stencil_bits = 0, samples = 1;
   bool srgb_target = false;
@@ -429,6 +430,11 @@ struct GpuCanvas::Gl {
   }
 
   void draw_slot(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear);
+  // Timed to the end of the GPU's work, which the frame waits for anyway.
+  void finished_drawing(std::chrono::steady_clock::time_point start) {
+    glFinish();
+    drawing_ms = elapsed_ms(start);
+  }
 
   // Draws the drawing's batches into the picture for the call's view, covering its
   // canvas grown by the margin (less where the texture would be too large). False
@@ -476,7 +482,10 @@ struct GpuCanvas::Gl {
     area.max_y = area.min_y + float(h) / pixels_per_point;
     DrawCall inner = call;
     inner.clip = area;
+    glFinish();  // the clear apart: the drawing alone is timed
+    const auto start = std::chrono::steady_clock::now();
     draw_slot(slots[kDrawingSlot], inner, {w, h, area.min_x, area.min_y, pixels_per_point}, false);
+    finished_drawing(start);
     picture.key = call.key;
     picture.pixels_per_point = pixels_per_point;
     picture.shows = {call.view, call.rect, area};
@@ -837,10 +846,15 @@ void GpuCanvas::draw_now(const DrawCall& call, const FramebufferInfo& fb) {
   if (call.clip_mode != 0 && gl.stencil_bits == 0) return;
   const bool linear = gl.srgb_target && glIsEnabled(GL_FRAMEBUFFER_SRGB);
   // The picture holds colours as drawn for a target without conversion.
-  if (call.slot == kDrawingSlot && call.clip_mode == 0 && !linear && picture_options_.enabled &&
-      draw_through_picture(call, fb))
-    return;
+  const bool drawing = call.slot == kDrawingSlot && call.clip_mode == 0;
+  if (drawing && !linear && picture_options_.enabled && !draws_directly() && draw_through_picture(call, fb)) return;
+  const auto start = std::chrono::steady_clock::now();
   gl.draw_slot(slot, call, fb, linear);
+  if (drawing && picture_options_.enabled && picture_options_.direct_below_ms > 0) gl.finished_drawing(start);
+}
+
+bool GpuCanvas::draws_directly() const {
+  return picture_options_.direct_below_ms > 0 && gl_->drawing_ms && *gl_->drawing_ms < picture_options_.direct_below_ms;
 }
 
 void GpuCanvas::Gl::draw_slot(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear) {
@@ -914,7 +928,7 @@ bool GpuCanvas::draw_through_picture(const DrawCall& call, const FramebufferInfo
   std::optional<PixelRect> placed;
   if (pic.key == call.key && pic.pixels_per_point == p) placed = picture_placement(pic.shows, call.view, call.rect);
   const bool moved = placed && !same_view(pic.shows.view, pic.shows.rect, call.view, call.rect);
-  if (!placed || (moved && elapsed_ms(asked_since_) >= picture_options_.settle_ms)) {
+  if (!placed || (moved && elapsed_ms(asked_since_) >= settle_ms())) {
     if (!gl_->redraw_picture(pic, call, p, picture_options_.margin)) return false;
     placed = pic.shows.area;
   }
@@ -936,9 +950,15 @@ bool GpuCanvas::draw_tile_picture(const DrawCall& call, const FramebufferInfo& f
   return true;
 }
 
+double GpuCanvas::settle_ms() const {
+  if (!picture_options_.settle_by_cost || !gl_->drawing_ms) return picture_options_.settle_ms;
+  return std::min(picture_options_.settle_ms, *gl_->drawing_ms);
+}
+
 bool GpuCanvas::picture_owed(const ViewTransform& view, const PixelRect& rect) const {
   const Gl::Picture& pic = gl_->picture;
-  return picture_options_.enabled && !pic.failed && pic.key && !same_view(pic.shows.view, pic.shows.rect, view, rect);
+  return picture_options_.enabled && !draws_directly() && !pic.failed && pic.key &&
+         !same_view(pic.shows.view, pic.shows.rect, view, rect);
 }
 
 GpuStatus GpuCanvas::status() const {
@@ -958,6 +978,7 @@ GpuStatus GpuCanvas::status() const {
   s.uploaded_bytes = gl_->uploaded_bytes;
   s.drawing_key = drawing_key_;
   s.picture_draws = gl_->picture_draws;
+  s.last_draw_ms = gl_->drawing_ms.value_or(0);
   return s;
 }
 

@@ -113,6 +113,7 @@ struct GpuStatus {
   std::uint64_t uploaded_bytes = 0;
   std::optional<std::uint64_t> drawing_key; // of the batches last placed for the drawing
   std::uint64_t picture_draws = 0;          // times the drawing was drawn into its picture
+  double last_draw_ms = 0;                  // the drawing's last timed draw, finished on the GPU
 };
 
 class GpuCanvas {
@@ -170,6 +171,10 @@ class GpuCanvas {
   /// Keeps the drawing as a picture between frames (off until asked for).
   void set_picture(const PictureOptions& options) { picture_options_ = options; }
   const PictureOptions& picture_options() const { return picture_options_; }
+  /// How long the view must now rest before its picture is drawn afresh.
+  double settle_ms() const;
+  /// The drawing is cheap enough to be drawn every frame, without its picture.
+  bool draws_directly() const;
   /// The picture shows another view than this one: once the view has rested for the
   /// settle time a frame draws it afresh, so the caller asks for a frame then.
   bool picture_owed(const ViewTransform& view, const PixelRect& rect) const;
