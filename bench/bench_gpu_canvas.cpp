@@ -8,12 +8,19 @@
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 
+#include "engine/session/operations.h"
+#include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/sample_drawings.h"
 #include "render/render_view.h"
+#include "ui/canvas/display_rebuild.h"
 #include "ui/gpu/gpu_canvas.h"
 
 namespace {
@@ -161,5 +168,136 @@ BENCHMARK(BM_GpuPanFrameFromCache)
     ->ArgNames({"lines1m", "zoom", "picture"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The time from a change of view until the canvas shows the sharp picture of the new
+// view: its list rebuilt on the rebuild thread when the view needs one, the batches
+// put in place and the picture drawn afresh, with frames run as the desktop's event
+// loop runs them (when the rebuild thread or the rest-of-the-view timer asks for one).
+// QUODRA_BENCH_DRAWING names a DXF file (mixed100k.dxf); without it the generated
+// 100,000 mixed entities stand in. Arg canvas 0 is the canvas as it was (every list of
+// the whole drawing, its picture kept always with a fixed 200 ms rest), 1 as it is.
+struct SharpRig {
+  engine::Session session = engine::new_session();
+  ui::CanvasDisplayState display;
+  std::atomic<bool> asked{false};
+
+  SharpRig() {
+    std::shared_ptr<const doc::Drawing> d;
+    if (const char* path = std::getenv("QUODRA_BENCH_DRAWING"))
+      if (auto read = io::read_dxf_file(path)) d = std::make_shared<const doc::Drawing>(std::move(*read));
+    if (!d) d = std::make_shared<const doc::Drawing>(io::sample_mixed_drawing(100'000));
+    session.canvas_width = kWidth;
+    session.canvas_height = kHeight;
+    engine::add_document(session, d, "bench", std::nullopt);
+    (void)engine::zoom_extents_view(session);
+  }
+  // The whole drawing's view zoomed by a factor about its centre.
+  ui::CanvasTransform zoomed(double zoom) const {
+    const engine::SpaceView v = engine::current_view(*session.current_document());
+    return {0, 0, double(kWidth), double(kHeight), v.center.x, v.center.y, double(kHeight) / v.height * zoom, 0};
+  }
+  // One frame; true when it showed the view's own list in a picture drawn for it.
+  bool frame(GpuCanvas& canvas, const ui::CanvasTransform& t) {
+    const ui::gpu::ViewTransform view{t.center_x, t.center_y, t.scale, t.twist};
+    display.prepare = [view](const render::DisplayList& list, std::uint64_t serial) {
+      return ui::gpu::prepare_drawing(list, serial, view, kRect, {});
+    };
+    const render::Rect r = ui::visible_world_rect(t);
+    const ui::ViewRegion region{r.min_x, r.min_y, r.max_x, r.max_y, 1 / t.scale};
+    ui::rebuild_canvas_display_list(display, session, t, std::span(&region, 1), [this] { asked = true; });
+    if (display.batches) {
+      canvas.install_drawing(std::move(*display.batches));
+      display.batches.reset();
+    }
+    canvas.draw(canvas.drawing_call(*display.list, display.serial, view, kRect, {}), kFramebuffer);
+    glFinish();
+    const bool current = display.last_way == ui::RebuildWay::UpToDate || display.last_way == ui::RebuildWay::Synchronous;
+    return current && !canvas.picture_owed(view, kRect);
+  }
+  // Frames until the sharp one, each when the event loop would run it.
+  double ms_to_sharp(GpuCanvas& canvas, const ui::CanvasTransform& t) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!frame(canvas, t)) {
+      const double rest = canvas.picture_owed({t.center_x, t.center_y, t.scale, t.twist}, kRect)
+                              ? canvas.settle_ms() + 10
+                              : 1e9;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(std::int64_t(rest * 1000));
+      while (!asked.exchange(false) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+SharpRig& sharp_rig() {
+  static SharpRig* rig = new SharpRig;
+  return *rig;
+}
+
+// A fresh list for each way; serials go on, so no batches of the other way are reused.
+void sharp_canvas(GpuCanvas& canvas, SharpRig& rig, bool now) {
+  canvas.set_picture(now ? ui::gpu::kCanvasPicture : ui::gpu::PictureOptions{.enabled = true});
+  if (rig.display.job) rig.display.job->cancel->store(true);
+  const std::uint64_t serial = rig.display.last_serial;
+  rig.display = ui::CanvasDisplayState{};
+  rig.display.last_serial = serial;
+  if (now)
+    rig.display.render = {};  // the canvas's own, culled to the view
+  else
+    rig.display.render = [](const doc::Drawing& d, std::optional<std::string_view> layout,
+                            const render::RenderOptions& o) { return render::render_view(d, layout, o, false); };
+}
+
+// One wheel notch in (ZOOMFACTOR 60: 18 %) from a view at zoom z, back and forth.
+void BM_SharpPictureAfterWheelNotch(benchmark::State& state) {
+  GlTarget& t = gl_target();
+  if (!t.canvas) {
+    state.SkipWithError("no GL 3.3 context: run under xvfb-run");
+    return;
+  }
+  SharpRig& rig = sharp_rig();
+  sharp_canvas(*t.canvas, rig, state.range(1) != 0);
+  const double z = double(state.range(0));
+  rig.ms_to_sharp(*t.canvas, rig.zoomed(z));
+  bool in = false;
+  for (auto _ : state) {
+    in = !in;
+    state.SetIterationTime(rig.ms_to_sharp(*t.canvas, rig.zoomed(in ? z * 1.18 : z)) / 1000);
+  }
+  state.counters["primitives"] = double(rig.display.list->primitives.size());
+  state.counters["drawMs"] = t.canvas->status().last_draw_ms;
+}
+BENCHMARK(BM_SharpPictureAfterWheelNotch)
+    ->ArgsProduct({{1, 16, 256}, {0, 1}})
+    ->ArgNames({"zoom", "canvas"})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// ZOOM E from a close view (zoom 16) and back to it.
+void BM_SharpPictureAfterZoomExtents(benchmark::State& state) {
+  GlTarget& t = gl_target();
+  if (!t.canvas) {
+    state.SkipWithError("no GL 3.3 context: run under xvfb-run");
+    return;
+  }
+  SharpRig& rig = sharp_rig();
+  sharp_canvas(*t.canvas, rig, state.range(0) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.ms_to_sharp(*t.canvas, rig.zoomed(16));
+    state.ResumeTiming();
+    state.SetIterationTime(rig.ms_to_sharp(*t.canvas, rig.zoomed(1)) / 1000);
+  }
+  state.counters["primitives"] = double(rig.display.list->primitives.size());
+  state.counters["drawMs"] = t.canvas->status().last_draw_ms;
+}
+BENCHMARK(BM_SharpPictureAfterZoomExtents)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("canvas")
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
