@@ -32,7 +32,7 @@ constexpr int kWidth = 1600, kHeight = 1000;
 
 // The drawings span 10,000 units. At zoom z the view shows 1/z of that height, and the
 // list holds what the canvas covers then: the view grown by half a view on every side,
-// curves to half a pixel.
+// curves to half a pixel, drawn as the canvas draws it (only what meets that window).
 ui::gpu::ViewTransform view_at(std::int64_t zoom) {
   return {5000, 5000, double(kHeight) / 10000.0 * 0.95 * double(zoom), 0};
 }
@@ -44,7 +44,7 @@ render::DisplayList canvas_list(const doc::Drawing& d, std::int64_t zoom) {
   o.curve_tolerance = 0.5 / v.scale;
   const double hw = kWidth / v.scale, hh = kHeight / v.scale;
   if (zoom > 1) o.window = render::Rect{v.center_x - hw, v.center_y - hh, v.center_x + hw, v.center_y + hh};
-  return render::render_view(d, std::nullopt, o, false);
+  return ui::render_canvas_view(d, std::nullopt, o);
 }
 
 const doc::Drawing& drawing(std::int64_t lines) {
@@ -164,7 +164,7 @@ void BM_GpuPanFrameFromCache(benchmark::State& state) {
   t.canvas->set_picture({});
 }
 BENCHMARK(BM_GpuPanFrameFromCache)
-    ->ArgsProduct({{0, 1}, {1, 8}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1, 8, 256}, {0, 1}})
     ->ArgNames({"lines1m", "zoom", "picture"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -2,7 +2,9 @@
 // view moves in the background with the old list kept, stale and failed jobs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -281,7 +283,9 @@ std::map<std::uint64_t, EntityPicture> pictures_by_entity(const render::DisplayL
 // and every entity that shows in the view is drawn exactly as the whole drawing's list
 // draws it, in the same order; a window over everything draws everything.
 TEST(CanvasRebuild, CloseViewsDrawOnlyWhatMeetsTheirWindow) {
-  const doc::Drawing d = render::mixed_drawing(2500);  // every kind on a 50 × 50 grid
+  doc::Drawing d = render::mixed_drawing(2500);  // every kind on a 50 × 50 grid
+  // Filed far from the view but crossing it: no box bounds it, so it is kept.
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::XLine{{{1000, 1000, 0}, {std::sqrt(0.5), std::sqrt(0.5), 0}}});
   const render::Rect view{20.2, 20.3, 26.1, 24.6};
   render::RenderOptions o;
   o.window = coverage_window(std::array{ViewRegion{view.min_x, view.min_y, view.max_x, view.max_y, 0.01}});
@@ -289,6 +293,7 @@ TEST(CanvasRebuild, CloseViewsDrawOnlyWhatMeetsTheirWindow) {
   const render::DisplayList full = render::render_view(d, std::nullopt, o, false);
   const render::DisplayList culled = render_canvas_view(d, std::nullopt, o);
   EXPECT_LT(culled.primitives.size() * 10, full.primitives.size());
+  EXPECT_TRUE(std::ranges::any_of(culled.primitives, [](const auto& p) { return p.kind == render::PrimitiveKind::Xline; }));
 
   std::vector<std::uint64_t> full_order, culled_order;
   const auto all = pictures_by_entity(full, &full_order);
