@@ -28,9 +28,10 @@ struct PictureOptions {
   double direct_below_ms = 0;
 };
 
-/// The desktop canvas's picture: kept while drawing it costs more than about half a
-/// frame, and drawn afresh once the view has rested as long as a redraw costs.
-inline constexpr PictureOptions kCanvasPicture{.enabled = true, .settle_by_cost = true, .direct_below_ms = 8};
+/// The desktop canvas's picture: drawn afresh once the view has rested as long as a
+/// redraw costs. It is kept even for cheap drawings: a tiled canvas drawn directly
+/// showed its current tile with the view of an earlier frame.
+inline constexpr PictureOptions kCanvasPicture{.enabled = true, .settle_by_cost = true};
 
 /// What a picture shows: the view and canvas rectangle it was drawn for, and the window
 /// area its texture covers.
