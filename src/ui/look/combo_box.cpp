@@ -13,6 +13,7 @@ namespace quodra::ui {
 namespace {
 
 constexpr float kDefaultPopupHeight = 200.0f;
+constexpr float kUnitsComboWidth = 180.0f;
 
 // The side kept while the popup is open lives in the toolkit's storage as one small
 // integer (0: none), beside the popup's size and the frame it was last shown in.
@@ -100,6 +101,22 @@ bool begin_combo_box(const char* id_text, const char* selected, const ComboBoxOp
 void end_combo_box() {
   ImGui::EndPopup();
   ImGui::PopID();
+}
+
+std::string_view labelled_value_text(std::int64_t value, std::span<const LabelledValue> options) {
+  auto it = std::ranges::find(options, value, &LabelledValue::first);
+  return it == options.end() ? std::string_view() : std::string_view(it->second);
+}
+
+void units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options) {
+  const std::string shown(labelled_value_text(value, options));
+  if (!begin_combo_box(id_text, shown.c_str(), {kUnitsComboWidth, std::nullopt})) return;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(options[i].second.c_str(), options[i].first == value)) value = options[i].first;
+    ImGui::PopID();
+  }
+  end_combo_box();
 }
 
 }  // namespace quodra::ui

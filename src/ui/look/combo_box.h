@@ -5,7 +5,12 @@
 // Labels in the list never wrap: the popup grows wider than the button instead.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace quodra::ui {
 
@@ -18,5 +23,16 @@ struct ComboBoxOptions {
 /// its list and calls end_combo_box.
 bool begin_combo_box(const char* id_text, const char* selected, const ComboBoxOptions& options = {});
 void end_combo_box();
+
+/// A value of a settings list with the text it is shown by.
+using LabelledValue = std::pair<std::int64_t, std::string>;
+
+/// The label of the first option holding `value`; empty when none does.
+std::string_view labelled_value_text(std::int64_t value, std::span<const LabelledValue> options);
+
+/// A combo box 180 points wide, identified by `id_text`, showing the label of `value`;
+/// choosing an option of its list writes that option's value into `value`, which is left
+/// as it is until the user chooses.
+void units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options);
 
 }  // namespace quodra::ui
