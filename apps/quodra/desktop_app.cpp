@@ -32,6 +32,7 @@
 #include "spacemouse.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/docking/native_dock_window.h"
+#include "ui/documents/start_page.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
@@ -339,6 +340,11 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     if (next) next(a);
     ui::spacemouse_settings_window(a, spacemouse_ui_, settings_->prefs.spacemouse);
   };
+  {
+    // The start page names the release, without the source revision.
+    const std::string version = program_version_text();
+    ui::install_start_page(app, version.substr(0, version.find(' ')), settings_->ui.recent_files);
+  }
   ui::install_update_panel(app, desktop_update_app(), program_version_text(),
                            [](std::span<const std::uint8_t> png) -> std::optional<ui::IconImage> {
                              auto image = decode_png_rgba(png);  // refuses more than 1024 pixels a side

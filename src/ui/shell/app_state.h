@@ -61,6 +61,8 @@ struct ShellServices {
   /// rectangle left to the drawings in the same form, none to leave them the whole area.
   std::function<std::optional<std::array<float, 4>>(AppState&, float x, float y, float width, float height)>
       central_area;
+  /// What the drawings' place (x, y, width, height) shows while no drawing is open.
+  std::function<void(AppState&, float x, float y, float width, float height)> start_page;
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
   /// Before anything is drawn: a notice of `prompts` that is up takes its keys out of the
   /// frame's key events (Escape and Enter dismiss it).

@@ -169,7 +169,10 @@ void app_ui_frame(AppState& app) {
   if (app.services.central_area)
     if (auto left = app.services.central_area(app, area.pos.x, area.pos.y, area.size.x, area.size.y))
       area = Area{ImVec2((*left)[0], (*left)[1]), ImVec2((*left)[2], (*left)[3])};
-  canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
+  if (!app.session.has_document() && app.services.start_page)
+    app.services.start_page(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
+  else
+    canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   dock_window_to_back();
   command_line_area(app, area);
   if (app.services.prompts) app.services.prompts(app);

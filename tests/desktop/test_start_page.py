@@ -1,0 +1,72 @@
+"""With no drawing open the drawings' place shows the start page: its New button, clicked
+as a user clicks it, opens a new drawing, and a drawing opened before is listed among the
+recent files and opens again when its row is clicked."""
+import os
+import shutil
+import tempfile
+
+from desktop_harness import Desktop, run, wait_until, xdotool
+
+# One circle, so that the drawing opened from its row is told from a new one.
+DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
+
+
+def elements(d, role, label=None):
+    params = {"role": role}
+    if label is not None:
+        params["label"] = label
+    reply = d.call("ui.elements", params)
+    assert reply["ok"], reply
+    return reply["result"]
+
+
+def click(window, element):
+    x, y, w, h = element["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    xdotool("click", "1")
+
+
+def inspect(d):
+    reply = d.call("drawing.inspect")
+    return reply["result"] if reply.get("ok") else None
+
+
+def close_drawing(d):
+    reply = d.call("engine.execute", {"command": "close", "params": {}})
+    assert reply["ok"], reply
+    wait_until("the drawing closed", lambda: inspect(d) is None)
+
+
+def test_new_and_recent_files(program):
+    root = tempfile.mkdtemp(prefix="quodra-start-")
+    path = os.path.join(root, "plan.dxf")
+    with open(path, "w") as f:
+        f.write(DXF)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(800, 400)
+        wait_until("the drawing read", lambda: (inspect(d) or {}).get("title") == "plan.dxf")
+        close_drawing(d)
+
+        new = wait_until("the start page's New button", lambda: elements(d, "button", "New"))[0]
+        assert elements(d, "page", "Start Page")
+        assert not elements(d, "canvas"), "the start page stands in for the canvas"
+        click(window, new)
+        opened = wait_until("a new drawing", lambda: inspect(d))
+        assert opened["title"] != "plan.dxf" and opened["entityCount"] == 0, opened
+        wait_until("the start page gone", lambda: not elements(d, "page", "Start Page"))
+
+        close_drawing(d)
+        rows = wait_until("the recent file listed",
+                          lambda: [e for e in elements(d, "listitem") if e["label"].endswith("plan.dxf")])
+        click(window, rows[0])
+        reopened = wait_until("the recent drawing opened",
+                              lambda: (lambda r: r if r and r["title"] == "plan.dxf" else None)(inspect(d)))
+        assert reopened["counts"] == {"Circle": 1}, reopened
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_new_and_recent_files])
