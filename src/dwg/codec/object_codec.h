@@ -151,6 +151,13 @@ struct ObjectCodec {
   bool (*matches)(const DwgObject& obj) = nullptr;
 };
 
+/// The extended data a record of `type` is written with when the version keeps some of
+/// its fields there rather than in the record (the columns of a multiline text before
+/// 2018): true with `out` holding the record's own `xdata` and those fields; false when
+/// the record's own is written as it is.
+bool extended_data_with_fields(std::string_view type, DwgFileVersion version, std::span<const dxf::DxfPair> body,
+                               std::span<const dxf::DxfPair> xdata, std::vector<dxf::DxfPair>& out);
+
 /// The codecs of the entity kinds and of the objects and table records.
 std::span<const ObjectCodec> entity_codecs();
 std::span<const ObjectCodec> object_codecs();

@@ -87,16 +87,24 @@ std::optional<std::pair<doc::MTextColumns, double>> embedded_columns(PairSpan em
 // Columns that files before 2018 keep in the "ACAD" extended data, between
 // ACAD_MTEXT_COLUMN_INFO_BEGIN and _END: each setting a 1070 with its group code, then
 // its value; the manual heights follow their count (50). The defined height of equal
-// columns is the record's own 46. With the column width, when set.
-std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs, double main_height) {
+// columns is the record's own 46, else (files before 2007 have none) the 46 setting
+// between ACAD_MTEXT_DEFINED_HEIGHT_BEGIN and _END. With the column width, when set.
+std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs, std::optional<double> main_height) {
   PairSpan acad = xdata_for_app(pairs, "ACAD");
   std::string scratch;
+  if (!main_height)
+    for (std::size_t k = 0; k + 3 < acad.size(); ++k)
+      if (acad[k].code == 1000 && pair_text(acad[k], scratch) == "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN" &&
+          acad[k + 1].code == 1070 && dxf::pair_value_as_int(acad[k + 1]) == 46 && acad[k + 2].code == 1040) {
+        main_height = pair_real_value(acad[k + 2]);
+        break;
+      }
   std::size_t i = 0;
   while (i < acad.size() && !(acad[i].code == 1000 && pair_text(acad[i], scratch) == "ACAD_MTEXT_COLUMN_INFO_BEGIN")) ++i;
   if (i == acad.size()) return std::nullopt;
   std::int64_t kind = 0, count = 1;
   doc::MTextColumns c;
-  double width = 0.0, defined = std::max(0.0, main_height);
+  double width = 0.0, defined = std::max(0.0, main_height.value_or(0.0));
   std::vector<double> heights;
   for (++i; i + 1 < acad.size() && acad[i].code == 1070; i += 2) {
     const std::int64_t code = dxf::pair_value_as_int(acad[i]);
@@ -250,7 +258,7 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
     }
   }
   if (!m.columns)
-    if (auto c = xdata_columns(pairs, pair_real_or(main, 46, 0.0))) {
+    if (auto c = xdata_columns(pairs, pair_real_opt(main, 46))) {
       if (c->second > 0) m.width = c->second;
       m.columns = std::move(c->first);
     }

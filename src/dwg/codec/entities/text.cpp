@@ -1,6 +1,9 @@
 // TEXT, ATTRIB, ATTDEF and MTEXT.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "dwg/codec/entities/entity_fields.h"
 
 namespace quodra::dwg::entities {
@@ -216,6 +219,51 @@ bool encode_attribute(EncodeContext& ctx, PairCursor& in) {
   return true;
 }
 
+// The columns of a multiline text as DWG keeps them: type 0 none, 1 static, 2 dynamic
+// (DXF's 75); the heights only of dynamic columns without automatic height, one per
+// column, which then also gives the count.
+struct MTextColumnData {
+  std::int16_t type = 0;
+  std::int32_t count = 0;
+  double width = 0, gutter = 0;
+  bool auto_height = false, flow_reversed = false;
+  std::vector<double> heights;
+
+  bool manual_heights() const { return type == 2 && !auto_height; }
+  /// The height the text is laid out in: the tallest manual column, else `own` (46).
+  double defined_height(double own) const {
+    if (!manual_heights()) return own;
+    double tallest = 0;
+    for (double h : heights)
+      if (h > tallest) tallest = h;
+    return tallest;
+  }
+};
+
+// The column data after a text's own pairs (from its 75 on), none without a 75 of 1 or 2.
+MTextColumnData read_column_data(const PairView& s) {
+  MTextColumnData c;
+  const auto pairs = s.all();
+  std::size_t at = 0;
+  while (at < pairs.size() && pairs[at].code != 75) ++at;
+  if (at == pairs.size()) return c;
+  const std::int64_t type = pair_int(pairs[at]);
+  if (type != 1 && type != 2) return c;
+  c.type = std::int16_t(type);
+  for (std::size_t i = at + 1; i < pairs.size(); ++i) {
+    const auto& p = pairs[i];
+    if (p.code == 76) c.count = std::int32_t(std::clamp<std::int64_t>(pair_int(p), 0, INT32_MAX));
+    else if (p.code == 78) c.flow_reversed = pair_int(p) != 0;
+    else if (p.code == 79) c.auto_height = pair_int(p) != 0;
+    else if (p.code == 48) c.width = pair_real(p);
+    else if (p.code == 49) c.gutter = pair_real(p);
+    else if (p.code == 50) c.heights.push_back(pair_real(p));
+  }
+  if (c.manual_heights()) c.count = std::int32_t(c.heights.size());
+  else c.heights.clear();
+  return c;
+}
+
 bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   BitReader& r = *ctx.data;
   Vec3 ins = r.point3bd(), ex = r.point3bd(), xdir = r.point3bd();
@@ -244,9 +292,10 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
       bg_transparency = r.bl();
     }
   }
-  // From 2018 on a flag may be followed by a copy of the fields (and their columns),
-  // which DXF does not carry: it is read past.
+  // From 2018 on a flag may be followed by a copy of the fields with the columns; DXF
+  // keeps only the columns, as the column data after the text's own pairs.
   bool copy_ref = false;
+  MTextColumnData columns;
   if (ctx.r2018_plus() && r.b()) {
     r.bs();
     r.b();
@@ -255,16 +304,17 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     r.point3bd();
     r.point3bd();
     for (int i = 0; i < 4; ++i) r.bd();
-    const std::int16_t columns = r.bs();
-    if (columns != 0) {
-      const std::int32_t n = r.bl();
-      r.bd();
-      r.bd();
-      const bool auto_height = r.b();
-      r.b();
-      if (!auto_height && columns == 2) {
-        if (n < 0 || std::uint64_t(n) * 2 > r.remaining()) return false;
-        for (std::int32_t i = 0; i < n; ++i) r.bd();
+    columns.type = r.bs();
+    if (columns.type != 0) {
+      columns.count = r.bl();
+      columns.width = r.bd();
+      columns.gutter = r.bd();
+      columns.auto_height = r.b();
+      columns.flow_reversed = r.b();
+      if (columns.manual_heights()) {
+        if (!fits(r, columns.count, 2)) return false;
+        columns.heights.reserve(std::size_t(columns.count));
+        for (std::int32_t i = 0; i < columns.count; ++i) columns.heights.push_back(r.bd());
       }
     }
   }
@@ -294,6 +344,15 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     }
     o.real(45, bg_scale);
     o.integer(441, bg_transparency);
+  }
+  if (columns.type != 0) {
+    o.integer(75, columns.type);
+    o.integer(76, columns.count);
+    o.integer(78, columns.flow_reversed ? 1 : 0);
+    o.integer(79, columns.auto_height ? 1 : 0);
+    o.real(48, columns.width);
+    o.real(49, columns.gutter);
+    for (double h : columns.heights) o.real(50, h);
   }
   return ctx.ok();
 }
@@ -343,8 +402,31 @@ bool encode_mtext(EncodeContext& ctx, PairCursor& in) {
       w.bl(std::int32_t(s.integer(441)));
     }
   }
-  if (ctx.r2018_plus()) w.b(false);  // no annotative copy of the fields follows
+  const MTextColumnData columns = ctx.r2018_plus() ? read_column_data(s) : MTextColumnData{};
+  // Without columns, no copy of the fields follows, as before columns were written.
+  if (ctx.r2018_plus()) w.b(columns.type != 0);
+  if (columns.type != 0) {
+    w.bs(0);
+    w.b(true);
+    w.bl(std::int32_t(s.integer(71, 1)));
+    w.point3bd(xdir);
+    w.point3bd(s.point(10));
+    w.bd(s.real(41));
+    const double defined = columns.defined_height(s.real(46));
+    const double n = std::max(1.0, double(columns.count));
+    w.bd(defined);
+    w.bd(n * columns.width + (n - 1) * columns.gutter);
+    w.bd(defined);
+    w.bs(columns.type);
+    w.bl(columns.count);
+    w.bd(columns.width);
+    w.bd(columns.gutter);
+    w.b(columns.auto_height);
+    w.b(columns.flow_reversed);
+    for (double h : columns.heights) w.bd(h);
+  }
   ctx.ref(RefKind::HardPointer, style_handle(ctx, s.text(7)));
+  if (columns.type != 0) ctx.ref(RefKind::HardPointer, ctx.handle_of("APPID", "ACAD"));
   consume(in);
   return true;
 }
@@ -359,3 +441,56 @@ void add_text_codecs(std::vector<ObjectCodec>& list) {
 }
 
 }  // namespace quodra::dwg::entities
+
+namespace quodra::dwg {
+
+// Before 2018 the record has no columns: they go into the "ACAD" extended data, in the
+// groups files of those versions keep them in, at the end of the text's "ACAD" block.
+bool extended_data_with_fields(std::string_view type, DwgFileVersion version, std::span<const dxf::DxfPair> body,
+                               std::span<const dxf::DxfPair> xdata, std::vector<dxf::DxfPair>& out) {
+  if (version >= DwgFileVersion::R2018 || type != "MTEXT") return false;
+  const entities::PairView s = entities::PairView(body).sub("AcDbMText");
+  const entities::MTextColumnData c = entities::read_column_data(s);
+  if (c.type == 0) return false;
+  using dxf::DxfPair;
+  std::vector<DxfPair> groups;
+  auto setting = [&](std::int16_t code, DxfPair value) {
+    groups.push_back(DxfPair::integer(1070, code));
+    groups.push_back(std::move(value));
+  };
+  auto short_count = [](std::size_t n) { return std::int16_t(std::min<std::size_t>(n, INT16_MAX)); };
+  groups.push_back(DxfPair::text(1000, "ACAD_MTEXT_COLUMN_INFO_BEGIN"));
+  setting(75, DxfPair::integer(1070, c.type));
+  setting(79, DxfPair::integer(1070, c.auto_height ? 1 : 0));
+  setting(76, DxfPair::integer(1070, short_count(std::size_t(c.count))));
+  setting(78, DxfPair::integer(1070, c.flow_reversed ? 1 : 0));
+  setting(48, DxfPair::real(1040, c.width));
+  setting(49, DxfPair::real(1040, c.gutter));
+  if (c.manual_heights()) {
+    setting(50, DxfPair::integer(1070, short_count(c.heights.size())));
+    for (std::size_t i = 0; i < c.heights.size() && i < INT16_MAX; ++i) groups.push_back(DxfPair::real(1040, c.heights[i]));
+  }
+  groups.push_back(DxfPair::text(1000, "ACAD_MTEXT_COLUMN_INFO_END"));
+  if (!c.manual_heights()) {
+    // Files before 2007 have no defined height in the record.
+    groups.push_back(DxfPair::text(1000, "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN"));
+    setting(46, DxfPair::real(1040, s.real(46)));
+    groups.push_back(DxfPair::text(1000, "ACAD_MTEXT_DEFINED_HEIGHT_END"));
+  }
+  std::size_t acad = 0;
+  while (acad < xdata.size() &&
+         !(xdata[acad].code == 1001 && base::ascii_iequal(entities::pair_string(xdata[acad]), "ACAD")))
+    ++acad;
+  std::size_t end = acad + 1;
+  while (end < xdata.size() && xdata[end].code != 1001) ++end;
+  out.assign(xdata.begin(), xdata.end());
+  if (acad == xdata.size()) {
+    out.push_back(DxfPair::text(1001, "ACAD"));
+    out.insert(out.end(), groups.begin(), groups.end());
+  } else {
+    out.insert(out.begin() + std::ptrdiff_t(end), groups.begin(), groups.end());
+  }
+  return true;
+}
+
+}  // namespace quodra::dwg

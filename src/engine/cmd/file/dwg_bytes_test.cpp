@@ -16,6 +16,7 @@
 #include "doc/dynamic/dynamic_kept.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_test_session.h"
+#include "engine/cmd/file/proxy_data.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/sample_drawings.h"
@@ -296,6 +297,62 @@ TEST(DwgBytes, MultileaderTextAnglesKeepTheirBitsThroughDwgSaves) {
     EXPECT_EQ(rotations(saves.opened[2]), rotations(saves.opened[0]));
     EXPECT_TRUE(saves.files[2] == saves.files[1]) << "a save of the reopened file differs from the file";
   }
+}
+
+// A multiline text's columns go through DWG saves of 2018, 2010 and 2000 (in the record from
+// 2018 on, in the extended data before) with every setting: static columns of
+// one height, dynamic ones of automatic height flowing from the right, dynamic ones of
+// set heights.
+TEST(DwgBytes, MTextColumnsKeepEverySettingThroughDwgSaves) {
+  doc::Drawing d = io::sample_new_drawing();
+  const std::vector<doc::MTextColumns> kept = {
+      {doc::MTextColumnKind::Static, 3, 1.5, 10.0, false, {}, false},
+      {doc::MTextColumnKind::Dynamic, 2, 2.0, 8.0, true, {}, true},
+      {doc::MTextColumnKind::Dynamic, 3, 1.25, 5.0, false, {3.0, 5.0, 4.0}, false},
+  };
+  for (const doc::MTextColumns& c : kept) {
+    doc::MText m;
+    m.contents = "a\\Nb\\Nc";
+    m.width = 20;
+    m.columns = c;
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), m));
+  }
+  for (std::uint8_t v : {std::uint8_t(5), std::uint8_t(3), std::uint8_t(0)}) {
+    SCOPED_TRACE("version " + version_year_text(v));
+    const Saves saves = save_three_times(d, v);
+    ASSERT_EQ(saves.files.size(), 3u);
+    std::vector<doc::MTextColumns> read;
+    saves.opened[0].model.for_each([&](const doc::Entity& e) {
+      const auto* m = e.kind.get_if<doc::MText>();
+      ASSERT_TRUE(m && m->columns);
+      EXPECT_EQ(m->width, 20.0);
+      read.push_back(*m->columns);
+    });
+    EXPECT_EQ(read, kept);
+    EXPECT_TRUE(saves.files[2] == saves.files[1]) << "a save of the reopened file differs from the file";
+  }
+}
+
+// The corpus drawing of multiline texts with columns of every kind keeps each text's
+// columns through a DWG of 2018, as its DXF gave them.
+TEST(DwgBytes, TheCorpusColumnsKeepTheirValuesThroughDwg2018) {
+  QUODRA_CORPUS_OR_SKIP();
+  auto read = io::read_dxf_document(slurp(quodra::testing::corpus_file("dxf-ezdxf/columns_R2018.dxf")));
+  ASSERT_TRUE(read) << read.error().message;
+  auto columns = [](const doc::Drawing& d) {
+    std::map<std::uint64_t, doc::MTextColumns> out;
+    auto take = [&](const doc::Entity& e) {
+      if (const auto* m = e.kind.get_if<doc::MText>(); m && m->columns) out[e.handle.value] = *m->columns;
+    };
+    for_each_drawing_entity(d, false, take);
+    return out;
+  };
+  const auto want = columns(*read);
+  ASSERT_EQ(want.size(), 24u);
+  const Saves saves = save_three_times(*read, 5);
+  ASSERT_EQ(saves.files.size(), 3u);
+  EXPECT_EQ(columns(saves.opened[0]), want);
+  EXPECT_TRUE(saves.files[2] == saves.files[1]) << "a save of the reopened file differs from the file";
 }
 
 }  // namespace

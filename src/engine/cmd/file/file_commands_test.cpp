@@ -333,31 +333,26 @@ TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
   }
 }
 
-// The DWG writer keeps no multiline-text columns: the save lists the texts whose columns
-// it left out; a DXF keeps them and says nothing.
-TEST(FileCommands, DwgSaveListsTheMultilineTextColumnsItLeavesOut) {
+// Multiline-text columns are written at every DWG version: a save lists none as left
+// out, in its message or its result.
+TEST(FileCommands, DwgSaveListsNoMultilineTextColumnsAsLeftOut) {
   Session s = session_with_line();
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
-  doc::MText plain;
-  plain.contents = "one column";
-  doc::MText columned = plain;
-  columned.columns = doc::MTextColumns{};
-  columned.columns->count = 3;
-  columned.columns->height = 12;
-  for (const doc::MText& m : {plain, columned, columned})
-    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), m));
+  doc::MText m;
+  m.contents = "a\\Nb";
+  m.columns = doc::MTextColumns{};
+  m.columns->count = 3;
+  m.columns->height = 12;
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), m));
   for (int year : {2000, 2010, 2018}) {
     SCOPED_TRACE(year);
     s.history.clear();
     auto r = document_bytes_api(s, Json{{"format", "dwg"}, {"version", std::to_string(year)}});
     ASSERT_TRUE(r.has_value()) << r.error().text();
-    EXPECT_EQ(r->value("notSaved", Json::object()), Json({{"MTEXT columns", 2}}));
-    EXPECT_TRUE(std::any_of(s.history.begin(), s.history.end(), [](const std::string& line) {
-      return line.find("written without these objects: 2 MTEXT columns") != std::string::npos;
+    EXPECT_FALSE(r->contains("notSaved"));
+    EXPECT_TRUE(std::none_of(s.history.begin(), s.history.end(), [](const std::string& line) {
+      return line.find("written without") != std::string::npos;
     }));
-    auto dxf = document_bytes_api(s, Json{{"format", "dxf"}, {"version", std::to_string(year)}});
-    ASSERT_TRUE(dxf.has_value()) << dxf.error().text();
-    EXPECT_FALSE(dxf->contains("notSaved"));
   }
 }
 

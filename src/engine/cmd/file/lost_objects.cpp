@@ -42,10 +42,6 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
   const bool modern = version >= 4 && version != 255;
   const auto classes = class_names(drawing);
   for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
-    if (const auto* m = e.kind.get_if<doc::MText>(); m && m->columns) {
-      add_saturating(lost, std::string(kMTextColumnsLost));
-      return;
-    }
     const auto kept = kept_modeler_record(e.kind);
     if (!kept) return;
     const std::string type(kept->type);

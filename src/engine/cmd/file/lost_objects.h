@@ -19,13 +19,8 @@ inline constexpr std::string_view kVersionNotice =
     "Saved as a DWG of the 2013 version: an older DWG can't keep the objects of another program that this drawing "
     "holds.";
 
-/// What the loss report counts a multiline text under whose columns the DWG writer
-/// leaves out (the text itself is written, as one column).
-inline constexpr std::string_view kMTextColumnsLost = "MTEXT columns";
-
 /// What a DWG save loses that its writer does not list itself: solids without modeler
-/// text (written empty), proxies the version can't keep or keeps as pictures only, and
-/// the columns of multiline texts.
+/// text (written empty) and proxies the version can't keep or keeps as pictures only.
 LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t version);
 /// The DWG writer's own list of the records it left out of the last DWG written on this
 /// thread (write_dwg_bytes notes it, as the file hooks carry bytes only); taking clears it.
