@@ -93,7 +93,7 @@ std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs
   PairSpan acad = xdata_for_app(pairs, "ACAD");
   std::string scratch;
   if (!main_height)
-    for (std::size_t k = 0; k + 3 < acad.size(); ++k)
+    for (std::size_t k = 0; k + 2 < acad.size(); ++k)
       if (acad[k].code == 1000 && pair_text(acad[k], scratch) == "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN" &&
           acad[k + 1].code == 1070 && dxf::pair_value_as_int(acad[k + 1]) == 46 && acad[k + 2].code == 1040) {
         main_height = pair_real_value(acad[k + 2]);

@@ -468,7 +468,8 @@ bool extended_data_with_fields(std::string_view type, DwgFileVersion version, st
   setting(49, DxfPair::real(1040, c.gutter));
   if (c.manual_heights()) {
     setting(50, DxfPair::integer(1070, short_count(c.heights.size())));
-    for (std::size_t i = 0; i < c.heights.size() && i < INT16_MAX; ++i) groups.push_back(DxfPair::real(1040, c.heights[i]));
+    for (std::size_t i = 0; i < c.heights.size() && i < INT16_MAX; ++i)
+      groups.push_back(DxfPair::real(1040, c.heights[i]));
   }
   groups.push_back(DxfPair::text(1000, "ACAD_MTEXT_COLUMN_INFO_END"));
   if (!c.manual_heights()) {

@@ -122,10 +122,10 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
   const std::uint64_t endbit_at = data.position();
   if (version < DwgFileVersion::R2010) data.rl(0);
   data.h(0, obj.handle);
-  std::vector<DxfPair> xdata_with_fields;
-  const bool with_fields = extended_data_with_fields(obj.type, version, parts.body, parts.xdata, xdata_with_fields);
-  encode_extended_data(data, version, doc.code_page, with_fields ? std::span<const DxfPair>(xdata_with_fields) : parts.xdata,
-                       env.lookup);
+  std::vector<DxfPair> with_fields;
+  std::span<const DxfPair> xdata = parts.xdata;
+  if (extended_data_with_fields(obj.type, version, parts.body, parts.xdata, with_fields)) xdata = with_fields;
+  encode_extended_data(data, version, doc.code_page, xdata, env.lookup);
 
   if (obj.is_entity) {
     const std::uint64_t owner = parts.owner;
