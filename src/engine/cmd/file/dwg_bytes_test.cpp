@@ -299,10 +299,10 @@ TEST(DwgBytes, MultileaderTextAnglesKeepTheirBitsThroughDwgSaves) {
   }
 }
 
-// A multiline text's columns go through DWG saves of 2018, 2010 and 2000 (in the record from
-// 2018 on, in the extended data before) with every setting: static columns of
-// one height, dynamic ones of automatic height flowing from the right, dynamic ones of
-// set heights.
+// A multiline text's columns go through DWG saves of 2018, 2010 and 2000 (in the record
+// from 2018 on, in the extended data before) with every setting: static columns of one
+// height, dynamic ones of automatic height flowing from the right, dynamic ones of set
+// heights.
 TEST(DwgBytes, MTextColumnsKeepEverySettingThroughDwgSaves) {
   doc::Drawing d = io::sample_new_drawing();
   const std::vector<doc::MTextColumns> kept = {
