@@ -1,6 +1,7 @@
 """Ctrl+S on a drawing that was never saved asks for its file as Save As does (with file
 dialogs off, on the command line); the drawing then has that file, and the next Ctrl+S
-writes it without asking."""
+writes it without asking. Save at the close prompt of such a drawing asks the same, and
+the drawing closes once it is saved."""
 import os
 import shutil
 import tempfile
@@ -19,6 +20,31 @@ def cmdline(d):
 def type_line(text):
     xdotool("type", "--delay", "20", text)
     xdotool("key", "Return")
+
+
+def button(d, label):
+    reply = d.call("ui.elements", {"label": label, "role": "button"})
+    assert reply["ok"], reply
+    return reply["result"][0]["rect"] if len(reply["result"]) == 1 else None
+
+
+def settled_button(d, label):
+    """The button's place once its window has settled (a prompt is centred only after its
+    first frame has measured it): the same twice in a row."""
+    last = None
+
+    def check():
+        nonlocal last
+        now = button(d, label)
+        same = now is not None and now == last
+        last = now
+        return now if same else None
+
+    return wait_until(f"the {label} button to settle", check, step=0.4)
+
+
+def open_documents(d):
+    return d.call("ping")["state"]["documents"]
 
 
 def lines_in(path, count):
@@ -67,5 +93,36 @@ def test_ctrl_s_of_a_new_drawing_asks_for_its_name(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_save_at_the_close_prompt_of_a_new_drawing_asks_for_its_name(program):
+    root = tempfile.mkdtemp(prefix="quodra-first-save-")
+    path = os.path.join(root, "closed plan.dxf")
+    d = Desktop(program)
+    try:
+        d.focused_window(800, 400)
+        wait_until("a new drawing", lambda: d.call("drawing.inspect")["ok"])
+        type_line("FILEDIA 0")
+        type_line("LINE 0,0 25,10")
+        xdotool("key", "Return")
+        wait_until("the typed line", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
+
+        xdotool("key", "ctrl+w")
+        x, y, w, h = settled_button(d, "Save")
+        assert d.call("ui.click", {"x": x + w / 2, "y": y + h / 2})["ok"]
+        # The name is asked on the command line, while the drawing stays open.
+        wait_until("the close prompt answered", lambda: button(d, "Don't Save") is None)
+        assert len(open_documents(d)) == 1
+        type_line(path)
+        line = wait_until("the drawing saved under the typed name", lambda: lines_in(path, 1))[0]
+        ends = (line.dxf.start.x, line.dxf.start.y, line.dxf.end.x, line.dxf.end.y)
+        assert ends == (0, 0, 25, 10), ends
+        wait_until("the saved drawing closed", lambda: open_documents(d) == [])
+        assert not any("was not saved" in h for h in cmdline(d)["history"]), cmdline(d)["history"][-5:]
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_ctrl_s_of_a_new_drawing_asks_for_its_name])
+    run([test_ctrl_s_of_a_new_drawing_asks_for_its_name,
+         test_save_at_the_close_prompt_of_a_new_drawing_asks_for_its_name])

@@ -128,6 +128,14 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
       break;
   }
   switch_to_document(host, *index);
+  // A drawing that has no file yet is saved under the name the user gives; the closing
+  // waits for the answer and for the save that follows it.
+  if (host.session().current_document() == &host.session().documents[*index] &&
+      !host.session().documents[*index].path && host.ask_save_as_name()) {
+    docs.close_flow->step = CloseFlow::Step::Running;
+    docs.close_flow->awaiting_save = id;
+    return;
+  }
   const std::string name = host.session().documents[*index].title;
   auto saved = host.save_drawing("qsave", nlohmann::json::object());
   if (saved && (host.save_loss_prompt_pending() || host.background_save_running())) {
@@ -147,7 +155,9 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
 }
 
 void resume_close_after_save(Documents& docs, DocumentsHost& host) {
-  if (host.background_save_running() || !docs.close_flow || !docs.close_flow->awaiting_save) return;
+  if (host.background_save_running() || host.save_loss_prompt_pending() || host.save_as_name_asked() ||
+      !docs.close_flow || !docs.close_flow->awaiting_save)
+    return;
   const std::uint64_t id = *docs.close_flow->awaiting_save;
   docs.close_flow->awaiting_save.reset();
   host.drop_held_input();

@@ -25,11 +25,35 @@ namespace quodra::ui {
 
 namespace {
 
+struct Wiring {
+  explicit Wiring(std::optional<std::string> dialog_program) : dialogs(std::move(dialog_program)) {}
+  Documents docs;
+  std::vector<std::string> own_recent;
+  std::vector<std::string>* recent = &own_recent;  ///< the stored preferences' list when given
+  FileDialogs dialogs;
+  enum class Purpose { Open, SaveAs } purpose = Purpose::Open;
+  bool recovery_open = false;
+  // The document the tab bar showed as current in the last frame.
+  std::optional<std::uint64_t> shown_current;
+};
+
+// Save As without a name asks for one: on the command line when typed with FILEDIA 0,
+// else in the file dialog; false when the dialog could not be opened.
+bool ask_file_name(AppState& app, Wiring& w, const engine::DocumentSlot& doc, bool typed) {
+  if (typed && !app.session.settings.filedia) {
+    ask_save_as_name(app);
+    return true;
+  }
+  w.purpose = Wiring::Purpose::SaveAs;
+  if (w.dialogs.start(save_drawing_as_dialog(doc.path.value_or(doc.title)))) return true;
+  report_message(app, "A file dialog is already open.");
+  return false;
+}
+
 // What the application object gives the documents.
 class AppHost final : public DocumentsHost {
  public:
-  AppHost(AppState& app, std::vector<std::string>& recent, Documents* docs = nullptr)
-      : app_(app), recent_(recent), docs_(docs) {}
+  AppHost(AppState& app, Wiring& w) : app_(app), w_(w) {}
   engine::Session& session() override { return app_.session; }
   std::expected<nlohmann::json, std::string> run_command(std::string_view id, const nlohmann::json& params) override {
     auto r = run_command_from_ui(app_, id, base::JsonValue(params));
@@ -39,13 +63,12 @@ class AppHost final : public DocumentsHost {
   void report_message(const std::string& text) override { ui::report_message(app_, text); }
   void push_command_log(const std::string& text) override { engine::session_echo(app_.session, text); }
   void set_status_message(const std::string& text) override { ui::set_status_message(app_, text); }
-  std::vector<std::string>& recent_files() override { return recent_; }
+  std::vector<std::string>& recent_files() override { return *w_.recent; }
   bool background_save_running() const override {
     return app_.services.background_save_running && app_.services.background_save_running(app_);
   }
   std::expected<nlohmann::json, std::string> save_drawing(std::string_view id, const nlohmann::json& params) override {
-    if (!docs_) return run_command(id, params);
-    UiCommandAnswer started = ui_save_drawing(*docs_, *this, id, params);
+    UiCommandAnswer started = ui_save_drawing(w_.docs, *this, id, params);
     // The frames go on while the file is written, so that its end is seen at once.
     if (started.kind == UiCommandAnswer::Kind::Done) return request_repaint(app_), nlohmann::json();
     if (started.kind == UiCommandAnswer::Kind::Error) {
@@ -56,6 +79,15 @@ class AppHost final : public DocumentsHost {
   }
   void note_save_failure(std::string_view id, const std::string& message) override {
     remember_save_failure(app_, id, message);
+  }
+  // The close prompt's Save of a drawing that has no file yet: as QSAVE typed for it.
+  bool ask_save_as_name() override {
+    const engine::DocumentSlot* doc = app_.session.current_document();
+    return doc && ask_file_name(app_, w_, *doc, true);
+  }
+  bool save_as_name_asked() override {
+    return (w_.purpose == Wiring::Purpose::SaveAs && w_.dialogs.pending()) ||
+           command_line_state(app_).save_as_prompt.has_value();
   }
   bool work_running() override { return session_busy(app_.session) || app_.waiting_control_request.has_value(); }
   bool assistant_turn_active() const override { return app_.assistant_turn.has_value(); }
@@ -75,20 +107,7 @@ class AppHost final : public DocumentsHost {
 
  private:
   AppState& app_;
-  std::vector<std::string>& recent_;
-  Documents* docs_;  // where a save started here runs; none: saves run at once
-};
-
-struct Wiring {
-  explicit Wiring(std::optional<std::string> dialog_program) : dialogs(std::move(dialog_program)) {}
-  Documents docs;
-  std::vector<std::string> own_recent;
-  std::vector<std::string>* recent = &own_recent;  ///< the stored preferences' list when given
-  FileDialogs dialogs;
-  enum class Purpose { Open, SaveAs } purpose = Purpose::Open;
-  bool recovery_open = false;
-  // The document the tab bar showed as current in the last frame.
-  std::optional<std::uint64_t> shown_current;
+  Wiring& w_;
 };
 
 // The frame's closing waits for a flow that ends by closing the window.
@@ -96,16 +115,28 @@ void sync_close_state(AppState& app, const Wiring& w) {
   app.exit_after_close_flow = w.docs.close_flow && w.docs.close_flow->exit_after;
 }
 
+// The Save As question was answered: with a name (none when it was given up) the drawing
+// is saved under it, and a closing that waited for the answer goes on.
+void answer_save_as(AppState& app, Wiring& w, const std::optional<nlohmann::json>& path) {
+  AppHost host(app, w);
+  if (path) {
+    auto saved = host.save_drawing("saveas", nlohmann::json{{"path", *path}});
+    if (!saved) remember_save_failure(app, "saveas", saved.error());
+  }
+  resume_close_after_save(w.docs, host);
+  sync_close_state(app, w);
+}
+
 void take_dialog_answer(AppState& app, Wiring& w) {
   auto answer = w.dialogs.poll();
-  if (!answer || !*answer) return;
-  AppHost host(app, *w.recent, &w.docs);
-  if (w.purpose == Wiring::Purpose::Open) {
-    open_path_in_app(w.docs, host, **answer);
+  if (!answer) return;
+  if (w.purpose == Wiring::Purpose::SaveAs) {
+    answer_save_as(app, w, *answer ? std::optional<nlohmann::json>(**answer) : std::nullopt);
     return;
   }
-  auto saved = host.save_drawing("saveas", nlohmann::json{{"path", **answer}});
-  if (!saved) remember_save_failure(app, "saveas", saved.error());
+  if (!*answer) return;
+  AppHost host(app, w);
+  open_path_in_app(w.docs, host, **answer);
 }
 
 bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
@@ -117,7 +148,7 @@ bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nloh
   // Closing as the user asks for it (typed, chosen or by its keys) asks about unsaved
   // changes first; a structured call with arguments (the close flow's own) closes at once.
   if ((id == "close" || id == "closeall") && params.is_null() && app.session.has_document()) {
-    AppHost host(app, *w.recent, &w.docs);
+    AppHost host(app, w);
     if (id == "close") close_document(w.docs, host, std::nullopt);
     else close_all_documents(w.docs, host);
     sync_close_state(app, w);
@@ -141,18 +172,10 @@ bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nloh
         report_message(app, "Save As: the file name must be a text");
         return true;
       }
-      AppHost host(app, *w.recent, &w.docs);
-      auto saved = host.save_drawing("saveas", nlohmann::json{{"path", params["path"]}});
-      if (!saved) remember_save_failure(app, "saveas", saved.error());
+      answer_save_as(app, w, params["path"]);
       return true;
     }
-    if (typed_save_as && !app.session.settings.filedia) {
-      ask_save_as_name(app);
-      return true;
-    }
-    w.purpose = Wiring::Purpose::SaveAs;
-    if (!w.dialogs.start(save_drawing_as_dialog(doc->path.value_or(doc->title))))
-      report_message(app, "A file dialog is already open.");
+    (void)ask_file_name(app, w, *doc, typed_save_as);
     return true;
   }
   return false;
@@ -188,7 +211,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
     }
   }
   ImGui::End();
-  AppHost host(app, *w.recent, &w.docs);
+  AppHost host(app, w);
   if (switch_to) switch_to_document(host, *switch_to);
   if (close_id) request_close(w.docs, host, {*close_id});
   w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
@@ -197,8 +220,11 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
 }
 
 void close_prompt(AppState& app, Wiring& w) {
-  if (!w.docs.close_flow || w.docs.close_flow->awaiting_save) return;
-  AppHost host(app, *w.recent, &w.docs);
+  if (!w.docs.close_flow) return;
+  AppHost host(app, w);
+  // A file name asked on the command line can also be given up there (Esc, an empty
+  // line, another command's prompt), which nothing else reports.
+  if (w.docs.close_flow->awaiting_save) return resume_close_after_save(w.docs, host);
   const engine::DocumentSlot* doc = close_prompt_document(w.docs, host);
   if (!doc) {
     advance_close_flow(w.docs, host);
@@ -251,7 +277,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
   }
   ImGui::End();
   if (recover) {
-    AppHost host(app, *w.recent, &w.docs);
+    AppHost host(app, w);
     (void)recover_failed_open(w.docs, host, *recover);
     request_repaint(app);
   } else if (!open) {
@@ -281,7 +307,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
   }
   ImGui::End();
   if (answer) {
-    AppHost host(app, *w.recent, &w.docs);
+    AppHost host(app, w);
     answer_lisp_load(w.docs, host, *answer);
     request_repaint(app);
   }
@@ -291,7 +317,7 @@ void prompts(AppState& app, Wiring& w) {
   close_prompt(app, w);
   open_failures_notice(app, w);
   lisp_load_question(app, w);
-  AppHost host(app, *w.recent, &w.docs);
+  AppHost host(app, w);
   draw_recovery_dialog(w.docs, host, app.autosave.get(), w.recovery_open);
   w.dialogs.draw();
   sync_close_state(app, w);
@@ -312,7 +338,7 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
   });
   ShellServices& s = app.services;
   s.open_path = [w](AppState& a, const std::string& path) {
-    AppHost host(a, *w->recent, &w->docs);
+    AppHost host(a, *w);
     open_path_in_app(w->docs, host, path);
     request_repaint(a);
   };
@@ -321,18 +347,18 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
   s.close_flow_running = [w](const AppState&) { return w->docs.close_flow.has_value(); };
   s.finish_background_work = [w](AppState& a) {
     take_dialog_answer(a, *w);
-    AppHost host(a, *w->recent, &w->docs);
+    AppHost host(a, *w);
     poll_ui_save(w->docs, host);
     after_background_save(w->docs, host);
     sync_close_state(a, *w);
   };
   s.add_loaded_drawings = [w](AppState& a) {
-    AppHost host(a, *w->recent, &w->docs);
+    AppHost host(a, *w);
     if (add_loaded_drawings(w->docs, host) > 0) request_repaint(a);
   };
   s.loaded_drawings_pending = [w](const AppState&) { return !w->docs.loaded_drawings.empty(); };
   s.on_close_requested = [w](AppState& a) {
-    AppHost host(a, *w->recent, &w->docs);
+    AppHost host(a, *w);
     const bool stay = on_close_requested(w->docs, host);
     sync_close_state(a, *w);
     return stay;

@@ -59,6 +59,11 @@ class DocumentsHost {
   virtual void note_save_failure(std::string_view /*id*/, const std::string& /*message*/) {}
   /// A save-with-loss confirmation waits for the user.
   virtual bool save_loss_prompt_pending() const { return false; }
+  /// Asks the user for the current drawing's file as Save As does (the file dialog, or
+  /// the command line's file name prompt); false when it could not be asked.
+  virtual bool ask_save_as_name() { return false; }
+  /// The question `ask_save_as_name` put still waits for the user's answer.
+  virtual bool save_as_name_asked() { return false; }
   /// The session is busy (a LISP evaluation or an interactive command) or a control
   /// request waits for it.
   virtual bool work_running();
@@ -87,6 +92,8 @@ struct CloseFlow {
   enum class Step { Running, Asking };
   Step step = Step::Running;
   std::uint64_t asking = 0;  // the document the close prompt asks about (step Asking)
+  // The document whose save the flow waits for: a background save, or the name of a
+  // drawing that has no file yet.
   std::optional<std::uint64_t> awaiting_save;
   std::deque<std::uint64_t> queue;
   bool exit_after = false;
@@ -155,6 +162,8 @@ void close_other_documents(Documents& docs, DocumentsHost& host, std::size_t ind
 void advance_close_flow(Documents& docs, DocumentsHost& host);
 void close_document_now(Documents& docs, DocumentsHost& host, std::size_t index);
 void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answer);
+/// Once the save the flow waits for has ended: its drawing closes when it was saved, else
+/// the flow ends. Nothing happens while the save or the question for its name goes on.
 void resume_close_after_save(Documents& docs, DocumentsHost& host);
 /// The window's close request; true keeps the window open for now.
 bool on_close_requested(Documents& docs, DocumentsHost& host);

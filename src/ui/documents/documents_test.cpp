@@ -337,6 +337,56 @@ TEST(CloseFlow, SaveFromThePromptClosesOnlyWhatWasSaved) {
   EXPECT_EQ(host.history.back(), "Close: no drawing to close");
 }
 
+// A host that asks for a file name as the desktop does; the test gives the answer.
+struct NamingHost : FakeHost {
+  int questions = 0;
+  bool asked = false;
+  bool ask_save_as_name() override { return ++questions, asked = true; }
+  bool save_as_name_asked() override { return asked; }
+};
+
+TEST(CloseFlow, SavingADrawingWithoutAFileWaitsForItsName) {
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named" : "given up");
+    engine::TempDir dir;
+    NamingHost host;
+    Documents docs;
+    host.add("Drawing1", std::nullopt, true);
+    host.add("clean");
+    // Quitting: the untitled drawing is asked about first, the clean one waits its turn.
+    EXPECT_TRUE(on_close_requested(docs, host));
+    switch_to_document(host, 1);
+    answer_close_prompt(docs, host, CloseAnswer::Save);
+    EXPECT_EQ(host.questions, 1);
+    EXPECT_EQ(host.s.current_document()->title, "Drawing1");
+    ASSERT_TRUE(docs.close_flow);
+    EXPECT_EQ(close_prompt_document(docs, host), nullptr);
+    // Nothing goes on while the question is open.
+    resume_close_after_save(docs, host);
+    after_background_save(docs, host);
+    ASSERT_TRUE(docs.close_flow);
+    EXPECT_EQ(host.titles().size(), 2u);
+    EXPECT_TRUE(std::ranges::find(host.commands, "qsave") == host.commands.end());
+
+    host.asked = false;
+    const std::string path = (dir.path / "first.dxf").string();
+    if (named) {
+      ASSERT_TRUE(host.run_command("saveas", json{{"path", path}}));
+    }
+    resume_close_after_save(docs, host);
+    EXPECT_FALSE(docs.close_flow);
+    EXPECT_EQ(fs::exists(path), named);
+    if (named) {
+      EXPECT_TRUE(host.titles().empty());
+      EXPECT_TRUE(host.close_now);
+    } else {
+      EXPECT_EQ(host.titles(), (std::vector<std::string>{"Drawing1", "clean"}));
+      EXPECT_FALSE(host.close_now);
+      EXPECT_EQ(host.history.back(), "Drawing1 was not saved; it stays open.");
+    }
+  }
+}
+
 TEST(CloseFlow, CloseAsTheUserAsksForItAsksAboutUnsavedChanges) {
   auto app = new_app_state(engine::new_session());
   install_document_services(*app, nullptr, std::nullopt);

@@ -80,6 +80,8 @@ class FileDialogs {
   void on_answer(std::function<void()> wake) { wake_ = std::move(wake); }
   bool open() const { return running_ || in_window_.has_value(); }
   bool in_window() const { return in_window_.has_value(); }
+  /// Open, or answered with the answer not yet taken by `poll`.
+  bool pending() const { return open() || in_window_answer_.has_value(); }
   /// The answer once it has come: the outer optional says whether it has, the inner
   /// one whether a path was chosen.
   std::optional<std::optional<std::string>> poll();
