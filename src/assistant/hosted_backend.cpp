@@ -6,15 +6,64 @@
 #include <thread>
 #include <variant>
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "assistant/curl_library.h"
+#include "assistant/system_library.h"
 #include "base/ascii.h"
 #include "base/json_parse.h"
 #include "base/utf8.h"
 
 namespace quodra::assistant {
+
+/// The functions of libcurl the assistant calls.
+struct CurlLibrary {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+namespace {
+
+constexpr const char* kCurlFile = "libcurl.so.4";
+
+std::expected<CurlLibrary, std::string> load_curl() {
+  auto library = open_system_library(kCurlFile);
+  if (!library) return std::unexpected(library.error());
+  CurlLibrary c;
+  std::string error;
+  auto take = [&](const char* name, auto& out) { take_library_function(*library, kCurlFile, name, out, error); };
+  take("curl_global_init", c.global_init);
+  take("curl_easy_init", c.easy_init);
+  take("curl_easy_setopt", c.easy_setopt);
+  take("curl_easy_perform", c.easy_perform);
+  take("curl_easy_getinfo", c.easy_getinfo);
+  take("curl_easy_cleanup", c.easy_cleanup);
+  take("curl_easy_strerror", c.easy_strerror);
+  take("curl_slist_append", c.slist_append);
+  take("curl_slist_free_all", c.slist_free_all);
+  if (!error.empty()) return std::unexpected(error);
+  c.global_init(CURL_GLOBAL_DEFAULT);
+  return c;
+}
+
+}  // namespace
+
+std::expected<const CurlLibrary*, std::string> curl_library() {
+  static const std::expected<CurlLibrary, std::string> loaded = load_curl();
+  if (!loaded) return std::unexpected(loaded.error());
+  return &*loaded;
+}
+
+
 
 HttpReply::HttpReply() : body(std::make_unique<Json>()) {}
 HttpReply::~HttpReply() = default;

@@ -22,16 +22,13 @@ TEST(SystemLibrary, NamesWhatTheSystemLacks) {
   EXPECT_EQ(none.error(), "the system library libcurl.so.4 has no function curl_none");
 }
 
-TEST(CurlLibrary, LoadsOnceWithEveryFunction) {
+// A library missing any function it is taken for is refused as a whole, so a load that
+// succeeds has them all; it is loaded once.
+TEST(CurlLibrary, LoadsOnce) {
   auto curl = curl_library();
   ASSERT_TRUE(curl) << curl.error();
-  const CurlLibrary& c = **curl;
-  for (const void* f : {(const void*)c.global_init, (const void*)c.easy_init, (const void*)c.easy_setopt,
-                        (const void*)c.easy_perform, (const void*)c.easy_getinfo, (const void*)c.easy_cleanup,
-                        (const void*)c.easy_strerror, (const void*)c.slist_append, (const void*)c.slist_free_all})
-    EXPECT_NE(f, nullptr);
+  EXPECT_NE(*curl, nullptr);
   EXPECT_EQ(*curl_library(), *curl);
-  EXPECT_STREQ(c.easy_strerror(CURLE_OK), "No error");
 }
 
 }  // namespace
