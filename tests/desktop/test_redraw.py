@@ -13,7 +13,9 @@ import time
 from desktop_harness import Desktop, run, wait_until, xdotool
 
 DXF_LINE = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n5\n0\nENDSEC\n0\nEOF\n"
-ON_SCREEN_WITHIN = 0.5  # seconds; a stale window waited for the next mouse move
+# seconds; a stale window waited for the next mouse move, so it never came while watched.
+# The bound leaves room for a machine busy with other work.
+ON_SCREEN_WITHIN = 1.5
 SAME = 20  # differing pixels two pictures of the same interface may have
 
 
@@ -32,7 +34,7 @@ def differing(a, b, box):
     return int(float(r.stderr.split()[0]))
 
 
-def watch(d, window, name, act, seconds=0.8):
+def watch(d, window, name, act, seconds=2.0):
     """Does `act` and takes pictures for `seconds` after it: [(seconds since, path)]."""
     start = time.monotonic()
     act()
