@@ -5,7 +5,9 @@
 #include "dxf/pair_pipeline.h"
 
 #include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +21,9 @@ constexpr std::uint64_t kPipelinePairs = 200'000;
 // Chunks in flight: enough for the parallel stage to keep a few threads busy, few
 // enough that the buffers stay a small part of a read's memory.
 constexpr std::size_t kChunksInFlight = 8;
+// The threads that run them: in the default arena every worker of the machine wakes and
+// spins for work that is not there, taking time from the threads that parse the text.
+constexpr int kPipelineThreads = 6;
 
 void run(const std::function<void(PairChunk&)>& stage, PairChunk& chunk) {
   if (stage) stage(chunk);
@@ -72,30 +77,33 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
 
   ChunkPool pool(max_pairs + 64);
   std::optional<DxfReadError> failure;
-  tbb::parallel_pipeline(
-      kChunksInFlight,
-      tbb::make_filter<void, PairChunk*>(tbb::filter_mode::serial_in_order,
-                                         [&](tbb::flow_control& fc) -> PairChunk* {
-                                           PairChunk* chunk = pool.take();
-                                           auto more = stream.next(chunk->pairs, max_pairs);
-                                           if (!more || !*more) {
-                                             if (!more) failure = more.error();
-                                             pool.give_back(chunk);
-                                             fc.stop();
-                                             return nullptr;
-                                           }
-                                           run(stages.first, *chunk);
-                                           return chunk;
-                                         }) &
-          tbb::make_filter<PairChunk*, PairChunk*>(tbb::filter_mode::parallel,
-                                                   [&](PairChunk* chunk) {
-                                                     run(stages.middle, *chunk);
-                                                     return chunk;
-                                                   }) &
-          tbb::make_filter<PairChunk*, void>(tbb::filter_mode::serial_in_order, [&](PairChunk* chunk) {
-            run(stages.last, *chunk);
-            pool.give_back(chunk);
-          }));
+  static tbb::task_arena arena(std::min(kPipelineThreads, tbb::this_task_arena::max_concurrency()));
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        kChunksInFlight,
+        tbb::make_filter<void, PairChunk*>(tbb::filter_mode::serial_in_order,
+                                           [&](tbb::flow_control& fc) -> PairChunk* {
+                                             PairChunk* chunk = pool.take();
+                                             auto more = stream.next(chunk->pairs, max_pairs);
+                                             if (!more || !*more) {
+                                               if (!more) failure = more.error();
+                                               pool.give_back(chunk);
+                                               fc.stop();
+                                               return nullptr;
+                                             }
+                                             run(stages.first, *chunk);
+                                             return chunk;
+                                           }) &
+            tbb::make_filter<PairChunk*, PairChunk*>(tbb::filter_mode::parallel,
+                                                     [&](PairChunk* chunk) {
+                                                       run(stages.middle, *chunk);
+                                                       return chunk;
+                                                     }) &
+            tbb::make_filter<PairChunk*, void>(tbb::filter_mode::serial_in_order, [&](PairChunk* chunk) {
+              run(stages.last, *chunk);
+              pool.give_back(chunk);
+            }));
+  });
   if (failure) return std::unexpected(*failure);
   return {};
 }
