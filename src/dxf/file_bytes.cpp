@@ -62,7 +62,7 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   detail::advise_huge_pages(p, size + 1);
 
   // Slices ending on huge-page boundaries of the buffer; each past the first gets a thread.
-  constexpr std::size_t kSlice = std::size_t(8) << 20;
+  constexpr std::size_t kSlice = std::size_t(4) << 20;
   constexpr std::size_t kMaxSlices = 4;
   constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
   const std::size_t slices = std::clamp<std::size_t>(size / kSlice, 1, kMaxSlices);
