@@ -1,10 +1,16 @@
 // The census with SSE2, 64 bytes a step. LF bytes are counted in byte lanes (each
 // compare gives -1 per LF, subtracted from the lanes) and the lanes summed before they
 // can overflow: the baseline instruction set has no popcount, whose library stand-in
-// would cost a call every 64 bytes.
+// would cost a call every 64 bytes. A large buffer is counted in parts on a few threads:
+// the pass comes before any parsing, so it is all waiting.
 #include "dxf/byte_census.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,7 +18,9 @@
 
 namespace quodra::dxf::detail {
 
-ByteCensus take_byte_census(std::string_view bytes) {
+namespace {
+
+ByteCensus census_of_part(std::string_view bytes) {
   ByteCensus c;
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
@@ -47,6 +55,40 @@ ByteCensus take_byte_census(std::string_view bytes) {
     c.newlines += p[i] == '\n';
   }
   c.ascii = high == 0;
+  return c;
+}
+
+}  // namespace
+
+ByteCensus take_byte_census(std::string_view bytes) {
+  constexpr std::size_t kPartBytes = std::size_t(4) << 20;
+  constexpr std::size_t kParts = 4;
+  if (bytes.size() < 2 * kPartBytes) return census_of_part(bytes);
+  const std::size_t parts = std::min(kParts, bytes.size() / kPartBytes);
+  const std::size_t step = bytes.size() / parts;
+  std::array<ByteCensus, kParts> got{};
+  auto part = [&](std::size_t i) {
+    return bytes.substr(i * step, i + 1 == parts ? std::string_view::npos : step);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    std::size_t inline_from = 1;  // parts from here on have no thread
+    try {
+      for (std::size_t i = 1; i < parts; ++i) {
+        helpers.emplace_back([&, i] { got[i] = census_of_part(part(i)); });
+        inline_from = i + 1;
+      }
+    } catch (const std::exception&) {
+      // No thread to be had: this one counts what is left.
+    }
+    got[0] = census_of_part(part(0));
+    for (std::size_t i = inline_from; i < parts; ++i) got[i] = census_of_part(part(i));
+  }
+  ByteCensus c;
+  for (std::size_t i = 0; i < parts; ++i) {
+    c.ascii = c.ascii && got[i].ascii;
+    c.newlines += got[i].newlines;
+  }
   return c;
 }
 

@@ -1,5 +1,5 @@
 // The byte census against a plain count, on lengths around its 64-byte steps and runs
-// of LF bytes long enough to overflow a byte counter.
+// of LF bytes long enough to overflow a byte counter, and buffers counted in parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,9 @@ TEST(ByteCensus, CountsLineFeedsAndFindsHighBytes) {
       {"mixed", mixed},
       {"high byte in a step", std::string(100, '\n') + "\xC3\xA9" + std::string(100, 'x')},
       {"high byte in the tail", std::string(128, 'x') + "\x80"},
+      // Large enough to be counted in parts: an LF or a high byte near a part's edge.
+      {"large", std::string(9 << 20, 'x') + mixed},
+      {"large, high byte at the end", mixed + std::string(9 << 20, '\n') + "\xE2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
