@@ -39,7 +39,12 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
   // Layers are ensured once per distinct name rather than once per entity.
   std::string last_layer;
   bool have_last = false;
-  for (auto& pe : entities) {
+  // The records were made on several threads and lie scattered: each is asked for a few
+  // entities ahead, so that its cache miss is not waited for.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    PlacedEntity& pe = entities[i];
+    if (i + kAhead < entities.size()) __builtin_prefetch(entities[i + kAhead].entity.get());
     if (!have_last || pe.entity->common.layer != last_layer) {
       doc::ensure_layer(d, pe.entity->common.layer);
       last_layer = pe.entity->common.layer;
