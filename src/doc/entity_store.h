@@ -65,6 +65,11 @@ class HandleShard {
   bool erase(Handle h);
   /// Room for `n` entries in all, so that filling it to that many never grows it.
   void reserve(std::size_t n);
+  /// Asks the processor for the slot where h is looked for first, ahead of a look-up or
+  /// an insert: in a large index that slot is a cache miss.
+  void prefetch(Handle h) const {
+    if (cap_ != 0) __builtin_prefetch(&slots_[home(h)]);
+  }
   std::size_t size() const { return size_; }
   /// Heap bytes held by the table's arrays.
   std::size_t heap_bytes() const { return cap_ * (sizeof(Slot) + sizeof(std::uint16_t)); }
@@ -114,6 +119,8 @@ class EntityStore {
 
   /// True when the handle has an index entry.
   bool indexes(Handle h) const;
+  /// Asks the processor for the index entry of h, a few entities ahead of a bulk fill.
+  void prefetch_index(Handle h) const { shards_[shard_of_handle(h)]->prefetch(h); }
   /// The stored record, or null. Valid until the store next changes; keep a copy of
   /// the shared pointer to hold on to the entity.
   const SharedEntity* find(Handle h) const;

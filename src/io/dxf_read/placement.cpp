@@ -39,12 +39,15 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
   // Layers are ensured once per distinct name rather than once per entity.
   std::string last_layer;
   bool have_last = false;
-  // The records were made on several threads and lie scattered: each is asked for a few
-  // entities ahead, so that its cache miss is not waited for.
-  constexpr std::size_t kAhead = 8;
+  // The records were made on several threads and lie scattered, and the index slot each
+  // handle takes is a cache miss of its own: each record is asked for some entities
+  // ahead, and its index slot (which needs the record's handle) half as far ahead, so
+  // that neither miss is waited for.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < entities.size(); ++i) {
     PlacedEntity& pe = entities[i];
     if (i + kAhead < entities.size()) __builtin_prefetch(entities[i + kAhead].entity.get());
+    if (i + kAhead / 2 < entities.size()) d.model.prefetch_index(entities[i + kAhead / 2].entity->handle);
     if (!have_last || pe.entity->common.layer != last_layer) {
       doc::ensure_layer(d, pe.entity->common.layer);
       last_layer = pe.entity->common.layer;
