@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kCollapsedGroupsLimit = 64;
 constexpr std::size_t kGroupNameLimit = 256;
+constexpr std::size_t kHiddenToolsLimit = 256;
 constexpr std::uint64_t kHistoryLinesLimit = 12;
 constexpr auto kWriteInterval = std::chrono::milliseconds(500);
 
@@ -94,11 +95,15 @@ std::expected<json, std::string> workspace_state_to_json(const UiState& s) {
   bool groups_fit = s.collapsed_groups.size() <= kCollapsedGroupsLimit;
   for (const std::string& g : s.collapsed_groups) groups_fit = groups_fit && g.size() <= kGroupNameLimit;
   if (!groups_fit) return std::unexpected(std::string("collapsedGroups exceeds the workspace size limit"));
+  bool tools_fit = s.hidden_tools.size() <= kHiddenToolsLimit;
+  for (const std::string& t : s.hidden_tools) tools_fit = tools_fit && t.size() <= kGroupNameLimit;
+  if (!tools_fit) return std::unexpected(std::string("hiddenTools exceeds the workspace size limit"));
   if (s.history_lines > kHistoryLinesLimit) return std::unexpected(std::string("historyLines must be between 0 and 12"));
 
   return json{{"collapsedGroups", s.collapsed_groups},
               {"docking", workspace_to_json(s.docking)},
               {"dockingVersion", 2},
+              {"hiddenTools", s.hidden_tools},
               {"historyLines", s.history_lines},
               {"inWindowMenu", s.in_window_menu},
               {"otherWorkspace", arrangement_to_json(s.other_workspace)},

@@ -73,6 +73,22 @@ TEST(WorkspaceFileTest, FirstStartSavesPrivatelyAndRestoresWhatWasSaved) {
   EXPECT_FALSE(again.file.last_write);
 }
 
+TEST(WorkspaceFileTest, ToolsHiddenFromTheToolSetsAreKept) {
+  engine::TempDir tmp;
+  RestoredWorkspace r = restore_workspace(tmp.path);
+  UiState s = default_ui_state();
+  s.hidden_tools = {"arc", "gcfix"};
+  ASSERT_FALSE(save_workspace(r.file, s, t0).error);
+  RestoredWorkspace again = restore_workspace(tmp.path);
+  ASSERT_TRUE(again.state) << again.message.value_or("");
+  EXPECT_EQ(again.state->hidden_tools, s.hidden_tools);
+
+  // A list too long for the file is refused, not written in part.
+  s.hidden_tools.assign(300, "arc");
+  EXPECT_TRUE(save_workspace(again.file, s, t0 + 1s).error);
+  EXPECT_EQ(restore_workspace(tmp.path).state->hidden_tools, (std::vector<std::string>{"arc", "gcfix"}));
+}
+
 TEST(WorkspaceFileTest, DamagedFilesAreLeftUnchangedForTheRun) {
   engine::TempDir tmp;
   std::string deep(200, '[');
