@@ -20,6 +20,7 @@
 #include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/toolsets/tool_sets_panel.h"
 
 namespace quodra::app {
 
@@ -115,8 +116,11 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     return {};
   };
   // The panels around the drawings; what they leave goes to the canvas.
-  app.services.central_area = [settings, glue = std::make_shared<ui::DockGlue>()](
-                                  ui::AppState& a, float x, float y, float w, float h)
+  auto glue = std::make_shared<ui::DockGlue>();
+  glue->contents.tool_sets = [&app, settings](const dock::ScreenRect& body) {
+    ui::tool_sets_host(app, settings->ui, body);
+  };
+  app.services.central_area = [settings, glue = std::move(glue)](ui::AppState& a, float x, float y, float w, float h)
       -> std::optional<std::array<float, 4>> {
     flags_into_settings(a.flags, *settings);
     const ui::DockAreaFrame shown = ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false);

@@ -76,7 +76,8 @@ PanelBody properties_body(PropertiesContent parts) {
 }
 
 PanelBody panel_body(const PanelContents& contents, dock::Panel p) {
-  const PanelBody* own = p == dock::Panel::layers               ? &contents.layers
+  const PanelBody* own = p == dock::Panel::toolSets             ? &contents.tool_sets
+                         : p == dock::Panel::layers             ? &contents.layers
                          : p == dock::Panel::externalReferences ? &contents.external_references
                          : p == dock::Panel::properties         ? &contents.properties
                                                                 : nullptr;

@@ -29,6 +29,7 @@ PanelBody properties_body(PropertiesContent parts);
 /// The bodies of the panels that draw content of their own; an empty one shows the
 /// panel's title.
 struct PanelContents {
+  PanelBody tool_sets;
   PanelBody layers;
   PanelBody external_references;
   PanelBody properties;

@@ -22,6 +22,7 @@
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
 #include "ui/textedit/sheet_text.h"
+#include "ui/toolsets/tool_sets_panel.h"
 
 namespace quodra::ui {
 
@@ -165,6 +166,7 @@ void app_ui_frame(AppState& app) {
     area.pos.y += h;
     area.size.y -= h;
   }
+  show_toolsets_strip(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   // The drawings keep what the panels leave; the command line floats over them.
   if (app.services.central_area)
     if (auto left = app.services.central_area(app, area.pos.x, area.pos.y, area.size.x, area.size.y))
