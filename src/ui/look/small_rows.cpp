@@ -1,0 +1,88 @@
+#include "ui/look/small_rows.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "ui/look/paint_helpers.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The text field grows its std::string as the user types.
+int grow_edited_text(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackResize) return 0;
+  auto* text = static_cast<std::string*>(data->UserData);
+  text->resize(static_cast<std::size_t>(data->BufTextLen));
+  data->Buf = text->data();
+  return 0;
+}
+
+bool edit_text_field(const char* id, std::string& text) {
+  return ImGui::InputText(id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_edited_text,
+                          &text);
+}
+
+}  // namespace
+
+void dimcon_expression_field(DimconEdit& edit) {
+  const std::string label = edit.name + " =";
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(label.c_str());
+  ImGui::SameLine();
+  constexpr const char* field_id = "##dimcon_edit_te";
+  const ImGuiID id = ImGui::GetID(field_id);
+  const ImGuiContext& g = *GImGui;
+  // Asked again each frame until the field has it, but not in the frame it was lost in:
+  // a click elsewhere ends the edit rather than being undone.
+  if (g.ActiveId != id && g.ActiveIdPreviousFrame != id) ImGui::SetKeyboardFocusHere();
+  ImGui::SetNextItemWidth(140);
+  edit_text_field(field_id, edit.expr);
+  if (ImGui::IsItemDeactivated())
+    edit.outcome = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)
+                       ? kDimconApply
+                       : kDimconCancel;
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) edit.outcome = kDimconCancel;
+}
+
+nlohmann::json dimcon_apply_params(const DimconEdit& edit) {
+  return {{"name", edit.name}, {"expr", std::string(base::trim_unicode(edit.expr))}};
+}
+
+void saving_notice_row(std::string_view text, Rgba colour, float spinner_size) {
+  const float side = std::isfinite(spinner_size) ? std::clamp(spinner_size, 0.0f, 256.0f) : 0.0f;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy({side, side});
+  if (side > 4) {
+    // An arc turning with the clock.
+    const float r = side / 2, start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->PathArcTo({at.x + r, at.y + r}, r - 1.5f, start, start + 4.5f, 20);
+    list->PathStroke(packed(colour), 0, 2.0f);
+  }
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+}
+
+void value_suggestion_scroll(const std::function<void()>& list) {
+  // As high as the list was in the frame before, up to 240 points; then it scrolls.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("value_suggestions_height");
+  const float height = std::clamp(storage->GetFloat(key, 240), 1.0f, 240.0f);
+  if (ImGui::BeginChild("value_suggestions", {0, height}, false)) {
+    if (list) list();
+    storage->SetFloat(key, ImGui::GetCursorPosY() + ImGui::GetStyle().WindowPadding.y);
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace quodra::ui
