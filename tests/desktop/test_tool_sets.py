@@ -8,15 +8,7 @@ import time
 from desktop_harness import Desktop, run, wait_until, xdotool
 from test_canvas_cursor import window_origin
 from test_canvas_lasso import screen_of
-
-
-def elements(d, role, label=None):
-    params = {"role": role}
-    if label is not None:
-        params["label"] = label
-    reply = d.call("ui.elements", params)
-    assert reply["ok"], reply
-    return reply["result"]
+from test_start_page import elements
 
 
 def settled(d, role, label):

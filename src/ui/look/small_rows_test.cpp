@@ -27,10 +27,9 @@ struct RowFrames {
   }
   // One frame; `input` runs before it begins (keys, characters, the pointer).
   void draw(const std::function<void()>& body, const std::function<void(ImGuiIO&)>& input = {}) {
-    ImGui::Render();
     ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
     io.KeysDown[kRowsEnterKey] = io.KeysDown[kRowsEscapeKey] = false;
+    ImGui::Render();
     io.MouseDown[0] = false;
     if (input) input(io);
     ImGui::NewFrame();

@@ -23,6 +23,17 @@ struct HeadlessFrame {
   }
   HeadlessFrame(const HeadlessFrame&) = delete;
   HeadlessFrame& operator=(const HeadlessFrame&) = delete;
+
+  /// Ends the frame and begins the next, a sixtieth of a second later, with the pointer
+  /// at `mouse` and its first button held while `down`.
+  void next(ImVec2 mouse = {-1, -1}, bool down = false) {
+    ImGui::Render();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+  }
 };
 
 }  // namespace quodra::ui::testing

@@ -109,12 +109,7 @@ struct PanelFrames {
 
   // The body in a window of the whole display, unless it makes windows of its own.
   void draw(const std::function<void()>& body, ImVec2 mouse = {-1, -1}, bool down = false, bool own_window = false) {
-    ImGui::Render();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
+    frame.next(mouse, down);
     app->control.observed.clear();
     if (own_window) return body();
     ImGui::SetNextWindowPos({0, 0});
