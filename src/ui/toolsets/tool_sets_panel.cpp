@@ -40,9 +40,9 @@ ImVec2 toolsets_text_size(float size, std::string_view text) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
 }
 
-void icon_in_square(ImDrawList* list, float cx, float cy, float side, std::uint16_t icon, bool disabled = false) {
+void icon_in_square(ImDrawList* list, float cx, float cy, float side, std::uint16_t icon) {
   const float h = side / 2;
-  paint_command_icon(list, cx - h, cy - h, cx + h, cy + h, icon, disabled);
+  paint_command_icon(list, cx - h, cy - h, cx + h, cy + h, icon, false);
 }
 
 void hover_text(std::string_view text) {
