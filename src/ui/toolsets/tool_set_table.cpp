@@ -16,7 +16,8 @@ constexpr Tool kDrawSmallTools[] = {
     {"ray", 32, "Ray"},          {"ellipse", 28, "Ellipse"}, {"polygon", 27, "Polygon"},
     {"point.multiple", 30, "Multiple Point"}, {"donut", 33, "Donut"}, {"revcloud", 34, "Revision Cloud"},
     {"region", 38, "Region"},    {"wipeout", 39, "Wipeout"}};
-constexpr Tool kHatchLargeTools[] = {{"hatch", 35, "Hatch"}, {"gradient", 36, "Gradient"}, {"boundary", 37, "Boundary"}};
+constexpr Tool kHatchLargeTools[] = {{"hatch", 35, "Hatch"}, {"gradient", 36, "Gradient"},
+                                     {"boundary", 37, "Boundary"}};
 constexpr Tool kBlockLargeTools[] = {{"block", 76, "Create Block"}, {"insert", 77, "Insert Block"},
                                      {"bedit", 78, "Block Editor"}, {"attdef", 79, "Define Attributes"}};
 constexpr Tool kModifyLargeTools[] = {{"move", 43, "Move"}};

@@ -90,9 +90,8 @@ void category_gear(AppState& app, const ToolSet& set, float cx, float cy, std::s
   icon_in_square(ImGui::GetWindowDrawList(), cx, cy, 13, kIconGear);
   icon_tab_button(app, clicked, std::string(set.name) + " options", std::nullopt, false);
   hover_text("Show and hide the tools of this category");
-  const ImRect gear = GImGui->LastItemData.Rect;
   if (clicked) ImGui::OpenPopup("ts_gear_popup");
-  ImGui::SetNextWindowPos({gear.Min.x, gear.Max.y + 2}, ImGuiCond_Appearing);
+  ImGui::SetNextWindowPos({cx - 6.5f, cy + 8.5f}, ImGuiCond_Appearing);
   if (ImGui::BeginPopup("ts_gear_popup")) {
     std::vector<const Tool*> tools;
     for (const Tool& t : set.large) tools.push_back(&t);
@@ -238,7 +237,9 @@ void tool_sets_host(AppState& app, UiState& ui, const dock::ScreenRect& region) 
     }
   }
   ImGui::EndChild();
-  if (std::optional<std::string> command = apply_tool_set_reports(std::move(reports), ui.collapsed_groups, ui.hidden_tools)) {
+  const std::optional<std::string> command =
+      apply_tool_set_reports(std::move(reports), ui.collapsed_groups, ui.hidden_tools);
+  if (command) {
     command_line_state(app).line.clear();
     start_command_from_ui(app, *command);
   }

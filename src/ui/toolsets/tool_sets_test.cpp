@@ -177,7 +177,11 @@ TEST(ToolSetsPanel, HeadersCloseCategoriesAndTheGearHidesTools) {
 
   // The gear's popup lists the category's tools ticked; unticking one hides it.
   f.click("Modify options");
-  ASSERT_TRUE(f.listed("Show in Tool Sets", "menu"));
+  const ObservedElement* popup = f.listed("Show in Tool Sets", "menu");
+  ASSERT_TRUE(popup);
+  const ObservedElement* gear = f.listed("Modify options");
+  EXPECT_NEAR(popup->left, gear->left, 1) << "the popup opens under its gear";
+  EXPECT_NEAR(popup->top, gear->top + gear->height + 2, 1);
   const ObservedElement* trim = f.listed("Trim", "checkbox");
   ASSERT_TRUE(trim);
   EXPECT_EQ(trim->selected, std::optional<bool>(true));
