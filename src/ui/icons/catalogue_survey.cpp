@@ -1,129 +1,144 @@
 // Icons 295 to 308: the survey pictures. Outlines in the stroke colour, the subject in
-// the accent colour, picked points in the second accent, translucent tints for faces.
+// the accent colour, surveyed points as dots in the second accent, translucent tints for
+// faces and bands.
 #include "ui/icons/survey_icons.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include "ui/icons/icon_motifs.h"
 
 namespace quodra::ui {
 namespace {
 
-constexpr IconPoint kSurveyScatter[5] = {{19, 5}, {21.5f, 9}, {18, 13}, {21, 17}, {17, 20}};
+// The points a survey file carries, on the right of the import and export pictures.
+constexpr IconPoint kSurveyFilePoints[4] = {{14.5f, 5}, {21, 6.5f}, {21.5f, 16.5f}, {15.5f, 20}};
 
-void survey_page_lines(const IconCanvas& c, float x, float w) {
-  for (const float y : {8.0f, 11.0f, 14.0f}) icon_line(c, x + 2, y, x + w - 2, y);
+// The page with its folded corner and two text lines, on the left of the file pictures.
+void survey_file_page(const IconCanvas& c) {
+  icon_polyline(c, {{2, 6}, {7.5f, 6}, {10, 8.5f}, {10, 19}, {2, 19}}, true, c.stroke);
+  icon_polyline(c, {{7.5f, 6}, {7.5f, 8.5f}, {10, 8.5f}}, false, c.stroke);
+  icon_line(c, 4, 12, 8, 12);
+  icon_line(c, 4, 15, 8, 15);
 }
 
-// A marked point with a dark centre: the point-code symbols.
-void survey_centre(const IconCanvas& c, float x, float y) { icon_disc(c, x, y, 0.9f, c.stroke); }
+// The file page, an arrow shaft along y 12.5 from x0 to x1, its head with the tip at
+// `tip` on a base 2.8 units high at `base`, and the file's points.
+void survey_file_icon(const IconCanvas& c, float x0, float x1, float tip, float base) {
+  survey_file_page(c);
+  icon_accent_line(c, x0, 12.5f, x1, 12.5f);
+  icon_fill_triangle(c, {tip, 12.5f}, {base, 11.1f}, {base, 13.9f}, c.accent);
+  for (const IconPoint p : kSurveyFilePoints) icon_disc(c, p.x, p.y, 1.8f, c.accent);
+}
+
+// The ground profile of the long section: a cubic whose control points are evenly spaced
+// across x, so its x grows evenly with t and a tick at any x meets it at t = (x − 2) / 20.
+constexpr IconPoint kLongProfile[4] = {{2, 14}, {2 + 20.0f / 3, 5}, {2 + 40.0f / 3, 17}, {22, 8}};
+
+float long_profile_y(float x) {
+  const float t = (x - 2) / 20, s = 1 - t;
+  return s * s * s * kLongProfile[0].y + 3 * s * s * t * kLongProfile[1].y + 3 * s * t * t * kLongProfile[2].y +
+         t * t * t * kLongProfile[3].y;
+}
 
 }  // namespace
 
-void paint_survey_icon(const IconCanvas& c, std::uint16_t id) {
+bool paint_survey_icon(const IconCanvas& c, std::uint16_t id) {
   switch (id) {
-    case 295:
-      icon_sheet(c, 2, 3, 10, 15, c.stroke);
-      survey_page_lines(c, 2, 10);
-      icon_accent_line(c, 11, 11, 13.5f, 11);
-      icon_arrowhead(c, 16.5f, 11, 1, 0, c.accent);
-      for (const IconPoint p : kSurveyScatter) icon_disc(c, p.x, p.y, 1.1f, c.accent);
-      return;
-    case 296:
-      for (const IconPoint p : kSurveyScatter) icon_disc(c, 24 - p.x, p.y, 1.1f, c.accent);
-      icon_accent_line(c, 7.5f, 11, 10, 11);
-      icon_arrowhead(c, 13, 11, 1, 0, c.accent);
-      icon_sheet(c, 13, 3, 9, 15, c.stroke);
-      survey_page_lines(c, 13, 9);
-      return;
+    case 295:  // points read in: the arrow leaves the page
+      survey_file_icon(c, 11.5f, 14.5f, 17, 14);
+      return true;
+    case 296:  // points written out: the arrow comes back to the page
+      survey_file_icon(c, 14, 17, 11.5f, 14.5f);
+      return true;
     case 297:
-      icon_frame(c, 3, 3, 9, 9, c.accent);
-      survey_centre(c, 6, 6);
-      icon_circle(c, 17, 6, 3.2f, c.accent);
-      survey_centre(c, 17, 6);
-      icon_polyline(c, {{12, 13}, {16, 21}, {8, 21}}, true, c.accent);
-      survey_centre(c, 12, 18.3f);
-      return;
+      icon_circle(c, 6, 17, 3.6f, c.stroke);
+      icon_frame(c, 8.7f, 3.2f, 15.3f, 9.8f, c.stroke);
+      icon_polyline(c, {{18.5f, 12.3f}, {22.4f, 19.1f}, {14.6f, 19.1f}}, true, c.stroke);
+      for (const IconPoint p : {IconPoint{6, 17}, IconPoint{12, 6.5f}, IconPoint{18.5f, 16.9f}})
+        icon_disc(c, p.x, p.y, 1.5f, c.accent2);
+      return true;
     case 298:
-      icon_line(c, 3, 6, 7, 6);
-      icon_line(c, 5, 4, 5, 8);
-      icon_line(c, 10, 3, 10, 9);
-      icon_polyline(c, {{12, 4}, {14, 3}, {16, 4}, {12, 9}, {16, 9}}, false, c.stroke);
-      icon_accent_line(c, 14, 11, 14, 16.5f);
-      icon_arrowhead(c, 14, 19, 0, 1, c.accent);
-      icon_disc(c, 14, 21, 1.3f, c.accent);
-      return;
+      icon_segment(c, 2.3f, 4.8f, 6.7f, 9.2f, c.accent2, c.stroke_width);
+      icon_segment(c, 6.7f, 4.8f, 2.3f, 9.2f, c.accent2, c.stroke_width);
+      // The level 12.5 written in strokes.
+      icon_polyline(c, {{9.5f, 5.5f}, {10.5f, 4.5f}, {10.5f, 10}}, false, c.stroke);
+      icon_polyline(c, {{12.5f, 5.5f}, {13.5f, 4.5f}, {15, 4.5f}, {15.5f, 5.5f}, {12.5f, 10}, {15.5f, 10}}, false,
+                    c.stroke);
+      icon_disc(c, 17, 9.6f, 0.7f, c.stroke);
+      icon_polyline(c, {{21.5f, 4.5f}, {18.5f, 4.5f}, {18.5f, 7}, {20.5f, 7}, {21.5f, 8}, {21.5f, 9}, {20.5f, 10},
+                        {18.5f, 10}},
+                    false, c.stroke);
+      icon_line(c, 4.5f, 12, 4.5f, 21);
+      icon_fill_triangle(c, {4.5f, 12}, {10.5f, 14}, {4.5f, 16}, c.accent);
+      return true;
     case 299: {
-      constexpr IconPoint v[6] = {{3, 18}, {8, 5}, {12, 14}, {19, 4}, {21, 17}, {11, 21}};
-      constexpr int edges[10][2] = {{0, 1}, {1, 2}, {2, 0}, {1, 3}, {3, 2}, {3, 4}, {4, 2}, {2, 5}, {5, 4}, {0, 5}};
-      for (const auto& e : edges) icon_accent_line(c, v[e[0]].x, v[e[0]].y, v[e[1]].x, v[e[1]].y);
-      for (const IconPoint p : v) icon_disc(c, p.x, p.y, 1.2f, c.stroke);
-      return;
+      constexpr IconPoint corners[5] = {{2.5f, 16}, {7.5f, 3.5f}, {19.5f, 4}, {21.5f, 15}, {12.5f, 21.5f}};
+      for (const IconPoint p : corners) icon_accent_line(c, 11, 11.5f, p.x, p.y);
+      icon_polyline(c, corners, true, c.stroke);
+      for (const IconPoint p : corners) icon_disc(c, p.x, p.y, 1.6f, c.accent2);
+      icon_disc(c, 11, 11.5f, 1.6f, c.accent2);
+      return true;
     }
     case 300:
-      icon_polyline(c, {{2, 20}, {10, 8}, {14, 18}}, true, c.stroke);
-      icon_polyline(c, {{10, 8}, {22, 14}, {14, 18}}, true, c.stroke);
-      icon_polyline(c, {{12, 14}, {12, 3}, {18, 5}, {12, 7}}, false, c.accent);
-      icon_dot(c, 12, 14);
-      return;
+      icon_polyline(c, {{2, 20}, {7, 9}, {16, 14}, {21.5f, 21.5f}, {11, 22.5f}}, true, c.stroke);
+      icon_line(c, 7, 9, 11, 22.5f);
+      icon_line(c, 16, 14, 11, 22.5f);
+      icon_accent_line(c, 8.5f, 14.5f, 12.5f, 6);
+      icon_polyline(c, {{12.5f, 6}, {14.5f, 3.5f}, {22, 3.5f}, {22, 8.5f}, {14.5f, 8.5f}}, true, c.accent);
+      icon_line(c, 16.5f, 6, 21, 6);
+      icon_disc(c, 8.5f, 14.5f, 2, c.accent2);
+      return true;
     case 301:
-      icon_line(c, 3, 18, 21, 6);
-      icon_disc(c, 3, 18, 2, c.stroke);
-      icon_disc(c, 21, 6, 2, c.stroke);
-      for (const IconPoint p : {IconPoint{7.5f, 15}, IconPoint{12, 12}, IconPoint{16.5f, 9}})
-        icon_disc(c, p.x, p.y, 1.3f, c.accent);
-      return;
+      icon_line(c, 3, 19, 21, 5);
+      icon_disc(c, 3, 19, 2.2f, c.stroke);
+      icon_disc(c, 21, 5, 2.2f, c.stroke);
+      for (const IconPoint p : {IconPoint{7.5f, 15.5f}, IconPoint{12, 12}, IconPoint{16.5f, 8.5f}})
+        icon_disc(c, p.x, p.y, 1.7f, c.accent2);
+      return true;
     case 302:
-      icon_line(c, 2, 21, 22, 21);
-      for (const float x : {3.0f, 8.0f, 12.0f, 16.0f, 21.0f}) icon_line(c, x, 21, x, 16);
-      icon_polyline(c, {{3, 12}, {8, 8}, {12, 14}, {16, 10}, {21, 6}}, false, c.accent);
-      return;
-    case 303: {
-      const std::vector<IconPoint> curve = cubic_bezier_points({2, 18}, {8, 4}, {16, 20}, {22, 6}, 0, 16);
-      icon_polyline(c, curve, false, c.stroke);
-      for (const std::size_t k : {4u, 8u, 12u}) {
-        const float dx = curve[k + 1].x - curve[k - 1].x, dy = curve[k + 1].y - curve[k - 1].y;
-        const float len = std::max(std::hypot(dx, dy), 0.001f);
-        const float nx = -dy / len * 4, ny = dx / len * 4;
-        icon_accent_line(c, curve[k].x - nx, curve[k].y - ny, curve[k].x + nx, curve[k].y + ny);
-      }
-      return;
-    }
+      icon_line(c, 2, 20, 22, 20);
+      for (const float x : {9.0f, 14.0f, 19.0f}) icon_line(c, x, 20, x, long_profile_y(x));
+      icon_polyline(c, cubic_bezier_points(kLongProfile[0], kLongProfile[1], kLongProfile[2], kLongProfile[3], 0, 16),
+                    false, c.accent);
+      return true;
+    case 303:
+      icon_line(c, 2, 20, 22, 20);
+      icon_line(c, 12, 4, 12, 20);
+      icon_polyline(c, cubic_bezier_points({2, 8}, {8, 19}, {16, 19}, {22, 8}, 0, 16), false, c.accent);
+      return true;
     case 304: {
-      IconPoint hex[6];
-      for (int k = 0; k < 6; ++k) hex[k] = icon_polar(12, 12, 9, 60.0f * static_cast<float>(k));
-      const Rgba tints[6] = {icon_tint(c.accent, 0.25f), icon_tint(c.accent, 0.45f), icon_tint(c.accent, 0.5f),
-                             icon_tint(c.stroke, 0.3f),  icon_tint(c.accent2, 0.12f), icon_tint(c.accent2, 0.65f)};
-      for (int k = 0; k < 6; ++k) icon_fill_triangle(c, {12, 12}, hex[k], hex[(k + 1) % 6], tints[k]);
-      for (const IconPoint p : hex) icon_accent_line(c, 12, 12, p.x, p.y);
-      icon_polyline(c, hex, true, c.stroke);
-      return;
+      constexpr IconPoint outline[6] = {{3, 8}, {10, 3}, {20, 5}, {21.5f, 16}, {13, 21}, {3.5f, 17.5f}};
+      icon_fill_polygon(c, {outline[0], outline[1], outline[2], outline[3], outline[4], outline[5]},
+                        icon_tint(c.accent, 0.35f));
+      for (const IconPoint p : outline) icon_accent_line(c, 11.5f, 11, p.x, p.y);
+      icon_polyline(c, outline, true, c.stroke);
+      return true;
     }
     case 305:
-      icon_fill_triangle(c, {3, 12}, {21, 12}, {21, 18.5f}, icon_tint(c.accent2, 0.4f));
-      icon_polyline(c, {{3, 12}, {21, 18.5f}}, false, c.accent);
-      icon_frame(c, 3, 5, 21, 19, c.stroke);
+      // The ground crosses the level at x 12: cut to the left, fill to the right.
+      icon_fill_triangle(c, {3, 6.5f}, {12, 12}, {3, 12}, icon_tint(c.accent, 0.45f));
+      icon_fill_triangle(c, {12, 12}, {21, 17.5f}, {21, 12}, icon_tint(c.accent2, 0.45f));
+      icon_frame(c, 3, 4, 21, 20, c.stroke);
       icon_line(c, 3, 12, 21, 12);
-      return;
+      icon_accent_line(c, 3, 6.5f, 21, 17.5f);
+      return true;
     case 306:
-      icon_polyline(c, {{4, 6}, {18, 3}, {21, 17}, {6, 21}}, true, c.stroke);
-      icon_accent_line(c, 8, 10.5f, 16, 9);
-      icon_accent_line(c, 9, 14.5f, 15, 13.5f);
-      return;
+      icon_polyline(c, {{3, 5}, {18.5f, 3}, {21, 19.5f}, {4.5f, 21}}, true, c.stroke);
+      icon_accent_line(c, 8, 10.5f, 16.5f, 10.5f);
+      icon_accent_line(c, 9.5f, 14.5f, 15, 14.5f);
+      return true;
     case 307:
-      icon_fill_rect(c, 3, 4, 18, 4, icon_tint(c.accent, 0.45f));
-      icon_frame(c, 3, 4, 21, 20, c.accent);
-      for (const float y : {8.0f, 12.0f, 16.0f}) icon_accent_line(c, 3, y, 21, y);
-      icon_accent_line(c, 11, 4, 11, 20);
-      return;
+      icon_fill_rect(c, 3, 4, 18, 5.33f, icon_tint(c.accent, 0.45f));
+      icon_frame(c, 3, 4, 21, 20, c.stroke);
+      icon_line(c, 3, 9.33f, 21, 9.33f);
+      icon_line(c, 3, 14.67f, 21, 14.67f);
+      icon_line(c, 12, 9.33f, 12, 20);
+      return true;
     case 308:
-      for (const float x : {3.0f, 9.0f, 15.0f, 21.0f}) icon_line(c, x, 9, x, 13);
-      icon_fill_rect(c, 3, 13, 6, 4, c.accent);
-      icon_fill_rect(c, 15, 13, 6, 4, c.accent);
-      icon_frame(c, 3, 13, 21, 17, c.accent);
-      return;
-    default: return;
+      icon_fill_rect(c, 2, 11, 5, 5, c.accent);
+      icon_fill_rect(c, 12, 11, 5, 5, c.accent);
+      icon_frame(c, 2, 11, 22, 16, c.accent);
+      for (const float x : {2.0f, 7.0f, 12.0f, 17.0f, 22.0f}) icon_line(c, x, 8, x, 11);
+      return true;
+    default: return false;
   }
 }
 

@@ -7,7 +7,7 @@
 
 namespace quodra::ui {
 
-/// Draws survey icon `id`; any other id draws nothing.
-void paint_survey_icon(const IconCanvas& c, std::uint16_t id);
+/// Draws survey icon `id` and answers true; any other id draws nothing and answers false.
+bool paint_survey_icon(const IconCanvas& c, std::uint16_t id);
 
 }  // namespace quodra::ui
