@@ -24,6 +24,25 @@ void stroke(const IconCanvas& c, std::span<const IconPoint> pts, Rgba colour, fl
 
 int sample_count(int first, int last) { return last < first ? 0 : std::min(last - first + 1, kIconMaxSamples); }
 
+constexpr float kIconPi = 3.1415927f, kIconTwoPi = 6.2831855f;
+
+// One point per step from `first` to `last`, both included.
+template <class PointAt>
+std::vector<IconPoint> icon_samples(int first, int last, PointAt point_at) {
+  std::vector<IconPoint> pts;
+  const int count = sample_count(first, last);
+  pts.reserve(static_cast<std::size_t>(count));
+  for (int i = first; i < first + count; ++i) pts.push_back(point_at(static_cast<float>(i)));
+  return pts;
+}
+
+// The point at `deg` degrees on the axis-aligned ellipse of radii a and b, y as the
+// angle's sine grows (down the screen).
+IconPoint icon_ellipse_at(float cx, float cy, float a, float b, float deg) {
+  const float t = deg * kIconDegree;
+  return {a * std::cos(t) + cx, b * std::sin(t) + cy};
+}
+
 }  // namespace
 
 Rgba icon_tint(Rgba c, float f) {
@@ -179,6 +198,61 @@ std::vector<IconPoint> icon_wave_points(const IconRect& r, int first, int last) 
     pts.push_back({r.min_x + (fi + 2) * sx, r.min_y + y * sy});
   }
   return pts;
+}
+
+std::vector<IconPoint> sine_wave_points(int first, int last) {
+  return icon_samples(first, last, [](float i) {
+    return IconPoint{18 * i / 20 + 3, 6 * std::sin(-kIconTwoPi * i / 20) + 12};
+  });
+}
+
+std::vector<IconPoint> half_wave_points_up(float c, float w, float m, float h, int first, int last) {
+  return icon_samples(first, last, [&](float i) {
+    return IconPoint{(c - w) + 2 * w * i / 10, h * std::sin(-kIconPi * i / 10) + m};
+  });
+}
+
+std::vector<IconPoint> half_wave_points_down(float c, float w, float m, float h, int first, int last) {
+  return icon_samples(first, last, [&](float i) {
+    return IconPoint{(c - w) + 2 * w * i / 10, h * std::sin(kIconPi * i / 10) + m};
+  });
+}
+
+std::vector<IconPoint> upper_half_ellipse_points(int first, int last) {
+  return icon_samples(first, last, [](float i) { return icon_ellipse_at(12, 13, 9, -6, 10 * i); });
+}
+
+std::vector<IconPoint> smoothstep_curve_points(int first, int last) {
+  return icon_samples(first, last, [](float i) {
+    const float t = i / 12;
+    return IconPoint{8 * t + 8, 12 * t * t * (3 - 2 * t) + 6};
+  });
+}
+
+std::vector<IconPoint> helix_points(int first, int last) {
+  return icon_samples(first, last, [](float i) {
+    const float t = i / 60, angle = 3 * t * kIconTwoPi;
+    return IconPoint{7.5f * std::cos(angle) + 12, 2.5f * std::sin(angle) + (20.5f - 15 * t)};
+  });
+}
+
+std::vector<IconPoint> hexagon_points(int first, int last) {
+  return icon_samples(first, last, [](float i) { return icon_ellipse_at(12, 12, 8.5f, 8.5f, 60 * i); });
+}
+
+std::vector<IconPoint> wide_ellipse_points(int first, int last) {
+  return icon_samples(first, last, [](float i) { return icon_ellipse_at(12, 12, 9, 5, 10 * i); });
+}
+
+std::vector<IconPoint> flat_ellipse_points(int first, int last) {
+  return icon_samples(first, last, [](float i) { return icon_ellipse_at(12, 15, 7, 3.5f, 15 * i); });
+}
+
+std::vector<IconPoint> hatch_wave_points(int first, int last) {
+  return icon_samples(first, last, [](float i) {
+    const float x = i + 2;
+    return IconPoint{x, 3.5f * std::sin(-0.377f * (x - 2)) + 11.5f};
+  });
 }
 
 }  // namespace quodra::ui

@@ -109,4 +109,28 @@ std::vector<IconPoint> icon_bowl_curve_points(int first, int last);
 /// A sine wave on a 16-unit grid mapped per axis: (i + 2, 8 − 4.5·sin(2π·i/12)).
 std::vector<IconPoint> icon_wave_points(const IconRect& r, int first, int last);
 
+// Curves of the pictures and the hatch preview in grid units (unmapped), one point per
+// step; the defaults are the steps each curve is drawn with. The closed shapes stop one
+// step before their first point comes round again: the painter closes them.
+/// One sine period rising first from the centre line: (3 + 18·i/20, 12 + 6·sin(−2π·i/20)).
+std::vector<IconPoint> sine_wave_points(int first = 0, int last = 20);
+/// The upper half wave from (c − w, m) to (c + w, m) of height h, in ten steps.
+std::vector<IconPoint> half_wave_points_up(float c, float w, float m, float h, int first = 0, int last = 10);
+/// The lower half wave over the same span.
+std::vector<IconPoint> half_wave_points_down(float c, float w, float m, float h, int first = 0, int last = 10);
+/// The upper half of the ellipse of radii 9 and 6 about (12, 13), right to left, 10° a step.
+std::vector<IconPoint> upper_half_ellipse_points(int first = 0, int last = 18);
+/// The ease curve from (8, 6) to (16, 18): x = 8 + 8t, y = 6 + 12·t²(3 − 2t), t = i/12.
+std::vector<IconPoint> smoothstep_curve_points(int first = 0, int last = 12);
+/// Three turns of a spring of radii 7.5 and 2.5 about x 12, rising from y 20.5 to 5.5.
+std::vector<IconPoint> helix_points(int first = 0, int last = 60);
+/// The corners of the regular hexagon of radius 8.5 about (12, 12), the first at (20.5, 12).
+std::vector<IconPoint> hexagon_points(int first = 0, int last = 5);
+/// The ellipse of radii 9 and 5 about (12, 12), 10° a step.
+std::vector<IconPoint> wide_ellipse_points(int first = 0, int last = 35);
+/// The ellipse of radii 7 and 3.5 about (12, 15), 15° a step.
+std::vector<IconPoint> flat_ellipse_points(int first = 0, int last = 23);
+/// The hatch preview's wave from x 2 to x 22: y = 11.5 + 3.5·sin(−0.377·(x − 2)), x = i + 2.
+std::vector<IconPoint> hatch_wave_points(int first = 0, int last = 20);
+
 }  // namespace quodra::ui

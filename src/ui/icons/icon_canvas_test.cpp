@@ -129,6 +129,47 @@ TEST(IconSamplers, ArcRingAndCurvesHitTheirEnds) {
   EXPECT_TRUE(icon_arc_points(r, 12, 12, 8, 0, 90, 4, 3, 2).empty());
 }
 
+TEST(IconSamplers, PictureCurvesHaveTheirStepsEndsAndExtremes) {
+  struct Case {
+    const char* name;
+    std::vector<IconPoint> points;
+    std::size_t count;
+    IconPoint first, last;
+  } cases[] = {
+      {"sine", sine_wave_points(), 21, {3, 12}, {21, 12}},
+      {"half up", half_wave_points_up(10, 4, 12, 3), 11, {6, 12}, {14, 12}},
+      {"half down", half_wave_points_down(10, 4, 12, 3), 11, {6, 12}, {14, 12}},
+      {"upper half ellipse", upper_half_ellipse_points(), 19, {21, 13}, {3, 13}},
+      {"smoothstep", smoothstep_curve_points(), 13, {8, 6}, {16, 18}},
+      {"arch", icon_bowl_curve_points(0, 16), 17, {3, 18}, {21, 18}},
+      {"helix", helix_points(), 61, {19.5f, 20.5f}, {19.5f, 5.5f}},
+      {"hexagon", hexagon_points(), 6, {20.5f, 12}, {20.5f - 4.25f, 12 - 7.3612f}},
+      {"wide ellipse", wide_ellipse_points(), 36, {21, 12}, {12 + 9 * 0.98481f, 12 - 5 * 0.17365f}},
+      {"flat ellipse", flat_ellipse_points(), 24, {19, 15}, {12 + 7 * 0.96593f, 15 - 3.5f * 0.25882f}},
+      {"hatch wave", hatch_wave_points(), 21, {2, 11.5f}, {22, 11.5f + 3.5f * std::sin(-0.377f * 20)}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.points.size(), c.count) << c.name;
+    SCOPED_TRACE(c.name);
+    expect_point(c.points.front(), c.first.x, c.first.y);
+    expect_point(c.points.back(), c.last.x, c.last.y);
+  }
+  // Where the curves turn: the sine's crest at step 5, the half waves' at their middle,
+  // the ellipse's top at 90 degrees and the arch's at t = 1/2.
+  expect_point(sine_wave_points()[5], 7.5f, 6);
+  expect_point(sine_wave_points()[15], 16.5f, 18);
+  expect_point(half_wave_points_up(10, 4, 12, 3)[5], 10, 9);
+  expect_point(half_wave_points_down(10, 4, 12, 3)[5], 10, 15);
+  expect_point(upper_half_ellipse_points()[9], 12, 7);
+  expect_point(smoothstep_curve_points()[6], 12, 12);
+  expect_point(icon_bowl_curve_points(0, 16)[8], 12, 8.25f);
+  expect_point(helix_points()[30], 4.5f, 13);  // half way, one and a half turns round
+  // The caller's range: one step alone, or none when it runs backwards.
+  ASSERT_EQ(hexagon_points(3, 3).size(), 1u);
+  expect_point(hexagon_points(3, 3)[0], 3.5f, 12);
+  EXPECT_TRUE(sine_wave_points(5, 4).empty());
+}
+
 TEST(IconMotifs, DashesAreEqualPiecesAndTheRefreshArrowKeepsItsSize) {
   struct Case { float length; std::size_t dashes; float dash; };
   for (const Case k : {Case{5, 1, 5}, Case{20, 3, 20.0f / 6}, Case{17, 3, 3.4f}, Case{60, 8, 60.0f / 16}}) {
