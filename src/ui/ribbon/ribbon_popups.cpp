@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "doc/header_vars.h"
 #include "ui/control/observe_ui.h"

@@ -1,11 +1,12 @@
 #include "ui/ribbon/ribbon_popups.h"
 
-#include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cfloat>
 #include <functional>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/color_names.h"
