@@ -3,8 +3,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <chrono>
-#include <cmath>
 #include <cstdint>
 
 #include <fmt/format.h>
@@ -21,6 +19,7 @@
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
+#include "ui/statusbar/status_bar.h"
 #include "ui/textedit/sheet_text.h"
 #include "ui/toolsets/tool_sets_panel.h"
 
@@ -95,29 +94,6 @@ struct Area {
   ImVec2 pos, size;
 };
 
-Area status_bar(AppState& app, Area area) {
-  if (!app.flags.show_status_bar) return area;
-  const float h = ImGui::GetFrameHeight() + 4;
-  ImGui::SetNextWindowPos(ImVec2(area.pos.x, area.pos.y + area.size.y - h));
-  ImGui::SetNextWindowSize(ImVec2(area.size.x, h));
-  if (ImGui::Begin("##qz_status", nullptr, kBarFlags)) {
-    observe_current_window(app, "Status Bar", "statusbar");
-    // A message stays for a few seconds; a frame is asked for when it goes, so that it
-    // leaves without waiting for input.
-    const double now = program_ms();
-    if (const std::string* message = shown_status_message(app, now)) {
-      ImGui::TextUnformatted(message->c_str());
-      observe_last_item(app, *message, "status");
-      if (app.window.request_repaint_after)
-        app.window.request_repaint_after(std::chrono::milliseconds(
-            static_cast<std::int64_t>(std::ceil(app.status_message_ms + kStatusMessageMs - now))));
-    }
-  }
-  ImGui::End();
-  area.size.y -= h;
-  return area;
-}
-
 // The command line floats over the bottom of the work area, over the drawing; its
 // dynamic-input fields follow the canvas's view and cursor.
 void command_line_area(AppState& app, Area area) {
@@ -158,7 +134,7 @@ void app_ui_frame(AppState& app) {
   if (app.flags.in_window_menu) menu_bar(app);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   Area area{vp->WorkPos, vp->WorkSize};
-  area = status_bar(app, area);
+  area.size.y -= show_status_bar(app, area.pos.x, area.pos.y + area.size.y, area.size.x);
   if (app.flags.show_file_tabs && app.services.file_tabs) {
     const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
     observe_area(app, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,

@@ -1,0 +1,433 @@
+#include "ui/statusbar/status_bar.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/units/unit_format.h"
+#include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/command_icons.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/tool_buttons.h"
+#include "ui/look/translation.h"
+#include "ui/menus/menu_actions.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
+#include "ui/statusbar/layout_tabs.h"
+#include "ui/statusbar/status_toggles.h"
+#include "ui/statusbar/toggle_popup.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr float kBarText = 12.5f;
+constexpr float kTabLabelMax = 150;
+constexpr std::string_view kEllipsis = "\u2026";
+
+// Palette entries of the bar.
+constexpr std::size_t kCurrentTab = 11, kTabHover = 12, kButtonHover = 13, kSeparator = 14, kStrongText = 20,
+                      kTabText = 21, kBarAccent = 41, kNoticeText = 51;
+
+Rgba at_strength(Rgba c, float f) {
+  auto ch = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::min(255.0f, v * f + 0.5f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+bool toolkit_disabled() { return GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled; }
+
+float text_width(std::string_view text, float size) {
+  return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+}
+
+void draw_text(ImDrawList* list, float x, float cy, float size, Rgba colour, std::string_view text) {
+  list->AddText(ImGui::GetFont(), size, ImVec2(x, std::floor(cy - size / 2)), packed(colour), text.data(),
+                text.data() + text.size());
+}
+
+// The hover text of the last item, which stays the last item for what follows (its
+// popup, its context menu).
+void tooltip(std::string_view text) {
+  if (!ImGui::IsItemHovered()) return;
+  const ImGuiLastItemData item = GImGui->LastItemData;
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::EndTooltip();
+  GImGui->LastItemData = item;
+}
+
+// A hit area at a place of the bar, under an id made of `key` (and `index`).
+bool hit_area(std::string_view key, int index, float x0, float y0, float x1, float y1) {
+  ImGui::SetCursorScreenPos(ImVec2(x0, y0));
+  ImGui::PushID(key.data(), key.data() + key.size());
+  ImGui::PushID(index);
+  const bool clicked = ImGui::InvisibleButton("##hit", ImVec2(std::max(x1 - x0, 1.0f), std::max(y1 - y0, 1.0f)));
+  ImGui::PopID();
+  ImGui::PopID();
+  return clicked;
+}
+
+struct Bar {
+  AppState& app;
+  Palette pal;
+  ImDrawList* list;
+  float left, right, top, bottom, cy;
+  bool toolsets;
+};
+
+// What the bar's clicks ask for; carried out after it is drawn.
+struct BarRequests {
+  std::optional<std::string> switch_to;
+  bool new_layout_and_switch = false;
+  bool new_layout = false;
+  std::optional<std::string> model_paper;  ///< "mspace" or "pspace"
+  std::optional<std::string> toggle;
+  std::optional<ToggleMenuAction> menu_choice;
+  MenuActions workspace;
+};
+
+// A 16-point button carrying a command icon, with a hover fill.
+bool small_icon_button(Bar& b, std::string_view key, float x, std::uint16_t icon, std::string_view tip) {
+  const bool clicked = hit_area(key, 0, x, b.top + 5, x + 16, b.top + 21);
+  if (ImGui::IsItemHovered())
+    b.list->AddRectFilled(ImVec2(x, b.top + 5), ImVec2(x + 16, b.top + 21), packed(at_strength(b.pal[kButtonHover], 0.5f)),
+                          3);
+  paint_command_icon(b.list, x + 2, b.top + 7, x + 14, b.top + 19, icon, toolkit_disabled());
+  icon_tab_button(b.app, clicked, tip, std::nullopt, false);
+  tooltip(tr(tip));
+  return clicked;
+}
+
+// The tool-sets interface's two buttons at the left end.
+void toolset_buttons(Bar& b, BarRequests& req, std::span<const std::string> names, std::optional<std::size_t> current) {
+  const std::array<std::pair<std::string_view, std::uint16_t>, 2> buttons = {{{"New layout", 112}, {"Layout list", 116}}};
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const float x = b.left + 8 + 22 * static_cast<float>(i);
+    ImGui::PushID("sb");
+    const bool clicked = hit_area(buttons[i].first, 0, x, b.top + 4, x + 18, b.top + 22);
+    ImGui::PopID();
+    if (ImGui::IsItemHovered())
+      b.list->AddRectFilled(ImVec2(x, b.top + 4), ImVec2(x + 18, b.top + 22),
+                            packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
+    paint_command_icon(b.list, x + 2, b.top + 6, x + 16, b.top + 20, buttons[i].second,
+                       toolkit_disabled());
+    icon_tab_button(b.app, clicked, buttons[i].first, std::nullopt, false);
+    tooltip(tr(buttons[i].first));
+    if (i == 0 && clicked) req.new_layout = true;
+    if (i == 1) show_toggle_popup(clicked, [&] { layout_list_popup(names, current, req.switch_to); });
+  }
+}
+
+// The MODEL/PAPER switch of a paper layout, ending at `x_end`.
+void model_paper_switch(Bar& b, BarRequests& req, float x_end, bool in_viewport) {
+  const float x0 = x_end - 54;
+  const std::string_view label = in_viewport ? "MODEL" : "PAPER";
+  const bool clicked = hit_area("mspace_toggle", 0, x0, b.cy - 9, x_end, b.cy + 9);
+  const bool hovered = ImGui::IsItemHovered();
+  b.list->AddRectFilled(ImVec2(x0, b.cy - 9), ImVec2(x_end, b.cy + 9),
+                        packed(hovered ? b.pal[kButtonHover] : at_strength(b.pal[kBarAccent], 0.25f)), 3);
+  const std::string_view shown = tr(label);
+  draw_text(b.list, (x0 + x_end - text_width(shown, 11.5f)) / 2, b.cy, 11.5f, b.pal[kStrongText], shown);
+  icon_tab_button(b.app, clicked, label, std::nullopt, false);
+  tooltip(tr("Switch between model space in a viewport and paper space"));
+  if (clicked) req.model_paper = in_viewport ? "pspace" : "mspace";
+}
+
+// The layout tabs from `x`; returns x after them and their buttons.
+float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<const std::string> names,
+                  std::optional<std::size_t> current) {
+  std::vector<ElidedText> labels;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    labels.push_back(elide_single_line(i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]), kBarText,
+                                       kTabLabelMax));
+  std::vector<float> widths;
+  for (std::size_t i = 1; i < labels.size(); ++i) widths.push_back(labels[i].width + 26 + 2);
+  const TabFit fit = fit_layout_tabs(x, labels[0].width + 26 + 2, widths, limit, b.left, current, b.toolsets);
+
+  auto draw_tab = [&](std::size_t i) {
+    ElidedText label = labels[i];
+    const float full = x + label.width + 26;
+    const float end = std::min(full, fit.clip_edge);
+    if (full > fit.clip_edge) {
+      const std::string_view whole = i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]);
+      label = elide_single_line(whole, kBarText, fit.clip_edge - x - 26);
+    }
+    const bool clicked = hit_area("lt", static_cast<int>(i), x, b.top + 1, std::max(end, x + 1), b.bottom - 1);
+    const bool selected = current == i;
+    if (selected)
+      b.list->AddRectFilled(ImVec2(x, b.top + 1), ImVec2(end, b.bottom - 1), packed(b.pal[kCurrentTab]), 2);
+    else if (ImGui::IsItemHovered())
+      b.list->AddRectFilled(ImVec2(x, b.top + 1), ImVec2(end, b.bottom - 1),
+                            packed(at_strength(b.pal[kTabHover], 0.5f)), 2);
+    b.list->PushClipRect(ImVec2(x, b.top), ImVec2(std::max(end, x), b.bottom), true);
+    draw_text(b.list, x + 13, b.cy, kBarText, b.pal[selected ? kStrongText : kTabText], label.text);
+    b.list->PopClipRect();
+    icon_tab_button(b.app, clicked, names[i], selected, true);
+    if (label.cut) tooltip(i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]));
+    if (clicked) req.switch_to = names[i];
+    x += labels[i].width + 26 + 2;
+  };
+
+  draw_tab(0);
+  if (b.toolsets) {
+    if (small_icon_button(b, "layout_plus", x, 112, "New layout")) req.new_layout_and_switch = true;
+    x += 22;
+  } else {
+    b.list->AddLine(ImVec2(x - 1, b.top + 6), ImVec2(x - 1, b.bottom - 6), packed(b.pal[kSeparator]), 1);
+  }
+  for (std::size_t k = 0; k < fit.count; ++k) {
+    draw_tab(fit.first + k + 1);
+    if (!b.toolsets) b.list->AddLine(ImVec2(x - 1, b.top + 6), ImVec2(x - 1, b.bottom - 6), packed(b.pal[kSeparator]), 1);
+  }
+  if (fit.overflow) {
+    const bool clicked = small_icon_button(b, "layout_more", x + 2, 108, "Layout list");
+    show_toggle_popup(clicked, [&] { layout_list_popup(names, current, req.switch_to); });
+    x += 22;
+  }
+  if (!b.toolsets) {
+    if (small_icon_button(b, "layout_plus", x, 112, "New layout")) req.new_layout_and_switch = true;
+    x += 22;
+  }
+  return x;
+}
+
+// The cursor's coordinates in the drawing's length units, none while it is not known.
+std::optional<std::string> coordinates_text(AppState& app) {
+  std::optional<std::pair<double, double>> at;
+  if (app.canvas && app.canvas->cursor_point)
+    at = std::pair{app.canvas->cursor_point->x, app.canvas->cursor_point->y};
+  else if (app.command_line)
+    at = app.command_line->cursor_world;
+  if (!at) return std::nullopt;
+  std::int64_t lunits = 2, luprec = 4;
+  if (const engine::DocumentSlot* slot = app.session.current_document()) {
+    auto read = [&](std::string_view name, std::int64_t& out) {
+      if (const doc::HeaderValue* v = doc::header_var(slot->drawing->header, name))
+        if (auto n = doc::header_value_as_int(*v)) out = *n;
+    };
+    read("LUNITS", lunits);
+    read("LUPREC", luprec);
+  }
+  return engine::format_distance(at->first, lunits, luprec) + ", " + engine::format_distance(at->second, lunits, luprec) +
+         ", " + engine::format_distance(0, lunits, luprec);
+}
+
+void readout(Bar& b, float x, float limit, double now) {
+  const std::string* notice = shown_status_message(b.app, now);
+  const std::optional<std::string> coordinates = notice ? std::nullopt : coordinates_text(b.app);
+  const std::string* text = notice ? notice : coordinates ? &*coordinates : nullptr;
+  if (!text || !(limit - x > 4)) return;
+  const ElidedText shown = elide_single_line(*text, kBarText, limit - x);
+  hit_area("status_readout", 0, x, b.top + 1, limit, b.bottom - 1);
+  if (notice)
+    draw_text(b.list, x, b.cy, kBarText, b.pal[kNoticeText], shown.text);
+  else
+    draw_text(b.list, limit - shown.width, b.cy, kBarText, b.pal[kStrongText], shown.text);
+  observe_last_item(b.app, *text, notice ? "status" : "text");
+  tooltip(*text);
+}
+
+// The items of a toggle's context menu; the picked one goes into `choice`.
+void show_toggle_menu(AppState& app, const ToggleMenu& sections, std::optional<ToggleMenuAction>& choice) {
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    if (s > 0) ImGui::Separator();
+    for (const ToggleMenuItem& item : sections[s]) {
+      const char* label = tr(item.label.c_str());
+      const bool on = item.check == MenuCheck::On;
+      switch (item.check == MenuCheck::None ? ToggleMenuAction::Kind::Settings : item.action.kind) {
+        case ToggleMenuAction::Kind::SnapMode: {
+          // The menu stays open so that several modes can be switched in a row.
+          bool ticked = on;
+          if (ImGui::Checkbox(label, &ticked)) choice = item.action;
+          observe_last_item(app, item.label, "checkbox", true, on);
+          break;
+        }
+        case ToggleMenuAction::Kind::PolarAngle:
+          if (ImGui::RadioButton(label, on)) {
+            choice = item.action;
+            ImGui::CloseCurrentPopup();
+          }
+          observe_last_item(app, item.label, "radio", true, on);
+          break;
+        case ToggleMenuAction::Kind::Settings:
+          if (ImGui::Selectable(label)) choice = item.action;
+          observe_last_item(app, item.label, "menuitem");
+          break;
+      }
+    }
+  }
+}
+
+// The overflow list of a narrow bar: a checkbox per toggle.
+void more_status_buttons_menu(AppState& app, std::span<const StatusToggle> overflow, std::optional<std::string>& clicked) {
+  for (const StatusToggle& t : overflow) {
+    bool on = t.on;
+    if (ImGui::Checkbox(tr(std::string(t.tooltip).c_str()), &on)) {
+      clicked = std::string(t.id);
+      ImGui::CloseCurrentPopup();
+    }
+    observe_last_item(app, std::string(t.tooltip), "checkbox", true, t.on);
+  }
+}
+
+void toggle_row(Bar& b, BarRequests& req, const ToggleSplit& split, float x0) {
+  const Rgba accent = b.pal[kBarAccent];
+  const bool disabled = toolkit_disabled();
+  float x = x0;
+  for (const StatusToggle& t : split.shown) {
+    ImGui::PushID("tg");
+    const bool clicked = hit_area(t.tooltip, 0, x, b.cy - 10, x + 20, b.cy + 10);
+    ImGui::PopID();
+    const bool hovered = ImGui::IsItemHovered();
+    if (t.on) {
+      b.list->AddRectFilled(ImVec2(x, b.cy - 10), ImVec2(x + 20, b.cy + 10), packed(at_strength(accent, 0.35f)), 3);
+      b.list->AddLine(ImVec2(x + 4, b.cy + 9), ImVec2(x + 16, b.cy + 9), packed(accent), 1.5f);
+    } else if (hovered) {
+      b.list->AddRectFilled(ImVec2(x, b.cy - 10), ImVec2(x + 20, b.cy + 10),
+                            packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
+    }
+    paint_command_icon(b.list, x + 2.5f, b.cy - 7.5f, x + 17.5f, b.cy + 7.5f, t.icon, disabled);
+    icon_tab_button(b.app, clicked, t.tooltip, t.on, false);
+    tooltip(tr(t.tooltip));
+    if (t.id == "ui.workspace") {
+      const WorkspaceKind current = b.app.flags.ribbon_workspace ? WorkspaceKind::Ribbon : WorkspaceKind::Toolsets;
+      show_toggle_popup(clicked, [&] { show_workspace_choice(current, req.workspace); });
+    } else if (clicked) {
+      req.toggle = std::string(t.id);
+    }
+    if (t.id == "polar" || t.id == "osnap" || t.id == "otrack") {
+      ImGui::PushID(t.id.data(), t.id.data() + t.id.size());
+      if (ImGui::BeginPopupContextItem("##toggle_menu")) {
+        show_toggle_menu(b.app, toggle_menu_items(b.app.session.settings, t.id), req.menu_choice);
+        ImGui::EndPopup();
+      }
+      ImGui::PopID();
+    }
+    x += 24;
+  }
+  if (split.overflow.empty()) return;
+  const bool clicked = hit_area("tg_more", 0, x, b.cy - 10, x + 20, b.cy + 10);
+  if (ImGui::IsItemHovered())
+    b.list->AddRectFilled(ImVec2(x, b.cy - 10), ImVec2(x + 20, b.cy + 10), packed(at_strength(b.pal[kButtonHover], 0.5f)),
+                          3);
+  for (float dx : {-5.0f, 0.0f, 5.0f}) b.list->AddCircleFilled(ImVec2(x + 10 + dx, b.cy), 1.5f, packed(b.pal[kStrongText]));
+  icon_tab_button(b.app, clicked, "More status bar buttons", std::nullopt, false);
+  tooltip(tr("More status bar buttons"));
+  show_toggle_popup(clicked, [&] { more_status_buttons_menu(b.app, split.overflow, req.toggle); });
+}
+
+void carry_out(AppState& app, BarRequests& req) {
+  if (req.new_layout) (void)run_command_from_ui(app, "layout.new", nlohmann::json::object());
+  if (req.new_layout_and_switch)
+    if (auto made = run_command_from_ui(app, "layout.new", nlohmann::json::object()))
+      if (const nlohmann::json& r = made->get(); r.is_object() && r.contains("name") && r["name"].is_string())
+        req.switch_to = r["name"].get<std::string>();
+  if (req.switch_to) (void)run_command_from_ui(app, "layout.set", nlohmann::json{{"name", *req.switch_to}});
+  if (req.model_paper) {
+    (void)run_command_from_ui(app, *req.model_paper, nlohmann::json::object());
+    if (engine::DocumentSlot* slot = app.session.current_document()) ++slot->display_generation;
+  }
+  if (req.toggle) run_status_toggle(app, *req.toggle);
+  if (req.menu_choice) run_toggle_menu_action(app, *req.menu_choice);
+  run_menu_actions(app, req.workspace);
+}
+
+void status_bar_body(AppState& app) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  Bar b{app, theme_palette(), window->DrawList, window->Pos.x, window->Pos.x + window->Size.x, window->Pos.y,
+        window->Pos.y + window->Size.y, window->Pos.y + window->Size.y / 2, !app.flags.ribbon_workspace};
+  const bool blocked = app.assistant_turn && !nested_command_flag() && !app.inside_control_request;
+  if (blocked) ImGui::BeginDisabled();
+
+  // A message stays for a few seconds; a frame is asked for when it goes, so that the
+  // coordinates come back without waiting for input.
+  const double now = program_ms();
+  if (shown_status_message(app, now) && app.window.request_repaint_after)
+    app.window.request_repaint_after(std::chrono::milliseconds(
+        static_cast<std::int64_t>(std::ceil(app.status_message_ms + kStatusMessageMs - now))));
+
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const std::vector<std::string> names = layout_tab_names(slot ? slot->drawing.get() : nullptr);
+  const std::optional<std::size_t> current = current_layout_tab(names, slot);
+  const ToggleSplit split =
+      plan_status_toggles(status_toggles(app.session.settings, slot ? slot->drawing.get() : nullptr), b.right - b.left);
+  const float x0 = b.right - 8 - 24 * static_cast<float>(status_row_buttons(split));
+
+  BarRequests req;
+  float limit = x0 - 8;
+  if (slot && slot->current_layout) {
+    model_paper_switch(b, req, x0 - 6, slot->active_viewport_handle.has_value());
+    limit = x0 - 66 - 10;
+  }
+  if (b.toolsets) toolset_buttons(b, req, names, current);
+  const float after_tabs = layout_tabs(b, req, b.left + (b.toolsets ? 60 : 8), limit, names, current);
+  readout(b, after_tabs + 8, limit, now);
+  toggle_row(b, req, split, x0);
+
+  if (blocked) ImGui::EndDisabled();
+  carry_out(app, req);
+}
+
+}  // namespace
+
+ElidedText elide_single_line(std::string_view text, float font_size, float max_width) {
+  const float room = std::max(max_width, 0.0f);
+  const float whole = text_width(text, font_size);
+  if (whole <= room) return {std::string(text), false, whole};
+  // The longest start of whole characters that leaves room for the ellipsis.
+  const float ellipsis = text_width(kEllipsis, font_size);
+  std::size_t keep = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t next = at;
+    base::next_code_point(text, next);
+    if (text_width(text.substr(0, next), font_size) + ellipsis > room) break;
+    keep = at = next;
+  }
+  std::string shown(text.substr(0, keep));
+  shown += kEllipsis;
+  return {shown, true, text_width(shown, font_size)};
+}
+
+void layout_list_popup(std::span<const std::string> names, std::optional<std::size_t> current,
+                       std::optional<std::string>& target) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const char* label = i == 0 ? tr("Model") : names[i].c_str();
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(label, current == i, ImGuiSelectableFlags_None, ImVec2(200, 0))) {
+      target = names[i];
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::PopID();
+  }
+}
+
+float show_status_bar(AppState& app, float left, float bottom, float width) {
+  if (!app.flags.show_status_bar) return 0;
+  ImGui::SetNextWindowPos(ImVec2(left, bottom - kStatusBarHeight));
+  ImGui::SetNextWindowSize(ImVec2(width, kStatusBarHeight));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  const bool open = ImGui::Begin("##qz_status", nullptr, kBarFlags);
+  ImGui::PopStyleVar(2);
+  if (open) {
+    observe_current_window(app, "Status Bar", "statusbar");
+    status_bar_body(app);
+  }
+  ImGui::End();
+  return kStatusBarHeight;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,154 @@
+"""The status bar clicked as a user clicks it: a drafting toggle turns its system variable
+over and its button's look follows, a layout tab makes its layout current and the Model tab
+returns to model space, the MODEL/PAPER switch enters a viewport, and the polar toggle's
+right-click menu sets the polar angle (turning ortho off) while the object snap menu
+switches a mode and stays open."""
+import os
+import shutil
+import subprocess
+import tempfile
+
+from desktop_harness import Desktop, run, wait_until, xdotool
+
+DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
+
+
+def elements(d, role, label=None):
+    params = {"role": role}
+    if label is not None:
+        params["label"] = label
+    reply = d.call("ui.elements", params)
+    assert reply["ok"], reply
+    return reply["result"]
+
+
+def element(d, role, label):
+    return wait_until(f"the {role} {label!r}", lambda: elements(d, role, label))[0]
+
+
+def click(window, e, button=1):
+    x, y, w, h = e["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    xdotool("click", button)
+
+
+def execute(d, command, params=None):
+    reply = d.call("engine.execute", {"command": command, "params": params or {}})
+    assert reply["ok"], reply
+    return reply["result"]
+
+
+def getvar(d, name):
+    return execute(d, "getvar", {"name": name})["value"]
+
+
+def settings(d):
+    reply = d.call("engine.execute", {"command": "getvar", "params": {"name": "ORTHOMODE"}})
+    assert reply["ok"], reply
+    return reply["state"]["settings"]
+
+
+def current_layout(d):
+    rows = [r["name"] for r in execute(d, "layout.list") if r["current"]]
+    return rows[0] if rows else "Model"
+
+
+def shot(d, window, name):
+    """A picture of the program's window, in the coordinates of its controls."""
+    path = os.path.join(d.root, name)
+    subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
+    return path
+
+
+def crop(d, path, e, name):
+    """The element's rectangle cut out of a screenshot, as the pixels' text."""
+    x, y, w, h = (int(v) for v in e["rect"])
+    out = os.path.join(d.root, name)
+    subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", out], check=True)
+    return subprocess.run(["convert", out, "txt:-"], check=True, capture_output=True, text=True).stdout
+
+
+def distinct_colours(d, path, e, name):
+    return len({line.split()[2] for line in crop(d, path, e, name).splitlines()[1:]})
+
+
+def start(program):
+    root = tempfile.mkdtemp(prefix="quodra-status-")
+    path = os.path.join(root, "plan.dxf")
+    with open(path, "w") as f:
+        f.write(DXF)
+    d = Desktop(program, [path])
+    window = d.focused_window(500, 300)
+    wait_until("the drawing read", lambda: (d.call("drawing.inspect").get("result") or {}).get("entityCount") == 1)
+    return d, window, root
+
+
+def test_toggle_and_layout_tabs(program):
+    d, window, root = start(program)
+    try:
+        grid = element(d, "button", "Grid (F7)")
+        before = getvar(d, "GRIDMODE")
+        assert grid["selected"] == bool(before), grid
+        shot_before = shot(d, window, "before.png")
+        assert distinct_colours(d, shot_before, grid, "grid-before.png") > 3, "the grid icon is drawn"
+        bar = element(d, "statusbar", "Status Bar")
+        for label in ("Snap Mode (F9)", "Ortho Mode (F8)", "Polar Tracking (F10)", "Object Snap (F3)",
+                      "Dynamic Input (F12)", "Drafting Settings"):
+            b = element(d, "button", label)
+            assert bar["rect"][1] <= b["rect"][1] and b["rect"][1] + b["rect"][3] <= bar["rect"][1] + bar["rect"][3], b
+
+        click(window, grid)
+        wait_until("GRIDMODE turned over by the toggle", lambda: getvar(d, "GRIDMODE") == 1 - before, timeout=10)
+        assert "<Grid off>" in d.call("cmdline.state")["result"]["history"] or before == 0
+        wait_until("the button showing the new state",
+                   lambda: element(d, "button", "Grid (F7)")["selected"] == (before == 0), timeout=10)
+        xdotool("mousemove", "--window", window, 500, 300)
+        shot_after = shot(d, window, "after.png")
+        assert crop(d, shot_before, grid, "a.png") != crop(d, shot_after, grid, "b.png"), "the toggle's look follows"
+
+        # A layout tab and back to Model.
+        made = execute(d, "layout.new")
+        name = made["name"]
+        tab = element(d, "tab", name)
+        assert tab["selected"] is False
+        click(window, tab)
+        wait_until("the layout made current by its tab", lambda: current_layout(d) == name, timeout=10)
+        paper = element(d, "button", "PAPER")
+        click(window, paper)
+        wait_until("a viewport entered by the switch", lambda: elements(d, "button", "MODEL"), timeout=10)
+        click(window, element(d, "tab", "Model"))
+        wait_until("model space made current by its tab", lambda: current_layout(d) == "Model", timeout=10)
+        assert element(d, "tab", "Model")["selected"] is True
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_toggle_context_menus(program):
+    d, window, root = start(program)
+    try:
+        execute(d, "ortho", {"on": True})
+        assert getvar(d, "ORTHOMODE") == 1
+        click(window, element(d, "button", "Polar Tracking (F10)"), button=3)
+        click(window, element(d, "radio", "22.5\u00b0"))
+        wait_until("POLARANG set from the menu", lambda: abs(getvar(d, "POLARANG") - 22.5) < 1e-9, timeout=10)
+        aids = settings(d)
+        assert not aids["orthomode"] and aids["polarmode"], aids
+        wait_until("the polar menu closed", lambda: not elements(d, "radio", "22.5\u00b0"), timeout=10)
+
+        osmode = getvar(d, "OSMODE")
+        click(window, element(d, "button", "Object Snap (F3)"), button=3)
+        endpoint = element(d, "checkbox", "Endpoint")
+        assert endpoint["selected"] == bool(osmode & 1)
+        click(window, endpoint)
+        wait_until("OSMODE switched by the menu", lambda: getvar(d, "OSMODE") == osmode ^ 1, timeout=10)
+        assert elements(d, "checkbox", "Midpoint"), "the object snap menu stays open"
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_toggle_and_layout_tabs, test_toggle_context_menus])
