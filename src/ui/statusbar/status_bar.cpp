@@ -49,11 +49,11 @@ Rgba at_strength(Rgba c, float f) {
 
 bool toolkit_disabled() { return GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled; }
 
-float text_width(std::string_view text, float size) {
+float bar_text_width(std::string_view text, float size) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
-void draw_text(ImDrawList* list, float x, float cy, float size, Rgba colour, std::string_view text) {
+void draw_bar_text(ImDrawList* list, float x, float cy, float size, Rgba colour, std::string_view text) {
   list->AddText(ImGui::GetFont(), size, ImVec2(x, std::floor(cy - size / 2)), packed(colour), text.data(),
                 text.data() + text.size());
 }
@@ -140,7 +140,7 @@ void model_paper_switch(Bar& b, BarRequests& req, float x_end, bool in_viewport)
   b.list->AddRectFilled(ImVec2(x0, b.cy - 9), ImVec2(x_end, b.cy + 9),
                         packed(hovered ? b.pal[kButtonHover] : at_strength(b.pal[kBarAccent], 0.25f)), 3);
   const std::string_view shown = tr(label);
-  draw_text(b.list, (x0 + x_end - text_width(shown, 11.5f)) / 2, b.cy, 11.5f, b.pal[kStrongText], shown);
+  draw_bar_text(b.list, (x0 + x_end - bar_text_width(shown, 11.5f)) / 2, b.cy, 11.5f, b.pal[kStrongText], shown);
   icon_tab_button(b.app, clicked, label, std::nullopt, false);
   tooltip(tr("Switch between model space in a viewport and paper space"));
   if (clicked) req.model_paper = in_viewport ? "pspace" : "mspace";
@@ -173,7 +173,7 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
       b.list->AddRectFilled(ImVec2(x, b.top + 1), ImVec2(end, b.bottom - 1),
                             packed(at_strength(b.pal[kTabHover], 0.5f)), 2);
     b.list->PushClipRect(ImVec2(x, b.top), ImVec2(std::max(end, x), b.bottom), true);
-    draw_text(b.list, x + 13, b.cy, kBarText, b.pal[selected ? kStrongText : kTabText], label.text);
+    draw_bar_text(b.list, x + 13, b.cy, kBarText, b.pal[selected ? kStrongText : kTabText], label.text);
     b.list->PopClipRect();
     icon_tab_button(b.app, clicked, names[i], selected, true);
     if (label.cut) tooltip(i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]));
@@ -233,9 +233,9 @@ void readout(Bar& b, float x, float limit, double now) {
   const ElidedText shown = elide_single_line(*text, kBarText, limit - x);
   hit_area("status_readout", 0, x, b.top + 1, limit, b.bottom - 1);
   if (notice)
-    draw_text(b.list, x, b.cy, kBarText, b.pal[kNoticeText], shown.text);
+    draw_bar_text(b.list, x, b.cy, kBarText, b.pal[kNoticeText], shown.text);
   else
-    draw_text(b.list, limit - shown.width, b.cy, kBarText, b.pal[kStrongText], shown.text);
+    draw_bar_text(b.list, limit - shown.width, b.cy, kBarText, b.pal[kStrongText], shown.text);
   observe_last_item(b.app, *text, notice ? "status" : "text");
   tooltip(*text);
 }
@@ -385,20 +385,20 @@ void status_bar_body(AppState& app) {
 
 ElidedText elide_single_line(std::string_view text, float font_size, float max_width) {
   const float room = std::max(max_width, 0.0f);
-  const float whole = text_width(text, font_size);
+  const float whole = bar_text_width(text, font_size);
   if (whole <= room) return {std::string(text), false, whole};
   // The longest start of whole characters that leaves room for the ellipsis.
-  const float ellipsis = text_width(kEllipsis, font_size);
+  const float ellipsis = bar_text_width(kEllipsis, font_size);
   std::size_t keep = 0;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t next = at;
     base::next_code_point(text, next);
-    if (text_width(text.substr(0, next), font_size) + ellipsis > room) break;
+    if (bar_text_width(text.substr(0, next), font_size) + ellipsis > room) break;
     keep = at = next;
   }
   std::string shown(text.substr(0, keep));
   shown += kEllipsis;
-  return {shown, true, text_width(shown, font_size)};
+  return {shown, true, bar_text_width(shown, font_size)};
 }
 
 void layout_list_popup(std::span<const std::string> names, std::optional<std::size_t> current,
