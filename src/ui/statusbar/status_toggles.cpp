@@ -13,6 +13,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -25,25 +26,6 @@ constexpr std::array<std::string_view, 5> kOverflowIds = {"isodraft", "lwdisplay
                                                           "annovisible.toggle"};
 
 constexpr std::array<double, 8> kPolarAngles = {90, 45, 30, 22.5, 18, 15, 10, 5};
-
-struct SnapModeName {
-  std::string_view label;
-  std::uint32_t bit;
-};
-constexpr std::array<SnapModeName, 14> kMenuSnapModes = {{{"Endpoint", 1},
-                                                          {"Midpoint", 2},
-                                                          {"Center", 4},
-                                                          {"Geometric Center", 1024},
-                                                          {"Node", 8},
-                                                          {"Quadrant", 16},
-                                                          {"Intersection", 32},
-                                                          {"Extension", 4096},
-                                                          {"Insertion", 64},
-                                                          {"Perpendicular", 128},
-                                                          {"Tangent", 256},
-                                                          {"Nearest", 512},
-                                                          {"Apparent Intersection", 2048},
-                                                          {"Parallel", 8192}}};
 
 ToggleMenuItem settings_item(std::string_view label) { return {std::string(label), {}, MenuCheck::None}; }
 
@@ -114,9 +96,8 @@ ToggleMenu toggle_menu_items(const engine::Settings& settings, std::string_view 
   }
   if (toggle == "osnap") {
     std::vector<ToggleMenuItem> modes;
-    for (const SnapModeName& m : kMenuSnapModes)
-      modes.push_back({std::string(m.label), {K::SnapMode, 0, m.bit},
-                       (settings.osmode & m.bit) ? MenuCheck::On : MenuCheck::Off});
+    for (const StatusMenuEntry& m : status_osnap_entries(settings.osmode))
+      modes.push_back({std::string(m.label), {K::SnapMode, 0, m.bit}, m.checked ? MenuCheck::On : MenuCheck::Off});
     return {std::move(modes), {settings_item("Object Snap Settings...")}};
   }
   return {};
