@@ -1,8 +1,9 @@
 """The status bar clicked as a user clicks it: a drafting toggle turns its system variable
 over and its button's look follows, a layout tab makes its layout current and the Model tab
-returns to model space, the MODEL/PAPER switch enters a viewport, and the polar toggle's
-right-click menu sets the polar angle (turning ortho off) while the object snap menu
-switches a mode and stays open."""
+returns to model space, the MODEL/PAPER switch enters a viewport whose lock the bar then
+switches, the annotation scale is picked from its list, and the polar toggle's right-click
+menu sets the polar angle (turning ortho off) while the object snap menu switches a mode
+and stays open."""
 import os
 import shutil
 import subprocess
@@ -116,6 +117,10 @@ def test_toggle_and_layout_tabs(program):
         paper = element(d, "button", "PAPER")
         click(window, paper)
         wait_until("a viewport entered by the switch", lambda: elements(d, "button", "MODEL"), timeout=10)
+        lock = element(d, "button", "Viewport locked")
+        click(window, lock)
+        wait_until("the entered viewport locked",
+                   lambda: element(d, "button", "Viewport locked")["selected"] != lock["selected"], timeout=10)
         click(window, element(d, "tab", "Model"))
         wait_until("model space made current by its tab", lambda: current_layout(d) == "Model", timeout=10)
         assert element(d, "tab", "Model")["selected"] is True
@@ -136,6 +141,10 @@ def test_toggle_context_menus(program):
         aids = settings(d)
         assert not aids["orthomode"] and aids["polarmode"], aids
         wait_until("the polar menu closed", lambda: not elements(d, "radio", "22.5\u00b0"), timeout=10)
+
+        click(window, element(d, "button", "Annotation scale"))
+        click(window, element(d, "listitem", "1:50"))
+        wait_until("CANNOSCALE picked in the bar", lambda: getvar(d, "CANNOSCALE") == "1:50", timeout=10)
 
         osmode = getvar(d, "OSMODE")
         click(window, element(d, "button", "Object Snap (F3)"), button=3)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "doc/anno_scales.h"
 #include "doc/layout.h"
 #include "doc/plotter_config.h"
 #include "engine/session/session.h"
@@ -134,6 +135,19 @@ std::array<ConverterCategory, 4> razivoduz_unit_catalog(const base::JsonValue& c
     for (const nlohmann::json& u : list)
       if (std::optional<ConverterUnit> unit = converter_unit(u)) out[i].units.push_back(std::move(*unit));
   }
+  return out;
+}
+
+std::vector<ViewportScale> viewport_scale_list(bool metric_only) {
+  std::vector<ViewportScale> out;
+  for (int d : {1, 2, 4, 5, 8, 10, 16, 20, 30, 40, 50, 100, 200, 500, 1000})
+    out.push_back({fmt::format("1:{}", d), 1.0 / d});
+  for (int p : {2, 4, 8, 10, 100}) out.push_back({fmt::format("{}:1", p), double(p)});
+  if (metric_only) return out;
+  const std::vector<doc::AnnoScale> scales = doc::default_and_imperial_anno_scales();
+  for (std::size_t i = doc::default_anno_scales().size(); i < scales.size(); ++i)
+    out.push_back({scales[i].name, scales[i].paper_units / scales[i].drawing_units});
+  for (int feet : {10, 20, 30, 40, 50, 60, 100}) out.push_back({fmt::format("1\" = {}'", feet), 1.0 / (12.0 * feet)});
   return out;
 }
 

@@ -7,12 +7,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "doc/anno_scales.h"
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
+#include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/units/unit_format.h"
 #include "ui/canvas/canvas.h"
@@ -26,6 +31,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/statusbar/entry_lists.h"
 #include "ui/statusbar/layout_tabs.h"
 #include "ui/statusbar/status_toggles.h"
 #include "ui/statusbar/toggle_popup.h"
@@ -94,6 +100,9 @@ struct BarRequests {
   bool new_layout_and_switch = false;
   bool new_layout = false;
   std::optional<std::string> model_paper;  ///< "mspace" or "pspace"
+  std::optional<std::string> annotation_scale;
+  bool lock_viewport = false;
+  std::optional<double> viewport_scale;
   std::optional<std::string> toggle;
   std::optional<ToggleMenuAction> menu_choice;
   MenuActions workspace;
@@ -144,6 +153,84 @@ void model_paper_switch(Bar& b, BarRequests& req, float x_end, bool in_viewport)
   icon_tab_button(b.app, clicked, label, std::nullopt, false);
   tooltip(tr("Switch between model space in a viewport and paper space"));
   if (clicked) req.model_paper = in_viewport ? "pspace" : "mspace";
+}
+
+// A drop-down face ending at `right`: the current value and the list's arrow; its left edge.
+float picker_face(Bar& b, std::string_view key, float right, std::string_view value, std::string_view tip,
+                  const std::function<void()>& list) {
+  const float w = std::max(50.0f, bar_text_width(value, kBarText) + 24);
+  const float x = right - w;
+  const bool clicked = hit_area(key, 0, x, b.cy - 10, right, b.cy + 10);
+  if (ImGui::IsItemHovered())
+    b.list->AddRectFilled(ImVec2(x, b.cy - 10), ImVec2(right, b.cy + 10), packed(at_strength(b.pal[kButtonHover], 0.5f)),
+                          3);
+  draw_bar_text(b.list, x + 4, b.cy, kBarText, b.pal[kStrongText], value);
+  paint_command_icon(b.list, right - 15, b.cy - 5.5f, right - 4, b.cy + 5.5f, 108, toolkit_disabled());
+  icon_tab_button(b.app, clicked, tip, std::nullopt, false);
+  tooltip(tr(tip));
+  show_toggle_popup(clicked, list);
+  return x;
+}
+
+// Picks one of `names`, the current one marked; the choice closes the list.
+void name_list(AppState& app, std::span<const std::string> names, std::string_view current,
+               std::optional<std::string>& choice) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(names[i].c_str(), names[i] == current)) {
+      choice = names[i];
+      ImGui::CloseCurrentPopup();
+    }
+    observe_last_item(app, names[i], "listitem", true, names[i] == current);
+    ImGui::PopID();
+  }
+}
+
+// Model space's annotation scale picker, right-aligned to `right`; its left edge, or
+// `right` outside model space.
+float annotation_scale_control(Bar& b, BarRequests& req, const engine::DocumentSlot* slot, float right) {
+  if (!slot || slot->current_layout) return right;
+  const doc::Drawing& d = *slot->drawing;
+  std::vector<std::string> names;
+  for (const doc::AnnoScale& s : d.scales.empty() ? doc::default_anno_scales() : d.scales) names.push_back(s.name);
+  const std::string current = doc::current_anno_scale(d).name;
+  return picker_face(b, "anno_scale", right, current, "Annotation scale",
+                     [&] { name_list(b.app, names, current, req.annotation_scale); });
+}
+
+// The entered viewport's lock and scale, right-aligned to `right`; their left edge, or
+// `right` while no viewport is entered.
+float viewport_status_controls(Bar& b, BarRequests& req, const engine::DocumentSlot* slot, float right) {
+  if (!slot || !slot->current_layout || !slot->active_viewport_handle) return right;
+  const doc::DrawingLayout* layout = doc::layout_by_name(*slot->drawing, *slot->current_layout);
+  const doc::SharedEntity* e = layout ? doc::store_entity_by_handle(layout->entities, *slot->active_viewport_handle)
+                                      : nullptr;
+  const doc::Viewport* vp = e ? (*e)->kind.get_if<doc::Viewport>() : nullptr;
+  if (!vp) return right;
+  const std::vector<ViewportScale> scales = viewport_scale_list(false);
+  const double scale = vp->view_height > 0 ? vp->height / vp->view_height : 0;
+  std::string current = "Custom";
+  for (const ViewportScale& s : scales)
+    if (std::abs(s.scale - scale) <= 1e-9 * std::max(1.0, s.scale)) current = s.label;
+  std::vector<std::string> labels;
+  for (const ViewportScale& s : scales) labels.push_back(s.label);
+  std::optional<std::string> chosen;
+  const float x = picker_face(b, "vp_scale", right, current, "Viewport scale", [&] { name_list(b.app, labels, current, chosen); });
+  for (const ViewportScale& s : scales)
+    if (chosen == s.label) req.viewport_scale = s.scale;
+  const float lx = x - 24;
+  const bool clicked = hit_area("vp_lock", 0, lx, b.cy - 10, lx + 20, b.cy + 10);
+  if (vp->locked)
+    b.list->AddRectFilled(ImVec2(lx, b.cy - 10), ImVec2(lx + 20, b.cy + 10),
+                          packed(at_strength(b.pal[kBarAccent], 0.35f)), 3);
+  else if (ImGui::IsItemHovered())
+    b.list->AddRectFilled(ImVec2(lx, b.cy - 10), ImVec2(lx + 20, b.cy + 10),
+                          packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
+  paint_command_icon(b.list, lx + 2.5f, b.cy - 7.5f, lx + 17.5f, b.cy + 7.5f, vp->locked ? 90 : 91, toolkit_disabled());
+  icon_tab_button(b.app, clicked, "Viewport locked", vp->locked, false);
+  tooltip(tr("Viewport locked"));
+  if (clicked) req.lock_viewport = true;
+  return lx;
 }
 
 // The layout tabs from `x`; returns x after them and their buttons.
@@ -336,6 +423,14 @@ void carry_out(AppState& app, BarRequests& req) {
       if (const nlohmann::json& r = made->get(); r.is_object() && r.contains("name") && r["name"].is_string())
         req.switch_to = r["name"].get<std::string>();
   if (req.switch_to) (void)run_command_from_ui(app, "layout.set", nlohmann::json{{"name", *req.switch_to}});
+  if (req.annotation_scale)
+    (void)run_command_from_ui(app, "setvar", nlohmann::json{{"name", "CANNOSCALE"}, {"value", *req.annotation_scale}});
+  if (const engine::DocumentSlot* slot = app.session.current_document(); slot && slot->active_viewport_handle) {
+    const std::string handle = doc::handle_hex(*slot->active_viewport_handle);
+    if (req.lock_viewport) (void)run_command_from_ui(app, "viewport.lock", nlohmann::json{{"handle", handle}});
+    if (req.viewport_scale)
+      (void)run_command_from_ui(app, "viewport.set", nlohmann::json{{"handle", handle}, {"scale", *req.viewport_scale}});
+  }
   if (req.model_paper) {
     (void)run_command_from_ui(app, *req.model_paper, nlohmann::json::object());
     if (engine::DocumentSlot* slot = app.session.current_document()) ++slot->display_generation;
@@ -367,10 +462,10 @@ void status_bar_body(AppState& app) {
   const float x0 = b.right - 8 - 24 * static_cast<float>(status_row_buttons(split));
 
   BarRequests req;
-  float limit = x0 - 8;
+  float limit = annotation_scale_control(b, req, slot, x0 - 8);
   if (slot && slot->current_layout) {
     model_paper_switch(b, req, x0 - 6, slot->active_viewport_handle.has_value());
-    limit = x0 - 66 - 10;
+    limit = viewport_status_controls(b, req, slot, x0 - 66) - 10;
   }
   if (b.toolsets) toolset_buttons(b, req, names, current);
   const float after_tabs = layout_tabs(b, req, b.left + (b.toolsets ? 60 : 8), limit, names, current);

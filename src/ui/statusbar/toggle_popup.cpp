@@ -13,12 +13,18 @@ dock::ScreenRect screen_rect_of(const ImRect& r) { return {r.Min.x, r.Min.y, r.M
 // a press on a floating window keeps it open here, so it is opened again the next frame.
 constexpr ImGuiID kReopenSalt = 0x5eed;
 
-bool popup_open_in_toolkit(ImGuiID popup_id) { return ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None); }
+// Its level in the toolkit's stack of open popups (asked from inside the popup as well).
+std::optional<int> popup_level(ImGuiID popup_id) {
+  const ImGuiContext& g = *GImGui;
+  for (int i = 0; i < g.OpenPopupStack.Size; ++i)
+    if (g.OpenPopupStack[i].PopupId == popup_id) return i;
+  return std::nullopt;
+}
+
+bool popup_open_in_toolkit(ImGuiID popup_id) { return popup_level(popup_id).has_value(); }
 
 void close_toolkit_popup(ImGuiID popup_id) {
-  ImGuiContext& g = *GImGui;
-  for (int i = 0; i < g.OpenPopupStack.Size; ++i)
-    if (g.OpenPopupStack[i].PopupId == popup_id) return ImGui::ClosePopupToLevel(i, false);
+  if (std::optional<int> level = popup_level(popup_id)) ImGui::ClosePopupToLevel(*level, false);
 }
 
 // A press on an ordinary floating window: not a popup or tooltip, and not one of the

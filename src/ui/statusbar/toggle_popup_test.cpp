@@ -1,5 +1,9 @@
 #include "ui/statusbar/toggle_popup.h"
 
+#include <imgui.h>
+
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace quodra::ui {
@@ -32,6 +36,61 @@ TEST(TogglePopup, WhatKeepsItOpen) {
        [&] { auto f = frame(dock::ScreenPoint{500, 500}); f.press_on_floating_window = true; return f; }(), true},
   };
   for (const Case& c : cases) EXPECT_EQ(toggle_popup_stays_open(c.f), c.open) << c.what;
+}
+
+// Frames of the toolkit with two drop-down buttons in a window; each frame says which
+// button is clicked and gives whether each popup's content ran.
+class TogglePopupFrames : public ::testing::Test {
+ protected:
+  TogglePopupFrames() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(800, 600);
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  ~TogglePopupFrames() override { ImGui::DestroyContext(); }
+
+  std::array<bool, 2> frame(int clicked, bool close_first = false) {
+    std::array<bool, 2> ran{};
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("host");
+    for (int i = 0; i < 2; ++i) {
+      ImGui::PushID(i);
+      ImGui::Button("drop");
+      show_toggle_popup(clicked == i, [&] {
+        ran[i] = true;
+        ImGui::TextUnformatted("entry");
+        if (close_first && i == 0) ImGui::CloseCurrentPopup();
+      });
+      ImGui::PopID();
+    }
+    ImGui::End();
+    ImGui::EndFrame();
+    return ran;
+  }
+};
+
+TEST_F(TogglePopupFrames, ButtonOpensAndClosesAndOneClosesTheOther) {
+  using Ran = std::array<bool, 2>;
+  EXPECT_EQ(frame(-1), (Ran{false, false}));
+  EXPECT_EQ(frame(0), (Ran{true, false})) << "opened by its button";
+  EXPECT_EQ(frame(-1), (Ran{true, false})) << "stays open without input";
+  EXPECT_EQ(frame(0), (Ran{false, false})) << "a second click closes it and it is not shown";
+  EXPECT_EQ(frame(-1), (Ran{false, false}));
+  EXPECT_EQ(frame(0), (Ran{true, false}));
+  EXPECT_EQ(frame(1), (Ran{true, true})) << "the first still drawn before the second opens";
+  EXPECT_EQ(frame(-1), (Ran{false, true})) << "opening the second closed the first";
+}
+
+TEST_F(TogglePopupFrames, ContentClosesItsPopup) {
+  using Ran = std::array<bool, 2>;
+  EXPECT_EQ(frame(0, true), (Ran{true, false}));
+  EXPECT_EQ(frame(-1), (Ran{false, false})) << "closed by its content";
 }
 
 }  // namespace
