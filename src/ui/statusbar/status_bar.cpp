@@ -108,36 +108,30 @@ struct BarRequests {
   MenuActions workspace;
 };
 
-// A 16-point button carrying a command icon, with a hover fill.
-bool small_icon_button(Bar& b, std::string_view key, float x, std::uint16_t icon, std::string_view tip) {
-  const bool clicked = hit_area(key, 0, x, b.top + 5, x + 16, b.top + 21);
+// A square button of `side` points at (x, y) carrying a command icon 2 inside it, with a
+// hover fill.
+bool bar_icon_button(Bar& b, std::string_view key, float x, float y, float side, std::uint16_t icon,
+                     std::string_view tip) {
+  const bool clicked = hit_area(key, 0, x, y, x + side, y + side);
   if (ImGui::IsItemHovered())
-    b.list->AddRectFilled(ImVec2(x, b.top + 5), ImVec2(x + 16, b.top + 21), packed(at_strength(b.pal[kButtonHover], 0.5f)),
-                          3);
-  paint_command_icon(b.list, x + 2, b.top + 7, x + 14, b.top + 19, icon, toolkit_disabled());
+    b.list->AddRectFilled(ImVec2(x, y), ImVec2(x + side, y + side), packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
+  paint_command_icon(b.list, x + 2, y + 2, x + side - 2, y + side - 2, icon, toolkit_disabled());
   icon_tab_button(b.app, clicked, tip, std::nullopt, false);
   tooltip(tr(tip));
   return clicked;
 }
 
+bool small_icon_button(Bar& b, std::string_view key, float x, std::uint16_t icon, std::string_view tip) {
+  return bar_icon_button(b, key, x, b.top + 5, 16, icon, tip);
+}
+
 // The tool-sets interface's two buttons at the left end.
 void toolset_buttons(Bar& b, BarRequests& req, std::span<const std::string> names, std::optional<std::size_t> current) {
-  const std::array<std::pair<std::string_view, std::uint16_t>, 2> buttons = {{{"New layout", 112}, {"Layout list", 116}}};
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    const float x = b.left + 8 + 22 * static_cast<float>(i);
-    ImGui::PushID("sb");
-    const bool clicked = hit_area(buttons[i].first, 0, x, b.top + 4, x + 18, b.top + 22);
-    ImGui::PopID();
-    if (ImGui::IsItemHovered())
-      b.list->AddRectFilled(ImVec2(x, b.top + 4), ImVec2(x + 18, b.top + 22),
-                            packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
-    paint_command_icon(b.list, x + 2, b.top + 6, x + 16, b.top + 20, buttons[i].second,
-                       toolkit_disabled());
-    icon_tab_button(b.app, clicked, buttons[i].first, std::nullopt, false);
-    tooltip(tr(buttons[i].first));
-    if (i == 0 && clicked) req.new_layout = true;
-    if (i == 1) show_toggle_popup(clicked, [&] { layout_list_popup(names, current, req.switch_to); });
-  }
+  ImGui::PushID("sb");
+  if (bar_icon_button(b, "New layout", b.left + 8, b.top + 4, 18, 112, "New layout")) req.new_layout = true;
+  const bool list = bar_icon_button(b, "Layout list", b.left + 30, b.top + 4, 18, 116, "Layout list");
+  show_toggle_popup(list, [&] { layout_list_popup(names, current, req.switch_to); });
+  ImGui::PopID();
 }
 
 // The MODEL/PAPER switch of a paper layout, ending at `x_end`.
@@ -236,10 +230,10 @@ float viewport_status_controls(Bar& b, BarRequests& req, const engine::DocumentS
 // The layout tabs from `x`; returns x after them and their buttons.
 float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<const std::string> names,
                   std::optional<std::size_t> current) {
+  // "Model" is shown translated; layouts as they are named.
+  auto shown_name = [&](std::size_t i) { return i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]); };
   std::vector<ElidedText> labels;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    labels.push_back(elide_single_line(i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]), kBarText,
-                                       kTabLabelMax));
+  for (std::size_t i = 0; i < names.size(); ++i) labels.push_back(elide_single_line(shown_name(i), kBarText, kTabLabelMax));
   std::vector<float> widths;
   for (std::size_t i = 1; i < labels.size(); ++i) widths.push_back(labels[i].width + 26 + 2);
   const TabFit fit = fit_layout_tabs(x, labels[0].width + 26 + 2, widths, limit, b.left, current, b.toolsets);
@@ -248,10 +242,7 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
     ElidedText label = labels[i];
     const float full = x + label.width + 26;
     const float end = std::min(full, fit.clip_edge);
-    if (full > fit.clip_edge) {
-      const std::string_view whole = i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]);
-      label = elide_single_line(whole, kBarText, fit.clip_edge - x - 26);
-    }
+    if (full > fit.clip_edge) label = elide_single_line(shown_name(i), kBarText, fit.clip_edge - x - 26);
     const bool clicked = hit_area("lt", static_cast<int>(i), x, b.top + 1, std::max(end, x + 1), b.bottom - 1);
     const bool selected = current == i;
     if (selected)
@@ -263,7 +254,7 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
     draw_bar_text(b.list, x + 13, b.cy, kBarText, b.pal[selected ? kStrongText : kTabText], label.text);
     b.list->PopClipRect();
     icon_tab_button(b.app, clicked, names[i], selected, true);
-    if (label.cut) tooltip(i == 0 ? std::string_view(tr("Model")) : std::string_view(names[i]));
+    if (label.cut) tooltip(shown_name(i));
     if (clicked) req.switch_to = names[i];
     x += labels[i].width + 26 + 2;
   };

@@ -54,6 +54,16 @@ TEST(StatusBar, DrawsTabsReadoutAndTogglesForItsWidth) {
     EXPECT_EQ(has(buttons, "More status bar buttons"), width < 760) << width;
     EXPECT_EQ(has(buttons, "Isometric Drafting"), width >= 760) << width;
   }
+  // The tool-sets interface makes layouts from the left end and after "Model" as well.
+  app->flags.ribbon_workspace = false;
+  {
+    testing::HeadlessFrame frame;
+    observe_frame_start(*app);
+    show_status_bar(*app, 0, 800, 1000);
+    const std::vector<std::string> buttons = observed_labels(*app, "button");
+    EXPECT_EQ(std::count(buttons.begin(), buttons.end(), "New layout"), 2);
+    EXPECT_TRUE(has(buttons, "Layout list"));
+  }
   app->flags.show_status_bar = false;
   testing::HeadlessFrame frame;
   EXPECT_EQ(show_status_bar(*app, 0, 800, 900), 0);
