@@ -24,7 +24,8 @@ def elements(d, role, label=None):
 
 
 def element(d, role, label):
-    return wait_until(f"the {role} {label!r}", lambda: elements(d, role, label))[0]
+    """The control once it is shown where it stays (a popup is laid out hidden first)."""
+    return wait_until(f"the {role} {label!r}", lambda: [e for e in elements(d, role, label) if e["visible"]])[0]
 
 
 def click(window, e, button=1):
@@ -100,7 +101,8 @@ def test_toggle_and_layout_tabs(program):
 
         click(window, grid)
         wait_until("GRIDMODE turned over by the toggle", lambda: getvar(d, "GRIDMODE") == 1 - before, timeout=10)
-        assert "<Grid off>" in d.call("cmdline.state")["result"]["history"] or before == 0
+        echo = "<Grid off>" if before else "<Grid on>"
+        assert echo in d.call("cmdline.state")["result"]["history"], "echoed as the typed command is"
         wait_until("the button showing the new state",
                    lambda: element(d, "button", "Grid (F7)")["selected"] == (before == 0), timeout=10)
         xdotool("mousemove", "--window", window, 500, 300)
