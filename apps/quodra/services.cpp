@@ -19,6 +19,7 @@
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/interface_commands.h"
 #include "ui/shell/run_commands.h"
 #include "ui/toolsets/tool_sets_panel.h"
 
@@ -26,12 +27,11 @@ namespace quodra::app {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ui::Theme>, 4> kThemeCommands = {{
-    {"ui.theme.system", ui::Theme::System},
-    {"ui.theme.forest", ui::Theme::Forest},
-    {"ui.theme.light", ui::Theme::Light},
-    {"ui.theme.dark", ui::Theme::Dark},
-}};
+bool escape_pressed(const std::vector<ui::RawEvent>& keys) {
+  for (const ui::RawEvent& e : keys)
+    if (const auto* k = std::get_if<ui::KeyEvent>(&e); k && k->pressed && k->role == ui::KeyRole::Escape) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -77,14 +77,17 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     }
     first = false;
   };
-  // The theme commands change the stored record; what they do not answer goes to the
-  // documents.
-  app.services.ui_command = [settings, documents = std::move(app.services.ui_command)](
+  // The settings commands and the workspace switches change the stored record, and the
+  // bars' switches follow it; what they do not answer goes to the documents.
+  auto commands = std::make_shared<ui::InterfaceCommandState>();
+  commands->locale_candidates = ui::interface_locale_candidates(env.locale);
+  app.services.ui_command = [settings, commands, documents = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
-    for (const auto& [command, theme] : kThemeCommands) {
-      if (id != command) continue;
-      settings->ui.theme = theme;
-      return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
+    flags_into_settings(a.flags, *settings);
+    if (ui::UiCommandAnswer answer = ui::interface_command(a, *settings, *commands, id, params);
+        answer.kind != ui::UiCommandAnswer::Kind::NotUi) {
+      flags_from_settings(*settings, a.flags);
+      return answer;
     }
     // Rearranging the panels changes the stored workspace; the bars' switches follow it.
     if (id == "ui.dock" || id == "ui.dock.reset") {
@@ -95,6 +98,20 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
       return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
     }
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
+  };
+  app.services.typed_line = [settings, commands](ui::AppState& a, std::string_view line) {
+    flags_into_settings(a.flags, *settings);
+    auto answered = ui::typed_prompt_line(a, *settings, commands->prompt, line);
+    if (answered) flags_from_settings(*settings, a.flags);
+    return answered;
+  };
+  app.services.pending_prompt = [settings, commands](const ui::AppState&) {
+    return ui::pending_prompt_text(settings->ui, commands->prompt);
+  };
+  app.services.notice_keys = [commands, next = std::move(app.services.notice_keys)](ui::AppState& a,
+                                                                                    std::vector<ui::RawEvent>& keys) {
+    if (next) next(a, keys);
+    ui::cancel_switch_prompt(a, commands->prompt, escape_pressed(keys));
   };
   // The control channel reads the canvas and what the command line holds, and reads and
   // replaces the interface record in its stored form.
@@ -111,7 +128,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   };
   app.services.apply_ui_state = [settings](ui::AppState& a, const base::JsonValue& state) -> std::expected<void, std::string> {
     flags_into_settings(a.flags, *settings);
+    const ui::WorkspaceKind kind = settings->ui.workspace;
     if (auto installed = ui::ui_set(settings->ui, state.get()); !installed) return std::unexpected(installed.error());
+    if (settings->ui.workspace != kind) settings->prefs.workspace_chosen = true;
     flags_from_settings(*settings, a.flags);
     return {};
   };

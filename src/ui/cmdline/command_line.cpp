@@ -269,6 +269,7 @@ bool blank_is_text(AppState& app, std::string_view line) {
   CommandLineState& cl = command_line_state(app);
   if (prompt_takes_text(app.session) || open_lisp_expression(line)) return true;
   if (prompt_shown(app.session)) return false;
+  if (app.services.pending_prompt && !app.services.pending_prompt(app).empty()) return true;
   return cl.save_as_prompt.has_value() || begins_with_save_as(line);
 }
 
@@ -361,7 +362,9 @@ void command_line_enter(AppState& app) {
     if (cl.recall_list.size() > kRecallLimit) cl.recall_list.erase(cl.recall_list.begin());
   }
   if (shown) remember_recent_answer(cl, text);
-  if (!text.empty()) {
+  // A blank line answers the interface's own question too (and leaves it unchanged).
+  const bool asked = app.services.pending_prompt && !app.services.pending_prompt(app).empty();
+  if (!text.empty() || asked) {
     std::optional<std::string> completion;
     if (!shown && !trimmed.empty() && trimmed.find(' ') == std::string_view::npos) {
       std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, {});
@@ -419,6 +422,10 @@ CommandLineView command_line_prompt_view(AppState& app) {
     v.prompt_shown = true;
     v.label = "SAVEAS";
     v.prompt = *cl.save_as_prompt;
+  } else if (app.services.pending_prompt) {
+    std::string asked = app.services.pending_prompt(app);
+    v.prompt_shown = !asked.empty();
+    v.prompt = std::move(asked);
   }
   v.line = cl.line;
   v.history_expanded = cl.history_expanded;

@@ -70,6 +70,11 @@ struct ShellServices {
   /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to
   /// the shell's own table and then to the session.
   std::function<UiCommandAnswer(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;
+  /// A typed line the interface answers before the session (the answer to a question of
+  /// its own); none leaves the line to the rest.
+  std::function<std::optional<std::expected<void, std::string>>(AppState&, std::string_view line)> typed_line;
+  /// The interface's own question the command line shows; empty when none is asked.
+  std::function<std::string(const AppState&)> pending_prompt;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   /// The file dialog drawn in the window now, none when none is.

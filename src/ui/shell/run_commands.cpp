@@ -142,7 +142,7 @@ std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, s
   }
   if (!nested) {
     UiCommandAnswer answer = handle_ui_command(app, id, params);
-    if (answer.kind == UiCommandAnswer::Kind::Done) return base::JsonValue();
+    if (answer.kind == UiCommandAnswer::Kind::Done) return std::move(answer.value);
     if (answer.kind == UiCommandAnswer::Kind::Error) {
       engine::session_echo(app.session, answer.error);
       if (p.is_null()) remember_save_failure(app, id, answer.error);
@@ -184,6 +184,8 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
   if (assistant_working(app)) return std::unexpected(std::string(kAssistantWorking));
   std::string_view trimmed = base::trim_unicode(line);
   const bool waiting_for_input = engine::active_prompt(app.session).has_value() && app.session.running.has_value();
+  if (!waiting_for_input && !app.session.lisp_running && app.services.typed_line)
+    if (auto answered = app.services.typed_line(app, line)) return *answered;
   std::string first_word;
   if (!waiting_for_input && !trimmed.empty()) {
     std::size_t end = 0;

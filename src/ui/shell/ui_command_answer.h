@@ -3,12 +3,16 @@
 
 #include <string>
 
+#include "base/json_value.h"
+
 namespace quodra::ui {
 
-/// Not one of its commands, done, or an error text.
+/// Not one of its commands, done (with the value that goes back to a structured call,
+/// often null), or an error text.
 struct UiCommandAnswer {
   enum class Kind { NotUi, Done, Error } kind = Kind::NotUi;
   std::string error;
+  base::JsonValue value;
 };
 
 }  // namespace quodra::ui

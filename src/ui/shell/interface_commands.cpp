@@ -1,0 +1,232 @@
+#include "ui/shell/interface_commands.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <utility>
+
+#include "base/json_text.h"
+#include "base/utf8.h"
+#include "dxf/drawing_version.h"
+#include "engine/session/session.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/look/interface_helpers.h"
+#include "ui/look/translation.h"
+#include "ui/settings/desktop_settings.h"
+#include "ui/settings/languages.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+using K = UiCommandAnswer::Kind;
+
+UiCommandAnswer done_value(Json value) { return {K::Done, {}, base::JsonValue(std::move(value))}; }
+UiCommandAnswer done_null() { return {K::Done, {}, {}}; }
+UiCommandAnswer failed(std::string text) { return {K::Error, std::move(text), {}}; }
+
+constexpr std::array<std::string_view, 6> kSaveYears = {"2000", "2004", "2007", "2010", "2013", "2018"};
+
+const std::string* text_member(const Json& params, const char* key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(key);
+  return it != params.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// Decimal digits with an optional leading "+", within 64 bits unsigned.
+std::optional<std::uint64_t> recent_number(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::uint64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+// The palette the frame shows: the system's appearance is not reported to the frame, so
+// "system" shows the forest palette.
+std::string_view shown_palette(Theme theme) { return theme == Theme::System ? "forest" : theme_name(theme); }
+
+UiCommandAnswer theme_answer(const UiState& ui) {
+  return done_value(Json{{"theme", theme_name(ui.theme)}, {"shown", shown_palette(ui.theme)}});
+}
+
+void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
+
+// The system's own animation setting is not read by this program: it counts as allowing
+// them, as a system that reports nothing does.
+UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
+  ui.animations = pref;
+  const bool shown = pref != AnimationPref::Off;
+  if (pref == AnimationPref::System)
+    log_line(app, "Animation effects follow the system setting (on)");
+  else
+    log_line(app, fmt::format("Animation effects are {}", shown ? "on" : "off"));
+  return done_value(Json{{"animations", name_of(pref)}, {"shown", shown}});
+}
+
+UiCommandAnswer set_save_format(AppState& app, UiState& ui, SaveFormat format) {
+  ui.save_format = format;
+  log_line(app, format == SaveFormat::Dwg ? "Save As will suggest DWG" : "Save As will suggest DXF");
+  return done_value(Json{{"saveFormat", name_of(format)}});
+}
+
+UiCommandAnswer set_save_version(AppState& app, UiState& ui, std::string_view text) {
+  const std::uint8_t index = dxf::version_index_from_text(text);
+  std::string year;
+  if (index != dxf::kUnknownVersion) dxf::drawing_version_year(static_cast<dxf::DrawingVersion>(index), year);
+  if (std::find(kSaveYears.begin(), kSaveYears.end(), year) == kSaveYears.end())
+    return failed(fmt::format("unknown version \"{}\" (2000, 2004, 2007, 2010, 2013 or 2018)", base::first_chars(text, 40)));
+  ui.save_version = year;
+  log_line(app, fmt::format("New drawings will be saved as version {}", year));
+  return done_value(Json{{"saveVersion", year}});
+}
+
+// The version member as text: a text as it is, any other JSON value as its JSON text.
+std::string version_text(const Json& v) { return v.is_string() ? v.get<std::string>() : base::json_text(v); }
+
+std::string_view language_notice(std::string_view asked) {
+  if (asked == "ko")
+    return "No font covers the Korean interface, so it stays in English. Install a Hangul font (Malgun Gothic or "
+           "Nanum Gothic), or build with a Hang/Kore velder-fonts face.";
+  if (asked == "vi")
+    return "No installed interface font has the Vietnamese letters, so the interface stays in English. Install one "
+           "that does (Segoe UI, Arial, DejaVu Sans or Noto Sans) to use Vietnamese.";
+  if (asked == "ar")
+    return "No Arabic font is installed, so the interface stays in English. Install one (Noto Sans Arabic, for "
+           "example) to use Arabic.";
+  return "No Chinese font is installed, so the interface stays in English. Install one (Noto Sans CJK, for example) "
+         "to use Chinese.";
+}
+
+UiCommandAnswer set_language(AppState& app, UiState& ui, std::span<const std::string> candidates, const Json& params) {
+  const std::string* code = text_member(params, "lang");
+  std::optional<InterfaceLanguage> lang = code ? language_from_code(*code) : std::nullopt;
+  if (!lang) return failed("language must be " + language_codes_text());
+  ui.interface_language = *lang;
+  const auto setting = static_cast<std::uint8_t>(*lang);
+  // What the setting asks for, before the fonts are asked whether they can show it.
+  const std::string_view asked = resolve_interface_language(setting, candidates, [](std::string_view) { return true; });
+  const std::string_view shown = interface_language_code(setting, candidates);
+  if (asked != shown) report_message(app, std::string(tr(language_notice(asked))));
+  return done_value(Json{{"interfaceLanguage", *code}, {"shown", shown}});
+}
+
+// Switches of the stored settings that the shell's flags do not hold.
+bool* settings_toggle(UiState& ui, std::string_view id) {
+  if (id == "ui.toggle.palettes") return &ui.show_palettes;
+  if (id == "ui.toggle.toolbar") return &ui.show_toolbar;
+  if (id == "ui.toggle.systemcursor") return &ui.system_cursor;
+  return nullptr;
+}
+
+UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std::string> candidates,
+                                 std::string_view id, const Json& p) {
+  if (id == "ui.recent.clear") return ui.recent_files.clear(), done_null();
+  if (id.starts_with("ui.recent."))
+    if (std::optional<std::uint64_t> n = recent_number(id.substr(10))) {
+      if (*n >= ui.recent_files.size()) return failed(fmt::format("no recent file {}", *n));
+      open_file_from_ui(app, std::string(ui.recent_files[*n]));
+      return done_null();
+    }
+  if (id == "ui.theme") {
+    if (const std::string* t = text_member(p, "theme")) {
+      std::optional<Theme> theme = theme_from_name(*t);
+      if (!theme) return failed(fmt::format("unknown theme \"{}\" (system, forest, light or dark)", *t));
+      ui.theme = *theme;
+    }
+    return theme_answer(ui);
+  }
+  if (id.starts_with("ui.theme."))
+    if (std::optional<Theme> theme = theme_from_name(id.substr(9))) return ui.theme = *theme, theme_answer(ui);
+  if (id == "ui.animations") {
+    if (const std::string* t = text_member(p, "animations")) {
+      std::optional<AnimationPref> pref = animations_from_name(*t);
+      if (!pref)
+        return failed(fmt::format("unknown animations choice \"{}\" (system, on or off)", base::first_chars(*t, 40)));
+      return set_animations(app, ui, *pref);
+    }
+    return done_value(Json{{"animations", name_of(ui.animations)}});
+  }
+  if (id.starts_with("ui.animations."))
+    if (std::optional<AnimationPref> pref = animations_from_name(id.substr(14))) return set_animations(app, ui, *pref);
+  if (id == "ui.saveformat") {
+    if (const std::string* t = text_member(p, "format")) {
+      std::optional<SaveFormat> format = save_format_from_name(*t);
+      if (!format) return failed(fmt::format("unknown save format \"{}\" (dxf or dwg)", *t));
+      return set_save_format(app, ui, *format);
+    }
+    return done_value(Json{{"saveFormat", name_of(ui.save_format)}});
+  }
+  if (id == "ui.saveformat.dxf") return set_save_format(app, ui, SaveFormat::Dxf);
+  if (id == "ui.saveformat.dwg") return set_save_format(app, ui, SaveFormat::Dwg);
+  if (id == "ui.saveversion") {
+    if (p.is_object() && p.contains("version")) return set_save_version(app, ui, version_text(p["version"]));
+    return done_value(Json{{"saveVersion", ui.save_version}});
+  }
+  if (id.starts_with("ui.saveversion.")) return set_save_version(app, ui, id.substr(15));
+  if (id == "ui.language") return set_language(app, ui, candidates, p);
+  if (bool* flag = settings_toggle(ui, id)) return apply_on_param(*flag, p), done_null();
+  if (id == "ui.hidepalettes") return ui.show_toolsets = ui.show_palettes = false, done_null();
+  if (id == "ui.start") return ui.start_tab = true, done_null();
+  if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
+  if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
+  // No interface dialog is drawn yet: say so rather than open nothing.
+  if (id.starts_with("ui.dialog."))
+    return failed(fmt::format("The {} dialog is not available yet.", id.substr(10)));
+  return {};
+}
+
+}  // namespace
+
+void reset_palettes(UiState& ui) {
+  UiState fresh = default_ui_state();
+  fresh.in_window_menu = ui.in_window_menu;
+  fresh.save_format = ui.save_format;
+  fresh.save_version = std::move(ui.save_version);
+  fresh.animations = ui.animations;
+  fresh.theme = ui.theme;
+  fresh.interface_language = ui.interface_language;
+  fresh.system_cursor = false;
+  // The workspace choice: its kind's default arrangement, with the other kind's kept.
+  const Arrangement arranged = default_arrangement(ui.workspace);
+  fresh.docking = arranged.docking;
+  fresh.show_toolsets = arranged.show_toolsets;
+  fresh.show_palettes = arranged.show_palettes;
+  fresh.show_toolbar = arranged.show_toolbar;
+  fresh.show_ribbon = arranged.show_ribbon;
+  fresh.workspace = ui.workspace;
+  fresh.other_workspace = std::move(ui.other_workspace);
+  fresh.ribbon_tab = std::move(ui.ribbon_tab);
+  fresh.ribbon_minimized = false;
+  ui = std::move(fresh);
+}
+
+UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, InterfaceCommandState& state,
+                                  std::string_view id, const base::JsonValue& params) {
+  if (UiCommandAnswer a = workspace_command(settings, state.prompt, id, params); a.kind != K::NotUi) return a;
+  const Json& p = params.get();
+  if (id == "textscr") {
+    command_line_state(app).history_expanded = true;
+    request_repaint(app);
+    return done_value(Json{{"on", true}});
+  }
+  if (id == "ui.cmdline.clear") {
+    app.session.history.clear();
+    request_repaint(app);
+    return done_null();
+  }
+  UiCommandAnswer a = settings_command(app, settings.ui, state.locale_candidates, id, p);
+  if (a.kind != K::NotUi) request_repaint(app);
+  return a;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,160 @@
+#include "ui/shell/interface_commands.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/settings/desktop_settings.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+namespace {
+
+using Json = nlohmann::json;
+using K = UiCommandAnswer::Kind;
+
+struct Handler {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  DesktopSettings settings;
+  InterfaceCommandState state;
+  std::vector<std::string> opened;
+  Handler() {
+    settings.ui = default_ui_state();
+    settings.ui.recent_files = {"/d/newest.dxf"};
+    app->services.ui_command = [this](AppState& a, std::string_view id, const base::JsonValue& p) {
+      return interface_command(a, settings, state, id, p);
+    };
+    app->services.open_path = [this](AppState&, const std::string& path) { opened.push_back(path); };
+  }
+  std::string last_line() const { return app->session.history.empty() ? "" : app->session.history.back(); }
+};
+
+TEST(InterfaceCommands, SettingsIds) {
+  struct Case {
+    const char* id;
+    Json params;
+    K kind;
+    Json answer;  // the Done value, or the Error text
+    std::function<bool(const Handler&)> holds;
+  };
+  const auto ui = [](std::function<bool(const UiState&)> f) {
+    return [f](const Handler& h) { return f(h.settings.ui); };
+  };
+  const auto unchanged = [](const Handler& h) { return h.settings.ui.recent_files.size() == 1 && h.opened.empty(); };
+  const Case cases[] = {
+      {"ui.recent.0", nullptr, K::Done, nullptr, [](const Handler& h) { return h.opened == std::vector<std::string>{"/d/newest.dxf"}; }},
+      {"ui.recent.+0", nullptr, K::Done, nullptr, [](const Handler& h) { return h.opened.size() == 1; }},
+      {"ui.recent.1", nullptr, K::Error, "no recent file 1", unchanged},
+      {"ui.recent.-1", nullptr, K::NotUi, nullptr, unchanged},
+      {"ui.recent.+", nullptr, K::NotUi, nullptr, unchanged},
+      {"ui.recent.99999999999999999999", nullptr, K::NotUi, nullptr, unchanged},
+      {"ui.recent.clear", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.recent_files.empty(); })},
+      {"ui.theme", {{"theme", "FOREST"}}, K::Done, {{"theme", "forest"}, {"shown", "forest"}}, nullptr},
+      {"ui.theme", {{"theme", "Dark"}}, K::Done, {{"theme", "dark"}, {"shown", "dark"}},
+       ui([](const UiState& s) { return s.theme == Theme::Dark; })},
+      {"ui.theme", {{"theme", "blue"}}, K::Error, "unknown theme \"blue\" (system, forest, light or dark)",
+       ui([](const UiState& s) { return s.theme == Theme::Forest; })},
+      {"ui.theme", Json::object(), K::Done, {{"theme", "forest"}, {"shown", "forest"}}, nullptr},
+      {"ui.theme.system", nullptr, K::Done, {{"theme", "system"}, {"shown", "forest"}}, nullptr},
+      {"ui.animations", {{"animations", " OFF "}}, K::Done, {{"animations", "off"}, {"shown", false}},
+       ui([](const UiState& s) { return s.animations == AnimationPref::Off; })},
+      {"ui.animations", {{"animations", "sometimes"}}, K::Error,
+       "unknown animations choice \"sometimes\" (system, on or off)", nullptr},
+      {"ui.animations.system", nullptr, K::Done, {{"animations", "system"}, {"shown", true}}, nullptr},
+      {"ui.saveformat", {{"format", "DXF"}}, K::Done, {{"saveFormat", "dxf"}},
+       [](const Handler& h) { return h.last_line() == "Save As will suggest DXF"; }},
+      {"ui.saveformat", {{"format", "pdf"}}, K::Error, "unknown save format \"pdf\" (dxf or dwg)", nullptr},
+      {"ui.saveformat", nullptr, K::Done, {{"saveFormat", "dwg"}}, nullptr},
+      {"ui.saveversion", {{"version", 2013}}, K::Done, {{"saveVersion", "2013"}},
+       [](const Handler& h) { return h.last_line() == "New drawings will be saved as version 2013"; }},
+      {"ui.saveversion", {{"version", "R2013"}}, K::Done, {{"saveVersion", "2013"}}, nullptr},
+      {"ui.saveversion", {{"version", "AC1027"}}, K::Done, {{"saveVersion", "2013"}}, nullptr},
+      {"ui.saveversion.2004", nullptr, K::Done, {{"saveVersion", "2004"}}, nullptr},
+      {"ui.saveversion", {{"version", 2015}}, K::Error,
+       "unknown version \"2015\" (2000, 2004, 2007, 2010, 2013 or 2018)",
+       ui([](const UiState& s) { return s.save_version == "2018"; })},
+      {"ui.saveversion", Json::object(), K::Done, {{"saveVersion", "2018"}}, nullptr},
+      {"ui.language", {{"lang", "de"}}, K::Done, {{"interfaceLanguage", "de"}, {"shown", "de"}},
+       ui([](const UiState& s) { return s.interface_language == InterfaceLanguage::De; })},
+      {"ui.language", {{"lang", "ZH"}}, K::Error,
+       "language must be auto, en, el, uk, pt-BR, de, es, cs, ru, fr, zh, it, ko, sv, ar, hu, tr, ms, bs or vi",
+       ui([](const UiState& s) { return s.interface_language == InterfaceLanguage::Auto; })},
+      {"ui.toggle.palettes", nullptr, K::Done, nullptr, ui([](const UiState& s) { return !s.show_palettes; })},
+      {"ui.toggle.toolbar", {{"on", true}}, K::Done, nullptr, ui([](const UiState& s) { return s.show_toolbar; })},
+      {"ui.toggle.systemcursor", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.system_cursor; })},
+      {"ui.hidepalettes", nullptr, K::Done, nullptr,
+       ui([](const UiState& s) { return !s.show_palettes && !s.show_toolsets; })},
+      {"ui.start", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.start_tab; })},
+      {"ui.dialog.layers", nullptr, K::Error, "The layers dialog is not available yet.",
+       ui([](const UiState& s) { return !s.dialog; })},
+      {"ui.theme.purple", nullptr, K::NotUi, nullptr, nullptr},
+      {"UI.THEME", nullptr, K::NotUi, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    Handler h;
+    const UiCommandAnswer a = handle_ui_command(*h.app, c.id, c.params);
+    EXPECT_EQ(a.kind, c.kind) << c.id << c.params;
+    if (c.kind == K::Done) {
+      EXPECT_EQ(a.value.get(), c.answer) << c.id << c.params;
+    }
+    if (c.kind == K::Error) {
+      EXPECT_EQ(a.error, c.answer.get<std::string>()) << c.id;
+    }
+    if (c.holds) {
+      EXPECT_TRUE(c.holds(h)) << c.id << c.params;
+    }
+  }
+}
+
+TEST(InterfaceCommands, HistoryViewAndClearing) {
+  Handler h;
+  (void)handle_ui_command(*h.app, "textscr", base::JsonValue());
+  const UiCommandAnswer again = handle_ui_command(*h.app, "textscr", base::JsonValue());
+  EXPECT_EQ(again.value.get(), (Json{{"on", true}}));
+  EXPECT_TRUE(command_line_state(*h.app).history_expanded);
+  engine::session_echo(h.app->session, "a line");
+  (void)handle_ui_command(*h.app, "ui.cmdline.clear", base::JsonValue());
+  EXPECT_TRUE(h.app->session.history.empty());
+}
+
+TEST(InterfaceCommands, ResetPalettesKeepsTheChoicesAndTheWorkspace) {
+  UiState ui = default_ui_state();
+  switch_workspace(ui, WorkspaceKind::Ribbon);
+  const UiState ribbon_default = ui;
+  ui.theme = Theme::Light;
+  ui.save_version = "2007";
+  ui.in_window_menu = true;
+  ui.ribbon_tab = "View";
+  ui.ribbon_minimized = true;
+  ui.show_palettes = ui.show_toolsets = true;
+  ui.history_lines = 9;
+  ui.system_cursor = true;
+  ui.recent_files = {"/d/a.dxf"};
+  ui.dialog = "about";
+  const std::optional<Arrangement> other = ui.other_workspace;
+  reset_palettes(ui);
+  EXPECT_EQ(ui.workspace, WorkspaceKind::Ribbon);
+  EXPECT_EQ(ui.other_workspace, other);
+  EXPECT_EQ(ui.docking, ribbon_default.docking);
+  EXPECT_FALSE(ui.show_palettes);
+  EXPECT_FALSE(ui.show_toolsets);
+  EXPECT_TRUE(ui.show_ribbon);
+  EXPECT_FALSE(ui.ribbon_minimized);
+  EXPECT_EQ(ui.ribbon_tab, "View");
+  EXPECT_TRUE(ui.in_window_menu);
+  EXPECT_EQ(ui.theme, Theme::Light);
+  EXPECT_EQ(ui.save_version, "2007");
+  EXPECT_EQ(ui.history_lines, default_ui_state().history_lines);
+  EXPECT_FALSE(ui.system_cursor);
+  EXPECT_TRUE(ui.recent_files.empty());
+  EXPECT_FALSE(ui.dialog);
+}
+
+}  // namespace
+}  // namespace quodra::ui
