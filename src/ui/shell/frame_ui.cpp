@@ -15,6 +15,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/override_keys.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -130,6 +131,7 @@ void app_ui_frame(AppState& app) {
     throw Fault("injected fault in the interface build");
   }
   take_menu_and_notice_keys(app);
+  read_override_keys(app);
   window_caption(app);
   if (app.flags.in_window_menu) menu_bar(app);
   const ImGuiViewport* vp = ImGui::GetMainViewport();

@@ -1,0 +1,102 @@
+#include "ui/shell/override_keys.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/session/operations.h"
+#include "engine/session/temp_override_keys.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr char32_t kNoKeyChar = U'\uFFFD';
+constexpr std::size_t kMostHeldKeys = 8;
+
+// Whether the prompt asks for a point the drafting aids act on.
+bool point_prompt(const engine::Prompt& p) {
+  if (!p.point || p.select) return false;
+  if (p.request) return !(p.accepts_pick || p.single_object);  // a routine's object pick
+  return !(p.text.size() >= 6 && p.text.starts_with("Select"));
+}
+
+engine::TemporaryOverride override_for(AppState& app, const HeldKeys& held) {
+  if (app.assistant_turn && !nested_command_flag()) return {};
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(app.session);
+  if (!prompt || !point_prompt(*prompt)) return {};
+  if (!app.session.settings.tempoverrides || held.widget_focus) return {};
+  const Modifiers& m = held.modifiers;
+  if (!m.shift || m.alt || m.ctrl || m.super) return {};
+  std::u32string chars;
+  for (int key : held.keys) {
+    if (chars.size() == kMostHeldKeys) break;
+    chars.push_back(key_char(key));
+  }
+  engine::TemporaryOverride o = engine::classify_temp_override(true, chars);
+  // A letter typed into the command line is text, not an override.
+  if (o.kind >= engine::TemporaryOverride::SnapOff && app.command_line && !app.command_line->line.empty()) return {};
+  return o;
+}
+
+}  // namespace
+
+char32_t key_char(int key) {
+  if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return U'A' + char32_t(key - GLFW_KEY_A);
+  if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return U'0' + char32_t(key - GLFW_KEY_0);
+  switch (key) {
+    case GLFW_KEY_DOWN: return U'\u23F7';
+    case GLFW_KEY_LEFT: return U'\u23F4';
+    case GLFW_KEY_RIGHT: return U'\u23F5';
+    case GLFW_KEY_UP: return U'\u23F6';
+    case GLFW_KEY_APOSTROPHE: return U'\'';
+    case GLFW_KEY_COMMA: return U',';
+    case GLFW_KEY_MINUS: return U'\u2212';
+    case GLFW_KEY_PERIOD: return U'.';
+    case GLFW_KEY_SLASH: return U'/';
+    case GLFW_KEY_SEMICOLON: return U';';
+    case GLFW_KEY_EQUAL: return U'=';
+    case GLFW_KEY_LEFT_BRACKET: return U'[';
+    case GLFW_KEY_BACKSLASH: return U'\\';
+    case GLFW_KEY_RIGHT_BRACKET: return U']';
+    case GLFW_KEY_GRAVE_ACCENT: return U'`';
+    case GLFW_KEY_KP_DECIMAL: return U'.';
+    case GLFW_KEY_KP_DIVIDE: return U'/';
+    case GLFW_KEY_KP_ADD: return U'+';
+    case GLFW_KEY_KP_EQUAL: return U'=';
+    default: return kNoKeyChar;
+  }
+}
+
+void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEvent>& events) {
+  const engine::TemporaryOverride o = override_for(app, held);
+  app.session.temporary_override = o;
+  if (o.kind < engine::TemporaryOverride::SnapOff) return;
+  std::erase_if(events, [&](const RawEvent& e) {
+    const auto* t = std::get_if<TextEvent>(&e);
+    if (!t) return false;
+    const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+    return typed.kind == o.kind && typed.snap_mode == o.snap_mode;
+  });
+}
+
+void read_override_keys(AppState& app) {
+  const ImGuiIO& io = ImGui::GetIO();
+  HeldKeys held;
+  held.modifiers = Modifiers{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper, false};
+  held.widget_focus = io.WantTextInput;
+  const int last = std::min<int>(GLFW_KEY_LAST, IM_ARRAYSIZE(io.KeysDown) - 1);
+  for (int key = 0; key <= last; ++key) {
+    // The modifier keys themselves are read as the modifiers.
+    if (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_MENU) continue;
+    if (io.KeysDown[key]) held.keys.push_back(key);
+  }
+  apply_override_keys(app, held, command_line_state(app).frame_events);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,108 @@
+#include "ui/shell/override_keys.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+namespace {
+
+using O = engine::TemporaryOverride;
+
+std::unique_ptr<AppState> asking(std::string_view command) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  EXPECT_TRUE(engine::start_command(app->session, command)) << command;
+  return app;
+}
+
+TEST(OverrideKeys, KeyChars) {
+  EXPECT_EQ(key_char(GLFW_KEY_E), U'E');
+  EXPECT_EQ(key_char(GLFW_KEY_7), U'7');
+  EXPECT_EQ(key_char(GLFW_KEY_MINUS), U'\u2212');
+  EXPECT_EQ(key_char(GLFW_KEY_APOSTROPHE), U'\'');
+  EXPECT_EQ(key_char(GLFW_KEY_LEFT), U'\u23F4');
+  for (int named : {GLFW_KEY_ESCAPE, GLFW_KEY_SPACE, GLFW_KEY_F5, GLFW_KEY_ENTER, GLFW_KEY_KP_1})
+    EXPECT_EQ(key_char(named), U'\uFFFD') << named;
+}
+
+TEST(OverrideKeys, HeldKeysDuringAPointPrompt) {
+  const Modifiers shift{false, true, false, false, false};
+  const Modifiers ctrl_shift{true, true, false, false, false};
+  struct Case {
+    const char* what;
+    Modifiers modifiers;
+    std::vector<int> keys;
+    std::uint32_t kind;
+    std::uint32_t snap = 0;
+  };
+  const Case cases[] = {
+      {"Shift alone", shift, {}, O::Ortho},
+      {"Shift+E", shift, {GLFW_KEY_E}, O::OneSnap, 1},
+      {"Shift+M", shift, {GLFW_KEY_M}, O::OneSnap, 2},
+      {"Shift+'", shift, {GLFW_KEY_APOSTROPHE}, O::SnapOff},
+      {"Shift+]", shift, {GLFW_KEY_RIGHT_BRACKET}, O::Tracking},
+      {"Shift+.", shift, {GLFW_KEY_PERIOD}, O::Polar},
+      {"Shift+D", shift, {GLFW_KEY_D}, O::AllOff},
+      {"Shift+E+M", shift, {GLFW_KEY_E, GLFW_KEY_M}, O::None},
+      {"Shift+F5", shift, {GLFW_KEY_F5}, O::None},
+      {"Ctrl+Shift+E", ctrl_shift, {GLFW_KEY_E}, O::None},
+      {"E without Shift", Modifiers{}, {GLFW_KEY_E}, O::None},
+  };
+  for (const Case& c : cases) {
+    auto app = asking("line");
+    std::vector<RawEvent> events;
+    apply_override_keys(*app, HeldKeys{c.modifiers, c.keys, false}, events);
+    EXPECT_EQ(app->session.temporary_override.kind, c.kind) << c.what;
+    EXPECT_EQ(app->session.temporary_override.snap_mode, c.snap) << c.what;
+  }
+}
+
+TEST(OverrideKeys, WhenNothingIsOverridden) {
+  const HeldKeys shift_e{Modifiers{false, true, false, false, false}, {GLFW_KEY_E}, false};
+  std::vector<RawEvent> none;
+  // No prompt; an object selection; a text field with the keyboard; the setting off.
+  auto idle = new_app_state(engine::new_session());
+  engine::new_drawing_document(idle->session, true);
+  apply_override_keys(*idle, shift_e, none);
+  EXPECT_EQ(idle->session.temporary_override.kind, O::None);
+  auto selecting = asking("erase");
+  apply_override_keys(*selecting, HeldKeys{shift_e.modifiers, {}, false}, none);
+  EXPECT_EQ(selecting->session.temporary_override.kind, O::None);
+  auto focused = asking("line");
+  apply_override_keys(*focused, HeldKeys{shift_e.modifiers, {GLFW_KEY_E}, true}, none);
+  EXPECT_EQ(focused->session.temporary_override.kind, O::None);
+  auto off = asking("line");
+  off->session.settings.tempoverrides = false;
+  std::vector<RawEvent> typed{TextEvent{U'E'}};
+  apply_override_keys(*off, shift_e, typed);
+  EXPECT_EQ(off->session.temporary_override.kind, O::None);
+  EXPECT_EQ(typed.size(), 1u);  // nothing taken from the command line
+}
+
+TEST(OverrideKeys, TheOverridingLetterIsNotTypedUnlessTextWasTyped) {
+  const Modifiers shift{false, true, false, false, false};
+  auto app = asking("line");
+  std::vector<RawEvent> events{TextEvent{U'E'}, TextEvent{U'm'}, KeyEvent{GLFW_KEY_E}};
+  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_E}, false}, events);
+  EXPECT_EQ(app->session.temporary_override.kind, O::OneSnap);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(std::get<TextEvent>(events[0]).code_point, U'm');
+  // With text at the command line Shift+A types an A; Shift alone still flips ortho.
+  command_line_state(*app).line = "1";
+  std::vector<RawEvent> typed{TextEvent{U'A'}};
+  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_A}, false}, typed);
+  EXPECT_EQ(app->session.temporary_override.kind, O::None);
+  EXPECT_EQ(typed.size(), 1u);
+  apply_override_keys(*app, HeldKeys{shift, {}, false}, typed);
+  EXPECT_EQ(app->session.temporary_override.kind, O::Ortho);
+  // Released keys end the override in the next frame.
+  apply_override_keys(*app, HeldKeys{}, typed);
+  EXPECT_EQ(app->session.temporary_override.kind, O::None);
+}
+
+}  // namespace
+}  // namespace quodra::ui
