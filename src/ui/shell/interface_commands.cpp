@@ -26,15 +26,15 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-using K = UiCommandAnswer::Kind;
+using Answered = UiCommandAnswer::Kind;
 
-UiCommandAnswer done_value(Json value) { return {K::Done, {}, base::JsonValue(std::move(value))}; }
-UiCommandAnswer done_null() { return {K::Done, {}, {}}; }
-UiCommandAnswer failed(std::string text) { return {K::Error, std::move(text), {}}; }
+UiCommandAnswer done_value(Json value) { return {Answered::Done, {}, base::JsonValue(std::move(value))}; }
+UiCommandAnswer done_null() { return {Answered::Done, {}, {}}; }
+UiCommandAnswer failed(std::string text) { return {Answered::Error, std::move(text), {}}; }
 
 constexpr std::array<std::string_view, 6> kSaveYears = {"2000", "2004", "2007", "2010", "2013", "2018"};
 
-const std::string* text_member(const Json& params, const char* key) {
+const std::string* text_param(const Json& params, const char* key) {
   if (!params.is_object()) return nullptr;
   auto it = params.find(key);
   return it != params.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -108,7 +108,7 @@ std::string_view language_notice(std::string_view asked) {
 }
 
 UiCommandAnswer set_language(AppState& app, UiState& ui, std::span<const std::string> candidates, const Json& params) {
-  const std::string* code = text_member(params, "lang");
+  const std::string* code = text_param(params, "lang");
   std::optional<InterfaceLanguage> lang = code ? language_from_code(*code) : std::nullopt;
   if (!lang) return failed("language must be " + language_codes_text());
   ui.interface_language = *lang;
@@ -138,7 +138,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
       return done_null();
     }
   if (id == "ui.theme") {
-    if (const std::string* t = text_member(p, "theme")) {
+    if (const std::string* t = text_param(p, "theme")) {
       std::optional<Theme> theme = theme_from_name(*t);
       if (!theme) return failed(fmt::format("unknown theme \"{}\" (system, forest, light or dark)", *t));
       ui.theme = *theme;
@@ -148,7 +148,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id.starts_with("ui.theme."))
     if (std::optional<Theme> theme = theme_from_name(id.substr(9))) return ui.theme = *theme, theme_answer(ui);
   if (id == "ui.animations") {
-    if (const std::string* t = text_member(p, "animations")) {
+    if (const std::string* t = text_param(p, "animations")) {
       std::optional<AnimationPref> pref = animations_from_name(*t);
       if (!pref)
         return failed(fmt::format("unknown animations choice \"{}\" (system, on or off)", base::first_chars(*t, 40)));
@@ -159,7 +159,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id.starts_with("ui.animations."))
     if (std::optional<AnimationPref> pref = animations_from_name(id.substr(14))) return set_animations(app, ui, *pref);
   if (id == "ui.saveformat") {
-    if (const std::string* t = text_member(p, "format")) {
+    if (const std::string* t = text_param(p, "format")) {
       std::optional<SaveFormat> format = save_format_from_name(*t);
       if (!format) return failed(fmt::format("unknown save format \"{}\" (dxf or dwg)", *t));
       return set_save_format(app, ui, *format);
@@ -212,7 +212,7 @@ void reset_palettes(UiState& ui) {
 
 UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, InterfaceCommandState& state,
                                   std::string_view id, const base::JsonValue& params) {
-  if (UiCommandAnswer a = workspace_command(settings, state.prompt, id, params); a.kind != K::NotUi) return a;
+  if (UiCommandAnswer a = workspace_command(settings, state.prompt, id, params); a.kind != Answered::NotUi) return a;
   const Json& p = params.get();
   if (id == "textscr") {
     command_line_state(app).history_expanded = true;
@@ -225,7 +225,7 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
     return done_null();
   }
   UiCommandAnswer a = settings_command(app, settings.ui, state.locale_candidates, id, p);
-  if (a.kind != K::NotUi) request_repaint(app);
+  if (a.kind != Answered::NotUi) request_repaint(app);
   return a;
 }
 

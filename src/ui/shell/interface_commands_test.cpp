@@ -14,9 +14,10 @@
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
+using Json = nlohmann::json;
+
 namespace {
 
-using Json = nlohmann::json;
 using K = UiCommandAnswer::Kind;
 
 struct Handler {

@@ -19,10 +19,10 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-using K = UiCommandAnswer::Kind;
+using SwitchAnswer = UiCommandAnswer::Kind;
 
-UiCommandAnswer done_with(Json value) { return {K::Done, {}, base::JsonValue(std::move(value))}; }
-UiCommandAnswer refused(std::string text) { return {K::Error, std::move(text), {}}; }
+UiCommandAnswer done_with(Json value) { return {SwitchAnswer::Done, {}, base::JsonValue(std::move(value))}; }
+UiCommandAnswer refused(std::string text) { return {SwitchAnswer::Error, std::move(text), {}}; }
 
 Json workspace_answer(const UiState& ui) { return Json{{"workspace", name_of(ui.workspace)}}; }
 Json menubar_answer(const UiState& ui) { return Json{{"menubar", ui.in_window_menu ? 1 : 0}}; }

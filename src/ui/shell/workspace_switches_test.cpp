@@ -11,9 +11,10 @@
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
+using Json = nlohmann::json;
+
 namespace {
 
-using Json = nlohmann::json;
 
 // An interface whose settings commands and typed lines go to the switches.
 struct Switched {
