@@ -105,6 +105,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     if (answered) flags_from_settings(*settings, a.flags);
     return answered;
   };
+  app.services.checked_state = [settings](const ui::AppState&, std::string_view id) {
+    return ui::interface_checked_state(settings->ui, id);
+  };
   app.services.pending_prompt = [settings, commands](const ui::AppState&) {
     return ui::pending_prompt_text(settings->ui, commands->prompt);
   };

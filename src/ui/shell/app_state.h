@@ -75,6 +75,8 @@ struct ShellServices {
   std::function<std::optional<std::expected<void, std::string>>(AppState&, std::string_view line)> typed_line;
   /// The interface's own question the command line shows; empty when none is asked.
   std::function<std::string(const AppState&)> pending_prompt;
+  /// The check mark of an entry showing a stored setting; none leaves it to the shell.
+  std::function<std::optional<bool>(const AppState&, std::string_view id)> checked_state;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   /// The file dialog drawn in the window now, none when none is.

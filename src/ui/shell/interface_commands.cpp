@@ -11,12 +11,15 @@
 
 #include "base/json_text.h"
 #include "base/utf8.h"
+#include "dock/dock_helpers.h"
+#include "dock/workspace_json.h"
 #include "dxf/drawing_version.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
+#include "ui/settings/dock_actions.h"
 #include "ui/settings/languages.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -120,6 +123,50 @@ UiCommandAnswer set_language(AppState& app, UiState& ui, std::span<const std::st
   return done_value(Json{{"interfaceLanguage", *code}, {"shown", shown}});
 }
 
+// Whether the panel (by its dock word) is in the current dock layout.
+bool panel_open(const UiState& ui, std::string_view word) {
+  auto w = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
+  std::expected<dock::Panel, std::string> panel = dock::panel_from_word(word);
+  return w && panel && dock::dock_contains_panel(w->layout, *panel);
+}
+
+UiCommandAnswer dock_panel(UiState& ui, std::string_view operation, std::string_view word) {
+  auto applied = apply_dock_action(ui, false, Json{{"operation", operation}, {"panel", word}});
+  if (!applied) return failed(std::move(applied.error()));
+  return done_null();
+}
+
+// The panel an id opens: the interface's panel ids, and the classic words typed alone.
+std::string_view panel_of(std::string_view id, bool no_arguments) {
+  if (id == "ui.panel.layers") return "layers";
+  if (id == "ui.panel.properties") return "properties";
+  if (id == "ui.panel.razivoduz") return "razivOduz";
+  if (id == "ui.panel.assistant") return "assistant";
+  if (!no_arguments) return {};
+  for (std::string_view word : {"properties", "props", "pr", "ch"})
+    if (id == word) return "properties";
+  if (id == "qc" || id == "razivoduz") return "razivOduz";
+  if (id == "scrivel") return "assistant";
+  return {};
+}
+
+UiCommandAnswer panel_command(UiState& ui, std::string_view id, const Json& p) {
+  if (std::string_view word = panel_of(id, p.is_null()); !word.empty()) return dock_panel(ui, "open", word);
+  if (id == "ui.toggle.razivoduz")
+    return dock_panel(ui, panel_open(ui, "razivOduz") ? "close" : "open", "razivOduz");
+  if (id == "ui.toggle.toolsets" && p.is_object() && p.contains("on") && p["on"] == true)
+    return dock_panel(ui, "open", "toolSets");
+  if (id == "ui.dock.reset") {
+    // The default arrangement of the workspace in use, not the other one's.
+    Arrangement a = default_arrangement(ui.workspace);
+    ui.docking = std::move(a.docking);
+    ui.show_toolsets = a.show_toolsets;
+    ui.show_palettes = a.show_palettes;
+    return done_null();
+  }
+  return {};
+}
+
 // Switches of the stored settings that the shell's flags do not hold.
 bool* settings_toggle(UiState& ui, std::string_view id) {
   if (id == "ui.toggle.palettes") return &ui.show_palettes;
@@ -130,6 +177,7 @@ bool* settings_toggle(UiState& ui, std::string_view id) {
 
 UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std::string> candidates,
                                  std::string_view id, const Json& p) {
+  if (UiCommandAnswer a = panel_command(ui, id, p); a.kind != Answered::NotUi) return a;
   if (id == "ui.recent.clear") return ui.recent_files.clear(), done_null();
   if (id.starts_with("ui.recent."))
     if (std::optional<std::uint64_t> n = recent_number(id.substr(10))) {
@@ -186,6 +234,21 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
 }
 
 }  // namespace
+
+std::optional<bool> interface_checked_state(const UiState& ui, std::string_view id) {
+  if (id.starts_with("ui.theme.")) return theme_from_name(id.substr(9)).transform([&](Theme t) { return t == ui.theme; });
+  if (id.starts_with("ui.animations."))
+    return animations_from_name(id.substr(14)).transform([&](AnimationPref a) { return a == ui.animations; });
+  if (id == "ui.saveformat.dxf" || id == "ui.saveformat.dwg")
+    return (id == "ui.saveformat.dwg") == (ui.save_format == SaveFormat::Dwg);
+  if (id.starts_with("ui.saveversion.")) return id.substr(15) == ui.save_version;
+  if (id == "ui.toggle.palettes") return ui.show_palettes;
+  if (id == "ui.toggle.toolbar") return ui.show_toolbar;
+  if (id == "ui.toggle.systemcursor") return ui.system_cursor;
+  if (id == "ui.toggle.razivoduz") return panel_open(ui, "razivOduz");
+  if (std::string_view word = panel_of(id, false); !word.empty()) return panel_open(ui, word);
+  return std::nullopt;
+}
 
 void reset_palettes(UiState& ui) {
   UiState fresh = default_ui_state();

@@ -4,6 +4,7 @@
 // Ids it does not know are left to the shell's own table and then to the session.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct InterfaceCommandState {
 
 UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, InterfaceCommandState& state,
                                   std::string_view id, const base::JsonValue& params);
+
+/// The check mark of a menu entry that shows a stored setting (theme, animations, save
+/// format and version, the palettes, tool bar and system cursor, a panel in the layout);
+/// none for other ids.
+std::optional<bool> interface_checked_state(const UiState& ui, std::string_view id);
 
 /// Reset Palettes: every setting back to its default except the menu bar, the save
 /// defaults, animations, theme and language; the current workspace kind, the other

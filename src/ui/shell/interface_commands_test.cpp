@@ -10,6 +10,7 @@
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/settings/desktop_settings.h"
+#include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -111,6 +112,44 @@ TEST(InterfaceCommands, SettingsIds) {
       EXPECT_TRUE(c.holds(h)) << c.id << c.params;
     }
   }
+}
+
+TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
+  Handler h;
+  const UiState& ui = h.settings.ui;
+  // The layers and properties palettes closed.
+  (void)apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "layers"}});
+  (void)apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "properties"}});
+  ASSERT_EQ(interface_checked_state(ui, "ui.panel.layers"), false);
+  EXPECT_EQ(handle_ui_command(*h.app, "ui.panel.layers", base::JsonValue()).kind, K::Done);
+  EXPECT_EQ(interface_checked_state(ui, "ui.panel.layers"), true);
+  // A classic word opens its panel only when typed alone; with arguments the engine has it.
+  EXPECT_EQ(handle_ui_command(*h.app, "pr", Json{{"handle", "1F"}}).kind, K::NotUi);
+  EXPECT_EQ(interface_checked_state(ui, "ui.panel.properties"), false);
+  EXPECT_EQ(handle_ui_command(*h.app, "pr", base::JsonValue()).kind, K::Done);
+  EXPECT_EQ(interface_checked_state(ui, "ui.panel.properties"), true);
+  const bool razivoduz = *interface_checked_state(ui, "ui.toggle.razivoduz");
+  (void)handle_ui_command(*h.app, "ui.toggle.razivoduz", base::JsonValue());
+  EXPECT_EQ(interface_checked_state(ui, "ui.toggle.razivoduz"), !razivoduz);
+  (void)handle_ui_command(*h.app, "ui.toggle.razivoduz", base::JsonValue());
+  EXPECT_EQ(interface_checked_state(ui, "ui.toggle.razivoduz"), razivoduz);
+  // The layout goes back to the default of the workspace in use.
+  switch_workspace(h.settings.ui, WorkspaceKind::Ribbon);
+  (void)handle_ui_command(*h.app, "ui.panel.layers", base::JsonValue());
+  (void)handle_ui_command(*h.app, "ui.dock.reset", base::JsonValue());
+  EXPECT_EQ(ui.docking, default_workspace_for_kind(WorkspaceKind::Ribbon));
+  EXPECT_FALSE(ui.show_palettes);
+  // The stored settings' check marks; ids they do not show have none.
+  h.settings.ui.theme = Theme::Dark;
+  h.settings.ui.save_version = "2010";
+  EXPECT_EQ(interface_checked_state(ui, "ui.theme.dark"), true);
+  EXPECT_EQ(interface_checked_state(ui, "ui.theme.light"), false);
+  EXPECT_EQ(interface_checked_state(ui, "ui.animations.system"), true);
+  EXPECT_EQ(interface_checked_state(ui, "ui.saveformat.dwg"), true);
+  EXPECT_EQ(interface_checked_state(ui, "ui.saveversion.2010"), true);
+  EXPECT_EQ(interface_checked_state(ui, "ui.saveversion.2018"), false);
+  EXPECT_EQ(interface_checked_state(ui, "ui.theme"), std::nullopt);
+  EXPECT_EQ(interface_checked_state(ui, "line"), std::nullopt);
 }
 
 TEST(InterfaceCommands, HistoryViewAndClearing) {

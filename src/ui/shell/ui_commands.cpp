@@ -119,6 +119,8 @@ bool ui_command_enabled(const AppState& app, std::string_view id) {
 }
 
 std::optional<bool> ui_command_checked_state(const AppState& app, std::string_view id) {
+  if (app.services.checked_state)
+    if (std::optional<bool> stored = app.services.checked_state(app, id)) return stored;
   const InterfaceFlags& f = app.flags;
   if (id == "menubar") return f.in_window_menu;
   if (id == "ui.toggle.ucsicon") return f.show_ucs_icon;
