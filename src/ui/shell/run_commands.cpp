@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/json_parse.h"
+#include "base/json_text.h"
 #include "base/utf8.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
@@ -203,9 +205,16 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
       if (!saved) return std::unexpected(std::move(saved.error()));
       return {};
     }
-    if ((rest.empty() || !rest.starts_with('{')) && !nested_command_flag()) {
-      UiCommandAnswer answer = handle_ui_command(app, first_word, base::JsonValue());
-      if (answer.kind == UiCommandAnswer::Kind::Done) return {};
+    // A word and a JSON object are a structured call, offered to the interface as well.
+    std::optional<nlohmann::json> args;
+    if (rest.starts_with('{'))
+      if (auto parsed = base::parse_json_as<nlohmann::json>(rest); parsed && parsed->is_object()) args = std::move(*parsed);
+    if ((rest.empty() || !rest.starts_with('{') || args) && !nested_command_flag()) {
+      UiCommandAnswer answer = handle_ui_command(app, first_word, args ? base::JsonValue(*args) : base::JsonValue());
+      if (answer.kind == UiCommandAnswer::Kind::Done) {
+        if (args && !answer.value.get().is_null()) engine::session_echo(app.session, base::json_text(answer.value.get()));
+        return {};
+      }
       if (answer.kind == UiCommandAnswer::Kind::Error) {
         remember_save_failure(app, first_word, answer.error);
         report_message(app, answer.error);

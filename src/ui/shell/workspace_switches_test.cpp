@@ -142,6 +142,14 @@ TEST(WorkspaceSwitches, TypedLinesAndPrompts) {
   refused = submit_command_line(*s.app, "wscurrent " + std::string(45, 'w'));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Workspace \"" + std::string(40, 'w') + "\" not found: enter Ribbon or Tool Sets.");
+  // A word with a JSON object is the structured call; its answer is shown.
+  ASSERT_TRUE(submit_command_line(*s.app, R"(MENUBAR {"value": 1})"));
+  EXPECT_TRUE(s.settings.ui.in_window_menu);
+  EXPECT_EQ(s.last_line(), R"({"menubar":1})");
+  refused = submit_command_line(*s.app, R"(wscurrent {"workspace": "nowhere"})");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), R"(unknown workspace "nowhere" (ribbon or toolsets))");
+  ASSERT_TRUE(submit_command_line(*s.app, "menubar 0"));
   // Escape abandons a question; so does a command that starts meanwhile.
   ASSERT_TRUE(submit_command_line(*s.app, "menubar"));
   cancel_switch_prompt(*s.app, s.prompt, false);
