@@ -113,7 +113,8 @@ bool ui_command_enabled(const AppState& app, std::string_view id) {
   const bool allowed = !app.assistant_turn || t_nested;
   if (id.empty()) return allowed;
   if (!allowed && !is_ui_command_id(id)) return false;
-  if (find_ui_command(id)) return true;
+  // The recent-file entries are made from the list, not the table.
+  if (find_ui_command(id) || id.starts_with("ui.recent.")) return true;
   const engine::CommandSpec* entry = engine::find_command(*app.session.catalog, id);
   return entry && (!entry->precondition || !entry->precondition(app.session));
 }

@@ -39,6 +39,7 @@ TEST(UiCommands, EnabledWhileTheAssistantWorks) {
   engine::new_drawing_document(app->session, true);
   EXPECT_TRUE(ui_command_enabled(*app, "line"));
   EXPECT_TRUE(ui_command_enabled(*app, "ui.noop"));
+  EXPECT_TRUE(ui_command_enabled(*app, "ui.recent.0"));
   EXPECT_FALSE(ui_command_enabled(*app, "nosuchcommand"));
 
   app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
