@@ -46,6 +46,7 @@ void flags_from_settings(const ui::DesktopSettings& settings, ui::InterfaceFlags
   flags.in_window_menu = s.in_window_menu || s.show_ribbon;
   flags.show_ucs_icon = s.show_ucs_icon;
   flags.ribbon_workspace = s.workspace == ui::WorkspaceKind::Ribbon;
+  flags.start_tab = s.start_tab;
 }
 
 void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
@@ -56,6 +57,7 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
   s.show_toolsets = flags.show_toolsets;
   if (!s.show_ribbon) s.in_window_menu = flags.in_window_menu;
   s.show_ucs_icon = flags.show_ucs_icon;
+  s.start_tab = flags.start_tab;
   const ui::WorkspaceKind kind = flags.ribbon_workspace ? ui::WorkspaceKind::Ribbon : ui::WorkspaceKind::Toolsets;
   if (s.workspace != kind) ui::switch_workspace(s, kind);
 }

@@ -1,6 +1,7 @@
 #include "ui/documents/document_services.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
+#include "ui/documents/document_tabs.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/paint_helpers.h"
@@ -33,7 +35,7 @@ struct Wiring {
   FileDialogs dialogs;
   enum class Purpose { Open, SaveAs } purpose = Purpose::Open;
   bool recovery_open = false;
-  // The document the tab bar showed as current in the last frame.
+  // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
 };
 
@@ -183,40 +185,27 @@ bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nloh
 
 float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   engine::Session& s = app.session;
-  const float height = ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().WindowPadding.y;
-  ImGui::SetNextWindowPos(ImVec2(x, y));
-  ImGui::SetNextWindowSize(ImVec2(width, height));
-  std::optional<std::size_t> switch_to;
-  std::optional<std::uint64_t> close_id;
+  // A drawing made, opened or switched to elsewhere (the start page, a menu, a typed
+  // command) is shown in place of the Start tab.
   const std::optional<std::uint64_t> current =
       s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
-  // A change of the current document from elsewhere selects its tab; until the bar shows
-  // it, the bar's own selection is not a click.
-  const bool moved_elsewhere = current != w.shown_current;
-  if (ImGui::Begin("##qz_file_tabs", nullptr, kBarFlags)) {
-    if (ImGui::BeginTabBar("qz_file_tab_bar", ImGuiTabBarFlags_FittingPolicyScroll | ImGuiTabBarFlags_NoTooltip)) {
-      for (std::size_t i = 0; i < s.documents.size(); ++i) {
-        const engine::DocumentSlot& d = s.documents[i];
-        const std::string label = fmt::format("{}{}###qz_tab_{}", d.title, d.modified() ? " *" : "", d.id);
-        bool open = true;
-        const ImGuiTabItemFlags flags = moved_elsewhere && i == s.current ? ImGuiTabItemFlags_SetSelected : 0;
-        if (ImGui::BeginTabItem(label.c_str(), &open, flags)) {
-          if (!moved_elsewhere && i != s.current) switch_to = i;
-          ImGui::EndTabItem();
-        }
-        observe_last_item(app, d.title, "tab", true, i == s.current);
-        if (!open) close_id = d.id;
-      }
-      ImGui::EndTabBar();
-    }
-  }
+  if (current != w.shown_current) app.flags.start_tab = false;
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  ImGui::SetNextWindowSize(ImVec2(width, kDocumentTabsHeight));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[9]));
+  DocumentTabChoice choice;
+  if (ImGui::Begin("##cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse))
+    choice = show_document_tabs(app, x, y, width, ImGui::GetTopMostPopupModal() != nullptr);
   ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
   AppHost host(app, w);
-  if (switch_to) switch_to_document(host, *switch_to);
-  if (close_id) request_close(w.docs, host, {*close_id});
+  carry_out_tab_choice(app, choice, [&](std::uint64_t id) { request_close(w.docs, host, {id}); });
   w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
   sync_close_state(app, w);
-  return height;
+  return kDocumentTabsHeight;
 }
 
 void close_prompt(AppState& app, Wiring& w) {
@@ -363,6 +352,7 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
     sync_close_state(a, *w);
     return stay;
   };
+  s.recent_files = [w](const AppState&) -> const std::vector<std::string>& { return *w->recent; };
   s.file_tabs = [w](AppState& a, float x, float y, float width) { return file_tabs(a, *w, x, y, width); };
   s.prompts = [w](AppState& a) { prompts(a, *w); };
   // The notice of drawings that could not be opened goes with Escape or Enter (its one

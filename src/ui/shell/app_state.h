@@ -77,6 +77,8 @@ struct ShellServices {
   std::function<std::string(const AppState&)> pending_prompt;
   /// The check mark of an entry showing a stored setting; none leaves it to the shell.
   std::function<std::optional<bool>(const AppState&, std::string_view id)> checked_state;
+  /// The recently used drawing paths, most recent first.
+  std::function<const std::vector<std::string>&(const AppState&)> recent_files;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   /// The file dialog drawn in the window now, none when none is.
@@ -99,6 +101,7 @@ struct InterfaceFlags {
   bool in_window_menu = true;
   bool show_ucs_icon = true;
   bool ribbon_workspace = true;
+  bool start_tab = false;  ///< the Start tab is the active one: the start page shows
 };
 
 struct AssistantTurn {

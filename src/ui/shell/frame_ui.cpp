@@ -149,7 +149,7 @@ void app_ui_frame(AppState& app) {
   if (app.services.central_area)
     if (auto left = app.services.central_area(app, area.pos.x, area.pos.y, area.size.x, area.size.y))
       area = Area{ImVec2((*left)[0], (*left)[1]), ImVec2((*left)[2], (*left)[3])};
-  if (!app.session.has_document() && app.services.start_page)
+  if ((!app.session.has_document() || app.flags.start_tab) && app.services.start_page)
     app.services.start_page(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   else
     canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);

@@ -1,0 +1,144 @@
+#include "ui/documents/document_tabs.h"
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/session/operations.h"
+#include "ui/control/observe_ui.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui {
+namespace {
+
+TEST(DocumentTabs, TabWidths) {
+  struct Case {
+    bool ribbon;
+    std::size_t drawings;
+    float width;
+  } cases[] = {{true, 10, 90}, {true, 2, 170}, {true, 6, 838.0f / 6}, {true, 0, 170}, {false, 10, 170}, {false, 1, 170}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(document_tab_width(c.ribbon, 1000, 52, c.drawings), c.width) << c.ribbon << " " << c.drawings;
+}
+
+// The bar's choices go through the commands: New makes a drawing and leaves the Start
+// tab, a tab switches, a close names its drawing's id, and a close of a drawing that has
+// gone closes nothing and says so.
+TEST(DocumentTabs, ChoicesRunThroughTheCommands) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::new_drawing_document(app->session, true);
+  ASSERT_EQ(app->session.current, 1u);
+  std::vector<std::uint64_t> closed;
+  auto close = [&](std::uint64_t id) { closed.push_back(id); };
+
+  carry_out_tab_choice(*app, {.start_tab = true}, close);
+  EXPECT_TRUE(app->flags.start_tab);
+  carry_out_tab_choice(*app, {.switch_to = 0}, close);
+  EXPECT_EQ(app->session.current, 0u);
+  EXPECT_FALSE(app->flags.start_tab);
+
+  app->flags.start_tab = true;
+  carry_out_tab_choice(*app, {.new_drawing = true}, close);
+  EXPECT_EQ(app->session.documents.size(), 3u);
+  EXPECT_FALSE(app->flags.start_tab);
+
+  carry_out_tab_choice(*app, {.close = 1}, close);
+  EXPECT_EQ(closed, (std::vector<std::uint64_t>{app->session.documents[1].id}));
+  carry_out_tab_choice(*app, {.close = 3}, close);
+  EXPECT_EQ(closed.size(), 1u);
+  EXPECT_EQ(app->session.history.back(), "Close: no drawing to close");
+}
+
+struct TabFrames {
+  explicit TabFrames(AppState& app) : app(app) {}
+  AppState& app;
+  testing::HeadlessFrame frame;
+  DocumentTabChoice choice;
+  bool disabled = false;
+
+  void build(ImVec2 mouse, bool down = false) {
+    ImGui::Render();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    observe_frame_start(app);
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({1000, kDocumentTabsHeight});
+    ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+    choice = show_document_tabs(app, 0, 0, 1000, disabled);
+    ImGui::End();
+  }
+  std::optional<ImVec2> at(std::string_view label, std::string_view role) const {
+    for (const ObservedElement& e : app.control.observed)
+      if (e.role == role && e.label == label) return ImVec2{e.left + e.width / 2, e.top + e.height / 2};
+    return std::nullopt;
+  }
+  // Clicks at a point; the choice of the frame that took the click.
+  DocumentTabChoice click(ImVec2 p) {
+    build(p);
+    build(p, true);
+    build(p);
+    return choice;
+  }
+};
+
+TEST(DocumentTabs, TabsSwitchAndCloseButtonsShowOnTheSelectedOrHoveredTab) {
+  auto app = new_app_state(engine::new_session());
+  TabFrames bar(*app);
+  bar.build({-1, -1});
+  // No drawing: the New Drawing button and the selected Start tab only.
+  ASSERT_TRUE(bar.at("New Drawing", "button"));
+  ASSERT_TRUE(bar.at("Start", "tab"));
+  EXPECT_EQ(app->control.observed.size(), 2u);
+
+  engine::new_drawing_document(app->session, true);
+  engine::new_drawing_document(app->session, true);
+  const std::string first = app->session.documents[0].title, second = app->session.documents[1].title;
+  bar.build({-1, -1});
+  const std::optional<ImVec2> first_tab = bar.at(first, "tab");
+  ASSERT_TRUE(first_tab);
+  EXPECT_TRUE(bar.at("Close " + second, "button"));  // the current drawing's
+  EXPECT_FALSE(bar.at("Close " + first, "button"));
+
+  bar.build(*first_tab);
+  const std::optional<ImVec2> close_first = bar.at("Close " + first, "button");
+  ASSERT_TRUE(close_first);
+  DocumentTabChoice c = bar.click(*close_first);
+  EXPECT_EQ(c.close, std::optional<std::size_t>(0));
+  EXPECT_FALSE(c.switch_to);
+  c = bar.click(*first_tab);
+  EXPECT_EQ(c.switch_to, std::optional<std::size_t>(0));
+  EXPECT_FALSE(c.close);
+  EXPECT_TRUE(bar.click(*bar.at("Start", "tab")).start_tab);
+  EXPECT_TRUE(bar.click(*bar.at("New Drawing", "button")).new_drawing);
+
+  // A modal dialog is open: nothing reacts.
+  bar.disabled = true;
+  c = bar.click(*first_tab);
+  EXPECT_FALSE(c.switch_to || c.close || c.new_drawing || c.start_tab);
+}
+
+TEST(DocumentTabs, LongTitlesAreCutToTheirRoom) {
+  testing::HeadlessFrame frame;
+  const std::string title = "a rather long drawing title for a narrow tab.dwg";
+  const ElidedTitle whole = elide_single_line(title, 1000, 12.5f);
+  EXPECT_EQ(whole.text, title);
+  EXPECT_FALSE(whole.cut);
+  const ElidedTitle cut = elide_single_line(title, 80, 12.5f);
+  EXPECT_TRUE(cut.cut);
+  EXPECT_TRUE(cut.text.ends_with("..."));
+  EXPECT_TRUE(title.starts_with(cut.text.substr(0, cut.text.size() - 3)));
+  EXPECT_LE(ImGui::GetFont()->CalcTextSizeA(12.5f, FLT_MAX, 0, cut.text.c_str()).x, 80);
+  EXPECT_GT(cut.text.size(), 3u);
+  // No room at all leaves the mark alone; a cut never splits a character.
+  EXPECT_EQ(elide_single_line(title, 0, 12.5f).text, "...");
+  const ElidedTitle accented = elide_single_line("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 30, 12.5f);
+  EXPECT_EQ((accented.text.size() - 3) % 2, 0u);
+}
+
+}  // namespace
+}  // namespace quodra::ui
