@@ -1,0 +1,45 @@
+#include "ui/canvas/canvas_popups.h"
+
+#include <imgui.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ui/control/observe_ui.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+bool grip_list_values(AppState& app, std::span<const std::string> values, std::string& current) {
+  bool changed = false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const bool selected = values[i] == current;
+    if (ImGui::Selectable(values[i].c_str(), selected)) {
+      current = values[i];
+      changed = true;
+    }
+    ImGui::PopID();
+    observe_last_item(app, values[i], "option", true, selected);
+  }
+  return changed;
+}
+
+void ucs_icon_menu(AppState& app, bool& hide) {
+  // These texts are shown as they are written.
+  ImGui::RadioButton("World (WCS)", true);
+  if (ImGui::IsItemHovered())
+    ImGui::SetTooltip("Quodra draws in the World Coordinate System; user coordinate systems aren't available yet.");
+  observe_last_item(app, "World (WCS)", "radio", true, true);
+  ImGui::Separator();
+  if (ImGui::Button("Hide UCS Icon")) {
+    hide = true;
+    ImGui::CloseCurrentPopup();
+  }
+  observe_last_item(app, "Hide UCS Icon", "button");
+}
+
+void carry_out_ucs_icon_menu(AppState& app, bool hide) {
+  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json::object());
+}
+
+}  // namespace quodra::ui

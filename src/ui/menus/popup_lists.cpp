@@ -1,0 +1,186 @@
+#include "ui/menus/popup_lists.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/session/catalog.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr ToolbarCommand kFileGroup[] = {
+    {"new", "New Drawing", 0, "Cmd+N"}, {"open", "Open", 1, "Cmd+O"}, {"qsave", "Save", 2, "Cmd+S"}, {"saveas", "Save As", 3, ""}};
+constexpr ToolbarCommand kUndoGroup[] = {{"u", "Undo", 4, "Cmd+Z"}, {"redo", "Redo", 5, "Cmd+Shift+Z"}};
+constexpr ToolbarCommand kPrintGroup[] = {{"plot", "Print", 6, ""},
+                                          {"publish", "Batch Publish", 7, ""},
+                                          {"pagesetup", "Page Setup Manager", 8, ""},
+                                          {"preview", "Plot Preview", 9, ""}};
+constexpr ToolbarCommand kExchangeGroup[] = {
+    {"import", "Import", 10, ""}, {"export", "Export", 11, ""}, {"attach", "Attach", 12, ""}, {"share", "Share", 13, ""}};
+constexpr ToolbarCommand kNavigateGroup[] = {{"zoom.window", "Zoom Window", 14, ""}, {"pan", "Pan", 15, ""}};
+constexpr ToolbarCommand kPanelGroup[] = {{"zoom.extents", "Zoom Extents", 17, ""},
+                                          {"ui.toggle.palettes", "Properties", 18, ""},
+                                          {"ui.dialog.layers", "Layer Properties Manager", 20, ""},
+                                          {"ui.dialog.blocks", "Blocks", 19, ""}};
+constexpr ToolbarCommand kMeasureGroup[] = {
+    {"dist", "Measure Distance", 132, ""}, {"list", "List", 135, ""}, {"area", "Area", 134, ""}};
+constexpr ToolbarCommand kHelpGroup[] = {{"ui.dialog.about", "Help", 21, ""}};
+
+constexpr std::size_t kAliasSuggestionLimit = 12;
+
+bool rect_shown(ImVec2 min, ImVec2 max) {
+  return std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y) && max.x > min.x &&
+         max.y > min.y;
+}
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+// A text field editing `text` in place, however long it grows.
+bool string_field(const char* id, std::string& text) {
+  return ImGui::InputText(id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+}
+
+// A list up to `max_height` high: the height its content took in the last frame, so a
+// short list is not padded out; a first frame starts at the most.
+void scroll_area(const char* id, float max_height, const std::function<void()>& body) {
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id);
+  const float height = std::min(memory->GetFloat(key, max_height), max_height);
+  float content = height;
+  if (ImGui::BeginChild(id, {0, height})) {
+    body();
+    content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+  }
+  ImGui::EndChild();
+  memory->SetFloat(key, std::max(content, 1.0f));
+}
+
+}  // namespace
+
+const std::array<std::span<const ToolbarCommand>, 8> TOOLBAR_GROUPS = {
+    kFileGroup, kUndoGroup, kPrintGroup, kExchangeGroup, kNavigateGroup, kPanelGroup, kMeasureGroup, kHelpGroup};
+
+void toolbar_overflow_list(AppState& app, std::span<const std::size_t> groups, std::optional<std::string>& chosen) {
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const std::size_t g = groups[k];
+    if (g >= TOOLBAR_GROUPS.size()) continue;
+    if (k > 0) ImGui::Separator();
+    for (const ToolbarCommand& c : TOOLBAR_GROUPS[g]) {
+      ImGui::PushID(c.id.data(), c.id.data() + c.id.size());
+      const std::string_view label = tr(c.label);
+      const bool clicked = ImGui::Button(std::string(label).c_str());
+      ImGui::PopID();
+      if (rect_shown(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())) observe_last_item(app, std::string(label), "button");
+      if (clicked) {
+        chosen = std::string(c.id);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+  }
+}
+
+std::string alias_command_lookup_name(std::string_view command_text) {
+  while (command_text.starts_with('*')) command_text.remove_prefix(1);
+  std::string name(command_text);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+std::vector<std::string_view> alias_command_suggestions(const engine::Catalog& catalog, std::string_view command_text,
+                                                        std::size_t limit) {
+  const std::string name = alias_command_lookup_name(command_text);
+  std::vector<std::string_view> out;
+  if (name.empty() || engine::find_command(catalog, name)) return out;
+  for (const engine::CommandSpec& c : catalog.entries) {
+    if (out.size() >= limit) break;
+    if (c.id.starts_with(name)) out.push_back(c.id);
+  }
+  return out;
+}
+
+void alias_form_body(AppState& app, AliasFormState& form) {
+  form.save = form.discard = false;
+  if (ImGui::BeginTable("alias_form", 2)) {
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(tr("Alias"));
+    ImGui::TableNextColumn();
+    ImGui::SetNextItemWidth(-1);
+    string_field("##alias", form.alias);
+    observe_last_item(app, "Alias", "textbox");
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(tr("Command"));
+    ImGui::TableNextColumn();
+    ImGui::SetNextItemWidth(-1);
+    string_field("##command", form.command);
+    observe_last_item(app, "Command", "textbox");
+    ImGui::EndTable();
+  }
+  const std::vector<std::string_view> names =
+      alias_command_suggestions(engine::command_catalog(), form.command, kAliasSuggestionLimit);
+  // A wrapping row: a name goes on the next line when it would pass the right edge.
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string name(names[i]);
+    const float width = ImGui::CalcTextSize(name.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+    if (i > 0) {
+      ImGui::SameLine();
+      if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
+    }
+    if (ImGui::SmallButton(name.c_str())) form.command = name;
+    observe_last_item(app, name, "button");
+  }
+  if (ImGui::Button(tr("Save alias"))) form.save = true;
+  observe_last_item(app, "Save alias", "button");
+  ImGui::SameLine();
+  if (ImGui::Button(tr("Discard"))) form.discard = true;
+  observe_last_item(app, "Discard", "button");
+}
+
+void layer_menu_rows(std::span<const LayerMenuEntry> layers, const std::function<void(const LayerMenuEntry&)>& row) {
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::BeginGroup();
+    row(layers[i]);
+    ImGui::EndGroup();
+    ImGui::PopID();
+  }
+}
+
+std::string select_type_button_text(const SelectTypeEntry& entry) {
+  return fmt::format("{} ({})", tr(entry.label), entry.handles.size());
+}
+
+void select_by_type_list(AppState& app, std::span<const SelectTypeEntry> entries, std::optional<RunWithArguments>& chosen) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string text = select_type_button_text(entries[i]);
+    ImGui::PushID(static_cast<int>(i));
+    const bool clicked = ImGui::Button(text.c_str());
+    ImGui::PopID();
+    observe_last_item(app, text, "button");
+    if (clicked) chosen = RunWithArguments{"select", nlohmann::json{{"handles", entries[i].handles}}};
+  }
+}
+
+void scroll_list_360(const std::function<void()>& body) { scroll_area("scroll_list_360", 360, body); }
+
+void properties_layer_menu_scroll(const std::function<void()>& body) {
+  scroll_area("properties_layer_menu", 300, body);
+}
+
+}  // namespace quodra::ui
