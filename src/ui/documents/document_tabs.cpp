@@ -25,7 +25,7 @@ constexpr std::size_t kTabHovered = 8, kTabIdle = 9, kTabSelected = 11, kTabLine
 constexpr float kTabTextSize = 12.5f;
 constexpr std::uint16_t kMarkIcon = 113, kNewDrawingIcon = 112, kCloseTabIcon = 114;
 
-float text_width(std::string_view text, float size) {
+float tab_text_width(std::string_view text, float size) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
@@ -66,7 +66,7 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
                        ImGui::IsMouseHoveringRect({left, top}, {right, bottom});
   // The tooltip and the listing go with the tab's own item, before the close button's.
   const std::string_view mark = tab.unsaved ? "*" : "";
-  const float room = std::max(0.0f, tab.width - 8 - (tab.closable ? 24.0f : 8.0f)) - text_width(mark, kTabTextSize);
+  const float room = std::max(0.0f, tab.width - 8 - (tab.closable ? 24.0f : 8.0f)) - tab_text_width(mark, kTabTextSize);
   const ElidedTitle title = elide_single_line(std::string(tab.title), room, kTabTextSize);
   if (hovered && title.cut) ImGui::SetTooltip("%s%s", std::string(tab.title).c_str(), std::string(mark).c_str());
   icon_tab_button(app, out.clicked, tab.title, tab.selected, true);
@@ -78,7 +78,7 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
   const float title_height = ImGui::GetFont()->CalcTextSizeA(kTabTextSize, FLT_MAX, 0, "X").y;
   list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8, mid - title_height / 2}, packed(text), title.text.c_str());
   if (!mark.empty())
-    list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8 + text_width(title.text, kTabTextSize), mid - title_height / 2},
+    list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8 + tab_text_width(title.text, kTabTextSize), mid - title_height / 2},
                   packed(text), mark.data(), mark.data() + mark.size());
 
   if (tab.closable && (tab.selected || hovered)) {
@@ -113,15 +113,15 @@ float document_tab_width(bool ribbon_workspace, float right, float running_x, st
 }
 
 ElidedTitle elide_single_line(const std::string& title, float max_width, float size) {
-  if (text_width(title, size) <= max_width) return {title, false};
+  if (tab_text_width(title, size) <= max_width) return {title, false};
   constexpr std::string_view kEllipsis = "...";
-  const float room = max_width - text_width(kEllipsis, size);
+  const float room = max_width - tab_text_width(kEllipsis, size);
   // Cut at a character's start so that no UTF-8 sequence is split.
   std::size_t end = title.size();
   while (end > 0) {
     do --end;
     while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80);
-    if (text_width(std::string_view(title).substr(0, end), size) <= room) break;
+    if (tab_text_width(std::string_view(title).substr(0, end), size) <= room) break;
   }
   if (room < 0) end = 0;
   return {title.substr(0, end) + std::string(kEllipsis), true};
