@@ -33,8 +33,14 @@ TEST(DocumentTabs, ChoicesRunThroughTheCommands) {
   std::vector<std::uint64_t> closed;
   auto close = [&](std::uint64_t id) { closed.push_back(id); };
 
+  // The current drawing's tab leaves the Start tab and keeps the command running in it.
   carry_out_tab_choice(*app, {.start_tab = true}, close);
   EXPECT_TRUE(app->flags.start_tab);
+  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  carry_out_tab_choice(*app, {.switch_to = 1}, close);
+  EXPECT_FALSE(app->flags.start_tab);
+  EXPECT_TRUE(app->session.running);
+  engine::cancel_command(app->session);
   carry_out_tab_choice(*app, {.switch_to = 0}, close);
   EXPECT_EQ(app->session.current, 0u);
   EXPECT_FALSE(app->flags.start_tab);
