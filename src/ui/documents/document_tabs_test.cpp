@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
-#include "ui/control/observe_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/headless_frame_for_tests.h"
+#include "ui/testing/pointer_frames.h"
 
 namespace quodra::ui {
 namespace {
@@ -57,37 +56,27 @@ TEST(DocumentTabs, ChoicesRunThroughTheCommands) {
   EXPECT_EQ(app->session.history.back(), "Close: no drawing to close");
 }
 
+// The bar across a window 1000 points wide; `choice` is the last frame's that chose
+// anything.
 struct TabFrames {
-  explicit TabFrames(AppState& app) : app(app) {}
-  AppState& app;
-  testing::HeadlessFrame frame;
+  explicit TabFrames(AppState& app) : f(app, {1000, kDocumentTabsHeight}) {
+    f.body = [this] {
+      const DocumentTabChoice c = show_document_tabs(f.app, 0, 0, 1000, disabled);
+      if (c.new_drawing || c.start_tab || c.switch_to || c.close) choice = c;
+    };
+  }
+  testing::PointerFrames f;
   DocumentTabChoice choice;
   bool disabled = false;
 
-  void build(ImVec2 mouse, bool down = false) {
-    ImGui::Render();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    observe_frame_start(app);
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({1000, kDocumentTabsHeight});
-    ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
-    choice = show_document_tabs(app, 0, 0, 1000, disabled);
-    ImGui::End();
-  }
+  void build(ImVec2 mouse = {-1, -1}) { f.build(mouse); }
   std::optional<ImVec2> at(std::string_view label, std::string_view role) const {
-    for (const ObservedElement& e : app.control.observed)
-      if (e.role == role && e.label == label) return ImVec2{e.left + e.width / 2, e.top + e.height / 2};
-    return std::nullopt;
+    const ObservedElement* e = f.find(label, role);
+    return e ? std::optional<ImVec2>(testing::element_centre(*e)) : std::nullopt;
   }
-  // Clicks at a point; the choice of the frame that took the click.
   DocumentTabChoice click(ImVec2 p) {
-    build(p);
-    build(p, true);
-    build(p);
+    choice = {};
+    f.click(p);
     return choice;
   }
 };
@@ -99,7 +88,7 @@ TEST(DocumentTabs, TabsSwitchAndCloseButtonsShowOnTheSelectedOrHoveredTab) {
   // No drawing: the New Drawing button and the selected Start tab only.
   ASSERT_TRUE(bar.at("New Drawing", "button"));
   ASSERT_TRUE(bar.at("Start", "tab"));
-  EXPECT_EQ(app->control.observed.size(), 2u);
+  EXPECT_EQ(app->control.observed.size(), 2u) << "the mark is not a control";
 
   engine::new_drawing_document(app->session, true);
   engine::new_drawing_document(app->session, true);

@@ -1,7 +1,5 @@
 #include "ui/menus/application_menu.h"
 
-#include <imgui.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +10,9 @@
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
-#include "ui/control/observe_ui.h"
 #include "ui/documents/document_services.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/headless_frame_for_tests.h"
+#include "ui/testing/pointer_frames.h"
 
 namespace quodra::ui {
 namespace {
@@ -33,54 +30,39 @@ std::string write_line_drawing(const std::filesystem::path& path) {
 // The menu drawn in a popup of its own, opened at the first frame as the application
 // button opens it.
 struct MenuFrames {
-  explicit MenuFrames(AppState& app) : app(app) { clear_app_menu_hover(); }
-  AppState& app;
-  testing::HeadlessFrame frame;
+  explicit MenuFrames(AppState& app) : f(app) {
+    clear_app_menu_hover();
+    f.body = [this] {
+      if (open_popup) ImGui::OpenPopup("app_menu");
+      open_popup = false;
+      ImGui::SetNextWindowPos({30, 30});
+      shown = ImGui::BeginPopup("app_menu");
+      if (shown) {
+        show_application_menu(f.app, actions);
+        ImGui::EndPopup();
+      }
+    };
+  }
+  testing::PointerFrames f;
   MenuActions actions;
   bool open_popup = true;
   bool shown = false;
 
-  void build(ImVec2 mouse, bool down = false) {
-    ImGui::Render();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    observe_frame_start(app);
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({1200, 800});
-    ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
-    if (open_popup) ImGui::OpenPopup("app_menu");
-    open_popup = false;
-    ImGui::SetNextWindowPos({30, 30});
-    shown = ImGui::BeginPopup("app_menu");
-    if (shown) {
-      show_application_menu(app, actions);
-      ImGui::EndPopup();
-    }
-    ImGui::End();
-  }
+  void build(ImVec2 mouse = {-1, -1}) { f.build(mouse); }
   std::optional<ImVec2> at(std::string_view label, std::string_view role = "button") const {
-    for (const ObservedElement& e : app.control.observed)
-      if (e.role == role && e.label == label) return ImVec2{e.left + e.width / 2, e.top + e.height / 2};
-    return std::nullopt;
+    const ObservedElement* e = f.find(label, role);
+    return e ? std::optional<ImVec2>(testing::element_centre(*e)) : std::nullopt;
   }
   std::vector<std::string> listed(std::string_view role) const {
     std::vector<std::string> out;
-    for (const ObservedElement& e : app.control.observed)
-      if (e.role == role) out.push_back(e.label);
+    for (const ObservedElement& e : f.listed(role)) out.push_back(e.label);
     return out;
   }
-  // Moves the pointer over a control and clicks it; false when it is not drawn.
+  // Clicks a control; false when it is not drawn.
   bool click(std::string_view label, std::string_view role = "button") {
     const std::optional<ImVec2> p = at(label, role);
-    if (!p) return false;
-    build(*p);
-    build(*p, true);
-    build(*p);
-    build(*p);  // a popup closes in the frame after the click
-    return true;
+    if (p) f.click(*p);
+    return p.has_value();
   }
   void hover(std::string_view label) {
     const std::optional<ImVec2> p = at(label);

@@ -1,0 +1,63 @@
+// Frames of the interface toolkit without a window for tests of controls: each frame
+// draws `body` into one window at the top left with the pointer where the test puts it,
+// and the controls the frame listed are looked up by label and role.
+#pragma once
+
+#include <imgui.h>
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "ui/control/observe_ui.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui::testing {
+
+inline ImVec2 element_centre(const ObservedElement& e) { return {e.left + e.width / 2, e.top + e.height / 2}; }
+
+struct PointerFrames {
+  explicit PointerFrames(AppState& app, ImVec2 size = {1200, 800}) : app(app), size(size) {}
+  AppState& app;
+  ImVec2 size;
+  std::function<void()> body;
+  HeadlessFrame frame;
+
+  void build(ImVec2 mouse = {-1, -1}, bool down = false) {
+    ImGui::Render();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    observe_frame_start(app);
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("pointer_frames", nullptr, ImGuiWindowFlags_NoDecoration);
+    if (body) body();
+    ImGui::End();
+  }
+  /// The control listed last frame under `label` (and `role` unless empty).
+  const ObservedElement* find(std::string_view label, std::string_view role = {}) const {
+    for (const ObservedElement& e : app.control.observed)
+      if (e.label == label && (role.empty() || e.role == role)) return &e;
+    return nullptr;
+  }
+  std::vector<ObservedElement> listed(std::string_view role) const {
+    std::vector<ObservedElement> out;
+    for (const ObservedElement& e : app.control.observed)
+      if (e.role == role) out.push_back(e);
+    return out;
+  }
+  /// The pointer moved over `at`, pressed and let go, and one frame more, in which a
+  /// pop-up closed by the click is gone.
+  void click(ImVec2 at) {
+    build(at);
+    build(at, true);
+    build(at);
+    build(at);
+  }
+};
+
+}  // namespace quodra::ui::testing
