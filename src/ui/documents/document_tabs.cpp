@@ -55,8 +55,8 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float left = x, right = x + tab.width, mid = (top + bottom) / 2;
   ImGui::SetCursorScreenPos({left, top});
-  // Tabs sense clicks of the primary button only, never drags.
-  // The close button drawn over the tab takes the clicks it gets.
+  // Tabs sense clicks of the primary button only, never drags; the close button drawn
+  // over the tab takes the clicks it gets.
   out.clicked = ImGui::InvisibleButton("##tab", {std::max(tab.width, 1.0f), bottom - top},
                                        static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap));
   ImGui::SetItemAllowOverlap();
