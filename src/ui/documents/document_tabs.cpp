@@ -1,7 +1,6 @@
 #include "ui/documents/document_tabs.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -54,41 +53,37 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
   TabClicks out;
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float left = x, right = x + tab.width, mid = (top + bottom) / 2;
-  ImGui::SetCursorScreenPos({left, top});
-  // Tabs sense clicks of the primary button only, never drags; the close button drawn
-  // over the tab takes the clicks it gets.
-  out.clicked = ImGui::InvisibleButton("##tab", {std::max(tab.width, 1.0f), bottom - top},
-                                       static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AllowItemOverlap));
-  ImGui::SetItemAllowOverlap();
   // Held down on the close button, the pointer still counts as over the tab, so that the
   // button stays for its release.
   const bool hovered = !disabled && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                        ImGui::IsMouseHoveringRect({left, top}, {right, bottom});
-  // The tooltip and the listing go with the tab's own item, before the close button's.
+  list->AddRectFilled({left, top}, {right, bottom},
+                      packed(tab_colour(tab.selected ? colours.selected : hovered ? colours.hovered : colours.idle,
+                                        disabled)));
+  // The close button comes before the tab beneath it, so that it takes the clicks on it,
+  // also of a pointer that has only just arrived.
+  if (tab.closable && (tab.selected || hovered)) {
+    const float cx = right - 11;
+    ImGui::SetCursorScreenPos({cx - 6, mid - 6});
+    out.close_clicked = ImGui::InvisibleButton("x", {12, 12});
+    icon_tab_button(app, out.close_clicked, "Close " + std::string(tab.title), std::nullopt, false);
+    paint_command_icon(list, cx - 6, mid - 6, cx + 6, mid + 6, kCloseTabIcon, disabled);
+  }
+  // Tabs sense clicks of the primary button only, never drags.
+  ImGui::SetCursorScreenPos({left, top});
+  out.clicked = ImGui::InvisibleButton("##tab", {std::max(tab.width, 1.0f), bottom - top});
   const std::string_view mark = tab.unsaved ? "*" : "";
   const float room = std::max(0.0f, tab.width - 8 - (tab.closable ? 24.0f : 8.0f)) - tab_text_width(mark, kTabTextSize);
   const ElidedTitle title = elide_single_line(std::string(tab.title), room, kTabTextSize);
   if (hovered && title.cut) ImGui::SetTooltip("%s%s", std::string(tab.title).c_str(), std::string(mark).c_str());
   icon_tab_button(app, out.clicked, tab.title, tab.selected, true);
 
-  list->AddRectFilled({left, top}, {right, bottom},
-                      packed(tab_colour(tab.selected ? colours.selected : hovered ? colours.hovered : colours.idle,
-                                        disabled)));
   const Rgba text = tab_colour(tab.selected ? colours.text : colours.second_text, disabled);
   const float title_height = ImGui::GetFont()->CalcTextSizeA(kTabTextSize, FLT_MAX, 0, "X").y;
   list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8, mid - title_height / 2}, packed(text), title.text.c_str());
   if (!mark.empty())
     list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8 + tab_text_width(title.text, kTabTextSize), mid - title_height / 2},
                   packed(text), mark.data(), mark.data() + mark.size());
-
-  if (tab.closable && (tab.selected || hovered)) {
-    const float cx = right - 11;
-    ImGui::SetCursorScreenPos({cx - 6, mid - 6});
-    out.close_clicked = ImGui::InvisibleButton("x", {12, 12});
-    if (out.close_clicked) out.clicked = false;
-    icon_tab_button(app, out.close_clicked, "Close " + std::string(tab.title), std::nullopt, false);
-    paint_command_icon(list, cx - 6, mid - 6, cx + 6, mid + 6, kCloseTabIcon, disabled);
-  }
   list->AddLine({right - 0.5f, top}, {right - 0.5f, bottom}, packed(tab_colour(colours.line, disabled)), 1);
   x = right;
   return out;

@@ -108,6 +108,12 @@ TEST(DocumentTabs, TabsSwitchAndCloseButtonsShowOnTheSelectedOrHoveredTab) {
   c = bar.click(*first_tab);
   EXPECT_EQ(c.switch_to, std::optional<std::size_t>(0));
   EXPECT_FALSE(c.close);
+  // A pointer that has only just come from another control clicks a tab as well.
+  bar.build(*bar.at("New Drawing", "button"));
+  bar.choice = {};
+  bar.f.build(*first_tab, true);
+  bar.f.build(*first_tab);
+  EXPECT_EQ(bar.choice.switch_to, std::optional<std::size_t>(0));
   EXPECT_TRUE(bar.click(*bar.at("Start", "tab")).start_tab);
   EXPECT_TRUE(bar.click(*bar.at("New Drawing", "button")).new_drawing);
 
