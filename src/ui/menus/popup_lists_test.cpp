@@ -14,8 +14,8 @@ namespace quodra::ui {
 namespace {
 
 // Frames of a pop-up opened at the first one, drawing `list` inside it.
-struct PopupFrames {
-  explicit PopupFrames(AppState& app) : f(app, {800, 600}) {
+struct ListPopupFrames {
+  explicit ListPopupFrames(AppState& app) : f(app, {800, 600}) {
     f.body = [this] {
       if (open) ImGui::OpenPopup("list");
       open = false;
@@ -51,7 +51,7 @@ std::vector<std::string> labels_of(const std::vector<ObservedElement>& elements)
 
 TEST(PopupLists, ToolbarOverflowShowsTheGivenGroupsAndTakesAChoice) {
   auto app = new_app_state(engine::new_session());
-  PopupFrames f(*app);
+  ListPopupFrames f(*app);
   std::optional<std::string> chosen;
   std::vector<std::size_t> groups = {0, 9};
   auto body = [&] { toolbar_overflow_list(*app, groups, chosen); };
@@ -93,7 +93,7 @@ TEST(PopupLists, AliasCommandNamesAndSuggestions) {
 // becomes the command, and the buttons report themselves for one frame.
 TEST(PopupLists, AliasFormSuggestsCommandsAndReportsItsButtons) {
   auto app = new_app_state(engine::new_session());
-  PopupFrames f(*app);
+  ListPopupFrames f(*app);
   AliasFormState form{"C", "*CIRC"};
   bool saved = false;
   auto body = [&] {
@@ -116,7 +116,7 @@ TEST(PopupLists, AliasFormSuggestsCommandsAndReportsItsButtons) {
 
 TEST(PopupLists, SelectByTypeQueuesTheSelectionOfItsHandles) {
   auto app = new_app_state(engine::new_session());
-  PopupFrames f(*app);
+  ListPopupFrames f(*app);
   const std::vector<SelectTypeEntry> entries = {{"Line", {"1A", "2B", "3C"}}, {"Circle", {"4D"}}};
   std::optional<RunWithArguments> chosen;
   auto body = [&] { select_by_type_list(*app, entries, chosen); };
@@ -132,7 +132,7 @@ TEST(PopupLists, SelectByTypeQueuesTheSelectionOfItsHandles) {
 // A short list takes its own height, a long one stops at the area's most.
 TEST(PopupLists, ScrollAreasTakeTheirListsHeightUpToTheirMost) {
   auto app = new_app_state(engine::new_session());
-  PopupFrames f(*app);
+  ListPopupFrames f(*app);
   for (auto [rows, most] : {std::pair<int, float>{3, 360}, {60, 360}, {60, 300}}) {
     float height = 0;
     auto body = [&] {

@@ -25,12 +25,7 @@ struct PointerFrames {
   HeadlessFrame frame;
 
   void build(ImVec2 mouse = {-1, -1}, bool down = false) {
-    ImGui::Render();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
+    frame.next(mouse, down);
     observe_frame_start(app);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(size);
