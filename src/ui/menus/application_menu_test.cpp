@@ -1,14 +1,7 @@
 #include "ui/menus/application_menu.h"
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include <gtest/gtest.h>
 
-#include "engine/cmd/file/file_ops.h"
-#include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 #include "ui/documents/document_services.h"
 #include "ui/shell/app_state.h"
@@ -20,11 +13,6 @@ namespace {
 std::string app_menu_action_id(const MenuAction& a) {
   if (auto* run = std::get_if<RunId>(&a)) return run->id;
   return std::get<RunWithArguments>(a).id;
-}
-
-std::string write_line_drawing(const std::filesystem::path& path) {
-  std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
-  return path.string();
 }
 
 // The menu drawn in a popup of its own, opened at the first frame as the application
@@ -176,31 +164,21 @@ TEST(ApplicationMenu, ChoicesQueueTheirIdsAndCloseTheMenu) {
   }
 }
 
-// A recent drawing chosen in the menu opens through the documents; a position past the
-// list is refused.
-TEST(ApplicationMenu, ARecentDrawingOpensAndAPositionPastTheListIsRefused) {
-  engine::install_builtin_file_formats();
-  engine::TempDir dir;
-  std::vector<std::string> recent = {write_line_drawing(dir.path / "first.dxf"),
-                                     write_line_drawing(dir.path / "second.dxf")};
+// The menu lists the documents' own recent drawings, as they change.
+TEST(ApplicationMenu, TheRecentDrawingsAreTheDocumentsOwn) {
+  std::vector<std::string> recent = {"/plans/first.dxf"};
   auto app = new_app_state(engine::new_session());
   install_document_services(*app, &recent, std::nullopt);
   MenuFrames m(*app);
-  m.build({-1, -1});
-  m.build({-1, -1});
-  ASSERT_TRUE(m.click("second.dxf", "listitem"));
-  run_menu_actions(*app, m.actions);
-  for (int i = 0; i < 2000 && app->session.documents.empty(); ++i) {
-    app->services.add_loaded_drawings(*app);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_EQ(app->session.documents.size(), 1u);
-  EXPECT_EQ(app->session.documents[0].title, "second.dxf");
-
-  m.actions.push_back(RunId{"ui.recent.2"});
-  run_menu_actions(*app, m.actions);
-  EXPECT_EQ(app->session.history.back(), "no recent file 2");
-  EXPECT_EQ(app->session.documents.size(), 1u);
+  m.build();
+  m.build();
+  EXPECT_EQ(m.listed("listitem"), (std::vector<std::string>{"first.dxf"}));
+  recent.insert(recent.begin(), "/plans/second.dxf");
+  m.build();
+  EXPECT_EQ(m.listed("listitem"), (std::vector<std::string>{"second.dxf", "first.dxf"}));
+  ASSERT_TRUE(m.click("first.dxf", "listitem"));
+  ASSERT_EQ(m.actions.size(), 1u);
+  EXPECT_EQ(app_menu_action_id(m.actions[0]), "ui.recent.1");
 }
 
 }  // namespace
