@@ -173,7 +173,7 @@ def test_menus_open_and_close_at_once(program):
         file_menu = settled_rect(d, "menu", "File")
         xdotool("mousemove", "--window", window, int(file_menu[0] + file_menu[2] / 2), int(file_menu[1] + 8))
         xdotool("click", 1)
-        items = box_around([settled_rect(d, "menuitem", "Open..."), settled_rect(d, "menuitem", "Quit Quodra")])
+        items = box_around([settled_rect(d, "menuitem", "Open..."), settled_rect(d, "menuitem", "New from Template...")])
         time.sleep(0.3)
         during = shot(d, window, "file-open.png")
         pictures = watch(d, window, "file-escape", lambda: xdotool("key", "Escape"))

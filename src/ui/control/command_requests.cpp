@@ -8,6 +8,7 @@
 #include "mcp/headless_session.h"
 #include "ui/control/control_answers.h"
 #include "ui/control/control_params.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/textedit/sheet_text.h"
@@ -146,7 +147,7 @@ ControlOutcome menu_invoke(AppState& app, const base::JsonValue& params, bool fr
   std::optional<std::string> id = param_str(params.get(), "command");
   if (!id) id = param_str(params.get(), "id");
   if (!id) return ReplyNow{control_error_reply("missing `command`")};
-  start_command_from_ui(app, *id);
+  ui_run_command_id(app, *id);
   return run_or_defer_input(app, {PendingControlReply::MenuInvoke{}, from_assistant}, busy_at_start);
 }
 

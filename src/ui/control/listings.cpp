@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "mcp/command_info.h"
 #include "ui/control/control_params.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 
@@ -145,7 +146,7 @@ base::JsonValue menu_item_json(const MenuNode& node) {
 
 base::JsonValue menu_list_json(const AppState& app) {
   Json out = Json::array();
-  for (const MenuNode& node : build_menu_tree(app)) out.push_back(menu_item_json(node).get());
+  for (const MenuNode& node : build_menu_bar(app)) out.push_back(menu_item_json(node).get());
   return out;
 }
 

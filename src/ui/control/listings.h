@@ -56,6 +56,7 @@ void add_menu_command(std::vector<MenuNode>& menus, std::span<const std::string_
 /// and of the interface's own commands.
 std::vector<MenuNode> build_menu_tree(const AppState& app);
 base::JsonValue menu_item_json(const MenuNode& node);
+/// The menu bar as `build_menu_bar` makes it, for the control channel.
 base::JsonValue menu_list_json(const AppState& app);
 
 }  // namespace quodra::ui

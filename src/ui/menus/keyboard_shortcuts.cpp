@@ -9,6 +9,7 @@
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -81,24 +82,16 @@ void echo_message(AppState& app, const engine::HandlerResult& r) {
     engine::session_echo(app.session, (*r)["message"].get<std::string>());
 }
 
-// A toggle answers with what it now is ("<Ortho on>"); an interface id is no catalog
-// entry, so the interface answers it instead.
-void run_via_handler(AppState& app, std::string_view id) {
-  engine::HandlerResult r = engine::run_command_handler(app.session, id, nlohmann::json::object());
-  if (r) return echo_message(app, r);
-  (void)run_command_from_ui(app, id, nlohmann::json::object());
-}
-
 void run_shortcut(AppState& app, std::string_view id) {
-  if (is_status_toggle(id) || id.starts_with("ui.")) return run_via_handler(app, id);
+  // A toggle answers with what it now is ("<Ortho on>").
+  if (is_status_toggle(id) || id.starts_with("ui.")) return run_structured_or_ui(app, id);
   if (id == "isoplane") {
     // A drawing that cannot change its plane now is no news worth a line.
     return echo_message(app, engine::run_command_handler(app.session, id, nlohmann::json::object()));
   }
   // As a menu pick: what was typed and not sent is dropped, and the command starts as
   // typed at the command line would, with its undo step.
-  command_line_state(app).line.clear();
-  start_command_from_ui(app, id);
+  ui_run_command_id(app, id);
 }
 
 }  // namespace

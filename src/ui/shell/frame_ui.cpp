@@ -14,6 +14,7 @@
 #include "ui/docking/dock_frame.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/keyboard_shortcuts.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/override_keys.h"
 #include "ui/shell/failure.h"
@@ -27,51 +28,6 @@
 namespace quodra::ui {
 
 namespace {
-
-void menu_entry(AppState& app, std::string_view id) {
-  const UiCommand* c = find_ui_command(id);
-  if (!c) return;
-  std::string label(c->title);
-  std::optional<bool> checked = ui_command_checked_state(app, id);
-  std::string shortcut = format_shortcut_text(c->shortcut, kAppleKeys);
-  const bool enabled = ui_command_enabled(app, id);
-  const bool chosen =
-      ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), checked.value_or(false), enabled);
-  observe_last_item(app, label, "menuitem", enabled, checked);
-  if (chosen) start_command_from_ui(app, id);
-}
-
-// A menu of the menu bar, recorded whether it is open or not.
-bool begin_menu(AppState& app, const char* label) {
-  const bool open = ImGui::BeginMenu(label);
-  observe_last_item(app, label, "menu", true, open);
-  return open;
-}
-
-void menu_bar(AppState& app) {
-  if (!ImGui::BeginMainMenuBar()) return;
-  observe_current_window(app, "Menu Bar", "menubar");
-  if (begin_menu(app, "File")) {
-    menu_entry(app, "ui.open");
-    menu_entry(app, "ui.sample");
-    ImGui::Separator();
-    menu_entry(app, "ui.quit");
-    ImGui::EndMenu();
-  }
-  if (begin_menu(app, "Tools")) {
-    menu_entry(app, "ui.spacemouse");
-    ImGui::EndMenu();
-  }
-  if (begin_menu(app, "Window")) {
-    for (std::string_view id : {"ui.toggle.filetabs", "ui.toggle.statusbar", "ui.toggle.cmdline"}) menu_entry(app, id);
-    ImGui::EndMenu();
-  }
-  if (begin_menu(app, "Help")) {
-    menu_entry(app, "ui.updates.check");
-    ImGui::EndMenu();
-  }
-  ImGui::EndMainMenuBar();
-}
 
 // Escape closes the innermost open menu (of the menu bar, a shortcut menu, a list) and
 // goes no further: it does not also cancel the command at the command line. A notice
@@ -133,7 +89,7 @@ void app_ui_frame(AppState& app) {
   take_menu_and_notice_keys(app);
   read_override_keys(app);
   window_caption(app);
-  if (app.flags.in_window_menu) menu_bar(app);
+  if (app.flags.in_window_menu) show_menu_bar(app);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   Area area{vp->WorkPos, vp->WorkSize};
   area.size.y -= show_status_bar(app, area.pos.x, area.pos.y + area.size.y, area.size.x);

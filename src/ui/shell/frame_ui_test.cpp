@@ -78,8 +78,12 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
     return nullptr;
   };
   // Each control once although two frames were built; closed menus show no items.
-  for (auto [role, label] : {std::pair{"menubar", "Menu Bar"}, {"menu", "File"}, {"menu", "Window"}, {"menu", "Help"},
-                             {"canvas", "Canvas"}, {"statusbar", "Status Bar"}, {"textbox", "Command Line"}}) {
+  std::vector<std::pair<std::string_view, std::string_view>> controls{
+      {"menubar", "Menu Bar"}, {"canvas", "Canvas"}, {"statusbar", "Status Bar"}, {"textbox", "Command Line"}};
+  for (std::string_view menu : {"File", "Edit", "View", "Insert", "Format", "Tools", "Draw", "Dimension", "Modify",
+                                "Survey", "Window", "Help"})
+    controls.emplace_back("menu", menu);
+  for (auto [role, label] : controls) {
     const ObservedElement* e = find(role, label);
     ASSERT_TRUE(e) << role << " " << label;
     EXPECT_TRUE(e->visible) << label;
