@@ -18,6 +18,8 @@
 #include "ui/documents/document_tabs.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/translation.h"
+#include "ui/menus/modal_dialog.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/frame_logic.h"
@@ -209,35 +211,43 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
 }
 
 void close_prompt(AppState& app, Wiring& w) {
-  if (!w.docs.close_flow) return;
+  static constexpr const char* kPrompt = "Quodra###qz_close_prompt";
+  if (!w.docs.close_flow) return drop_modal_dialog(kPrompt);
   AppHost host(app, w);
   // A file name asked on the command line can also be given up there (Esc, an empty
   // line, another command's prompt), which nothing else reports.
-  if (w.docs.close_flow->awaiting_save) return resume_close_after_save(w.docs, host);
+  if (w.docs.close_flow->awaiting_save) {
+    drop_modal_dialog(kPrompt);
+    return resume_close_after_save(w.docs, host);
+  }
   const engine::DocumentSlot* doc = close_prompt_document(w.docs, host);
   if (!doc) {
+    drop_modal_dialog(kPrompt);
     advance_close_flow(w.docs, host);
     return;
   }
   std::optional<CloseAnswer> answer;
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 3),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  if (ImGui::Begin("Quodra###qz_close_prompt", nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-    ImGui::Text("Save changes to %s before closing?", doc->title.c_str());
-    if (ImGui::Button("Save")) answer = CloseAnswer::Save;
+  if (begin_modal_dialog(kPrompt)) {
+    observe_current_window(app, "Quodra", "dialog");
+    const std::string question = tr_fill("Save changes to {name}?", {{"name", doc->title}});
+    ImGui::TextUnformatted(question.c_str());
+    ImGui::TextUnformatted(tr("Your changes will be lost if you don't save them."));
+    ImGui::Spacing();
+    if (ImGui::Button(tr("Save"))) answer = CloseAnswer::Save;
     observe_last_item(app, "Save", "button");
     ImGui::SameLine();
-    if (ImGui::Button("Don't Save")) answer = CloseAnswer::DontSave;
+    if (ImGui::Button(tr("Don't Save"))) answer = CloseAnswer::DontSave;
     observe_last_item(app, "Don't Save", "button");
     ImGui::SameLine();
-    const bool cancel = ImGui::Button("Cancel");
+    const bool cancel = ImGui::Button(tr("Cancel"));
     observe_last_item(app, "Cancel", "button");
     if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
+    end_modal_dialog(answer.has_value());
   }
-  ImGui::End();
-  if (answer) answer_close_prompt(w.docs, host, *answer);
+  if (answer) {
+    answer_close_prompt(w.docs, host, *answer);
+    request_repaint(app);
+  }
 }
 
 void open_failures_notice(AppState& app, Wiring& w) {

@@ -1,0 +1,22 @@
+// Modal dialogs of the main window: a dialog over the whole window, which is dimmed
+// behind it and takes no pointer input until the dialog is answered.
+#pragma once
+
+namespace quodra::ui {
+
+/// The dimming behind a modal dialog: black at this alpha out of 255, at full strength
+/// from the first frame (no fade-in).
+inline constexpr int kModalBackdropAlpha = 100;
+
+/// Shows the dialog `name` ("Title###key") this frame, centred in the window and sized
+/// to its content; the toolkit measures a dialog it shows for the first time before it
+/// paints it. True when the body is to be drawn, then call `end_modal_dialog`.
+bool begin_modal_dialog(const char* name);
+/// Ends the body; with `answered` the dialog closes with this frame.
+void end_modal_dialog(bool answered);
+
+/// Takes the dialog `name` away when it is still open (its question went away
+/// unanswered), so that it does not keep the window's input.
+void drop_modal_dialog(const char* name);
+
+}  // namespace quodra::ui
