@@ -20,8 +20,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::string_view kTopMenus[] = {"File",   "Edit",      "View",   "Insert", "Format", "Tools",
-                                          "Draw",   "Dimension", "Modify", "Survey", "Window", "Help"};
 
 // The first `count` code points of a text (all of it when it is shorter).
 std::string first_code_points(const std::string& text, std::size_t count) {
@@ -118,10 +116,17 @@ base::JsonValue elements_json(const AppState& app, const base::JsonValue& filter
 
 std::vector<MenuNode> build_menu_tree(const AppState& app) {
   std::vector<MenuNode> top;
-  for (std::string_view name : kTopMenus) top.push_back(MenuNode{std::string(name), {}, std::nullopt, true, {}});
-  for (const engine::CommandSpec& c : app.session.catalog->entries)
+  for (std::string_view name : kMenuBarMenus) top.push_back(MenuNode{std::string(name), {}, std::nullopt, true, {}});
+  // Built every frame: each entry's state comes from the entry itself (as
+  // `ui_command_enabled` gives it) rather than from a look-up of its id in the catalog.
+  const bool free = ui_command_enabled(app, "");
+  for (const engine::CommandSpec& c : app.session.catalog->entries) {
+    if (c.menu_path.size() < 2) continue;
+    bool enabled = free || is_ui_command_id(c.id);
+    if (enabled && !find_ui_command(c.id)) enabled = !c.precondition || !c.precondition(app.session);
     add_menu_command(top, c.menu_path, c.title, c.id,
-                     c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt, ui_command_enabled(app, c.id));
+                     c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt, enabled);
+  }
   for (const UiCommand& c : UI_COMMANDS) {
     std::size_t n = 0;
     while (n < c.menu_path.size() && !c.menu_path[n].empty()) ++n;

@@ -2,10 +2,12 @@
 // interface controls drawn in the last frame, and the menu tree.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -38,6 +40,10 @@ base::JsonValue observed_element_json(const ObservedElement& element, std::optio
 /// The observed controls that pass the filter, in the order recorded.
 base::JsonValue elements_json(const AppState& app, const base::JsonValue& filter);
 
+/// The menu bar's menus, always all of them and in this order.
+inline constexpr std::array<std::string_view, 12> kMenuBarMenus = {
+    "File", "Edit", "View", "Insert", "Format", "Tools", "Draw", "Dimension", "Modify", "Survey", "Window", "Help"};
+
 struct MenuNode {
   std::string label;
   std::string command;  ///< empty for a submenu
@@ -51,8 +57,7 @@ struct MenuNode {
 /// command added twice gives two lines.
 void add_menu_command(std::vector<MenuNode>& menus, std::span<const std::string_view> path, std::string_view title,
                       std::string_view id, std::optional<std::string> shortcut, bool enabled);
-/// The menu bar's menus (File, Edit, View, Insert, Format, Tools, Draw, Dimension,
-/// Modify, Survey, Window, Help), filled from the menu paths of the catalog's commands
+/// The menu bar's menus (kMenuBarMenus), filled from the menu paths of the catalog's commands
 /// and of the interface's own commands.
 std::vector<MenuNode> build_menu_tree(const AppState& app);
 base::JsonValue menu_item_json(const MenuNode& node);

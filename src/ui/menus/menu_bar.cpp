@@ -32,8 +32,8 @@ void show_menu_entries(AppState& app, const std::vector<MenuNode>& entries, std:
 void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::string>& chosen) {
   if (is_submenu(entry)) {
     const std::string label(tr_menu(current_interface_language(), entry.label));
-    const bool open = ImGui::BeginMenu(label.c_str(), !entry.children.empty());
-    observe_last_item(app, entry.label, "menu", !entry.children.empty(), open);
+    const bool open = ImGui::BeginMenu(label.c_str());
+    observe_last_item(app, entry.label, "menu", true, open);
     if (!open) return;
     show_menu_entries(app, entry.children, chosen);
     ImGui::EndMenu();
@@ -110,7 +110,6 @@ std::vector<MenuNode> build_menu_bar(const AppState& app) {
 }
 
 void show_menu_bar(AppState& app) {
-  const std::vector<MenuNode> menus = build_menu_bar(app);
   std::optional<std::string> chosen;
   // The bar keeps its height; its labels stand centred in it.
   const ImVec2 padding = ImGui::GetStyle().FramePadding;
@@ -120,7 +119,17 @@ void show_menu_bar(AppState& app) {
   ImGui::PopStyleVar();
   if (!shown) return;
   observe_current_window(app, "Menu Bar", "menubar");
-  show_menu_entries(app, menus, chosen);
+  // The menus' entries are made only when one of them is open, and then anew.
+  std::optional<std::vector<MenuNode>> menus;
+  for (std::size_t i = 0; i < kMenuBarMenus.size(); ++i) {
+    const std::string label(tr_menu(current_interface_language(), kMenuBarMenus[i]));
+    const bool open = ImGui::BeginMenu(label.c_str());
+    observe_last_item(app, std::string(kMenuBarMenus[i]), "menu", true, open);
+    if (!open) continue;
+    if (!menus) menus = build_menu_bar(app);
+    show_menu_entries(app, (*menus)[i].children, chosen);
+    ImGui::EndMenu();
+  }
   ImGui::EndMainMenuBar();
   if (chosen) ui_run_command_id(app, *chosen);
 }

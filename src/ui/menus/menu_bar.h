@@ -31,7 +31,8 @@ void insert_open_recent(std::vector<MenuNode>& menus, const std::vector<std::str
 void disable_engine_menu_entries(std::vector<MenuNode>& entries);
 
 /// Once a frame while the in-window menu bar is shown: draws it and runs the entry
-/// chosen, at most one a frame.
+/// chosen, at most one a frame. The entries are built (`build_menu_bar`) only in a frame
+/// in which a menu is open.
 void show_menu_bar(AppState& app);
 
 /// Runs an id chosen in the interface. `xref` closes the external references palette
