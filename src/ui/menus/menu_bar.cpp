@@ -175,18 +175,4 @@ void run_menu_id_with_text_focus(AppState& app, std::string_view id) {
   request_repaint(app);
 }
 
-std::expected<base::JsonValue, std::string> set_animations_choice(AppState& app, AnimationPref choice,
-                                                                  std::optional<bool> system_animations) {
-  const std::string name(name_of(choice));
-  if (!app.services.apply_ui_state) return std::unexpected(std::string("the interface settings are not available"));
-  if (auto stored = app.services.apply_ui_state(app, nlohmann::json{{"animations", name}}); !stored)
-    return std::unexpected(stored.error());
-  const bool shown = choice == AnimationPref::System ? system_animations.value_or(true) : choice == AnimationPref::On;
-  const std::string_view state = shown ? "on" : "off";
-  engine::session_echo(app.session, choice == AnimationPref::System
-                                        ? tr_fill("Animation effects follow the system setting ({state})", {{"state", state}})
-                                        : tr_fill("Animation effects are {state}", {{"state", state}}));
-  return base::JsonValue(nlohmann::json{{"animations", name}, {"shown", shown}});
-}
-
 }  // namespace quodra::ui

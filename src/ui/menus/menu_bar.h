@@ -4,15 +4,11 @@
 // menu is run, with the few ids that a choice in the interface treats apart.
 #pragma once
 
-#include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/json_value.h"
 #include "ui/control/listings.h"
-#include "ui/settings/ui_state.h"
 
 namespace quodra::ui {
 
@@ -51,12 +47,5 @@ void run_structured_or_ui(AppState& app, std::string_view id);
 /// not the drawing; otherwise, and for every other id, `ui_run_command_id`. Needs the
 /// toolkit's current context.
 void run_menu_id_with_text_focus(AppState& app, std::string_view id);
-
-/// The View menu's animation effects: stores the choice, says on the command line what
-/// the interface now does and answers {"animations": name, "shown": whether animations
-/// show}. `system_animations` is the system's setting as last read (none: it does not
-/// say, taken as on). A refused store is the answer's error.
-std::expected<base::JsonValue, std::string> set_animations_choice(AppState& app, AnimationPref choice,
-                                                                  std::optional<bool> system_animations);
 
 }  // namespace quodra::ui

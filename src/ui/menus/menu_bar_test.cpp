@@ -12,8 +12,6 @@
 
 #include <functional>
 
-#include <nlohmann/json.hpp>
-
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
@@ -199,42 +197,6 @@ TEST(MenuBar, EditingIdsGoToTheTextFieldThatHasTheKeyboard) {
   run_menu_id_with_text_focus(*app, "u");
   EXPECT_TRUE(app->injected_events.empty());
   EXPECT_EQ(s.current_document()->drawing->model.count(), 0u);
-}
-
-TEST(MenuBar, AnimationEffectsChoiceIsStoredAndSaid) {
-  struct Case {
-    AnimationPref choice;
-    std::optional<bool> system;
-    bool shown;
-    std::string line;
-  };
-  const Case cases[] = {
-      {AnimationPref::On, false, true, "Animation effects are on"},
-      {AnimationPref::Off, true, false, "Animation effects are off"},
-      {AnimationPref::System, std::nullopt, true, "Animation effects follow the system setting (on)"},
-      {AnimationPref::System, false, false, "Animation effects follow the system setting (off)"},
-  };
-  auto app = new_app_state(engine::new_session());
-  nlohmann::json stored;
-  app->services.apply_ui_state = [&](AppState&, const base::JsonValue& state) -> std::expected<void, std::string> {
-    stored = state.get();
-    return {};
-  };
-  for (const Case& c : cases) {
-    auto answer = set_animations_choice(*app, c.choice, c.system);
-    ASSERT_TRUE(answer) << c.line;
-    const std::string name(name_of(c.choice));
-    EXPECT_EQ(answer->get(), (nlohmann::json{{"animations", name}, {"shown", c.shown}})) << c.line;
-    EXPECT_EQ(stored, (nlohmann::json{{"animations", name}})) << c.line;
-    EXPECT_EQ(app->session.history.back(), c.line);
-  }
-  // A store that refuses leaves the command line alone.
-  app->services.apply_ui_state = [](AppState&, const base::JsonValue&) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("read-only"));
-  };
-  const std::size_t lines = app->session.history.size();
-  EXPECT_EQ(set_animations_choice(*app, AnimationPref::Off, std::nullopt).error(), "read-only");
-  EXPECT_EQ(app->session.history.size(), lines);
 }
 
 }  // namespace
