@@ -65,7 +65,6 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
 void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::shared_ptr<ui::DesktopSettings> settings) {
   // Opening and closing drawings, their tabs, the file dialogs, autosave and recovery.
   ui::install_document_services(app, &settings->ui.recent_files);
-  app.services.recent_files = [settings](const ui::AppState&) { return settings->ui.recent_files; };
   // Language, theme and fonts, set before each frame from the stored preferences. The
   // renderer makes its font texture at its first frame; later font changes upload it
   // again.

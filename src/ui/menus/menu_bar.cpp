@@ -103,7 +103,8 @@ void disable_engine_menu_entries(std::vector<MenuNode>& entries) {
 
 std::vector<MenuNode> build_menu_bar(const AppState& app) {
   std::vector<MenuNode> menus = build_menu_tree(app);
-  insert_open_recent(menus, app.services.recent_files ? app.services.recent_files(app) : std::vector<std::string>{});
+  static const std::vector<std::string> kNoRecentFiles;
+  insert_open_recent(menus, app.services.recent_files ? app.services.recent_files(app) : kNoRecentFiles);
   if (app.assistant_turn && !nested_command_flag())
     for (MenuNode& menu : menus) disable_engine_menu_entries(menu.children);
   return menus;

@@ -97,7 +97,8 @@ TEST(MenuBar, OpenRecentFollowsOpen) {
   EXPECT_EQ(recent_of(bar[0].children), (Items{{"Clear Recent Files", "ui.recent.clear", false}}));
 
   // Newest first, a path that is no UTF-8 shown with its bad bytes replaced.
-  app->services.recent_files = [](const AppState&) { return std::vector<std::string>{"/a.dxf", "/b\xff.dwg"}; };
+  const std::vector<std::string> recent{"/a.dxf", "/b\xff.dwg"};
+  app->services.recent_files = [&](const AppState&) -> const std::vector<std::string>& { return recent; };
   bar = build_menu_bar(*app);
   EXPECT_EQ(recent_of(bar[0].children), (Items{{"/a.dxf", "ui.recent.0", true},
                                                {"/b\xef\xbf\xbd.dwg", "ui.recent.1", true},
@@ -114,7 +115,8 @@ TEST(MenuBar, OpenRecentFollowsOpen) {
 TEST(MenuBar, WhileTheAssistantWorksOnlyInterfaceEntriesStayEnabled) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
-  app->services.recent_files = [](const AppState&) { return std::vector<std::string>{"/a.dxf"}; };
+  const std::vector<std::string> recent{"/a.dxf"};
+  app->services.recent_files = [&](const AppState&) -> const std::vector<std::string>& { return recent; };
   app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
   std::vector<MenuNode> bar = build_menu_bar(*app);
   std::size_t enabled = 0;
