@@ -46,7 +46,7 @@ void each_entry(const std::vector<MenuNode>& level, const std::function<void(con
   }
 }
 
-std::vector<std::string> labels_of(const std::vector<MenuNode>& level) {
+std::vector<std::string> menu_labels(const std::vector<MenuNode>& level) {
   std::vector<std::string> out;
   for (const MenuNode& n : level) out.push_back(n.label);
   return out;
@@ -55,7 +55,7 @@ std::vector<std::string> labels_of(const std::vector<MenuNode>& level) {
 TEST(MenuBar, TwelveMenusFromTheCatalogAndTheInterfaceTable) {
   auto app = new_app_state(engine::new_session());
   std::vector<MenuNode> bar = build_menu_bar(*app);
-  EXPECT_EQ(labels_of(bar), (std::vector<std::string>{"File", "Edit", "View", "Insert", "Format", "Tools", "Draw",
+  EXPECT_EQ(menu_labels(bar), (std::vector<std::string>{"File", "Edit", "View", "Insert", "Format", "Tools", "Draw",
                                                    "Dimension", "Modify", "Survey", "Window", "Help"}));
   const std::vector<MenuNode>& file = bar[0].children;
   ASSERT_GE(file.size(), 3u);
@@ -76,7 +76,7 @@ TEST(MenuBar, TwelveMenusFromTheCatalogAndTheInterfaceTable) {
   EXPECT_EQ(help->shortcut, std::optional<std::string>("F1"));
   const MenuNode* themes = child(bar[2].children, "Interface Theme");
   ASSERT_TRUE(themes);
-  EXPECT_EQ(labels_of(themes->children), (std::vector<std::string>{"Use System Setting", "Forest", "Light", "Dark"}));
+  EXPECT_EQ(menu_labels(themes->children), (std::vector<std::string>{"Use System Setting", "Forest", "Light", "Dark"}));
 
   // A catalog entry is enabled when its command can run now.
   EXPECT_FALSE(entry_of(bar, "erase")->enabled);
@@ -108,7 +108,7 @@ TEST(MenuBar, OpenRecentFollowsOpen) {
   std::vector<MenuNode> menus{{"Edit", {}, std::nullopt, true, {}},
                               {"File", {}, std::nullopt, true, {{"Save", "qsave", std::nullopt, true, {}}}}};
   insert_open_recent(menus, {});
-  EXPECT_EQ(labels_of(menus[1].children), (std::vector<std::string>{"Open Recent", "Save"}));
+  EXPECT_EQ(menu_labels(menus[1].children), (std::vector<std::string>{"Open Recent", "Save"}));
   EXPECT_TRUE(menus[0].children.empty());
 }
 
