@@ -41,6 +41,7 @@ void flags_from_settings(const ui::DesktopSettings& settings, ui::InterfaceFlags
   flags.show_file_tabs = s.show_file_tabs;
   flags.show_status_bar = s.show_status_bar;
   flags.show_toolsets = s.show_toolsets;
+  flags.show_toolbar = s.show_toolbar;
   // The ribbon is not drawn yet: while it would show, its commands stay within reach in
   // the menu bar.
   flags.in_window_menu = s.in_window_menu || s.show_ribbon;
@@ -55,6 +56,7 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
   s.show_file_tabs = flags.show_file_tabs;
   s.show_status_bar = flags.show_status_bar;
   s.show_toolsets = flags.show_toolsets;
+  s.show_toolbar = flags.show_toolbar;
   if (!s.show_ribbon) s.in_window_menu = flags.in_window_menu;
   s.show_ucs_icon = flags.show_ucs_icon;
   s.start_tab = flags.start_tab;

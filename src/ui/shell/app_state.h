@@ -55,6 +55,8 @@ struct ShellServices {
   std::function<bool(const AppState&)> loaded_drawings_pending;
   // Interface build.
   std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme before a frame begins
+  /// The ribbon, below the title row and the menu bar in the ribbon workspace.
+  std::function<void(AppState&)> ribbon;
   /// The document tabs bar at the top of the work area (x, y, width); its height.
   std::function<float(AppState&, float x, float y, float width)> file_tabs;
   /// The panels around the drawings in the work area (x, y, width, height); gives the
@@ -98,6 +100,7 @@ struct InterfaceFlags {
   bool show_file_tabs = true;
   bool show_status_bar = true;
   bool show_toolsets = false;
+  bool show_toolbar = true;  ///< the title toolbar in the ribbon workspace
   bool in_window_menu = true;
   bool show_ucs_icon = true;
   bool ribbon_workspace = true;

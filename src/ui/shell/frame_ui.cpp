@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "doc/drawing.h"
+#include "ui/bars/title_row.h"
+#include "ui/bars/window_bars.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
@@ -88,8 +90,14 @@ void app_ui_frame(AppState& app) {
   }
   take_menu_and_notice_keys(app);
   read_override_keys(app);
-  window_caption(app);
+  // The fixed bars from the top: the title row, the menu bar, the ribbon and the title
+  // toolbar; then the status bar at the bottom, the file tabs and the tool-sets strip.
+  const bool ribbon = app.flags.ribbon_workspace;
+  show_title_panel(app);
+  if (!ribbon) show_title_toolbar_frame(app);
   if (app.flags.in_window_menu) show_menu_bar(app);
+  if (ribbon && app.services.ribbon) app.services.ribbon(app);
+  if (ribbon && app.flags.show_toolbar) show_title_toolbar_frame(app);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   Area area{vp->WorkPos, vp->WorkSize};
   area.size.y -= show_status_bar(app, area.pos.x, area.pos.y + area.size.y, area.size.x);

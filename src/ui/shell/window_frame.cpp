@@ -57,19 +57,8 @@ std::optional<ImVec2> drag_travel(const WindowFrame& f) {
   return ImVec2(p->x - f.press_x, p->y - f.press_y);
 }
 
-void title_drag_area(AppState& app, WindowFrame& f, ImVec2 origin, float width) {
-  ImGui::SetCursorScreenPos(origin);
-  ImGui::InvisibleButton("##qz_title_drag", ImVec2(std::max(width, 1.0f), kCaptionHeight));
-  observe_last_item(app, "Title Bar", "titlebar");
-  if (ImGui::IsItemActivated()) {
-    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-      f.moving = false;
-      toggle_maximized(f);
-    } else {
-      // A maximized window stays where it is until it is restored.
-      f.moving = !f.restore_rect && start_drag(f);
-    }
-  }
+// The drag itself: the window follows the pointer from where it was at the press.
+void follow_title_drag(WindowFrame& f) {
   if (!ImGui::IsItemActive()) f.moving = false;
   if (!f.moving) return;
   if (const std::optional<ImVec2> d = drag_travel(f); d && (d->x != 0 || d->y != 0)) {
@@ -180,6 +169,28 @@ std::string window_title_text(const AppState& app) {
   return slot->title + (document_has_unsaved_changes(*slot) ? "*" : "") + " - Quodra";
 }
 
+void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<const dock::ScreenRect> buttons) {
+  ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
+  ImGui::InvisibleButton("titledrag", ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
+  observe_last_item(app, "Title Bar", "titlebar");
+  WindowFrame* f = app.window_frame.get();
+  if (!f) return;
+  // The buttons on the title bar keep their own presses.
+  const ImVec2 m = ImGui::GetMousePos();
+  for (const dock::ScreenRect& b : buttons)
+    if (m.x >= b.min_x && m.x <= b.max_x && m.y >= b.min_y && m.y <= b.max_y) return;
+  if (ImGui::IsItemActivated()) {
+    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+      f->moving = false;
+      toggle_maximized(*f);
+    } else {
+      // A maximized window stays where it is until it is restored.
+      f->moving = !f->restore_rect && start_drag(*f);
+    }
+  }
+  follow_title_drag(*f);
+}
+
 WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, float dy) {
   WindowRect r = start;
   const int mx = int(std::lround(dx)), my = int(std::lround(dy));
@@ -209,9 +220,9 @@ std::uint8_t edges_at(float x, float y, float width, float height) {
   return e;
 }
 
-void window_caption(AppState& app) {
+bool window_caption(AppState& app, const CaptionRow& row) {
   WindowFrame* f = own_caption(app);
-  if (!f) return;
+  if (!f) return false;
   ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -222,7 +233,9 @@ void window_caption(AppState& app) {
     dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + kCaptionHeight), ImGui::GetColorU32(ImGuiCol_MenuBarBg));
     // The row less the buttons and a margin moves the window.
     const float buttons_x = origin.x + width - kWindowButtonsWidth;
-    title_drag_area(app, *f, origin, buttons_x - 6 - origin.x);
+    // The row's own buttons come first, so that they, not the drag area, take the pointer.
+    if (row) row(origin.x, origin.y, buttons_x - 6, origin.y + kCaptionHeight);
+    title_bar_drag_area(app, {origin.x, origin.y, buttons_x - 6, origin.y + kCaptionHeight}, {});
     const std::string title = window_title_text(app);
     const ImVec2 text = ImGui::CalcTextSize(title.c_str());
     const float tx = std::max(origin.x + 12, origin.x + (width - text.x) / 2);
@@ -233,6 +246,7 @@ void window_caption(AppState& app) {
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
+  return true;
 }
 
 void window_edges_and_commands(AppState& app) {

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dock/screen_rect.h"
 #include "ui/shell/ui_command_answer.h"
 
 namespace quodra::ui {
@@ -82,8 +84,18 @@ WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, f
 /// thickness (corners reach 12 points along each side); 0 when none.
 std::uint8_t edges_at(float x, float y, float width, float height);
 
-/// The title row at the top of the window, while the program draws its own caption.
-void window_caption(AppState& app);
+/// Makes the rectangle of the current window the part of a title row that moves the
+/// window when dragged and maximizes or restores it on a double click; a press over one
+/// of `buttons` is left to that button.
+void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<const dock::ScreenRect> buttons);
+
+/// What a caption carries besides the title and the window buttons, drawn into the
+/// caption's window over the rectangle (x0, y0)–(x1, y1) left of the buttons.
+using CaptionRow = std::function<void(float x0, float y0, float x1, float y1)>;
+
+/// The title row at the top of the window, while the program draws its own caption;
+/// true when it was drawn.
+bool window_caption(AppState& app, const CaptionRow& row = {});
 /// The resize edges, then the window commands: the system frame asked for when the
 /// workspace changed (tool sets: on; ribbon: off), the title when it changed, then
 /// the queue in order.

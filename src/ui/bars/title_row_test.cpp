@@ -1,0 +1,142 @@
+#include "ui/bars/title_row.h"
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/bars/window_bars.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/frame_ui.h"
+#include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+namespace {
+
+TEST(TitleRow, PlacesAndTooltips) {
+  EXPECT_EQ(QUICK_ACCESS_ITEMS[5].id, "u");
+  const dock::ScreenRect first = quick_access_item_rect(100, 15, 0), undo = quick_access_item_rect(100, 15, 5);
+  EXPECT_EQ(first.min_x, 147);
+  EXPECT_EQ(first.max_x, 171);
+  EXPECT_EQ(undo.min_x, 272);
+  EXPECT_EQ(undo.min_y, 3);
+  EXPECT_EQ(undo.max_y, 27);
+
+  const TitleRowRightRects r = title_row_right_rects(50, 0, 30, 1000);
+  EXPECT_EQ(r.assistant.max_x, 990);
+  EXPECT_EQ(r.assistant.min_x, 908);
+  EXPECT_EQ(r.assistant.min_y, 3);
+  EXPECT_EQ(r.help.max_x, 902);
+  EXPECT_EQ(r.help.min_x, 878);
+
+  auto app = new_app_state(engine::new_session());
+  // The catalog's shortcut of a catalog command, the interface table's of an interface one.
+  EXPECT_EQ(labelled_with_shortcut(*app, "u", "Undo", false), "Undo (Ctrl+Z)");
+  EXPECT_EQ(labelled_with_shortcut(*app, "ui.panel.assistant", "Scrivel", false), "Scrivel (Ctrl+5)");
+  EXPECT_EQ(labelled_with_shortcut(*app, "saveas", "Save As", false), "Save As (Ctrl+Shift+S)");
+  EXPECT_EQ(labelled_with_shortcut(*app, "ui.dialog.layers", "Layers", false), "Layers");
+}
+
+struct TitleRowFrames : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  testing::HeadlessFrame frame;
+
+  void SetUp() override { engine::new_drawing_document(app->session, true); }
+
+  void build(ImVec2 mouse = {-1, -1}, bool down = false) {
+    ImGui::Render();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    app_ui_frame(*app);
+  }
+  const ObservedElement* listed(std::string_view role, std::string_view label) {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.role == role && e.label == label) return &e;
+    return nullptr;
+  }
+  // Presses and releases on the middle of the control; false when it is not listed.
+  bool click(std::string_view role, std::string_view label) {
+    const ObservedElement* e = listed(role, label);
+    if (!e) return false;
+    const ImVec2 at(e->left + e->width / 2, e->top + e->height / 2);
+    build(at, true);
+    build(at, false);
+    build();
+    return true;
+  }
+  std::size_t lines() { return app->session.current_document()->drawing->model.count(); }
+};
+
+TEST_F(TitleRowFrames, QuickAccessUndoTakesBackTheLineUnlessItCannotRun) {
+  app->flags.ribbon_workspace = true;
+  ASSERT_TRUE(run_command_from_ui(*app, "line", nlohmann::json{{"points", {{0, 0}, {10, 5}}}}));
+  ASSERT_EQ(lines(), 1u);
+  build();
+  build();
+  // While the assistant works Undo is dimmed and takes no click.
+  app->assistant_turn = AssistantTurn{app->session.current_document()->id, false};
+  build();
+  const ObservedElement* undo = listed("button", "Undo");
+  ASSERT_TRUE(undo);
+  EXPECT_FALSE(undo->enabled);
+  ASSERT_TRUE(click("button", "Undo"));
+  EXPECT_EQ(lines(), 1u);
+
+  app->assistant_turn.reset();
+  build();
+  ASSERT_TRUE(listed("button", "Undo")->enabled);
+  ASSERT_TRUE(click("button", "Undo"));
+  EXPECT_EQ(lines(), 0u);
+}
+
+TEST_F(TitleRowFrames, CustomizeMenuFlipsTheMenuBarOnlyWhenItsItemIsClicked) {
+  app->flags.ribbon_workspace = true;
+  app->flags.in_window_menu = true;
+  build();
+  build();
+  ASSERT_TRUE(click("button", "Customize Quick Access Toolbar"));
+  const ObservedElement* item = listed("menuitem", "Show Menu Bar");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->selected, true);
+  // A second click on the button closes the menu and changes nothing.
+  ASSERT_TRUE(click("button", "Customize Quick Access Toolbar"));
+  EXPECT_FALSE(listed("menuitem", "Show Menu Bar"));
+  EXPECT_TRUE(app->flags.in_window_menu);
+
+  ASSERT_TRUE(click("button", "Customize Quick Access Toolbar"));
+  ASSERT_TRUE(click("menuitem", "Show Menu Bar"));
+  EXPECT_FALSE(app->flags.in_window_menu);
+  EXPECT_FALSE(listed("menuitem", "Show Menu Bar"));
+}
+
+TEST_F(TitleRowFrames, TitleToolbarOfTheToolSetsWorkspaceRunsItsCommands) {
+  app->flags.ribbon_workspace = false;
+  ASSERT_TRUE(run_command_from_ui(*app, "line", nlohmann::json{{"points", {{0, 0}, {10, 5}}}}));
+  build();
+  build();
+  EXPECT_FALSE(listed("button", "Application Menu"));
+  ASSERT_TRUE(click("button", "Undo (Ctrl+Z)"));
+  EXPECT_EQ(lines(), 0u);
+  ASSERT_TRUE(click("button", "Redo (Ctrl+Shift+Z)"));
+  EXPECT_EQ(lines(), 1u);
+}
+
+TEST(BarTitle, NamesTheDrawingWithItsExtension) {
+  auto app = new_app_state(engine::new_session());
+  EXPECT_EQ(bar_title_text(*app), "Quodra      Start");
+  engine::new_drawing_document(app->session, true);
+  for (auto [title, shown] : {std::pair{"plan.v2", "Quodra      plan.v2"}, {"plan", "Quodra      plan.dwg"},
+                              {"Drawing1", "Quodra      Drawing1.dwg"}}) {
+    app->session.current_document()->title = title;
+    EXPECT_EQ(bar_title_text(*app), shown);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,189 @@
+#include "ui/bars/title_toolbar.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/bars/bar_popups.h"
+#include "ui/bars/viewport_controls.h"
+#include "ui/bars/window_bars.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/command_icons.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
+#include "ui/menus/keyboard_shortcuts.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
+#include "ui/shell/window_frame.h"
+
+namespace quodra::ui {
+
+// clang-format off
+const std::array<ToolbarCommand, 24> TITLE_TOOLBAR_COMMANDS = {{
+    {0, "new", "New Drawing", 0, "Cmd+N"},
+    {0, "open", "Open", 1, "Cmd+O"},
+    {0, "qsave", "Save", 2, "Cmd+S"},
+    {0, "saveas", "Save As", 3, ""},
+    {1, "u", "Undo", 4, "Cmd+Z"},
+    {1, "redo", "Redo", 5, "Cmd+Shift+Z"},
+    {2, "plot", "Print", 6, ""},
+    {2, "publish", "Batch Publish", 7, ""},
+    {2, "pagesetup", "Page Setup Manager", 8, ""},
+    {2, "preview", "Plot Preview", 9, ""},
+    {3, "import", "Import", 10, ""},
+    {3, "export", "Export", 11, ""},
+    {3, "attach", "Attach", 12, ""},
+    {3, "share", "Share", 13, ""},
+    {4, "zoom.window", "Zoom Window", 14, ""},
+    {4, "pan", "Pan", 15, ""},
+    {5, "zoom.extents", "Zoom Extents", 17, ""},
+    {5, "ui.toggle.palettes", "Properties", 18, ""},
+    {5, "ui.dialog.layers", "Layer Properties Manager", 20, ""},
+    {5, "ui.dialog.blocks", "Blocks", 19, ""},
+    {6, "dist", "Measure Distance", 132, ""},
+    {6, "list", "List", 135, ""},
+    {6, "area", "Area", 134, ""},
+    {7, "ui.dialog.about", "Help", 21, ""},
+}};
+// clang-format on
+
+namespace {
+
+constexpr float kButton = 26, kStep = 32, kGroupGap = 24, kOverflowWidth = 30;
+
+std::span<const ToolbarCommand> group_commands(std::size_t g) {
+  const auto first = std::find_if(TITLE_TOOLBAR_COMMANDS.begin(), TITLE_TOOLBAR_COMMANDS.end(),
+                                  [g](const ToolbarCommand& c) { return c.group == g; });
+  const auto last = std::find_if(first, TITLE_TOOLBAR_COMMANDS.end(),
+                                 [g](const ToolbarCommand& c) { return c.group != g; });
+  return {first, last};
+}
+
+// The menu entries of the groups from `first` on, a separator between groups.
+std::optional<std::string_view> toolbar_menu_entries(AppState& app, std::size_t first) {
+  std::optional<std::string_view> chosen;
+  for (std::size_t g = first; g < kToolbarGroups; ++g) {
+    if (g > first) ImGui::Separator();
+    for (const ToolbarCommand& c : group_commands(g)) {
+      const std::string shortcut = c.shortcut.empty() ? std::string() : format_shortcut_text(c.shortcut, kAppleKeys);
+      const std::string label(tr(c.tooltip));
+      if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str())) chosen = c.id;
+      observe_last_item(app, label, "menuitem");
+    }
+  }
+  return chosen;
+}
+
+void hover_fill(const ImRect& r) {
+  ImGui::GetWindowDrawList()->AddRectFilled(r.Min, r.Max, packed(bar_hover_fill(theme_palette())), 3);
+}
+
+}  // namespace
+
+std::array<float, kToolbarGroups> toolbar_group_widths() {
+  std::array<float, kToolbarGroups> w{};
+  for (std::size_t g = 0; g < kToolbarGroups; ++g) w[g] = kStep * float(group_commands(g).size()) - 6;
+  return w;
+}
+
+std::optional<std::size_t> fit_with_overflow(std::span<const float> widths, float available, float gap,
+                                             float overflow_width) {
+  float all = 0;
+  for (float w : widths) all += w;
+  if (!widths.empty()) all += gap * float(widths.size() - 1);
+  if (all <= available) return widths.size();
+  if (!(available >= overflow_width)) return std::nullopt;
+  std::size_t kept = 0;
+  float used = 0;
+  while (kept < widths.size() && used + widths[kept] + gap <= available - overflow_width) used += widths[kept++] + gap;
+  return kept;
+}
+
+std::string toolbar_button_label(const ToolbarCommand& command, bool apple) {
+  std::string text(tr(command.tooltip));
+  if (!command.shortcut.empty()) text += " (" + format_shortcut_text(command.shortcut, apple) + ")";
+  return text;
+}
+
+void show_title_bar_and_toolbar(AppState& app, float left, float top, float right, float c, float f) {
+  const Palette palette = theme_palette();
+  if (c > 0) {
+    const dock::ScreenRect title{left, top, right, top + c};
+    title_bar_drag_area(app, title, {});
+    const std::string text = bar_title_text(app);
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 size = font->CalcTextSizeA(13, FLT_MAX, 0, text.c_str());
+    const float x = std::max(left + 70, left + (right - left - size.x) / 2);
+    ImGui::GetWindowDrawList()->AddText(font, 13, ImVec2(x, top + (c - size.y) / 2), packed(palette[21]), text.c_str());
+  }
+  if (!(f > 0)) return;
+  // While a modal dialog is up the toolbar waits, unless the control channel or a
+  // resumed routine is working through it.
+  const bool blocked = ImGui::GetTopMostPopupModal() != nullptr && !app.inside_control_request && !nested_command_flag();
+  ImGui::PushID("vi_redud_ividove");
+  ImGui::BeginDisabled(blocked);
+  const float row_top = top + c, mid = row_top + f / 2, button_top = mid - 13;
+  // The viewport in use keeps the right end.
+  const float controls_x = show_viewport_controls(app, right - 4, mid);
+  const float x0 = c > 0 ? left + 120 : left + 12;
+  const float available = std::max(0.0f, std::min(right, controls_x) - 12 - x0);
+  const std::array<float, kToolbarGroups> widths = toolbar_group_widths();
+  const std::optional<std::size_t> kept = fit_with_overflow(widths, available, kGroupGap, kOverflowWidth);
+  std::optional<std::string_view> chosen;
+  if (!kept) {
+    // Too narrow for any group: one button opens them all.
+    ImGui::SetCursorScreenPos(ImVec2(left + 4, button_top));
+    const bool clicked = ImGui::InvisibleButton("toolbar_small", ImVec2(kButton, kButton));
+    if (ImGui::IsItemHovered()) hover_fill(GImGui->LastItemData.Rect);
+    const ImRect r = GImGui->LastItemData.Rect;
+    paint_command_icon(ImGui::GetWindowDrawList(), r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4, 0, blocked);
+    observe_last_item(app, "Toolbar commands", "button", !blocked);
+    if (begin_anchored_popup("toolbar_small_menu", clicked)) {
+      chosen = toolbar_menu_entries(app, 0);
+      ImGui::EndPopup();
+    }
+  } else {
+    float x = x0;
+    for (std::size_t g = 0; g < *kept; ++g) {
+      for (const ToolbarCommand& cmd : group_commands(g)) {
+        ImGui::PushID(cmd.id.data(), cmd.id.data() + cmd.id.size());
+        ImGui::SetCursorScreenPos(ImVec2(x, button_top));
+        const bool clicked = ImGui::InvisibleButton("tb", ImVec2(kButton, kButton));
+        const ImRect r = GImGui->LastItemData.Rect;
+        if (ImGui::IsItemHovered()) hover_fill(r);
+        paint_command_icon(ImGui::GetWindowDrawList(), r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4, cmd.icon,
+                           blocked);
+        const std::string label = toolbar_button_label(cmd, kAppleKeys);
+        observe_last_item(app, label, "button", !blocked);
+        item_hover_text(label);
+        if (clicked) chosen = cmd.id;
+        ImGui::PopID();
+        x += kStep;
+      }
+      x += 18;
+    }
+    if (*kept < kToolbarGroups) {
+      ImGui::SetCursorScreenPos(ImVec2(x, button_top));
+      const bool clicked = ImGui::InvisibleButton("toolbar_more", ImVec2(kOverflowWidth, kButton));
+      const ImRect r = GImGui->LastItemData.Rect;
+      if (ImGui::IsItemHovered()) hover_fill(r);
+      const ImVec2 centre = r.GetCenter();
+      for (float dx : {-5.0f, 0.0f, 5.0f})
+        ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(centre.x + dx, centre.y), 1.5f, packed(palette[20]));
+      observe_last_item(app, "More toolbar commands", "button", !blocked);
+      item_hover_text(tr("More toolbar commands"));
+      if (begin_anchored_popup("toolbar_more_menu", clicked)) {
+        chosen = toolbar_menu_entries(app, *kept);
+        ImGui::EndPopup();
+      }
+    }
+  }
+  ImGui::EndDisabled();
+  ImGui::PopID();
+  if (chosen && !blocked) start_command_from_ui(app, *chosen);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,27 @@
+// The bars along the window's edges: the title toolbar's frame at the top, the title the
+// program's own title rows show, and the New layout button at the end of the layout tabs.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// The title of the title rows: "Quodra", six blanks and the current drawing's name, with
+/// ".dwg" when the name has no '.'; "Start" in place of the name on the start page or
+/// without a drawing.
+std::string bar_title_text(const AppState& app);
+
+inline constexpr float kTitleToolbarHeight = 34;
+
+/// The title toolbar along the top of the work area, 34 points high in palette entry 8,
+/// with its buttons; gives the height it took.
+float show_title_toolbar_frame(AppState& app);
+
+/// The 16-point New layout button at (`x`, `y` + 5); `x` moves 22 points on. A click
+/// makes a new layout and puts its name into `made` (left as it was when that fails).
+void new_layout_button(AppState& app, float& x, float y, std::optional<std::string>& made);
+
+}  // namespace quodra::ui
