@@ -6,11 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
-#include "engine/session/operations.h"
+#include "ui/bars/bar_test_frames.h"
 #include "ui/bars/window_bars.h"
-#include "ui/shell/app_state.h"
-#include "ui/shell/frame_ui.h"
-#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -40,36 +37,7 @@ TEST(TitleRow, PlacesAndTooltips) {
   EXPECT_EQ(labelled_with_shortcut(*app, "ui.dialog.layers", "Layers", false), "Layers");
 }
 
-struct TitleRowFrames : ::testing::Test {
-  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
-  testing::HeadlessFrame frame;
-
-  void SetUp() override { engine::new_drawing_document(app->session, true); }
-
-  void build(ImVec2 mouse = {-1, -1}, bool down = false) {
-    ImGui::Render();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    app_ui_frame(*app);
-  }
-  const ObservedElement* listed(std::string_view role, std::string_view label) {
-    for (const ObservedElement& e : app->control.observed)
-      if (e.role == role && e.label == label) return &e;
-    return nullptr;
-  }
-  // Presses and releases on the middle of the control; false when it is not listed.
-  bool click(std::string_view role, std::string_view label) {
-    const ObservedElement* e = listed(role, label);
-    if (!e) return false;
-    const ImVec2 at(e->left + e->width / 2, e->top + e->height / 2);
-    build(at, true);
-    build(at, false);
-    build();
-    return true;
-  }
+struct TitleRowFrames : testing::BarFrames {
   std::size_t lines() { return app->session.current_document()->drawing->model.count(); }
 };
 

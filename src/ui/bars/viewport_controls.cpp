@@ -135,7 +135,9 @@ float show_viewport_controls(AppState& app, float x, float y) {
     std::optional<double> chosen;
     for (const ScaleEntry& e : viewport_scale_list(metric)) {
       const std::string item(e.label);
-      if (ImGui::Selectable(item.c_str(), std::fabs(e.scale - scale) <= 0.000001 * std::fabs(scale))) chosen = e.scale;
+      const bool current = std::fabs(e.scale - scale) <= 0.000001 * std::fabs(scale);
+      if (ImGui::Selectable(item.c_str(), current)) chosen = e.scale;
+      observe_last_item(app, item, "listitem", true, current);
     }
     ImGui::EndPopup();
     if (chosen) {

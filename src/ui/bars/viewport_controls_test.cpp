@@ -4,6 +4,15 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
+#include "ui/control/observe_ui.h"
+#include "ui/bars/bar_test_frames.h"
+#include "ui/bars/window_bars.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -42,6 +51,74 @@ TEST(ViewportScales, LabelsNameListedScalesElseTheRatio) {
       {std::nan(""), true, "?"},
   };
   for (const Case& c : cases) EXPECT_EQ(viewport_scale_label(c.scale, c.metric), c.label) << c.scale;
+}
+
+// A window of its own with the controls ending at (600, 50), and beside them the New
+// layout button.
+struct ViewportControlFrames : testing::BarFrames {
+  float controls_x = 0, after_button = 0;
+  std::optional<std::string> made;
+  void SetUp() override {
+    BarFrames::SetUp();
+    draw = [this] {
+      observe_frame_start(*app);
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(800, 100));
+      ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+      controls_x = show_viewport_controls(*app, 600, 50);
+      after_button = 40;
+      new_layout_button(*app, after_button, 40, made);
+      ImGui::End();
+    };
+  }
+  const doc::Viewport& viewport(doc::Handle h) {
+    return *(*doc::entity_by_handle(*app->session.current_document()->drawing, h))->kind.get_if<doc::Viewport>();
+  }
+};
+
+TEST_F(ViewportControlFrames, NewLayoutThenLockAndScaleItsViewport) {
+  build();
+  EXPECT_EQ(controls_x, 600);  // no viewport in use: nothing drawn
+  EXPECT_FALSE(listed("button", "Lock viewport"));
+  EXPECT_EQ(after_button, 62);
+  ASSERT_TRUE(click("button", "New layout"));
+  ASSERT_TRUE(made);
+  engine::DocumentSlot& slot = *app->session.current_document();
+  ASSERT_TRUE(run_command_from_ui(*app, "layout.set", nlohmann::json{{"name", *made}}));
+  std::optional<doc::Handle> vp;
+  const doc::EntityStore* paper = doc::space_entities(*slot.drawing, *made);
+  ASSERT_TRUE(paper);
+  paper->for_each([&](const doc::Entity& e) {
+    if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id != 1) vp = e.handle;
+  });
+  ASSERT_TRUE(vp);
+  slot.selection = {*vp};
+  build();
+  EXPECT_LT(controls_x, 600 - 24);
+  ASSERT_TRUE(listed("combobox", "Viewport scale")->enabled);
+
+  ASSERT_TRUE(click("combobox", "Viewport scale"));
+  ASSERT_TRUE(click("listitem", "1:2"));
+  EXPECT_DOUBLE_EQ(viewport(*vp).height / viewport(*vp).view_height, 0.5);
+  build();
+  EXPECT_EQ(listed("listitem", "1:2"), nullptr);  // the list closed
+
+  ASSERT_TRUE(click("button", "Lock viewport"));
+  EXPECT_TRUE(viewport(*vp).locked);
+  build();
+  ASSERT_TRUE(listed("button", "Unlock viewport"));
+  // A locked viewport's scale opens no list.
+  EXPECT_FALSE(listed("combobox", "Viewport scale")->enabled);
+  ASSERT_TRUE(click("combobox", "Viewport scale"));
+  EXPECT_FALSE(listed("listitem", "1:2"));
+}
+
+TEST_F(ViewportControlFrames, NewLayoutLeavesTheNameWhenTheLayoutIsNotMade) {
+  made = "kept";
+  ASSERT_TRUE(run_command_from_ui(*app, "close", nlohmann::json::object()));
+  build();
+  ASSERT_TRUE(click("button", "New layout"));
+  EXPECT_EQ(made, "kept");
 }
 
 }  // namespace
