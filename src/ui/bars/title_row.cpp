@@ -41,11 +41,9 @@ constexpr std::uint16_t kIconAssistant = 258;
 // The assistant entry's colour in the theme palette.
 constexpr std::size_t kAssistantColour = 24;
 
-ImVec2 at(float x, float y) { return ImVec2(x, y); }
-
 // An invisible button over the rectangle; clicked when it was.
 bool area_button(const char* id, const dock::ScreenRect& r, bool enabled = true) {
-  ImGui::SetCursorScreenPos(at(r.min_x, r.min_y));
+  ImGui::SetCursorScreenPos(v2(r.min_x, r.min_y));
   ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::InvisibleButton(id, ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)));
   ImGui::EndDisabled();
@@ -54,7 +52,7 @@ bool area_button(const char* id, const dock::ScreenRect& r, bool enabled = true)
 
 void fill(const dock::ScreenRect& r, Rgba c) {
   if (c.a == 0) return;
-  ImGui::GetWindowDrawList()->AddRectFilled(at(r.min_x, r.min_y), at(r.max_x, r.max_y), packed(c), 3);
+  ImGui::GetWindowDrawList()->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), packed(c), 3);
 }
 
 void icon(const dock::ScreenRect& r, std::uint16_t id, bool disabled) {
@@ -191,7 +189,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
                                        assistant_enabled && ImGui::IsItemHovered(), assistant_enabled));
   icon(centred_square(right.assistant.min_x + 13, mid, 16), kIconAssistant, !assistant_enabled);
   const float text_h = font->CalcTextSizeA(kTextBodySize, FLT_MAX, 0, assistant_text.c_str()).y;
-  ImGui::GetWindowDrawList()->AddText(font, kTextBodySize, at(right.assistant.min_x + 25, mid - text_h / 2),
+  ImGui::GetWindowDrawList()->AddText(font, kTextBodySize, v2(right.assistant.min_x + 25, mid - text_h / 2),
                                       IM_COL32(255, 255, 255, 255), assistant_text.c_str());
   observe_last_item(app, "Scrivel", "button", assistant_enabled, assistant_checked);
   if (assistant_enabled) {

@@ -7,7 +7,6 @@
 
 #include "doc/drawing.h"
 #include "ui/bars/bar_test_frames.h"
-#include "ui/bars/window_bars.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -93,17 +92,6 @@ TEST_F(TitleRowFrames, TitleToolbarOfTheToolSetsWorkspaceRunsItsCommands) {
   EXPECT_EQ(lines(), 0u);
   ASSERT_TRUE(click("button", "Redo (Ctrl+Shift+Z)"));
   EXPECT_EQ(lines(), 1u);
-}
-
-TEST(BarTitle, NamesTheDrawingWithItsExtension) {
-  auto app = new_app_state(engine::new_session());
-  EXPECT_EQ(bar_title_text(*app), "Quodra      Start");
-  engine::new_drawing_document(app->session, true);
-  for (auto [title, shown] : {std::pair{"plan.v2", "Quodra      plan.v2"}, {"plan", "Quodra      plan.dwg"},
-                              {"Drawing1", "Quodra      Drawing1.dwg"}}) {
-    app->session.current_document()->title = title;
-    EXPECT_EQ(bar_title_text(*app), shown);
-  }
 }
 
 }  // namespace

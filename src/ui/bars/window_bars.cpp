@@ -30,7 +30,7 @@ std::string bar_title_text(const AppState& app) {
   return text;
 }
 
-float show_title_toolbar_frame(AppState& app) {
+void show_title_toolbar_frame(AppState& app) {
   const Palette palette = theme_palette();
   ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -50,7 +50,29 @@ float show_title_toolbar_frame(AppState& app) {
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
-  return kTitleToolbarHeight;
+}
+
+SingleLineLabel single_line_label(std::string_view text, float size, float max_width) {
+  ImFont* font = ImGui::GetFont();
+  const float limit = max_width > 0 ? max_width : 0;
+  auto width = [&](std::string_view t) { return font->CalcTextSizeA(size, FLT_MAX, 0, t.data(), t.data() + t.size()).x; };
+  // A line break ends the row as the edge does.
+  const std::string_view row = text.substr(0, text.find('\n'));
+  if (row.size() == text.size() && width(text) <= limit) return {std::string(text), false};
+  // The characters that fit before the ellipsis, measured one by one.
+  const float scale = size / font->FontSize, ellipsis = width("\u2026");
+  const char* p = row.data();
+  const char* const end = row.data() + row.size();
+  float used = 0;
+  while (p < end) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, p, end);
+    const float advance = font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+    if (n <= 0 || used + advance + ellipsis > limit) break;
+    used += advance;
+    p += n;
+  }
+  return {std::string(row.data(), p) + "\u2026", true};
 }
 
 void new_layout_button(AppState& app, float& x, float y, std::optional<std::string>& made) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quodra::ui {
 
@@ -17,11 +18,19 @@ std::string bar_title_text(const AppState& app);
 inline constexpr float kTitleToolbarHeight = 34;
 
 /// The title toolbar along the top of the work area, 34 points high in palette entry 8,
-/// with its buttons; gives the height it took.
-float show_title_toolbar_frame(AppState& app);
+/// with its buttons.
+void show_title_toolbar_frame(AppState& app);
 
 /// The 16-point New layout button at (`x`, `y` + 5); `x` moves 22 points on. A click
 /// makes a new layout and puts its name into `made` (left as it was when that fails).
 void new_layout_button(AppState& app, float& x, float y, std::optional<std::string>& made);
+
+/// A caption on one row at most `max_width` points wide (0 for a negative width) in the
+/// interface font at `size`: cut with "…" where it does not fit; `shortened` tells.
+struct SingleLineLabel {
+  std::string text;
+  bool shortened = false;
+};
+SingleLineLabel single_line_label(std::string_view text, float size, float max_width);
 
 }  // namespace quodra::ui
