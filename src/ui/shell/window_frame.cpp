@@ -177,9 +177,10 @@ void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<
   if (!f) return;
   // The buttons on the title bar keep their own presses.
   const ImVec2 m = ImGui::GetMousePos();
-  for (const dock::ScreenRect& b : buttons)
-    if (m.x >= b.min_x && m.x <= b.max_x && m.y >= b.min_y && m.y <= b.max_y) return;
-  if (ImGui::IsItemActivated()) {
+  const bool on_button = std::any_of(buttons.begin(), buttons.end(), [&](const dock::ScreenRect& b) {
+    return m.x >= b.min_x && m.x <= b.max_x && m.y >= b.min_y && m.y <= b.max_y;
+  });
+  if (ImGui::IsItemActivated() && !on_button) {
     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       f->moving = false;
       toggle_maximized(*f);

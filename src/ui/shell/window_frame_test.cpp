@@ -125,6 +125,38 @@ TEST_F(WindowFrameCommands, WindowCommandsQueueInOrderAndMaximizeRestoresWhereTh
   EXPECT_EQ(sent[0].rect, (WindowRect{100, 100, 1000, 700}));
 }
 
+// A double click on the free part of a title row maximizes the window; one on a button
+// the row leaves out does nothing to the window.
+TEST_F(WindowFrameCommands, DoubleClicksOnTheTitleRowSkipItsButtons) {
+  HeadlessFrame f;
+  auto frame_at = [&](ImVec2 mouse, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 40));
+    ImGui::Begin("row", nullptr, ImGuiWindowFlags_NoDecoration);
+    const dock::ScreenRect button{100, 0, 130, 30};
+    title_bar_drag_area(*app, {0, 0, 400, 30}, std::span(&button, 1));
+    ImGui::End();
+    ImGui::Render();
+  };
+  auto double_click = [&](ImVec2 at) {
+    for (bool down : {false, true, false, true, false, false}) frame_at(at, down);
+  };
+  ImGui::Render();
+  double_click({115, 15});
+  EXPECT_FALSE(app->window_frame->restore_rect);
+  EXPECT_TRUE(app->window_frame->queue.empty());
+  double_click({300, 15});
+  EXPECT_EQ(app->window_frame->restore_rect, place);
+  ASSERT_EQ(app->window_frame->queue.size(), 1u);
+  EXPECT_EQ(app->window_frame->queue[0].rect, (WindowRect{0, 0, 1920, 1040}));
+  ImGui::NewFrame();
+}
+
 TEST(WindowFrame, WithoutAWindowTheWindowCommandsAreRefused) {
   auto app = new_app_state(engine::new_session());
   EXPECT_FALSE(run_command_from_ui(*app, "ui.window.maximize", base::JsonValue()).has_value());
