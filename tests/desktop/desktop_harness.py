@@ -151,6 +151,14 @@ def tree_panels(node):
     return [p for column in data["columns"] for group in column["groups"] for p in group["panels"]]
 
 
+def outside_title_row(d, found):
+    """The elements of `found` less those of the window's title row, whose quick access
+    toolbar has buttons named as a prompt's are (Save)."""
+    app = d.call("ui.elements", {"label": "Application Menu", "role": "button"}).get("result") or []
+    bottom = max((e["rect"][1] + e["rect"][3] for e in app), default=float("-inf"))
+    return [e for e in found if e["rect"][1] >= bottom]
+
+
 def wait_until(what, check, timeout=30, step=0.2):
     """The first true value `check` gives, asked every `step` seconds; fails after `timeout`."""
     deadline = time.monotonic() + timeout

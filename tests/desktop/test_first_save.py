@@ -8,7 +8,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, outside_title_row, run, wait_until, xdotool
 
 
 def cmdline(d):
@@ -25,7 +25,8 @@ def type_line(text):
 def button(d, label):
     reply = d.call("ui.elements", {"label": label, "role": "button"})
     assert reply["ok"], reply
-    return reply["result"][0]["rect"] if len(reply["result"]) == 1 else None
+    found = outside_title_row(d, reply["result"])
+    return found[0]["rect"] if len(found) == 1 else None
 
 
 def settled_button(d, label):

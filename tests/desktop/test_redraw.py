@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, outside_title_row, run, wait_until, xdotool
 
 DXF_LINE = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n5\n0\nENDSEC\n0\nEOF\n"
 # seconds; a stale window waited for the next mouse move, so it never came while watched.
@@ -72,7 +72,7 @@ def settled_rect(d, role, label):
 
     def check():
         nonlocal last
-        found = [e["rect"] for e in elements(d, role=role, label=label)]
+        found = [e["rect"] for e in outside_title_row(d, elements(d, role=role, label=label))]
         now = found[0] if len(found) == 1 else None
         same = now is not None and now == last
         last = now

@@ -8,7 +8,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, outside_title_row, run, wait_until, xdotool
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
@@ -20,9 +20,10 @@ def execute(d, command, params=None):
 
 def button(d, label):
     reply = d.call("ui.elements", {"label": label, "role": "button"})
-    if not reply.get("ok") or len(reply["result"]) != 1:
+    if not reply.get("ok"):
         return None
-    return reply["result"][0]["rect"]
+    found = outside_title_row(d, reply["result"])
+    return found[0]["rect"] if len(found) == 1 else None
 
 
 def settled_button(d, label):
