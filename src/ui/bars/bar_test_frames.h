@@ -26,12 +26,7 @@ struct BarFrames : ::testing::Test {
   void SetUp() override { engine::new_drawing_document(app->session, true); }
 
   void build(ImVec2 mouse = {-1, -1}, bool down = false) {
-    ImGui::Render();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
+    frame.next(mouse, down);
     draw();
   }
   const ObservedElement* listed(std::string_view role, std::string_view label) const {

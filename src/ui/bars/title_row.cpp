@@ -16,6 +16,7 @@
 #include "ui/look/translation.h"
 #include "ui/menus/application_menu.h"
 #include "ui/menus/keyboard_shortcuts.h"
+#include "ui/ribbon/ribbon_popups.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
@@ -61,16 +62,6 @@ void icon(const dock::ScreenRect& r, std::uint16_t id, bool disabled) {
 
 dock::ScreenRect centred_square(float cx, float cy, float side) {
   return {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
-}
-
-// The popup's choices close it; the actions run after the row.
-void help_menu(AppState& app, MenuActions& actions) {
-  for (auto [label, id] : {std::pair<const char*, const char*>{"Quodra Help", "ui.dialog.commands"},
-                           {"About Quodra", "ui.dialog.about"}}) {
-    const bool chosen = ImGui::MenuItem(tr(label));
-    observe_last_item(app, label, "menuitem");
-    if (chosen) actions.push_back(RunId{id});
-  }
 }
 
 // The assistant entry's fill from the theme's assistant colour C.
@@ -208,7 +199,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   icon_tab_button(app, help_clicked, "Help", std::nullopt, false);
   item_hover_text(tr("Help"));
   if (begin_anchored_popup("ribbon_help_popup", help_clicked)) {
-    help_menu(app, actions);
+    ribbon_help_menu(app, actions);
     ImGui::EndPopup();
   }
 
