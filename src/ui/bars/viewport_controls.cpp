@@ -61,13 +61,13 @@ void set_viewport(AppState& app, const nlohmann::json& params) {
 
 }  // namespace
 
-std::vector<ScaleEntry> viewport_scale_list(bool metric_only) {
+std::vector<ScaleEntry> viewport_scale_entries(bool metric_only) {
   return {kScales.begin(), metric_only ? kScales.begin() + kMetricScales : kScales.end()};
 }
 
 std::string viewport_scale_label(double scale, bool metric_only) {
   if (!std::isfinite(scale) || !(scale > 0)) return "?";
-  for (const ScaleEntry& e : viewport_scale_list(metric_only))
+  for (const ScaleEntry& e : viewport_scale_entries(metric_only))
     if (std::fabs(e.scale - scale) <= 0.000001 * scale) return std::string(e.label);
   if (scale >= 1) return three_decimals(scale) + ":1";
   return "1:" + three_decimals(1 / scale);
@@ -133,7 +133,7 @@ float show_viewport_controls(AppState& app, float x, float y) {
   ImGui::SetNextWindowSize(ImVec2(150, 0));
   if (ImGui::BeginPopup("vp_scale_list")) {
     std::optional<double> chosen;
-    for (const ScaleEntry& e : viewport_scale_list(metric)) {
+    for (const ScaleEntry& e : viewport_scale_entries(metric)) {
       const std::string item(e.label);
       const bool current = std::fabs(e.scale - scale) <= 0.000001 * std::fabs(scale);
       if (ImGui::Selectable(item.c_str(), current)) chosen = e.scale;
