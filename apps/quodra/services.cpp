@@ -42,12 +42,15 @@ void flags_from_settings(const ui::DesktopSettings& settings, ui::InterfaceFlags
   flags.show_status_bar = s.show_status_bar;
   flags.show_toolsets = s.show_toolsets;
   flags.show_toolbar = s.show_toolbar;
-  // The ribbon is not drawn yet: while it would show, its commands stay within reach in
-  // the menu bar.
+  // The menu bar stays on while the ribbon shows, as it did before the ribbon and the
+  // title row were drawn: the desktop's menus stay where users and scripts found them.
   flags.in_window_menu = s.in_window_menu || s.show_ribbon;
   flags.show_ucs_icon = s.show_ucs_icon;
   flags.ribbon_workspace = s.workspace == ui::WorkspaceKind::Ribbon;
   flags.start_tab = s.start_tab;
+  flags.show_ribbon = s.show_ribbon;
+  flags.ribbon_tab = s.ribbon_tab;
+  flags.ribbon_minimized = s.ribbon_minimized;
 }
 
 void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
@@ -60,6 +63,9 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
   if (!s.show_ribbon) s.in_window_menu = flags.in_window_menu;
   s.show_ucs_icon = flags.show_ucs_icon;
   s.start_tab = flags.start_tab;
+  s.show_ribbon = flags.show_ribbon;
+  s.ribbon_tab = flags.ribbon_tab;
+  s.ribbon_minimized = flags.ribbon_minimized;
   const ui::WorkspaceKind kind = flags.ribbon_workspace ? ui::WorkspaceKind::Ribbon : ui::WorkspaceKind::Toolsets;
   if (s.workspace != kind) ui::switch_workspace(s, kind);
 }
@@ -149,6 +155,7 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   app.services.central_area = [settings, glue = std::move(glue)](ui::AppState& a, float x, float y, float w, float h)
       -> std::optional<std::array<float, 4>> {
     flags_into_settings(a.flags, *settings);
+    a.flags.show_ribbon = settings->ui.show_ribbon;  // a workspace switch brings its own
     const ui::DockAreaFrame shown = ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false);
     for (const std::string& notice : shown.notices) ui::set_status_message(a, notice);
     a.dropped_files.insert(a.dropped_files.end(), shown.dropped_files.begin(), shown.dropped_files.end());

@@ -55,8 +55,6 @@ struct ShellServices {
   std::function<bool(const AppState&)> loaded_drawings_pending;
   // Interface build.
   std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme before a frame begins
-  /// The ribbon, below the title row and the menu bar in the ribbon workspace.
-  std::function<void(AppState&)> ribbon;
   /// The document tabs bar at the top of the work area (x, y, width); its height.
   std::function<float(AppState&, float x, float y, float width)> file_tabs;
   /// The panels around the drawings in the work area (x, y, width, height); gives the
@@ -105,6 +103,9 @@ struct InterfaceFlags {
   bool show_ucs_icon = true;
   bool ribbon_workspace = true;
   bool start_tab = false;  ///< the Start tab is the active one: the start page shows
+  bool show_ribbon = false;
+  std::string ribbon_tab = "Home";  ///< the ribbon's current tab
+  bool ribbon_minimized = false;    ///< only the ribbon's tab row shows
 };
 
 struct AssistantTurn {

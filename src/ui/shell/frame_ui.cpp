@@ -17,6 +17,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/override_keys.h"
 #include "ui/shell/failure.h"
@@ -90,17 +91,18 @@ void app_ui_frame(AppState& app) {
   }
   take_menu_and_notice_keys(app);
   read_override_keys(app);
-  // The fixed bars from the top: the title row, the menu bar, the ribbon and the title
-  // toolbar; then the status bar at the bottom, the file tabs and the tool-sets strip.
+  // The fixed bars from the top: the title row, the menu bar and the title toolbar; then
+  // the status bar at the bottom, the ribbon, the file tabs and the tool-sets strip.
   const bool ribbon = app.flags.ribbon_workspace;
   show_title_panel(app);
   if (!ribbon) show_title_toolbar_frame(app);
   if (app.flags.in_window_menu) show_menu_bar(app);
-  if (ribbon && app.services.ribbon) app.services.ribbon(app);
   if (ribbon && app.flags.show_toolbar) show_title_toolbar_frame(app);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   Area area{vp->WorkPos, vp->WorkSize};
   area.size.y -= show_status_bar(app, area.pos.x, area.pos.y + area.size.y, area.size.x);
+  if (const float h = show_ribbon_strip(app, area.pos.x, area.pos.y, area.size.x); h > 0)
+    area = {{area.pos.x, area.pos.y + h}, {area.size.x, area.size.y - h}};
   if (app.flags.show_file_tabs && app.services.file_tabs) {
     const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
     observe_area(app, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,
