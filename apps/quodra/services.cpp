@@ -63,7 +63,6 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
   if (!s.show_ribbon) s.in_window_menu = flags.in_window_menu;
   s.show_ucs_icon = flags.show_ucs_icon;
   s.start_tab = flags.start_tab;
-  s.show_ribbon = flags.show_ribbon;
   s.ribbon_tab = flags.ribbon_tab;
   s.ribbon_minimized = flags.ribbon_minimized;
   const ui::WorkspaceKind kind = flags.ribbon_workspace ? ui::WorkspaceKind::Ribbon : ui::WorkspaceKind::Toolsets;
@@ -155,7 +154,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   app.services.central_area = [settings, glue = std::move(glue)](ui::AppState& a, float x, float y, float w, float h)
       -> std::optional<std::array<float, 4>> {
     flags_into_settings(a.flags, *settings);
-    a.flags.show_ribbon = settings->ui.show_ribbon;  // a workspace switch brings its own
+    // Whether the ribbon shows belongs to the workspace's arrangement: a switch of the
+    // workspace brings its own, so the frame's switch follows the stored one.
+    a.flags.show_ribbon = settings->ui.show_ribbon;
     const ui::DockAreaFrame shown = ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false);
     for (const std::string& notice : shown.notices) ui::set_status_message(a, notice);
     a.dropped_files.insert(a.dropped_files.end(), shown.dropped_files.begin(), shown.dropped_files.end());

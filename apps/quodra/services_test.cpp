@@ -17,6 +17,21 @@ ui::DesktopSettings start(const std::filesystem::path& folder, ui::AppStorage& s
   return ui::start_desktop_settings(env, ui::restore_workspace(folder), session, store);
 }
 
+// Saves the settings as the program does at its exit.
+void save_at_exit(ui::DesktopSettings& settings, engine::Session& session, ui::AppStorage& store) {
+  settings.store(session, store);
+  ASSERT_TRUE(store.flush());
+  EXPECT_FALSE(settings.persist_workspace(std::chrono::steady_clock::now(), true).notice);
+}
+
+ui::InterfaceFlags flags_at_restart(const std::filesystem::path& folder, engine::Session& session) {
+  ui::AppStorage store = ui::AppStorage::open(folder);
+  ui::DesktopSettings again = start(folder, store, session);
+  ui::InterfaceFlags flags;
+  flags_from_settings(again, flags);
+  return flags;
+}
+
 TEST(StoredInterfaceFlags, ASwitchTurnedOffStaysOffAfterARestart) {
   engine::TempDir tmp;
   engine::Session session = engine::new_session();
@@ -29,17 +44,42 @@ TEST(StoredInterfaceFlags, ASwitchTurnedOffStaysOffAfterARestart) {
     flags.show_status_bar = false;
     flags.ribbon_workspace = false;
     flags_into_settings(flags, settings);
-    settings.store(session, store);
-    ASSERT_TRUE(store.flush());
-    EXPECT_FALSE(settings.persist_workspace(std::chrono::steady_clock::now(), true).notice);
+    save_at_exit(settings, session, store);
   }
-  ui::AppStorage store = ui::AppStorage::open(tmp.path);
-  ui::DesktopSettings again = start(tmp.path, store, session);
-  ui::InterfaceFlags flags;
-  flags_from_settings(again, flags);
+  const ui::InterfaceFlags flags = flags_at_restart(tmp.path, session);
   EXPECT_FALSE(flags.show_status_bar);
   EXPECT_FALSE(flags.ribbon_workspace);
   EXPECT_TRUE(flags.show_command_line);
+}
+
+TEST(StoredInterfaceFlags, TheRibbonKeepsItsTabAndMinimizedStateAndFollowsTheWorkspace) {
+  engine::TempDir tmp;
+  engine::Session session = engine::new_session();
+  {
+    ui::AppStorage store = ui::AppStorage::open(tmp.path);
+    ui::DesktopSettings settings = start(tmp.path, store, session);
+    ui::InterfaceFlags flags;
+    flags_from_settings(settings, flags);
+    EXPECT_TRUE(flags.show_ribbon);  // a first start is in the ribbon workspace
+    EXPECT_EQ(flags.ribbon_tab, "Home");
+    flags.ribbon_tab = "Annotate";
+    flags.ribbon_minimized = true;
+    flags_into_settings(flags, settings);
+    // The tool sets' arrangement has no ribbon, and switching back brings it again.
+    flags.ribbon_workspace = false;
+    flags_into_settings(flags, settings);
+    EXPECT_FALSE(settings.ui.show_ribbon);
+    flags_into_settings(flags, settings);
+    EXPECT_FALSE(settings.ui.show_ribbon);
+    flags.ribbon_workspace = true;
+    flags_into_settings(flags, settings);
+    EXPECT_TRUE(settings.ui.show_ribbon);
+    save_at_exit(settings, session, store);
+  }
+  const ui::InterfaceFlags flags = flags_at_restart(tmp.path, session);
+  EXPECT_TRUE(flags.show_ribbon);
+  EXPECT_EQ(flags.ribbon_tab, "Annotate");
+  EXPECT_TRUE(flags.ribbon_minimized);
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ void tooltip(std::string_view id, std::string_view label) {
 
 std::string options_name(std::string_view label) { return tr_fill("{name} options", {{"name", tr(label)}}); }
 
-// The drop-down popups of split buttons get their own look elsewhere; until then their
-// entries are a plain list.
+// The entries of a split or drop-down button as a plain list. Hook: the ribbon's own
+// drop-down popups (ribbon_popups.h) take this list's place.
 void show_entry_list(AppState& app, const std::vector<RibbonEntry>& entries, MenuActions& actions) {
   for (const RibbonEntry& e : entries) {
     const bool enabled = ui_command_enabled(app, e.id);

@@ -103,7 +103,7 @@ struct InterfaceFlags {
   bool show_ucs_icon = true;
   bool ribbon_workspace = true;
   bool start_tab = false;  ///< the Start tab is the active one: the start page shows
-  bool show_ribbon = false;
+  bool show_ribbon = false;         ///< follows the workspace's stored arrangement
   std::string ribbon_tab = "Home";  ///< the ribbon's current tab
   bool ribbon_minimized = false;    ///< only the ribbon's tab row shows
 };
