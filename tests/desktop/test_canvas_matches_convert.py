@@ -79,6 +79,10 @@ def test_canvas_matches_converted_png(program):
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
                                   text=True, check=True).stdout
         g = dict(line.split("=", 1) for line in geometry.split())
+        # The ribbon folded to its tab row, so that the canvas keeps the size whose thin
+        # lines the tolerance below was set for.
+        reply = d.call("ui.set", {"ribbonMinimized": True})
+        assert reply["ok"], reply
         # Off the canvas, over the window's top bar: no crosshair, no hover highlight.
         subprocess.run(["xdotool", "mousemove", str(int(g["X"]) + 5), str(int(g["Y"]) + 3)], check=True)
         png_background = pixel(png_of(root, path, (-1000, -1000, -970, -980), "empty.png"), 5, 5)

@@ -110,8 +110,10 @@ def test_right_click_menus(program):
     d, window, root = open_text(program)
     try:
         wx, wy, ww, wh = geometry(window)
-        # Idle, on empty canvas: the menu with nothing selected.
-        xdotool("mousemove", wx + ww // 5, wy + wh // 5)
+        # Idle, on empty canvas (below whatever bars the top of the window holds): the
+        # menu with nothing selected.
+        cx, cy, cw, ch = d.call("ui.inspect")["result"]["canvasRect"]
+        xdotool("mousemove", int(wx + cx + cw / 5), int(wy + cy + ch / 5))
         time.sleep(0.3)
         press(3)
         items = wait_for("the menu", lambda: menu_items(d))
