@@ -26,12 +26,6 @@ constexpr double kRestoreGuardSeconds = 0.6;
 constexpr std::uint16_t kExpandIcon = 108, kCollapseIcon = 109;
 constexpr std::size_t kTabFill = 12, kTabHover = 13;
 
-ImU32 strip_color(std::size_t index, float opacity = 1) {
-  Rgba c = theme_palette()[index];
-  c.a = static_cast<std::uint8_t>(std::clamp(c.a * opacity, 0.0f, 255.0f));
-  return packed(c);
-}
-
 float tab_text_width(std::string_view t) {
   return ImGui::GetFont()->CalcTextSizeA(kTabTextSize, FLT_MAX, 0, t.data(), t.data() + t.size()).x;
 }
@@ -64,13 +58,13 @@ void tab_row(AppState& app, const std::vector<const RibbonTab*>& tabs, float lef
     ImGui::PopID();
     observe_last_item(app, labels[i], "tab", true, current);
     if (current) {
-      dl->AddRectFilled(a, b, strip_color(kTabFill), 3, ImDrawFlags_RoundCornersTop);
-      dl->AddLine(v2(a.x + 8, b.y - 1), v2(b.x - 8, b.y - 1), strip_color(palette_index::kAccent), 2);
+      dl->AddRectFilled(a, b, ribbon_color(kTabFill), 3, ImDrawFlags_RoundCornersTop);
+      dl->AddLine(v2(a.x + 8, b.y - 1), v2(b.x - 8, b.y - 1), ribbon_color(palette_index::kAccent), 2);
     } else if (hovered) {
-      dl->AddRectFilled(a, b, strip_color(kTabHover, 0.5f), 3, ImDrawFlags_RoundCornersTop);
+      dl->AddRectFilled(a, b, ribbon_color(kTabHover, 0.5f), 3, ImDrawFlags_RoundCornersTop);
     }
     dl->AddText(ImGui::GetFont(), kTabTextSize, v2(x + extra / 2, (a.y + b.y - kTabTextSize) / 2),
-                strip_color(palette_index::kText), labels[i].c_str());
+                ribbon_color(palette_index::kText), labels[i].c_str());
     const double now = ImGui::GetTime();
     if (clicked && current && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       // The second click of the double click that restored the ribbon leaves it restored.
@@ -92,7 +86,7 @@ void tab_row(AppState& app, const std::vector<const RibbonTab*>& tabs, float lef
   const char* tip = f.ribbon_minimized ? tr("Show the full ribbon") : tr("Minimize the ribbon");
   observe_last_item(app, tip, "button", true, f.ribbon_minimized);
   if (hovered) {
-    dl->AddRectFilled(a, b, strip_color(kTabHover, 0.6f), 3);
+    dl->AddRectFilled(a, b, ribbon_color(kTabHover, 0.6f), 3);
     ImGui::SetTooltip("%s", tip);
   }
   paint_command_icon(dl, a.x + 5, a.y + 4, b.x - 5, b.y - 4, f.ribbon_minimized ? kExpandIcon : kCollapseIcon, false);
@@ -122,7 +116,7 @@ void panel_row(AppState& app, const RibbonTab& tab, float left, float top, float
       default: overflow.push_back(&p); continue;
     }
     dl->AddLine(v2(x + w, top + 6), v2(x + w, top + kRibbonPanelHeight - 6),
-                strip_color(palette_index::kSecondaryText, 0.4f));
+                ribbon_color(palette_index::kSecondaryText, 0.4f));
     x += w + 1;
   }
   if (overflow.empty()) return;
@@ -133,13 +127,13 @@ void panel_row(AppState& app, const RibbonTab& tab, float left, float top, float
   const char* tip = tr("More panels");
   observe_last_item(app, tip, "button");
   if (hovered) {
-    dl->AddRectFilled(a, v2(a.x + 26, a.y + 86), strip_color(kTabHover, 0.6f), 3);
+    dl->AddRectFilled(a, v2(a.x + 26, a.y + 86), ribbon_color(kTabHover, 0.6f), 3);
     ImGui::SetTooltip("%s", tip);
   }
   const char* mark = "\xc2\xbb";
   const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(16, FLT_MAX, 0, mark);
   dl->AddText(ImGui::GetFont(), 16, v2(a.x + (26 - size.x) / 2, a.y + (86 - size.y) / 2),
-              strip_color(palette_index::kText), mark);
+              ribbon_color(palette_index::kText), mark);
   // The press on the button has already closed an open menu as a press outside it; the
   // menu's state at the last frame tells that this click meant to close it.
   ImGuiStorage* storage = ImGui::GetStateStorage();

@@ -3,8 +3,7 @@
 // no room behind "More panels". Picks run right after the strip is drawn.
 #pragma once
 
-#include <span>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "ui/ribbon/ribbon_content.h"

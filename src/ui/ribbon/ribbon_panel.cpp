@@ -24,26 +24,20 @@ constexpr std::uint16_t kNoPanelIcon = 116;
 // Palette entries of the ribbon's looks.
 constexpr std::size_t kCheckedFill = 11, kTitleFill = 12, kHoverFill = 13, kOutline = 14;
 
-ImU32 panel_color(std::size_t index, float opacity = 1) {
-  Rgba c = theme_palette()[index];
-  c.a = static_cast<std::uint8_t>(std::clamp(c.a * opacity, 0.0f, 255.0f));
-  return packed(c);
-}
-
 void paint_button_background(ImDrawList* dl, ImVec2 a, ImVec2 b, bool hovered, bool pressed, bool checked) {
   if (checked) {
-    dl->AddRectFilled(a, b, panel_color(kCheckedFill), 3);
-    dl->AddRect(a, b, panel_color(palette_index::kSelection, 0.8f), 3);
+    dl->AddRectFilled(a, b, ribbon_color(kCheckedFill), 3);
+    dl->AddRect(a, b, ribbon_color(palette_index::kSelection, 0.8f), 3);
   } else if (pressed) {
-    dl->AddRectFilled(a, b, panel_color(kHoverFill), 3);
+    dl->AddRectFilled(a, b, ribbon_color(kHoverFill), 3);
   } else if (hovered) {
-    dl->AddRectFilled(a, b, panel_color(kHoverFill, 0.6f), 3);
+    dl->AddRectFilled(a, b, ribbon_color(kHoverFill, 0.6f), 3);
   }
 }
 
 void label_text(ImDrawList* dl, float x, float y_middle, std::string_view text, bool enabled) {
   dl->AddText(ImGui::GetFont(), kLabelSize, v2(x, y_middle - kLabelSize / 2),
-              panel_color(enabled ? palette_index::kText : palette_index::kSecondaryText), text.data(),
+              ribbon_color(enabled ? palette_index::kText : palette_index::kSecondaryText), text.data(),
               text.data() + text.size());
 }
 
@@ -127,7 +121,7 @@ void show_large_column(AppState& app, const RibbonColumn& c, float x0, float x1,
   }
   ImGui::EndDisabled();
   if (enabled && (upper_hover || lower_hover)) {
-    dl->AddRect(top, bottom, panel_color(kOutline), 3);
+    dl->AddRect(top, bottom, ribbon_color(kOutline), 3);
     paint_button_background(dl, top, split ? middle_r : bottom, upper_hover, upper_held, checked.value_or(false));
     if (split) paint_button_background(dl, middle_l, bottom, lower_hover, lower_held, false);
   }
@@ -155,6 +149,12 @@ void show_more_popup(AppState& app, const RibbonPanel& panel, bool clicked, floa
 }
 
 }  // namespace
+
+std::uint32_t ribbon_color(std::size_t index, float opacity) {
+  Rgba c = theme_palette()[index];
+  c.a = static_cast<std::uint8_t>(std::clamp(c.a * opacity, 0.0f, 255.0f));
+  return packed(c);
+}
 
 RibbonTextWidth ribbon_font_width() {
   return [](std::string_view t) {
@@ -277,7 +277,7 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
     }
     ImGui::EndDisabled();
     if (enabled && (main_hover || menu_hover)) {
-      dl->AddRect(v2(x0, y0), v2(x1, y1), panel_color(kOutline), 3);
+      dl->AddRect(v2(x0, y0), v2(x1, y1), ribbon_color(kOutline), 3);
       paint_button_background(dl, v2(x0, y0), v2(main_x1, y1), main_hover, main_held, checked.value_or(false));
       if (has_menu) paint_button_background(dl, v2(main_x1, y0), v2(x1, y1), menu_hover, menu_held, false);
     }
@@ -321,13 +321,13 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
   const std::optional<RibbonLauncher> launcher = ribbon_group_launcher(panel.name);
   const float title_x1 = launcher ? x1 - 17 : x1;
   const ImVec2 ta(x0, y0 + kRibbonTitleTop), tb(title_x1, y0 + kRibbonPanelHeight);
-  dl->AddRectFilled(ta, tb, panel_color(kTitleFill));
+  dl->AddRectFilled(ta, tb, ribbon_color(kTitleFill));
   const std::string name(tr(panel.name));
   float text_x = (ta.x + tb.x) / 2 - tw(name) / 2;
   if (!panel.more.empty()) {
     const bool clicked = hit_area("title", ta, tb);
     if (ImGui::IsItemHovered()) {
-      dl->AddRectFilled(ta, tb, panel_color(kHoverFill, 0.5f));
+      dl->AddRectFilled(ta, tb, ribbon_color(kHoverFill, 0.5f));
       ImGui::SetTooltip("%s", tr_fill("More {name} tools", {{"name", name}}).c_str());
     }
     observe_last_item(app, options_name(panel.name), "button");
@@ -345,9 +345,9 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
     observe_last_item(app, std::string(tr(launcher->title)), "button", enabled);
     tooltip(launcher->command_id, launcher->title);
     ImGui::EndDisabled();
-    if (hovered && enabled) dl->AddRectFilled(v2(a.x + 1, a.y + 1), v2(b.x - 1, b.y - 1), panel_color(kHoverFill), 2);
+    if (hovered && enabled) dl->AddRectFilled(v2(a.x + 1, a.y + 1), v2(b.x - 1, b.y - 1), ribbon_color(kHoverFill), 2);
     // The glyph: two sides of a square and an arrow from the middle to its corner.
-    const ImU32 ink = panel_color(enabled ? palette_index::kText : palette_index::kSecondaryText);
+    const ImU32 ink = ribbon_color(enabled ? palette_index::kText : palette_index::kSecondaryText);
     const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
     dl->AddLine(v2(cx - 4, cy + 4), v2(cx - 4, cy - 4), ink);
     dl->AddLine(v2(cx - 4, cy - 4), v2(cx + 4, cy - 4), ink);
@@ -371,7 +371,7 @@ void show_collapsed_ribbon_panel(AppState& app, const RibbonPanel& panel, float 
   observe_last_item(app, name, "button");
   if (hovered) {
     ImGui::SetTooltip("%s", name.c_str());
-    dl->AddRect(a, b, panel_color(kOutline), 3);
+    dl->AddRect(a, b, ribbon_color(kOutline), 3);
     paint_button_background(dl, a, b, hovered, held, false);
   }
   const float cx = (a.x + b.x) / 2;

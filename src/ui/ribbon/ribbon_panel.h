@@ -24,6 +24,9 @@ using RibbonTextWidth = std::function<float(std::string_view)>;
 /// The toolkit's current font at the ribbon's 11.5 points.
 RibbonTextWidth ribbon_font_width();
 
+/// Palette entry `index` of the current theme, its opacity scaled, in the toolkit's form.
+std::uint32_t ribbon_color(std::size_t index, float opacity = 1);
+
 /// Geometry of a panel, relative to its top.
 inline constexpr float kRibbonPanelHeight = 90;
 inline constexpr float kRibbonTitleTop = 72;
