@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "ui/ribbon/ribbon_controls.h"
@@ -29,13 +30,8 @@ struct RibbonFrames {
     draw();
   }
   void draw(ImVec2 mouse = {-1, -1}, bool down = false) {
-    ImGui::Render();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.DisplaySize = ImVec2(std::max(width, 1200.0f), 800);
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
+    ImGui::GetIO().DisplaySize = ImVec2(std::max(width, 1200.0f), 800);
+    frame.next(mouse, down);
     app->control.observed.clear();
     height = show_ribbon_strip(*app, 0, 0, width);
   }
