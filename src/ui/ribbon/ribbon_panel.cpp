@@ -51,14 +51,14 @@ void icon_at(ImDrawList* dl, float cx, float cy, float side, std::uint16_t icon,
 }
 
 // A button over a rectangle: true when clicked (or activated by keyboard).
-bool hit_area(const char* id, ImVec2 a, ImVec2 b) {
+bool ribbon_hit_area(const char* id, ImVec2 a, ImVec2 b) {
   ImGui::SetCursorScreenPos(a);
   return ImGui::InvisibleButton(id, ImVec2(std::max(b.x - a.x, 1.0f), std::max(b.y - a.y, 1.0f)));
 }
 
 bool hovered_any() { return ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled); }
 
-void tooltip(std::string_view id, std::string_view label) {
+void ribbon_tooltip(std::string_view id, std::string_view label) {
   if (hovered_any()) ImGui::SetTooltip("%s", command_tooltip_text(id, label).c_str());
 }
 
@@ -102,22 +102,22 @@ void show_large_column(AppState& app, const RibbonColumn& c, float x0, float x1,
   bool upper_clicked = false, lower_clicked = false, upper_hover = false, lower_hover = false;
   bool upper_held = false, lower_held = false;
   if (split) {
-    upper_clicked = hit_area("main", top, middle_r);
+    upper_clicked = ribbon_hit_area("main", top, middle_r);
     upper_hover = ImGui::IsItemHovered();
     upper_held = ImGui::IsItemActive();
     observe_last_item(app, label, "button", enabled, checked);
-    tooltip(c.id, c.label);
-    lower_clicked = hit_area("menu", middle_l, bottom);
+    ribbon_tooltip(c.id, c.label);
+    lower_clicked = ribbon_hit_area("menu", middle_l, bottom);
     lower_hover = ImGui::IsItemHovered();
     lower_held = ImGui::IsItemActive();
     observe_last_item(app, options_name(c.label), "button", enabled);
   } else {
-    const bool clicked = hit_area("main", top, bottom);
+    const bool clicked = ribbon_hit_area("main", top, bottom);
     (drop_only ? lower_clicked : upper_clicked) = clicked;
     upper_hover = ImGui::IsItemHovered();
     upper_held = ImGui::IsItemActive();
     observe_last_item(app, label, "button", enabled, checked);
-    tooltip(c.id, c.label);
+    ribbon_tooltip(c.id, c.label);
   }
   ImGui::EndDisabled();
   if (enabled && (upper_hover || lower_hover)) {
@@ -245,10 +245,10 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
       const ImVec2 a(x0 + 24.0f * j, y0), b(x0 + 24.0f * (j + 1), y1);
       ImGui::PushID(static_cast<int>(j));
       ImGui::BeginDisabled(!enabled);
-      const bool clicked = hit_area("icon", a, b);
+      const bool clicked = ribbon_hit_area("icon", a, b);
       const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
       observe_last_item(app, std::string(tr(e.label)), "button", enabled, checked);
-      tooltip(e.id, e.label);
+      ribbon_tooltip(e.id, e.label);
       ImGui::EndDisabled();
       ImGui::PopID();
       paint_button_background(dl, a, b, hovered && enabled, held, checked.value_or(false));
@@ -264,13 +264,13 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
     const float main_x1 = has_menu ? x1 - 13 : x1;
     const std::string label(tr(item.label));
     ImGui::BeginDisabled(!enabled);
-    const bool main_clicked = hit_area("main", v2(x0, y0), v2(main_x1, y1));
+    const bool main_clicked = ribbon_hit_area("main", v2(x0, y0), v2(main_x1, y1));
     const bool main_hover = ImGui::IsItemHovered(), main_held = ImGui::IsItemActive();
     observe_last_item(app, label, "button", enabled, checked);
-    tooltip(item.id, item.label);
+    ribbon_tooltip(item.id, item.label);
     bool menu_clicked = false, menu_hover = false, menu_held = false;
     if (has_menu) {
-      menu_clicked = hit_area("menu", v2(main_x1, y0), v2(x1, y1));
+      menu_clicked = ribbon_hit_area("menu", v2(main_x1, y0), v2(x1, y1));
       menu_hover = ImGui::IsItemHovered();
       menu_held = ImGui::IsItemActive();
       observe_last_item(app, options_name(item.label), "button", enabled);
@@ -325,7 +325,7 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
   const std::string name(tr(panel.name));
   float text_x = (ta.x + tb.x) / 2 - tw(name) / 2;
   if (!panel.more.empty()) {
-    const bool clicked = hit_area("title", ta, tb);
+    const bool clicked = ribbon_hit_area("title", ta, tb);
     if (ImGui::IsItemHovered()) {
       dl->AddRectFilled(ta, tb, ribbon_color(kHoverFill, 0.5f));
       ImGui::SetTooltip("%s", tr_fill("More {name} tools", {{"name", name}}).c_str());
@@ -340,10 +340,10 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
     const bool enabled = ui_command_enabled(app, launcher->command_id);
     const ImVec2 a(x1 - 17, y0 + kRibbonTitleTop), b(x1 - 1, y0 + kRibbonPanelHeight);
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = hit_area("launcher", a, b);
+    const bool clicked = ribbon_hit_area("launcher", a, b);
     const bool hovered = ImGui::IsItemHovered();
     observe_last_item(app, std::string(tr(launcher->title)), "button", enabled);
-    tooltip(launcher->command_id, launcher->title);
+    ribbon_tooltip(launcher->command_id, launcher->title);
     ImGui::EndDisabled();
     if (hovered && enabled) dl->AddRectFilled(v2(a.x + 1, a.y + 1), v2(b.x - 1, b.y - 1), ribbon_color(kHoverFill), 2);
     // The glyph: two sides of a square and an arrow from the middle to its corner.
@@ -365,7 +365,7 @@ void show_collapsed_ribbon_panel(AppState& app, const RibbonPanel& panel, float 
   ImGui::PushID(id.data(), id.data() + id.size());
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 a(x0 + 2, y0 + 2), b(x1 - 2, y0 + kRibbonPanelHeight - 2);
-  const bool clicked = hit_area("collapsed", a, b);
+  const bool clicked = ribbon_hit_area("collapsed", a, b);
   const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
   const std::string name(tr(panel.name));
   observe_last_item(app, name, "button");
