@@ -20,14 +20,14 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr float kTabTextSize = 12.5f;
+constexpr float kRibbonTabTextSize = 12.5f;
 constexpr float kMinimizeRoom = 32;
 constexpr double kRestoreGuardSeconds = 0.6;
 constexpr std::uint16_t kExpandIcon = 108, kCollapseIcon = 109;
 constexpr std::size_t kTabFill = 12, kTabHover = 13;
 
-float tab_text_width(std::string_view t) {
-  return ImGui::GetFont()->CalcTextSizeA(kTabTextSize, FLT_MAX, 0, t.data(), t.data() + t.size()).x;
+float ribbon_tab_text_width(std::string_view t) {
+  return ImGui::GetFont()->CalcTextSizeA(kRibbonTabTextSize, FLT_MAX, 0, t.data(), t.data() + t.size()).x;
 }
 
 void tab_row(AppState& app, const std::vector<const RibbonTab*>& tabs, float left, float top, float right) {
@@ -40,14 +40,14 @@ void tab_row(AppState& app, const std::vector<const RibbonTab*>& tabs, float lef
   float sum = 0;
   for (const RibbonTab* t : tabs) {
     labels.emplace_back(tr_menu(language, t->name));
-    sum += tab_text_width(labels.back());
+    sum += ribbon_tab_text_width(labels.back());
   }
   const float n = static_cast<float>(tabs.size());
   const float extra = std::clamp((right - kMinimizeRoom - left - 6 - sum - 2 * n) / n, 8.0f, 22.0f);
   float x = left + 6;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     if (x >= right - kMinimizeRoom) break;
-    const float w = tab_text_width(labels[i]) + extra;
+    const float w = ribbon_tab_text_width(labels[i]) + extra;
     const ImVec2 a(x, top + 2), b(x + w, top + kRibbonTabRowHeight);
     const bool current = tabs[i]->name == f.ribbon_tab;
     ImGui::SetCursorScreenPos(a);
@@ -63,7 +63,7 @@ void tab_row(AppState& app, const std::vector<const RibbonTab*>& tabs, float lef
     } else if (hovered) {
       dl->AddRectFilled(a, b, ribbon_color(kTabHover, 0.5f), 3, ImDrawFlags_RoundCornersTop);
     }
-    dl->AddText(ImGui::GetFont(), kTabTextSize, v2(x + extra / 2, (a.y + b.y - kTabTextSize) / 2),
+    dl->AddText(ImGui::GetFont(), kRibbonTabTextSize, v2(x + extra / 2, (a.y + b.y - kRibbonTabTextSize) / 2),
                 ribbon_color(palette_index::kText), labels[i].c_str());
     const double now = ImGui::GetTime();
     if (clicked && current && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {

@@ -19,7 +19,7 @@ namespace quodra::ui {
 namespace {
 
 constexpr float kLabelSize = 11.5f;
-constexpr std::uint16_t kChevronIcon = 108;
+constexpr std::uint16_t kPanelChevronIcon = 108;
 constexpr std::uint16_t kNoPanelIcon = 116;
 // Palette entries of the ribbon's looks.
 constexpr std::size_t kCheckedFill = 11, kTitleFill = 12, kHoverFill = 13, kOutline = 14;
@@ -87,7 +87,7 @@ void entry_popup(AppState& app, bool clicked, float x, float y, const std::vecto
   }
 }
 
-void chevron(ImDrawList* dl, float cx, float cy, bool disabled) { icon_at(dl, cx, cy, 9, kChevronIcon, disabled); }
+void chevron(ImDrawList* dl, float cx, float cy, bool disabled) { icon_at(dl, cx, cy, 9, kPanelChevronIcon, disabled); }
 
 void show_large_column(AppState& app, const RibbonColumn& c, float x0, float x1, float y0, const RibbonTextWidth& tw,
                        MenuActions& actions) {
