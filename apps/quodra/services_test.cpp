@@ -32,20 +32,27 @@ ui::InterfaceFlags flags_at_restart(const std::filesystem::path& folder, engine:
   return flags;
 }
 
+// A first start in `folder`: `change` gets its flags and settings, which are then
+// stored as the program stores them at exit.
+template <class Change>
+void first_run(const std::filesystem::path& folder, engine::Session& session, Change change) {
+  ui::AppStorage store = ui::AppStorage::open(folder);
+  ui::DesktopSettings settings = start(folder, store, session);
+  ui::InterfaceFlags flags;
+  flags_from_settings(settings, flags);
+  change(flags, settings);
+  save_at_exit(settings, session, store);
+}
+
 TEST(StoredInterfaceFlags, ASwitchTurnedOffStaysOffAfterARestart) {
   engine::TempDir tmp;
   engine::Session session = engine::new_session();
-  {
-    ui::AppStorage store = ui::AppStorage::open(tmp.path);
-    ui::DesktopSettings settings = start(tmp.path, store, session);
-    ui::InterfaceFlags flags;
-    flags_from_settings(settings, flags);
+  first_run(tmp.path, session, [](ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
     EXPECT_TRUE(flags.ribbon_workspace);  // a first start
     flags.show_status_bar = false;
     flags.ribbon_workspace = false;
     flags_into_settings(flags, settings);
-    save_at_exit(settings, session, store);
-  }
+  });
   const ui::InterfaceFlags flags = flags_at_restart(tmp.path, session);
   EXPECT_FALSE(flags.show_status_bar);
   EXPECT_FALSE(flags.ribbon_workspace);
@@ -55,11 +62,7 @@ TEST(StoredInterfaceFlags, ASwitchTurnedOffStaysOffAfterARestart) {
 TEST(StoredInterfaceFlags, TheRibbonKeepsItsTabAndMinimizedStateAndFollowsTheWorkspace) {
   engine::TempDir tmp;
   engine::Session session = engine::new_session();
-  {
-    ui::AppStorage store = ui::AppStorage::open(tmp.path);
-    ui::DesktopSettings settings = start(tmp.path, store, session);
-    ui::InterfaceFlags flags;
-    flags_from_settings(settings, flags);
+  first_run(tmp.path, session, [](ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
     EXPECT_TRUE(flags.show_ribbon);  // a first start is in the ribbon workspace
     EXPECT_EQ(flags.ribbon_tab, "Home");
     flags.ribbon_tab = "Annotate";
@@ -74,8 +77,7 @@ TEST(StoredInterfaceFlags, TheRibbonKeepsItsTabAndMinimizedStateAndFollowsTheWor
     flags.ribbon_workspace = true;
     flags_into_settings(flags, settings);
     EXPECT_TRUE(settings.ui.show_ribbon);
-    save_at_exit(settings, session, store);
-  }
+  });
   const ui::InterfaceFlags flags = flags_at_restart(tmp.path, session);
   EXPECT_TRUE(flags.show_ribbon);
   EXPECT_EQ(flags.ribbon_tab, "Annotate");
