@@ -79,9 +79,9 @@ def test_canvas_matches_converted_png(program):
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
                                   text=True, check=True).stdout
         g = dict(line.split("=", 1) for line in geometry.split())
-        # The ribbon folded to its tab row, so that the canvas keeps the size whose thin
-        # lines the tolerance below was set for.
-        reply = d.call("ui.set", {"ribbonMinimized": True})
+        # The ribbon off, so that the canvas keeps the size whose thin lines the tolerance
+        # below was set for (the bars above it are not what this compares).
+        reply = d.call("ui.set", {"showRibbon": False})
         assert reply["ok"], reply
         # Off the canvas, over the window's top bar: no crosshair, no hover highlight.
         subprocess.run(["xdotool", "mousemove", str(int(g["X"]) + 5), str(int(g["Y"]) + 3)], check=True)

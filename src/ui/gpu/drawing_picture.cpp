@@ -11,7 +11,9 @@ double twist_or_zero(double t) { return std::isfinite(t) ? t : 0.0; }
 }  // namespace
 
 PixelRect picture_area(const PixelRect& rect, float margin) {
-  const float mx = rect.width() * margin, my = rect.height() * margin;
+  // Whole points: a margin of half a point put every texel of the picture half a pixel
+  // off the window's pixels, and the drawing shown blurred and shifted by it.
+  const float mx = std::floor(rect.width() * margin), my = std::floor(rect.height() * margin);
   return {rect.min_x - mx, rect.min_y - my, rect.max_x + mx, rect.max_y + my};
 }
 

@@ -41,7 +41,8 @@ struct PictureView {
   PixelRect area;
 };
 
-/// The canvas rectangle grown by `margin` of its width and height on every side.
+/// The canvas rectangle grown by `margin` of its width and height on every side, in whole
+/// points.
 PixelRect picture_area(const PixelRect& rect, float margin);
 
 /// Where the picture's area lies in the window for another view of the same drawing:
