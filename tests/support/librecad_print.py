@@ -8,17 +8,31 @@ import unittest
 
 
 def unprinted(folder, pattern):
-    """The names of the files in `folder` matching `pattern` that got no PDF (all of
-    them after the last one it printed when the program hangs)."""
+    """The names of the files in `folder` matching `pattern` that got no PDF (those
+    from the one it hangs on when the program hangs)."""
     paths = sorted(glob.glob(os.path.join(folder, pattern)))
     if not paths:
         return []
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=folder)
-    try:
-        subprocess.run(["librecad", "dxf2pdf", "-a", *paths], cwd=folder, env=env, capture_output=True, timeout=120)
-    except subprocess.TimeoutExpired:
-        pass  # it hangs on a file it cannot read: the files left without a PDF say which
-    return [os.path.basename(p) for p in paths if not os.path.exists(os.path.splitext(p)[0] + ".pdf")]
+
+    def left():
+        return [p for p in paths if not os.path.exists(os.path.splitext(p)[0] + ".pdf")]
+
+    # It hangs on a file it cannot read, so a run that times out goes on with the files
+    # still without a PDF, for as long as each run prints at least one more: on a busy
+    # machine the whole list can outlast one run's time, while a hang prints nothing.
+    waiting = left()
+    while waiting:
+        try:
+            subprocess.run(["librecad", "dxf2pdf", "-a", *waiting], cwd=folder, env=env, capture_output=True,
+                           timeout=120)
+        except subprocess.TimeoutExpired:
+            pass
+        now = left()
+        if len(now) == len(waiting):
+            break
+        waiting = now
+    return [os.path.basename(p) for p in waiting]
 
 
 class PrintedFilesTestCase(unittest.TestCase):
