@@ -42,9 +42,7 @@ void flags_from_settings(const ui::DesktopSettings& settings, ui::InterfaceFlags
   flags.show_status_bar = s.show_status_bar;
   flags.show_toolsets = s.show_toolsets;
   flags.show_toolbar = s.show_toolbar;
-  // The menu bar stays on while the ribbon shows, as it did before the ribbon and the
-  // title row were drawn: the desktop's menus stay where users and scripts found them.
-  flags.in_window_menu = s.in_window_menu || s.show_ribbon;
+  flags.in_window_menu = s.in_window_menu;
   flags.show_ucs_icon = s.show_ucs_icon;
   flags.ribbon_workspace = s.workspace == ui::WorkspaceKind::Ribbon;
   flags.start_tab = s.start_tab;
@@ -60,7 +58,7 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
   s.show_status_bar = flags.show_status_bar;
   s.show_toolsets = flags.show_toolsets;
   s.show_toolbar = flags.show_toolbar;
-  if (!s.show_ribbon) s.in_window_menu = flags.in_window_menu;
+  s.in_window_menu = flags.in_window_menu;
   s.show_ucs_icon = flags.show_ucs_icon;
   s.start_tab = flags.start_tab;
   s.ribbon_tab = flags.ribbon_tab;

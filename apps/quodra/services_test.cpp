@@ -63,7 +63,8 @@ TEST(StoredInterfaceFlags, TheRibbonKeepsItsTabAndMinimizedStateAndFollowsTheWor
   engine::TempDir tmp;
   engine::Session session = engine::new_session();
   first_run(tmp.path, session, [](ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
-    EXPECT_TRUE(flags.show_ribbon);  // a first start is in the ribbon workspace
+    EXPECT_TRUE(flags.show_ribbon);  // a first start is in the ribbon workspace, which has no menu bar
+    EXPECT_FALSE(flags.in_window_menu);
     EXPECT_EQ(flags.ribbon_tab, "Home");
     flags.ribbon_tab = "Annotate";
     flags.ribbon_minimized = true;
@@ -72,6 +73,7 @@ TEST(StoredInterfaceFlags, TheRibbonKeepsItsTabAndMinimizedStateAndFollowsTheWor
     flags.ribbon_workspace = false;
     flags_into_settings(flags, settings);
     EXPECT_FALSE(settings.ui.show_ribbon);
+    EXPECT_TRUE(settings.ui.in_window_menu);
     flags_into_settings(flags, settings);
     EXPECT_FALSE(settings.ui.show_ribbon);
     flags.ribbon_workspace = true;

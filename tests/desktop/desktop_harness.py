@@ -74,6 +74,12 @@ class Desktop:
         xdotool("mousemove", "--window", window, x, y)
         return window
 
+    def show_menu_bar(self):
+        """Turns the in-window menu bar on, as MENUBAR 1 does: the ribbon workspace of a
+        first start has none."""
+        reply = self.call("ui.set", {"inWindowMenu": True})
+        assert reply["ok"], reply
+
     def check_alive(self):
         if self.proc.poll() is not None:
             out, err = self.proc.communicate()

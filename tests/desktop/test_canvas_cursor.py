@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, run
+from desktop_harness import Desktop, run, wait_until
 from test_canvas import shot, xdotool
 
 # A line from the origin and a short one far below left, so that the fitted view has the
@@ -99,6 +99,8 @@ def test_endpoint_snap_marker(program):
 def test_elements_list_the_menu_bar_and_the_canvas(program):
     d, window, root = open_line(program)
     try:
+        d.show_menu_bar()
+        wait_until("the menu bar", lambda: any(e["role"] == "menubar" for e in d.call("ui.elements")["result"]))
         reply = d.call("ui.elements")
         assert reply["ok"], reply
         roles = {e["role"] for e in reply["result"]}

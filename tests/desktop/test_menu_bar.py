@@ -48,6 +48,7 @@ def test_menus_undo_and_a_window_toggle(program):
     d = Desktop(program, [path])
     try:
         window = d.focused_window(800, 500)
+        d.show_menu_bar()
         wait_until("the circle read", lambda: inspect(d)["entityCount"] == 1)
         shown = {e["label"] for e in elements(d, role="menu") if e["visible"]}
         assert set(MENUS) <= shown, shown

@@ -141,6 +141,7 @@ def test_menus_open_and_close_at_once(program):
     try:
         # Right of the line, on empty canvas.
         window = d.focused_window(1000, 350)
+        d.show_menu_bar()
         settled_rect(d, "tab", "line.dxf")
         time.sleep(0.5)
         base = shot(d, window, "base.png")

@@ -1,6 +1,7 @@
 """The workspace and the in-window menu bar switched by typing at the command line, as a
-user does: WSCURRENT asks for the workspace and takes "Tool Sets", MENUBAR 0 hides the
-menu bar; after a restart with the same settings folder both are as they were left."""
+user does: a first start shows the ribbon without the menu bar; WSCURRENT asks for the
+workspace and takes "Tool Sets" with its menu bar, MENUBAR 0 hides the menu bar; after a
+restart with the same settings folder both are as they were left."""
 from desktop_harness import Desktop, run, wait_until, xdotool
 
 
@@ -26,7 +27,9 @@ def test_kept_after_restart(program):
     second = None
     try:
         first.focused_window(800, 400)
-        assert interface_state(first)["workspace"] == "ribbon"  # a first start
+        state = interface_state(first)
+        assert state["workspace"] == "ribbon" and state["inWindowMenu"] is False, state  # a first start
+        assert not [e for e in first.call("ui.elements", {"role": "menubar"})["result"] if e["visible"]]
         typed("WSCURRENT")
         typed("Tool Sets")
         wait_until("the Tool Sets workspace", lambda: interface_state(first)["workspace"] == "toolsets")
