@@ -322,11 +322,14 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
       const float zoom = ui::interface_zoom();
       glfwSetWindowSize(window, int(w * zoom), int(h * zoom));
     };
-    app.window.pixel_scale = [window] {
+    // A minimized window has no size: it keeps the scale it had, so that its fonts are
+    // not rasterised again for nothing.
+    app.window.pixel_scale = [window, last = 1.0f]() mutable {
       int w = 0, h = 0, fb_w = 0, fb_h = 0;
       glfwGetWindowSize(window, &w, &h);
       glfwGetFramebufferSize(window, &fb_w, &fb_h);
-      return w > 0 && fb_w > 0 ? float(fb_w) / float(w) : 1.0f;
+      if (w > 0 && fb_w > 0) last = float(fb_w) / float(w);
+      return last;
     };
     app.window.focus_window = [window] { glfwFocusWindow(window); };
   }
