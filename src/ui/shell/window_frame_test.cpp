@@ -6,6 +6,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "ui/look/interface_zoom.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
@@ -154,6 +155,35 @@ TEST_F(WindowFrameCommands, DoubleClicksOnTheTitleRowSkipItsButtons) {
   EXPECT_EQ(app->window_frame->restore_rect, place);
   ASSERT_EQ(app->window_frame->queue.size(), 1u);
   EXPECT_EQ(app->window_frame->queue[0].rect, (WindowRect{0, 0, 1920, 1040}));
+  ImGui::NewFrame();
+}
+
+// Zoomed, the pointer moves in points but the window in screen pixels: a drag of the
+// title row carries the window as far as the pointer went on the screen.
+TEST_F(WindowFrameCommands, ATitleDragMovesTheWindowByScreenPixelsWhenZoomed) {
+  std::optional<float> applied;
+  apply_interface_scale(applied, 2.0f);
+  HeadlessFrame f;
+  auto frame_at = [&](ImVec2 mouse, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 40));
+    ImGui::Begin("row", nullptr, ImGuiWindowFlags_NoDecoration);
+    title_bar_drag_area(*app, {0, 0, 400, 30}, {});
+    ImGui::End();
+    ImGui::Render();
+  };
+  ImGui::Render();
+  frame_at({200, 15}, false);
+  frame_at({200, 15}, true);
+  frame_at({250, 25}, true);  // 50 and 10 points: 100 and 20 pixels at 200 %
+  apply_interface_scale(applied, 1.0f);
+  ASSERT_FALSE(app->window_frame->queue.empty());
+  EXPECT_EQ(app->window_frame->queue.back().rect, (WindowRect{200, 120, 1000, 700}));
   ImGui::NewFrame();
 }
 
