@@ -11,7 +11,7 @@ import time
 from desktop_harness import Desktop, run, wait_until, xdotool
 from test_canvas import inspect, shot
 from test_canvas_cursor import marker_pixels, window_origin
-from test_canvas_grips import line_ends, near, wait_idle
+from test_canvas_grips import near, wait_idle
 from test_canvas_lasso import command_line, type_line
 
 # A line from the origin and a short one far below left: the fitted view has the first
