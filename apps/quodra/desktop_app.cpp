@@ -33,6 +33,7 @@
 #include "ui/control/screenshot_files.h"
 #include "ui/docking/native_dock_window.h"
 #include "ui/documents/start_page.h"
+#include "ui/look/interface_zoom.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
@@ -117,15 +118,19 @@ void install_input_callbacks(GLFWwindow* w) {
     g_events.push_back(ui::KeyEvent{key, scancode, role, action != GLFW_RELEASE, action == GLFW_REPEAT, modifiers_of(mods)});
   });
   glfwSetCharCallback(w, [](GLFWwindow*, unsigned int c) { g_events.push_back(ui::TextEvent{char32_t(c)}); });
+  // Pointer positions go on in interface points, as the toolkit and the control channel
+  // count them: window pixels over the interface zoom.
   glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int mods) {
     double x = 0, y = 0;
     glfwGetCursorPos(win, &x, &y);
-    g_events.push_back(ui::PointerButtonEvent{x, y, button, action == GLFW_PRESS, modifiers_of(mods)});
+    const double zoom = ui::interface_zoom();
+    g_events.push_back(ui::PointerButtonEvent{x / zoom, y / zoom, button, action == GLFW_PRESS, modifiers_of(mods)});
   });
   glfwSetScrollCallback(w, [](GLFWwindow*, double dx, double dy) { g_events.push_back(ui::ScrollEvent{dx, dy}); });
   glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) { g_events.push_back(ui::FocusEvent{focused != 0}); });
   glfwSetCursorPosCallback(w, [](GLFWwindow*, double x, double y) {
-    g_events.push_back(ui::PointerMoveEvent{x, y, true});
+    const double zoom = ui::interface_zoom();
+    g_events.push_back(ui::PointerMoveEvent{x / zoom, y / zoom, true});
   });
   glfwSetCursorEnterCallback(w, ImGui_ImplGlfw_CursorEnterCallback);
   glfwSetDropCallback(w, [](GLFWwindow* win, int count, const char** paths) {
@@ -161,8 +166,11 @@ void deliver_events(GLFWwindow* w, const std::vector<ui::RawEvent>& events) {
 // The toolkit reads the pointer from the window system each frame, so a move that did
 // not come from it (a control client's) moves the window system's pointer. The window
 // system's own moves are not sent back: several in one frame would pull the pointer
-// back to where it was, and the warps' echoes would keep pulling it back.
+// back to where it was, and the warps' echoes would keep pulling it back. The move is in
+// interface points, the window system's pointer in window pixels.
 void move_pointer_to(GLFWwindow* w, double x, double y) {
+  const double zoom = ui::interface_zoom();
+  x *= zoom, y *= zoom;
   double now_x = 0, now_y = 0;
   glfwGetCursorPos(w, &now_x, &now_y);
   if (now_x != x || now_y != y) glfwSetCursorPos(w, x, y);
@@ -307,9 +315,22 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     app.window.inner_size = [window] {
       int w = 0, h = 0;
       glfwGetWindowSize(window, &w, &h);
-      return std::pair<float, float>{float(w), float(h)};
+      const float zoom = ui::interface_zoom();
+      return std::pair<float, float>{float(w) / zoom, float(h) / zoom};
     };
-    app.window.set_inner_size = [window](float w, float h) { glfwSetWindowSize(window, int(w), int(h)); };
+    app.window.set_inner_size = [window](float w, float h) {
+      const float zoom = ui::interface_zoom();
+      glfwSetWindowSize(window, int(w * zoom), int(h * zoom));
+    };
+    // A minimized window has no size: it keeps the scale it had, so that its fonts are
+    // not rasterised again for nothing.
+    app.window.pixel_scale = [window, last = 1.0f]() mutable {
+      int w = 0, h = 0, fb_w = 0, fb_h = 0;
+      glfwGetWindowSize(window, &w, &h);
+      glfwGetFramebufferSize(window, &fb_w, &fb_h);
+      if (w > 0 && fb_w > 0) last = float(fb_w) / float(w);
+      return last;
+    };
     app.window.focus_window = [window] { glfwFocusWindow(window); };
   }
   // The stored preferences and the workspace; without a settings folder they live in
@@ -606,6 +627,9 @@ LoopResult run_window_loop(StartupState startup) {
       if (state.services.frame_setup) state.services.frame_setup(state);
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
+      // The backend counts in window pixels; the interface lays out in points.
+      ui::zoom_toolkit_frame(ImGui::GetIO(), ui::interface_zoom());
+      ui::scale_style_tolerances(ImGui::GetIO().DisplayFramebufferScale.x);
       // The buttons as the delivered events leave them, not as the window system holds
       // them now (a press may be waiting for this frame's successor).
       for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = buttons.shown_down(b);

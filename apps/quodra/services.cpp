@@ -15,6 +15,7 @@
 #include "ui/docking/dock_glue.h"
 #include "ui/documents/document_services.h"
 #include "ui/look/frame_look.h"
+#include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
@@ -73,8 +74,10 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   // Language, theme and fonts, set before each frame from the stored preferences. The
   // renderer makes its font texture at its first frame; later font changes upload it
   // again.
-  app.services.frame_setup = [settings, candidates = ui::interface_locale_candidates(env.locale), first = true](ui::AppState&) mutable {
+  app.services.frame_setup = [settings, candidates = ui::interface_locale_candidates(env.locale), first = true](ui::AppState& a) mutable {
+    ui::apply_interface_scale(a.applied_zoom, settings->options.interface_scale);
     ui::LookSettings look;
+    look.font_raster_scale = ui::interface_zoom() * (a.window.pixel_scale ? a.window.pixel_scale() : 1.0f);
     look.interface_language = static_cast<std::uint8_t>(settings->ui.interface_language);
     look.theme = settings->ui.theme;
     const bool reloaded = ui::begin_frame_look(look, candidates).fonts_reloaded;

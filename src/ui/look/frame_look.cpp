@@ -10,7 +10,7 @@ FrameLook begin_frame_look(const LookSettings& settings, std::span<const std::st
   look.language = std::string(interface_language_code(settings.interface_language, locale_candidates));
   set_interface_language(look.language);
   select_frame_theme(settings.theme, settings.overrides, settings.system_is_light);
-  look.fonts_reloaded = ensure_ui_fonts(look.language);
+  look.fonts_reloaded = ensure_ui_fonts(look.language, settings.font_raster_scale);
   return look;
 }
 

@@ -17,6 +17,7 @@ struct LookSettings {
   Theme theme = Theme::System;
   ThemeOverrides overrides;
   std::optional<bool> system_is_light;  // none when the system tells nothing
+  float font_raster_scale = 1.0f;        // device pixels a point the glyphs are made for
 };
 
 struct FrameLook {

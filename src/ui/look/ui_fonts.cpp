@@ -187,42 +187,50 @@ FontStack build_font_stack(std::string_view code, const FontSources& sources) {
   return stack;
 }
 
-bool install_font_stack(ImFontAtlas& atlas, const FontStack& stack, std::string_view code) {
+bool install_font_stack(ImFontAtlas& atlas, const FontStack& stack, std::string_view code, float raster_scale) {
+  if (!(raster_scale > 0) || !std::isfinite(raster_scale)) raster_scale = 1.0f;
   if (atlas.Locked) return false;
   std::lock_guard lock(installed_mutex());
   auto next = std::make_unique<Installed>();
   next->stack = stack;
   build_ranges(next->ranges, code);
   atlas.Clear();
-  ImFont* proportional =
-      add_family(atlas, next->stack, next->stack.proportional, kProportionalFontSize, next->ranges.Data);
-  add_family(atlas, next->stack, next->stack.monospace, kMonospaceFontSize, next->ranges.Data);
-  const int size = static_cast<int>(std::ceil(kProportionalFontSize * 0.75f));
-  const int diameter = atlas.AddCustomRectFontGlyph(
-      proportional, kDiameter, size, size, kProportionalFontSize * 0.8f,
-      ImVec2(kProportionalFontSize * 0.05f, std::round(kProportionalFontSize * 0.8f) - size));
+  // Glyphs are rasterised at the device pixels they are drawn at; each font's scale
+  // brings its metrics back to points, so layouts do not change with the zoom.
+  const float pixel_size = kProportionalFontSize * raster_scale;
+  ImFont* proportional = add_family(atlas, next->stack, next->stack.proportional, pixel_size, next->ranges.Data);
+  add_family(atlas, next->stack, next->stack.monospace, kMonospaceFontSize * raster_scale, next->ranges.Data);
+  const int size = static_cast<int>(std::ceil(pixel_size * 0.75f));
+  const int diameter = atlas.AddCustomRectFontGlyph(proportional, kDiameter, size, size, pixel_size * 0.8f,
+                                                    ImVec2(pixel_size * 0.05f, std::round(pixel_size * 0.8f) - size));
   bool ok = atlas.Build();
   if (ok) {
     paint_diameter(atlas, diameter);
   } else {
     atlas.Clear();
-    atlas.AddFontDefault();
+    ImFontConfig cfg;  // the toolkit's own face as it comes by default, at its own size
+    cfg.OversampleH = cfg.OversampleV = 1;
+    cfg.PixelSnapH = true;
+    cfg.SizePixels = 13.0f * raster_scale;
+    atlas.AddFontDefault(&cfg);
     atlas.Build();
   }
+  for (ImFont* font : atlas.Fonts) font->Scale = 1.0f / raster_scale;
   // Installed only now: the previous stack's bytes were in use until the atlas was cleared.
   installed()[&atlas] = std::move(next);
   return ok;
 }
 
-bool load_ui_fonts(std::string_view code) {
-  return install_font_stack(*ImGui::GetIO().Fonts, build_font_stack(code, installed_font_sources()), code);
+bool load_ui_fonts(std::string_view code, float raster_scale) {
+  return install_font_stack(*ImGui::GetIO().Fonts, build_font_stack(code, installed_font_sources()), code,
+                            raster_scale);
 }
 
-bool ensure_ui_fonts(std::string_view code) {
-  thread_local std::optional<std::string> loaded;
-  if (loaded && *loaded == code) return false;
-  load_ui_fonts(code);
-  loaded = std::string(code);
+bool ensure_ui_fonts(std::string_view code, float raster_scale) {
+  thread_local std::optional<std::pair<std::string, float>> loaded;
+  if (loaded && loaded->first == code && loaded->second == raster_scale) return false;
+  load_ui_fonts(code, raster_scale);
+  loaded = std::pair(std::string(code), raster_scale);
   return true;
 }
 

@@ -48,14 +48,16 @@ FontStack build_font_stack(std::string_view code, const FontSources& sources);
 /// Replaces the atlas's fonts by the stack (font 0 proportional, font 1 monospace, with
 /// the program's own diameter sign) and builds it; the font bytes stay referenced until
 /// the next call for the same atlas. Must run outside a frame. False when the toolkit
-/// could not build the atlas; it then holds its own face only.
-bool install_font_stack(ImFontAtlas& atlas, const FontStack& stack, std::string_view code);
+/// could not build the atlas; it then holds its own face only. The glyphs are rasterised
+/// at `raster_scale` device pixels a point while the fonts keep their sizes in points.
+bool install_font_stack(ImFontAtlas& atlas, const FontStack& stack, std::string_view code,
+                        float raster_scale = 1.0f);
 
 /// `build_font_stack` with `installed_font_sources` into the current context's atlas.
-bool load_ui_fonts(std::string_view code);
-/// Calls `load_ui_fonts` when the code differs from the one this thread loaded last; true
-/// when it did, and the renderer must then upload the font texture again.
-bool ensure_ui_fonts(std::string_view code);
+bool load_ui_fonts(std::string_view code, float raster_scale = 1.0f);
+/// Calls `load_ui_fonts` when the code or the raster scale differs from what this thread
+/// loaded last; true when it did, and the renderer must then upload the font texture again.
+bool ensure_ui_fonts(std::string_view code, float raster_scale = 1.0f);
 
 /// The monospace font of the current context, or null before fonts are loaded.
 ImFont* ui_monospace_font();

@@ -195,6 +195,39 @@ TEST_F(FontsTest, StackInstallsIntoAHeadlessAtlas) {
   ImGui::DestroyContext(ctx);
 }
 
+// Zoomed, the glyphs are rasterised for the device pixels while text keeps its size in
+// points: twice the bitmap, the same layout.
+TEST_F(FontsTest, ZoomedStackRastersForDevicePixelsAndMeasuresInPoints) {
+  FontSources src;
+  src.interface_fonts = {kDejaVu};
+  const char* const text = "Line 12.5 \xe2\x8c\x80";  // with the program's own diameter sign
+  struct Measured {
+    float font_size, glyph_height, text_width;
+  };
+  auto measure = [&](float raster) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(400, 300);
+    EXPECT_TRUE(install_font_stack(*io.Fonts, build_font_stack("en", src), "en", raster));
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ImGui::NewFrame();
+    const ImFontGlyph* a = ImGui::GetFont()->FindGlyphNoFallback('A');
+    Measured m{ImGui::GetFontSize(), a ? a->Y1 - a->Y0 : 0, ImGui::CalcTextSize(text).x};
+    EXPECT_EQ(io.Fonts->Fonts[1]->FontSize * io.Fonts->Fonts[1]->Scale, kMonospaceFontSize);
+    ImGui::EndFrame();
+    ImGui::DestroyContext(ctx);
+    return m;
+  };
+  const Measured one = measure(1), two = measure(2);
+  EXPECT_EQ(one.font_size, kProportionalFontSize);
+  EXPECT_EQ(two.font_size, kProportionalFontSize);
+  EXPECT_NEAR(two.glyph_height, 2 * one.glyph_height, 1.0f);  // in atlas pixels
+  EXPECT_NEAR(two.text_width, one.text_width, 1.0f);          // in points
+}
+
 TEST_F(FontsTest, StartUpValuesFindTheInstalledFonts) {
   ASSERT_TRUE(japanese_font_file().has_value());
   EXPECT_EQ(japanese_font_file()->path, kMicroHei);

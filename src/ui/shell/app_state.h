@@ -127,7 +127,8 @@ struct WindowLink {
   std::function<void()> close_window;
   std::function<bool()> minimized_or_hidden;
   std::function<std::pair<float, float>()> inner_size;  ///< points; empty without a window
-  std::function<void(float width, float height)> set_inner_size;
+  std::function<void(float width, float height)> set_inner_size;  ///< points
+  std::function<float()> pixel_scale;  ///< device pixels a window pixel; empty means 1
   std::function<void()> focus_window;
 };
 
@@ -229,6 +230,8 @@ struct AppState {
 
   // Frame bookkeeping.
   std::uint32_t pass_index = 0;
+  /// The interface zoom last given to the toolkit; none before the first frame.
+  std::optional<float> applied_zoom;
   double ui_build_ms = 0;
   std::uint64_t frames_shown = 0;
   bool keep_painting = false;  ///< work is pending: the loop must not sleep

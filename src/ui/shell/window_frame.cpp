@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/control/observe_ui.h"
+#include "ui/look/interface_zoom.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -27,12 +28,14 @@ WindowFrame* own_caption(AppState& app) {
   return f && !f->decorations ? f : nullptr;
 }
 
-// The pointer on the screen: the window's place plus the pointer in the window.
+// The pointer on the screen: the window's place plus the pointer in the window, whose
+// points are window pixels over the interface zoom.
 std::optional<ImVec2> pointer_on_screen(const WindowFrame& f) {
   const std::optional<WindowRect> r = f.shell.rect ? f.shell.rect() : std::nullopt;
   if (!r || !ImGui::IsMousePosValid()) return std::nullopt;
   const ImVec2 m = ImGui::GetMousePos();
-  return ImVec2(float(r->x) + m.x, float(r->y) + m.y);
+  const float zoom = interface_zoom();
+  return ImVec2(float(r->x) + m.x * zoom, float(r->y) + m.y * zoom);
 }
 
 void queue_place(WindowFrame& f, const WindowRect& rect) {

@@ -6,6 +6,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "ui/look/interface_zoom.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
@@ -79,6 +80,20 @@ struct WindowFrameCommands : ::testing::Test {
     window_caption(*app);
     window_edges_and_commands(*app);
   }
+  // One frame of a title row 400 by 30 with the pointer at `mouse`, the button `down`.
+  void title_row_frame(ImVec2 mouse, bool down, std::span<const dock::ScreenRect> buttons = {}) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 40));
+    ImGui::Begin("row", nullptr, ImGuiWindowFlags_NoDecoration);
+    title_bar_drag_area(*app, {0, 0, 400, 30}, buttons);
+    ImGui::End();
+    ImGui::Render();
+  }
   std::vector<WindowCommand::Kind> kinds() const {
     std::vector<WindowCommand::Kind> out;
     for (const WindowCommand& c : sent) out.push_back(c.kind);
@@ -129,22 +144,9 @@ TEST_F(WindowFrameCommands, WindowCommandsQueueInOrderAndMaximizeRestoresWhereTh
 // the row leaves out does nothing to the window.
 TEST_F(WindowFrameCommands, DoubleClicksOnTheTitleRowSkipItsButtons) {
   HeadlessFrame f;
-  auto frame_at = [&](ImVec2 mouse, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(600, 40));
-    ImGui::Begin("row", nullptr, ImGuiWindowFlags_NoDecoration);
-    const dock::ScreenRect button{100, 0, 130, 30};
-    title_bar_drag_area(*app, {0, 0, 400, 30}, std::span(&button, 1));
-    ImGui::End();
-    ImGui::Render();
-  };
+  const dock::ScreenRect button{100, 0, 130, 30};
   auto double_click = [&](ImVec2 at) {
-    for (bool down : {false, true, false, true, false, false}) frame_at(at, down);
+    for (bool down : {false, true, false, true, false, false}) title_row_frame(at, down, std::span(&button, 1));
   };
   ImGui::Render();
   double_click({115, 15});
@@ -154,6 +156,22 @@ TEST_F(WindowFrameCommands, DoubleClicksOnTheTitleRowSkipItsButtons) {
   EXPECT_EQ(app->window_frame->restore_rect, place);
   ASSERT_EQ(app->window_frame->queue.size(), 1u);
   EXPECT_EQ(app->window_frame->queue[0].rect, (WindowRect{0, 0, 1920, 1040}));
+  ImGui::NewFrame();
+}
+
+// Zoomed, the pointer moves in points but the window in screen pixels: a drag of the
+// title row carries the window as far as the pointer went on the screen.
+TEST_F(WindowFrameCommands, ATitleDragMovesTheWindowByScreenPixelsWhenZoomed) {
+  std::optional<float> applied;
+  apply_interface_scale(applied, 2.0f);
+  HeadlessFrame f;
+  ImGui::Render();
+  title_row_frame({200, 15}, false);
+  title_row_frame({200, 15}, true);
+  title_row_frame({250, 25}, true);  // 50 and 10 points: 100 and 20 pixels at 200 %
+  apply_interface_scale(applied, 1.0f);
+  ASSERT_FALSE(app->window_frame->queue.empty());
+  EXPECT_EQ(app->window_frame->queue.back().rect, (WindowRect{200, 120, 1000, 700}));
   ImGui::NewFrame();
 }
 

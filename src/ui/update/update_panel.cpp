@@ -102,7 +102,7 @@ Look current_look(const update::AppDescriptor& app) {
 void push_size(ImFont* font, float size) {
   ImFont* f = font ? font : ImGui::GetFont();
   ImGui::PushFont(f);
-  ImGui::SetWindowFontScale(size / f->FontSize);
+  ImGui::SetWindowFontScale(size / (f->FontSize * f->Scale));  // the font's scale takes it to points
 }
 
 void pop_size() {

@@ -1,0 +1,164 @@
+"""The interface scale stored in the profile zooms the whole interface: at 2 the bars are
+drawn twice as tall on the screen, and a click on the canvas still lands on the drawing
+point under the pointer, its snap marker shown where the pointer is."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from desktop_harness import Desktop, run, wait_until, xdotool
+from test_canvas import inspect, shot
+from test_canvas_cursor import marker_pixels, window_origin
+from test_canvas_grips import near, wait_idle
+from test_canvas_lasso import command_line, type_line
+
+# A line from the origin and a short one far below left: the fitted view has the first
+# line's start near its middle, with nothing else near.
+LINES = [(0, 0, 40, 10), (-60, -30, -40, -30)]
+DXF = "0\nSECTION\n2\nENTITIES\n" + "".join(
+    f"0\nLINE\n8\n0\n10\n{a}\n20\n{b}\n11\n{c}\n21\n{e}\n" for a, b, c, e in LINES) + "0\nENDSEC\n0\nEOF\n"
+
+
+def start(program, scale, args=()):
+    """The program with a settings folder whose stored profile holds the interface scale."""
+    root = tempfile.mkdtemp(prefix="quodra-scale-")
+    config = os.path.join(root, "config")
+    os.makedirs(config, mode=0o700)
+    fd = os.open(os.path.join(config, "ui-storage.json"), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(fd, "w") as f:
+        json.dump({"vantel.profile": json.dumps({"interfaceScale": scale, "version": 1})}, f)
+    d = Desktop(program, list(args), env={"VANTEL_CONFIG_DIR": config})
+    d.config = config
+    return d, root
+
+
+def element(d, role, label=None):
+    found = d.call("ui.elements", {"role": role, **({"label": label} if label else {})})["result"]
+    assert len(found) == 1, (role, label, found)
+    return found[0]
+
+
+def pixel_rows(path, x, top, bottom):
+    """The colours of column x from row top to row bottom (excluded) of a picture."""
+    out = subprocess.run(["convert", path, "-crop", f"1x{bottom - top}+{x}+{top}", "+repage", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, check=True).stdout
+    rows = []
+    for line in out.splitlines()[1:]:
+        rows.append(tuple(int(float(v)) for v in line.split("(", 1)[1].split(")", 1)[0].split(",")[:3]))
+    return rows
+
+
+def band(path, x, y, height):
+    """The rows [first, last] around row y of column x that have y's colour, within a
+    picture `height` rows tall."""
+    rows = pixel_rows(path, x, 0, height)
+    same = lambda c: all(abs(a - b) <= 3 for a, b in zip(c, rows[y]))
+    first, last = y, y
+    while first > 0 and same(rows[first - 1]):
+        first -= 1
+    while last + 1 < len(rows) and same(rows[last + 1]):
+        last += 1
+    return first, last
+
+
+# The bars measured, with where across each one its background shows (a fraction of its
+# width, past its words and buttons) and how far down from its top (points; none for its
+# middle).
+BARS = [("menubar", None, 0.97, None), ("toolbar", "Ribbon", 0.9, 8), ("statusbar", None, 0.45, None)]
+
+
+def bar_bands(program, scale):
+    """For each bar of BARS: its rectangle in points, and the rows its background fills in
+    a screenshot of the window; with the window's height in pixels."""
+    d, root = start(program, scale)
+    try:
+        window = d.focused_window(5, 5)
+        wait_until("the menu bar", lambda: d.call("ui.elements", {"role": "menubar"})["result"])
+        path = shot(d, window, f"scale-{scale}.png")
+        height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True, text=True,
+                                    check=True).stdout)
+        out = {}
+        for role, label, across, down in BARS:
+            left, top, width, h = element(d, role, label)["rect"]
+            at = top + (h / 2 if down is None else down)
+            out[role] = ((left, top, width, h), band(path, round((left + width * across) * scale), round(at * scale), height))
+        d.check_alive()
+        return out, height
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_bars_are_drawn_twice_as_tall(program):
+    plain, height = bar_bands(program, 1)
+    zoomed, zoomed_height = bar_bands(program, 2)
+    assert zoomed_height == height, (height, zoomed_height)
+    for role, _, _, _ in BARS:
+        (_, top, _, h), (first, last) = plain[role]
+        (_, ztop, _, zh), (zfirst, zlast) = zoomed[role]
+        # Laid out alike in points ...
+        assert abs(zh - h) <= 1, (role, plain[role], zoomed[role])
+        # ... and on the screen twice as tall, where twice its points put it. A separator
+        # line's anti-aliased edge takes a pixel more or less at 200 %.
+        assert abs((zlast - zfirst + 1) - 2 * (last - first + 1)) <= 3, (role, plain[role], zoomed[role])
+        assert abs(first - top) <= 2 and abs(zfirst - 2 * ztop) <= 3, (role, plain[role], zoomed[role])
+    # The status bar ends at the window's foot.
+    (_, ztop, _, zh), _ = zoomed["statusbar"]
+    assert abs(2 * (ztop + zh) - zoomed_height) <= 2, (zoomed["statusbar"], zoomed_height)
+
+
+def test_click_on_the_canvas_lands_on_the_drawing_point(program):
+    scale = 2
+    root = tempfile.mkdtemp(prefix="quodra-scale-drawing-")
+    path = os.path.join(root, "line.dxf")
+    open(path, "w").write(DXF)
+    d, config_root = start(program, scale, [path])
+    try:
+        window = d.focused_window(5, 5)
+        wait_until("the drawing", lambda: inspect(d)["entityCount"] == len(LINES))
+        left, top, width, height = element(d, "canvas")["rect"]
+        view = inspect(d)["view"]
+        ppu = height / view["height"]  # points a drawing unit
+        wx, wy = window_origin(window)
+
+        def in_window(x, y):  # a drawing point to window pixels: points times the scale
+            return (round((left + width / 2 + (x - view["center"][0]) * ppu) * scale),
+                    round((top + height / 2 - (y - view["center"][1]) * ppu) * scale))
+
+        type_line("LINE")
+        wait_until("LINE running", lambda: command_line(d).get("running") == "line")
+        sx, sy = in_window(0, 0)
+        xdotool("mousemove", wx + sx + 1, wy + sy)  # the pointer rests, a frame follows
+        xdotool("mousemove", wx + sx, wy + sy)
+        prompting = shot(d, window, "prompting.png")
+        assert marker_pixels(prompting, sx, sy, reach=24) > 40, "no endpoint marker under the pointer"
+        xdotool("click", 1)
+        # Far from both lines and off their tracking paths: the click's own point.
+        wanted = (-25.0, 5.0)
+        ex, ey = in_window(*wanted)
+        assert left * scale < ex < (left + width) * scale and top * scale < ey < (top + height) * scale, (ex, ey)
+        xdotool("mousemove", wx + ex, wy + ey)
+        time.sleep(0.3)
+        xdotool("click", 1)
+        xdotool("key", "Return")
+        wait_until("the new line", lambda: inspect(d)["counts"].get("Line") == len(LINES) + 1)
+        wait_idle(d)
+        lines = [e["geometry"] for e in inspect(d)["entities"] if e["type"] == "Line"]
+        drawn = [(g["a"]["x"], g["a"]["y"], g["b"]["x"], g["b"]["y"]) for g in lines]
+        new = [g for g in drawn if g not in [tuple(map(float, l)) for l in LINES]]
+        assert len(new) == 1, drawn
+        # One window pixel is half a point here: within a pixel of where the pointer was.
+        pixel = 1 / (ppu * scale)
+        assert near(new[0][:2], (0, 0), 1e-9), new  # snapped to the endpoint
+        assert near(new[0][2:], wanted, 1.5 * pixel), (new, wanted, pixel)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(config_root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_bars_are_drawn_twice_as_tall, test_click_on_the_canvas_lands_on_the_drawing_point])
