@@ -75,6 +75,7 @@ def bar_bands(program, scale):
     d, root = start(program, scale)
     try:
         window = d.focused_window(5, 5)
+        d.show_menu_bar()
         wait_until("the menu bar", lambda: d.call("ui.elements", {"role": "menubar"})["result"])
         path = shot(d, window, f"scale-{scale}.png")
         height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True, text=True,
