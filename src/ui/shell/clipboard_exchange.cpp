@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <algorithm>
 #include <string>
 
 #include "engine/cmd/edit/clipboard.h"
@@ -14,12 +13,13 @@ namespace quodra::ui {
 namespace {
 
 // The system clipboard is the interface toolkit's: without a toolkit context (a
-// headless run) there is none to exchange with.
-std::optional<std::string> system_clipboard_text() {
+// headless run) there is none to exchange with. The text stays the toolkit's, valid
+// until its next clipboard call.
+std::optional<std::string_view> system_clipboard_text() {
   if (!ImGui::GetCurrentContext()) return std::nullopt;
   const char* text = ImGui::GetClipboardText();
   if (!text) return std::nullopt;
-  return std::string(text);
+  return std::string_view(text);
 }
 
 struct ClipboardKey {
@@ -31,6 +31,14 @@ constexpr ClipboardKey kClipboardKeys[] = {
     {'X', "cutclip", "cutclip"},
     {'V', "pasteclip", "pasteblock"},
 };
+
+// Offers a pasted text to the drawing clipboard unless it is the text last exchanged.
+void offer_pasted_text(AppState& app, std::string_view text) {
+  const std::uint64_t hash = clipboard_text_hash(text);
+  // The text this program put there, or took already: the drawing clipboard has it.
+  if (app.clipboard_marks.text == hash) return;
+  if (engine::clipboard_from_dxf_text(text)) app.clipboard_marks.text = hash;
+}
 
 }  // namespace
 
@@ -56,15 +64,6 @@ void deliver_clipboard_copy(AppState& app) {
   ImGui::SetClipboardText(text->c_str());
 }
 
-bool offer_pasted_text(AppState& app, std::string_view text) {
-  const std::uint64_t hash = clipboard_text_hash(text);
-  // The text this program put there, or took already: the drawing clipboard has it.
-  if (app.clipboard_marks.text == hash) return false;
-  if (!engine::clipboard_from_dxf_text(text)) return false;
-  app.clipboard_marks.text = hash;
-  return true;
-}
-
 std::vector<std::string_view> clipboard_event_commands(AppState& app, std::vector<RawEvent>& events, bool apple) {
   std::vector<std::string_view> ids;
   std::erase_if(events, [&](const RawEvent& e) {
@@ -74,7 +73,7 @@ std::vector<std::string_view> clipboard_event_commands(AppState& app, std::vecto
       if (!chord_pressed(KeyChord{c.key, true, false}, *k, apple)) continue;
       const std::string_view id = k->modifiers.shift ? c.shifted : c.plain;
       if (c.key == 'V')
-        if (const std::optional<std::string> text = system_clipboard_text()) (void)offer_pasted_text(app, *text);
+        if (const std::optional<std::string_view> text = system_clipboard_text()) offer_pasted_text(app, *text);
       ids.push_back(id);
       return true;
     }

@@ -30,10 +30,6 @@ std::uint64_t clipboard_text_hash(std::string_view text);
 /// export that cannot be made leaves the system clipboard as it was and is not retried.
 void deliver_clipboard_copy(AppState& app);
 
-/// Offers a pasted text to the drawing clipboard unless it is the text last exchanged;
-/// true when the clipboard took it.
-bool offer_pasted_text(AppState& app, std::string_view text);
-
 /// Takes the frame's copy, cut and paste keys (the command key with C, X or V) out of
 /// `events` and gives their commands in the order pressed: copy `copyclip` (`copybase`
 /// with Shift), cut `cutclip`, paste `pasteclip` (`pasteblock` with Shift). A paste first
