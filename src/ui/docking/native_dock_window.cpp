@@ -196,6 +196,11 @@ NativeDockHost::Window* NativeDockHost::show(std::uint64_t key, const DockRect& 
     io.IniFilename = nullptr;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // the shared renderer has it
     for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = main_io.KeyMap[k];
+    // The system clipboard, not a private one per window: text copied in a panel's field
+    // pastes anywhere, and the other way round.
+    io.SetClipboardTextFn = main_io.SetClipboardTextFn;
+    io.GetClipboardTextFn = main_io.GetClipboardTextFn;
+    io.ClipboardUserData = main_io.ClipboardUserData;
     ImGui::GetStyle() = main_context_ ? main_context_->Style : ImGui::GetStyle();
     ImGui::SetCurrentContext(main_context_);
     w->last_time = glfwGetTime();

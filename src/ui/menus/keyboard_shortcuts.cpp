@@ -11,6 +11,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/clipboard_exchange.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
@@ -29,6 +30,8 @@ const std::array<KeyboardShortcut, 32> KEYBOARD_SHORTCUTS = {{
     {"Cmd+S", "qsave"},
     {"Cmd+P", "plot"},
     {"Cmd+A", "selectall"},
+    // The clipboard keys take their presses before these rows (clipboard_event_commands),
+    // giving the same commands; the rows stand for the menus and the catalog.
     {"Cmd+Shift+C", "copybase"},
     {"Cmd+C", "copyclip"},
     {"Cmd+X", "cutclip"},
@@ -69,6 +72,14 @@ const std::vector<ParsedShortcut>& parsed_shortcut_table() {
     return rows;
   }();
   return table;
+}
+
+// Takes every press of the chord out of the events; true when there was one.
+bool take_chord(std::vector<RawEvent>& events, const KeyChord& chord, bool apple) {
+  return std::erase_if(events, [&](const RawEvent& e) {
+           const auto* k = std::get_if<KeyEvent>(&e);
+           return k && chord_pressed(chord, *k, apple);
+         }) > 0;
 }
 
 bool is_status_toggle(std::string_view id) {
@@ -149,39 +160,33 @@ std::string format_shortcut_text(std::string_view stored, bool apple) {
   return out;
 }
 
-std::vector<std::string_view> take_shortcut_presses(std::vector<RawEvent>& events, bool text_focus, bool apple) {
+std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
+                                                bool apple) {
   static const KeyChord razivoduz = *parse_key_chord(kRazivoduzKeys);
   std::vector<std::string_view> ids;
-  std::erase_if(events, [&](const RawEvent& e) {
-    const auto* k = std::get_if<KeyEvent>(&e);
-    if (!k) return false;
-    std::string_view id;
-    if (chord_pressed(razivoduz, *k, apple)) {
-      id = "ui.toggle.razivoduz";
-    } else if (!text_focus) {
-      const KeyboardShortcut* s = shortcut_for_key(*k, apple);
-      if (!s) return false;
-      id = s->id;
-    } else {
-      return false;
-    }
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    return true;
-  });
+  if (take_chord(events, razivoduz, apple)) ids.push_back("ui.toggle.razivoduz");
+  if (text_focus) return ids;
+  for (std::string_view id : clipboard_event_commands(app, events, apple)) ids.push_back(id);
+  // The table's rows in table order: a Shift row takes its press before its plain twin
+  // can, and presses made together run in the table's order, not the order typed.
+  for (const ParsedShortcut& s : parsed_shortcut_table())
+    if (take_chord(events, s.chord, apple) && std::find(ids.begin(), ids.end(), s.row->id) == ids.end())
+      ids.push_back(s.row->id);
+  // The assistant's drawing is not the user's to change while it works.
+  if (app.assistant_turn && !nested_command_flag())
+    std::erase_if(ids, [](std::string_view id) { return !is_ui_command_id(id); });
   return ids;
 }
 
 void handle_keyboard_shortcuts(AppState& app, bool text_focus) {
+  // Whatever the keys do, a copy made since the last frame reaches the system clipboard.
+  deliver_clipboard_copy(app);
   // The closing prompts have the keyboard until the drawings are closed or kept.
   const bool closing = app.close_requested || app.close_retry || app.exit_after_close_flow ||
                        (app.services.close_flow_running && app.services.close_flow_running(app));
   if (closing) return;
-  std::vector<std::string_view> ids =
-      take_shortcut_presses(command_line_state(app).frame_events, text_focus, kAppleKeys);
-  // The assistant's drawing is not the user's to change while it works.
-  if (app.assistant_turn && !nested_command_flag())
-    std::erase_if(ids, [](std::string_view id) { return !is_ui_command_id(id); });
-  for (std::string_view id : ids) run_shortcut(app, id);
+  for (std::string_view id : shortcut_commands(app, command_line_state(app).frame_events, text_focus, kAppleKeys))
+    run_shortcut(app, id);
 }
 
 }  // namespace quodra::ui

@@ -56,15 +56,18 @@ const KeyboardShortcut* shortcut_for_key(const KeyEvent& key, bool apple);
 /// Shift and Command symbols stand before the key.
 std::string format_shortcut_text(std::string_view stored, bool apple);
 
-/// Takes the shortcut presses out of the frame's events and gives their commands in the
-/// order pressed, each once. While `text_focus` (a text field or the in-place text
-/// editor has the keyboard) only the RazivOduz chord is taken: the other keys are
-/// the field's.
-std::vector<std::string_view> take_shortcut_presses(std::vector<RawEvent>& events, bool text_focus, bool apple);
+/// Takes the shortcut presses out of the frame's events and gives the commands to run,
+/// each once: RazivOduz's first, then those of the copy, cut and paste keys in the order
+/// pressed (a paste reads the system clipboard's text first), then the table's in table
+/// order. While `text_focus` (a text field or the in-place text editor has the keyboard)
+/// only the RazivOduz chord is taken: the other keys are the field's. While the
+/// assistant works only interface commands are given.
+std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
+                                                bool apple);
 
-/// Once a frame, before the canvas and the command line see the frame's keys: runs the
-/// commands of the chords pressed. Nothing while the window is closing; while the
-/// assistant works only interface commands run.
+/// Once a frame, before the canvas and the command line see the frame's keys: hands a
+/// fresh copy to the system clipboard, then runs the shortcut commands. Nothing more
+/// while the window is closing.
 void handle_keyboard_shortcuts(AppState& app, bool text_focus);
 
 }  // namespace quodra::ui

@@ -106,19 +106,64 @@ TEST(KeyboardShortcuts, MenuTexts) {
 }
 
 TEST(KeyboardShortcuts, PressesAreTakenOnceAndTextFieldsKeepTheirKeys) {
+  auto app = new_app_state(engine::new_session());
   KeyEvent release = press(GLFW_KEY_Z, kShortcutCtrl);
   release.pressed = false;
   std::vector<RawEvent> events{TextEvent{U'l'}, press(GLFW_KEY_Z, kShortcutCtrl), release, press(GLFW_KEY_F8),
                                press(GLFW_KEY_F8), press(GLFW_KEY_ENTER)};
-  EXPECT_EQ(take_shortcut_presses(events, false, false), (std::vector<std::string_view>{"u", "ortho"}));
+  EXPECT_EQ(shortcut_commands(*app, events, false, false), (std::vector<std::string_view>{"u", "ortho"}));
   ASSERT_EQ(events.size(), 3u);  // the character, the release and Enter stay
   EXPECT_TRUE(std::holds_alternative<TextEvent>(events[0]));
   EXPECT_EQ(std::get<KeyEvent>(events[2]).key, GLFW_KEY_ENTER);
 
   // With a text field in charge only RazivOduz's chord is taken.
   events = {press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_A, kShortcutCtrl), press(GLFW_KEY_8, kShortcutCtrlShift)};
-  EXPECT_EQ(take_shortcut_presses(events, true, false), (std::vector<std::string_view>{"ui.toggle.razivoduz"}));
+  EXPECT_EQ(shortcut_commands(*app, events, true, false), (std::vector<std::string_view>{"ui.toggle.razivoduz"}));
   EXPECT_EQ(events.size(), 2u);
+}
+
+// A frame's key presses and the commands they give, in the order they run: RazivOduz,
+// then the copy, cut and paste keys as pressed, then the table's rows in table order.
+TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
+  using Ids = std::vector<std::string_view>;
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> keys;
+    Ids ids;
+    bool text_focus = false, apple = false, assistant = false;
+  };
+  const Modifiers alt_shift{.shift = true, .alt = true};
+  const Case cases[] = {
+      {"copy", {press(GLFW_KEY_C, kShortcutCtrl)}, {"copyclip"}},
+      {"copy with Shift", {press(GLFW_KEY_C, kShortcutCtrlShift)}, {"copybase"}},
+      {"cut", {press(GLFW_KEY_X, kShortcutCtrl)}, {"cutclip"}},
+      {"cut with Shift", {press(GLFW_KEY_X, kShortcutCtrlShift)}, {"cutclip"}},
+      {"paste", {press(GLFW_KEY_V, kShortcutCtrl)}, {"pasteclip"}},
+      {"paste with Shift", {press(GLFW_KEY_V, kShortcutCtrlShift)}, {"pasteblock"}},
+      {"paste with Alt", {press(GLFW_KEY_V, kShortcutCtrlAlt)}, {"pasteclip"}},
+      {"V alone is typing", {press(GLFW_KEY_V), press(GLFW_KEY_V, alt_shift)}, {}},
+      {"the clipboard keys as pressed", {press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_C, kShortcutCtrl)},
+       {"pasteclip", "copyclip"}},
+      {"the clipboard keys before the table's", {press(GLFW_KEY_F8), press(GLFW_KEY_V, kShortcutCtrl)},
+       {"pasteclip", "ortho"}},
+      {"the table's in table order", {press(GLFW_KEY_F8), press(GLFW_KEY_Z, kShortcutCtrl)}, {"u", "ortho"}},
+      {"Shift rows first", {press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_Z, kShortcutCtrlShift)}, {"redo", "u"}},
+      {"a command once", {press(GLFW_KEY_Y, kShortcutCtrl), press(GLFW_KEY_Z, kShortcutCtrlShift)}, {"redo"}},
+      {"RazivOduz first", {press(GLFW_KEY_F8), press(GLFW_KEY_8, kShortcutCtrl)}, {"ui.toggle.razivoduz", "ortho"}},
+      {"a text field keeps its clipboard keys", {press(GLFW_KEY_C, kShortcutCtrl), press(GLFW_KEY_V, kShortcutCtrl)},
+       {}, true},
+      {"the command key on Apple systems", {press(GLFW_KEY_C, kShortcutSuper), press(GLFW_KEY_V, kShortcutCtrl)},
+       {"copyclip"}, false, true},
+      {"while the assistant works", {press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_9, kShortcutCtrl)},
+       {"ui.toggle.cmdline"}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    auto app = new_app_state(engine::new_session());
+    engine::new_drawing_document(app->session, true);
+    if (c.assistant) app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
+    std::vector<RawEvent> events(c.keys.begin(), c.keys.end());
+    EXPECT_EQ(shortcut_commands(*app, events, c.text_focus, c.apple), c.ids) << c.what;
+  }
 }
 
 struct ShortcutApp {

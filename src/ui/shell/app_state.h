@@ -19,6 +19,7 @@
 
 #include "engine/session/session.h"
 #include "ui/settings/app_storage.h"
+#include "ui/shell/clipboard_exchange.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
@@ -206,6 +207,7 @@ struct AppState {
   std::vector<RawEvent> injected_events;
   std::optional<Modifiers> pending_modifiers;
   std::optional<Modifiers> replay_event;
+  ClipboardMarks clipboard_marks;
 
   std::optional<AssistantTurn> assistant_turn;
   /// The assistant of this run (switched off, or the hosted one opened at first use);

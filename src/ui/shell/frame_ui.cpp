@@ -19,6 +19,7 @@
 #include "ui/menus/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/clipboard_exchange.h"
 #include "ui/shell/override_keys.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
@@ -82,6 +83,8 @@ void app_ui_frame(AppState& app) {
     // keeps the keys it types with.
     if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
       handle_keyboard_shortcuts(app, ImGui::GetIO().WantTextInput || sheet_text_active(app));
+    else
+      deliver_clipboard_copy(app);
   }
   const double start = program_ms();
   observe_frame_start(app);

@@ -1,0 +1,85 @@
+#include "ui/shell/clipboard_exchange.h"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "engine/cmd/edit/clipboard.h"
+#include "ui/menus/keyboard_shortcuts.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The system clipboard is the interface toolkit's: without a toolkit context (a
+// headless run) there is none to exchange with. The text stays the toolkit's, valid
+// until its next clipboard call.
+std::optional<std::string_view> system_clipboard_text() {
+  if (!ImGui::GetCurrentContext()) return std::nullopt;
+  const char* text = ImGui::GetClipboardText();
+  if (!text) return std::nullopt;
+  return std::string_view(text);
+}
+
+struct ClipboardKey {
+  char key;
+  std::string_view plain, shifted;
+};
+constexpr ClipboardKey kClipboardKeys[] = {
+    {'C', "copyclip", "copybase"},
+    {'X', "cutclip", "cutclip"},
+    {'V', "pasteclip", "pasteblock"},
+};
+
+// Offers a pasted text to the drawing clipboard unless it is the text last exchanged.
+void offer_pasted_text(AppState& app, std::string_view text) {
+  const std::uint64_t hash = clipboard_text_hash(text);
+  // The text this program put there, or took already: the drawing clipboard has it.
+  if (app.clipboard_marks.text == hash) return;
+  if (engine::clipboard_from_dxf_text(text)) app.clipboard_marks.text = hash;
+}
+
+}  // namespace
+
+std::uint64_t clipboard_text_hash(std::string_view text) {
+  // FNV-1a: the marks are compared only within one run, so any fixed hash serves.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+void deliver_clipboard_copy(AppState& app) {
+  const engine::Clipboard& clip = engine::session_clipboard();
+  // Objects read from the system clipboard are not sent back to it.
+  if (clip.objects.empty() || !clip.source_document || !ImGui::GetCurrentContext()) return;
+  if (app.clipboard_marks.generation == clip.generation) return;
+  app.clipboard_marks.generation = clip.generation;
+  const std::optional<std::string> text = engine::clipboard_to_dxf_text();
+  if (!text) return;
+  app.clipboard_marks.text = clipboard_text_hash(*text);
+  ImGui::SetClipboardText(text->c_str());
+}
+
+std::vector<std::string_view> clipboard_event_commands(AppState& app, std::vector<RawEvent>& events, bool apple) {
+  std::vector<std::string_view> ids;
+  std::erase_if(events, [&](const RawEvent& e) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    if (!k) return false;
+    for (const ClipboardKey& c : kClipboardKeys) {
+      if (!chord_pressed(KeyChord{c.key, true, false}, *k, apple)) continue;
+      const std::string_view id = k->modifiers.shift ? c.shifted : c.plain;
+      if (c.key == 'V')
+        if (const std::optional<std::string_view> text = system_clipboard_text()) offer_pasted_text(app, *text);
+      ids.push_back(id);
+      return true;
+    }
+    return false;
+  });
+  return ids;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,129 @@
+// The drawing clipboard and the system clipboard (the toolkit's own in a headless frame):
+// a copy goes out once as DXF text, pasting it back does not read it again, text from
+// another copy of the program is read once, and other text is left alone.
+#include "ui/shell/clipboard_exchange.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/cmd/edit/clipboard.h"
+#include "engine/cmd/file/file_ops.h"
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/menus/keyboard_shortcuts.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui {
+namespace {
+
+constexpr const char* kPastedLine = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+
+struct ClipboardApp {
+  std::unique_ptr<AppState> app;
+  testing::HeadlessFrame frame;
+  ClipboardApp() {
+    engine::install_builtin_file_formats();
+    engine::clear_clipboard();
+    app = new_app_state(engine::new_session());
+    engine::new_drawing_document(app->session, true);
+  }
+  ~ClipboardApp() { engine::clear_clipboard(); }
+  engine::Session& session() { return app->session; }
+  std::size_t count() { return session().current_document()->drawing->model.count(); }
+  // One frame of the shortcut handler with these key presses.
+  void keys(std::vector<Modifiers> ctrl_presses, int key) {
+    std::vector<RawEvent>& events = command_line_state(*app).frame_events;
+    events.clear();
+    for (const Modifiers& m : ctrl_presses) events.push_back(KeyEvent{key, 0, KeyRole::Other, true, false, m});
+    handle_keyboard_shortcuts(*app, false);
+  }
+  std::string system_text() { return ImGui::GetClipboardText() ? ImGui::GetClipboardText() : ""; }
+};
+
+constexpr Modifiers kClipCtrl{.ctrl = true}, kClipCtrlShift{.ctrl = true, .shift = true};
+
+TEST(ClipboardExchange, TextHashReadsCrLfAsLf) {
+  EXPECT_EQ(clipboard_text_hash("0\r\nSECTION\r\n"), clipboard_text_hash("0\nSECTION\n"));
+  EXPECT_NE(clipboard_text_hash("0\rSECTION"), clipboard_text_hash("0SECTION"));  // a lone CR counts
+  EXPECT_NE(clipboard_text_hash("a"), clipboard_text_hash("b"));
+  EXPECT_NE(clipboard_text_hash(""), clipboard_text_hash("\n"));
+}
+
+TEST(ClipboardExchange, ACopyGoesOutOnceAndPastesBackWithoutBeingReadAgain) {
+  ClipboardApp c;
+  ASSERT_TRUE(engine::submit_typed_line(c.session(), "CIRCLE 0,0 4"));
+  ASSERT_TRUE(engine::run_command_handler(c.session(), "selectall", nlohmann::json::object()));
+  c.keys({kClipCtrl}, GLFW_KEY_C);  // COPYCLIP takes the selection at once
+  ASSERT_EQ(engine::session_clipboard().objects.size(), 1u);
+  const std::uint64_t copied = engine::session_clipboard().generation;
+
+  // The next frame hands the exchange text out; it reads back as the same objects.
+  c.keys({}, GLFW_KEY_C);
+  const std::string out = c.system_text();
+  EXPECT_TRUE(out.starts_with("  0\r\nSECTION") && out.find("CIRCLE") != std::string::npos) << out.substr(0, 40);
+  // Once only: what another program puts there later stays.
+  ImGui::SetClipboardText("notes");
+  c.keys({}, GLFW_KEY_C);
+  EXPECT_EQ(c.system_text(), "notes");
+  ImGui::SetClipboardText(out.c_str());
+
+  // Pasted back, the same text is not read again: the clipboard keeps its filling.
+  c.keys({kClipCtrl}, GLFW_KEY_V);
+  EXPECT_EQ(engine::session_clipboard().generation, copied);
+  ASSERT_TRUE(c.session().running);
+  EXPECT_EQ(c.session().running->name, "pasteclip");
+  ASSERT_TRUE(engine::submit_typed_line(c.session(), "20,0"));
+  EXPECT_EQ(c.count(), 2u);
+}
+
+TEST(ClipboardExchange, TextFromAnotherCopyIsReadOnceAndNotSentBack) {
+  ClipboardApp c;
+  ImGui::SetClipboardText(kPastedLine);
+  c.keys({kClipCtrlShift}, GLFW_KEY_V);
+  const engine::Clipboard& clip = engine::session_clipboard();
+  ASSERT_EQ(clip.objects.size(), 1u);
+  EXPECT_FALSE(clip.source_document);
+  const std::uint64_t read = clip.generation;
+  ASSERT_TRUE(c.session().running);
+  EXPECT_EQ(c.session().running->name, "pasteblock");
+  ASSERT_TRUE(engine::submit_typed_line(c.session(), "5,5"));
+  EXPECT_EQ(c.count(), 1u);  // one block reference
+
+  // Pasted again, the same text (its line ends rewritten) is not read a second time;
+  // nor is the clipboard's filling from it sent back out.
+  std::string crlf;
+  for (char ch : std::string_view(kPastedLine)) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  ImGui::SetClipboardText(crlf.c_str());
+  c.keys({kClipCtrl}, GLFW_KEY_V);
+  EXPECT_EQ(engine::session_clipboard().generation, read);
+  EXPECT_EQ(c.system_text(), crlf);
+  ASSERT_TRUE(engine::submit_typed_line(c.session(), "9,9"));
+  EXPECT_EQ(c.count(), 2u);
+
+  // Text that is no drawing leaves the clipboard as it was; the paste still runs.
+  ImGui::SetClipboardText("0\nSECTION\nnot a drawing");
+  c.keys({kClipCtrl}, GLFW_KEY_V);
+  EXPECT_EQ(engine::session_clipboard().generation, read);
+  ASSERT_TRUE(c.session().running);
+  EXPECT_EQ(c.session().running->name, "pasteclip");
+}
+
+TEST(ClipboardExchange, ATextFieldKeepsThePasteKey) {
+  ClipboardApp c;
+  ImGui::SetClipboardText(kPastedLine);
+  std::vector<RawEvent>& events = command_line_state(*c.app).frame_events;
+  events = {KeyEvent{GLFW_KEY_V, 0, KeyRole::Other, true, false, kClipCtrl}};
+  handle_keyboard_shortcuts(*c.app, true);
+  EXPECT_TRUE(engine::session_clipboard().objects.empty());
+  EXPECT_FALSE(c.session().running);
+  EXPECT_EQ(events.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quodra::ui

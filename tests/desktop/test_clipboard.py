@@ -1,0 +1,94 @@
+"""Copy and paste with the keys, as a user does: Ctrl+C copies the selected circle,
+Ctrl+V pastes it at a typed point and Ctrl+Shift+V pastes it as a block, and a second
+running copy of the program, whose drawing is empty, pastes the circle from the system
+clipboard that the first one filled."""
+import math
+import os
+import shutil
+import subprocess
+import tempfile
+
+from desktop_harness import Desktop, run, wait_until, xdotool
+
+DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
+
+
+def inspect(d):
+    reply = d.call("drawing.inspect", {"entities": True})
+    assert reply["ok"], reply
+    return reply["result"]
+
+
+def running(d):
+    return d.call("cmdline.state")["result"].get("running")
+
+
+def circle_centres(d):
+    return sorted((e["geometry"]["center"]["x"], e["geometry"]["center"]["y"])
+                  for e in inspect(d)["entities"] if e["type"] == "Circle")
+
+
+def main_window(d):
+    """The program's own main window, found by its process among two programs' windows."""
+    def found():
+        d.check_alive()
+        r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(d.proc.pid), "--name",
+                            "Quodra"], capture_output=True, text=True)
+        return r.stdout.split()[0] if r.stdout.split() else None
+    window = wait_until("the main window", found, timeout=15)
+    d.wait_for_log("first frame on screen")
+    xdotool("windowfocus", "--sync", window)
+    xdotool("mousemove", "--window", window, 800, 400)
+    return window
+
+
+def paste_at(d, keys, point, what):
+    xdotool("key", keys)
+    wait_until(f"{keys} asking for a point", lambda: running(d) in ("pasteclip", "pasteblock"), timeout=10)
+    xdotool("type", "--delay", "20", point)
+    xdotool("key", "Return")
+    wait_until(what, lambda: running(d) is None, timeout=10)
+
+
+def test_copy_and_paste_within_and_between_programs(program):
+    root = tempfile.mkdtemp(prefix="quodra-clipboard-")
+    path = os.path.join(root, "plan.dxf")
+    with open(path, "w") as f:
+        f.write(DXF)
+    first = Desktop(program, [path])
+    second = None
+    try:
+        main_window(first)
+        wait_until("the circle read", lambda: inspect(first)["entityCount"] == 1)
+        xdotool("key", "ctrl+a")
+        wait_until("the circle selected", lambda: len(inspect(first)["selection"]) == 1)
+        xdotool("key", "ctrl+c")
+        # The base point is the lower-left corner of the copy: (-5, -5).
+        paste_at(first, "ctrl+v", "100,0", "the pasted copy")
+        centres = circle_centres(first)
+        assert len(centres) == 2 and math.dist(centres[1], (105, 5)) < 1e-9, centres
+        paste_at(first, "ctrl+shift+v", "0,50", "the copy pasted as a block")
+        counts = inspect(first)["counts"]
+        assert counts.get("Circle") == 2 and counts.get("Block Reference") == 1, counts
+
+        # The other program reads the first one's copy from the system clipboard.
+        second = Desktop(program)
+        main_window(second)
+        wait_until("a drawing", lambda: second.call("drawing.inspect")["ok"])
+        assert inspect(second)["entityCount"] == 0
+        paste_at(second, "ctrl+v", "10,10", "the copy pasted in the other program")
+        centres = circle_centres(second)
+        assert len(centres) == 1 and math.dist(centres[0], (15, 15)) < 1e-9, centres
+        first.check_alive()
+        second.check_alive()
+        second.call("app.quit")
+        first.call("app.quit")
+    finally:
+        if second:
+            second.cleanup()
+        first.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_copy_and_paste_within_and_between_programs])
