@@ -203,7 +203,9 @@ TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
     ImGui::NewFrame();
     app_ui_frame(*app);
     EXPECT_EQ(observed(*app, "button", "OK"), !c.dismissed) << c.key;
-    if (c.dismissed) EXPECT_FALSE(app->session.running) << c.key;
+    if (c.dismissed) {
+      EXPECT_FALSE(app->session.running) << c.key;
+    }
   }
 
   // The notice of a fault goes the same way.
