@@ -204,7 +204,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   AppHost host(app, w);
-  carry_out_tab_choice(app, choice, [&](std::uint64_t id) { request_close(w.docs, host, {id}); });
+  carry_out_tab_choice(app, choice, [&](std::vector<std::uint64_t> ids) { request_close(w.docs, host, std::move(ids)); });
   w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
   sync_close_state(app, w);
   return kDocumentTabsHeight;

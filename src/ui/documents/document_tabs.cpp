@@ -9,11 +9,13 @@
 #include "engine/session/session.h"
 #include "ui/icons/icon_canvas.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -74,7 +76,7 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
   out.clicked = ImGui::InvisibleButton("##tab", {std::max(tab.width, 1.0f), bottom - top});
   const std::string_view mark = tab.unsaved ? "*" : "";
   const float room = std::max(0.0f, tab.width - 8 - (tab.closable ? 24.0f : 8.0f)) - tab_text_width(mark, kTabTextSize);
-  const ElidedTitle title = elide_single_line(std::string(tab.title), room, kTabTextSize);
+  const ElidedText title = elide_single_line(tab.title, kTabTextSize, room);
   if (hovered && title.cut) ImGui::SetTooltip("%s%s", std::string(tab.title).c_str(), std::string(mark).c_str());
   icon_tab_button(app, out.clicked, tab.title, tab.selected, true);
 
@@ -91,35 +93,10 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
 
 }  // namespace
 
-std::vector<DocumentTabInfo> document_tab_list(const engine::Session& session) {
-  std::vector<DocumentTabInfo> tabs;
-  tabs.reserve(session.documents.size());
-  for (std::size_t i = 0; i < session.documents.size(); ++i) {
-    const engine::DocumentSlot& d = session.documents[i];
-    tabs.push_back({d.title, i, d.modified(), i == session.current});
-  }
-  return tabs;
-}
-
 float document_tab_width(bool ribbon_workspace, float right, float running_x, std::size_t drawings) {
   if (!ribbon_workspace) return 170;
   const float w = (right - running_x - 110) / static_cast<float>(std::max<std::size_t>(drawings, 1));
   return std::clamp(w, 90.0f, 170.0f);
-}
-
-ElidedTitle elide_single_line(const std::string& title, float max_width, float size) {
-  if (tab_text_width(title, size) <= max_width) return {title, false};
-  constexpr std::string_view kEllipsis = "...";
-  const float room = max_width - tab_text_width(kEllipsis, size);
-  // Cut at a character's start so that no UTF-8 sequence is split.
-  std::size_t end = title.size();
-  while (end > 0) {
-    do --end;
-    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80);
-    if (tab_text_width(std::string_view(title).substr(0, end), size) <= room) break;
-  }
-  if (room < 0) end = 0;
-  return {title.substr(0, end) + std::string(kEllipsis), true};
 }
 
 DocumentTabChoice show_document_tabs(AppState& app, float x, float y, float width, bool disabled) {
@@ -144,7 +121,7 @@ DocumentTabChoice show_document_tabs(AppState& app, float x, float y, float widt
   choice.new_drawing = new_clicked && !disabled;
 
   float running = x + 52;
-  const std::vector<DocumentTabInfo> tabs = document_tab_list(app.session);
+  const std::vector<TabEntry> tabs = document_tab_entries(app.session);
   const float w = document_tab_width(app.flags.ribbon_workspace, right, running, tabs.size());
   const bool start_selected = app.flags.start_tab || tabs.empty();
   ImGui::PushID("tab_start");
@@ -153,11 +130,14 @@ DocumentTabChoice show_document_tabs(AppState& app, float x, float y, float widt
           .clicked)
     choice.start_tab = true;
   ImGui::PopID();
-  for (const DocumentTabInfo& t : tabs) {
+  for (const TabEntry& t : tabs) {
     ImGui::PushID("tab");
     ImGui::PushID(static_cast<int>(t.index));
     const TabClicks clicks = document_tab(app, running, top, bottom, colours,
-                                          {t.title, t.unsaved, t.current && !app.flags.start_tab, true, w}, disabled);
+                                          {t.title, t.modified, t.current && !app.flags.start_tab, true, w}, disabled);
+    if (!disabled)
+      if (auto picked = show_shortcut_menu(app, "##tab_menu", [&] { return file_tab_menu(app, t.index); }))
+        choice.menu_action = std::move(picked);
     ImGui::PopID();
     ImGui::PopID();
     if (clicks.close_clicked) choice.close = t.index;
@@ -169,8 +149,7 @@ DocumentTabChoice show_document_tabs(AppState& app, float x, float y, float widt
   return choice;
 }
 
-void carry_out_tab_choice(AppState& app, const DocumentTabChoice& choice,
-                          const std::function<void(std::uint64_t document_id)>& request_close) {
+void carry_out_tab_choice(AppState& app, const DocumentTabChoice& choice, const CloseDrawings& close) {
   if (choice.new_drawing) {
     app.flags.start_tab = false;
     start_command_from_ui(app, "new");
@@ -184,10 +163,12 @@ void carry_out_tab_choice(AppState& app, const DocumentTabChoice& choice,
     app.flags.start_tab = false;
   }
   if (choice.close) {
-    if (*choice.close < app.session.documents.size()) request_close(app.session.documents[*choice.close].id);
+    if (*choice.close < app.session.documents.size()) close({app.session.documents[*choice.close].id});
     else engine::session_echo(app.session, "Close: no drawing to close");
   }
-  if (choice.new_drawing || choice.start_tab || choice.switch_to || choice.close) request_repaint(app);
+  if (choice.menu_action) run_menu_action(app, *choice.menu_action, close);
+  if (choice.new_drawing || choice.start_tab || choice.switch_to || choice.close || choice.menu_action)
+    request_repaint(app);
 }
 
 }  // namespace quodra::ui

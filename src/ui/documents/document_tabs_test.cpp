@@ -30,7 +30,7 @@ TEST(DocumentTabs, ChoicesRunThroughTheCommands) {
   engine::new_drawing_document(app->session, true);
   ASSERT_EQ(app->session.current, 1u);
   std::vector<std::uint64_t> closed;
-  auto close = [&](std::uint64_t id) { closed.push_back(id); };
+  auto close = [&](std::vector<std::uint64_t> ids) { closed.insert(closed.end(), ids.begin(), ids.end()); };
 
   // The current drawing's tab leaves the Start tab and keeps the command running in it.
   carry_out_tab_choice(*app, {.start_tab = true}, close);
@@ -54,6 +54,10 @@ TEST(DocumentTabs, ChoicesRunThroughTheCommands) {
   carry_out_tab_choice(*app, {.close = 3}, close);
   EXPECT_EQ(closed.size(), 1u);
   EXPECT_EQ(app->session.history.back(), "Close: no drawing to close");
+  // A menu's close goes through the same close flow.
+  closed.clear();
+  carry_out_tab_choice(*app, {.menu_action = "drawing:closeothers:2"}, close);
+  EXPECT_EQ(closed, (std::vector<std::uint64_t>{app->session.documents[0].id, app->session.documents[1].id}));
 }
 
 // The bar across a window 1000 points wide; `choice` is the last frame's that chose
@@ -62,7 +66,7 @@ struct TabFrames {
   explicit TabFrames(AppState& app) : f(app, {1000, kDocumentTabsHeight}) {
     f.body = [this] {
       const DocumentTabChoice c = show_document_tabs(f.app, 0, 0, 1000, disabled);
-      if (c.new_drawing || c.start_tab || c.switch_to || c.close) choice = c;
+      if (c.new_drawing || c.start_tab || c.switch_to || c.close || c.menu_action) choice = c;
     };
   }
   testing::PointerFrames f;
@@ -123,22 +127,33 @@ TEST(DocumentTabs, TabsSwitchAndCloseButtonsShowOnTheSelectedOrHoveredTab) {
   EXPECT_FALSE(c.switch_to || c.close || c.new_drawing || c.start_tab);
 }
 
-TEST(DocumentTabs, LongTitlesAreCutToTheirRoom) {
-  testing::HeadlessFrame frame;
-  const std::string title = "a rather long drawing title for a narrow tab.dwg";
-  const ElidedTitle whole = elide_single_line(title, 1000, 12.5f);
-  EXPECT_EQ(whole.text, title);
-  EXPECT_FALSE(whole.cut);
-  const ElidedTitle cut = elide_single_line(title, 80, 12.5f);
-  EXPECT_TRUE(cut.cut);
-  EXPECT_TRUE(cut.text.ends_with("..."));
-  EXPECT_TRUE(title.starts_with(cut.text.substr(0, cut.text.size() - 3)));
-  EXPECT_LE(ImGui::GetFont()->CalcTextSizeA(12.5f, FLT_MAX, 0, cut.text.c_str()).x, 80);
-  EXPECT_GT(cut.text.size(), 3u);
-  // No room at all leaves the mark alone; a cut never splits a character.
-  EXPECT_EQ(elide_single_line(title, 0, 12.5f).text, "...");
-  const ElidedTitle accented = elide_single_line("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 30, 12.5f);
-  EXPECT_EQ((accented.text.size() - 3) % 2, 0u);
+// A right click on a drawing's tab offers that drawing's menu; the entry picked is the
+// frame's choice, carried out after the bar is drawn. A modal dialog keeps it shut.
+TEST(DocumentTabs, RightClickOffersTheTabsMenu) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::new_drawing_document(app->session, true);
+  TabFrames bar(*app);
+  bar.build();
+  const ImVec2 first = *bar.at(app->session.documents[0].title, "tab");
+  bar.f.right_click(first);
+  EXPECT_TRUE(bar.f.find("Save", "menuitem"));
+  const ObservedElement* others = bar.f.find("Close All Other Drawings", "menuitem");
+  ASSERT_TRUE(others);
+  EXPECT_TRUE(others->enabled);
+  EXPECT_FALSE(bar.f.find("Copy Full File Path", "menuitem")->enabled);
+  const DocumentTabChoice c = bar.click(testing::element_centre(*bar.f.find("Close", "menuitem")));
+  EXPECT_EQ(c.menu_action, std::optional<std::string>("drawing:close:0"));
+  EXPECT_FALSE(c.switch_to || c.close);
+  EXPECT_FALSE(bar.f.find("Close", "menuitem")) << "the pick closes the menu";
+  // The second tab's menu is its own.
+  bar.f.right_click(*bar.at(app->session.documents[1].title, "tab"));
+  EXPECT_EQ(bar.click(testing::element_centre(*bar.f.find("Save", "menuitem"))).menu_action,
+            std::optional<std::string>("drawing:qsave:1"));
+
+  bar.disabled = true;
+  bar.f.right_click(first);
+  EXPECT_FALSE(bar.f.find("Close", "menuitem"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/menus/shortcut_menus.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -55,27 +56,11 @@ struct ShortcutMenuCommand {
   }
 };
 
-std::optional<MenuItem> item_for_command(AppState& app, std::string_view id, std::optional<std::string_view> label) {
-  engine::Session& s = app.session;
-  if (const engine::CommandSpec* c = engine::find_command(*s.catalog, id)) {
-    MenuItem it{std::string(label.value_or(c->title)), std::string(c->id), {}, true};
-    if (c->shortcut) it.shortcut = std::string(*c->shortcut);
-    if (c->precondition) it.enabled = !c->precondition(s).has_value();
-    return it;
-  }
-  if (const UiCommand* u = find_ui_command(id)) {
-    MenuItem it{std::string(label.value_or(u->title)), std::string(u->id), {}, true};
-    if (!u->shortcut.empty()) it.shortcut = std::string(u->shortcut);
-    return it;
-  }
-  return std::nullopt;
-}
-
 MenuContext menu_context(AppState& app, bool busy) {
   engine::Session& s = app.session;
   MenuContext c;
   c.item_for = [&app](std::string_view id, std::optional<std::string_view> label) {
-    return item_for_command(app, id, label);
+    return command_entry(app, id, label);
   };
   if (s.repeat_command) {
     const engine::CommandSpec* entry = engine::find_command(*s.catalog, *s.repeat_command);

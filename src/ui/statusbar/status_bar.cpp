@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
 #include "doc/anno_scales.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -24,10 +23,12 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/menus/menu_actions.h"
+#include "ui/menus/shortcut_menus.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -42,7 +43,6 @@ namespace {
 
 constexpr float kBarText = 12.5f;
 constexpr float kTabLabelMax = 150;
-constexpr std::string_view kEllipsis = "\u2026";
 
 // Palette entries of the bar.
 constexpr std::size_t kCurrentTab = 11, kTabHover = 12, kButtonHover = 13, kSeparator = 14, kStrongText = 20,
@@ -106,6 +106,7 @@ struct BarRequests {
   std::optional<std::string> toggle;
   std::optional<ToggleMenuAction> menu_choice;
   MenuActions workspace;
+  std::optional<std::string> menu_action;  ///< picked in a layout tab's menu
 };
 
 // A square button of `side` points at (x, y) carrying a command icon 2 inside it, with a
@@ -256,6 +257,10 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
     icon_tab_button(b.app, clicked, names[i], selected, true);
     if (label.cut) tooltip(shown_name(i));
     if (clicked) req.switch_to = names[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (auto picked = show_shortcut_menu(b.app, "##layout_tab_menu", [&] { return layout_tab_menu(b.app, names[i]); }))
+      req.menu_action = std::move(picked);
+    ImGui::PopID();
     x += labels[i].width + 26 + 2;
   };
 
@@ -429,6 +434,7 @@ void carry_out(AppState& app, BarRequests& req) {
   if (req.toggle) run_status_toggle(app, *req.toggle);
   if (req.menu_choice) run_toggle_menu_action(app, *req.menu_choice);
   run_menu_actions(app, req.workspace);
+  if (req.menu_action) run_menu_action(app, *req.menu_action);
 }
 
 void status_bar_body(AppState& app) {
@@ -468,24 +474,6 @@ void status_bar_body(AppState& app) {
 }
 
 }  // namespace
-
-ElidedText elide_single_line(std::string_view text, float font_size, float max_width) {
-  const float room = std::max(max_width, 0.0f);
-  const float whole = bar_text_width(text, font_size);
-  if (whole <= room) return {std::string(text), false, whole};
-  // The longest start of whole characters that leaves room for the ellipsis.
-  const float ellipsis = bar_text_width(kEllipsis, font_size);
-  std::size_t keep = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t next = at;
-    base::next_code_point(text, next);
-    if (bar_text_width(text.substr(0, next), font_size) + ellipsis > room) break;
-    keep = at = next;
-  }
-  std::string shown(text.substr(0, keep));
-  shown += kEllipsis;
-  return {shown, true, bar_text_width(shown, font_size)};
-}
 
 void layout_list_popup(std::span<const std::string> names, std::optional<std::size_t> current,
                        std::optional<std::string>& target) {

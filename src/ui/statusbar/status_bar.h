@@ -25,13 +25,4 @@ float show_status_bar(AppState& app, float left, float bottom, float width);
 void layout_list_popup(std::span<const std::string> names, std::optional<std::size_t> current,
                        std::optional<std::string>& target);
 
-/// A name laid out on one row at `font_size`, cut with "…" to fit `max_width` (negative
-/// counts as 0); the text shown and whether it was cut.
-struct ElidedText {
-  std::string text;
-  bool cut = false;
-  float width = 0;
-};
-ElidedText elide_single_line(std::string_view text, float font_size, float max_width);
-
 }  // namespace quodra::ui

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/control/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
+#include "ui/testing/pointer_frames.h"
 
 namespace quodra::ui {
 namespace {
@@ -20,20 +22,6 @@ std::vector<std::string> observed_labels(const AppState& app, std::string_view r
 }
 
 bool has(const std::vector<std::string>& v, std::string_view s) { return std::find(v.begin(), v.end(), s) != v.end(); }
-
-TEST(StatusBar, ElidesLongNames) {
-  testing::HeadlessFrame frame;
-  const ElidedText shortname = elide_single_line("Layout1", 12.5f, 150);
-  EXPECT_FALSE(shortname.cut);
-  EXPECT_EQ(shortname.text, "Layout1");
-  const std::string long_name(80, 'W');
-  const ElidedText cut = elide_single_line(long_name, 12.5f, 150);
-  EXPECT_TRUE(cut.cut);
-  EXPECT_TRUE(cut.text.ends_with("\u2026"));
-  EXPECT_LE(cut.width, 150);
-  EXPECT_GT(cut.text.size(), 4u);
-  EXPECT_EQ(elide_single_line(long_name, 12.5f, -5).text, "\u2026");
-}
 
 TEST(StatusBar, DrawsTabsReadoutAndTogglesForItsWidth) {
   auto app = new_app_state(engine::new_session());
@@ -67,6 +55,37 @@ TEST(StatusBar, DrawsTabsReadoutAndTogglesForItsWidth) {
   app->flags.show_status_bar = false;
   testing::HeadlessFrame frame;
   EXPECT_EQ(show_status_bar(*app, 0, 800, 900), 0);
+}
+
+// A layout tab's right-click menu is that layout's; its entry runs once the bar is drawn,
+// as the typed LAYOUT command it answers. The model tab has no layout to rename.
+TEST(StatusBar, LayoutTabMenus) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet A"}}));
+  testing::PointerFrames f(*app, {1, 1});
+  f.body = [&] { show_status_bar(*app, 0, kStatusBarHeight, 1000); };
+  f.build();
+  ASSERT_TRUE(f.find("Sheet A", "tab"));
+  f.right_click(testing::element_centre(*f.find("Sheet A", "tab")));
+  ASSERT_TRUE(f.find("Rename Layout", "menuitem"));
+  EXPECT_TRUE(f.find("Print...", "menuitem"));
+  f.click(testing::element_centre(*f.find("Rename Layout", "menuitem")));
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(engine::active_prompt(app->session)->text, "Enter new layout name");
+  ASSERT_TRUE(submit_command_line(*app, "Plan"));
+  f.build();
+  EXPECT_TRUE(f.find("Plan", "tab"));
+  EXPECT_FALSE(f.find("Sheet A", "tab"));
+
+  f.right_click(testing::element_centre(*f.find("Model", "tab")));
+  EXPECT_FALSE(f.find("Rename Layout", "menuitem"));
+  ASSERT_TRUE(f.find("New Layout", "menuitem"));
+  const std::size_t layouts = app->session.current_document()->drawing->layouts.size();
+  f.click(testing::element_centre(*f.find("New Layout", "menuitem")));
+  const engine::DocumentSlot* slot = app->session.current_document();
+  ASSERT_EQ(slot->drawing->layouts.size(), layouts + 1);
+  EXPECT_EQ(slot->current_layout, slot->drawing->layouts.back().name) << "the new layout is made current";
 }
 
 }  // namespace

@@ -53,6 +53,15 @@ struct PointerFrames {
     build(at);
     build(at);
   }
+  /// The same with the secondary button, which opens a control's right-click menu.
+  void right_click(ImVec2 at) {
+    build(at);
+    ImGui::GetIO().MouseDown[1] = true;
+    build(at);
+    ImGui::GetIO().MouseDown[1] = false;
+    build(at);
+    build(at);
+  }
 };
 
 }  // namespace quodra::ui::testing
