@@ -11,9 +11,9 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr std::string_view kEllipsis = "\u2026";
+constexpr std::string_view kElideEllipsis = "\u2026";
 
-float text_width(std::string_view text, float size) {
+float elided_text_width(std::string_view text, float size) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
@@ -21,20 +21,20 @@ float text_width(std::string_view text, float size) {
 
 ElidedText elide_single_line(std::string_view text, float font_size, float max_width) {
   const float room = std::max(max_width, 0.0f);
-  const float whole = text_width(text, font_size);
+  const float whole = elided_text_width(text, font_size);
   if (whole <= room) return {std::string(text), false, whole};
   // The longest start of whole characters that leaves room for the ellipsis.
-  const float ellipsis = text_width(kEllipsis, font_size);
+  const float ellipsis = elided_text_width(kElideEllipsis, font_size);
   std::size_t keep = 0;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t next = at;
     base::next_code_point(text, next);
-    if (text_width(text.substr(0, next), font_size) + ellipsis > room) break;
+    if (elided_text_width(text.substr(0, next), font_size) + ellipsis > room) break;
     keep = at = next;
   }
   std::string shown(text.substr(0, keep));
-  shown += kEllipsis;
-  return {shown, true, text_width(shown, font_size)};
+  shown += kElideEllipsis;
+  return {shown, true, elided_text_width(shown, font_size)};
 }
 
 }  // namespace quodra::ui

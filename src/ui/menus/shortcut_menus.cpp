@@ -23,20 +23,20 @@ namespace quodra::ui {
 
 namespace {
 
-MenuItem action_item(std::string_view label, std::string action, bool enabled = true) {
+MenuItem action_entry(std::string_view label, std::string action, bool enabled = true) {
   return MenuItem{std::string(label), std::move(action), std::nullopt, enabled};
 }
 
-void add_group(Menu& menu, MenuGroup group) {
+void append_group(Menu& menu, MenuGroup group) {
   if (!group.empty()) menu.push_back(std::move(group));
 }
 
-void add(MenuGroup& group, std::optional<MenuItem> item) {
+void append_entry(MenuGroup& group, std::optional<MenuItem> item) {
   if (item) group.push_back(MenuEntry{std::move(*item)});
 }
 
 // "+"-optional decimal digits that fit 64 bits; anything else names no drawing.
-std::optional<std::uint64_t> parse_index(std::string_view text) {
+std::optional<std::uint64_t> parse_drawing_index(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
@@ -46,13 +46,13 @@ std::optional<std::uint64_t> parse_index(std::string_view text) {
 }
 
 // The verb and what follows its colon, from an action without its prefix.
-std::optional<std::pair<std::string_view, std::string_view>> split_verb(std::string_view rest) {
+std::optional<std::pair<std::string_view, std::string_view>> split_action_verb(std::string_view rest) {
   const std::size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   return std::pair{rest.substr(0, colon), rest.substr(colon + 1)};
 }
 
-void run_drawing_action(AppState& app, std::string_view verb, std::size_t index, const CloseDrawings& close) {
+void run_drawing_menu_action(AppState& app, std::string_view verb, std::size_t index, const CloseDrawings& close) {
   engine::Session& s = app.session;
   const bool named = index < s.documents.size();
   if (verb == "close") {
@@ -81,19 +81,25 @@ void run_drawing_action(AppState& app, std::string_view verb, std::size_t index,
   ui_run_command_id(app, verb);
 }
 
-// The layout command answers the option and then the layout's name, as if both were
-// typed; the command line's unsent text goes first, as for any command a menu starts.
+// LAYOUT, started as typed, gets the option and then the tab's layout as its answers; the
+// command line's unsent text goes first, as for any command a menu starts. The name goes
+// as one answer: typed, a blank would end it ("Sheet A" would name the layout "Sheet"),
+// and a leading parenthesis would run it as LISP.
 void run_layout_option(AppState& app, std::string_view keyword, std::optional<std::string_view> name) {
   engine::Session& s = app.session;
   command_line_state(app).line.clear();
   start_command_from_ui(app, "layout");
   if (!s.running || s.running->name != "layout") return;
-  if (engine::Outcome r = engine::submit_input(s, engine::CommandInput::keyword(std::string(keyword))); !r)
-    return engine::session_echo(s, r.error().text());
-  if (name) (void)submit_command_line(app, *name);
+  auto answer = [&](engine::CommandInput input) {
+    engine::Outcome r = engine::submit_input(s, std::move(input));
+    if (!r) engine::session_echo(s, r.error().text());
+    return r.has_value();
+  };
+  if (answer(engine::CommandInput::keyword(std::string(keyword))) && name)
+    (void)answer(engine::CommandInput::text(std::string(*name)));
 }
 
-void run_layout_action(AppState& app, std::string_view verb, std::string_view name) {
+void run_layout_menu_action(AppState& app, std::string_view verb, std::string_view name) {
   if (verb == "new") {
     auto made = run_command_from_ui(app, "layout.new", nlohmann::json::object());
     if (!made) return;
@@ -113,13 +119,13 @@ void run_layout_action(AppState& app, std::string_view verb, std::string_view na
 }
 
 // The entries of an open menu, with separators between the groups; the action picked.
-void draw_entries(AppState& app, const std::vector<MenuEntry>& entries, std::optional<std::string>& picked) {
+void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, std::optional<std::string>& picked) {
   for (const MenuEntry& e : entries) {
     if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
       const bool open = ImGui::BeginMenu(tr(sub->title.c_str()));
       observe_last_item(app, sub->title, "menu", true, open);
       if (open) {
-        draw_entries(app, sub->entries, picked);
+        draw_menu_entries(app, sub->entries, picked);
         ImGui::EndMenu();
       }
       continue;
@@ -155,7 +161,7 @@ Menu layout_tab_menu(AppState& app, std::string_view tab_name) {
   const bool model = tab_name == "Model";
   const std::string name(tab_name);
   auto item = [&](std::string_view label, std::string_view verb) {
-    return action_item(label, "layout:" + std::string(verb) + ":" + name);
+    return action_entry(label, "layout:" + std::string(verb) + ":" + name);
   };
   Menu menu;
   MenuGroup layouts;
@@ -167,12 +173,12 @@ Menu layout_tab_menu(AppState& app, std::string_view tab_name) {
                {{"Delete Layout", "delete"}, {"Rename Layout", "rename"}, {"Copy Layout", "copy"}}})
         layouts.push_back({item(label, verb)});
   }
-  add_group(menu, std::move(layouts));
+  append_group(menu, std::move(layouts));
   MenuGroup output;
   for (auto [id, label] : std::array<std::pair<std::string_view, std::string_view>, 2>{
            {{"pagesetup", "Page Setup Manager..."}, {"plot", "Print..."}}})
     if (engine::find_command(*app.session.catalog, id)) output.push_back({item(label, id)});
-  add_group(menu, std::move(output));
+  append_group(menu, std::move(output));
   return menu;
 }
 
@@ -187,32 +193,32 @@ Menu file_tab_menu(AppState& app, std::size_t index) {
   };
   Menu menu;
   MenuGroup files;
-  add(files, command_entry(app, "new"));
-  add(files, command_entry(app, "ui.open"));
-  add_group(menu, std::move(files));
+  append_entry(files, command_entry(app, "new"));
+  append_entry(files, command_entry(app, "ui.open"));
+  append_group(menu, std::move(files));
   MenuGroup saving;
-  add(saving, for_tab("qsave", "Save"));
-  add(saving, for_tab("ui.saveas", "Save As..."));
-  add(saving, command_entry(app, "saveall"));
-  add_group(menu, std::move(saving));
-  add_group(menu, {{action_item("Close", "drawing:close:" + at)},
-                   {action_item("Close All Other Drawings", "drawing:closeothers:" + at, s.documents.size() > 1)}});
+  append_entry(saving, for_tab("qsave", "Save"));
+  append_entry(saving, for_tab("ui.saveas", "Save As..."));
+  append_entry(saving, command_entry(app, "saveall"));
+  append_group(menu, std::move(saving));
+  append_group(menu, {{action_entry("Close", "drawing:close:" + at)},
+                   {action_entry("Close All Other Drawings", "drawing:closeothers:" + at, s.documents.size() > 1)}});
   const bool has_path = index < s.documents.size() && s.documents[index].path;
-  add_group(menu, {{action_item("Copy Full File Path", "drawing:copypath:" + at, has_path)}});
+  append_group(menu, {{action_entry("Copy Full File Path", "drawing:copypath:" + at, has_path)}});
   return menu;
 }
 
 void run_menu_action(AppState& app, std::string_view action, const CloseDrawings& close) {
   if (action.size() < 4) return ui_run_command_id(app, action);
   if (action.starts_with("drawing:")) {
-    const auto verb = split_verb(action.substr(8));
+    const auto verb = split_action_verb(action.substr(8));
     if (!verb) return;
-    const std::optional<std::uint64_t> index = parse_index(verb->second);
+    const std::optional<std::uint64_t> index = parse_drawing_index(verb->second);
     if (!index) return;
-    return run_drawing_action(app, verb->first, static_cast<std::size_t>(*index), close);
+    return run_drawing_menu_action(app, verb->first, static_cast<std::size_t>(*index), close);
   }
   if (action.starts_with("layout:")) {
-    if (const auto verb = split_verb(action.substr(7))) run_layout_action(app, verb->first, verb->second);
+    if (const auto verb = split_action_verb(action.substr(7))) run_layout_menu_action(app, verb->first, verb->second);
     return;
   }
   ui_run_command_id(app, action);
@@ -226,7 +232,7 @@ std::optional<std::string> show_shortcut_menu(AppState& app, const char* id, con
   bool first = true;
   for (const MenuGroup& group : build()) {
     if (!std::exchange(first, false)) ImGui::Separator();
-    draw_entries(app, group, picked);
+    draw_menu_entries(app, group, picked);
   }
   if (picked) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();

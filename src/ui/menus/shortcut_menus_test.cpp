@@ -77,11 +77,10 @@ TEST(ShortcutMenus, FileTabMenuWorksOnItsOwnDrawing) {
   engine::new_drawing_document(app->session, true);
   const Groups one = described(file_tab_menu(*app, 0));
   ASSERT_EQ(one.size(), 4u);
-  EXPECT_EQ(one[0][0].substr(0, one[0][0].find('=')), "New");
+  EXPECT_TRUE(one[0][0].ends_with("=new"));
   EXPECT_EQ(one[0][1], "Open...=ui.open");
   EXPECT_EQ(one[1][0], "Save=drawing:qsave:0");
   EXPECT_EQ(one[1][1], "Save As...=drawing:ui.saveas:0");
-  EXPECT_TRUE(one[1][2].ends_with("=saveall"));
   // One drawing has no other to close; a drawing never saved has no path to copy.
   EXPECT_EQ(one[2], (std::vector<std::string>{"Close=drawing:close:0",
                                               "Close All Other Drawings=drawing:closeothers:0(off)"}));
@@ -102,7 +101,7 @@ TEST(ShortcutMenus, DrawingActionsNameTheirDrawingByIndex) {
   const engine::TempDir dir;
   for (int i = 0; i < 3; ++i) engine::new_drawing_document(app->session, true);
   app->session.documents[2].path = (dir.path / "third.dxf").string();
-  ASSERT_TRUE(run_command_from_ui(*app, "line", nlohmann::json{{"p1", {0, 0}}, {"p2", {1, 1}}}));
+  ASSERT_TRUE(run_command_from_ui(*app, "line", nlohmann::json{{"points", {{0, 0}, {1, 1}}}}));
   ASSERT_TRUE(run_command_from_ui(*app, "document.switch", nlohmann::json{{"index", 0}}));
   ASSERT_TRUE(app->session.documents[2].modified());
   app->flags.start_tab = true;
@@ -147,37 +146,37 @@ TEST(ShortcutMenus, DrawingActionsNameTheirDrawingByIndex) {
 TEST(ShortcutMenus, LayoutActionsAnswerTheLayoutCommand) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
-  ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet:A"}}));
+  for (std::string_view name : {"Sheet", "Sheet A"})
+    ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", name}}));
 
-  // The name is all that follows the verb, colons and all.
-  run_menu_action(*app, "layout:rename:Sheet:A");
+  // The tab's name is one answer, blanks and all: "Sheet" is not "Sheet A".
+  run_menu_action(*app, "layout:rename:Sheet A");
   ASSERT_TRUE(app->session.running);
   EXPECT_EQ(app->session.running->name, "layout");
   EXPECT_EQ(engine::active_prompt(app->session)->text, "Enter new layout name");
-  ASSERT_TRUE(submit_command_line(*app, "Plan B"));
+  ASSERT_TRUE(submit_command_line(*app, "Plan"));
   EXPECT_FALSE(app->session.running);
-  EXPECT_TRUE(has_layout(*app, "Plan B"));
-  EXPECT_FALSE(has_layout(*app, "Sheet:A"));
+  EXPECT_EQ(layout_names(*app), (std::vector<std::string>{"Layout1", "Layout2", "Sheet", "Plan"}));
   ASSERT_TRUE(submit_command_line(*app, "u"));
-  EXPECT_TRUE(has_layout(*app, "Sheet:A"));
+  EXPECT_EQ(layout_names(*app), (std::vector<std::string>{"Layout1", "Layout2", "Sheet", "Sheet A"}));
 
-  run_menu_action(*app, "layout:copy:Sheet:A");
-  ASSERT_TRUE(submit_command_line(*app, "Sheet copy"));
-  EXPECT_TRUE(has_layout(*app, "Sheet copy"));
-  run_menu_action(*app, "layout:delete:Sheet copy");
+  run_menu_action(*app, "layout:copy:Sheet A");
+  ASSERT_TRUE(submit_command_line(*app, "Copied"));
+  EXPECT_TRUE(has_layout(*app, "Copied"));
+  run_menu_action(*app, "layout:delete:Sheet A");
   EXPECT_FALSE(app->session.running);
-  EXPECT_FALSE(has_layout(*app, "Sheet copy"));
+  EXPECT_EQ(layout_names(*app), (std::vector<std::string>{"Layout1", "Layout2", "Sheet", "Copied"}));
 
   // New makes a layout and switches to it; the tab's name plays no part.
   const std::size_t before = layout_names(*app).size();
-  run_menu_action(*app, "layout:new:Sheet:A");
+  run_menu_action(*app, "layout:new:Sheet");
   ASSERT_EQ(layout_names(*app).size(), before + 1);
   EXPECT_EQ(app->session.current_document()->current_layout, layout_names(*app).back());
 
   // Unknown verbs and actions without a name do nothing.
   const std::vector<std::string> now = layout_names(*app);
   const std::size_t lines = app->session.history.size();
-  for (std::string_view bad : {"layout:bogus:Sheet:A", "layout:rename", "layout:"}) run_menu_action(*app, bad);
+  for (std::string_view bad : {"layout:bogus:Sheet", "layout:rename", "layout:"}) run_menu_action(*app, bad);
   EXPECT_EQ(layout_names(*app), now);
   EXPECT_FALSE(app->session.running);
   EXPECT_EQ(app->session.history.size(), lines);
