@@ -118,7 +118,7 @@ void run_layout_menu_action(AppState& app, std::string_view verb, std::string_vi
     if (verb == v) return run_layout_option(app, keyword, verb == "template" ? std::nullopt : std::optional(name));
 }
 
-// The entries of an open menu, with separators between the groups; the action picked.
+// The entries of one group of an open menu (a submenu opens its own); the action picked.
 void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, std::optional<std::string>& picked) {
   for (const MenuEntry& e : entries) {
     if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
