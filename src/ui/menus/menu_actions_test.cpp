@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
 
