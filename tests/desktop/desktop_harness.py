@@ -176,6 +176,35 @@ def wait_until(what, check, timeout=30, step=0.2):
     raise AssertionError(f"{what} did not happen within {timeout} s")
 
 
+def elements(d, role, label=None):
+    """The controls the last frame drew with that role (and label)."""
+    params = {"role": role}
+    if label is not None:
+        params["label"] = label
+    reply = d.call("ui.elements", params)
+    assert reply["ok"], reply
+    return reply["result"]
+
+
+def shown_element(d, role, label):
+    """The control once it is shown where it stays (a popup is laid out hidden first)."""
+    return wait_until(f"the {role} {label!r}", lambda: [e for e in elements(d, role, label) if e["visible"]])[0]
+
+
+def click_element(window, e, button=1):
+    """A click of that pointer button at the control's centre."""
+    x, y, w, h = e["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    xdotool("click", button)
+
+
+def execute(d, command, params=None):
+    """The result of a structured call, which must succeed."""
+    reply = d.call("engine.execute", {"command": command, "params": params or {}})
+    assert reply["ok"], reply
+    return reply["result"]
+
+
 def pixels_differing(a, b):
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return int(float(r.stderr.split()[0]))

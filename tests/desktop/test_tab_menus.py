@@ -6,38 +6,12 @@ import os
 import shutil
 import tempfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
 
 
 def drawing(count):
     return "0\nSECTION\n2\nENTITIES\n" + "".join(
         f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(count)) + "0\nENDSEC\n0\nEOF\n"
-
-
-def elements(d, role, label=None):
-    params = {"role": role}
-    if label is not None:
-        params["label"] = label
-    reply = d.call("ui.elements", params)
-    assert reply["ok"], reply
-    return reply["result"]
-
-
-def element(d, role, label):
-    """The control once it is shown where it stays (a popup is laid out hidden first)."""
-    return wait_until(f"the {role} {label!r}", lambda: [e for e in elements(d, role, label) if e["visible"]])[0]
-
-
-def click(window, e, button=1):
-    x, y, w, h = e["rect"]
-    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    xdotool("click", button)
-
-
-def execute(d, command, params=None):
-    reply = d.call("engine.execute", {"command": command, "params": params or {}})
-    assert reply["ok"], reply
-    return reply["result"]
 
 
 def layouts(d):
@@ -88,28 +62,28 @@ def test_layout_and_drawing_tab_menus(program):
 
         # Rename Layout on a layout tab answers LAYOUT's prompts up to the new name.
         execute(d, "layout.new", {"name": "Sheet A"})
-        click(window, element(d, "tab", "Sheet A"), button=3)
-        click(window, element(d, "menuitem", "Rename Layout"))
+        click_element(window, shown_element(d, "tab", "Sheet A"), button=3)
+        click_element(window, shown_element(d, "menuitem", "Rename Layout"))
         wait_until("LAYOUT asking for the new name", lambda: "Enter new layout name" in prompt(d), timeout=10)
         type_line("Plan")
         wait_until("the layout renamed", lambda: "Plan" in layouts(d) and "Sheet A" not in layouts(d), timeout=10)
-        element(d, "tab", "Plan")
+        shown_element(d, "tab", "Plan")
         type_line("u")
         wait_until("the rename undone", lambda: "Sheet A" in layouts(d) and "Plan" not in layouts(d), timeout=10)
 
         # New Layout on the Model tab makes one more layout and shows it.
         before = layouts(d)
-        click(window, element(d, "tab", "Model"), button=3)
+        click_element(window, shown_element(d, "tab", "Model"), button=3)
         assert not elements(d, "menuitem", "Rename Layout"), "the model tab cannot be renamed"
-        click(window, element(d, "menuitem", "New Layout"))
+        click_element(window, shown_element(d, "menuitem", "New Layout"))
         wait_until("a new layout", lambda: len(layouts(d)) == len(before) + 1, timeout=10)
         made = [n for n in layouts(d) if n not in before][0]
         wait_until("the new layout current", lambda: current_layout(d) == made, timeout=10)
-        assert element(d, "tab", made)["selected"] is True
+        assert shown_element(d, "tab", made)["selected"] is True
 
         # Close on the tab of the drawing that is not current closes that one.
-        click(window, element(d, "tab", other), button=3)
-        click(window, element(d, "menuitem", "Close"))
+        click_element(window, shown_element(d, "tab", other), button=3)
+        click_element(window, shown_element(d, "menuitem", "Close"))
         wait_until("the other drawing closed", lambda: drawing_titles(d) == [current], timeout=10)
         assert inspect(d)["title"] == current
         d.check_alive()
