@@ -37,8 +37,10 @@ Menu file_tab_menu(AppState& app, std::size_t index);
 /// changes; empty where no drawing may be closed.
 using CloseDrawings = std::function<void(std::vector<std::uint64_t> ids)>;
 
-/// Carries out a picked entry's action. A malformed action (a missing colon, an index
-/// that is not "+"-optional decimal digits within 64 bits, an unknown verb) does nothing.
+/// Carries out a picked entry's action. A drawing verb other than close, closeothers and
+/// copypath is a command run on that drawing, made current first. A malformed action (a
+/// missing colon, an index that is not "+"-optional decimal digits within 64 bits, an
+/// unknown layout verb) does nothing.
 void run_menu_action(AppState& app, std::string_view action, const CloseDrawings& close = {});
 
 /// Offers the right-click menu of the toolkit's last item under `id`, built by `build`
