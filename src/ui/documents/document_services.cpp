@@ -212,12 +212,14 @@ UiCommandAnswer quick_save_from_ui(AppState& app, Wiring& w, const engine::Docum
 UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
   using K = UiCommandAnswer::Kind;
   const UiCommandAnswer done{K::Done, {}};
-  const bool interactive = interactive_call(id, base::JsonValue(params));
-  const engine::DocumentSlot* doc = app.session.current_document();
   // The file flows that ask for a file run only for a call that may ask; a script's call
-  // with a path is the engine command's.
+  // with a path is the engine command's. With FILEDIA 0 a typed command asks for its
+  // file on the command line; the interface's own ids still show their dialogs.
+  const bool interactive = interactive_call(id, base::JsonValue(params));
+  const bool by_dialog = interactive && (app.session.settings.filedia || id.starts_with("ui."));
+  const engine::DocumentSlot* doc = app.session.current_document();
   if (id == "open" || id == "ui.open") {
-    if (!interactive) return {};
+    if (!by_dialog) return {};
     start_dialog(app, w, Wiring::Purpose::Open, open_drawing_dialog());
     return done;
   }
@@ -227,12 +229,12 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     return done;
   }
   if (id == "recover") {
-    if (!interactive) return {};
+    if (!by_dialog) return {};
     start_dialog(app, w, Wiring::Purpose::Recover, open_drawing_dialog());
     return done;
   }
   if (id == "exportpdf") {
-    if (!params.is_null() || !doc) return {};
+    if (!by_dialog || !doc) return {};
     const std::string stem = std::filesystem::path(doc->title).stem().string();
     const std::string name = (stem.empty() ? std::string("Drawing") : stem) + ".pdf";
     start_dialog(app, w, Wiring::Purpose::ExportPdf,
@@ -240,7 +242,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     return done;
   }
   if (id == "appload" || id == "ap") {
-    if (!params.is_null()) return {};
+    if (!by_dialog) return {};
     start_dialog(app, w, Wiring::Purpose::Routine, open_routine_dialog(w.settings->last_lisp_dir.value_or("")));
     return done;
   }

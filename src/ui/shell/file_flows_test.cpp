@@ -135,6 +135,18 @@ TEST_F(FileFlows, DialogsOpenOnlyForCallsThatMayAsk) {
     EXPECT_EQ(dialog() ? std::optional(dialog()->kind) : std::nullopt, c.dialog) << c.id << c.params;
   }
   EXPECT_EQ(last_line(), "No autosaved drawings are waiting to be recovered.");
+  // FILEDIA 0: a typed command asks for its file on the command line; the interface's
+  // own ids still show their dialogs.
+  app->session.settings.filedia = false;
+  for (const char* id : {"open", "recover", "exportpdf", "appload", "ap"}) {
+    install();
+    EXPECT_EQ(handle_ui_command(*app, id, base::JsonValue()).kind, K::NotUi) << id;
+    EXPECT_EQ(dialog(), nullptr) << id;
+  }
+  install();
+  EXPECT_EQ(handle_ui_command(*app, "ui.open", base::JsonValue()).kind, K::Done);
+  EXPECT_NE(dialog(), nullptr);
+  app->session.settings.filedia = true;
   // On the assistant's behalf a drawing without a file is not saved by a dialog: the
   // engine refuses the file command.
   install();
