@@ -70,7 +70,7 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
 
 void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::shared_ptr<ui::DesktopSettings> settings) {
   // Opening and closing drawings, their tabs, the file dialogs, autosave and recovery.
-  ui::install_document_services(app, &settings->ui.recent_files);
+  ui::install_document_services(app, &settings->ui);
   // Language, theme and fonts, set before each frame from the stored preferences. The
   // renderer makes its font texture at its first frame; later font changes upload it
   // again.

@@ -169,6 +169,8 @@ def test_recover_typed_with_no_drawing_open(program):
     d = Desktop(program)
     try:
         d.focused_window(800, 300)
+        # With file dialogs off RECOVER asks for its file on the command line.
+        assert execute(d, "setvar", {"name": "FILEDIA", "value": 0})["ok"]
         # The new drawing of the start goes; then no drawing is open.
         assert execute(d, "close")["ok"]
         wait_until("no drawing open", lambda: not d.call("drawing.inspect")["ok"])

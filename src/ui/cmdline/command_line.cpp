@@ -37,15 +37,17 @@ struct CommandLineCommands {
     if (id == "ui.toggle.history") {
       apply_on_param(state->history_expanded, params.get());
       request_repaint(app);
-      return {K::Done, {}};
+      return {K::Done, {}, base::JsonValue(nlohmann::json{{"on", state->history_expanded}})};
     }
+    // Any other value than a whole number from 0 leaves the rows as they are: the answer
+    // tells how many there are.
     if (id == "ui.cmdline.lines") {
       const nlohmann::json& p = params.get();
-      if (!p.is_object() || !p.contains("lines") || !p["lines"].is_number_integer() || p["lines"].get<std::int64_t>() < 0)
-        return {K::Error, "ui.cmdline.lines needs `lines`, a whole number from 0 to 12"};
-      state->history_rows = unsigned(std::min<std::uint64_t>(p["lines"].get<std::uint64_t>(), kMaxHistoryRows));
-      request_repaint(app);
-      return {K::Done, {}};
+      if (p.is_object() && p.contains("lines") && p["lines"].is_number_integer() && p["lines"].get<std::int64_t>() >= 0) {
+        state->history_rows = unsigned(std::min<std::uint64_t>(p["lines"].get<std::uint64_t>(), kMaxHistoryRows));
+        request_repaint(app);
+      }
+      return {K::Done, {}, base::JsonValue(nlohmann::json{{"lines", state->history_rows}})};
     }
     return next ? next(app, id, params) : UiCommandAnswer{};
   }
@@ -253,7 +255,7 @@ void answer_save_as_prompt(AppState& app, CommandLineState& cl) {
   engine::session_echo(app.session, prompt + ": " + text);
   if (name.empty()) return engine::session_echo(app.session, "*Cancel*");
   remember_recent_answer(cl, name);
-  (void)run_command_from_ui(app, "ui.saveas", nlohmann::json{{"path", std::string(name)}});
+  save_as_typed_name(app, std::string(name));
 }
 
 // The line begins with the word SAVEAS: what follows it is a file name.

@@ -203,12 +203,18 @@ TEST_F(CommandLineTest, KeysWaitWhileAWidgetHasTheKeyboardOrTheAssistantWorks) {
 }
 
 TEST_F(CommandLineTest, HistoryToggleAndRowsGoThroughTheirCommands) {
-  ASSERT_TRUE(run_command_from_ui(*app, "ui.toggle.history", nlohmann::json::object()));
+  EXPECT_EQ(run_command_from_ui(*app, "ui.toggle.history", nlohmann::json::object())->get(), (nlohmann::json{{"on", true}}));
   EXPECT_TRUE(command_line_view(*app).history_expanded);
   EXPECT_EQ(ui_command_checked_state(*app, "ui.toggle.history"), true);  // the menu's check mark
-  ASSERT_TRUE(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", 40}}));
+  EXPECT_EQ(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", 40}})->get(),
+            (nlohmann::json{{"lines", kMaxHistoryRows}}));
   EXPECT_EQ(cl.history_rows, kMaxHistoryRows);
-  EXPECT_FALSE(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", -1}}));
+  // A value that is no row count changes nothing and tells the count.
+  for (const nlohmann::json& bad : {nlohmann::json(-1), nlohmann::json("5"), nlohmann::json(2.5)})
+    EXPECT_EQ(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", bad}})->get(),
+              (nlohmann::json{{"lines", kMaxHistoryRows}}))
+        << bad;
+  EXPECT_EQ(run_command_from_ui(*app, "ui.toggle.history", nlohmann::json::object())->get(), (nlohmann::json{{"on", false}}));
 }
 
 TEST_F(CommandLineTest, ViewShowsLabelPromptKeywordsAndDefault) {

@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "dxf/drawing_version.h"
 #include "engine/files/autosave_service.h"
 #include "engine/log/engine_log.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
@@ -21,7 +23,10 @@
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/settings/languages.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/ui_commands.h"
 #include "ui/shell/frame_logic.h"
 #include "ui/shell/run_commands.h"
 
@@ -32,26 +37,37 @@ namespace {
 struct Wiring {
   explicit Wiring(std::optional<std::string> dialog_program) : dialogs(std::move(dialog_program)) {}
   Documents docs;
-  std::vector<std::string> own_recent;
-  std::vector<std::string>* recent = &own_recent;  ///< the stored preferences' list when given
+  UiState own_settings;
+  UiState* settings = &own_settings;  ///< the stored preferences when given
   FileDialogs dialogs;
-  enum class Purpose { Open, SaveAs } purpose = Purpose::Open;
+  /// What the open file dialog was shown for.
+  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine } purpose = Purpose::Open;
   bool recovery_open = false;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
 };
 
+// One file dialog at a time: a second one asked for while one is open is refused.
+void start_dialog(AppState& app, Wiring& w, Wiring::Purpose purpose, FileDialogRequest request) {
+  if (!w.dialogs.start(std::move(request))) return report_message(app, "A file dialog is already open.");
+  w.purpose = purpose;
+}
+
 // Save As without a name asks for one: on the command line when typed with FILEDIA 0,
-// else in the file dialog; false when the dialog could not be opened.
+// else in the file dialog, which suggests the drawing's name with the default save
+// format's extension in the drawing's folder; false when the dialog could not be opened.
 bool ask_file_name(AppState& app, Wiring& w, const engine::DocumentSlot& doc, bool typed) {
   if (typed && !app.session.settings.filedia) {
     ask_save_as_name(app);
     return true;
   }
+  const std::string name = suggested_save_name(doc.title, w.settings->save_format == SaveFormat::Dwg);
+  if (!w.dialogs.start(save_drawing_as_dialog(suggest_path_in_drawing_folder(doc.path, name)))) {
+    report_message(app, "A file dialog is already open.");
+    return false;
+  }
   w.purpose = Wiring::Purpose::SaveAs;
-  if (w.dialogs.start(save_drawing_as_dialog(doc.path.value_or(doc.title)))) return true;
-  report_message(app, "A file dialog is already open.");
-  return false;
+  return true;
 }
 
 // What the application object gives the documents.
@@ -67,7 +83,8 @@ class AppHost final : public DocumentsHost {
   void report_message(const std::string& text) override { ui::report_message(app_, text); }
   void push_command_log(const std::string& text) override { engine::session_echo(app_.session, text); }
   void set_status_message(const std::string& text) override { ui::set_status_message(app_, text); }
-  std::vector<std::string>& recent_files() override { return *w_.recent; }
+  std::vector<std::string>& recent_files() override { return w_.settings->recent_files; }
+  void hide_start_page() override { app_.flags.start_tab = false; }
   bool background_save_running() const override {
     return app_.services.background_save_running && app_.services.background_save_running(app_);
   }
@@ -121,33 +138,120 @@ void sync_close_state(AppState& app, const Wiring& w) {
 
 // The Save As question was answered: with a name (none when it was given up) the drawing
 // is saved under it, and a closing that waited for the answer goes on.
-void answer_save_as(AppState& app, Wiring& w, const std::optional<nlohmann::json>& path) {
+void answer_save_as(AppState& app, Wiring& w, const std::optional<std::string>& path) {
   AppHost host(app, w);
   if (path) {
-    auto saved = host.save_drawing("saveas", nlohmann::json{{"path", *path}});
+    nlohmann::json args{{"path", *path}};
+    // A drawing's first file is written in the default version; later saves keep theirs.
+    const engine::DocumentSlot* doc = app.session.current_document();
+    if (doc && !doc->path) {
+      std::string year;
+      if (const std::uint8_t v = dxf::version_index_from_text(w.settings->save_version); v != dxf::kUnknownVersion)
+        dxf::drawing_version_year(static_cast<dxf::DrawingVersion>(v), year);
+      if (!year.empty()) args["version"] = year;
+    }
+    auto saved = host.save_drawing("saveas", args);
     if (!saved) remember_save_failure(app, "saveas", saved.error());
   }
   resume_close_after_save(w.docs, host);
   sync_close_state(app, w);
 }
 
+// APPLOAD with a chosen file: the command's own prompt takes its name.
+void load_routine(AppState& app, Wiring& w, const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!folder.empty()) w.settings->last_lisp_dir = folder;
+  if (engine::Outcome started = engine::start_command(app.session, "appload"); !started)
+    return report_message(app, started.error().text());
+  (void)submit_command_line(app, path);
+}
+
 void take_dialog_answer(AppState& app, Wiring& w) {
   auto answer = w.dialogs.poll();
   if (!answer) return;
-  if (w.purpose == Wiring::Purpose::SaveAs) {
-    answer_save_as(app, w, *answer ? std::optional<nlohmann::json>(**answer) : std::nullopt);
-    return;
-  }
+  if (w.purpose == Wiring::Purpose::SaveAs) return answer_save_as(app, w, *answer);
   if (!*answer) return;
+  const std::string& path = **answer;
   AppHost host(app, w);
-  open_path_in_app(w.docs, host, **answer);
+  switch (w.purpose) {
+    case Wiring::Purpose::Open: return open_path_in_app(w.docs, host, path);
+    case Wiring::Purpose::Template:
+      if (auto made = host.run_command("new", nlohmann::json{{"template", path}}); !made)
+        set_status_message(app, made.error());
+      else
+        host.hide_start_page();
+      return;
+    case Wiring::Purpose::Recover:
+      return report_open_result(w.docs, host, host.run_command("recover", nlohmann::json{{"path", path}}));
+    case Wiring::Purpose::ExportPdf:
+      if (auto plotted = host.run_command("exportpdf", nlohmann::json{{"path", path}}); plotted)
+        host.push_command_log(fmt::format("Plotted to {}", path));
+      else
+        set_status_message(app, plotted.error());
+      return;
+    case Wiring::Purpose::Routine: return load_routine(app, w, path);
+    case Wiring::Purpose::SaveAs: return;
+  }
 }
 
-bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
-  if (id == "ui.open") {
-    w.purpose = Wiring::Purpose::Open;
-    if (!w.dialogs.start(open_drawing_dialog())) report_message(app, "A file dialog is already open.");
-    return true;
+// QSAVE: a drawing without a file goes to Save As, except on the assistant's behalf,
+// where the engine refuses the file command; one with a file is saved in the background
+// where it can, else by the engine's QSAVE.
+UiCommandAnswer quick_save_from_ui(AppState& app, Wiring& w, const engine::DocumentSlot* doc) {
+  if (!doc) return {};
+  if (!doc->path) {
+    if (nested_command_flag()) return {};
+    return ask_file_name(app, w, *doc, true), UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+  }
+  AppHost host(app, w);
+  UiCommandAnswer started = ui_save_drawing(w.docs, host, "qsave", nlohmann::json::object());
+  if (started.kind == UiCommandAnswer::Kind::Done) request_repaint(app);
+  return started;
+}
+
+UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nlohmann::json& params) {
+  using K = UiCommandAnswer::Kind;
+  const UiCommandAnswer done{K::Done, {}};
+  // The file flows that ask for a file run only for a call that may ask; a script's call
+  // with a path is the engine command's. With FILEDIA 0 a typed command asks for its
+  // file on the command line; the interface's own ids still show their dialogs.
+  const bool interactive = interactive_call(id, base::JsonValue(params));
+  const bool by_dialog = interactive && (app.session.settings.filedia || id.starts_with("ui."));
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (id == "open" || id == "ui.open") {
+    if (!by_dialog) return {};
+    start_dialog(app, w, Wiring::Purpose::Open, open_drawing_dialog());
+    return done;
+  }
+  if (id == "ui.newtemplate") {
+    if (!interactive) return {};
+    start_dialog(app, w, Wiring::Purpose::Template, open_drawing_dialog());
+    return done;
+  }
+  if (id == "recover") {
+    if (!by_dialog) return {};
+    start_dialog(app, w, Wiring::Purpose::Recover, open_drawing_dialog());
+    return done;
+  }
+  if (id == "exportpdf") {
+    if (!by_dialog || !doc) return {};
+    const std::string stem = std::filesystem::path(doc->title).stem().string();
+    const std::string name = (stem.empty() ? std::string("Drawing") : stem) + ".pdf";
+    start_dialog(app, w, Wiring::Purpose::ExportPdf,
+                 save_one_kind_dialog({suggest_path_in_drawing_folder(doc->path, name), "Export to PDF", "PDF", {"pdf"}}));
+    return done;
+  }
+  if (id == "appload" || id == "ap") {
+    if (!by_dialog) return {};
+    start_dialog(app, w, Wiring::Purpose::Routine, open_routine_dialog(w.settings->last_lisp_dir.value_or("")));
+    return done;
+  }
+  if (id == "drawingrecovery") {
+    if (!params.is_null()) return {};
+    w.recovery_open = refresh_recovery_offers(w.docs, app.autosave.get()) > 0;
+    if (!w.recovery_open) engine::session_echo(app.session, "No autosaved drawings are waiting to be recovered.");
+    request_repaint(app);
+    return done;
   }
   // Closing as the user asks for it (typed, chosen or by its keys) asks about unsaved
   // changes first; a structured call with arguments (the close flow's own) closes at once.
@@ -156,33 +260,19 @@ bool answer_ui_command(AppState& app, Wiring& w, std::string_view id, const nloh
     if (id == "close") close_document(w.docs, host, std::nullopt);
     else close_all_documents(w.docs, host);
     sync_close_state(app, w);
-    return true;
+    return done;
   }
-  // SAVEAS typed without a name comes here without arguments; with a `path` it is the
-  // engine's own call. QSAVE of a drawing that has no file yet takes the same road, so
-  // the user is asked for a name where a script is told to use SAVEAS.
-  const engine::DocumentSlot* doc = app.session.current_document();
-  const bool first_save = id == "qsave" && params.is_null() && doc && !doc->path;
-  const bool typed_save_as = (id == "saveas" && params.is_null()) || first_save;
-  if (id == "ui.saveas" || typed_save_as) {
+  if (id == "qsave") return interactive ? quick_save_from_ui(app, w, doc) : UiCommandAnswer{};
+  if (id == "saveas" || id == "ui.saveas") {
+    if (!interactive) return {};
     if (!doc) {
       report_message(app, "Save As: no drawing to save");
-      return true;
+      return done;
     }
-    // A name given already (typed at the command line) is saved under as one chosen in
-    // the dialog is.
-    if (params.is_object() && params.contains("path")) {
-      if (!params["path"].is_string() || params["path"].get<std::string>().empty()) {
-        report_message(app, "Save As: the file name must be a text");
-        return true;
-      }
-      answer_save_as(app, w, params["path"]);
-      return true;
-    }
-    (void)ask_file_name(app, w, *doc, typed_save_as);
-    return true;
+    (void)ask_file_name(app, w, *doc, id == "saveas");
+    return done;
   }
-  return false;
+  return {};
 }
 
 float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
@@ -324,14 +414,14 @@ void prompts(AppState& app, Wiring& w) {
 
 }  // namespace
 
-void install_document_services(AppState& app, std::vector<std::string>* recent_files) {
-  install_document_services(app, recent_files, find_zenity());
+void install_document_services(AppState& app, UiState* settings) {
+  install_document_services(app, settings, find_zenity());
 }
 
-void install_document_services(AppState& app, std::vector<std::string>* recent_files,
+void install_document_services(AppState& app, UiState* settings,
                                std::optional<std::string> dialog_program) {
   auto w = std::make_shared<Wiring>(std::move(dialog_program));
-  if (recent_files) w->recent = recent_files;
+  if (settings) w->settings = settings;
   w->dialogs.on_answer([repaint = app.window.request_repaint] {
     if (repaint) repaint();
   });
@@ -362,7 +452,7 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
     sync_close_state(a, *w);
     return stay;
   };
-  s.recent_files = [w](const AppState&) -> const std::vector<std::string>& { return *w->recent; };
+  s.recent_files = [w](const AppState&) -> const std::vector<std::string>& { return w->settings->recent_files; };
   s.file_tabs = [w](AppState& a, float x, float y, float width) { return file_tabs(a, *w, x, y, width); };
   s.prompts = [w](AppState& a) { prompts(a, *w); };
   // The notice of drawings that could not be opened goes with Escape or Enter (its one
@@ -372,8 +462,11 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
       w->docs.open_failures = OpenFailures{};
   };
   s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
-    return answer_ui_command(a, *w, id, params.get()) ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}}
-                                                       : UiCommandAnswer{};
+    return answer_ui_command(a, *w, id, params.get());
+  };
+  s.save_as_path = [w](AppState& a, const std::string& path) {
+    if (!a.session.current_document()) return report_message(a, "Save As: no drawing to save");
+    answer_save_as(a, *w, path);
   };
 
   if (!app.state_folder) return;

@@ -47,6 +47,14 @@ FileDialogRequest open_drawing_dialog(const Translate& tr) {
                            {}, {}};
 }
 
+std::string suggest_path_in_drawing_folder(const std::optional<std::string>& drawing_path, std::string_view name) {
+  if (!drawing_path) return std::string(name);
+  const fs::path folder = fs::path(*drawing_path).parent_path();
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return std::string(name);
+  return (folder / fs::path(std::string(name))).string();
+}
+
 FileDialogRequest save_drawing_as_dialog(std::string_view suggested_path, const Translate& tr) {
   FileDialogRequest r;
   r.kind = FileDialogKind::Save;

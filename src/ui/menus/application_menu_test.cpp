@@ -4,6 +4,7 @@
 
 #include "engine/session/operations.h"
 #include "ui/documents/document_services.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/testing/pointer_frames.h"
 
@@ -166,9 +167,11 @@ TEST(ApplicationMenu, ChoicesQueueTheirIdsAndCloseTheMenu) {
 
 // The menu lists the documents' own recent drawings, as they change.
 TEST(ApplicationMenu, TheRecentDrawingsAreTheDocumentsOwn) {
-  std::vector<std::string> recent = {"/plans/first.dxf"};
+  UiState settings;
+  std::vector<std::string>& recent = settings.recent_files;
+  recent = {"/plans/first.dxf"};
   auto app = new_app_state(engine::new_session());
-  install_document_services(*app, &recent, std::nullopt);
+  install_document_services(*app, &settings, std::nullopt);
   MenuFrames m(*app);
   m.build();
   m.build();

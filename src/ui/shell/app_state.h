@@ -82,6 +82,8 @@ struct ShellServices {
   std::function<const std::vector<std::string>&(const AppState&)> recent_files;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
+  /// Saves the current drawing under a file name typed at the command line.
+  std::function<void(AppState&, const std::string& path)> save_as_path;
   /// The file dialog drawn in the window now, none when none is.
   std::function<const FileDialogRequest*(const AppState&)> in_window_file_dialog;
   // Stored state (the application's key-value store).

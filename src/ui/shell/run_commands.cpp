@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
@@ -73,6 +74,17 @@ void open_file_from_ui(AppState& app, const std::string& path) {
   if (!r) set_status_message(app, r.error());
 }
 
+bool interactive_call(std::string_view id, const base::JsonValue& params) {
+  const nlohmann::json& p = params.get();
+  if (p.is_null()) return true;
+  return id.starts_with("ui.") && !(p.is_object() && (p.contains("path") || p.contains("data")));
+}
+
+void save_as_typed_name(AppState& app, const std::string& path) {
+  if (app.services.save_as_path) return app.services.save_as_path(app, path);
+  (void)run_command_from_ui(app, "saveas", nlohmann::json{{"path", path}});
+}
+
 void remember_save_failure(AppState& app, std::string_view id, std::string_view message) {
   if (is_save_command(id) && message != "A save is still running.") app.save_failure_text = std::string(message);
 }
@@ -107,7 +119,9 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
   }
   if (id == "ui.sample") {
     auto drawing = std::make_shared<const doc::Drawing>(engine::build_bracket_sample());
-    engine::add_document(app.session, std::move(drawing), "Sample", std::nullopt);
+    engine::add_document(app.session, std::move(drawing), "Bracket", std::nullopt);
+    canvas_state(app).zoom_extents_pending = true;
+    f.start_tab = false;
     request_repaint(app);
     return {K::Done, {}};
   }
@@ -123,6 +137,8 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
     return {K::Done, {}};
   }
   if (UiCommandAnswer answer = window_command(app, id); answer.kind != K::NotUi) return answer;
+  // A call that names its file and that no flow took is the engine's to answer.
+  if (!interactive_call(id, params)) return {};
   return {K::Error, fmt::format("`{}` is not available yet", id)};
 }
 
@@ -201,8 +217,7 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
     // A file name typed after SAVEAS is the name to save under, blanks included; SAVEAS
     // alone asks for one.
     if (first_word == "saveas" && !rest.empty() && !rest.starts_with('{') && !nested_command_flag()) {
-      auto saved = run_command_from_ui(app, "ui.saveas", nlohmann::json{{"path", std::string(rest)}});
-      if (!saved) return std::unexpected(std::move(saved.error()));
+      save_as_typed_name(app, std::string(rest));
       return {};
     }
     // A word and a JSON object are a structured call, offered to the interface as well.

@@ -30,6 +30,16 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
 /// The interface's own handling of an id: the services' handler first, then the shell's.
 UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params);
 
+/// Whether a call may ask the user for a file: no arguments at all, or an interface id
+/// ("ui." ...) whose arguments name neither a "path" nor "data". A call that may not is
+/// left to the engine's command, which takes its file from the arguments.
+bool interactive_call(std::string_view id, const base::JsonValue& params);
+
+/// Saves the current drawing under a file name the user typed, as under one chosen in
+/// the Save As dialog: through the documents service when it is there, else at once
+/// through the catalog's `saveas`.
+void save_as_typed_name(AppState& app, const std::string& path);
+
 /// Opens a file named at launch or dropped on the window: through the documents service
 /// when it is there, else at once through the catalog's `open` (its failure becomes the
 /// status message).
