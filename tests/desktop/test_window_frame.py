@@ -61,17 +61,18 @@ def test_own_caption(program):
         icon = subprocess.run(["xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " $0, $1\n", "_NET_WM_ICON"],
                               capture_output=True, text=True).stdout
         assert re.search(r"\s256, 256$", icon.strip()), icon
-        wait_until("the title", lambda: xdo("getwindowname", window).strip() == "Sample - Quodra")
+        wait_until("the title", lambda: xdo("getwindowname", window).strip() == "Bracket - Quodra")
 
         title = wait_until("the title row", lambda: element(d, "Title Bar"))
         close = element(d, "Close")
         assert close and element(d, "Minimize") and element(d, "Maximize"), d.call("ui.elements")["result"]
         x0, y0, w0, h0 = geometry(window)
-        # The close button's cross is drawn in light ink on the dark row.
+        # The close button's cross is drawn in light ink on the dark row (its top edge,
+        # above the cross, is the row's own colour).
         cx, cy, cw, ch = close["rect"]
         shot = d.screenshot("caption.png")
         assert brightest(shot, x0 + int(cx), y0 + int(cy), int(cw), int(ch)) > 0.6
-        assert brightest(shot, x0 + int(cx), y0 + int(cy) + int(ch) + 40, int(cw), 4) < 0.6
+        assert brightest(shot, x0 + int(cx), y0 + int(cy) + 1, int(cw), 3) < 0.6
 
         # A drag on the empty row moves the window by the pointer's travel.
         tx, ty, tw, th = title["rect"]
