@@ -5,21 +5,12 @@ import os
 import shutil
 import tempfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, run, wait_until, xdotool
 
 
 def drawing(count):
     return "0\nSECTION\n2\nENTITIES\n" + "".join(
         f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(count)) + "0\nENDSEC\n0\nEOF\n"
-
-
-def elements(d, role, label=None):
-    params = {"role": role}
-    if label is not None:
-        params["label"] = label
-    reply = d.call("ui.elements", params)
-    assert reply["ok"], reply
-    return reply["result"]
 
 
 def centre(element):

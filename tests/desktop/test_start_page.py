@@ -5,25 +5,11 @@ import os
 import shutil
 import tempfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, run, wait_until
+from desktop_harness import click_element as click
 
 # One circle, so that the drawing opened from its row is told from a new one.
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
-
-
-def elements(d, role, label=None):
-    params = {"role": role}
-    if label is not None:
-        params["label"] = label
-    reply = d.call("ui.elements", params)
-    assert reply["ok"], reply
-    return reply["result"]
-
-
-def click(window, element):
-    x, y, w, h = element["rect"]
-    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    xdotool("click", "1")
 
 
 def inspect(d):

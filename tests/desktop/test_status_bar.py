@@ -9,35 +9,10 @@ import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
+from desktop_harness import click_element as click, shown_element as element
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
-
-
-def elements(d, role, label=None):
-    params = {"role": role}
-    if label is not None:
-        params["label"] = label
-    reply = d.call("ui.elements", params)
-    assert reply["ok"], reply
-    return reply["result"]
-
-
-def element(d, role, label):
-    """The control once it is shown where it stays (a popup is laid out hidden first)."""
-    return wait_until(f"the {role} {label!r}", lambda: [e for e in elements(d, role, label) if e["visible"]])[0]
-
-
-def click(window, e, button=1):
-    x, y, w, h = e["rect"]
-    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    xdotool("click", button)
-
-
-def execute(d, command, params=None):
-    reply = d.call("engine.execute", {"command": command, "params": params or {}})
-    assert reply["ok"], reply
-    return reply["result"]
 
 
 def getvar(d, name):
