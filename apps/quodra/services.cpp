@@ -3,6 +3,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
@@ -76,6 +77,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   // again.
   app.services.frame_setup = [settings, candidates = ui::interface_locale_candidates(env.locale), first = true](ui::AppState& a) mutable {
     ui::apply_interface_scale(a.applied_zoom, settings->options.interface_scale);
+    // The stored record holds the command line's history rows: a reset or a stored state
+    // put in place changes them there.
+    ui::command_line_state(a).history_rows = unsigned(std::min<std::uint64_t>(settings->ui.history_lines, ui::kMaxHistoryRows));
     ui::LookSettings look;
     look.font_raster_scale = ui::interface_zoom() * (a.window.pixel_scale ? a.window.pixel_scale() : 1.0f);
     look.interface_language = static_cast<std::uint8_t>(settings->ui.interface_language);
@@ -108,6 +112,16 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
       return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
     }
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
+  };
+  // The rows the command line's own command sets (dragging its edge, or the call) are
+  // kept in the stored record, so that they stay between runs.
+  (void)ui::command_line_state(app);
+  app.services.ui_command = [settings, next = std::move(app.services.ui_command)](
+                                ui::AppState& a, std::string_view id, const base::JsonValue& params) {
+    ui::UiCommandAnswer answer = next(a, id, params);
+    if (id == "ui.cmdline.lines" && answer.kind == ui::UiCommandAnswer::Kind::Done)
+      settings->ui.history_lines = ui::command_line_state(a).history_rows;
+    return answer;
   };
   app.services.typed_line = [settings, commands](ui::AppState& a, std::string_view line) {
     flags_into_settings(a.flags, *settings);

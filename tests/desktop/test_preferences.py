@@ -1,5 +1,6 @@
 """The interface's preferences and workspace are kept in the settings folder between
-runs, and a damaged preferences file is named at start and left as the user has it."""
+runs (the command line's history rows among them), and a damaged preferences file is
+named at start and left as the user has it."""
 import json
 import os
 
@@ -28,6 +29,24 @@ def test_kept_between_runs(program):
         d.cleanup()
 
 
+def test_history_rows_kept_between_runs(program):
+    first = Desktop(program)
+    second = None
+    try:
+        first.window()
+        lines = lambda d, params: d.call("engine.execute", {"command": "ui.cmdline.lines", "params": params})
+        assert lines(first, {})["result"] == {"lines": 3}, "a first start shows three rows"
+        assert lines(first, {"lines": 7})["result"] == {"lines": 7}
+        quit_program(first)
+        second = Desktop(program, env={"VANTEL_CONFIG_DIR": first.config})
+        second.window()
+        assert lines(second, {})["result"] == {"lines": 7}
+    finally:
+        if second:
+            second.cleanup()
+        first.cleanup()
+
+
 def test_damaged_preferences_are_kept(program):
     d = Desktop(program)
     try:
@@ -42,4 +61,4 @@ def test_damaged_preferences_are_kept(program):
 
 
 if __name__ == "__main__":
-    run([test_kept_between_runs, test_damaged_preferences_are_kept])
+    run([test_kept_between_runs, test_history_rows_kept_between_runs, test_damaged_preferences_are_kept])
