@@ -37,9 +37,9 @@ float minimized_height(const DockNode& tree, float tab_bar_height) {
   return tree.tabs() ? kNativeBarHeight + tab_bar_height : kNativeBarHeight;
 }
 
-DockRect planned_native_rect(const DockWindow& w, ScreenPoint main_origin) {
+DockRect planned_native_rect(const DockWindow& w, const MainWindowMap& main) {
   if (w.native) return sanitize_window_rect(*w.native);
-  return sanitize_window_rect({w.rect.x + main_origin.x, w.rect.y + main_origin.y, w.rect.width, w.rect.height});
+  return sanitize_window_rect(main.to_screen(w.rect));
 }
 
 NativePlacement new_placement(const DockRect& rect, const PlacementFrame& f, std::vector<WindowCommand>& out) {
@@ -102,7 +102,7 @@ void track_after_report(NativePlacement& p, const std::optional<ScreenPoint>& re
   accept();
 }
 
-NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlacement& p, ScreenPoint main_origin,
+NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlacement& p, const MainWindowMap& main,
                                           const std::vector<Monitor>& monitors, const NativeWindowReport& report,
                                           const NativeChangeRules& rules) {
   NativeWindowChanges out;
@@ -119,8 +119,7 @@ NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlace
   if (!rules.dragging_self && (!w.native || rect_differs(*w.native, p.target))) {
     out.changes.push_back(change::SetNative{first, p.target});
     if (!rules.locked && rules.all_movable)
-      out.changes.push_back(change::MoveFloating{
-          first, {p.target.x - main_origin.x, p.target.y - main_origin.y, p.target.width, p.target.height}});
+      out.changes.push_back(change::MoveFloating{first, main.to_main(p.target)});
   }
   if (auto m = monitor_for_rect(monitors, p.target)) {
     if (!(w.monitor == m) || w.monitor_size) out.changes.push_back(change::SetMonitor{first, *m, std::nullopt});

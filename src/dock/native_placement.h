@@ -39,12 +39,30 @@ struct NativePlacement {
   bool corrected = false;
 };
 
+/// Where the window system's screen pixels meet the main window's coordinates: points from
+/// the main window's content corner, a point `zoom` screen pixels (the interface zoom). A
+/// panel window's own toolkit coordinates are points from its content corner alike.
+struct MainWindowMap {
+  ScreenPoint origin;  ///< the main window's content corner on the screen, pixels
+  float zoom = 1;
+  ScreenPoint to_main(ScreenPoint screen) const { return {(screen.x - origin.x) / zoom, (screen.y - origin.y) / zoom}; }
+  DockRect to_main(const DockRect& screen) const {
+    const ScreenPoint p = to_main(ScreenPoint{screen.x, screen.y});
+    return {p.x, p.y, screen.width / zoom, screen.height / zoom};
+  }
+  DockRect to_screen(const DockRect& main) const {
+    return {origin.x + main.x * zoom, origin.y + main.y * zoom, main.width * zoom, main.height * zoom};
+  }
+  /// A length in points as screen pixels.
+  float pixels(float points) const { return points * zoom; }
+};
+
 /// The height of a minimised window: its bar, and the tab bar when its tree is one group.
 float minimized_height(const DockNode& tree, float tab_bar_height);
 
 /// The rectangle a window plans for: its stored native rectangle, else its rectangle in
-/// the main window moved to the screen, within the native limits.
-DockRect planned_native_rect(const DockWindow& w, ScreenPoint main_origin);
+/// the main window put on the screen, within the native limits.
+DockRect planned_native_rect(const DockWindow& w, const MainWindowMap& main);
 
 /// What the placement needs to know each frame, before the window is shown.
 struct PlacementFrame {
@@ -91,11 +109,11 @@ struct NativeWindowChanges {
 
 /// The changes that make the model follow the window: its close request, its target
 /// rectangle (SetNative and MoveFloating in main-window coordinates) and its monitor.
-NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlacement& p, ScreenPoint main_origin,
+NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlacement& p, const MainWindowMap& main,
                                           const std::vector<Monitor>& monitors, const NativeWindowReport& report,
                                           const NativeChangeRules& rules);
 
-/// A window moved by its own bar (or by its only tab or group).
+/// A window moved by its own bar (or by its only tab or group), in screen pixels.
 struct NativeWindowDrag {
   std::uint64_t window = 0;
   ScreenPoint grab;    ///< the pointer in the window's content when the drag began

@@ -25,6 +25,38 @@ TEST(NativePlacement, PlannedRectLimits) {
   EXPECT_EQ(planned_native_rect(w, {100, 200}), (DockRect{1, 2, 300, 200}));
 }
 
+// The model's floating rectangle and the pass's pointer are main-window points; the
+// window's placement is screen pixels, a point `zoom` pixels from the main window's corner.
+TEST(NativePlacement, MainWindowPointsMeetScreenPixels) {
+  struct Case {
+    float zoom;
+    DockRect screen;  // the window's content on the screen
+  };
+  for (const Case& c : {Case{1, {110, 220, 300, 200}}, Case{1.5f, {115, 230, 450, 300}},
+                        Case{2, {120, 240, 600, 400}}}) {
+    SCOPED_TRACE(c.zoom);
+    const MainWindowMap main{{100, 200}, c.zoom};
+    const DockRect points{10, 20, 300, 200};
+    EXPECT_EQ(main.to_screen(points), c.screen);
+    EXPECT_EQ(main.to_main(c.screen), points);
+    EXPECT_EQ(main.to_main(ScreenPoint{c.screen.x + 30 * c.zoom, c.screen.y}), (ScreenPoint{40, 20}));
+    // A window floated in the main window opens over the same points ...
+    DockWindow w = window(tabs({P::layers}), points);
+    EXPECT_EQ(planned_native_rect(w, main), c.screen);
+    // ... a stored native rectangle is the screen's and stays ...
+    w.native = DockRect{1, 2, 300, 200};
+    EXPECT_EQ(planned_native_rect(w, main), (DockRect{1, 2, 300, 200}));
+    // ... and a window the window system put at `screen` moves the model's rectangle there.
+    w.native.reset();
+    NativePlacement p;
+    p.target = c.screen;
+    const auto r = native_window_changes(w, p, main, {kScreen}, {}, {});
+    ASSERT_GE(r.changes.size(), 2u);
+    EXPECT_EQ(r.changes[0], DockChange(change::SetNative{P::layers, c.screen}));
+    EXPECT_EQ(r.changes[1], DockChange(change::MoveFloating{P::layers, points}));
+  }
+}
+
 TEST(NativePlacement, MinimiseAndRestoreResize) {
   std::vector<WindowCommand> cmds;
   PlacementFrame f{.now = 1, .bar_height = minimized_height(tabs({P::layers}), 26)};
@@ -93,7 +125,7 @@ TEST(NativePlacement, ChangesFollowTheWindow) {
   DockWindow w = window(tabs({P::layers, P::properties}), {10, 10, 300, 200});
   NativePlacement p;
   p.target = {110, 210, 300, 200};
-  const ScreenPoint origin{100, 200};
+  const MainWindowMap origin{{100, 200}};
   auto r = native_window_changes(w, p, origin, {kScreen}, {}, {});
   ASSERT_EQ(r.changes.size(), 3u);
   EXPECT_EQ(r.changes[0], DockChange(change::SetNative{P::layers, p.target}));

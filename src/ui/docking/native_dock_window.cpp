@@ -16,6 +16,7 @@
 #include "dock/handle_geometry.h"
 #include "dock/native_place.h"
 #include "ui/docking/dock_frame.h"
+#include "ui/look/interface_zoom.h"
 
 namespace quodra::ui {
 
@@ -325,6 +326,8 @@ void NativeDockHost::begin_body(Window& w) {
   io.DeltaTime = now > w.last_time ? float(now - w.last_time) : 1.0f / 60.0f;
   w.last_time = now;
   io.MousePos = ImVec2(float(w.mouse_x), float(w.mouse_y));
+  // Laid out in points like the main window: the window's pixels over the interface zoom.
+  zoom_toolkit_frame(io, interface_zoom());
   // One change of each button a frame, so that a quick click is still seen pressed.
   std::vector<std::pair<int, bool>> later;
   bool changed[5] = {};
@@ -352,6 +355,7 @@ void NativeDockHost::begin_body(Window& w) {
   for (unsigned c : w.chars) io.AddInputCharacter(c);
   w.chars.clear();
   if (main_context_) ImGui::GetStyle() = main_context_->Style;  // the theme of the moment
+  scale_style_tolerances(io.DisplayFramebufferScale.x);
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
@@ -483,7 +487,9 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
                          const PanelCallbacks& panels, const DrawNativeTree& draw_tree, NativePassOutput& out) {
   const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
   const auto caps = [&](Panel p) { return dock::effective_capabilities(policy, p); };
-  const dock::ScreenPoint origin = host.main_origin();
+  // The pass places windows in screen pixels; the main window, the model's floating
+  // rectangles and each window's toolkit count points, converted only through `main`.
+  const dock::MainWindowMap main{host.main_origin(), interface_zoom()};
   const std::vector<dock::Monitor> monitors = host.monitors();
   const double now = glfwGetTime();
   // The windows stay above others while the program has focus, and for a moment after,
@@ -533,12 +539,12 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     dock::PlacementFrame pf;
     pf.now = now;
     pf.minimized = w.minimized;
-    pf.bar_height = dock::minimized_height(w.root, style.tab_bar_height);
+    pf.bar_height = main.pixels(dock::minimized_height(w.root, style.tab_bar_height));
     pf.dragging_self = dragging_self;
     std::vector<dock::WindowCommand> commands;
     auto place = st.placements.find(key);
     if (place == st.placements.end()) {
-      DockRect start = dock::planned_native_rect(w, origin);
+      DockRect start = dock::planned_native_rect(w, main);
       // A window of the saved layout opens where it was, on a monitor that is still there.
       if (w.native && !st.seen.contains(w.id))
         start = dock::place_native_window(*w.native, w.monitor, monitors, host.main_rect(), w.monitor_size);
@@ -563,7 +569,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     const dock::ScreenPoint deco = host.decoration(*nw);
     const std::optional<DockRect> content = host.content_rect(*nw);
     const dock::ScreenPoint window_origin = content ? dock::ScreenPoint{content->x, content->y} : dock::ScreenPoint{p.target.x, p.target.y};
-    const dock::ScreenPoint offset{window_origin.x - origin.x, window_origin.y - origin.y};
+    const dock::ScreenPoint offset = main.to_main(window_origin);
 
     host.begin_body(*nw);
     const ImGuiIO& io = ImGui::GetIO();
@@ -632,10 +638,10 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
         (window_panels.size() == 1 || (frame.drag->group && w.root.tabs()))) {
       frame.drag.reset();
       const ImVec2 press = io.MouseClickedPos[0];
-      st.window_drag = dock::NativeWindowDrag{w.id, {press.x, press.y}, window_origin, window_origin, 1};
+      st.window_drag = dock::NativeWindowDrag{w.id, {main.pixels(press.x), main.pixels(press.y)}, window_origin, window_origin, 1};
     } else if (bar_drag && !st.window_drag && !frame.drag) {
       const ImVec2 press = io.MouseClickedPos[0];
-      st.window_drag = dock::NativeWindowDrag{w.id, {press.x, press.y}, window_origin, window_origin, 0};
+      st.window_drag = dock::NativeWindowDrag{w.id, {main.pixels(press.x), main.pixels(press.y)}, window_origin, window_origin, 0};
     }
     const bool held_here = io.MouseDown[0];
     const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
@@ -655,7 +661,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
           host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, to->x - deco.x, to->y - deco.y});
           requested = *to;
         }
-        const dock::ScreenPoint pointer{d.target.x + d.grab.x - origin.x, d.target.y + d.grab.y - origin.y};
+        const dock::ScreenPoint pointer = main.to_main(dock::ScreenPoint{d.target.x + d.grab.x, d.target.y + d.grab.y});
         out.pointer = NativeDragPointer{pointer, held_here, false};
         if (!held_here) {
           // Let go: back within reach of a monitor, and perhaps docked by the frame.
@@ -716,7 +722,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     rules.all_movable = movable;
     rules.all_closable = closable;
     rules.dragging_self = dragging_now;
-    auto changes = dock::native_window_changes(w, p, origin, monitors, report, rules);
+    auto changes = dock::native_window_changes(w, p, main, monitors, report, rules);
     out.changes.insert(out.changes.end(), changes.changes.begin(), changes.changes.end());
   }
   st.release_held = false;
