@@ -88,45 +88,46 @@ std::vector<ImDrawVert> painted_vertices(float pixels, Paint paint) {
   return out;
 }
 
-IconPoint twice(IconPoint p) { return {2 * p.x, 2 * p.y}; }
-
-// An icon painted at 200 % is its shapes painted at twice their size at 100 %: its
-// anti-aliased edges are one device pixel wide, not one point stretched over two.
-TEST(ImGuiIconPainterZoom, IconAtTwiceThePixelsIsItsShapesAtTwiceTheSize) {
+// An icon painted at 150 % or 200 % is its shapes painted that much larger at 100 %: its
+// anti-aliased edges are one device pixel wide, not one point stretched over several.
+TEST(ImGuiIconPainterZoom, IconAtZoomedPixelsIsItsShapesAtTheZoomedSize) {
   const IconRect rect{10, 10, 34, 34};
-  int compared = 0;
-  for (int id = 0; id <= kLastCommandIcon; ++id) {
-    const auto icon = static_cast<std::uint16_t>(id);
-    RecordingPainter recorded;
-    paint_command_icon(recorded, rect, icon, false, icon_palette());
-    // Circles and text follow the toolkit's own rules for size (segment counts by whole
-    // radii, glyphs from the atlas); thinner than a point, lines are widened to one.
-    bool plain = true;
-    for (const RecordedShape& s : recorded.shapes)
-      plain = plain && (s.kind == RecordedShape::Kind::Fill || s.kind == RecordedShape::Kind::Rect ||
-                        (s.kind == RecordedShape::Kind::Stroke && s.width >= 1.0f));
-    if (!plain) continue;
-    const std::vector<ImDrawVert> zoomed = painted_vertices(2, [&](IconPainter& p) {
-      paint_command_icon(p, rect, icon, false, icon_palette());
-    });
-    const std::vector<ImDrawVert> large = painted_vertices(1, [&](IconPainter& p) {
-      for (const RecordedShape& s : recorded.shapes) {
-        std::vector<IconPoint> points;
-        for (IconPoint q : s.points) points.push_back(twice(q));
-        if (s.kind == RecordedShape::Kind::Stroke) p.stroke_path(points, s.colour, 2 * s.width);
-        if (s.kind == RecordedShape::Kind::Fill) p.fill_path(points, s.colour);
-        if (s.kind == RecordedShape::Kind::Rect) p.fill_rect(points.at(0), points.at(1), s.colour);
+  for (const float zoom : {1.5f, 2.0f}) {
+    SCOPED_TRACE(zoom);
+    int compared = 0;
+    for (int id = 0; id <= kLastCommandIcon; ++id) {
+      const auto icon = static_cast<std::uint16_t>(id);
+      RecordingPainter recorded;
+      paint_command_icon(recorded, rect, icon, false, icon_palette());
+      // Circles and text follow the toolkit's own rules for size (segment counts by whole
+      // radii, glyphs from the atlas); thinner than a point, lines are widened to one.
+      bool plain = true;
+      for (const RecordedShape& s : recorded.shapes)
+        plain = plain && (s.kind == RecordedShape::Kind::Fill || s.kind == RecordedShape::Kind::Rect ||
+                          (s.kind == RecordedShape::Kind::Stroke && s.width >= 1.0f));
+      if (!plain) continue;
+      const std::vector<ImDrawVert> zoomed = painted_vertices(zoom, [&](IconPainter& p) {
+        paint_command_icon(p, rect, icon, false, icon_palette());
+      });
+      const std::vector<ImDrawVert> large = painted_vertices(1, [&](IconPainter& p) {
+        for (const RecordedShape& s : recorded.shapes) {
+          std::vector<IconPoint> points;
+          for (IconPoint q : s.points) points.push_back({zoom * q.x, zoom * q.y});
+          if (s.kind == RecordedShape::Kind::Stroke) p.stroke_path(points, s.colour, zoom * s.width);
+          if (s.kind == RecordedShape::Kind::Fill) p.fill_path(points, s.colour);
+          if (s.kind == RecordedShape::Kind::Rect) p.fill_rect(points.at(0), points.at(1), s.colour);
+        }
+      });
+      ASSERT_EQ(zoomed.size(), large.size()) << id;
+      for (std::size_t i = 0; i < zoomed.size(); ++i) {
+        ASSERT_NEAR(zoomed[i].pos.x * zoom, large[i].pos.x, 2e-3f) << id << " vertex " << i;
+        ASSERT_NEAR(zoomed[i].pos.y * zoom, large[i].pos.y, 2e-3f) << id << " vertex " << i;
+        ASSERT_EQ(zoomed[i].col, large[i].col) << id << " vertex " << i;
       }
-    });
-    ASSERT_EQ(zoomed.size(), large.size()) << id;
-    for (std::size_t i = 0; i < zoomed.size(); ++i) {
-      ASSERT_NEAR(zoomed[i].pos.x * 2, large[i].pos.x, 2e-3f) << id << " vertex " << i;
-      ASSERT_NEAR(zoomed[i].pos.y * 2, large[i].pos.y, 2e-3f) << id << " vertex " << i;
-      ASSERT_EQ(zoomed[i].col, large[i].col) << id << " vertex " << i;
+      ++compared;
     }
-    ++compared;
+    EXPECT_GT(compared, 20);  // the catalogue's line work, not a lucky few
   }
-  EXPECT_GT(compared, 20);  // the catalogue's line work, not a lucky few
 }
 
 }  // namespace
