@@ -1,6 +1,7 @@
 """The interface scale stored in the profile zooms the whole interface: at 2 the bars are
 drawn twice as tall on the screen, and a click on the canvas still lands on the drawing
-point under the pointer, its snap marker shown where the pointer is."""
+point under the pointer, its snap marker shown where the pointer is. A floating panel's
+window is zoomed alike: twice the pixels, its bar twice as tall, docked again by its tab."""
 import json
 import os
 import shutil
@@ -13,6 +14,8 @@ from test_canvas import inspect, shot
 from test_canvas_cursor import marker_pixels, window_origin
 from test_canvas_grips import near, wait_idle
 from test_canvas_lasso import command_line, type_line
+from test_dock_drag import centre, drag, settled_tabs, tabs
+from test_native_dock_windows import geometry, panel_window
 
 # A line from the origin and a short one far below left: the fitted view has the first
 # line's start near its middle, with nothing else near.
@@ -161,5 +164,52 @@ def test_click_on_the_canvas_lands_on_the_drawing_point(program):
         shutil.rmtree(config_root, ignore_errors=True)
 
 
+# Where the properties float to: main-window points.
+FLOAT_RECT = [100, 60, 200, 240]
+
+
+def floated_properties(program, scale, dock_back):
+    """The properties floated into a window of their own: that window's size in pixels and
+    the rows its bar fills in a screenshot of it; with `dock_back`, then dragged by its tab
+    onto the layers' tab bar, where it docks again."""
+    d, root = start(program, scale)
+    try:
+        main = d.focused_window(5, 5)
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        settled_tabs(d, ["Properties", "Layers"])
+        assert d.call("engine.execute", {"command": "ui.dock", "params": ["float", "properties", FLOAT_RECT]})["ok"]
+        window = wait_until("the panel's own window", lambda: panel_window("Properties"))
+        size = wait_until("its size", lambda: (lambda g: g[2:] if g[2] == FLOAT_RECT[2] * scale else None)(
+            geometry(window)))
+        path = shot(d, window, f"panel-{scale}.png")
+        # Past the title, short of the close button, half way down the bar.
+        bar = band(path, round(FLOAT_RECT[2] * 0.6 * scale), round(9 * scale), size[1])
+        if dock_back:
+            shown = settled_tabs(d, ["Properties", "Layers"])
+            # Tabs count in main-window points, the pointer in window pixels: points × scale.
+            start_at = tuple(v * scale for v in centre(shown["Properties"]))
+            lx, ly, lw, lh = shown["Layers"]
+            drag(main, start_at, (int((lx + lw + 30) * scale), int((ly + lh / 2) * scale)))
+            wait_until("properties beside layers again",
+                       lambda: (lambda t: t if abs(t["Properties"][1] - t["Layers"][1]) < 1 else None)(tabs(d)))
+            wait_until("the panel's window gone", lambda: panel_window("Properties") is None)
+        d.check_alive()
+        return size, bar
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_a_floating_panel_is_zoomed_and_docks_again_by_its_tab(program):
+    size, (first, last) = floated_properties(program, 1, False)
+    zoomed_size, (zfirst, zlast) = floated_properties(program, 2, True)
+    assert list(size) == FLOAT_RECT[2:], size
+    assert list(zoomed_size) == [2 * v for v in FLOAT_RECT[2:]], zoomed_size
+    # The bar from the window's top, twice as tall.
+    assert first == 0 and zfirst == 0, (first, zfirst)
+    assert abs((zlast - zfirst + 1) - 2 * (last - first + 1)) <= 3, ((first, last), (zfirst, zlast))
+
+
 if __name__ == "__main__":
-    run([test_bars_are_drawn_twice_as_tall, test_click_on_the_canvas_lands_on_the_drawing_point])
+    run([test_bars_are_drawn_twice_as_tall, test_click_on_the_canvas_lands_on_the_drawing_point,
+         test_a_floating_panel_is_zoomed_and_docks_again_by_its_tab])
