@@ -179,8 +179,6 @@ std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEv
 }
 
 void handle_keyboard_shortcuts(AppState& app, bool text_focus) {
-  // Whatever the keys do, a copy made since the last frame reaches the system clipboard.
-  deliver_clipboard_copy(app);
   // The closing prompts have the keyboard until the drawings are closed or kept.
   const bool closing = app.close_requested || app.close_retry || app.exit_after_close_flow ||
                        (app.services.close_flow_running && app.services.close_flow_running(app));

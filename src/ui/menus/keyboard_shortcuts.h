@@ -65,9 +65,8 @@ std::string format_shortcut_text(std::string_view stored, bool apple);
 std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
                                                 bool apple);
 
-/// Once a frame, before the canvas and the command line see the frame's keys: hands a
-/// fresh copy to the system clipboard, then runs the shortcut commands. Nothing more
-/// while the window is closing.
+/// Once a frame, before the canvas and the command line see the frame's keys: runs the
+/// shortcut commands. Nothing while the window is closing.
 void handle_keyboard_shortcuts(AppState& app, bool text_focus);
 
 }  // namespace quodra::ui

@@ -36,11 +36,12 @@ struct ClipboardApp {
   ~ClipboardApp() { engine::clear_clipboard(); }
   engine::Session& session() { return app->session; }
   std::size_t count() { return session().current_document()->drawing->model.count(); }
-  // One frame of the shortcut handler with these key presses.
+  // One frame's clipboard hand-off and shortcut handler, with these key presses.
   void keys(std::vector<Modifiers> ctrl_presses, int key) {
     std::vector<RawEvent>& events = command_line_state(*app).frame_events;
     events.clear();
     for (const Modifiers& m : ctrl_presses) events.push_back(KeyEvent{key, 0, KeyRole::Other, true, false, m});
+    deliver_clipboard_copy(*app);
     handle_keyboard_shortcuts(*app, false);
   }
   std::string system_text() { return ImGui::GetClipboardText() ? ImGui::GetClipboardText() : ""; }

@@ -79,12 +79,12 @@ void app_ui_frame(AppState& app) {
     if (!app.assistant_turn)
       for (const std::string& path : dropped)
         if (!path.empty()) open_file_from_ui(app, path);
+    // Whatever the keys do, a copy made since the last frame reaches the system clipboard.
+    deliver_clipboard_copy(app);
     // A popup has the keyboard while it is open; a text field or the in-place text editor
     // keeps the keys it types with.
     if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
       handle_keyboard_shortcuts(app, ImGui::GetIO().WantTextInput || sheet_text_active(app));
-    else
-      deliver_clipboard_copy(app);
   }
   const double start = program_ms();
   observe_frame_start(app);
