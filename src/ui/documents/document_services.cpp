@@ -47,10 +47,15 @@ struct Wiring {
   std::optional<std::uint64_t> shown_current;
 };
 
-// One file dialog at a time: a second one asked for while one is open is refused.
-void start_dialog(AppState& app, Wiring& w, Wiring::Purpose purpose, FileDialogRequest request) {
-  if (!w.dialogs.start(std::move(request))) return report_message(app, "A file dialog is already open.");
+// One file dialog at a time: a second one asked for while one is open is refused (the
+// purpose of the open one stays); false then.
+bool start_dialog(AppState& app, Wiring& w, Wiring::Purpose purpose, FileDialogRequest request) {
+  if (!w.dialogs.start(std::move(request))) {
+    report_message(app, "A file dialog is already open.");
+    return false;
+  }
   w.purpose = purpose;
+  return true;
 }
 
 // Save As without a name asks for one: on the command line when typed with FILEDIA 0,
@@ -62,12 +67,8 @@ bool ask_file_name(AppState& app, Wiring& w, const engine::DocumentSlot& doc, bo
     return true;
   }
   const std::string name = suggested_save_name(doc.title, w.settings->save_format == SaveFormat::Dwg);
-  if (!w.dialogs.start(save_drawing_as_dialog(suggest_path_in_drawing_folder(doc.path, name)))) {
-    report_message(app, "A file dialog is already open.");
-    return false;
-  }
-  w.purpose = Wiring::Purpose::SaveAs;
-  return true;
+  return start_dialog(app, w, Wiring::Purpose::SaveAs,
+                      save_drawing_as_dialog(suggest_path_in_drawing_folder(doc.path, name)));
 }
 
 // What the application object gives the documents.
