@@ -7,11 +7,7 @@ import shutil
 import tempfile
 
 from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
-
-
-def drawing(count):
-    return "0\nSECTION\n2\nENTITIES\n" + "".join(
-        f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(count)) + "0\nENDSEC\n0\nEOF\n"
+from test_document_tabs import drawing, inspect, titles
 
 
 def layouts(d):
@@ -29,18 +25,6 @@ def prompt(d):
     return reply["result"].get("prompt", "")
 
 
-def inspect(d):
-    reply = d.call("drawing.inspect")
-    return reply["result"] if reply.get("ok") else None
-
-
-def drawing_titles(d):
-    """The drawings' tabs on the file tab bar, the Start tab left out."""
-    bar = elements(d, "tabbar", "File Tabs")[0]
-    top, bottom = bar["rect"][1], bar["rect"][1] + bar["rect"][3]
-    return sorted(e["label"] for e in elements(d, "tab") if top <= e["rect"][1] < bottom and e["label"] != "Start")
-
-
 def type_line(text):
     xdotool("type", "--delay", "20", text)
     xdotool("key", "Return")
@@ -56,7 +40,7 @@ def test_layout_and_drawing_tab_menus(program):
     d = Desktop(program, paths)
     try:
         window = d.focused_window(700, 400)
-        wait_until("both drawings' tabs", lambda: drawing_titles(d) == ["one.dxf", "two.dxf"])
+        wait_until("both drawings' tabs", lambda: sorted(titles(d)) == ["one.dxf", "two.dxf"])
         current = wait_until("a current drawing", lambda: inspect(d))["title"]
         other = "one.dxf" if current == "two.dxf" else "two.dxf"
 
@@ -84,7 +68,7 @@ def test_layout_and_drawing_tab_menus(program):
         # Close on the tab of the drawing that is not current closes that one.
         click_element(window, shown_element(d, "tab", other), button=3)
         click_element(window, shown_element(d, "menuitem", "Close"))
-        wait_until("the other drawing closed", lambda: drawing_titles(d) == [current], timeout=10)
+        wait_until("the other drawing closed", lambda: sorted(titles(d)) == [current], timeout=10)
         assert inspect(d)["title"] == current
         d.check_alive()
     finally:
