@@ -14,6 +14,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/docking/dock_glue.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/documents/document_services.h"
 #include "ui/look/frame_look.h"
 #include "ui/look/interface_zoom.h"
@@ -160,6 +161,11 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     if (settings->ui.workspace != kind) settings->prefs.workspace_chosen = true;
     flags_from_settings(*settings, a.flags);
     return {};
+  };
+  app.services.dialogs = [settings](ui::AppState& a) {
+    flags_into_settings(a.flags, *settings);
+    ui::show_dialogs(a, settings->ui);
+    flags_from_settings(*settings, a.flags);
   };
   // The panels around the drawings; what they leave goes to the canvas.
   auto glue = std::make_shared<ui::DockGlue>();

@@ -64,6 +64,7 @@ struct ShellServices {
       central_area;
   /// What the drawings' place (x, y, width, height) shows while no drawing is open.
   std::function<void(AppState&, float x, float y, float width, float height)> start_page;
+  std::function<void(AppState&)> dialogs;       ///< the open dialog and the always-live tool windows
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
   /// Before anything is drawn: a notice of `prompts` that is up takes its keys out of the
   /// frame's key events (Escape and Enter dismiss it).

@@ -124,6 +124,7 @@ void app_ui_frame(AppState& app) {
     canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   dock_window_to_back();
   command_line_area(app, area);
+  if (app.services.dialogs) app.services.dialogs(app);
   if (app.services.prompts) app.services.prompts(app);
   window_edges_and_commands(app);
   app.ui_build_ms = program_ms() - start;

@@ -15,6 +15,7 @@
 #include "dxf/drawing_version.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
@@ -226,9 +227,14 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id == "ui.start") return ui.start_tab = true, done_null();
   if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
   if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
-  // No interface dialog is drawn yet: say so rather than open nothing.
-  if (id.starts_with("ui.dialog."))
-    return failed(fmt::format("The {} dialog is not available yet.", id.substr(10)));
+  if (id.starts_with("ui.dialog.")) {
+    const std::string_view name = id.substr(10);
+    // A dialog that is not drawn yet says so rather than open nothing.
+    if (!dialog_available(name)) return failed(fmt::format("The {} dialog is not available yet.", name));
+    ui.dialog = std::string(name);
+    request_repaint(app);
+    return done_null();
+  }
   return {};
 }
 

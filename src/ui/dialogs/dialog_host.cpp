@@ -1,0 +1,40 @@
+#include "ui/dialogs/dialog_host.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "ui/settings/ui_state.h"
+
+namespace quodra::ui {
+
+std::span<const DialogEntry> dialog_table() {
+  // Each window adds its line here: {"name", show_body}.
+  static constexpr std::array<DialogEntry, 0> kDialogs{};
+  return kDialogs;
+}
+
+std::span<const LiveTool> live_tools() {
+  static constexpr std::array<LiveTool, 0> kTools{};
+  return kTools;
+}
+
+bool dialog_available(std::string_view name) {
+  const auto table = dialog_table();
+  return std::any_of(table.begin(), table.end(), [&](const DialogEntry& e) { return e.name == name; });
+}
+
+void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> tools,
+                       std::span<const DialogEntry> dialogs) {
+  for (LiveTool tool : tools) tool(app, ui);
+  if (!ui.dialog) return;
+  const std::string name = *ui.dialog;
+  const auto entry = std::find_if(dialogs.begin(), dialogs.end(), [&](const DialogEntry& e) { return e.name == name; });
+  bool keep_open = entry != dialogs.end();
+  if (keep_open) entry->body(app, ui, keep_open);
+  if (!keep_open && ui.dialog && *ui.dialog == name) ui.dialog.reset();
+}
+
+void show_dialogs(AppState& app, UiState& ui) { show_dialogs_from(app, ui, live_tools(), dialog_table()); }
+
+}  // namespace quodra::ui

@@ -1,0 +1,42 @@
+// The interface's dialogs and managers. At most one is open at a time: its short name is
+// the UI state's `dialog`, which `ui.dialog.NAME` sets and `ui.dialog.close` clears.
+// `show_dialogs` runs once a frame: it draws the tool windows that are always live, then
+// the dialog the name selects.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quodra::ui {
+
+struct AppState;
+struct UiState;
+
+/// Draws a dialog's window this frame. `keep_open` is true on entry; the body clears it
+/// to ask to be closed (a window's close button does so when it is the window's open flag).
+using DialogBody = void (*)(AppState& app, UiState& ui, bool& keep_open);
+/// A tool window that is drawn every frame whatever dialog is open (it decides itself
+/// whether it shows).
+using LiveTool = void (*)(AppState& app, UiState& ui);
+
+struct DialogEntry {
+  std::string_view name;  ///< exact, case-sensitive
+  DialogBody body = nullptr;
+};
+
+/// The dialogs and always-live tools of the program.
+std::span<const DialogEntry> dialog_table();
+std::span<const LiveTool> live_tools();
+
+/// Whether `ui.dialog.NAME` opens a window.
+bool dialog_available(std::string_view name);
+
+/// The frame's dialogs from the program's tables.
+void show_dialogs(AppState& app, UiState& ui);
+/// The same over given tables. After the body ran with `keep_open` cleared, the name is
+/// cleared only when it is still the one dispatched: a dialog that named a follow-up
+/// dialog keeps the new name. A name no entry takes is cleared.
+void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> tools,
+                       std::span<const DialogEntry> dialogs);
+
+}  // namespace quodra::ui
