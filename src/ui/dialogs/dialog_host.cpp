@@ -4,13 +4,16 @@
 #include <array>
 #include <string>
 
+#include "ui/managers/layers/layer_manager.h"
 #include "ui/settings/ui_state.h"
 
 namespace quodra::ui {
 
 std::span<const DialogEntry> dialog_table() {
   // Each window adds its line here: {"name", show_body}.
-  static constexpr std::array<DialogEntry, 0> kDialogs{};
+  static constexpr std::array kDialogs{
+      DialogEntry{"layers", show_layer_manager},
+  };
   return kDialogs;
 }
 

@@ -36,6 +36,7 @@ namespace quodra::ui {
 
 struct AppState;
 struct CommandLineState;
+struct LayerManagerState;  // ui/managers/layers/layer_manager_model.h
 struct CanvasState;  // ui/canvas/canvas.h
 struct WindowFrame;  // ui/shell/window_frame.h
 struct FileDialogRequest;  // ui/documents/file_dialogs.h
@@ -261,6 +262,9 @@ struct AppState {
   std::optional<AppStorage> store;
   /// The command line over the canvas, made when first used.
   std::shared_ptr<CommandLineState> command_line;
+  /// The Layer Properties Manager's state, kept while the program runs; made when the
+  /// manager first shows.
+  std::shared_ptr<LayerManagerState> layer_manager;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 

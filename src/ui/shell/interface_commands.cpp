@@ -227,6 +227,12 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id == "ui.start") return ui.start_tab = true, done_null();
   if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
   if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
+  // The classic words typed alone open their window; "-layer" keeps its prompts.
+  if (p.is_null() && (id == "layer" || id == "la" || id == "layers") && dialog_available("layers")) {
+    ui.dialog = "layers";
+    request_repaint(app);
+    return done_null();
+  }
   if (id.starts_with("ui.dialog.")) {
     const std::string_view name = id.substr(10);
     // A dialog that is not drawn yet says so rather than open nothing.

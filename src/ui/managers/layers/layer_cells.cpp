@@ -1,0 +1,152 @@
+#include "ui/managers/layers/layer_cells.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
+#include "ui/pickers/colour_picker.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr float kCellHeight = 20;
+
+std::uint8_t scaled_channel(std::uint8_t v, float f) {
+  return static_cast<std::uint8_t>(std::clamp(std::floor(v * f + 0.5f), 0.0f, 255.0f));
+}
+
+// A cell of the given size at the cursor that senses clicks, filled with the hover colour
+// at half strength while the pointer is over it.
+CellResponse hover_cell(const char* id, float width, Rgba hover, ImVec2& min, ImVec2& max) {
+  ImGui::InvisibleButton(id, ImVec2(width, kCellHeight));
+  CellResponse r{ImGui::IsItemClicked(ImGuiMouseButton_Left), ImGui::IsItemHovered()};
+  min = ImGui::GetItemRectMin();
+  max = ImGui::GetItemRectMax();
+  if (r.hovered) ImGui::GetWindowDrawList()->AddRectFilled(min, max, packed(scaled_rgba(hover, 0.5f)), 2);
+  return r;
+}
+
+void clipped_text(ImDrawList* list, float x, const ImVec2& min, const ImVec2& max, Rgba colour, std::string_view text) {
+  const float h = ImGui::GetTextLineHeight();
+  list->PushClipRect(min, max, true);
+  list->AddText(ImVec2(x, (min.y + max.y - h) / 2), packed(colour), text.data(), text.data() + text.size());
+  list->PopClipRect();
+}
+
+int grow_text(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackResize) return 0;
+  auto* text = static_cast<std::string*>(data->UserData);
+  text->resize(static_cast<std::size_t>(data->BufTextLen));
+  data->Buf = text->data();
+  return 0;
+}
+
+}  // namespace
+
+Rgba scaled_rgba(Rgba c, float f) {
+  return {scaled_channel(c.r, f), scaled_channel(c.g, f), scaled_channel(c.b, f), scaled_channel(c.a, f)};
+}
+
+const doc::Linetype* find_linetype(std::span<const doc::Linetype> linetypes, std::string_view name) {
+  for (const doc::Linetype& lt : linetypes)
+    if (base::ascii_iequal(lt.name, name)) return &lt;
+  return nullptr;
+}
+
+void paint_linetype_sample(ImDrawList* list, float min_x, float min_y, float max_x, float max_y,
+                           const doc::Linetype* linetype, Rgba colour) {
+  const float y = (min_y + max_y) / 2;
+  const ImU32 c = packed(colour);
+  double pattern = 0;
+  bool any_length = false;
+  if (linetype)
+    for (const doc::LinetypeElement& e : linetype->elements) {
+      pattern += std::abs(e.length);
+      any_length = any_length || std::abs(e.length) > 1e-9;
+    }
+  const float width = max_x - min_x;
+  if (!any_length || !(width > 0) || !std::isfinite(pattern)) {
+    list->AddLine(ImVec2(min_x, y), ImVec2(max_x, y), c, 1);
+    return;
+  }
+  const double scale = width / 2 / pattern;
+  double x = min_x;
+  for (int repeat = 0; repeat < 200 && x < max_x; ++repeat)
+    for (const doc::LinetypeElement& e : linetype->elements) {
+      if (x >= max_x) break;
+      const double step = std::abs(e.length) * scale;
+      if (e.length > 0)
+        list->AddLine(ImVec2(static_cast<float>(x), y), ImVec2(static_cast<float>(std::min<double>(x + step, max_x)), y),
+                      c, 1);
+      else if (e.length == 0)
+        list->AddCircleFilled(ImVec2(static_cast<float>(x), y), 0.8f, c);
+      x += step;
+    }
+}
+
+CellResponse linetype_cell(float width, Rgba hover, Rgba text, std::span<const doc::Linetype> linetypes,
+                           const doc::Layer& layer) {
+  ImVec2 min, max;
+  const CellResponse r = hover_cell("lpm_lt_cell", width, hover, min, max);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  paint_linetype_sample(list, min.x + 3, min.y, min.x + 33, max.y, find_linetype(linetypes, layer.linetype), text);
+  clipped_text(list, min.x + 38, min, max, text, layer.linetype);
+  if (r.hovered && ImGui::CalcTextSize(layer.linetype.c_str()).x > width - 38)
+    ImGui::SetTooltip("%s", layer.linetype.c_str());
+  return r;
+}
+
+CellResponse lineweight_cell(Rgba hover, Rgba text, const doc::Lineweight& lineweight) {
+  ImVec2 min, max;
+  const CellResponse r = hover_cell("lpm_lw_cell", 100, hover, min, max);
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const float y = (min.y + max.y) / 2;
+  list->AddLine(ImVec2(min.x + 3, y), ImVec2(min.x + 25, y), packed(text), lineweight_stroke_width(lineweight));
+  clipped_text(list, min.x + 30, min, max, text, tr(doc::lineweight_display_name(lineweight).c_str()));
+  return r;
+}
+
+void color_plot_style_cell(std::uint8_t color_number, Rgba text) {
+  const std::string label = fmt::format("Color_{}", color_number);
+  const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(std::max(110.0f, size.x), kCellHeight));
+  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kCellHeight - size.y) / 2), packed(text), label.c_str());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Color-dependent plot styles: each layer plots by its color"));
+}
+
+void viewport_color_cell(const doc::Layer& layer, const std::optional<doc::Color>& override_color,
+                         const ActiveViewportView& viewport, PendingCommands& pending) {
+  const std::string handle = handle_hex(viewport.handle);
+  auto colors = [&](nlohmann::json value) {
+    nlohmann::json params{{"handle", handle}, {"colors", nlohmann::json::object()}};
+    params["colors"][layer.name] = std::move(value);
+    pending.push_back({"vplayer", std::move(params), layer.name, "vpColor"});
+  };
+  const doc::Color shown = override_color.value_or(layer.color);
+  if (auto picked = color_swatch_label("lpm_vpcolor", shown, false, 96)) colors(doc::color_display_name(*picked));
+  if (override_color) {
+    ImGui::SameLine(0, 4);
+    if (ImGui::SmallButton("\xC3\x97##vp_clear")) colors(nullptr);  // ×
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Remove the viewport override"));
+  }
+}
+
+bool layer_text_field(const char* id, const char* hint, std::string& text, float width) {
+  ImGui::SetNextItemWidth(width);
+  ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_text,
+                           &text);
+  return ImGui::IsItemActive() || ImGui::IsItemDeactivated();
+}
+
+}  // namespace quodra::ui

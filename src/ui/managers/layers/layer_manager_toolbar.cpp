@@ -1,0 +1,131 @@
+#include "ui/managers/layers/layer_manager_toolbar.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "ui/look/combo_box.h"
+#include "ui/look/command_icons.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/tool_buttons.h"
+#include "ui/look/translation.h"
+#include "ui/managers/layers/layer_cells.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::size_t kWarningText = 51;
+
+PendingCommand named(const char* id, std::string_view name) { return {id, nlohmann::json{{"name", name}}, {}, {}}; }
+
+bool enabled_button(const char* label, bool enabled) {
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = ImGui::Button(tr(label));
+  ImGui::EndDisabled();
+  return clicked && enabled;
+}
+
+void layer_search_field(std::string& search) {
+  constexpr float kField = 160, kIcon = 18;
+  ImGui::SameLine();
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - kField - kIcon));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float mid = at.y + ImGui::GetFrameHeight() / 2;
+  ImGui::Dummy(ImVec2(kIcon, ImGui::GetFrameHeight()));
+  paint_command_icon(ImGui::GetWindowDrawList(), at.x + 2, mid - 7, at.x + 16, mid + 7, 115, false);
+  ImGui::SameLine(0, 0);
+  layer_text_field("##lpm_search", tr("Search for layer"), search, kField);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Search for layer"));
+}
+
+}  // namespace
+
+void request_new_layer(std::span<const doc::Layer> layers, LayerManagerState& state, PendingCommands& pending) {
+  std::string name = next_new_layer_name(layers);
+  pending.push_back(named("layer.new", name));
+  state.selected_layer = name;
+  state.rename = {name, name};
+}
+
+void request_save_state(LayerManagerState& state, PendingCommands& pending) {
+  const std::string trimmed(base::trim_unicode(state.new_state_name));
+  if (trimmed.empty()) return;
+  pending.push_back(named("layerstate.save", trimmed));
+  state.selected_state = trimmed;
+  state.new_state_name.clear();
+}
+
+void request_delete_state(LayerManagerState& state, PendingCommands& pending) {
+  if (!state.selected_state) return;
+  pending.push_back(named("layerstate.delete", *state.selected_state));
+  state.selected_state.reset();
+}
+
+void layer_state_list(std::span<const std::string> names, std::optional<std::string>& chosen, Rgba empty_label) {
+  if (names.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(empty_label));
+    ImGui::TextUnformatted(tr("No saved layer states"));
+    ImGui::PopStyleColor();
+    return;
+  }
+  for (const std::string& name : names) {
+    ImGui::PushID(name.c_str());
+    if (ImGui::Selectable(name.c_str(), chosen && *chosen == name)) {
+      chosen = name;
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::PopID();
+  }
+}
+
+void show_layer_manager_toolbar(const LayerToolbarInput& in) {
+  LayerManagerState& s = in.state;
+  if (text_button_with_tip(in.app, 112, 24, "New Layer", false)) request_new_layer(in.layers, s, in.pending);
+  ImGui::SameLine();
+  if (text_button_with_tip(in.app, 114, 24, "Delete Layer", false) && s.selected_layer)
+    in.pending.push_back(named("layer.delete", *s.selected_layer));
+  ImGui::SameLine();
+  if (text_button_with_tip(in.app, 86, 24, "Set Current", false) && s.selected_layer)
+    in.pending.push_back(named("layer.current", *s.selected_layer));
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Layer State"));
+  ImGui::SameLine();
+  const char* shown = s.selected_state ? s.selected_state->c_str() : tr("Unsaved Layer State");
+  if (begin_combo_box("lpm_states", shown, {.width = 170.0f})) {
+    layer_state_list(in.state_names, s.selected_state, in.secondary_text);
+    end_combo_box();
+  }
+  ImGui::SameLine();
+  if (enabled_button("Restore", s.selected_state.has_value()))
+    in.pending.push_back(named("layerstate.restore", *s.selected_state));
+  ImGui::SameLine();
+  if (enabled_button("Delete", s.selected_state.has_value())) request_delete_state(s, in.pending);
+  ImGui::SameLine();
+  layer_text_field("##lpm_new_state", tr("New state name"), s.new_state_name, 120);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("New state name"));
+  ImGui::SameLine();
+  if (enabled_button("Save State", !base::trim_unicode(s.new_state_name).empty())) request_save_state(s, in.pending);
+  layer_search_field(s.filter_text);
+}
+
+void show_layer_status_line(std::size_t shown, std::size_t total, std::string_view current_layer,
+                            Rgba secondary_text, const std::optional<LayerRefusal>& refusal) {
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(secondary_text));
+  ImGui::TextUnformatted(layer_status_text(shown, total, current_layer).c_str());
+  ImGui::PopStyleColor();
+  if (!refusal) return;
+  ImGui::SameLine(0, 24);
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[kWarningText]));
+  const std::string text = refusal->layer.empty() ? refusal->message : refusal->layer + ": " + refusal->message;
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopStyleColor();
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,102 @@
+#include "ui/managers/layers/layer_row_menus.h"
+
+#include <imgui.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
+#include "ui/managers/layers/layer_cells.h"
+#include "ui/pickers/colour_picker.h"
+
+namespace quodra::ui {
+
+namespace {
+
+PendingCommand named(const char* id, std::string_view layer) {
+  return {id, nlohmann::json{{"name", layer}}, std::string(layer), "name"};
+}
+
+}  // namespace
+
+void layer_context_menu(std::string_view layer, LayerManagerState& state, PendingCommands& pending) {
+  if (ImGui::Selectable(tr("Set Current"))) pending.push_back(named("layer.current", layer));
+  if (ImGui::Selectable(tr("Rename Layer"))) state.rename = {std::string(layer), std::string(layer)};
+  if (ImGui::Selectable(tr("Delete Layer"))) pending.push_back(named("layer.delete", layer));
+}
+
+void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(in.heading));
+  ImGui::TextUnformatted(tr("Loaded linetypes"));
+  ImGui::PopStyleColor();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  for (const doc::Linetype& lt : in.loaded) {
+    if (base::ascii_iequal(lt.name, "ByLayer") || base::ascii_iequal(lt.name, "ByBlock")) continue;
+    ImGui::PushID(lt.name.c_str());
+    ImGui::InvisibleButton("lt_row", ImVec2(230, 20));
+    const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    if (ImGui::IsItemHovered()) {
+      list->AddRectFilled(min, max, packed(scaled_rgba(in.accent, 0.6f)));
+      if (!lt.description.empty()) ImGui::SetTooltip("%s", lt.description.c_str());
+    } else if (base::ascii_iequal(lt.name, in.current_linetype)) {
+      list->AddRectFilled(min, max, packed(scaled_rgba(in.accent, 0.3f)));
+    }
+    paint_linetype_sample(list, min.x + 4, min.y, min.x + 54, max.y, &lt, in.row);
+    list->AddText(ImVec2(min.x + 62, (min.y + max.y - ImGui::GetTextLineHeight()) / 2), packed(in.row),
+                  lt.name.c_str());
+    if (clicked) {
+      PendingCommand c = layer_set(in.layer, "linetype", nlohmann::json(lt.name));
+      pending.push_back(std::move(c));
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::PopID();
+  }
+  if (!in.library.empty()) {
+    ImGui::Separator();
+    if (ImGui::BeginMenu(tr("Load..."))) {
+      ImGui::BeginChild("lpm_lt_load", ImVec2(0, std::min(kValueListHeight, 20.0f * in.library.size() + 8)));
+      layer_linetype_load_list(in.library, in.layer, pending);
+      ImGui::EndChild();
+      ImGui::EndMenu();
+    }
+  }
+}
+
+void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer, PendingCommands& pending) {
+  for (const std::string& name : library)
+    if (ImGui::Selectable(name.c_str())) {
+      pending.push_back({"linetype", nlohmann::json{{"load", name}}, std::string(layer), "linetype"});
+      pending.push_back(layer_set(layer, "linetype", nlohmann::json(name)));
+      ImGui::CloseCurrentPopup();
+    }
+}
+
+void lineweight_list(std::string_view layer, const doc::Lineweight& current, PendingCommands& pending) {
+  for (const doc::Lineweight& lw : layer_lineweight_choices()) {
+    const std::string name = doc::lineweight_display_name(lw);
+    if (ImGui::Selectable(tr(name.c_str()), lw == current)) {
+      pending.push_back(layer_set(layer, "lineweight", lineweight_param(lw)));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void plot_style_list(std::span<const std::string> names, std::string_view layer, std::string_view current,
+                     PendingCommands& pending) {
+  for (const std::string& name : names)
+    if (ImGui::Selectable(name.c_str(), base::ascii_iequal(name, current))) {
+      pending.push_back(layer_set(layer, "plotStyle", nlohmann::json(name)));
+      ImGui::CloseCurrentPopup();
+    }
+}
+
+void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,
+                      std::optional<doc::Color>& slot) {
+  slot = show_color_picker(id, initial, by_layer_block);
+  if (slot) ImGui::CloseCurrentPopup();
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,50 @@
+// The menus and lists a row of the layer grid opens: the layer's context menu, the
+// linetype menu with its "Load..." submenu, the lineweight and plot style lists, and the
+// colour popup. Each draws the body of an open popup and queues commands or hands a
+// choice back; none changes the drawing.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "doc/linetype.h"
+#include "doc/properties.h"
+#include "ui/look/theme.h"
+#include "ui/managers/layers/layer_manager_model.h"
+
+namespace quodra::ui {
+
+/// "Set Current", "Rename Layer" and "Delete Layer"; a choice closes the menu.
+void layer_context_menu(std::string_view layer, LayerManagerState& state, PendingCommands& pending);
+
+/// What the linetype menu of a row is lent for the frame.
+struct LinetypeMenuInput {
+  std::string_view layer;
+  std::string_view current_linetype;
+  std::span<const doc::Linetype> loaded;
+  std::span<const std::string> library;  ///< built-in linetypes the drawing lacks
+  Rgba heading, row, accent;
+};
+/// "Loaded linetypes", one row with a sample per loaded linetype (not ByLayer or
+/// ByBlock), and a "Load..." submenu while there is a library linetype to load.
+void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending);
+
+/// One button per library linetype: choosing one loads it and gives it to the layer.
+void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer, PendingCommands& pending);
+
+/// The lineweights a layer can take; a choice queues `layer.set` {"lineweight"}.
+void lineweight_list(std::string_view layer, const doc::Lineweight& current, PendingCommands& pending);
+/// The named plot styles; a choice queues `layer.set` {"plotStyle"}.
+void plot_style_list(std::span<const std::string> names, std::string_view layer, std::string_view current,
+                     PendingCommands& pending);
+
+/// The colour picker in a popup: its choice goes into `slot` and closes the popup.
+void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,
+                      std::optional<doc::Color>& slot);
+
+/// The largest height of the manager's value lists before they scroll.
+inline constexpr float kValueListHeight = 320;
+
+}  // namespace quodra::ui
