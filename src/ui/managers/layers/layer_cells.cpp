@@ -144,7 +144,8 @@ void viewport_color_cell(const doc::Layer& layer, const std::optional<doc::Color
 
 bool layer_text_field(const char* id, const char* hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
-  ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_text,
+  ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
+                           ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_AutoSelectAll, grow_text,
                            &text);
   return ImGui::IsItemActive() || ImGui::IsItemDeactivated();
 }

@@ -50,7 +50,8 @@ void viewport_color_cell(const doc::Layer& layer, const std::optional<doc::Color
                          const ActiveViewportView& viewport, PendingCommands& pending);
 
 /// A single-line field on `text` with a hint, `width` wide (negative: the available
-/// width). True while it is edited and in the frame it lost the keyboard focus.
+/// width); its whole text is selected when it takes the focus. True while it is edited
+/// and in the frame it lost the keyboard focus.
 bool layer_text_field(const char* id, const char* hint, std::string& text, float width);
 
 }  // namespace quodra::ui

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/color_names.h"
 #include "doc/drawing.h"
 #include "ui/managers/layers/layer_manager_toolbar.h"
 
@@ -139,7 +140,9 @@ TEST(LayerManagerModel, RenameSendsOnlyARealNewName) {
                         {"   ", std::nullopt}, {" Outer walls ", "Outer walls"}, {"WALLS", "WALLS"}}) {
     const auto command = rename_command(walls, c.typed);
     ASSERT_EQ(command.has_value(), c.sent.has_value()) << c.typed;
-    if (command) EXPECT_EQ(command->params.get(), (nlohmann::json{{"name", "Walls"}, {"newName", *c.sent}}));
+    if (command) {
+      EXPECT_EQ(command->params.get(), (nlohmann::json{{"name", "Walls"}, {"newName", *c.sent}}));
+    }
   }
   for (const char* name : {"0", "Defpoints", "DEFPOINTS"}) EXPECT_FALSE(renamable_by_double_click(name)) << name;
   EXPECT_TRUE(renamable_by_double_click("Walls"));

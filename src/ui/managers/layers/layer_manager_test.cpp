@@ -1,0 +1,89 @@
+#include "ui/managers/layers/layer_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+namespace {
+
+struct ManagerFixture {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  UiState ui;
+  ManagerFixture() {
+    doc::Drawing d = doc::new_drawing();
+    d.layers.push_back(doc::new_layer("Walls"));
+    engine::add_document(app->session, std::make_shared<const doc::Drawing>(std::move(d)), "T", std::nullopt);
+  }
+  const doc::Layer& layer(std::string_view name) const {
+    for (const doc::Layer& l : app->session.current_document()->drawing->layers)
+      if (l.name == name) return l;
+    throw std::runtime_error("no layer");
+  }
+  bool frame() {
+    observe_frame_start(*app);
+    bool keep_open = true;
+    show_layer_manager(*app, ui, keep_open);
+    return keep_open;
+  }
+  // The centre of the index-th control drawn with that label in the last frame.
+  ImVec2 control(std::string_view label, std::size_t index) const {
+    std::size_t seen = 0;
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == label && seen++ == index) return ImVec2(e.left + e.width / 2, e.top + e.height / 2);
+    throw std::runtime_error("no control");
+  }
+};
+
+TEST(LayerManager, ClosesWithoutADrawing) {
+  testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  UiState ui;
+  bool keep_open = true;
+  show_layer_manager(*app, ui, keep_open);
+  EXPECT_FALSE(keep_open);
+}
+
+TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
+  testing::HeadlessFrame frame;
+  ManagerFixture f;
+  ASSERT_TRUE(f.frame());
+  // Rows are "0" then "Walls"; click the second On toggle: press, then release.
+  const ImVec2 on = f.control("On/Off", 1);
+  for (bool down : {false, true, false}) {
+    frame.next(on, down);
+    f.frame();
+  }
+  EXPECT_FALSE(f.layer("Walls").on);
+  EXPECT_FALSE(layer_manager_state(*f.app).refusal);
+  ASSERT_TRUE(submit_command_line(*f.app, "u"));
+  EXPECT_TRUE(f.layer("Walls").on);
+
+  // Freezing the current layer is refused: the drawing stays and the message is kept
+  // for the cell that asked.
+  const ImVec2 freeze = f.control("Freeze/Thaw in all viewports", 0);
+  for (bool down : {false, true, false}) {
+    frame.next(freeze, down);
+    f.frame();
+  }
+  EXPECT_FALSE(f.layer("0").frozen);
+  const auto& refusal = layer_manager_state(*f.app).refusal;
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->layer, "0");
+  EXPECT_EQ(refusal->field, "frozen");
+  EXPECT_NE(refusal->message.find("cannot freeze the current layer"), std::string::npos) << refusal->message;
+}
+
+}  // namespace
+}  // namespace quodra::ui

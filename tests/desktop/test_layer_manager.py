@@ -1,0 +1,69 @@
+"""The Layer Properties Manager as a user drives it: LA opens it, a click on a layer's
+On toggle turns the layer off, the canvas stops showing its objects, and the saved
+drawing has the layer off as an independent reader sees it."""
+import os
+import subprocess
+import tempfile
+import time
+
+from desktop_harness import Desktop, click_element, execute, pixels_differing, run, shown_element, wait_until, xdotool
+
+# A thick cross on layer Walls, which the canvas shows until the layer is off.
+DXF = ("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
+       "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nContinuous\n"
+       "0\nLAYER\n2\nWalls\n70\n0\n62\n1\n6\nContinuous\n0\nENDTAB\n0\nENDSEC\n"
+       "0\nSECTION\n2\nENTITIES\n" +
+       "".join(f"0\nLINE\n8\nWalls\n10\n{a}\n20\n{b}\n11\n{c}\n21\n{e}\n"
+               for a, b, c, e in [(0, 0, 100, 100), (0, 100, 100, 0), (0, 50, 100, 50), (50, 0, 50, 100)]) +
+       "0\nENDSEC\n0\nEOF\n")
+
+
+def layer(d, name):
+    return next(l for l in execute(d, "layer", {})["layers"] if l["name"] == name)
+
+
+def canvas_shot(d, window, name):
+    time.sleep(0.6)  # a few frames for the canvas to settle
+    path = os.path.join(d.root, name)
+    subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
+    return path
+
+
+def test_turn_a_layer_off_in_the_manager(program):
+    root = tempfile.mkdtemp(prefix="quodra-layers-")
+    path = os.path.join(root, "walls.dxf")
+    open(path, "w").write(DXF)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(800, 600)
+        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 4)
+        before = canvas_shot(d, window, "before.png")
+        xdotool("type", "--delay", "20", "LA")
+        xdotool("key", "Return")
+        shown_element(d, "button", "New Layer")
+        toggles = wait_until("both rows", lambda: len([e for e in d.call("ui.elements", {
+            "role": "button", "label": "On/Off"})["result"] if e["visible"]]) == 2 and d.call(
+                "ui.elements", {"role": "button", "label": "On/Off"})["result"])
+        walls = sorted(toggles, key=lambda e: e["rect"][1])[1]  # rows "0", then "Walls"
+        click_element(window, walls)
+        wait_until("Walls off", lambda: not layer(d, "Walls")["on"])
+        assert layer(d, "0")["on"]
+        # Close the manager so that the canvas is seen whole again.
+        execute(d, "ui.dialog.close")
+        after = canvas_shot(d, window, "after.png")
+        assert pixels_differing(before, after) > 200, "the canvas did not change"
+        out = os.path.join(root, "saved.dxf")
+        reply = d.call("engine.execute", {"command": "saveas", "params": {"path": out}})
+        assert reply["ok"], reply
+        check = subprocess.run(["/usr/bin/python3", "-c", (
+            "import ezdxf, sys; doc = ezdxf.readfile(sys.argv[1]); "
+            "print(doc.layers.get('Walls').is_off(), doc.layers.get('0').is_off())"), out],
+            capture_output=True, text=True)
+        assert check.returncode == 0, check.stderr
+        assert check.stdout.split() == ["True", "False"], check.stdout
+    finally:
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_turn_a_layer_off_in_the_manager])
