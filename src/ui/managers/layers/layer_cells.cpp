@@ -19,7 +19,6 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr float kCellHeight = 20;
 
 std::uint8_t scaled_channel(std::uint8_t v, float f) {
   return static_cast<std::uint8_t>(std::clamp(std::floor(v * f + 0.5f), 0.0f, 255.0f));
@@ -28,7 +27,7 @@ std::uint8_t scaled_channel(std::uint8_t v, float f) {
 // A cell of the given size at the cursor that senses clicks, filled with the hover colour
 // at half strength while the pointer is over it.
 CellResponse hover_cell(const char* id, float width, Rgba hover, ImVec2& min, ImVec2& max) {
-  ImGui::InvisibleButton(id, ImVec2(width, kCellHeight));
+  ImGui::InvisibleButton(id, ImVec2(width, kLayerCellHeight));
   CellResponse r{ImGui::IsItemClicked(ImGuiMouseButton_Left), ImGui::IsItemHovered()};
   min = ImGui::GetItemRectMin();
   max = ImGui::GetItemRectMax();
@@ -120,8 +119,8 @@ void color_plot_style_cell(std::uint8_t color_number, Rgba text) {
   const std::string label = fmt::format("Color_{}", color_number);
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(std::max(110.0f, size.x), kCellHeight));
-  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kCellHeight - size.y) / 2), packed(text), label.c_str());
+  ImGui::Dummy(ImVec2(std::max(110.0f, size.x), kLayerCellHeight));
+  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kLayerCellHeight - size.y) / 2), packed(text), label.c_str());
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Color-dependent plot styles: each layer plots by its color"));
 }
 

@@ -19,6 +19,9 @@ struct ImDrawList;
 
 namespace quodra::ui {
 
+/// The height of a cell's control in the layer grid.
+inline constexpr float kLayerCellHeight = 20;
+
 /// `c` with each of its four channels times `f`, rounded and held within 0 to 255.
 Rgba scaled_rgba(Rgba c, float f);
 

@@ -22,7 +22,6 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr float kCellHeight = 20;
 constexpr std::size_t kHoverFill = 13, kWeakText = 22, kStrongText = 23;
 constexpr Rgba kCurrentMark{76, 194, 90, 255};
 constexpr Rgba kNoPlotCross{224, 80, 80, 255};
@@ -40,7 +39,7 @@ void mark_refusal(const LayerRowContext& c, std::string_view field) {
 }
 
 void status_cell(const LayerRowContext& c, const Palette& pal, bool current, bool used, bool selected) {
-  ImGui::InvisibleButton("lpm_status", ImVec2(22, kCellHeight));
+  ImGui::InvisibleButton("lpm_status", ImVec2(22, kLayerCellHeight));
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -86,7 +85,7 @@ void rename_field(const LayerRowContext& c) {
 
 void name_cell(const LayerRowContext& c, const Palette& pal, bool selected) {
   if (c.state.rename && same_layer_name(c.state.rename->first, c.layer.name)) return rename_field(c);
-  ImGui::InvisibleButton("lpm_name", ImVec2(c.name_width, kCellHeight),
+  ImGui::InvisibleButton("lpm_name", ImVec2(c.name_width, kLayerCellHeight),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const bool hovered = ImGui::IsItemHovered();
@@ -174,7 +173,7 @@ void plot_style_cell(const LayerRowContext& c, const Palette& pal) {
   }
   ImGui::PushStyleColor(ImGuiCol_Button, 0);
   const float width = std::max(110.0f, ImGui::CalcTextSize(c.layer.plot_style.c_str()).x + 8);
-  if (ImGui::Button(c.layer.plot_style.c_str(), ImVec2(width, kCellHeight))) ImGui::OpenPopup("lpm_ps");
+  if (ImGui::Button(c.layer.plot_style.c_str(), ImVec2(width, kLayerCellHeight))) ImGui::OpenPopup("lpm_ps");
   ImGui::PopStyleColor();
   mark_refusal(c, "plotStyle");
   popup_list_limits();
@@ -220,7 +219,7 @@ void description_cell(const LayerRowContext& c, const Palette& pal) {
     }
     return;
   }
-  ImGui::InvisibleButton("lpm_desc_cell", ImVec2(200, kCellHeight));
+  ImGui::InvisibleButton("lpm_desc_cell", ImVec2(200, kLayerCellHeight));
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const bool empty = c.layer.description.empty();
   const char* shown = empty ? "\xE2\x80\x94" : c.layer.description.c_str();  // —

@@ -24,7 +24,7 @@ namespace quodra::ui {
 namespace {
 
 constexpr float kMainHeight = 330, kFiltersWidth = 150, kRowHeight = 22;
-constexpr std::size_t kStrongText = 23;
+constexpr std::size_t kTitleText = 23;
 
 struct Frame {
   AppState& app;
@@ -87,7 +87,7 @@ void show_layer_grid(Frame& f, float height) {
                                 ImGuiTableFlags_SizingFixedFit;
   if (ImGui::BeginTable("lpm_grid", static_cast<int>(labels.size()), flags, ImVec2(0, height))) {
     ImGui::TableSetupScrollFreeze(0, 1);
-    const Rgba strong = f.palette[kStrongText];
+    const Rgba strong = f.palette[kTitleText];
     ImGui::TableNextRow(ImGuiTableRowFlags_Headers, kRowHeight);
     for (std::size_t i = 0; i < labels.size(); ++i) {
       ImGui::TableSetColumnIndex(static_cast<int>(i));

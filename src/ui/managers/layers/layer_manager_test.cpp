@@ -59,8 +59,11 @@ TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
   testing::HeadlessFrame frame;
   ManagerFixture f;
   ASSERT_TRUE(f.frame());
-  // Rows are "0" then "Walls"; click the second On toggle: press, then release.
-  const ImVec2 on = f.control("On/Off", 1);
+  // The window takes its place once its size is known.
+  frame.next();
+  ASSERT_TRUE(f.frame());
+  // Rows are "0", "Defpoints" and "Walls"; click the third On toggle: press, then release.
+  const ImVec2 on = f.control("On/Off", 2);
   for (bool down : {false, true, false}) {
     frame.next(on, down);
     f.frame();

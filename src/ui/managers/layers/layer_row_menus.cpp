@@ -15,16 +15,16 @@ namespace quodra::ui {
 
 namespace {
 
-PendingCommand named(const char* id, std::string_view layer) {
+PendingCommand row_command(const char* id, std::string_view layer) {
   return {id, nlohmann::json{{"name", layer}}, std::string(layer), "name"};
 }
 
 }  // namespace
 
 void layer_context_menu(std::string_view layer, LayerManagerState& state, PendingCommands& pending) {
-  if (ImGui::Selectable(tr("Set Current"))) pending.push_back(named("layer.current", layer));
+  if (ImGui::Selectable(tr("Set Current"))) pending.push_back(row_command("layer.current", layer));
   if (ImGui::Selectable(tr("Rename Layer"))) state.rename = {std::string(layer), std::string(layer)};
-  if (ImGui::Selectable(tr("Delete Layer"))) pending.push_back(named("layer.delete", layer));
+  if (ImGui::Selectable(tr("Delete Layer"))) pending.push_back(row_command("layer.delete", layer));
 }
 
 void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
