@@ -41,10 +41,13 @@ def test_turn_a_layer_off_in_the_manager(program):
         xdotool("type", "--delay", "20", "LA")
         xdotool("key", "Return")
         shown_element(d, "button", "New Layer")
-        toggles = wait_until("both rows", lambda: len([e for e in d.call("ui.elements", {
-            "role": "button", "label": "On/Off"})["result"] if e["visible"]]) == 2 and d.call(
+        names = [l["name"] for l in execute(d, "layer", {})["layers"]]
+        toggles = wait_until("every row", lambda: len([e for e in d.call("ui.elements", {
+            "role": "button", "label": "On/Off"})["result"] if e["visible"]]) == len(names) and d.call(
                 "ui.elements", {"role": "button", "label": "On/Off"})["result"])
-        walls = sorted(toggles, key=lambda e: e["rect"][1])[1]  # rows "0", then "Walls"
+        # The rows stand sorted by name, case ignored.
+        row = sorted(names, key=str.lower).index("Walls")
+        walls = sorted(toggles, key=lambda e: e["rect"][1])[row]
         click_element(window, walls)
         wait_until("Walls off", lambda: not layer(d, "Walls")["on"])
         assert layer(d, "0")["on"]
