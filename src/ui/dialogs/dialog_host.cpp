@@ -4,13 +4,18 @@
 #include <array>
 #include <string>
 
+#include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/managers/linetypes/point_style_page.h"
 #include "ui/settings/ui_state.h"
 
 namespace quodra::ui {
 
 std::span<const DialogEntry> dialog_table() {
   // Each window adds its line here: {"name", show_body}.
-  static constexpr std::array<DialogEntry, 0> kDialogs{};
+  static constexpr std::array kDialogs{
+      DialogEntry{"linetype", show_linetype_manager},
+      DialogEntry{"ptype", show_point_style_page},
+  };
   return kDialogs;
 }
 

@@ -167,6 +167,15 @@ UiCommandAnswer panel_command(UiState& ui, std::string_view id, const Json& p) {
   return {};
 }
 
+// The manager page a command word opens when it comes without arguments; with arguments
+// the word is the catalog's command.
+std::string_view manager_page_of(std::string_view id) {
+  for (std::string_view word : {"lt", "ltype", "linetype"})
+    if (id == word) return "linetype";
+  if (id == "ptype" || id == "ddptype") return "ptype";
+  return {};
+}
+
 // Switches of the stored settings that the shell's flags do not hold.
 bool* settings_toggle(UiState& ui, std::string_view id) {
   if (id == "ui.toggle.palettes") return &ui.show_palettes;
@@ -227,8 +236,9 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id == "ui.start") return ui.start_tab = true, done_null();
   if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
   if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
-  if (id.starts_with("ui.dialog.")) {
-    const std::string_view name = id.substr(10);
+  const std::string_view page = p.is_null() ? manager_page_of(id) : std::string_view();
+  if (id.starts_with("ui.dialog.") || !page.empty()) {
+    const std::string_view name = page.empty() ? id.substr(10) : page;
     // A dialog that is not drawn yet says so rather than open nothing.
     if (!dialog_available(name)) return failed(fmt::format("The {} dialog is not available yet.", name));
     ui.dialog = std::string(name);
