@@ -38,7 +38,9 @@ TEST(PageCommand, NumberTextsAndEntries) {
   for (const Typed& c : cases) {
     const NumberEntry e = number_entry_from_text(c.typed, "1");
     EXPECT_EQ(e.kind, c.kind) << c.typed;
-    if (c.kind == K::Value) EXPECT_EQ(e.value, c.value) << c.typed;
+    if (c.kind == K::Value) {
+      EXPECT_EQ(e.value, c.value) << c.typed;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/session/operations.h"
 #include "ui/control/observe_ui.h"
 #include "ui/managers/linetypes/linetype_list.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
