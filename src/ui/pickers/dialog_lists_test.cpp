@@ -69,11 +69,13 @@ TEST(DialogLists, LinetypeAndChoiceFields) {
     f.click_entry(n);
     EXPECT_EQ(result, base::JsonValue(written)) << n;
   }
-  PickerField field{Json(1), false, {{"Above", Json(1)}, {"Centered", Json{{"v", 0}}}}};
-  FieldResult result;
-  ListFrames f([&] { field_choice_list(field, true, result); });
-  f.click_entry(1);
-  EXPECT_EQ(result, base::JsonValue(Json{{"v", 0}}));
+  {
+    PickerField field{Json(1), false, {{"Above", Json(1)}, {"Centered", Json{{"v", 0}}}}};
+    FieldResult result;
+    ListFrames f([&] { field_choice_list(field, true, result); });
+    f.click_entry(1);
+    EXPECT_EQ(result, base::JsonValue(Json{{"v", 0}}));
+  }
   FieldResult yes_no;
   ListFrames g([&] { field_yes_no_list(yes_no); });
   g.click_entry(1);

@@ -107,8 +107,8 @@ struct PageFrames {
   // away; what the field left.
   PageCommandSlot type_into(std::string_view label, const char* text) {
     click(label);
+    frame.next();  // the frame's characters, read by the field as it draws
     for (const char* c = text; *c; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
-    frame.next();
     draw();
     const ImVec2 away{590, 390};
     frame.next(away, true);

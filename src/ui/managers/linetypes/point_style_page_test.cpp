@@ -94,8 +94,8 @@ struct PageFrames {
   // away; what the field left.
   PageCommandSlot type_into(std::string_view label, const char* text) {
     click(label);
+    frame.next();  // the frame's characters, read by the field as it draws
     for (const char* c = text; *c; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
-    frame.next();
     draw();
     const ImVec2 away{590, 390};
     frame.next(away, true);
@@ -117,6 +117,7 @@ struct PageFrames {
 };
 
 TEST(PointStylePage, TilesAndRadiosLeaveTheRequest) {
+  {
   PageFrames f(page_of(3, -10.0));
   const ObservedElement* current = f.element("PDMODE 3");
   ASSERT_TRUE(current);
@@ -137,6 +138,7 @@ TEST(PointStylePage, TilesAndRadiosLeaveTheRequest) {
 
   for (const char* refused : {"0", "-2"}) EXPECT_FALSE(f.type_into("Point Size", refused)) << refused;
   EXPECT_EQ(f.type_into("Point Size", "2.5"), ddptype_request(3, 2.5, true));
+  }
 
   PageFrames outside(page_of(7, std::nullopt));
   EXPECT_EQ(std::count_if(outside.app.control.observed.begin(), outside.app.control.observed.end(),
