@@ -57,6 +57,10 @@ void run_page_command(AppState& app, const PageCommandSlot& slot);
 /// The refusal kept for a command id, none when its last run succeeded.
 std::optional<std::string> page_refusal(std::string_view command_id);
 
+/// The refusal kept for a command id, on the current line in the error colour; nothing
+/// when there is none.
+void show_page_refusal(std::string_view command_id);
+
 /// "Ignored invalid value for: " and the texts of `ignored` joined with ", " (other
 /// items skipped); none for anything but a non-empty array.
 std::optional<std::string> ignored_notice(const nlohmann::json& result);

@@ -25,12 +25,6 @@ constexpr const char* kSelectionKey = "ltmgr_sel";
 
 ImVec4 colour(Rgba c) { return ImGui::ColorConvertU32ToFloat4(packed(c)); }
 
-// A refusal of the command `id`, in the error colour, on the current line.
-void refusal_line(std::string_view id) {
-  if (std::optional<std::string> text = page_refusal(id))
-    ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", text->c_str());
-}
-
 }  // namespace
 
 void open_a_drawing_first() { ImGui::TextUnformatted(tr("Open a drawing first.")); }
@@ -100,14 +94,15 @@ void linetype_scale_row(AppState& app, const LinetypeManagerPage& page, PageComm
   observe_last_item(app, "Global scale factor", "field");
   if (entry.kind == NumberEntry::Kind::Value && entry.value > 0)
     slot = PageCommand{"ltscale", nlohmann::json{{"scale", entry.value}}};
-  ImGui::SameLine();
-  refusal_line("ltscale");
-  if (!page_refusal("ltscale")) ImGui::NewLine();
+  if (page_refusal("ltscale")) {
+    ImGui::SameLine();
+    show_page_refusal("ltscale");
+  }
 }
 
 void linetype_manager_frame(AppState& app, LinetypeManagerPage& page, PageCommandSlot& slot) {
   linetype_manager_toolbar(app, page, slot);
-  refusal_line("linetype");
+  show_page_refusal("linetype");
   ImGui::TextColored(colour(page.secondary), "%s", tr_fill("Current linetype: {current}", {{"current", page.current}}).c_str());
   ImGui::Separator();
   const float list_height = std::clamp(ImGui::GetContentRegionAvail().y - 2 * ImGui::GetFrameHeightWithSpacing(), 60.0f, 240.0f);

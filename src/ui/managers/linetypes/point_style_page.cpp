@@ -113,8 +113,7 @@ void point_style_page(AppState& app, const PointStylePage& page, PageCommandSlot
   point_style_tiles(app, page, slot);
   ImGui::Dummy({0, 6});
   point_size_row(app, page, slot);
-  if (std::optional<std::string> refusal = page_refusal("ddptype"))
-    ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", refusal->c_str());
+  show_page_refusal("ddptype");
   if (ImGui::RadioButton(tr("Set Size Relative to Screen"), page.relative) && !page.relative)
     slot = ddptype_request(page.pdmode, page.size, true);
   observe_last_item(app, "Set Size Relative to Screen", "radio", true, page.relative);
