@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ui/managers/layers/layer_manager.h"
+#include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/managers/linetypes/point_style_page.h"
 #include "ui/settings/ui_state.h"
 
 namespace quodra::ui {
@@ -13,6 +15,8 @@ std::span<const DialogEntry> dialog_table() {
   // Each window adds its line here: {"name", show_body}.
   static constexpr std::array kDialogs{
       DialogEntry{"layers", show_layer_manager},
+      DialogEntry{"linetype", show_linetype_manager},
+      DialogEntry{"ptype", show_point_style_page},
   };
   return kDialogs;
 }

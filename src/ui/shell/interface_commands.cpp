@@ -167,6 +167,16 @@ UiCommandAnswer panel_command(UiState& ui, std::string_view id, const Json& p) {
   return {};
 }
 
+// The window a command word opens when it comes without arguments; with arguments the
+// word is the catalog's command ("-layer" keeps its prompts).
+std::string_view manager_page_of(std::string_view id) {
+  if (id == "layer" || id == "la" || id == "layers") return "layers";
+  for (std::string_view word : {"lt", "ltype", "linetype"})
+    if (id == word) return "linetype";
+  if (id == "ptype" || id == "ddptype") return "ptype";
+  return {};
+}
+
 // Switches of the stored settings that the shell's flags do not hold.
 bool* settings_toggle(UiState& ui, std::string_view id) {
   if (id == "ui.toggle.palettes") return &ui.show_palettes;
@@ -227,14 +237,9 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id == "ui.start") return ui.start_tab = true, done_null();
   if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
   if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
-  // The classic words typed alone open their window; "-layer" keeps its prompts.
-  if (p.is_null() && (id == "layer" || id == "la" || id == "layers") && dialog_available("layers")) {
-    ui.dialog = "layers";
-    request_repaint(app);
-    return done_null();
-  }
-  if (id.starts_with("ui.dialog.")) {
-    const std::string_view name = id.substr(10);
+  const std::string_view page = p.is_null() ? manager_page_of(id) : std::string_view();
+  if (id.starts_with("ui.dialog.") || !page.empty()) {
+    const std::string_view name = page.empty() ? id.substr(10) : page;
     // A dialog that is not drawn yet says so rather than open nothing.
     if (!dialog_available(name)) return failed(fmt::format("The {} dialog is not available yet.", name));
     ui.dialog = std::string(name);

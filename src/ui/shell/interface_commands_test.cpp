@@ -96,6 +96,11 @@ TEST(InterfaceCommands, SettingsIds) {
       {"ui.dialog.layers", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "layers"; })},
       {"ui.dialog.about", nullptr, K::Error, "The about dialog is not available yet.",
        ui([](const UiState& s) { return !s.dialog; })},
+      // The manager words open their pages; with arguments they are the catalog's commands.
+      {"lt", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "linetype"; })},
+      {"ddptype", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "ptype"; })},
+      {"linetype", {{"current", "Dashed"}}, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
+      {"ptype", Json::object(), K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ui.theme.purple", nullptr, K::NotUi, nullptr, nullptr},
       {"UI.THEME", nullptr, K::NotUi, nullptr, nullptr},
   };
