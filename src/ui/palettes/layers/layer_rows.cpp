@@ -63,13 +63,14 @@ struct RowClicks {
   bool name = false;
 };
 
-// The three toggles, the swatch and the name, which the toolkit's last item is after.
-// The name is drawn by hand so that a layer name is shown as it is, even one holding
-// "##" or "%".
+// The three toggles, the swatch and the name, which is left as the toolkit's last item
+// (for a context menu). The name is painted by hand, so that a layer name holding "##"
+// is shown whole rather than cut there as a toolkit label would be.
 RowClicks layer_row_parts(AppState& app, const LayerListEntry& e, std::string_view current_name) {
   RowClicks clicks;
   const auto toggle = [&](std::uint16_t icon, std::string_view tip, std::string_view key, bool value) {
-    if (text_button_with_tip(app, icon, 18, tip, false)) clicks.flag_change = LayerFlagChange{e.name, std::string(key), value};
+    if (text_button_with_tip(app, icon, 18, tip, false))
+      clicks.flag_change = LayerFlagChange{e.name, std::string(key), value};
     ImGui::SameLine();
   };
   toggle(layer_on_icon(e.on), "On/Off", "on", !e.on);
