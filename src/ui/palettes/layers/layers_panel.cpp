@@ -2,13 +2,14 @@
 
 #include <imgui.h>
 
+#include <expected>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/session/session.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
-#include "ui/look/translation.h"
 #include "ui/palettes/layers/layer_rows.h"
 #include "ui/palettes/panel_title.h"
 #include "ui/settings/ui_state.h"

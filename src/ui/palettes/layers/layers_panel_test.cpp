@@ -166,6 +166,24 @@ TEST(LayersPanel, ARefusedToggleChangesNothingAndSaysWhy) {
   EXPECT_TRUE(f.listed("cannot freeze the current layer", "text").empty());
 }
 
+TEST(LayersPanel, ANamesContextMenuOffersTheOppositeStatesAndRunsTheChoice) {
+  PanelFrames f;
+  const ObservedElement* doors = f.listed("Doors", "listitem").at(0);
+  const ImVec2 at{doors->left + doors->width / 2, doors->top + doors->height / 2};
+  f.draw(at);
+  f.draw(at);
+  ImGui::GetIO().MouseDown[1] = true;
+  f.draw(at);
+  ImGui::GetIO().MouseDown[1] = false;
+  f.draw(at);
+  f.draw(at);
+  for (const char* entry : {"Set Current", "Turn Off Layer", "Thaw Layer", "Lock Layer", "Delete Layer"})
+    EXPECT_EQ(f.listed(entry, "menuitem").size(), 1u) << entry;
+  f.click(f.listed("Thaw Layer", "menuitem").at(0));
+  EXPECT_FALSE(f.layer("Doors").frozen);
+  EXPECT_TRUE(f.listed("Thaw Layer", "menuitem").empty());
+}
+
 TEST(LayersPanel, ListToggleShowsAndHidesTheRows) {
   PanelFrames f;
   EXPECT_EQ(f.listed("On/Off").size(), 3u);
