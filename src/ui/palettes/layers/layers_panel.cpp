@@ -20,7 +20,7 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr std::size_t kFieldFill = 12, kRefusalText = 31;
+constexpr std::size_t kLayerFieldFill = 12, kRefusalText = 31;
 
 void vertical_gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
 
@@ -50,7 +50,7 @@ struct PanelRuns {
 void show_layers_panel(AppState& app, UiState& ui, LayersPanelState& state, const dock::ScreenRect& region) {
   if (!(region.width() > 0) || !(region.height() > 0)) return;
   const Palette palette = theme_palette();
-  const Rgba fill = palette[kFieldFill], text = palette[palette_index::kText];
+  const Rgba fill = palette[kLayerFieldFill], text = palette[palette_index::kText];
   LayerPanelSlots slots;
   PanelRuns runs{app};
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});

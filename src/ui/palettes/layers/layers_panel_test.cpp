@@ -70,7 +70,7 @@ TEST(LayerList, SwatchesShowByLayerAndByBlockAsColourSeven) {
 
 // Frames of one toolkit context with the panel in a window, the pointer where the test
 // puts it.
-struct PanelFrames {
+struct LayerPanelFrames {
   testing::HeadlessFrame frame;
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   UiState ui = default_ui_state();
@@ -78,7 +78,7 @@ struct PanelFrames {
   dock::ScreenRect region{0, 0, 400, 780};
   std::function<void()> body = [this] { show_layers_panel(*app, ui, state, region); };
 
-  explicit PanelFrames(bool with_drawing = true) {
+  explicit LayerPanelFrames(bool with_drawing = true) {
     if (with_drawing) engine::add_document(app->session, three_layers(), "Layers", std::nullopt);
     ui.show_layer_list = true;
     draw();
@@ -127,7 +127,7 @@ struct PanelFrames {
 };
 
 TEST(LayersPanel, TogglesAndNamesRunTheLayerCommands) {
-  PanelFrames f;
+  LayerPanelFrames f;
   ASSERT_EQ(f.clayer(), "WALLS");
   EXPECT_EQ(f.listed("Walls", "listitem").at(0)->selected, std::optional(true));
   EXPECT_EQ(f.listed("0", "listitem").at(0)->selected, std::optional(false));
@@ -154,7 +154,7 @@ TEST(LayersPanel, TogglesAndNamesRunTheLayerCommands) {
 }
 
 TEST(LayersPanel, ARefusedToggleChangesNothingAndSaysWhy) {
-  PanelFrames f;
+  LayerPanelFrames f;
   f.click(f.on_row("Freeze/Thaw", "Walls"));  // the current layer
   EXPECT_FALSE(f.layer("Walls").frozen);
   EXPECT_NE(f.state.refusal.find("cannot freeze the current layer"), std::string::npos) << f.state.refusal;
@@ -167,7 +167,7 @@ TEST(LayersPanel, ARefusedToggleChangesNothingAndSaysWhy) {
 }
 
 TEST(LayersPanel, ANamesContextMenuOffersTheOppositeStatesAndRunsTheChoice) {
-  PanelFrames f;
+  LayerPanelFrames f;
   const ObservedElement* doors = f.listed("Doors", "listitem").at(0);
   const ImVec2 at{doors->left + doors->width / 2, doors->top + doors->height / 2};
   f.draw(at);
@@ -185,7 +185,7 @@ TEST(LayersPanel, ANamesContextMenuOffersTheOppositeStatesAndRunsTheChoice) {
 }
 
 TEST(LayersPanel, ListToggleShowsAndHidesTheRows) {
-  PanelFrames f;
+  LayerPanelFrames f;
   EXPECT_EQ(f.listed("On/Off").size(), 3u);
   f.click(f.on_row("Hide Layer List"));
   EXPECT_FALSE(f.ui.show_layer_list);
@@ -196,7 +196,7 @@ TEST(LayersPanel, ListToggleShowsAndHidesTheRows) {
 }
 
 TEST(LayersPanel, WithoutADrawingOnlyTheTitleAndToolsShow) {
-  PanelFrames f(false);
+  LayerPanelFrames f(false);
   for (const LayerTool& t : LAYER_TOOLS) EXPECT_EQ(f.listed(t.tip).size(), 1u) << t.tip;
   EXPECT_TRUE(f.listed("Show Layer List").empty());
   EXPECT_TRUE(f.listed("Hide Layer List").empty());
@@ -207,7 +207,7 @@ TEST(LayersPanel, WithoutADrawingOnlyTheTitleAndToolsShow) {
 }
 
 TEST(LayersPanel, CurrentLayerDropDownTogglesStaysOpenAndNamesClose) {
-  PanelFrames f;
+  LayerPanelFrames f;
   f.ui.show_layer_list = false;
   f.draw();
   const auto field = [&] { return f.listed("Walls", "combobox").at(0); };
@@ -228,7 +228,7 @@ TEST(LayersPanel, CurrentLayerDropDownTogglesStaysOpenAndNamesClose) {
 }
 
 TEST(LayersPanel, ACurrentLayerThatIsNotInTheTableShowsAnEmptyField) {
-  PanelFrames f;
+  LayerPanelFrames f;
   engine::add_document(f.app->session, three_layers("Roof"), "Roofless", std::nullopt);
   f.draw();
   EXPECT_FALSE(f.listed("", "combobox").empty());
@@ -236,7 +236,7 @@ TEST(LayersPanel, ACurrentLayerThatIsNotInTheTableShowsAnEmptyField) {
 }
 
 TEST(LayerDropDownRows, ClicksAppendTheirCallsInOrder) {
-  PanelFrames f;
+  LayerPanelFrames f;
   std::vector<RunWithArguments> pending;
   const std::vector<LayerListEntry> rows = layer_list(f.drawing());
   f.body = [&] { show_layer_drop_down_rows(*f.app, rows, "walls", pending); };
@@ -255,7 +255,7 @@ TEST(LayerDropDownRows, ClicksAppendTheirCallsInOrder) {
 }
 
 TEST(PanelTitle, TakesTheWholeWidthAndTwentySixPoints) {
-  PanelFrames f;
+  LayerPanelFrames f;
   dock::ScreenRect band;
   float below = 0;
   f.body = [&] {
