@@ -24,6 +24,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/interface_commands.h"
 #include "ui/shell/run_commands.h"
+#include "ui/palettes/layers/layers_panel.h"
 #include "ui/toolsets/tool_sets_panel.h"
 
 namespace quodra::app {
@@ -172,6 +173,8 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   glue->contents.tool_sets = [&app, settings](const dock::ScreenRect& body) {
     ui::tool_sets_host(app, settings->ui, body);
   };
+  glue->contents.layers = [&app, settings, layers = std::make_shared<ui::LayersPanelState>()](
+                              const dock::ScreenRect& body) { ui::show_layers_panel(app, settings->ui, *layers, body); };
   app.services.central_area = [settings, glue = std::move(glue)](ui::AppState& a, float x, float y, float w, float h)
       -> std::optional<std::array<float, 4>> {
     flags_into_settings(a.flags, *settings);

@@ -2,6 +2,8 @@
 // and zoom variants.
 #include "ui/icons/layer_state_icons.h"
 
+#include <cmath>
+
 #include "ui/icons/command_icon.h"
 #include "ui/icons/icon_catalogue.h"
 #include "ui/icons/icon_motifs.h"
@@ -42,21 +44,51 @@ void paint_layer_off_icon(const IconCanvas& c) { states_stack_with(c, 89); }
 void paint_layer_lock_icon(const IconCanvas& c) { states_stack_with(c, 90); }
 void paint_layer_unlock_icon(const IconCanvas& c) { states_stack_with(c, 91); }
 
+namespace {
+
+// The badge above the stack has a 24-unit grid of its own over the square from icon grid
+// point (6, -3), 20 units wide; this is one of its points on the icon's grid.
+IconPoint badge_point(float x, float y) { return {6 + x * 20 / 24, -3 + y * 20 / 24}; }
+
+}  // namespace
+
 void paint_layer_freeze_icon(const IconCanvas& c) {
   icon_small_layer_stack(c);
-  icon_snowflake(c, 16, 7, 15, 2.9f, c.accent);
+  // An axis with a V near each end, and the same turned by 60 degrees either way.
+  constexpr IconPoint arm[5][2] = {{{12, 3}, {12, 21}},
+                                   {{9.3f, 4.35f}, {12, 6.6f}},
+                                   {{14.7f, 4.35f}, {12, 6.6f}},
+                                   {{9.3f, 19.65f}, {12, 17.4f}},
+                                   {{14.7f, 19.65f}, {12, 17.4f}}};
+  for (const float deg : {0.0f, 60.0f, -60.0f}) {
+    const float cs = std::cos(deg * kIconDegree), sn = std::sin(deg * kIconDegree);
+    const auto turned = [&](IconPoint q) {
+      const float dx = q.x - 12, dy = q.y - 12;
+      return badge_point(12 + dx * cs - dy * sn, 12 + dx * sn + dy * cs);
+    };
+    for (const auto& seg : arm) {
+      const IconPoint a = turned(seg[0]), b = turned(seg[1]);
+      icon_segment(c, a.x, a.y, b.x, b.y, c.accent, c.stroke_width);
+    }
+  }
 }
 
 void paint_layer_current_icon(const IconCanvas& c) {
   icon_small_layer_stack(c);
-  icon_polyline_width(c, {{9.333f, 7.417f}, {14.333f, 12.417f}, {23.5f, 2}}, icon_fixed(c, {0x1f, 0x93, 0x3c, 255}),
-                      1.5f * c.stroke_width);
+  const float width = 1.5f * c.stroke_width;
+  if (!(width > 0)) return;
+  // A lighter green on the dark themes, whose icon strokes are light.
+  const Rgba green = c.light_ink ? Rgba{111, 224, 111, 255} : Rgba{31, 147, 60, 255};
+  icon_polyline_width(c, {badge_point(4, 12.5f), badge_point(10, 18.5f), badge_point(21, 6)}, icon_fixed(c, green),
+                      width);
 }
 
 void paint_layer_previous_icon(const IconCanvas& c) {
   icon_small_layer_stack(c);
-  icon_arc_n(c, 16.833f, 7.833f, 5.833f, 160, -60, 22, c.accent, 1.2f * c.stroke_width);
-  icon_fill_triangle(c, {10.583f, 11.167f}, {10.429f, 8.412f}, {12.595f, 9.279f}, c.accent);
+  const float width = 1.2f * c.stroke_width;
+  if (width > 0) icon_arc_n(c, 16.833f, 7.833f, 5.833f, 160, -60, 22, c.accent, width);
+  icon_fill_triangle(c, badge_point(5.5f, 17), badge_point(5.3143044f, 13.694623f), badge_point(7.9140396f, 14.734517f),
+                     c.accent);
 }
 
 bool draw_layer_state_to_zoom_icons(const IconCanvas& c, int id) {

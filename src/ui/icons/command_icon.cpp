@@ -18,6 +18,7 @@ void paint_command_icon(IconPainter& painter, IconRect rect, std::uint16_t id, b
   c.accent2 = palette[25];
   c.paper = palette[8];
   c.disabled = disabled;
+  c.light_ink = palette[23].r >= 128;
   if (disabled) {
     c.stroke = icon_tint(c.stroke, 0.4f);
     c.accent = icon_tint(c.accent, 0.4f);

@@ -131,6 +131,49 @@ TEST(CommandIcon, LayerStatesPaintTheirSymbolSmallAboveTheStack) {
   EXPECT_FLOAT_EQ(std::next(body)->width, 1.25f * 1.5f);
 }
 
+TEST(CommandIcon, LayerToolBadgesUseTheBadgeGrid) {
+  // The stack is four fills and two outlines; the badge follows.
+  constexpr std::size_t kStack = 6;
+  const auto shapes_of = [](std::uint16_t id, Palette palette, float stroke_width = -1, bool disabled = false) {
+    RecordingPainter p;
+    if (stroke_width < 0) {
+      paint_command_icon(p, {0, 0, 24, 24}, id, disabled, palette);
+      return std::vector<RecordedShape>(p.shapes.begin() + kStack, p.shapes.end());
+    }
+    IconCanvas c{&p, {0, 0, 24, 24}, stroke_width, palette[23], palette[24], palette[25], palette[8], disabled};
+    draw_command_icon(c, id);
+    return std::vector<RecordedShape>(p.shapes.begin() + kStack, p.shapes.end());
+  };
+  // The snowflake: 15 accent segments; the first V's arms meet on the axis 3.6 badge
+  // units below its top end, and the axis turned by 60 degrees ends at badge (19.7942, 7.5).
+  const auto flake = shapes_of(267, forest());
+  ASSERT_EQ(flake.size(), 15u);
+  for (const RecordedShape& s : flake) EXPECT_EQ(s.points.size(), 2u);
+  EXPECT_EQ(flake[1].colour, forest()[24]);
+  EXPECT_NEAR(flake[1].points[1].y, -3 + 6.6f * 20 / 24, 1e-4f);
+  EXPECT_NEAR(flake[5].points[0].x, 6 + 19.7942f * 20 / 24, 1e-3f);
+  EXPECT_NEAR(flake[5].points[0].y, -3 + 7.5f * 20 / 24, 1e-3f);
+  // The check mark: the darker green under light strokes, the lighter one under dark.
+  struct Case { std::uint8_t ink_red; bool disabled; Rgba green; };
+  for (const Case k : {Case{0x7f, false, {31, 147, 60, 255}}, {0x80, false, {111, 224, 111, 255}},
+                       {0xc3, true, {44, 90, 44, 102}}}) {
+    Palette p = forest();
+    p[23].r = k.ink_red;
+    const auto check = shapes_of(269, p, -1, k.disabled);
+    ASSERT_EQ(check.size(), 1u);
+    EXPECT_EQ(check[0].colour, k.green) << int(k.ink_red);
+    EXPECT_FLOAT_EQ(check[0].width, 1.5f * 1.5f);
+  }
+  // Without a stroke width the check and the arc go; the arrowhead stays.
+  EXPECT_TRUE(shapes_of(269, forest(), 0).empty());
+  const auto arrow = shapes_of(270, forest(), 0);
+  ASSERT_EQ(arrow.size(), 1u);
+  EXPECT_EQ(arrow[0].kind, RecordedShape::Kind::Fill);
+  const auto arc = shapes_of(270, forest());
+  ASSERT_EQ(arc.size(), 2u);
+  EXPECT_EQ(arc[0].points.size(), 23u);
+}
+
 TEST(CommandIcon, ArcMethodsMarkTheirFirstGivenPointLarger) {
   struct Case { std::uint16_t id; std::size_t discs; float first_x; };
   for (const Case k : {Case{273, 3, 20.863f}, {279, 3, 12}, {281, 2, 12}, {282, 1, 20.863f}}) {

@@ -54,6 +54,7 @@ struct IconCanvas {
   Rgba accent2;               ///< picked points, badges, warnings
   Rgba paper;                 ///< behind overlapping sheets; never faded
   bool disabled = false;      ///< fixed colours fade with the theme's
+  bool light_ink = false;     ///< the theme's stroke colour is light (red channel 128 or more)
 };
 
 /// Colour × f: every premultiplied channel scaled, rounded to nearest and clamped.
