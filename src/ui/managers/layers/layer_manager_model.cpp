@@ -1,3 +1,4 @@
+#include "ui/palettes/layers/layer_rows.h"
 #include "ui/managers/layers/layer_manager_model.h"
 
 #include <algorithm>
@@ -42,12 +43,6 @@ std::unordered_set<std::string> scan_used_layers(const doc::Drawing& d, std::uin
   for (const auto& [name, block] : d.blocks)
     if (block) scan(block->entities);
   return used;
-}
-
-std::string current_layer_name(const doc::Drawing& d) {
-  const doc::HeaderValue* v = doc::header_var(d.header, "CLAYER");
-  if (const auto* t = v ? std::get_if<std::string>(v) : nullptr) return *t;
-  return "0";
 }
 
 void sort_layer_rows(std::vector<doc::Layer>& rows, bool descending) {

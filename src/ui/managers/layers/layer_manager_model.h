@@ -85,9 +85,6 @@ inline constexpr std::uint64_t kUsedLayerScanLimit = 5'000'000;
 /// in that order, visiting at most `limit` entities.
 std::unordered_set<std::string> scan_used_layers(const doc::Drawing& d, std::uint64_t limit = kUsedLayerScanLimit);
 
-/// `CLAYER` when it is text, else "0".
-std::string current_layer_name(const doc::Drawing& d);
-
 /// The layers ordered by their full Unicode lower-case names (stable, byte order, a
 /// prefix first), reversed when `descending`.
 void sort_layer_rows(std::vector<doc::Layer>& rows, bool descending);

@@ -66,13 +66,13 @@ TEST(PointStylePage, SymbolStrokesInOrder) {
   EXPECT_EQ((std::array{cross[1].x0, cross[1].y0, cross[1].x1, cross[1].y1}), (std::array{-9.f, 9.f, 9.f, -9.f}));
 }
 
-struct PageFrames {
+struct PointPageFrames {
   testing::HeadlessFrame frame;
   AppState app;
   PointStylePage page;
   PageCommandSlot slot;
 
-  explicit PageFrames(PointStylePage p) : page(p) {
+  explicit PointPageFrames(PointStylePage p) : page(p) {
     forget_page_texts();
     draw();
   }
@@ -118,7 +118,7 @@ struct PageFrames {
 
 TEST(PointStylePage, TilesAndRadiosLeaveTheRequest) {
   {
-  PageFrames f(page_of(3, -10.0));
+  PointPageFrames f(page_of(3, -10.0));
   const ObservedElement* current = f.element("PDMODE 3");
   ASSERT_TRUE(current);
   EXPECT_EQ(current->selected, true);
@@ -140,7 +140,7 @@ TEST(PointStylePage, TilesAndRadiosLeaveTheRequest) {
   EXPECT_EQ(f.type_into("Point Size", "2.5"), ddptype_request(3, 2.5, true));
   }
 
-  PageFrames outside(page_of(7, std::nullopt));
+  PointPageFrames outside(page_of(7, std::nullopt));
   EXPECT_EQ(std::count_if(outside.app.control.observed.begin(), outside.app.control.observed.end(),
                           [](const ObservedElement& e) { return e.selected == true && e.role == "tile"; }),
             0);
