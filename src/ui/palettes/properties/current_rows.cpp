@@ -35,14 +35,6 @@ namespace {
 
 using nlohmann::json;
 
-template <class Records>
-std::vector<std::string> names_of(const Records& records) {
-  std::vector<std::string> out;
-  out.reserve(records.size());
-  for (const auto& r : records) out.push_back(r.name);
-  return out;
-}
-
 // A text-valued current setting; "fallback" when missing or not a text.
 std::string current_text(const doc::HeaderMap& header, std::string_view name, std::string_view fallback) {
   return doc::header_text_or(header, name, fallback);

@@ -65,6 +65,15 @@ struct PropertyEditSlots {
   std::optional<std::string> invalid_text;          ///< typed text that is no number or distance
 };
 
+/// The names of a table's records, in the table's order.
+template <class Records>
+std::vector<std::string> names_of(const Records& records) {
+  std::vector<std::string> out;
+  out.reserve(records.size());
+  for (const auto& r : records) out.push_back(r.name);
+  return out;
+}
+
 /// LUNITS and LUPREC of a drawing, 2 and 4 when absent or not integers.
 struct LengthUnits {
   std::int64_t lunits = 2;

@@ -14,15 +14,6 @@
 
 namespace quodra::ui {
 
-namespace {
-
-bool inside_menu() {
-  const ImGuiWindow* w = ImGui::GetCurrentWindow();
-  return w && (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_ChildMenu)) != 0;
-}
-
-}  // namespace
-
 std::uint32_t row_widget_id(std::string_view salt, std::span<const std::string> handles, std::string_view record) {
   ImGuiID id = ImGui::GetID(salt.data(), salt.data() + salt.size());
   for (const std::string& h : handles) {
@@ -68,7 +59,7 @@ void distance_value_field(std::string_view value, std::string_view key, std::spa
 void menu_button(std::string_view id, std::string_view caption, const std::function<void()>& list) {
   ImGui::PushID(id.data(), id.data() + id.size());
   const std::string face(name_label(caption));
-  if (inside_menu()) {
+  if (drawing_inside_menu()) {
     if (ImGui::BeginMenu(face.c_str())) {
       list();
       ImGui::EndMenu();

@@ -27,14 +27,6 @@ std::string translated_value(std::string_view text) {
   return text == kVaries || text == "ByLayer" || text == "ByBlock" ? std::string(tr(text)) : std::string(text);
 }
 
-template <class Names>
-std::vector<std::string> names_of(const Names& records) {
-  std::vector<std::string> out;
-  out.reserve(records.size());
-  for (const auto& r : records) out.push_back(r.name);
-  return out;
-}
-
 // The colour field: the shared colour with its swatch, or "*VARIES*" opening the same
 // colour list; a pick sets the colour by its display name on every selected object.
 void color_row(const SelectionRows& rows) {

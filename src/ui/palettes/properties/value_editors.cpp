@@ -19,14 +19,13 @@ namespace {
 
 constexpr std::uint16_t kDropArrowIcon = 108;
 
-// Whether the widgets are being drawn inside a menu or popup of the toolkit, where a
-// choice opens as a submenu rather than as a drop-down of its own.
-bool inside_menu() {
+
+}  // namespace
+
+bool drawing_inside_menu() {
   const ImGuiWindow* w = ImGui::GetCurrentWindow();
   return w && (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_ChildMenu)) != 0;
 }
-
-}  // namespace
 
 bool value_box(std::string_view text, bool show_arrow, bool active) {
   const Palette pal = theme_palette();
@@ -64,7 +63,7 @@ YesNoChoice yes_no_menu(std::string_view id, bool current) {
   };
   ImGui::PushID(id.data(), id.data() + id.size());
   const char* label = tr(current ? "Yes" : "No");
-  if (inside_menu()) {
+  if (drawing_inside_menu()) {
     if (ImGui::BeginMenu(label)) {
       entries();
       ImGui::EndMenu();

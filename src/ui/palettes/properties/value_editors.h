@@ -14,6 +14,10 @@ namespace quodra::ui {
 inline constexpr float kValueBoxInset = 10;
 inline constexpr float kValueBoxHeight = 20;
 
+/// Whether the widgets are drawn inside a menu or popup, where a choice opens as a
+/// submenu rather than as a drop-down of its own.
+bool drawing_inside_menu();
+
 /// Draws one value box at the layout cursor: filled in palette entry 12 while `active`,
 /// else in entry 10 with an outline in entry 12, the text in entry 20 or 22, and the
 /// drop-down arrow when `show_arrow`. True when clicked; the box is the last item.
