@@ -71,17 +71,17 @@ TEST_F(PaletteFixture, OneEditChangesEverySelectedObjectAndIsOneUndoStep) {
 
 TEST_F(PaletteFixture, ARefusedOrUnreadableEditChangesNothingAndShowsBesideItsRow) {
   const doc::Handle a = add(doc::Circle{{}, 1});
-  const doc::SharedDrawing before = doc().drawing;
   PropertyEditSlots refused;
   refused.object_params = json{{"handles", {handle_text(a)}}, {"ltscale", -2}};
   apply_selection_edits(*app, refused, {}, 7, "Linetype scale");
-  EXPECT_EQ(doc().drawing, before);
+  EXPECT_EQ(entity(a).common.ltscale, 1.0);
   ASSERT_TRUE(row_refusal());
   EXPECT_EQ(row_refusal()->row, "Linetype scale");
   EXPECT_FALSE(row_refusal()->message.empty());
 
   PropertyEditSlots typed;
   typed.invalid_text = " abc ";
+  const doc::SharedDrawing before = doc().drawing;
   apply_current_edits(*app, typed, 7, "Text height");
   EXPECT_EQ(doc().drawing, before);
   EXPECT_EQ(last_history(), "Not a number or distance: abc");

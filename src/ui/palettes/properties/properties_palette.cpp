@@ -108,7 +108,14 @@ void apply_selection_edits(AppState& app, PropertyEditSlots& slots, const engine
     json& p = slots.object_params->get();
     if (p.is_object() && p.contains("rotation") && p["rotation"].is_number())
       p["rotation"] = absolute_rotation_degrees(p["rotation"].get<double>(), angles);
-    run_edit(app, "properties.set", *slots.object_params, scope, row);
+    // A value no selected object takes comes back as ignored, not as a failure: it
+    // still must not look like success.
+    std::expected<base::JsonValue, std::string> r = run_command_from_ui(app, "properties.set", *slots.object_params);
+    if (!r) set_row_refusal({scope, row, r.error()});
+    else if (const json& out = r->get(); out.is_object() && out.contains("ignored") && out["ignored"].is_array() &&
+                                          !out["ignored"].empty())
+      set_row_refusal({scope, row, tr_fill("{property}: that value can't be used here.", {{"property", tr(row)}})});
+    else clear_row_refusal();
   }
   if (slots.attribute_params) run_edit(app, "properties.set", *slots.attribute_params, scope, row);
   if (slots.viewport_params) run_edit(app, "viewport.set", *slots.viewport_params, scope, row);
