@@ -19,12 +19,13 @@
 #include "ui/look/frame_look.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/layers/layers_panel.h"
+#include "ui/palettes/properties/properties_palette.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/interface_commands.h"
 #include "ui/shell/run_commands.h"
-#include "ui/palettes/layers/layers_panel.h"
 #include "ui/toolsets/tool_sets_panel.h"
 
 namespace quodra::app {
@@ -175,6 +176,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   };
   glue->contents.layers = [&app, settings, layers = std::make_shared<ui::LayersPanelState>()](
                               const dock::ScreenRect& body) { ui::show_layers_panel(app, settings->ui, *layers, body); };
+  glue->contents.properties = [&app, settings](const dock::ScreenRect& body) {
+    ui::properties_panel_host(app, settings->ui, body.min_x, body.min_y, body.max_x, body.max_y);
+  };
   app.services.central_area = [settings, glue = std::move(glue)](ui::AppState& a, float x, float y, float w, float h)
       -> std::optional<std::array<float, 4>> {
     flags_into_settings(a.flags, *settings);
