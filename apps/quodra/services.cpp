@@ -24,6 +24,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/interface_commands.h"
 #include "ui/shell/run_commands.h"
+#include "ui/palettes/properties/properties_palette.h"
 #include "ui/toolsets/tool_sets_panel.h"
 
 namespace quodra::app {
@@ -171,6 +172,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   auto glue = std::make_shared<ui::DockGlue>();
   glue->contents.tool_sets = [&app, settings](const dock::ScreenRect& body) {
     ui::tool_sets_host(app, settings->ui, body);
+  };
+  glue->contents.properties = [&app, settings](const dock::ScreenRect& body) {
+    ui::properties_panel_host(app, settings->ui, body.min_x, body.min_y, body.max_x, body.max_y);
   };
   app.services.central_area = [settings, glue = std::move(glue)](ui::AppState& a, float x, float y, float w, float h)
       -> std::optional<std::array<float, 4>> {

@@ -1,0 +1,42 @@
+#include "ui/palettes/properties/palette_records.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "doc/header_vars.h"
+#include "engine/units/unit_format.h"
+
+namespace quodra::ui {
+
+const std::array<std::string_view, doc::kKindCount> KIND_NAMES = {
+    "Line",       "Point",       "Circle",    "Arc",       "Ellipse",       "Polyline",
+    "3D Polyline", "Spline",     "Helix",     "Ray",       "Xline",         "Text",
+    "MText",      "Attribute Definition", "Block Reference", "Dimension", "MLine", "Leader",
+    "Multileader", "Hatch",      "2D Solid",  "Trace",     "3D Face",       "Region",
+    "Viewport",   "Raster Image", "Wipeout",  "Table",     "Tolerance",     "Proxy",
+};
+
+std::string_view kind_name(doc::KindTag tag) {
+  const auto i = static_cast<std::size_t>(tag);
+  return i < KIND_NAMES.size() ? KIND_NAMES[i] : KIND_NAMES.back();
+}
+
+std::string handle_text(doc::Handle h) { return fmt::format("{:X}", h.value); }
+
+std::vector<std::string> handle_texts(std::span<const doc::Handle> handles) {
+  std::vector<std::string> out;
+  out.reserve(handles.size());
+  for (doc::Handle h : handles) out.push_back(handle_text(h));
+  return out;
+}
+
+LengthUnits length_units(const doc::Drawing& drawing) {
+  return {doc::header_int_or(drawing.header, "LUNITS", 2), doc::header_int_or(drawing.header, "LUPREC", 4)};
+}
+
+std::string format_length(const LengthUnits& units, double value) {
+  return engine::format_distance(value, units.lunits, units.luprec);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "doc/layout.h"
+#include "ui/palettes/properties/common_values.h"
+#include "ui/palettes/properties/current_rows.h"
+#include "ui/palettes/properties/header_row.h"
+#include "ui/palettes/properties/palette_records.h"
+#include "ui/palettes/properties/picker_lists.h"
+#include "ui/palettes/properties/properties_palette.h"
+#include "ui/palettes/properties/row_widgets.h"
+#include "ui/palettes/properties/value_editors.h"
+
+namespace quodra::ui {
+namespace {
+
+using nlohmann::json;
+
+TEST(PaletteRecords, KindNamesAndHandleTexts) {
+  EXPECT_EQ(kind_name(doc::KindTag::LwPolyline), "Polyline");
+  EXPECT_EQ(kind_name(doc::KindTag::Insert), "Block Reference");
+  EXPECT_EQ(kind_name(doc::KindTag::MLeader), "Multileader");
+  EXPECT_EQ(kind_name(doc::KindTag::Unknown), "Proxy");
+  EXPECT_EQ(kind_name(static_cast<doc::KindTag>(200)), "Proxy");
+  EXPECT_EQ(handle_text(doc::Handle{255}), "FF");
+  EXPECT_EQ(handle_text(doc::Handle{0x10}), "10");
+}
+
+TEST(PaletteRecords, LengthUnitsDefaultWhenAbsentOrNotIntegers) {
+  doc::Drawing d;
+  doc::remove_header_var(d.header, "LUNITS");
+  doc::remove_header_var(d.header, "LUPREC");
+  EXPECT_EQ(format_length(length_units(d), 1.5), "1.5000");
+  doc::set_header_text(d.header, "LUNITS", "decimal");
+  doc::set_header_var(d.header, "LUPREC", std::int64_t{2});
+  EXPECT_EQ(format_length(length_units(d), 1.5), "1.50");
+}
+
+TEST(ValueEditors, KeepsTextThatIsNoDistanceForTheRowToReport) {
+  std::optional<std::string> pending;
+  EXPECT_EQ(keep_invalid_distance_text(std::nullopt, pending), std::nullopt);
+  EXPECT_EQ(keep_invalid_distance_text("abc", pending), std::nullopt);
+  EXPECT_EQ(pending, "abc");
+  EXPECT_EQ(keep_invalid_distance_text(std::nullopt, pending), std::nullopt);  // nothing edited: kept
+  EXPECT_EQ(pending, "abc");
+  EXPECT_EQ(keep_invalid_distance_text("2'", pending), 24.0);  // feet and inches read too
+  EXPECT_EQ(pending, "abc");  // clearing it is the caller's
+  EXPECT_EQ(keep_invalid_distance_text("1'6", pending), 18.0);
+  EXPECT_EQ(invalid_number_message("  abc \t"), "Not a number or distance: abc");
+}
+
+doc::Linetype pattern(std::initializer_list<double> lengths) {
+  doc::Linetype lt;
+  for (double l : lengths) lt.elements.push_back({.length = l});
+  return lt;
+}
+
+TEST(RowWidgets, LinetypeSampleFitsThePatternTwice) {
+  using K = SampleMark::Kind;
+  const doc::Linetype dash_gap = pattern({1.0, -1.0});
+  EXPECT_EQ(linetype_sample_marks(0, 100, &dash_gap),
+            (std::vector<SampleMark>{{K::Segment, 0, 25}, {K::Segment, 50, 75}}));
+  const doc::Linetype dots_only = pattern({0.0, 0.0});
+  EXPECT_EQ(linetype_sample_marks(0, 100, &dots_only), (std::vector<SampleMark>{{K::Segment, 0, 100}}));
+  EXPECT_EQ(linetype_sample_marks(0, 100, nullptr), (std::vector<SampleMark>{{K::Segment, 0, 100}}));
+  const doc::Linetype dot_gap = pattern({0.0, -0.5});
+  EXPECT_EQ(linetype_sample_marks(10, 110, &dot_gap), (std::vector<SampleMark>{{K::Dot, 10, 10}, {K::Dot, 61, 61}}));
+  doc::Linetype dash_dots = pattern({1.0});
+  for (int i = 0; i < 249; ++i) dash_dots.elements.push_back({.length = 0.0});
+  const std::vector<SampleMark> marks = linetype_sample_marks(0, 1000, &dash_dots);
+  ASSERT_EQ(marks.size(), 250u);  // one pass: 250 elements exceed the limit of 200 only after it
+  EXPECT_EQ(marks.front(), (SampleMark{K::Segment, 0, 500}));
+  EXPECT_EQ(marks.back().x0, 748);
+  EXPECT_TRUE(linetype_sample_marks(5, 5, &dash_gap).empty());
+}
+
+TEST(PickerLists, LineweightEntriesAndInheritedNames) {
+  struct Case {
+    std::size_t index;
+    std::string label;
+    json value;
+  };
+  for (const Case& c : {Case{0, "ByLayer", "ByLayer"}, {2, "Default", "Default"}, {3, "0.00 mm", 0.0},
+                        {10, "0.25 mm", 0.25}, {26, "2.11 mm", 2.11}}) {
+    EXPECT_EQ(lineweight_choice_label(c.index), c.label) << c.index;
+    EXPECT_EQ(lineweight_choice_value(c.index), c.value) << c.index;
+  }
+  const std::vector<std::string> given = {"ByBlock", "Continuous", "BYLAYER", "ByLayer"};
+  EXPECT_EQ(linetype_list_names(given), (std::vector<std::string>{"ByLayer", "ByBlock", "Continuous", "BYLAYER"}));
+  EXPECT_EQ(name_label("bylayer"), "bylayer");
+  EXPECT_EQ(transparency_percent_text("35"), 35);
+  EXPECT_EQ(transparency_percent_text("+7"), 7);
+  for (std::string_view no : {"ByLayer", "*VARIES*", "", "256", "-1", "3x"})
+    EXPECT_EQ(transparency_percent_text(no), std::nullopt) << no;
+}
+
+struct Objects {
+  doc::Drawing drawing;
+  std::vector<doc::Entity> entities;
+  std::vector<const doc::Entity*> pointers() const {
+    std::vector<const doc::Entity*> out;
+    for (const doc::Entity& e : entities) out.push_back(&e);
+    return out;
+  }
+  doc::Entity& add(std::string layer, doc::Color color = doc::Color::by_layer()) {
+    doc::Entity e;
+    e.common.layer = std::move(layer);
+    e.common.color = color;
+    entities.push_back(e);
+    return entities.back();
+  }
+};
+
+TEST(CommonValues, SharedTextOrVaries) {
+  Objects o;
+  o.add("A").common.ltscale = 1.00001;
+  o.add("A").common.ltscale = 1.00002;
+  o.add("B").common.linetype = "CONTINUOUS";
+  o.entities[0].common.linetype = "Continuous";
+  const std::vector<const doc::Entity*> all = o.pointers();
+  const std::span<const doc::Entity* const> first_two(all.data(), 2), last_two(all.data() + 1, 2);
+  EXPECT_EQ(common_text_of_found(first_two, layer_text), "A");
+  EXPECT_EQ(common_text_of_found(all, layer_text), "*VARIES*");
+  EXPECT_EQ(common_text_of_found(first_two, ltscale_text), "1.0000");  // equal as shown
+  EXPECT_EQ(common_text_of_found(std::span(all.data() + 2, 1), transparency_text), "ByLayer");
+  EXPECT_EQ(common_text_of_found(last_two, linetype_text), "*VARIES*");  // "ByLayer" and "CONTINUOUS"
+  EXPECT_EQ(common_text_of_found({}, layer_text), "*VARIES*");   // nothing found
+  EXPECT_EQ(common_text_of_objects({}, layer_text), "");          // nothing asked
+  o.entities[2].common.linetype = "continuous";
+  EXPECT_EQ(common_text_of_found(std::span(all.data(), 3), linetype_text), "*VARIES*");  // case counts
+}
+
+TEST(CommonValues, ColourAgreesByValueAndSwatchByWhatShows) {
+  Objects o;
+  doc::Layer red{.name = "R", .color = doc::Color::index(1)};
+  doc::Layer blue{.name = "B", .color = doc::Color::index(5)};
+  o.drawing.layers = {red, blue};
+  o.add("R");
+  o.add("b");  // layers are found ignoring case
+  CommonColor c = common_color(o.pointers(), o.drawing);
+  EXPECT_EQ(c.color, doc::Color::by_layer());
+  EXPECT_FALSE(c.swatch);  // ByLayer on layers of different colours
+  o.entities[1].common.color = doc::Color::index(1);
+  c = common_color(o.pointers(), o.drawing);
+  EXPECT_FALSE(c.color);  // ByLayer and red differ as values...
+  ASSERT_TRUE(c.swatch);  // ...but both show red
+  EXPECT_EQ(*c.swatch, (doc::Rgb{255, 0, 0}));
+  o.add("missing", doc::Color::by_block());
+  EXPECT_FALSE(common_color(o.pointers(), o.drawing).swatch);
+}
+
+TEST(CurrentRows, ReadsCurrentSettingsWithTheirSubstitutes) {
+  struct Case {
+    doc::HeaderValue stored;
+    doc::Color color;
+  };
+  for (const Case& c : {Case{std::int64_t{256}, doc::Color::by_layer()}, {std::string("red"), doc::Color::by_layer()},
+                        {std::int64_t{0}, doc::Color::by_block()}, {std::int64_t{7}, doc::Color::index(7)},
+                        {std::int64_t{30}, doc::Color::index(30)}, {std::int64_t{65543}, doc::Color::index(7)},
+                        {std::int64_t{-1}, doc::Color::by_layer()}}) {
+    doc::HeaderMap h;
+    doc::set_header_var(h, "CECOLOR", c.stored);
+    EXPECT_EQ(current_color(h), c.color);
+  }
+  struct Weight {
+    doc::HeaderValue stored;
+    doc::Lineweight weight;
+  };
+  for (const Weight& w : {Weight{std::int64_t{-3}, doc::Lineweight::default_weight()},
+                          {std::int64_t{-2}, doc::Lineweight::by_block()}, {std::string("-2"), doc::Lineweight::by_block()},
+                          {std::int64_t{25}, doc::Lineweight::mm100(25)}, {std::int64_t{211}, doc::Lineweight::mm100(211)},
+                          {std::int64_t{212}, doc::Lineweight::by_layer()}, {std::int64_t{-1}, doc::Lineweight::by_layer()}}) {
+    doc::HeaderMap h;
+    doc::set_header_var(h, "CELWEIGHT", w.stored);
+    EXPECT_EQ(current_lineweight(h), w.weight);
+  }
+  doc::HeaderMap h;
+  EXPECT_EQ(current_real(h, "CELTSCALE", 1.0), 1.0);
+  doc::set_header_text(h, "CELTSCALE", " 2.5 ");
+  EXPECT_EQ(four_decimals(current_real(h, "CELTSCALE", 1.0)), "2.5000");
+  doc::set_header_var(h, "CELTSCALE", std::int64_t{3});
+  EXPECT_EQ(four_decimals(current_real(h, "CELTSCALE", 1.0)), "3.0000");
+  doc::set_header_var(h, "CELTSCALE", geom::Vec3{1, 2, 3});
+  EXPECT_EQ(current_real(h, "CELTSCALE", 1.0), 1.0);
+  doc::set_header_var(h, "CELTSCALE", std::nan(""));
+  EXPECT_EQ(current_real(h, "CELTSCALE", 1.0), 1.0);
+}
+
+TEST(CurrentRows, PlotRowsInModelSpaceAndInALayoutFoundIgnoringCase) {
+  doc::Drawing d;
+  PlotRowFacts model = plot_row_facts(d, std::nullopt);
+  EXPECT_EQ(model.layout, nullptr);
+  EXPECT_EQ(model.table_name, "None");
+  EXPECT_EQ(model.attached_to, "Model");
+  EXPECT_EQ(model.table_type, "Not available");
+  d.layouts.push_back(doc::new_layout("Sheet1", 1));
+  d.layouts.back().plot_settings.plot_style_table = "   ";
+  PlotRowFacts sheet = plot_row_facts(d, "SHEET1");
+  ASSERT_NE(sheet.layout, nullptr);
+  EXPECT_EQ(sheet.attached_to, "Sheet1");
+  EXPECT_EQ(sheet.table_name, "None");  // a blank name counts as none
+  EXPECT_EQ(sheet.table_type, "Not available");
+}
+
+TEST(PropertiesPalette, RotationIsSentAsTheAbsoluteAngle) {
+  constexpr double kQuarter = 1.5707963267948966;
+  struct Case {
+    engine::AngleSettings angles;
+    double shown;
+    double sent;
+  };
+  for (const Case& c : {Case{{0, kQuarter, true}, 30, 60}, {{0, 0, false}, -30, 330}, {{0, 0, false}, 360, 0},
+                        {{0, kQuarter, false}, 10, 100}}) {
+    const json sent = absolute_rotation_degrees(c.shown, c.angles);
+    ASSERT_TRUE(sent.is_number()) << c.shown;
+    EXPECT_NEAR(sent.get<double>(), c.sent, 1e-9) << c.shown;
+  }
+  EXPECT_TRUE(absolute_rotation_degrees(INFINITY, {}).is_null());
+}
+
+TEST(HeaderRow, SummaryWidthAndPickaddTip) {
+  EXPECT_EQ(selection_summary_width(300), 220);
+  EXPECT_EQ(selection_summary_width(100), 60);  // a narrow palette still gives 60
+  EXPECT_EQ(pickadd_tip(1), "Toggle PICKADD (on: picks add to the selection)");
+  EXPECT_EQ(pickadd_tip(0), "Toggle PICKADD (off: each pick replaces the selection)");
+}
+
+}  // namespace
+}  // namespace quodra::ui

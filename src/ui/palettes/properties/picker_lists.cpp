@@ -1,0 +1,177 @@
+#include "ui/palettes/properties/picker_lists.h"
+
+#include <imgui.h>
+
+#include <charconv>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "ui/look/translation.h"
+#include "ui/palettes/properties/palette_records.h"
+#include "ui/palettes/properties/row_contents.h"
+
+namespace quodra::ui {
+
+const std::array<ColorChoice, 9> COLOR_CHOICES = {{{"ByLayer", 256},
+                                                   {"ByBlock", 0},
+                                                   {"Red", 1},
+                                                   {"Yellow", 2},
+                                                   {"Green", 3},
+                                                   {"Cyan", 4},
+                                                   {"Blue", 5},
+                                                   {"Magenta", 6},
+                                                   {"White", 7}}};
+
+const std::array<int, 24> STANDARD_LINEWEIGHTS = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                                  53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+
+const std::array<JustificationChoice, 13> JUSTIFICATION_CHOICES = {{{"Left", "L"},
+                                                                    {"Center", "C"},
+                                                                    {"Right", "R"},
+                                                                    {"Middle", "M"},
+                                                                    {"Top left", "TL"},
+                                                                    {"Top center", "TC"},
+                                                                    {"Top right", "TR"},
+                                                                    {"Middle left", "ML"},
+                                                                    {"Middle center", "MC"},
+                                                                    {"Middle right", "MR"},
+                                                                    {"Bottom left", "BL"},
+                                                                    {"Bottom center", "BC"},
+                                                                    {"Bottom right", "BR"}}};
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kNamedLineweights = {"ByLayer", "ByBlock", "Default"};
+
+// Writes a selection list's choice: its handles and the key with the value.
+void write_choice(std::span<const std::string> handles, std::string_view key, const nlohmann::json& value,
+                  std::optional<base::JsonValue>& slot) {
+  slot = handles_params(handles, key, value);
+}
+
+// The lineweight entries; the chosen entry's value, or nothing.
+std::optional<nlohmann::json> lineweight_entries() {
+  std::optional<nlohmann::json> chosen;
+  for (std::size_t i = 0; i < kLineweightChoiceCount; ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::MenuItem(lineweight_choice_label(i).c_str())) chosen = lineweight_choice_value(i);
+    ImGui::PopID();
+  }
+  return chosen;
+}
+
+// The slider's value while a drag is under way, by the selection's "prop_tr" id.
+std::unordered_map<ImGuiID, int>& transparency_drags() {
+  static std::unordered_map<ImGuiID, int> drags;
+  return drags;
+}
+
+}  // namespace
+
+std::string lineweight_choice_label(std::size_t i) {
+  if (i < kNamedLineweights.size()) return std::string(tr(kNamedLineweights[i]));
+  return fmt::format("{:.2f} mm", STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0);
+}
+
+nlohmann::json lineweight_choice_value(std::size_t i) {
+  if (i < kNamedLineweights.size()) return std::string(kNamedLineweights[i]);
+  return STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0;
+}
+
+std::string_view name_label(std::string_view name) {
+  return name == "ByLayer" || name == "ByBlock" ? tr(name) : name;
+}
+
+std::optional<std::string> name_list(std::span<const std::string> names) {
+  std::optional<std::string> chosen;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string label(name_label(names[i]));
+    if (ImGui::MenuItem(label.c_str())) chosen = names[i];
+    ImGui::PopID();
+  }
+  return chosen;
+}
+
+std::optional<bool> yes_no_list() {
+  std::optional<bool> chosen;
+  if (ImGui::MenuItem(tr("Yes"))) chosen = true;
+  if (ImGui::MenuItem(tr("No"))) chosen = false;
+  return chosen;
+}
+
+std::vector<std::string> linetype_list_names(std::span<const std::string> names) {
+  std::vector<std::string> out = {"ByLayer", "ByBlock"};
+  for (const std::string& n : names)
+    if (n != "ByLayer" && n != "ByBlock") out.push_back(n);
+  return out;
+}
+
+std::optional<std::uint8_t> transparency_percent_text(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  unsigned v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(v);
+}
+
+void linetype_list(std::span<const std::string> handles, std::span<const std::string> names,
+                   std::optional<base::JsonValue>& slot) {
+  const std::vector<std::string> entries = linetype_list_names(names);
+  if (std::optional<std::string> chosen = name_list(entries)) write_choice(handles, "linetype", *chosen, slot);
+}
+
+void plot_style_list(std::span<const std::string> handles, std::span<const std::string> names,
+                     std::optional<base::JsonValue>& slot) {
+  std::vector<std::string> entries = {"ByLayer", "ByBlock"};
+  entries.insert(entries.end(), names.begin(), names.end());
+  if (std::optional<std::string> chosen = name_list(entries)) write_choice(handles, "plotStyle", *chosen, slot);
+}
+
+void lineweight_list(std::span<const std::string> handles, std::optional<base::JsonValue>& slot) {
+  if (std::optional<nlohmann::json> chosen = lineweight_entries()) write_choice(handles, "lineweight", *chosen, slot);
+}
+
+void transparency_list(std::span<const std::string> handles, std::string_view current_text,
+                       std::optional<base::JsonValue>& slot) {
+  if (ImGui::MenuItem(tr("ByLayer"))) write_choice(handles, "transparency", "ByLayer", slot);
+  if (ImGui::MenuItem(tr("ByBlock"))) write_choice(handles, "transparency", "ByBlock", slot);
+  ImGui::Separator();
+  const ImGuiID key = row_widget_id("prop_tr", handles);
+  auto& drags = transparency_drags();
+  const auto stored = drags.find(key);
+  const std::optional<std::uint8_t> current = transparency_percent_text(current_text);
+  int value = stored != drags.end() ? stored->second : current.value_or(0);
+  ImGui::TextUnformatted(tr("Percent"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(120);
+  ImGui::SliderInt("##percent", &value, 0, 90);
+  if (ImGui::IsItemActive()) drags[key] = value;
+  if (ImGui::IsItemDeactivated()) {
+    drags.erase(key);
+    if (!current || *current != value) write_choice(handles, "transparency", value, slot);
+  }
+}
+
+void justification_list(std::span<const std::string> handles, std::optional<base::JsonValue>& slot) {
+  for (const JustificationChoice& j : JUSTIFICATION_CHOICES)
+    if (ImGui::MenuItem(tr(j.label.data()))) write_choice(handles, "justify", std::string(j.code), slot);
+}
+
+void flag_list(std::span<const std::string> handles, std::string_view key, std::optional<base::JsonValue>& slot) {
+  if (std::optional<bool> chosen = yes_no_list()) write_choice(handles, key, *chosen, slot);
+}
+
+void current_color_list(std::optional<CommandCall>& slot) {
+  for (const ColorChoice& c : COLOR_CHOICES)
+    if (ImGui::MenuItem(tr(c.label.data()))) slot = CommandCall{"color", nlohmann::json{{"color", c.value}}};
+}
+
+void current_lineweight_list(std::optional<CommandCall>& slot) {
+  if (std::optional<nlohmann::json> chosen = lineweight_entries())
+    slot = CommandCall{"lweight", nlohmann::json{{"lineweight", *chosen}}};
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,112 @@
+#include "ui/palettes/properties/selection_body.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/color_names.h"
+#include "engine/plotting/plot_style_names.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/palettes/properties/picker_lists.h"
+#include "ui/palettes/properties/row_contents.h"
+#include "ui/palettes/properties/row_frame.h"
+#include "ui/palettes/properties/row_widgets.h"
+#include "ui/palettes/properties/value_editors.h"
+#include "ui/pickers/colour_picker.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// "*VARIES*", "ByLayer" and "ByBlock" translated, other values as they are.
+std::string translated_value(std::string_view text) {
+  return text == kVaries || text == "ByLayer" || text == "ByBlock" ? std::string(tr(text)) : std::string(text);
+}
+
+template <class Names>
+std::vector<std::string> names_of(const Names& records) {
+  std::vector<std::string> out;
+  out.reserve(records.size());
+  for (const auto& r : records) out.push_back(r.name);
+  return out;
+}
+
+// The colour field: the shared colour with its swatch, or "*VARIES*" opening the same
+// colour list; a pick sets the colour by its display name on every selected object.
+void color_row(const SelectionRows& rows) {
+  const std::span<const std::string> handles = rows.selection.handle_texts;
+  const std::uint32_t id = row_widget_id("properties_color", handles);
+  const std::string id_text = std::to_string(id);
+  const float width = std::max(ImGui::GetContentRegionAvail().x - kValueBoxInset, 0.0f);
+  std::optional<doc::Color> picked;
+  if (const std::optional<doc::Color>& shared = rows.selection.color.color) {
+    picked = color_swatch_label(id_text, *shared, true, width);
+  } else {
+    ImGui::PushID(static_cast<int>(id));
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::BeginCombo("##colour", tr(kVaries).data())) {
+      picked = show_color_picker("picker", doc::Color::by_layer(), true);
+      ImGui::EndCombo();
+    }
+    ImGui::PopID();
+  }
+  if (picked) rows.slots.object_params = handles_params(handles, "color", doc::color_display_name(*picked));
+}
+
+}  // namespace
+
+void show_general_rows(const SelectionRows& rows) {
+  const Palette pal = theme_palette();
+  const Rgba label = pal[palette_index::kSecondaryText];
+  const SelectionSummary& s = rows.selection;
+  const std::span<const std::string> handles = s.handle_texts;
+  std::optional<base::JsonValue>& slot = rows.slots.object_params;
+  section_band("General");
+  property_row("Color", label, [&](std::uint32_t) { color_row(rows); });
+  property_row("Layer", label, [&](std::uint32_t) {
+    const std::vector<std::string> layers = names_of(rows.drawing.layers);
+    menu_button("layer", s.layer, [&] {
+      if (std::optional<std::string> chosen = name_list(layers)) slot = handles_params(handles, "layer", *chosen);
+    });
+  });
+  property_row("Linetype", label, [&](std::uint32_t) {
+    const std::vector<std::string> linetypes = names_of(rows.drawing.linetypes);
+    menu_button("linetype", translated_value(s.linetype), [&] { linetype_list(handles, linetypes, slot); });
+  });
+  property_row("Linetype scale", label, [&](std::uint32_t) {
+    if (std::optional<double> v = number_value_field(row_widget_id("lts", handles), s.ltscale, rows.slots.invalid_text))
+      slot = handles_params(handles, "ltscale", number_or_null(*v));
+  });
+  property_row("Plot style", label, [&](std::uint32_t) {
+    const std::optional<std::vector<std::string>> styles =
+        engine::available_plot_style_names(rows.drawing, rows.document.current_layout);
+    if (!styles) return read_only_value("ByColor");
+    menu_button("plot_style", translated_value(s.plot_style), [&] { plot_style_list(handles, *styles, slot); });
+  });
+  property_row("Lineweight", label, [&](std::uint32_t) {
+    menu_button("lineweight", translated_value(s.lineweight), [&] { lineweight_list(handles, slot); });
+  });
+  property_row("Transparency", label, [&](std::uint32_t) {
+    menu_button("transparency", translated_value(s.transparency),
+                [&] { transparency_list(handles, s.transparency, slot); });
+  });
+}
+
+void show_selection_rows(AppState& app, const engine::DocumentSlot& document, const SelectionSummary& selection,
+                         PropertyEditSlots& slots) {
+  if (!selection.first_found || selection.found.empty()) return;
+  const doc::Drawing& drawing = *selection.drawing;
+  const SelectionRows rows{app,          document, drawing, selection, *selection.found.front(), length_units(drawing),
+                           engine::angle_settings(drawing.header), slots};
+  show_general_rows(rows);
+  const bool described = show_described_groups(rows);
+  if (selection.handles.size() == 1 && !described) show_geometry_rows(rows);
+  if (rows.reference.kind.is<doc::Insert>()) show_custom_rows(rows);
+  if (selection.all_viewports) show_viewport_rows(rows);
+  if (selection.all_attdefs) show_attdef_rows(rows);
+}
+
+}  // namespace quodra::ui
