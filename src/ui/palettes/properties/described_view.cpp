@@ -12,10 +12,11 @@
 #include "engine/session/session.h"
 #include "engine/properties/selection_rows.h"
 #include "engine/units/unit_parse.h"
-#include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
-#include "ui/palettes/properties/object_row_widgets.h"
+#include "ui/palettes/properties/row_contents.h"
+#include "ui/palettes/properties/row_frame.h"
+#include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/property_value_texts.h"
 
 namespace quodra::ui {
@@ -41,7 +42,11 @@ struct DescribedCache {
   std::shared_ptr<const engine::PropertyRows> rows;
 };
 
-json number_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+std::span<const std::string> yes_no_names() {
+  thread_local std::vector<std::string> names;
+  names = {std::string(tr("Yes")), std::string(tr("No"))};
+  return names;
+}
 
 // The row's value cell; a finished edit's new value, or nothing.
 std::optional<base::JsonValue> value_cell(const doc::Drawing& drawing, const engine::PropertyRow& row,
@@ -52,40 +57,44 @@ std::optional<base::JsonValue> value_cell(const doc::Drawing& drawing, const eng
   switch (row.kind) {
     case RowKind::Text: case RowKind::Contents: case RowKind::Number: case RowKind::Distance:
     case RowKind::Angle: case RowKind::Direction: {
-      std::optional<std::string> typed = palette_text_field(row_widget_id(salt, handles), text);
+      std::optional<std::string> typed = text_value_field(row_widget_id(salt, handles), text);
       if (!typed) return std::nullopt;
       std::optional<base::JsonValue> v = described_typed_value(row, *typed, angles);
       if (!v) pending = *typed;
       return v;
     }
     case RowKind::Bool:
-      if (std::optional<bool> b = yes_no_button(salt.c_str(), text)) return json(*b);
+      if (std::optional<std::string> chosen = picker_button(salt, text, yes_no_names())) return json(*chosen == tr("Yes"));
       return std::nullopt;
     case RowKind::Choice: case RowKind::TextStyle: case RowKind::DimStyle: {
+      // Labels of the first kind are shown translated; a choice is found by what it shows.
       std::vector<std::string> labels;
-      for (const engine::PropertyChoice& c : row.options) labels.push_back(c.label);
-      std::optional<std::string> chosen = picker_button(salt.c_str(), text, labels, row.kind == RowKind::Choice);
-      if (!chosen) return std::nullopt;
       for (const engine::PropertyChoice& c : row.options)
-        if (c.label == *chosen) return c.value;
+        labels.emplace_back(row.kind == RowKind::Choice ? tr(c.label) : std::string_view(c.label));
+      std::optional<std::string> chosen = picker_button(salt, text, labels);
+      if (!chosen) return std::nullopt;
+      for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i] == *chosen) return row.options[i].value;
       return std::nullopt;
     }
     case RowKind::Color: {
       std::vector<std::string> names;
-      for (const ColourEntry& e : kColours) names.emplace_back(e.name);
-      std::optional<std::string> chosen = picker_button(salt.c_str(), "\xE2\x96\xA0 " + text, names, true);
+      for (const ColourEntry& e : kColours) names.emplace_back(tr(e.name));
+      std::optional<std::string> chosen = picker_button(salt, "\xE2\x96\xA0 " + text, names);
       if (!chosen) return std::nullopt;
-      // Choosing the colour the objects already share changes nothing.
-      if (!row.varies && row.value.get().is_string() && row.value.get().get<std::string>() == *chosen)
-        return std::nullopt;
-      for (const ColourEntry& e : kColours)
-        if (e.name == *chosen) return json(e.number);
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != *chosen) continue;
+        // Choosing the colour the objects already share changes nothing.
+        if (!row.varies && row.value.get().is_string() && row.value.get().get<std::string>() == kColours[i].name)
+          return std::nullopt;
+        return json(kColours[i].number);
+      }
       return std::nullopt;
     }
     case RowKind::Linetype: {
       std::vector<std::string> names{"ByBlock"};
       for (const doc::Linetype& l : drawing.linetypes) names.push_back(l.name);
-      if (std::optional<std::string> chosen = picker_button(salt.c_str(), text, names, false)) return json(*chosen);
+      if (std::optional<std::string> chosen = picker_button(salt, text, names)) return json(*chosen);
       return std::nullopt;
     }
     case RowKind::Layer: case RowKind::Lineweight: case RowKind::Transparency:
@@ -93,6 +102,27 @@ std::optional<base::JsonValue> value_cell(const doc::Drawing& drawing, const eng
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The label cell of a row whose value overrides the dimension style, run at the start of
+// the row's editor: the cell lies the label column's width to its left.
+void overridden_label(const engine::PropertyRow& row, std::span<const std::string> handles,
+                      std::optional<DescribedEdit>& edit) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool hovered = ImGui::IsMouseHoveringRect(ImVec2(at.x - kLabelColumnWidth, at.y - 1), ImVec2(at.x, at.y + 21));
+  if (hovered) {
+    ImGui::SetTooltip("%s", tr("Overrides the dimension style. Right-click to use the style's value."));
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##override");
+  }
+  if (ImGui::BeginPopup("##override")) {
+    if (ImGui::Selectable(tr("Use the style's value"))) {
+      edit = DescribedEdit{json{{"handles", json(std::vector<std::string>(handles.begin(), handles.end()))},
+                                {"clear", json::array({std::string(row.key)})}},
+                           std::string(row.label)};
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
 }
 
 }  // namespace
@@ -176,7 +206,7 @@ std::optional<DescribedEdit> described_edit(const engine::PropertyRow& row, cons
   if (!row.varies && value == row.value) return std::nullopt;
   json args{{"handles", json(std::vector<std::string>(handles.begin(), handles.end()))},
             {std::string(row.key), value.get()}};
-  return DescribedEdit{std::move(args), std::string(row.label)};
+  return DescribedEdit{base::JsonValue(std::move(args)), std::string(row.label)};
 }
 
 std::span<const ColourEntry> described_colour_entries() { return kColours; }
@@ -197,28 +227,15 @@ bool show_described_properties(const doc::Drawing& drawing, const engine::Proper
     for (const engine::PropertyRow& row : g->rows) {
       ImGui::PushID(row.key.data(), row.key.data() + row.key.size());
       std::optional<base::JsonValue> produced;
-      auto on_label = [&] {
-        if (!row.overridden) return;
-        if (ImGui::IsItemHovered())
-          ImGui::SetTooltip("%s", tr("Overrides the dimension style. Right-click to use the style's value."));
-        if (ImGui::BeginPopupContextItem("##override")) {
-          if (ImGui::Selectable(tr("Use the style's value"))) {
-            edit = DescribedEdit{json{{"handles", json(std::vector<std::string>(handles.begin(), handles.end()))},
-                                      {"clear", json::array({std::string(row.key)})}},
-                                 std::string(row.label)};
-            ImGui::CloseCurrentPopup();
-          }
-          ImGui::EndPopup();
-        }
-      };
-      property_row_frame(row.label, true, packed(palette[row.overridden ? 26 : 21]), [&] {
+      property_row(row.label, palette[row.overridden ? 26 : 21], [&](std::uint32_t) {
+        if (row.overridden) overridden_label(row, handles, edit);
         if (row.editable) {
           produced = value_cell(drawing, row, handles, angles, pending);
         } else {
           ImGui::TextUnformatted(described_value_text(row).c_str());
           if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", described_read_only_tip(row, text_style).c_str());
         }
-      }, on_label);
+      });
       if (produced)
         if (std::optional<DescribedEdit> e = described_edit(row, *produced, handles)) edit = std::move(e);
       ImGui::PopID();

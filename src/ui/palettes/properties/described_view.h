@@ -14,19 +14,13 @@
 #include "base/json_value.h"
 #include "engine/properties/property_row.h"
 #include "engine/units/typed_angle.h"
+#include "ui/palettes/properties/palette_records.h"
 
 namespace quodra::engine {
 struct Session;
 }
 
 namespace quodra::ui {
-
-/// An edit of a described row: the `properties.set` arguments and the English label of
-/// the row that made it, for the message when no selected object takes the value.
-struct DescribedEdit {
-  base::JsonValue args;
-  std::string label;
-};
 
 /// The described rows of the current document's selection, rebuilt only when the
 /// document, its drawing or the selection (in order) changed since the last call on this

@@ -52,7 +52,7 @@ TEST(DescribedRows, AnEditThatChangesNothingIsDropped) {
   EXPECT_FALSE(described_edit(described(RowKind::Bool, true), json(true), handles));
   std::optional<DescribedEdit> e = described_edit(described(RowKind::Bool, true), json(false), handles);
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->args.get(), (json{{"handles", {"1A", "2B"}}, {"k", false}}));
+  EXPECT_EQ(e->params.get(), (json{{"handles", {"1A", "2B"}}, {"k", false}}));
   EXPECT_EQ(e->label, "Label");
   // Objects that differ take any value, even one of theirs.
   EXPECT_TRUE(described_edit(described(RowKind::Bool, nullptr, true), json(true), handles));

@@ -9,14 +9,13 @@
 #include <string_view>
 
 #include "doc/entity/text_kinds.h"
+#include "ui/palettes/properties/palette_records.h"
 
 namespace quodra::doc {
 struct Viewport;
 }
 
 namespace quodra::ui {
-
-inline constexpr std::string_view kVaries = "*VARIES*";
 
 /// The first object's text when every object gives the same bytes, kVaries otherwise;
 /// empty for no objects.
