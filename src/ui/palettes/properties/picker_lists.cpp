@@ -11,6 +11,7 @@
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/row_contents.h"
+#include "ui/palettes/properties/row_refusal.h"
 
 namespace quodra::ui {
 
@@ -56,7 +57,9 @@ std::optional<nlohmann::json> lineweight_entries() {
   std::optional<nlohmann::json> chosen;
   for (std::size_t i = 0; i < kLineweightChoiceCount; ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::MenuItem(lineweight_choice_label(i).c_str())) chosen = lineweight_choice_value(i);
+    const std::string label = lineweight_choice_label(i);
+    if (ImGui::MenuItem(label.c_str())) chosen = lineweight_choice_value(i);
+    observe_palette_item(label, "menuitem");
     ImGui::PopID();
   }
   return chosen;
@@ -90,6 +93,7 @@ std::optional<std::string> name_list(std::span<const std::string> names) {
     ImGui::PushID(static_cast<int>(i));
     const std::string label(name_label(names[i]));
     if (ImGui::MenuItem(label.c_str())) chosen = names[i];
+    observe_palette_item(names[i], "menuitem");
     ImGui::PopID();
   }
   return chosen;
@@ -165,8 +169,10 @@ void flag_list(std::span<const std::string> handles, std::string_view key, std::
 }
 
 void current_color_list(std::optional<CommandCall>& slot) {
-  for (const ColorChoice& c : COLOR_CHOICES)
+  for (const ColorChoice& c : COLOR_CHOICES) {
     if (ImGui::MenuItem(tr(c.label.data()))) slot = CommandCall{"color", nlohmann::json{{"color", c.value}}};
+    observe_palette_item(c.label, "menuitem");
+  }
 }
 
 void current_lineweight_list(std::optional<CommandCall>& slot) {

@@ -148,8 +148,11 @@ void show_properties_palette(AppState& app, const UiState& ui) {
   const SelectionSummary& selection = cached_selection_summary(document->drawing, document->selection);
 
   PropertyEditSlots header_slots;
-  selection_tools_row(app, selection_header_text(selection), selection.total, selection.groups,
-                      app.session.settings.pickadd ? 1 : 0, header_slots);
+  {
+    TrackedRowEdits observed(header_slots, &app);
+    selection_tools_row(app, selection_header_text(selection), selection.total, selection.groups,
+                        app.session.settings.pickadd ? 1 : 0, header_slots);
+  }
   if (header_slots.header_command)
     (void)run_command_from_ui(app, header_slots.header_command->id, header_slots.header_command->params);
   if (header_slots.header_start) start_command_from_ui(app, *header_slots.header_start);
@@ -160,7 +163,7 @@ void show_properties_palette(AppState& app, const UiState& ui) {
   PropertyEditSlots slots;
   std::string row;
   {
-    TrackedRowEdits tracked(slots);
+    TrackedRowEdits tracked(slots, &app);
     if (!selection.handles.empty()) show_selection_rows(app, *document, selection, slots);
     else show_current_rows(app, *document, slots);
     row = tracked.last_row();

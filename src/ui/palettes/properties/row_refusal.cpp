@@ -1,5 +1,6 @@
 #include "ui/palettes/properties/row_refusal.h"
 
+#include "ui/control/observe_ui.h"
 #include "ui/palettes/properties/palette_records.h"
 
 namespace quodra::ui {
@@ -31,7 +32,10 @@ struct TrackedRowEdits::Snapshot {
   PropertyEditSlots slots;
 };
 
-TrackedRowEdits::TrackedRowEdits(PropertyEditSlots& slots) : slots_(slots), outer_(g_tracked) { g_tracked = this; }
+TrackedRowEdits::TrackedRowEdits(PropertyEditSlots& slots, AppState* app)
+    : slots_(slots), app_(app), outer_(g_tracked) {
+  g_tracked = this;
+}
 TrackedRowEdits::~TrackedRowEdits() { g_tracked = outer_; }
 TrackedRowEdits* TrackedRowEdits::current() { return g_tracked; }
 
@@ -48,6 +52,10 @@ void TrackedRowEdits::after_editor(std::string_view label) {
                        a.invalid_text != b.invalid_text;
   if (changed) last_row_ = std::string(label);
   before_.reset();
+}
+
+void observe_palette_item(std::string_view label, std::string_view role) {
+  if (g_tracked && g_tracked->app()) observe_last_item(*g_tracked->app(), std::string(label), std::string(role));
 }
 
 }  // namespace quodra::ui

@@ -11,6 +11,7 @@
 
 namespace quodra::ui {
 
+struct AppState;
 struct PropertyEditSlots;
 
 struct RowRefusal {
@@ -30,7 +31,9 @@ void keep_row_refusal_for(std::uint64_t scope);
 /// the slots, so that the outcome of the edit can be shown beside that row.
 class TrackedRowEdits {
  public:
-  explicit TrackedRowEdits(PropertyEditSlots& slots);
+  /// `app`, when given, has each row's value area listed among the frame's controls
+  /// (role "property", labelled with the row's untranslated label).
+  explicit TrackedRowEdits(PropertyEditSlots& slots, AppState* app = nullptr);
   ~TrackedRowEdits();
   TrackedRowEdits(const TrackedRowEdits&) = delete;
   TrackedRowEdits& operator=(const TrackedRowEdits&) = delete;
@@ -41,13 +44,19 @@ class TrackedRowEdits {
   static TrackedRowEdits* current();
   void before_editor();
   void after_editor(std::string_view label);
+  AppState* app() const { return app_; }
 
  private:
   PropertyEditSlots& slots_;
+  AppState* app_;
   TrackedRowEdits* outer_;
   std::string last_row_;
   struct Snapshot;
   std::unique_ptr<Snapshot> before_;
 };
+
+/// Lists the toolkit's last item among the frame's controls while a palette with an
+/// application draws its rows (the values and list entries the rows show).
+void observe_palette_item(std::string_view label, std::string_view role);
 
 }  // namespace quodra::ui

@@ -13,6 +13,7 @@
 #include "ui/palettes/properties/picker_lists.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_frame.h"
+#include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/value_editors.h"
 #include "ui/pickers/colour_picker.h"
@@ -47,7 +48,9 @@ void color_row(const SelectionRows& rows) {
   } else {
     ImGui::PushID(static_cast<int>(id));
     ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo("##colour", tr(kVaries).data())) {
+    const bool open = ImGui::BeginCombo("##colour", tr(kVaries).data());
+    observe_palette_item(kVaries, "value");
+    if (open) {
       picked = show_color_picker("picker", doc::Color::by_layer(), true);
       ImGui::EndCombo();
     }

@@ -11,6 +11,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/properties/row_refusal.h"
 
 namespace quodra::ui {
 
@@ -44,6 +45,7 @@ bool value_box(std::string_view text, bool show_arrow, bool active) {
     const float cx = max.x - 10, cy = (min.y + max.y) / 2;
     paint_command_icon(dl, cx - 5.5f, cy - 5.5f, cx + 5.5f, cy + 5.5f, kDropArrowIcon, !active);
   }
+  observe_palette_item(text, "value");
   return clicked;
 }
 
@@ -56,7 +58,9 @@ YesNoChoice yes_no_menu(std::string_view id, bool current) {
   YesNoChoice chosen = YesNoChoice::None;
   const auto entries = [&] {
     if (ImGui::MenuItem(tr("Yes"))) chosen = YesNoChoice::Yes;
+    observe_palette_item("Yes", "menuitem");
     if (ImGui::MenuItem(tr("No"))) chosen = YesNoChoice::No;
+    observe_palette_item("No", "menuitem");
   };
   ImGui::PushID(id.data(), id.data() + id.size());
   const char* label = tr(current ? "Yes" : "No");

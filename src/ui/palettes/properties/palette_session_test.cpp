@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+#include "ui/palettes/properties/palette_records.h"
+#include "ui/palettes/properties/properties_palette.h"
+#include "ui/palettes/properties/row_refusal.h"
+#include "ui/palettes/properties/selection_summary.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui {
+namespace {
+
+using nlohmann::json;
+
+struct PaletteFixture : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  void SetUp() override {
+    engine::new_drawing_document(app->session, false);
+    clear_row_refusal();
+  }
+  engine::DocumentSlot& doc() { return *app->session.current_document(); }
+  doc::Handle add(doc::EntityKind k, doc::Color color = doc::Color::by_layer()) {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    doc::Common c = doc::default_common();
+    c.color = color;
+    return *doc::add_entity(d, doc::Space::model(), c, std::move(k));
+  }
+  const doc::Entity& entity(doc::Handle h) { return **doc::entity_by_handle(*doc().drawing, h); }
+  std::string last_history() { return app->session.history.empty() ? "" : app->session.history.back(); }
+};
+
+TEST_F(PaletteFixture, HeaderNamesTheKindsInTheOrderTheyFirstOccur) {
+  const doc::Handle l1 = add(doc::Line{}), c = add(doc::Circle{{}, 1}), l2 = add(doc::Line{});
+  struct Case {
+    std::vector<doc::Handle> selection;
+    std::string header;
+    std::size_t groups;
+  };
+  for (const Case& k : {Case{{}, "No selection", 0}, {{c}, "Circle", 1}, {{l1, l2}, "Line (2)", 1},
+                        {{l1, c, l2}, "All (3)", 2}, {{doc::Handle{0xFFFFF}, c}, "Circle", 1}}) {
+    const SelectionSummary s = summarise_selection(doc().drawing, k.selection);
+    EXPECT_EQ(selection_header_text(s), k.header);
+    ASSERT_EQ(s.groups.size(), k.groups);
+    if (k.groups == 2) {
+      EXPECT_EQ(s.groups[0], (SelectionGroup{"Line", {handle_text(l1), handle_text(l2)}}));
+      EXPECT_EQ(s.groups[1], (SelectionGroup{"Circle", {handle_text(c)}}));
+    }
+  }
+  // A first handle found nowhere: the rows below the header are not drawn.
+  EXPECT_FALSE(summarise_selection(doc().drawing, {doc::Handle{0xFFFFF}, c}).first_found);
+}
+
+TEST_F(PaletteFixture, OneEditChangesEverySelectedObjectAndIsOneUndoStep) {
+  const doc::Handle a = add(doc::Circle{{}, 1}, doc::Color::index(5)), b = add(doc::Circle{{5, 0, 0}, 1});
+  const std::size_t steps = doc().undo.steps.size();
+  PropertyEditSlots slots;
+  slots.object_params = json{{"handles", {handle_text(a), handle_text(b)}}, {"color", "Red"}};
+  apply_selection_edits(*app, slots, {}, 1, "Color");
+  EXPECT_EQ(entity(a).common.color, doc::Color::index(1));
+  EXPECT_EQ(entity(b).common.color, doc::Color::index(1));
+  EXPECT_EQ(doc().undo.steps.size(), steps + 1);
+  EXPECT_FALSE(row_refusal());
+}
+
+TEST_F(PaletteFixture, ARefusedOrUnreadableEditChangesNothingAndShowsBesideItsRow) {
+  const doc::Handle a = add(doc::Circle{{}, 1});
+  const doc::SharedDrawing before = doc().drawing;
+  PropertyEditSlots refused;
+  refused.object_params = json{{"handles", {handle_text(a)}}, {"ltscale", -2}};
+  apply_selection_edits(*app, refused, {}, 7, "Linetype scale");
+  EXPECT_EQ(doc().drawing, before);
+  ASSERT_TRUE(row_refusal());
+  EXPECT_EQ(row_refusal()->row, "Linetype scale");
+  EXPECT_FALSE(row_refusal()->message.empty());
+
+  PropertyEditSlots typed;
+  typed.invalid_text = " abc ";
+  apply_current_edits(*app, typed, 7, "Text height");
+  EXPECT_EQ(doc().drawing, before);
+  EXPECT_EQ(last_history(), "Not a number or distance: abc");
+  EXPECT_EQ(row_refusal()->row, "Text height");
+  keep_row_refusal_for(8);  // another selection: the message goes
+  EXPECT_FALSE(row_refusal());
+}
+
+TEST_F(PaletteFixture, CurrentSettingChangesRunAsCommands) {
+  PropertyEditSlots slots;
+  slots.pending_command = CommandCall{"setvar", json{{"name", "CELTSCALE"}, {"value", 2.5}}};
+  apply_current_edits(*app, slots, 1, "Linetype scale");
+  EXPECT_FALSE(row_refusal());
+  EXPECT_EQ(doc::header_real_or(doc().drawing->header, "CELTSCALE", 0), 2.5);
+}
+
+TEST_F(PaletteFixture, DrawsBothBodiesAndFollowsTheSelectionInTheSameFrame) {
+  const doc::Handle a = add(doc::Circle{{}, 1}, doc::Color::index(5)), b = add(doc::Line{});
+  testing::HeadlessFrame frame;
+  UiState ui;
+  const auto draw = [&] {
+    ImGui::Begin("palette");
+    show_properties_palette(*app, ui);
+    ImGui::End();
+  };
+  draw();  // nothing selected: the current settings
+  doc().selection = {a, b};
+  frame.next();
+  draw();
+  const SelectionSummary& s = cached_selection_summary(doc().drawing, doc().selection);
+  EXPECT_EQ(selection_header_text(s), "All (2)");
+  EXPECT_FALSE(s.color.color);  // blue and ByLayer: *VARIES*
+  EXPECT_EQ(s.layer, "0");
+  doc().selection = {a};
+  frame.next();
+  draw();
+  EXPECT_EQ(selection_header_text(cached_selection_summary(doc().drawing, doc().selection)), "Circle");
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,72 @@
+"""The Properties palette as a drafter uses it: typed PROPERTIES shows it, two circles of
+different colours show *VARIES* in its Color row, and a colour chosen there is given to
+both circles, as the saved drawing read back by ezdxf shows."""
+import os
+import tempfile
+import time
+
+import ezdxf
+
+from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
+
+
+def shown(d, role, label):
+    return [e for e in elements(d, role, label) if e["visible"]]
+
+
+def click(window, e, dy=0.0):
+    x, y, w, h = e["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2 + dy))
+    time.sleep(0.2)  # the press must find the pointer over the control
+    xdotool("click", "1")
+
+
+def saved(path):
+    def readable():
+        try:
+            return os.path.exists(path) and ezdxf.readfile(path)
+        except (IOError, ezdxf.DXFError):
+            return None
+    return wait_until(f"{path} saved", readable)
+
+
+def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
+    path = os.path.join(tempfile.mkdtemp(prefix="quodra-e2e-palette-"), "palette.dxf")
+    d = Desktop(program)
+    try:
+        window = d.focused_window(800, 400)
+        wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
+        xdotool("type", "--delay", "20", "PROPERTIES")
+        xdotool("key", "Return")
+        wait_until("the palette's current settings", lambda: shown(d, "property", "Text style"))
+
+        a = execute(d, "circle", {"center": [0, 0], "radius": 5})["handle"]
+        b = execute(d, "circle", {"center": [20, 0], "radius": 5})["handle"]
+        execute(d, "properties.set", {"handles": [a], "color": "Blue"})
+        execute(d, "select", {"handles": [a, b]})
+        face = wait_until("*VARIES* in the Color row", lambda: shown(d, "value", "*VARIES*"), timeout=10)
+        assert len(face) == 1, face  # the circles share every other General value
+        assert shown(d, "value", "Circle (2)"), "the header names the kind and the count"
+
+        click(window, face[0])
+        time.sleep(0.5)  # the list opens in the next frame
+        # The colour list names its colours; its first form lists them as "Color N".
+        entries = [e for role in ("button", "menuitem", "swatch") for e in elements(d, role)
+                   if e["label"] in ("Red", "Color 1") and e["visible"]]
+        if entries:
+            click(window, entries[0])
+        else:
+            # ByLayer, ByBlock, then the indexed colours, one row each below the field.
+            h = face[0]["rect"][3]
+            click(window, face[0], dy=h / 2 + 8 + 17 * 2.5)
+        wait_until("one colour again", lambda: not shown(d, "value", "*VARIES*"), timeout=10)
+
+        execute(d, "saveas", {"path": path})
+        doc = saved(path)
+        colours = sorted(e.dxf.color for e in doc.modelspace().query("CIRCLE"))
+        assert colours == [1, 1], colours
+    finally:
+        d.cleanup()
+
+
+run([test_a_colour_chosen_for_a_mixed_selection_is_saved])
