@@ -26,6 +26,11 @@ using engine::RowKind;
 
 namespace {
 
+// The colour menu's entries: their English names and the numbers they send.
+struct ColourEntry {
+  std::string_view name;
+  int number;
+};
 constexpr std::array<ColourEntry, 9> kColours = {{{"ByLayer", 256}, {"ByBlock", 0}, {"Red", 1}, {"Yellow", 2},
                                                   {"Green", 3}, {"Cyan", 4}, {"Blue", 5}, {"Magenta", 6},
                                                   {"White", 7}}};
@@ -208,8 +213,6 @@ std::optional<DescribedEdit> described_edit(const engine::PropertyRow& row, cons
             {std::string(row.key), value.get()}};
   return DescribedEdit{base::JsonValue(std::move(args)), std::string(row.label)};
 }
-
-std::span<const ColourEntry> described_colour_entries() { return kColours; }
 
 bool show_described_properties(const doc::Drawing& drawing, const engine::PropertyRows& rows,
                                std::span<const std::string> handles, std::optional<DescribedEdit>& edit,

@@ -61,11 +61,4 @@ std::optional<base::JsonValue> described_typed_value(const engine::PropertyRow& 
 std::optional<DescribedEdit> described_edit(const engine::PropertyRow& row, const base::JsonValue& value,
                                             std::span<const std::string> handles);
 
-/// The colour menu's entries, their English names and the numbers they send.
-struct ColourEntry {
-  std::string_view name;
-  int number;
-};
-std::span<const ColourEntry> described_colour_entries();
-
 }  // namespace quodra::ui

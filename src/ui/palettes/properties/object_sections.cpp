@@ -98,8 +98,6 @@ void draw_rows(const SelectionRows& rows, std::span<const ObjectRow> list, RowSl
   }
 }
 
-}  // namespace
-
 ObjectRowContext object_row_context(const SelectionRows& rows) {
   ObjectRowContext c;
   c.drawing = &rows.drawing;
@@ -118,6 +116,8 @@ void show_row_section(const SelectionRows& rows, const RowSection& section) {
   draw_rows(rows, section.rows, section.slot);
   ImGui::PopID();
 }
+
+}  // namespace
 
 bool show_described_groups(const SelectionRows& rows) {
   std::shared_ptr<const engine::PropertyRows> described = describe_selection_cached(rows.app.session);

@@ -12,12 +12,6 @@
 
 namespace quodra::ui {
 
-/// Draws a section's band and rows; an edit fills the section's slot.
-void show_row_section(const SelectionRows& rows, const RowSection& section);
-
-/// What the rows read of the selection, from the palette's frame data.
-ObjectRowContext object_row_context(const SelectionRows& rows);
-
 /// The custom properties of a dynamic block reference in the current drawing, worked out
 /// again only when the document changed or another reference is asked for.
 std::optional<doc::DynamicBlockProperties> dynamic_block_custom_values(const engine::DocumentSlot& document,
