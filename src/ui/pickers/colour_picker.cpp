@@ -117,11 +117,13 @@ void rgb_fields(doc::Rgb& rgb) {
 }
 
 void color_mode_tabs(bool& true_colour) {
+  // Switching the mode must not close the pop-up the picker stands in.
+  constexpr ImGuiSelectableFlags kStayOpen = ImGuiSelectableFlags_DontClosePopups;
   const char* index_label = tr("Index Color");
-  if (ImGui::Selectable(index_label, !true_colour, 0, ImGui::CalcTextSize(index_label))) true_colour = false;
+  if (ImGui::Selectable(index_label, !true_colour, kStayOpen, ImGui::CalcTextSize(index_label))) true_colour = false;
   ImGui::SameLine();
   const char* true_label = tr("True Color");
-  if (ImGui::Selectable(true_label, true_colour, 0, ImGui::CalcTextSize(true_label))) true_colour = true;
+  if (ImGui::Selectable(true_label, true_colour, kStayOpen, ImGui::CalcTextSize(true_label))) true_colour = true;
 }
 
 std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Color& current, bool by_layer_block) {

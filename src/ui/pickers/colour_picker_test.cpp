@@ -95,18 +95,27 @@ TEST(ColourPicker, ByLayerAndByBlockOnlyWhereOffered) {
 }
 
 TEST(ColourPicker, TrueColourEditorOpensForTrueColoursAndAppliesTheTriple) {
+  {  // one toolkit context at a time
   PickerFrames f;
   doc::Color current = doc::Color::rgb(10, 20, 30);
-  f.body = [&] { return show_color_picker("p", current, true); };
+  bool shown = true;  // a pick closes the picker, as its pop-up does
+  f.body = [&]() -> std::optional<doc::Color> {
+    if (!shown) return std::nullopt;
+    std::optional<doc::Color> picked = show_color_picker("p", current, true);
+    if (picked) shown = false;
+    return picked;
+  };
   f.draw();
   // The first showing of a true colour is the editor, whose last item is "Apply true color".
   const ImVec2 apply((f.last_min.x + f.last_max.x) / 2, (f.last_min.y + f.last_max.y) / 2);
   EXPECT_EQ(f.click(apply), doc::Color::rgb(10, 20, 30));
-  // Once shown, the mode is kept: a new current colour does not switch back.
+  // Opened again for another colour: the mode is kept, and the applied triple was
+  // forgotten, so editing starts from the new colour.
   current = doc::Color::index(5);
+  shown = true;
   f.draw();
-  EXPECT_EQ(f.click(apply), doc::Color::rgb(0, 0, 255));  // applied, so it starts from index 5
-
+  EXPECT_EQ(f.click(apply), doc::Color::rgb(0, 0, 255));
+  }
   PickerFrames g;
   g.body = [] { return show_color_picker("q", doc::Color::by_layer(), true); };
   g.draw();
