@@ -12,7 +12,7 @@ namespace {
 
 // A window at the top left holding one picker (or one swatch control); each frame
 // reports what it picked and where it began.
-struct PickerFrames {
+struct ColourPickerFrames {
   testing::HeadlessFrame frame;
   std::function<std::optional<doc::Color>()> body;
   ImVec2 origin;
@@ -47,7 +47,7 @@ struct PickerFrames {
 };
 
 TEST(ColourPicker, CellsPickTheirIndicesInGridAndStandardRowOrder) {
-  PickerFrames f;
+  ColourPickerFrames f;
   f.body = [] { return show_color_picker("p", doc::Color::by_layer(), false); };
   f.draw();
   const float top = f.grid_top();
@@ -82,7 +82,7 @@ TEST(ColourPicker, FramesOnlyTheCurrentIndex) {
 
 TEST(ColourPicker, ByLayerAndByBlockOnlyWhereOffered) {
   for (bool offered : {true, false}) {
-    PickerFrames f;
+    ColourPickerFrames f;
     f.body = [offered] { return show_color_picker("p", doc::Color::index(3), offered); };
     f.draw();
     // The last item is the "Current:" line; the buttons stand just above it when offered.
@@ -96,7 +96,7 @@ TEST(ColourPicker, ByLayerAndByBlockOnlyWhereOffered) {
 
 TEST(ColourPicker, TrueColourEditorOpensForTrueColoursAndAppliesTheTriple) {
   {  // one toolkit context at a time
-  PickerFrames f;
+  ColourPickerFrames f;
   doc::Color current = doc::Color::rgb(10, 20, 30);
   bool shown = true;  // a pick closes the picker, as its pop-up does
   f.body = [&]() -> std::optional<doc::Color> {
@@ -116,14 +116,14 @@ TEST(ColourPicker, TrueColourEditorOpensForTrueColoursAndAppliesTheTriple) {
   f.draw();
   EXPECT_EQ(f.click(apply), doc::Color::rgb(0, 0, 255));
   }
-  PickerFrames g;
+  ColourPickerFrames g;
   g.body = [] { return show_color_picker("q", doc::Color::by_layer(), true); };
   g.draw();
   EXPECT_EQ(g.click({g.origin.x + 5, g.grid_top() + 5}), doc::Color::index(10));  // index mode for ByLayer
 }
 
 TEST(ColourPicker, SwatchControlOpensThePickerAndClosesOnAPick) {
-  PickerFrames f;
+  ColourPickerFrames f;
   f.body = [] { return color_swatch_label("c", doc::Color::index(1), true, 150); };
   f.draw();
   EXPECT_EQ(f.click({f.origin.x + 40, f.origin.y + 10}), std::nullopt);  // opens the pop-up

@@ -13,7 +13,7 @@ namespace {
 
 // One list drawn in a window at the top left; a click lands in the middle of row `row`
 // for rows `pitch` points apart.
-struct ListFrames {
+struct PropertyListFrames {
   testing::HeadlessFrame frame;
   std::function<void()> body;
   ImVec2 origin;
@@ -56,7 +56,7 @@ TEST(PropertyPickers, LayerLineweightRowsSendDefaultOrMillimetresEvenWhenCurrent
   };
   for (const Case& c : {Case{0, "Default"}, {8, 0.25}, {24, 2.11}, {1, 0.0}}) {
     MenuActions actions;
-    ListFrames f;
+    PropertyListFrames f;
     f.body = [&] { layer_lineweight_list(layer, {255, 255, 255, 255}, {0, 120, 215, 255}, actions); };
     f.click_row(c.row, 20 + ImGui::GetStyle().ItemSpacing.y, 20);
     const nlohmann::json want = {{"id", "layer.set"}, {"params", {{"name", "Walls"}, {"lineweight", c.lineweight}}}};
@@ -69,9 +69,9 @@ TEST(PropertyPickers, LayerPlotStyleSendsOnlyAChange) {
   layer.plot_style = "normal";  // matches "Normal" ignoring case
   for (int row : {0, 1}) {
     MenuActions actions;
-    ListFrames f;
+    PropertyListFrames f;
     f.body = [&] { layer_plot_style_list(layer, {"Normal", "Style 1"}, actions); };
-    f.click_row(row, ListFrames::selectable_pitch(), ImGui::GetTextLineHeight());
+    f.click_row(row, PropertyListFrames::selectable_pitch(), ImGui::GetTextLineHeight());
     if (row == 0)
       EXPECT_TRUE(actions.empty());
     else
@@ -82,9 +82,9 @@ TEST(PropertyPickers, LayerPlotStyleSendsOnlyAChange) {
 
 TEST(PropertyPickers, LoadingALinetypeForALayerLoadsThenAssigns) {
   MenuActions actions;
-  ListFrames f;
+  PropertyListFrames f;
   f.body = [&] { layer_linetype_load_list({"DASHED", "HIDDEN"}, "Walls", actions); };
-  f.click_row(1, ListFrames::button_pitch(), ImGui::GetFrameHeight());
+  f.click_row(1, PropertyListFrames::button_pitch(), ImGui::GetFrameHeight());
   EXPECT_EQ(requests(actions),
             (std::vector<nlohmann::json>{{{"id", "linetype"}, {"params", {{"load", "HIDDEN"}}}},
                                          {{"id", "layer.set"}, {"params", {{"name", "Walls"}, {"linetype", "HIDDEN"}}}}}));
@@ -98,7 +98,7 @@ TEST(PropertyPickers, LinetypeLoadMenuKeepsTheSlotWhenTheFileChoiceIsCancelled) 
   for (const Case& c : {Case{std::nullopt, nullptr}, {"/tmp/my.lin", {{"load", "*"}, {"file", "/tmp/my.lin"}}}}) {
     std::optional<RunWithArguments> slot = RunWithArguments{"linetype", nlohmann::json{{"load", "DASHED"}}};
     const FileChooser chooser = [&] { return c.chosen; };
-    ListFrames f;
+    PropertyListFrames f;
     f.body = [&] { linetype_load_menu({}, slot, &chooser); };
     // The notice stands in the first row, then the separator, then "From File...".
     f.draw();
@@ -115,9 +115,9 @@ TEST(PropertyPickers, LinetypeLoadMenuKeepsTheSlotWhenTheFileChoiceIsCancelled) 
 
 TEST(PropertyPickers, PaletteLayerMenuLeavesTheSelectionsMove) {
   std::optional<base::JsonValue> pending;
-  ListFrames f;
+  PropertyListFrames f;
   f.body = [&] { palette_layer_menu({"0", "Walls"}, {"1F", "2A"}, pending); };
-  f.click_row(0, ListFrames::button_pitch(), ImGui::GetFrameHeight());
+  f.click_row(0, PropertyListFrames::button_pitch(), ImGui::GetFrameHeight());
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->get(), (nlohmann::json{{"handles", {"1F", "2A"}}, {"layer", "0"}}));
 }
@@ -138,18 +138,18 @@ TEST(PropertyPickers, PlotStyleListsEditOnlyWhatChanges) {
                         {{State::Varies}, 0, {{"lineweight", nullptr}}},
                         {{State::NotSet}, 24, {{"lineweight", 2.11}}}}) {
     std::optional<base::JsonValue> pending;
-    ListFrames f;
+    PropertyListFrames f;
     f.body = [&] { plot_style_lineweight_list("Use object lineweight", c.value, edit, pending); };
-    f.click_row(c.row, ListFrames::selectable_pitch(), ImGui::GetTextLineHeight());
+    f.click_row(c.row, PropertyListFrames::selectable_pitch(), ImGui::GetTextLineHeight());
     if (c.expected.is_null())
       EXPECT_FALSE(pending) << c.row;
     else
       EXPECT_EQ(pending.value_or(base::JsonValue()).get(), c.expected) << c.row;
   }
   std::optional<base::JsonValue> pending;
-  ListFrames f;
+  PropertyListFrames f;
   f.body = [&] { plot_style_linetype_list("Use object linetype", {"DASHED"}, {State::Set, "dashed"}, edit, pending); };
-  f.click_row(1, ListFrames::selectable_pitch(), ImGui::GetTextLineHeight());
+  f.click_row(1, PropertyListFrames::selectable_pitch(), ImGui::GetTextLineHeight());
   EXPECT_FALSE(pending);  // already the style's linetype, ignoring case
 }
 
