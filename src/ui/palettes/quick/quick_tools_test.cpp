@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/palettes/quick/quick_memory.h"
