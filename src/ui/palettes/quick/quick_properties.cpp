@@ -218,15 +218,17 @@ void quick_properties_rows(QuickPropertiesInputs& in) {
   if (begin_combo_box("qp_layer", in.layer.c_str(), {.width = kControlWidth})) {
     qp_layer_list(in.layers, in.layer, in.edit);
     end_combo_box();
+  } else {
+    note_quick_item("Layer", "combobox");
   }
-  note_quick_item("Layer", "combobox");
   refusal_note(in, "layer");
   label_cell("Linetype");
   if (begin_combo_box("qp_lt", in.linetype.c_str(), {.width = kControlWidth})) {
     qp_linetype_list(in.linetypes, in.linetype, in.edit);
     end_combo_box();
+  } else {
+    note_quick_item("Linetype", "combobox");
   }
-  note_quick_item("Linetype", "combobox");
   refusal_note(in, "linetype");
   if (in.geometry) geometry_rows(in, *in.geometry);
   ImGui::PopID();
@@ -249,6 +251,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
     state = {selection, quick_properties_position(app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt, pointer), {}};
   }
 
+  if (!slot->drawing) return;
   const doc::Drawing& d = *slot->drawing;
   std::vector<const doc::Entity*> objects;
   for (doc::Handle h : selection)
@@ -268,7 +271,9 @@ void show_quick_properties(AppState& app, UiState& ui) {
   in.refusal = state.refusal ? &*state.refusal : nullptr;
 
   const std::string title = quick_properties_title(objects) + "###quick_properties";
-  ImGui::SetNextWindowPos({(*state.position)[0], (*state.position)[1]}, ImGuiCond_Appearing);
+  // The computed place is only the default: once shown, the window stays where the user
+  // moves it until the selection changes.
+  if (!placed) ImGui::SetNextWindowPos({(*state.position)[0], (*state.position)[1]}, ImGuiCond_Always);
   ImGui::SetNextWindowSize({250, 0}, ImGuiCond_Always);
   if (ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app, "Quick Properties", "dialog");

@@ -43,11 +43,9 @@ void row_label(const char* text) {
 }
 
 void combo(const char* id, const std::string& shown, const std::function<void()>& list) {
-  if (begin_combo_box(id, shown.c_str(), {.width = kControlWidth})) {
-    list();
-    end_combo_box();
-  }
-  note_quick_item(shown, "combobox");
+  if (!begin_combo_box(id, shown.c_str(), {.width = kControlWidth})) return note_quick_item(shown, "combobox");
+  list();
+  end_combo_box();
 }
 
 void property_list(QuickSelectState& s, Rgba fill) {
@@ -210,6 +208,8 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
     observe_current_window(app, "Quick Select", "dialog");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
     if (ImGui::BeginTable("qs_grid", 2)) {
+      ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+      ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
       quick_select_rows(s, has_selection, palette[9], drawing.get());
       ImGui::EndTable();
     }
