@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/look/interface_helpers.h"
@@ -32,6 +33,14 @@ struct QuickMemory {
 
 /// The record of the current toolkit context.
 QuickMemory& quick_memory();
+
+/// Lists the tools' controls for the control channel while it lives.
+struct QuickObserverScope {
+  explicit QuickObserverScope(AppState& app) { quick_memory().observer = &app; }
+  ~QuickObserverScope() { quick_memory().observer = nullptr; }
+  QuickObserverScope(const QuickObserverScope&) = delete;
+  QuickObserverScope& operator=(const QuickObserverScope&) = delete;
+};
 
 /// Lists the toolkit's last item for the control channel while a quick tool draws.
 void note_quick_item(std::string label, std::string role, bool enabled = true, std::optional<bool> selected = std::nullopt);

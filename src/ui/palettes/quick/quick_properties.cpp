@@ -20,6 +20,7 @@
 #include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/theme.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/quick/quick_memory.h"
 #include "ui/palettes/quick/quick_pickers.h"
@@ -49,16 +50,16 @@ void label_cell(const char* label) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  const Rgba c = theme_palette()[21];
-  ImGui::TextColored(ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1), "%s", tr(label));
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[21]));
+  ImGui::TextUnformatted(tr(label));
+  ImGui::PopStyleColor();
   ImGui::TableNextColumn();
 }
 
 // The refusal of the last edit of this key, under its field.
 void refusal_note(const QuickPropertiesInputs& in, std::string_view key) {
   if (!in.refusal || in.refusal->first != key) return;
-  const Rgba c = theme_palette()[51];
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1));
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[51]));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kControlWidth);
   ImGui::TextUnformatted(in.refusal->second.c_str());
   ImGui::PopTextWrapPos();
@@ -133,13 +134,6 @@ void geometry_rows(QuickPropertiesInputs& in, const doc::EntityKind& g) {
     contents_row(in, "Text override", "dt", d->text, "textOverride");
   }
 }
-
-struct ObserverScope {
-  explicit ObserverScope(AppState& app) { quick_memory().observer = &app; }
-  ~ObserverScope() { quick_memory().observer = nullptr; }
-  ObserverScope(const ObserverScope&) = delete;
-  ObserverScope& operator=(const ObserverScope&) = delete;
-};
 
 }  // namespace
 
@@ -258,7 +252,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
     if (const doc::SharedEntity* e = doc::entity_by_handle(d, h); e && *e) objects.push_back(e->get());
   if (objects.empty()) return;
 
-  ObserverScope observing(app);
+  QuickObserverScope observing(app);
   QuickPropertiesInputs in;
   in.color = common_color(objects);
   for (doc::Handle h : selection) in.handles.push_back(doc::handle_hex(h));

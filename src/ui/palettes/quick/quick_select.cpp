@@ -13,6 +13,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/quick/quick_memory.h"
 #include "ui/palettes/quick/quick_pickers.h"
@@ -49,7 +50,7 @@ void combo(const char* id, const std::string& shown, const std::function<void()>
 }
 
 void property_list(QuickSelectState& s, Rgba fill) {
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(fill.r / 255.0f, fill.g / 255.0f, fill.b / 255.0f, fill.a / 255.0f));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, packed(fill));
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 3);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
   const float rows = static_cast<float>(s.properties.size()) * ImGui::GetTextLineHeightWithSpacing() + 8;
@@ -100,13 +101,6 @@ void value_row(QuickSelectState& s, const doc::Drawing* drawing) {
 bool same_drawing(const std::weak_ptr<const doc::Drawing>& a, const std::shared_ptr<const doc::Drawing>& b) {
   return !a.owner_before(b) && !b.owner_before(a);
 }
-
-struct ObserverScope {
-  explicit ObserverScope(AppState& app) { quick_memory().observer = &app; }
-  ~ObserverScope() { quick_memory().observer = nullptr; }
-  ObserverScope(const ObserverScope&) = delete;
-  ObserverScope& operator=(const ObserverScope&) = delete;
-};
 
 }  // namespace
 
@@ -185,7 +179,7 @@ void quick_select_rows(QuickSelectState& s, bool has_selection, Rgba list_fill, 
 }
 
 void show_quick_select(AppState& app, UiState&, bool& keep_open) {
-  ObserverScope observing(app);
+  QuickObserverScope observing(app);
   const Palette palette = theme_palette();
   QuickSelectState& s = quick_memory().select;
   const engine::DocumentSlot* slot = app.session.current_document();
@@ -226,8 +220,7 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
     note_quick_item("Append to current selection set", "checkbox", true, s.append);
     ImGui::Separator();
     if (s.refusal) {
-      const Rgba& c = palette[51];
-      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1));
+      ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[51]));
       ImGui::TextWrapped("%s", s.refusal->c_str());
       ImGui::PopStyleColor();
     }
