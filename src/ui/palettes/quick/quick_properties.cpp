@@ -36,7 +36,7 @@ namespace {
 using Json = nlohmann::json;
 constexpr double kTau = 2 * std::numbers::pi;
 constexpr double kDeg = 180 / std::numbers::pi;
-constexpr float kControlWidth = 150;
+constexpr float kQpControlWidth = 150;
 
 // An angle brought into [0, 2π); 0 for one that is not finite or that rounds up to 2π.
 double turn(double r) {
@@ -60,7 +60,7 @@ void label_cell(const char* label) {
 void refusal_note(const QuickPropertiesInputs& in, std::string_view key) {
   if (!in.refusal || in.refusal->first != key) return;
   ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[51]));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kControlWidth);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kQpControlWidth);
   ImGui::TextUnformatted(in.refusal->second.c_str());
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
@@ -69,7 +69,7 @@ void refusal_note(const QuickPropertiesInputs& in, std::string_view key) {
 void number_row(QuickPropertiesInputs& in, const char* label, const char* row, double value, const char* key) {
   label_cell(label);
   const std::string id = fmt::format("##te{}", row);
-  if (std::optional<std::string> typed = committed_text_field(id.c_str(), fmt::format("{:.4f}", value), kControlWidth, label)) {
+  if (std::optional<std::string> typed = committed_text_field(id.c_str(), fmt::format("{:.4f}", value), kQpControlWidth, label)) {
     std::optional<double> n = engine::parse_distance(*typed);
     if (!n) n = base::parse_decimal_real(*typed);
     if (n && std::isfinite(*n)) in.edit = QuickPropertiesEdit{key, Json(*n)};
@@ -86,7 +86,7 @@ void contents_row(QuickPropertiesInputs& in, const char* label, const char* row,
                   const char* key) {
   label_cell(label);
   const std::string id = fmt::format("##te{}", row);
-  if (std::optional<std::string> typed = committed_text_field(id.c_str(), text, kControlWidth, label))
+  if (std::optional<std::string> typed = committed_text_field(id.c_str(), text, kQpControlWidth, label))
     in.edit = QuickPropertiesEdit{key, Json(*typed)};
   refusal_note(in, key);
 }
@@ -204,12 +204,12 @@ void quick_properties_rows(QuickPropertiesInputs& in) {
   ImGui::PushID(("qp" + ids).c_str());
   label_cell("Color");
   const doc::Color shown = in.color.value_or(doc::Color::by_layer());
-  if (std::optional<doc::Color> c = color_swatch_label("qp_color", shown, true, kControlWidth))
+  if (std::optional<doc::Color> c = color_swatch_label("qp_color", shown, true, kQpControlWidth))
     in.edit = QuickPropertiesEdit{"color", Json(doc::color_display_name(*c))};
   note_quick_item("Color", "combobox");
   refusal_note(in, "color");
   label_cell("Layer");
-  if (begin_combo_box("qp_layer", in.layer.c_str(), {.width = kControlWidth})) {
+  if (begin_combo_box("qp_layer", in.layer.c_str(), {.width = kQpControlWidth})) {
     qp_layer_list(in.layers, in.layer, in.edit);
     end_combo_box();
   } else {
@@ -217,7 +217,7 @@ void quick_properties_rows(QuickPropertiesInputs& in) {
   }
   refusal_note(in, "layer");
   label_cell("Linetype");
-  if (begin_combo_box("qp_lt", in.linetype.c_str(), {.width = kControlWidth})) {
+  if (begin_combo_box("qp_lt", in.linetype.c_str(), {.width = kQpControlWidth})) {
     qp_linetype_list(in.linetypes, in.linetype, in.edit);
     end_combo_box();
   } else {

@@ -28,7 +28,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr float kControlWidth = 220, kSuggestedFieldWidth = 190;
+constexpr float kQsControlWidth = 220, kQsSuggestedFieldWidth = 190;
 constexpr std::array<std::string_view, 9> kColourValues = {"ByLayer", "ByBlock", "Red",     "Yellow", "Green",
                                                            "Cyan",    "Blue",    "Magenta", "White"};
 
@@ -44,7 +44,7 @@ void row_label(const char* text) {
 }
 
 void combo(const char* id, const std::string& shown, const std::function<void()>& list) {
-  if (!begin_combo_box(id, shown.c_str(), {.width = kControlWidth})) return note_quick_item(shown, "combobox");
+  if (!begin_combo_box(id, shown.c_str(), {.width = kQsControlWidth})) return note_quick_item(shown, "combobox");
   list();
   end_combo_box();
 }
@@ -54,7 +54,7 @@ void property_list(QuickSelectState& s, Rgba fill) {
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 3);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
   const float rows = static_cast<float>(s.properties.size()) * ImGui::GetTextLineHeightWithSpacing() + 8;
-  if (ImGui::BeginChild("qs_properties", {kControlWidth, std::min(150.0f, std::max(rows, 24.0f))}, false,
+  if (ImGui::BeginChild("qs_properties", {kQsControlWidth, std::min(150.0f, std::max(rows, 24.0f))}, false,
                         ImGuiWindowFlags_AlwaysUseWindowPadding)) {
     int i = 0;
     for (const std::string& key : s.properties) {
@@ -72,7 +72,7 @@ void property_list(QuickSelectState& s, Rgba fill) {
 
 void value_row(QuickSelectState& s, const doc::Drawing* drawing) {
   const std::vector<std::string> suggestions = quick_select_suggestions(s, drawing);
-  ImGui::SetNextItemWidth(suggestions.empty() ? kControlWidth : kSuggestedFieldWidth);
+  ImGui::SetNextItemWidth(suggestions.empty() ? kQsControlWidth : kQsSuggestedFieldWidth);
   edit_text_field("##qs_value", s.value);
   note_quick_item("Value:", "textbox");
   if (suggestions.empty()) return;
