@@ -85,7 +85,9 @@ TEST(QuickSelect, ListsReadWhatTheEngineOffers) {
   s.property = "color";
   EXPECT_EQ(quick_select_suggestions(s, &d).size(), 9u);
   s.property = "layer";
-  EXPECT_EQ(quick_select_suggestions(s, &d), (std::vector<std::string>{"0"}));
+  std::vector<std::string> layers;
+  for (const doc::Layer& l : d.layers) layers.push_back(l.name);
+  EXPECT_EQ(quick_select_suggestions(s, &d), layers);
   EXPECT_TRUE(quick_select_suggestions(s, nullptr).empty());
   s.property = "lineweight";
   EXPECT_TRUE(quick_select_suggestions(s, &d).empty());
