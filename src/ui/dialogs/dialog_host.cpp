@@ -7,6 +7,8 @@
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/linetypes/point_style_page.h"
+#include "ui/palettes/quick/quick_properties.h"
+#include "ui/palettes/quick/quick_select.h"
 #include "ui/settings/ui_state.h"
 
 namespace quodra::ui {
@@ -17,12 +19,13 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"layers", show_layer_manager},
       DialogEntry{"linetype", show_linetype_manager},
       DialogEntry{"ptype", show_point_style_page},
+      DialogEntry{"qselect", show_quick_select},
   };
   return kDialogs;
 }
 
 std::span<const LiveTool> live_tools() {
-  static constexpr std::array<LiveTool, 0> kTools{};
+  static constexpr std::array<LiveTool, 1> kTools{show_quick_properties};
   return kTools;
 }
 

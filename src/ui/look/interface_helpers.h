@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 namespace quodra::doc {
 struct BlockDefinition;
+struct Drawing;
 }
 namespace quodra::engine {
 struct Session;
@@ -75,7 +77,19 @@ struct QuickSelectState {
   std::string op = "=";
   std::string value;
   bool apply_to_selection = false;
+  /// The object types with their counts and the property keys the engine last offered;
+  /// none before they were first asked for (empty lists after a refusal).
   std::optional<std::vector<std::pair<std::string, std::uint64_t>>> type_counts;
+  std::vector<std::string> properties;
+  /// What they were asked for: the drawing (an edit makes a new one), the scope and the
+  /// object type.
+  std::weak_ptr<const doc::Drawing> info_drawing;
+  bool info_apply_to_selection = false;
+  std::string info_type;
+  bool exclude = false;
+  bool append = false;
+  /// The refusal of the last selection made from the dialog, shown until the next one.
+  std::optional<std::string> refusal;
 };
 QuickSelectState default_quick_select_state();
 

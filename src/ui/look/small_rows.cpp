@@ -24,12 +24,12 @@ int grow_edited_text(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+}  // namespace
+
 bool edit_text_field(const char* id, std::string& text) {
   return ImGui::InputText(id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_edited_text,
                           &text);
 }
-
-}  // namespace
 
 void dimcon_expression_field(DimconEdit& edit) {
   const std::string label = edit.name + " =";

@@ -1,6 +1,7 @@
-// Small rows that panels place into their overlays and popups: the in-place editor of a
-// dimensional constraint's expression, the row of the notice shown while a drawing is
-// saved, and the scroll area around a drop-down's list of value suggestions.
+// Small rows that panels place into their overlays and popups: a growing text field, the
+// in-place editor of a dimensional constraint's expression, the row of the notice shown
+// while a drawing is saved, and the scroll area around a drop-down's list of value
+// suggestions.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include "ui/look/theme.h"
 
 namespace quodra::ui {
+
+/// A single-line text field over `text`, which grows as the user types; true when the
+/// text changed in this frame.
+bool edit_text_field(const char* id, std::string& text);
 
 /// A dimensional constraint's expression being edited in place; the constraint display
 /// owns it and sets `outcome` to kDimconEditing before each frame's field.

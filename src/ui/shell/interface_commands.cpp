@@ -174,6 +174,7 @@ std::string_view manager_page_of(std::string_view id) {
   for (std::string_view word : {"lt", "ltype", "linetype"})
     if (id == word) return "linetype";
   if (id == "ptype" || id == "ddptype") return "ptype";
+  if (id == "qselect" || id == "qs") return "qselect";
   return {};
 }
 

@@ -101,6 +101,10 @@ TEST(InterfaceCommands, SettingsIds) {
       {"ddptype", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "ptype"; })},
       {"linetype", {{"current", "Dashed"}}, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ptype", Json::object(), K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
+      {"ui.dialog.qselect", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
+      {"qselect", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
+      {"qs", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
+      {"qselect", {{"type", "Line"}}, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ui.theme.purple", nullptr, K::NotUi, nullptr, nullptr},
       {"UI.THEME", nullptr, K::NotUi, nullptr, nullptr},
   };

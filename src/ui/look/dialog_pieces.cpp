@@ -1,0 +1,38 @@
+#include "ui/look/dialog_pieces.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "ui/look/small_rows.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+
+bool screening_percent_field(std::uint8_t& value) {
+  int shown = std::min<int>(value, 100);
+  const bool changed = ImGui::DragInt("##pstyle_screening", &shown, 1.0f, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp);
+  value = static_cast<std::uint8_t>(std::clamp(shown, 0, 100));
+  return changed;
+}
+
+bool parameter_search_field(std::string& text) {
+  const char* hint = tr("Search for parameter");
+  ImGui::SetNextItemWidth(170);
+  const bool changed = edit_text_field("##parameter_search", text);
+  if (text.empty()) {
+    // The hint over the empty field, in the disabled text colour.
+    const ImVec2 at(ImGui::GetItemRectMin().x + ImGui::GetStyle().FramePadding.x,
+                    ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y);
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled), hint);
+  }
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
+  return changed;
+}
+
+bool pick_finished(PickKind kind, const std::optional<EndedCommand>& last) {
+  const std::string_view expected = kind == PickKind::Objects ? "select" : "id";
+  return last && last->name == expected && !last->flag;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,30 @@
+// Small pieces that dialogs place in their own bodies: the plot style editor's screening
+// field, the parameters manager's search field, and the test by which the Block Definition
+// dialog knows that the pick it started has finished.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quodra::ui {
+
+/// A drag field on a percentage, kept within 0 to 100 and shown with " %"; true when changed.
+bool screening_percent_field(std::uint8_t& value);
+
+/// The search text field, 170 points wide, with the hint "Search for parameter"; true
+/// when the text changed.
+bool parameter_search_field(std::string& text);
+
+/// The command that ended last, as the application remembers it.
+struct EndedCommand {
+  std::string name;
+  bool flag = false;
+};
+/// What the dialog asked the user to pick.
+enum class PickKind : std::uint8_t { BasePoint = 0, Objects = 1 };
+/// True when the last ended command is exactly the pick's command ("id" for a base
+/// point, "select" for objects) and its flag is clear.
+bool pick_finished(PickKind kind, const std::optional<EndedCommand>& last);
+
+}  // namespace quodra::ui
