@@ -50,15 +50,9 @@ def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
 
         click(window, face[0])
         time.sleep(0.5)  # the list opens in the next frame
-        # The colour list names its colours; its first form lists them as "Color N".
-        entries = [e for role in ("button", "menuitem", "swatch") for e in elements(d, role)
-                   if e["label"] in ("Red", "Color 1") and e["visible"]]
-        if entries:
-            click(window, entries[0])
-        else:
-            # ByLayer, ByBlock, then the indexed colours, one row each below the field.
-            h = face[0]["rect"][3]
-            click(window, face[0], dy=h / 2 + 8 + 17 * 2.5)
+        # The picker lists its swatches by colour name.
+        red = wait_until("the picker's Red swatch", lambda: shown(d, "swatch", "Red"), timeout=10)
+        click(window, red[0])
         wait_until("one colour again", lambda: not shown(d, "value", "*VARIES*"), timeout=10)
 
         execute(d, "saveas", {"path": path})

@@ -12,6 +12,9 @@ namespace quodra::ui {
 
 namespace {
 
+// The application whose frame is being drawn on this thread.
+thread_local AppState* g_observing = nullptr;
+
 void record(AppState& app, std::uint64_t id, std::string label, std::string role, const ImRect& r, bool enabled,
             std::optional<bool> selected, const ImGuiWindow* window) {
   bool visible = !window || (!window->SkipItems && !window->Hidden);
@@ -37,12 +40,26 @@ void observe_frame_start(AppState& app) {
   if (ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput && ImGui::GetActiveID() != 0)
     focused = ImGui::GetActiveID();
   start_observed_frame(app.control, focused);
+  g_observing = &app;
+}
+
+void stop_observing(const AppState& app) {
+  if (g_observing == &app) g_observing = nullptr;
+}
+
+void observe_item_here(std::string label, std::string role) {
+  if (g_observing) observe_last_item(*g_observing, std::move(label), std::move(role));
 }
 
 void observe_last_item(AppState& app, std::string label, std::string role, bool enabled, std::optional<bool> selected) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   record(app, g.LastItemData.ID, std::move(label), std::move(role), g.LastItemData.Rect, enabled, selected,
          g.CurrentWindow);
+}
+
+void observe_last_item_as(AppState& app, std::uint64_t id, std::string label, std::string role) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  record(app, id, std::move(label), std::move(role), g.LastItemData.Rect, true, std::nullopt, g.CurrentWindow);
 }
 
 void observe_current_window(AppState& app, std::string label, std::string role) {

@@ -22,6 +22,16 @@ void observe_frame_start(AppState& app);
 void observe_last_item(AppState& app, std::string label, std::string role, bool enabled = true,
                        std::optional<bool> selected = std::nullopt);
 
+/// The toolkit's last item, listed for the application whose frame is being observed:
+/// for widgets that are drawn without the application at hand (the colour picker).
+void observe_item_here(std::string label, std::string role);
+/// Called when `app` goes away: nothing is listed for it any more.
+void stop_observing(const AppState& app);
+
+/// The last item's rectangle under `id`: for a group, which has no id of its own, so that
+/// groups drawn one after another are listed each.
+void observe_last_item_as(AppState& app, std::uint64_t id, std::string label, std::string role);
+
 /// The current window as one control (a bar, a panel).
 void observe_current_window(AppState& app, std::string label, std::string role);
 

@@ -9,6 +9,7 @@
 
 #include "doc/color_names.h"
 #include "ui/bars/bar_popups.h"
+#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 
@@ -64,6 +65,7 @@ void index_color_swatch(const doc::Color& current, std::uint8_t index, float siz
   ImGui::PushID(index);
   const ImVec2 a = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::InvisibleButton("swatch", ImVec2(size, size));
+  observe_item_here(doc::color_display_name(doc::Color::index(index)), "swatch");
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 b(a.x + size, a.y + size);
   ImDrawList* dl = ImGui::GetWindowDrawList();

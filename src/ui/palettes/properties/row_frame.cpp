@@ -69,7 +69,7 @@ void property_row(std::string_view label, Rgba label_colour, const RowEditor& ed
   if (editor) editor(cell_id);
   if (tracked) tracked->after_editor(label);
   ImGui::EndGroup();
-  if (tracked && tracked->app()) observe_last_item(*tracked->app(), std::string(label), "property");
+  if (tracked && tracked->app()) observe_last_item_as(*tracked->app(), cell_id, std::string(label), "property");
   ImGui::PopID();
   ImGui::EndGroup();
   if (const std::optional<RowRefusal>& refused = row_refusal(); refused && refused->row == label) {

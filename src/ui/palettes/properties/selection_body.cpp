@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,8 @@ void color_row(const SelectionRows& rows) {
   } else {
     ImGui::PushID(static_cast<int>(id));
     ImGui::SetNextItemWidth(width);
+    // The whole picker shows: a combo's list would be cut to a few rows and scroll.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(300, 0), ImVec2(300, FLT_MAX));
     const bool open = ImGui::BeginCombo("##colour", tr(kVaries).data());
     observe_palette_item(kVaries, "value");
     if (open) {
