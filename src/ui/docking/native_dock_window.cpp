@@ -57,6 +57,8 @@ GLFWkeyfun g_main_keys = nullptr;
 GLFWcharfun g_main_chars = nullptr;
 bool g_main_escape = false;
 constexpr float kBarHeight = dock::kNativeBarHeight;
+// How far the panels of a window that its own edges resize keep off those edges.
+constexpr float kEdgeKeepOff = 6;
 
 NativeDockHost::Window* of(GLFWwindow* g) { return static_cast<NativeDockHost::Window*>(glfwGetWindowUserPointer(g)); }
 
@@ -623,7 +625,10 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     const ImVec2 size = io.DisplaySize;
     if (size.y > kBarHeight) {
       ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kBarHeight), size, straight_color(style.native_window_fill));
-      out.covers.push_back(draw_tree(index, {0, kBarHeight, size.x, size.y}, offset));
+      // Where the edges resize the window, the panels keep off them: a panel's scrolling
+      // body would otherwise take the pointer from the edges beneath it.
+      const float edge = interactive && movable && content ? kEdgeKeepOff : 0.0f;
+      out.covers.push_back(draw_tree(index, {edge, kBarHeight, size.x - edge, size.y - edge}, offset));
       out.covers.back().window = w.id;
     } else {
       out.covers.push_back({w.id, {offset.x, offset.y, offset.x + size.x, offset.y + size.y}, 0, 0});
