@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -88,8 +90,10 @@ void block_rows(const engine::DocumentSlot& document, const doc::Drawing& drawin
     std::vector<std::string> units;
     for (std::string_view u : INSUNITS_NAMES) units.emplace_back(tr(u));
     const std::string current = block.units < units.size() ? units[block.units] : units.front();
+    // The block's units are stored as their code, which the list's position gives.
     if (std::optional<std::string> chosen = picker_button("units", current, units))
-      params = json{{"units", *chosen}};
+      if (auto at = std::find(units.begin(), units.end(), *chosen); at != units.end())
+        params = json{{"units", static_cast<std::int64_t>(at - units.begin())}};
   });
   const auto flag_row = [&](std::string_view caption, std::string_view key, bool value) {
     property_row(caption, label, [&](std::uint32_t) {
