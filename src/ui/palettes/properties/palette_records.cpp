@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include <fmt/format.h>
 
 #include "doc/header_vars.h"
 #include "engine/units/unit_format.h"
@@ -22,7 +21,18 @@ std::string_view kind_name(doc::KindTag tag) {
   return i < KIND_NAMES.size() ? KIND_NAMES[i] : KIND_NAMES.back();
 }
 
-std::string handle_text(doc::Handle h) { return fmt::format("{:X}", h.value); }
+std::string handle_text(doc::Handle h) {
+  // Written by hand: a selection of many objects makes one text per object.
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  std::uint64_t v = h.value;
+  do {
+    *--at = "0123456789ABCDEF"[v & 0xF];
+    v >>= 4;
+  } while (v != 0);
+  return std::string(at, end);
+}
 
 std::vector<std::string> handle_texts(std::span<const doc::Handle> handles) {
   std::vector<std::string> out;

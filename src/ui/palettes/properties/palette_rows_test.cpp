@@ -29,6 +29,8 @@ TEST(PaletteRecords, KindNamesAndHandleTexts) {
   EXPECT_EQ(kind_name(static_cast<doc::KindTag>(200)), "Proxy");
   EXPECT_EQ(handle_text(doc::Handle{255}), "FF");
   EXPECT_EQ(handle_text(doc::Handle{0x10}), "10");
+  EXPECT_EQ(handle_text(doc::Handle{0}), "0");
+  EXPECT_EQ(handle_text(doc::Handle{UINT64_MAX}), "FFFFFFFFFFFFFFFF");
 }
 
 TEST(PaletteRecords, LengthUnitsDefaultWhenAbsentOrNotIntegers) {
