@@ -47,8 +47,8 @@ void stop_observing(const AppState& app) {
   if (g_observing == &app) g_observing = nullptr;
 }
 
-void observe_item_here(std::string label, std::string role) {
-  if (g_observing) observe_last_item(*g_observing, std::move(label), std::move(role));
+void observe_item_here(std::string label, std::string role, bool enabled, std::optional<bool> selected) {
+  if (g_observing) observe_last_item(*g_observing, std::move(label), std::move(role), enabled, selected);
 }
 
 void observe_last_item(AppState& app, std::string label, std::string role, bool enabled, std::optional<bool> selected) {

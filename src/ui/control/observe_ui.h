@@ -24,7 +24,8 @@ void observe_last_item(AppState& app, std::string label, std::string role, bool 
 
 /// The toolkit's last item, listed for the application whose frame is being observed:
 /// for widgets that are drawn without the application at hand (the colour picker).
-void observe_item_here(std::string label, std::string role);
+void observe_item_here(std::string label, std::string role, bool enabled = true,
+                       std::optional<bool> selected = std::nullopt);
 /// Called when `app` goes away: nothing is listed for it any more.
 void stop_observing(const AppState& app);
 

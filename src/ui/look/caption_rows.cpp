@@ -11,20 +11,13 @@
 #include "base/utf8.h"
 #include "engine/units/unit_parse.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
 
 namespace {
-
-int grow_text(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackResize) return 0;
-  auto* text = static_cast<std::string*>(data->UserData);
-  text->resize(static_cast<std::size_t>(data->BufTextLen));
-  data->Buf = text->data();
-  return 0;
-}
 
 // Only one field has the keyboard focus at a time, so one buffer holds the edit in
 // progress, tagged with the field it belongs to.
@@ -70,7 +63,7 @@ void caption_distance_row(const char* caption, const char* field_id, double valu
   EditInProgress& edit = edit_in_progress();
   std::string text = edit.id == id ? edit.text : shown;
   ImGui::SetNextItemWidth(-1);
-  ImGui::InputText(field_id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_text, &text);
+  edit_text_field(field_id, text);
   if (ImGui::IsItemActive()) edit = {id, text};
   if (ImGui::IsItemDeactivated()) {
     const std::string_view typed = base::trim_unicode(text);

@@ -26,9 +26,10 @@ int grow_edited_text(ImGuiInputTextCallbackData* data) {
 
 }  // namespace
 
-bool edit_text_field(const char* id, std::string& text) {
-  return ImGui::InputText(id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_edited_text,
-                          &text);
+bool edit_text_field(const char* id, std::string& text, int flags, const char* hint) {
+  flags |= ImGuiInputTextFlags_CallbackResize;
+  return hint ? ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags, grow_edited_text, &text)
+              : ImGui::InputText(id, text.data(), text.capacity() + 1, flags, grow_edited_text, &text);
 }
 
 void dimcon_expression_field(DimconEdit& edit) {

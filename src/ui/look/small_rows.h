@@ -15,9 +15,9 @@
 
 namespace quodra::ui {
 
-/// A single-line text field over `text`, which grows as the user types; true when the
-/// text changed in this frame.
-bool edit_text_field(const char* id, std::string& text);
+/// A text field editing `text` in place, however long it grows; `flags` are further
+/// toolkit input flags, `hint` the grey text shown while it is empty. True when edited.
+bool edit_text_field(const char* id, std::string& text, int flags = 0, const char* hint = nullptr);
 
 /// A dimensional constraint's expression being edited in place; the constraint display
 /// owns it and sets `outcome` to kDimconEditing before each frame's field.

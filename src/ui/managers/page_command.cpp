@@ -1,3 +1,4 @@
+#include "ui/look/small_rows.h"
 #include "ui/managers/page_command.h"
 
 #include <fmt/format.h>
@@ -27,14 +28,6 @@ std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>& kept_te
   return texts;
 }
 
-int grow_text(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
 std::string refusal_key(std::string_view command_id) { return std::string(command_id) + "_err"; }
 
@@ -73,8 +66,7 @@ NumberEntry number_field(const char* id, double value, float width) {
   std::string text = kept != texts.end() ? kept->second : shown;
   ImGui::SetNextItemWidth(width);
   // The whole value is selected on the first click, so that typing replaces it.
-  ImGui::InputText(id, text.data(), text.capacity() + 1,
-                   ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_AutoSelectAll, grow_text, &text);
+  edit_text_field(id, text, ImGuiInputTextFlags_AutoSelectAll);
   if (ImGui::IsItemActive()) {
     page_text(id) = text;
     return {};

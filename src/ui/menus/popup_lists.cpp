@@ -1,3 +1,4 @@
+#include "ui/look/small_rows.h"
 #include "ui/menus/popup_lists.h"
 
 #include <imgui.h>
@@ -41,19 +42,7 @@ bool rect_shown(ImVec2 min, ImVec2 max) {
          max.y > min.y;
 }
 
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
-// A text field editing `text` in place, however long it grows.
-bool string_field(const char* id, std::string& text) {
-  return ImGui::InputText(id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_string, &text);
-}
 
 // A list up to `max_height` high: the height its content took in the last frame, so a
 // short list is not padded out; a first frame starts at the most.
@@ -121,13 +110,13 @@ void alias_form_body(AppState& app, AliasFormState& form) {
     ImGui::TextUnformatted(tr("Alias"));
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
-    string_field("##alias", form.alias);
+    edit_text_field("##alias", form.alias);
     observe_last_item(app, "Alias", "textbox");
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(tr("Command"));
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
-    string_field("##command", form.command);
+    edit_text_field("##command", form.command);
     observe_last_item(app, "Command", "textbox");
     ImGui::EndTable();
   }

@@ -1,3 +1,4 @@
+#include "ui/look/small_rows.h"
 #include "ui/managers/layers/layer_cells.h"
 
 #include <imgui.h>
@@ -18,7 +19,6 @@
 namespace quodra::ui {
 
 namespace {
-
 
 std::uint8_t scaled_channel(std::uint8_t v, float f) {
   return static_cast<std::uint8_t>(std::clamp(std::floor(v * f + 0.5f), 0.0f, 255.0f));
@@ -42,13 +42,6 @@ void clipped_text(ImDrawList* list, float x, const ImVec2& min, const ImVec2& ma
   list->PopClipRect();
 }
 
-int grow_text(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackResize) return 0;
-  auto* text = static_cast<std::string*>(data->UserData);
-  text->resize(static_cast<std::size_t>(data->BufTextLen));
-  data->Buf = text->data();
-  return 0;
-}
 
 }  // namespace
 
@@ -143,9 +136,7 @@ void viewport_color_cell(const doc::Layer& layer, const std::optional<doc::Color
 
 bool layer_text_field(const char* id, const char* hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
-  ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
-                           ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_AutoSelectAll, grow_text,
-                           &text);
+  edit_text_field(id, text, ImGuiInputTextFlags_AutoSelectAll, hint);
   return ImGui::IsItemActive() || ImGui::IsItemDeactivated();
 }
 

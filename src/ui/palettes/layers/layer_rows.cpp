@@ -1,3 +1,4 @@
+#include "ui/look/small_rows.h"
 #include "ui/palettes/layers/layer_rows.h"
 
 #include <imgui.h>
@@ -275,16 +276,7 @@ void layer_drop_down_row(AppState& app, const LayerListEntry& row, std::string_v
 
 void show_layer_search_field(AppState& app, std::string& search) {
   ImGui::SetNextItemWidth(160);
-  const auto grow = [](ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-      auto* text = static_cast<std::string*>(data->UserData);
-      text->resize(static_cast<std::size_t>(data->BufTextLen));
-      data->Buf = text->data();
-    }
-    return 0;
-  };
-  ImGui::InputTextWithHint("##layer_search", tr("Search for layer"), search.data(), search.capacity() + 1,
-                           ImGuiInputTextFlags_CallbackResize, grow, &search);
+  edit_text_field("##layer_search", search, 0, tr("Search for layer"));
   observe_last_item(app, "Search for layer", "textbox");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Search for layer"));
   const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();

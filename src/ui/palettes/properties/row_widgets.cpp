@@ -1,3 +1,4 @@
+#include "ui/look/small_rows.h"
 #include "ui/palettes/properties/row_widgets.h"
 
 #include <imgui.h>
@@ -22,14 +23,6 @@ namespace {
 
 constexpr std::size_t kSampleElementLimit = 200;
 
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
 // Edit buffers of the fields that hold the keyboard, by the caller's key; an entry lives
 // from the frame a field takes the keyboard to the frame it gives it up.
@@ -79,8 +72,7 @@ std::optional<std::string> palette_text_field(std::uint32_t key, std::string_vie
   std::string buffer = it != buffers.end() ? it->second : std::string(text);
   ImGui::PushID(static_cast<int>(key));
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - kValueBoxInset, 1.0f));
-  ImGui::InputText("te", buffer.data(), buffer.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_string,
-                   &buffer);
+  edit_text_field("te", buffer);
   const bool focused = ImGui::IsItemActive();
   const bool left = ImGui::IsItemDeactivated();
   ImGui::PopID();

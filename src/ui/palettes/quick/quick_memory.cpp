@@ -41,10 +41,6 @@ QuickMemory& quick_memory() {
   return *t_memories.back().memory;
 }
 
-void note_quick_item(std::string label, std::string role, bool enabled, std::optional<bool> selected) {
-  if (AppState* app = quick_memory().observer) observe_last_item(*app, std::move(label), std::move(role), enabled, selected);
-}
-
 std::optional<std::string> committed_text_field(const char* id, std::string_view current, float width,
                                                 std::string_view label) {
   FocusedFieldBuffer& buffer = quick_memory().field;
@@ -53,7 +49,7 @@ std::optional<std::string> committed_text_field(const char* id, std::string_view
   std::string text = editing ? buffer.text : std::string(current);
   ImGui::SetNextItemWidth(width);
   edit_text_field(id, text);
-  note_quick_item(std::string(label), "textbox");
+  observe_item_here(std::string(label), "textbox");
   if (ImGui::IsItemActive()) {
     buffer.id = field;
     buffer.text = std::move(text);

@@ -3,8 +3,6 @@
 // starts from the defaults.
 #pragma once
 
-#include <imgui.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,11 +12,9 @@
 
 namespace quodra::ui {
 
-struct AppState;
-
 /// The edit buffer of the one text field that holds the keyboard focus.
 struct FocusedFieldBuffer {
-  ImGuiID id = 0;
+  std::uint32_t id = 0;  ///< the field's toolkit id
   std::string text;
 };
 
@@ -26,24 +22,10 @@ struct QuickMemory {
   QuickPropertiesState properties;
   QuickSelectState select = default_quick_select_state();
   FocusedFieldBuffer field;
-  /// The program's state while a quick tool draws, so that its controls are listed for
-  /// the control channel; none outside the tools (and in tests).
-  AppState* observer = nullptr;
 };
 
 /// The record of the current toolkit context.
 QuickMemory& quick_memory();
-
-/// Lists the tools' controls for the control channel while it lives.
-struct QuickObserverScope {
-  explicit QuickObserverScope(AppState& app) { quick_memory().observer = &app; }
-  ~QuickObserverScope() { quick_memory().observer = nullptr; }
-  QuickObserverScope(const QuickObserverScope&) = delete;
-  QuickObserverScope& operator=(const QuickObserverScope&) = delete;
-};
-
-/// Lists the toolkit's last item for the control channel while a quick tool draws.
-void note_quick_item(std::string label, std::string role, bool enabled = true, std::optional<bool> selected = std::nullopt);
 
 /// A text field that hands back its text when editing ends (Enter, or the focus leaving
 /// it): trimmed, and only when not empty and not `current`. While it has the focus it

@@ -1,3 +1,4 @@
+#include "ui/control/observe_ui.h"
 #include "ui/palettes/quick/quick_pickers.h"
 
 #include <imgui.h>
@@ -16,7 +17,7 @@ namespace {
 bool entry(const std::string& label, bool selected, bool enabled = true) {
   if (!enabled) ImGui::BeginDisabled();
   const bool clicked = ImGui::Selectable(label.c_str(), selected);
-  note_quick_item(label, "listitem", enabled, selected);
+  observe_item_here(label, "listitem", enabled, selected);
   if (!enabled) ImGui::EndDisabled();
   return clicked && enabled;
 }

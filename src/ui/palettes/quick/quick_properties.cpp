@@ -206,14 +206,14 @@ void quick_properties_rows(QuickPropertiesInputs& in) {
   const doc::Color shown = in.color.value_or(doc::Color::by_layer());
   if (std::optional<doc::Color> c = color_swatch_label("qp_color", shown, true, kQpControlWidth))
     in.edit = QuickPropertiesEdit{"color", Json(doc::color_display_name(*c))};
-  note_quick_item("Color", "combobox");
+  observe_item_here("Color", "combobox");
   refusal_note(in, "color");
   label_cell("Layer");
   if (begin_combo_box("qp_layer", in.layer.c_str(), {.width = kQpControlWidth})) {
     qp_layer_list(in.layers, in.layer, in.edit);
     end_combo_box();
   } else {
-    note_quick_item("Layer", "combobox");
+    observe_item_here("Layer", "combobox");
   }
   refusal_note(in, "layer");
   label_cell("Linetype");
@@ -221,7 +221,7 @@ void quick_properties_rows(QuickPropertiesInputs& in) {
     qp_linetype_list(in.linetypes, in.linetype, in.edit);
     end_combo_box();
   } else {
-    note_quick_item("Linetype", "combobox");
+    observe_item_here("Linetype", "combobox");
   }
   refusal_note(in, "linetype");
   if (in.geometry) geometry_rows(in, *in.geometry);
@@ -252,7 +252,6 @@ void show_quick_properties(AppState& app, UiState& ui) {
     if (const doc::SharedEntity* e = doc::entity_by_handle(d, h); e && *e) objects.push_back(e->get());
   if (objects.empty()) return;
 
-  QuickObserverScope observing(app);
   QuickPropertiesInputs in;
   in.color = common_color(objects);
   for (doc::Handle h : selection) in.handles.push_back(doc::handle_hex(h));
@@ -281,7 +280,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
     ImGui::PopStyleVar();
     if (ImGui::Button(tr("Close"))) in.close = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Turn Quick Properties off (QPMODE)"));
-    note_quick_item("Close", "button");
+    observe_item_here("Close", "button");
   }
   ImGui::End();
 

@@ -44,7 +44,7 @@ void row_label(const char* text) {
 }
 
 void combo(const char* id, const std::string& shown, const std::function<void()>& list) {
-  if (!begin_combo_box(id, shown.c_str(), {.width = kQsControlWidth})) return note_quick_item(shown, "combobox");
+  if (!begin_combo_box(id, shown.c_str(), {.width = kQsControlWidth})) return observe_item_here(shown, "combobox");
   list();
   end_combo_box();
 }
@@ -61,7 +61,7 @@ void property_list(QuickSelectState& s, Rgba fill) {
       ImGui::PushID(i++);
       const std::string label(tr(std::string_view(humanize_key(key))));
       if (ImGui::Selectable(label.c_str(), key == s.property)) s.property = key;
-      note_quick_item(label, "listitem", true, key == s.property);
+      observe_item_here(label, "listitem", true, key == s.property);
       ImGui::PopID();
     }
   }
@@ -74,11 +74,11 @@ void value_row(QuickSelectState& s, const doc::Drawing* drawing) {
   const std::vector<std::string> suggestions = quick_select_suggestions(s, drawing);
   ImGui::SetNextItemWidth(suggestions.empty() ? kQsControlWidth : kQsSuggestedFieldWidth);
   edit_text_field("##qs_value", s.value);
-  note_quick_item("Value:", "textbox");
+  observe_item_here("Value:", "textbox");
   if (suggestions.empty()) return;
   ImGui::SameLine();
   if (ImGui::ArrowButton("qs_value_menu", ImGuiDir_Down)) ImGui::OpenPopup("qs_value_list");
-  note_quick_item("Value list", "button");
+  observe_item_here("Value list", "button");
   if (!ImGui::BeginPopup("qs_value_list")) return;
   const bool translated = s.property == "type" || s.property == "color";
   value_suggestion_scroll([&] {
@@ -90,7 +90,7 @@ void value_row(QuickSelectState& s, const doc::Drawing* drawing) {
         s.value = v;
         ImGui::CloseCurrentPopup();
       }
-      note_quick_item(label, "button");
+      observe_item_here(label, "button");
       ImGui::PopID();
     }
   });
@@ -179,7 +179,6 @@ void quick_select_rows(QuickSelectState& s, bool has_selection, Rgba list_fill, 
 }
 
 void show_quick_select(AppState& app, UiState&, bool& keep_open) {
-  QuickObserverScope observing(app);
   const Palette palette = theme_palette();
   QuickSelectState& s = quick_memory().select;
   const engine::DocumentSlot* slot = app.session.current_document();
@@ -212,12 +211,12 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
     ImGui::TextUnformatted(tr("How to apply:"));
     int exclude = s.exclude ? 1 : 0;
     ImGui::RadioButton(tr("Include in new selection set"), &exclude, 0);
-    note_quick_item("Include in new selection set", "radio", true, exclude == 0);
+    observe_item_here("Include in new selection set", "radio", true, exclude == 0);
     ImGui::RadioButton(tr("Exclude from new selection set"), &exclude, 1);
-    note_quick_item("Exclude from new selection set", "radio", true, exclude == 1);
+    observe_item_here("Exclude from new selection set", "radio", true, exclude == 1);
     s.exclude = exclude == 1;
     ImGui::Checkbox(tr("Append to current selection set"), &s.append);
-    note_quick_item("Append to current selection set", "checkbox", true, s.append);
+    observe_item_here("Append to current selection set", "checkbox", true, s.append);
     ImGui::Separator();
     if (s.refusal) {
       ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[51]));
@@ -225,10 +224,10 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
       ImGui::PopStyleColor();
     }
     if (ImGui::Button(tr("  OK  "))) command = quick_select_params(s), close = true;
-    note_quick_item("OK", "button");
+    observe_item_here("OK", "button");
     ImGui::SameLine();
     if (ImGui::Button(tr("Cancel"))) close = true;
-    note_quick_item("Cancel", "button");
+    observe_item_here("Cancel", "button");
   }
   ImGui::End();
 
