@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/layer.h"
+#include "engine/properties/dim_style_fields.h"
 #include "ui/bars/bar_popups.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
@@ -90,9 +91,9 @@ void palette_layer_menu(const std::vector<std::string>& layers, const std::vecto
 
 void layer_lineweight_list(const doc::Layer& layer, Rgba text_colour, Rgba accent, MenuActions& commands) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  for (std::size_t row = 0; row <= kStandardLineweights.size(); ++row) {
+  for (std::size_t row = 0; row <= engine::STANDARD_LINEWEIGHTS.size(); ++row) {
     const doc::Lineweight value =
-        row == 0 ? doc::Lineweight::default_weight() : doc::Lineweight::mm100(kStandardLineweights[row - 1]);
+        row == 0 ? doc::Lineweight::default_weight() : doc::Lineweight::mm100(engine::STANDARD_LINEWEIGHTS[row - 1]);
     ImGui::PushID(static_cast<int>(row));
     const ImVec2 a = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton("lw", ImVec2(160, 20));
@@ -102,12 +103,12 @@ void layer_lineweight_list(const doc::Layer& layer, Rgba text_colour, Rgba accen
     else if (value == layer.lineweight)
       dl->AddRectFilled(a, b, packed(scaled_colour(accent, 0.3f)));
     const float mid = (a.y + b.y) / 2;
-    const float thick = row == 0 ? 1.0f : std::clamp(static_cast<float>(millimetres(kStandardLineweights[row - 1]) * 3), 1.0f, 7.0f);
+    const float thick = row == 0 ? 1.0f : std::clamp(static_cast<float>(millimetres(engine::STANDARD_LINEWEIGHTS[row - 1]) * 3), 1.0f, 7.0f);
     dl->AddLine(v2(a.x + 4, mid), v2(a.x + 44, mid), packed(text_colour), thick);
     const std::string label(tr(std::string_view(doc::lineweight_display_name(value))));
     dl->AddText(nullptr, 12.5f, v2(a.x + 52, mid - 6.25f), packed(text_colour), label.c_str());
     if (clicked) {
-      nlohmann::json lw = row == 0 ? nlohmann::json("Default") : nlohmann::json(millimetres(kStandardLineweights[row - 1]));
+      nlohmann::json lw = row == 0 ? nlohmann::json("Default") : nlohmann::json(millimetres(engine::STANDARD_LINEWEIGHTS[row - 1]));
       commands.push_back(RunWithArguments{"layer.set", nlohmann::json{{"name", layer.name}, {"lineweight", lw}}});
       ImGui::CloseCurrentPopup();
     }
@@ -167,15 +168,15 @@ void plot_style_lineweight_list(std::string_view use_object_label, const PlotSty
   using State = PlotStyleFieldValue::State;
   std::vector<std::string> labels;
   int selected = value.state == State::NotSet ? 0 : -1;
-  for (std::size_t i = 0; i < kStandardLineweights.size(); ++i) {
-    labels.push_back(lineweight_mm_label(kStandardLineweights[i]));
-    if (value.state == State::Set && value.lineweight == kStandardLineweights[i]) selected = static_cast<int>(i) + 1;
+  for (std::size_t i = 0; i < engine::STANDARD_LINEWEIGHTS.size(); ++i) {
+    labels.push_back(lineweight_mm_label(engine::STANDARD_LINEWEIGHTS[i]));
+    if (value.state == State::Set && value.lineweight == engine::STANDARD_LINEWEIGHTS[i]) selected = static_cast<int>(i) + 1;
   }
   int chosen = -1;
   plot_style_rows(use_object_label, labels, selected, chosen);
   if (chosen < 0 || chosen == selected) return;
   pending = field_edit("lineweight", chosen == 0 ? nlohmann::json(nullptr)
-                                                 : nlohmann::json(millimetres(kStandardLineweights[chosen - 1])));
+                                                 : nlohmann::json(millimetres(engine::STANDARD_LINEWEIGHTS[chosen - 1])));
 }
 
 }  // namespace quodra::ui

@@ -23,9 +23,6 @@ struct Layer;
 
 namespace quodra::ui {
 
-/// The standard lineweights in hundredths of a millimetre.
-inline constexpr std::array<std::uint16_t, 24> kStandardLineweights = {
-    0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
 /// A width as the lists show it, not translated: "0.25 mm".
 std::string lineweight_mm_label(std::uint16_t hundredths);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/properties/dim_style_fields.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/row_contents.h"
@@ -24,9 +25,6 @@ const std::array<ColorChoice, 9> COLOR_CHOICES = {{{"ByLayer", 256},
                                                    {"Blue", 5},
                                                    {"Magenta", 6},
                                                    {"White", 7}}};
-
-const std::array<int, 24> STANDARD_LINEWEIGHTS = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                                  53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
 const std::array<JustificationChoice, 13> JUSTIFICATION_CHOICES = {{{"Left", "L"},
                                                                     {"Center", "C"},
@@ -75,12 +73,12 @@ std::unordered_map<ImGuiID, int>& transparency_drags() {
 
 std::string lineweight_choice_label(std::size_t i) {
   if (i < kNamedLineweights.size()) return std::string(tr(kNamedLineweights[i]));
-  return fmt::format("{:.2f} mm", STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0);
+  return fmt::format("{:.2f} mm", engine::STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0);
 }
 
 nlohmann::json lineweight_choice_value(std::size_t i) {
   if (i < kNamedLineweights.size()) return std::string(kNamedLineweights[i]);
-  return STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0;
+  return engine::STANDARD_LINEWEIGHTS.at(i - kNamedLineweights.size()) / 100.0;
 }
 
 std::string_view name_label(std::string_view name) {

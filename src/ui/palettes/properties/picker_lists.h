@@ -26,8 +26,6 @@ struct ColorChoice {
 /// ByLayer (256), ByBlock (0) and the standard colours 1 to 7.
 extern const std::array<ColorChoice, 9> COLOR_CHOICES;
 
-/// The standard widths in hundredths of a millimetre.
-extern const std::array<int, 24> STANDARD_LINEWEIGHTS;
 /// "ByLayer", "ByBlock", "Default", then the standard widths.
 inline constexpr std::size_t kLineweightChoiceCount = 27;
 /// The label of entry i: the named entries translated, widths as "0.25 mm".
