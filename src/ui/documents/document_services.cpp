@@ -41,7 +41,7 @@ struct Wiring {
   UiState* settings = &own_settings;  ///< the stored preferences when given
   FileDialogs dialogs;
   /// What the open file dialog was shown for.
-  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine } purpose = Purpose::Open;
+  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile } purpose = Purpose::Open;
   bool recovery_open = false;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
@@ -191,6 +191,10 @@ void take_dialog_answer(AppState& app, Wiring& w) {
         set_status_message(app, plotted.error());
       return;
     case Wiring::Purpose::Routine: return load_routine(app, w, path);
+    case Wiring::Purpose::LinetypeFile:
+      if (auto loaded = host.run_command("linetype", nlohmann::json{{"load", "*"}, {"file", path}}); !loaded)
+        set_status_message(app, loaded.error());
+      return;
     case Wiring::Purpose::SaveAs: return;
   }
 }
@@ -433,6 +437,9 @@ void install_document_services(AppState& app, UiState* settings,
     request_repaint(a);
   };
   s.in_window_file_dialog = [w](const AppState&) { return w->dialogs.in_window_request(); };
+  s.choose_linetype_file = [w](AppState& a) {
+    start_dialog(a, *w, Wiring::Purpose::LinetypeFile, open_linetype_file_dialog());
+  };
   s.background_save_running = [w](const AppState&) { return w->docs.running_save.has_value(); };
   s.close_flow_running = [w](const AppState&) { return w->docs.close_flow.has_value(); };
   s.finish_background_work = [w](AppState& a) {

@@ -79,6 +79,11 @@ FileDialogRequest open_survey_points_dialog(const Translate& tr) {
                            translated(tr, {{"Survey points (TXT, CSV)", {"txt", "csv"}}, {"All files", {"*"}}}), {}, {}};
 }
 
+FileDialogRequest open_linetype_file_dialog(const Translate& tr) {
+  return FileDialogRequest{FileDialogKind::Open, translated(tr, "Load Linetypes from File"),
+                           translated(tr, {{"Linetype files (LIN)", {"lin"}}, {"All files", {"*"}}}), {}, {}};
+}
+
 FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Translate& tr) {
   FileDialogRequest r;
   r.kind = FileDialogKind::Save;

@@ -58,6 +58,7 @@ FileDialogRequest open_survey_points_dialog(const Translate& tr = {});
 FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Translate& tr = {});
 /// The pictures attached to a message for the assistant: several files at once.
 FileDialogRequest open_pictures_dialog(const Translate& tr = {});
+FileDialogRequest open_linetype_file_dialog(const Translate& tr = {});
 /// The paths of a dialog's answer in the order chosen; empty when it was cancelled. An
 /// answer of a dialog for several files holds one path a line.
 std::vector<std::string> chosen_paths(const FileDialogRequest& request, const std::optional<std::string>& answer);

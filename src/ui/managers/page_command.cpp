@@ -108,6 +108,8 @@ std::optional<std::string> page_refusal(std::string_view command_id) {
   return it->second;
 }
 
+void clear_page_refusal(std::string_view command_id) { kept_texts().erase(refusal_key(command_id)); }
+
 void show_page_refusal(std::string_view command_id) {
   if (std::optional<std::string> text = page_refusal(command_id))
     ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", text->c_str());

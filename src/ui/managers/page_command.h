@@ -56,6 +56,8 @@ void run_page_command(AppState& app, const PageCommandSlot& slot);
 
 /// The refusal kept for a command id, none when its last run succeeded.
 std::optional<std::string> page_refusal(std::string_view command_id);
+/// Forgets the refusal kept for a command id.
+void clear_page_refusal(std::string_view command_id);
 
 /// The refusal kept for a command id, on the current line in the error colour; nothing
 /// when there is none.

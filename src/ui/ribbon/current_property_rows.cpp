@@ -8,9 +8,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
 #include "ui/bars/bar_popups.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/layers/layer_rows.h"
 
 namespace quodra::ui {
 
@@ -22,7 +25,7 @@ nlohmann::json colour_argument_value(const doc::Color& c) {
   return fmt::format("{},{},{}", t.r, t.g, t.b);
 }
 
-RowResponse colour_choice_row(Rgba colour, std::string_view label, bool selected, float popup_width) {
+RowResponse colour_choice_row(AppState& app, Rgba colour, std::string_view label, bool selected, float popup_width) {
   const std::string_view shown = tr(label);
   const ImVec2 a = ImGui::GetCursorScreenPos();
   const float w = std::max(popup_width - 12, 1.0f);
@@ -31,6 +34,7 @@ RowResponse colour_choice_row(Rgba colour, std::string_view label, bool selected
   r.clicked = ImGui::InvisibleButton("row", ImVec2(w, 20));
   ImGui::PopID();
   r.hovered = ImGui::IsItemHovered();
+  icon_tab_button(app, r.clicked, label, selected, false);
   const ImVec2 b(a.x + w, a.y + 20);
   const Palette palette = theme_palette();
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -45,6 +49,13 @@ RowResponse colour_choice_row(Rgba colour, std::string_view label, bool selected
   dl->AddText(nullptr, 12.5f, v2(a.x + 22, cy - 6.25f), packed(palette[palette_index::kText]), shown.data(),
               shown.data() + shown.size());
   return r;
+}
+
+void layer_choice_list(AppState& app, const doc::Drawing& drawing, std::string_view current_name,
+                       MenuActions& actions) {
+  std::vector<RunWithArguments> pending;
+  show_layer_drop_down_rows(app, layer_list(drawing), current_name, pending);
+  for (RunWithArguments& call : pending) actions.push_back(std::move(call));
 }
 
 }  // namespace quodra::ui

@@ -10,7 +10,7 @@
 #include "ui/look/interface_helpers.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
-#include "ui/ribbon/ribbon_controls.h"
+#include "ui/ribbon/current_property_control.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 
@@ -256,7 +256,8 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
       if (clicked) actions.push_back(toggle_command_action(e.id, toggle_state(app, e.id)));
     }
   } else if (item.kind == RibbonItem::Kind::Control) {
-    show_ribbon_property_control(app, item.control, x0, y0, x1, y1, "control", ui_command_enabled(app, {}), actions);
+    current_property_control(app, static_cast<CurrentPropertyKind>(std::min<std::uint8_t>(item.control, kCurrentPropertyKinds - 1)), x0, y0, x1, y1,
+                             "control", ui_command_enabled(app, {}), actions);
   } else {
     const bool enabled = ui_command_enabled(app, item.id);
     const std::optional<bool> checked = ui_command_checked_state(app, item.id);

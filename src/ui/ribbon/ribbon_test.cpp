@@ -9,7 +9,7 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
-#include "ui/ribbon/ribbon_controls.h"
+#include "ui/ribbon/current_property_control.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -159,19 +159,36 @@ TEST(Ribbon, PanelToolsAndPropertyControls) {
   ASSERT_TRUE(f.app->session.running);
   EXPECT_EQ(f.app->session.running->name, "xline");
   engine::cancel_command(f.app->session);
-  // The colour control shows the current colour and sets another one through `setvar`.
+  // The colour control shows the current colour, lists the standard colours and sets one
+  // through the `color` command.
   f.width = 4000;
   f.draw();
-  f.click("CECOLOR");
-  ASSERT_NE(f.listed("BYLAYER"), nullptr);
-  EXPECT_EQ(f.listed("BYLAYER")->selected, true);
-  f.click("3");
+  f.click("Color");
+  ASSERT_NE(f.listed("ByLayer"), nullptr);
+  EXPECT_EQ(f.listed("ByLayer")->selected, true);
+  EXPECT_GE(f.listed("ByLayer")->width, 188);  // the pop-up is at least 200 points wide
+  f.click("Green");
   EXPECT_EQ(engine::get_system_variable(f.app->session, "CECOLOR"), nlohmann::json("3"));
-  EXPECT_EQ(ribbon_property_choices(f.app->session, 1).current_text, "3");
-  // The layer control lists the drawing's layers.
-  const PropertyChoices layers = ribbon_property_choices(f.app->session, 0);
-  ASSERT_EQ(layers.choices.size(), f.app->session.current_document()->drawing->layers.size());
-  EXPECT_EQ(layers.current_text, "0");
+  EXPECT_EQ(f.listed("Green"), nullptr);  // the pick closed the pop-up
+  // "More Colors..." widens the pop-up to the whole picker; reopened, the short list is back.
+  f.click("Color");
+  f.click("More Colors...");
+  EXPECT_EQ(f.listed("Green"), nullptr);
+  f.click("Color");  // a click on the box closes the pop-up
+  f.click("Color");
+  EXPECT_NE(f.listed("Green"), nullptr);
+  f.click("Color");
+  // The layer control lists the drawing's layers with their toggles; a name makes it current.
+  ASSERT_TRUE(engine::run_command_handler(f.app->session, "layer.new", nlohmann::json{{"name", "Walls"}}));
+  f.draw();
+  f.click("Layer");
+  ASSERT_NE(f.listed("Walls"), nullptr);
+  f.click("Walls");
+  EXPECT_EQ(engine::get_system_variable(f.app->session, "CLAYER"), nlohmann::json("Walls"));
+  // A footer entry opens its manager.
+  f.click("Layer");
+  f.click("Layer Properties Manager");
+  EXPECT_EQ(f.listed("Walls"), nullptr);
 }
 
 TEST(Ribbon, OffTakesNoRoom) {

@@ -86,6 +86,9 @@ struct ShellServices {
   std::function<void(AppState&, const std::string& path)> open_path;
   /// Saves the current drawing under a file name typed at the command line.
   std::function<void(AppState&, const std::string& path)> save_as_path;
+  /// Asks for a linetype file in the file dialog and loads every linetype of the chosen
+  /// one into the current drawing (nothing when the dialog is cancelled).
+  std::function<void(AppState&)> choose_linetype_file;
   /// The file dialog drawn in the window now, none when none is.
   std::function<const FileDialogRequest*(const AppState&)> in_window_file_dialog;
   // Stored state (the application's key-value store).

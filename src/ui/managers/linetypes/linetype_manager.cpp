@@ -126,6 +126,12 @@ void show_linetype_manager(AppState& app, UiState&, bool& keep_open) {
     return;
   }
   LinetypeManagerPage page = prepare_linetype_page(*doc->drawing, page_text(kSelectionKey));
+  // The system's file dialog answers in a later frame, which loads the file itself.
+  if (app.services.choose_linetype_file)
+    page.open_file = [&app]() -> std::optional<std::string> {
+      app.services.choose_linetype_file(app);
+      return std::nullopt;
+    };
   PageCommandSlot slot;
   ImGui::SetNextWindowSize({520, 360}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open)) {

@@ -23,7 +23,8 @@ namespace quodra::ui {
 struct AppState;
 struct UiState;
 
-/// Asks the user for a file and gives its path, none when cancelled.
+/// Asks the user for a file and gives its path at once; none when cancelled or when the
+/// answer comes later (the desktop's file dialog loads the chosen file itself).
 using OpenFileHook = std::function<std::optional<std::string>()>;
 
 /// What the page shows for one frame, read from the drawing by its host.

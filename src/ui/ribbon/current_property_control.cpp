@@ -1,0 +1,356 @@
+#include "ui/ribbon/current_property_control.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/properties/dim_style_fields.h"
+#include "ui/look/command_icons.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/tool_buttons.h"
+#include "ui/look/translation.h"
+#include "ui/pickers/colour_picker.h"
+#include "ui/ribbon/current_property_rows.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+struct KindInfo {
+  std::string_view caption;
+  std::uint16_t icon;  // 0: none
+  std::string_view variable;
+  std::string_view missing;
+};
+constexpr std::array<KindInfo, kCurrentPropertyKinds> kKinds = {{
+    {"Layer", 0, "CLAYER", "0"},
+    {"Color", 256, "CECOLOR", ""},
+    {"Linetype", 257, "CELTYPE", "ByLayer"},
+    {"Lineweight", 100, "CELWEIGHT", ""},
+    {"Text style", 210, "TEXTSTYLE", "Standard"},
+    {"Dimension style", 220, "DIMSTYLE", "Standard"},
+    {"Multileader style", 225, "CMLEADERSTYLE", "Standard"},
+    {"Table style", 226, "CTABLESTYLE", "Standard"},
+}};
+
+const KindInfo& info(CurrentPropertyKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+constexpr std::uint16_t kArrowIcon = 108;
+constexpr std::size_t kBoxFill = 12, kBoxHover = 13, kBoxBorder = 14, kValueText = 20, kDimText = 22;
+constexpr Rgba kSwatchBorder{30, 30, 30, 255};
+constexpr float kListHeight = 360;
+
+std::string translated(std::string_view text) {
+  const std::string owned(text);
+  return tr(owned.c_str());
+}
+
+std::string text_var(const doc::Drawing& d, const KindInfo& k) {
+  return doc::header_text_or(d.header, k.variable, k.missing);
+}
+
+std::optional<std::int64_t> int_var(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  return v ? doc::header_value_as_int(*v) : std::nullopt;
+}
+
+bool has_true_colour(const doc::Drawing& d) {
+  const std::optional<std::int64_t> rgb = int_var(d, "CECOLOR_RGB");
+  return rgb && *rgb >= 0 && *rgb <= 0xFFFFFFFFll;
+}
+
+doc::Lineweight current_lineweight(const doc::Drawing& d) {
+  const std::optional<std::int64_t> w = int_var(d, "CELWEIGHT");
+  if (!w || *w == -1) return doc::Lineweight::by_layer();
+  if (*w == -2) return doc::Lineweight::by_block();
+  if (*w <= -3) return doc::Lineweight::default_weight();
+  return doc::Lineweight::mm100(static_cast<std::uint16_t>(std::min<std::int64_t>(*w, 211)));
+}
+
+Rgba opaque_rgba(const doc::Color& c) {
+  const doc::Rgb rgb = doc::color_to_rgb(c, doc::Color::index(7), doc::Color::index(7));
+  return {rgb.r, rgb.g, rgb.b, 255};
+}
+
+template <class Table>
+void style_rows(std::vector<CurrentPropertyRow>& out, const Table& table, std::string_view current,
+                std::string_view command, bool by_current_flag) {
+  for (const auto& record : table) {
+    nlohmann::json params{{"name", record.name}};
+    if (by_current_flag) params["current"] = true;
+    out.push_back({record.name, std::nullopt, base::ascii_iequal(record.name, current),
+                   {std::string(command), base::JsonValue(std::move(params))}});
+  }
+}
+
+bool is_by_word(std::string_view name) {
+  return base::ascii_iequal(name, "ByLayer") || base::ascii_iequal(name, "ByBlock");
+}
+
+void swatch(ImDrawList* dl, float cx, float cy, float side, Rgba colour) {
+  const ImVec2 a(cx - side / 2, cy - side / 2), b(cx + side / 2, cy + side / 2);
+  dl->AddRectFilled(a, b, packed(colour), 1);
+  dl->AddRect(v2(a.x + 0.5f, a.y + 0.5f), v2(b.x - 0.5f, b.y - 0.5f), packed(kSwatchBorder), 1);
+}
+
+void icon_in(ImDrawList* dl, float x0, float cy, float side, std::uint16_t icon, bool dimmed) {
+  paint_command_icon(dl, x0, cy - side / 2, x0 + side, cy + side / 2, icon, dimmed);
+}
+
+// The list part of the pop-up, inside a scrolling area at most 360 points high.
+void popup_list(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, std::string_view current,
+                MenuActions& actions, float width) {
+  const float row_height = ImGui::GetFrameHeightWithSpacing();
+  if (kind == CurrentPropertyKind::CurrentLayer) {
+    const float h = std::min(kListHeight, row_height * static_cast<float>(d.layers.size()) + 4);
+    ImGui::BeginChild("list", ImVec2(0, h));
+    layer_choice_list(app, d, current, actions);
+    ImGui::EndChild();
+    return;
+  }
+  const std::vector<CurrentPropertyRow> rows = current_property_rows(kind, d, current);
+  const float each = kind == CurrentPropertyKind::CurrentColor ? 20 + ImGui::GetStyle().ItemSpacing.y : row_height;
+  ImGui::BeginChild("list", ImVec2(0, std::min(kListHeight, each * static_cast<float>(rows.size()) + 4)));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const CurrentPropertyRow& row = rows[i];
+    ImGui::PushID(static_cast<int>(i));
+    bool clicked;
+    if (row.swatch) {
+      clicked = colour_choice_row(app, *row.swatch, row.label, row.selected, width).clicked;
+    } else {
+      clicked = ImGui::Selectable(row.label.c_str(), row.selected, ImGuiSelectableFlags_DontClosePopups);
+      icon_tab_button(app, clicked, row.label, row.selected, false);
+    }
+    ImGui::PopID();
+    if (clicked) {
+      actions.push_back(row.pick);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::EndChild();
+}
+
+// The pop-up's body: the list and the kind's footer, or the whole colour picker after
+// "More Colors...".
+void popup_body(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, std::string_view current,
+                MenuActions& actions, float width, bool& more_colours, std::string_view id) {
+  if (more_colours) {
+    const std::string picker_id = fmt::format("palette{}", id);
+    if (std::optional<doc::Color> picked = show_color_picker(picker_id, current_colour(d), false)) {
+      actions.push_back(RunWithArguments{"color", nlohmann::json{{"color", colour_argument_value(*picked)}}});
+      more_colours = false;
+      ImGui::CloseCurrentPopup();
+    }
+    return;
+  }
+  popup_list(app, kind, d, current, actions, width);
+  struct Footer {
+    std::string_view label, command;
+  };
+  static constexpr std::array<Footer, kCurrentPropertyKinds> kFooters = {{
+      {"Layer Properties Manager", "ui.dialog.layers"},
+      {"More Colors...", ""},
+      {"Linetype...", "linetype"},
+      {"", ""},
+      {"Text Style...", "style"},
+      {"Dimension Style...", "dimstyle"},
+      {"Multileader Style...", "mleaderstyle"},
+      {"Table Style...", "tablestyle"},
+  }};
+  const Footer& footer = kFooters[static_cast<std::size_t>(kind)];
+  if (footer.label.empty()) return;
+  ImGui::Separator();
+  const std::string label = translated(footer.label);
+  const bool clicked = ImGui::Button(label.c_str());
+  icon_tab_button(app, clicked, footer.label, std::nullopt, false);
+  if (!clicked) return;
+  if (kind == CurrentPropertyKind::CurrentColor) {
+    more_colours = true;
+    return;
+  }
+  actions.push_back(RunId{std::string(footer.command)});
+  ImGui::CloseCurrentPopup();
+}
+
+}  // namespace
+
+std::string_view current_property_caption(CurrentPropertyKind kind) { return info(kind).caption; }
+
+doc::Color current_colour(const doc::Drawing& d) {
+  if (has_true_colour(d)) {
+    const auto v = static_cast<std::uint32_t>(*int_var(d, "CECOLOR_RGB"));
+    return doc::Color::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                           static_cast<std::uint8_t>(v));
+  }
+  const std::optional<std::int64_t> c = int_var(d, "CECOLOR");
+  if (!c || *c >= 256) return doc::Color::by_layer();
+  if (*c < 1) return doc::Color::by_block();
+  return doc::Color::index(static_cast<std::uint8_t>(*c));
+}
+
+std::string linetype_display_text(std::string_view name) {
+  return is_by_word(name) ? translated(base::ascii_iequal(name, "ByLayer") ? "ByLayer" : "ByBlock")
+                          : std::string(name);
+}
+
+CurrentPropertyFace current_property_face(CurrentPropertyKind kind, const doc::Drawing& d) {
+  CurrentPropertyFace face;
+  switch (kind) {
+    case CurrentPropertyKind::CurrentLayer: {
+      face.value = text_var(d, info(kind));
+      const auto found = std::find_if(d.layers.begin(), d.layers.end(),
+                                      [&](const doc::Layer& l) { return base::ascii_iequal(l.name, face.value); });
+      if (found != d.layers.end()) {
+        face.has_layer = true;
+        face.layer_on = found->on;
+        face.layer_frozen = found->frozen;
+        face.layer_locked = found->locked;
+        face.swatch = found->color;
+      }
+      break;
+    }
+    case CurrentPropertyKind::CurrentColor:
+      face.swatch = current_colour(d);
+      face.value = translated(doc::color_display_name(*face.swatch));
+      break;
+    case CurrentPropertyKind::CurrentLinetype: face.value = linetype_display_text(text_var(d, info(kind))); break;
+    case CurrentPropertyKind::CurrentLineweight:
+      face.value = translated(doc::lineweight_display_name(current_lineweight(d)));
+      break;
+    default: face.value = text_var(d, info(kind)); break;
+  }
+  return face;
+}
+
+std::vector<CurrentPropertyRow> current_property_rows(CurrentPropertyKind kind, const doc::Drawing& d,
+                                                      std::string_view current) {
+  std::vector<CurrentPropertyRow> out;
+  switch (kind) {
+    case CurrentPropertyKind::CurrentLayer: break;  // drawn with their toggles by layer_choice_list
+    case CurrentPropertyKind::CurrentColor: {
+      const std::int64_t now = has_true_colour(d) ? -1 : int_var(d, "CECOLOR").value_or(256);
+      struct Standard {
+        std::string_view label;
+        int code;
+      };
+      static constexpr std::array<Standard, 9> kStandard = {{{"ByLayer", 256},
+                                                             {"ByBlock", 0},
+                                                             {"Red", 1},
+                                                             {"Yellow", 2},
+                                                             {"Green", 3},
+                                                             {"Cyan", 4},
+                                                             {"Blue", 5},
+                                                             {"Magenta", 6},
+                                                             {"White", 7}}};
+      for (const Standard& s : kStandard) {
+        const doc::Color c = s.code == 256 ? doc::Color::by_layer()
+                             : s.code == 0 ? doc::Color::by_block()
+                                           : doc::Color::index(static_cast<std::uint8_t>(s.code));
+        out.push_back({std::string(s.label), opaque_rgba(c), s.code == now,
+                       {"color", base::JsonValue(nlohmann::json{{"color", s.code}})}});
+      }
+      break;
+    }
+    case CurrentPropertyKind::CurrentLinetype: {
+      const std::string now = text_var(d, info(kind));
+      const auto add = [&](const std::string& name) {
+        out.push_back({linetype_display_text(name), std::nullopt, base::ascii_iequal(name, now),
+                       {"linetype", base::JsonValue(nlohmann::json{{"current", name}})}});
+      };
+      add("ByLayer");
+      add("ByBlock");
+      // Records of the two words in another case would show as a second "ByLayer" row.
+      for (const doc::Linetype& lt : d.linetypes)
+        if (!is_by_word(lt.name)) add(lt.name);
+      break;
+    }
+    case CurrentPropertyKind::CurrentLineweight: {
+      const std::int64_t now = int_var(d, "CELWEIGHT").value_or(-1);
+      for (const auto& [label, code] : {std::pair<std::string_view, int>{"ByLayer", -1}, {"ByBlock", -2}, {"Default", -3}})
+        out.push_back({translated(label), std::nullopt, code == now,
+                       {"lweight", base::JsonValue(nlohmann::json{{"lineweight", label}})}});
+      for (const std::uint16_t w : engine::STANDARD_LINEWEIGHTS)
+        out.push_back({fmt::format("{:.2f} mm", w / 100.0), std::nullopt, w == now,
+                       {"lweight", base::JsonValue(nlohmann::json{{"lineweight", w / 100.0}})}});
+      break;
+    }
+    case CurrentPropertyKind::CurrentTextStyle: style_rows(out, d.text_styles, current, "style.current", false); break;
+    case CurrentPropertyKind::CurrentDimStyle: style_rows(out, d.dim_styles, current, "dimstyle.current", false); break;
+    case CurrentPropertyKind::CurrentMLeaderStyle: style_rows(out, d.mleader_styles, current, "mleaderstyle", true); break;
+    case CurrentPropertyKind::CurrentTableStyle: style_rows(out, d.table_styles, current, "tablestyle", true); break;
+  }
+  return out;
+}
+
+void current_property_control(AppState& app, CurrentPropertyKind kind, float x0, float y0, float x1, float y1,
+                              std::string_view id, bool enabled, MenuActions& actions) {
+  const Palette palette = theme_palette();
+  const KindInfo& k = info(kind);
+  const float ix0 = x0 + 2, ix1 = x1 - 2, iy0 = y0 + 1.5f, iy1 = y1 - 1.5f, cy = (iy0 + iy1) / 2;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (k.icon != 0) icon_in(dl, ix0, cy, 16, k.icon, !enabled);
+  const float bx0 = k.icon != 0 ? ix0 + 20 : ix0;
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const doc::Drawing* drawing = slot && slot->drawing ? slot->drawing.get() : nullptr;
+  const bool active = enabled && drawing;
+
+  ImGui::PushID(id.data(), id.data() + id.size());
+  ImGui::SetCursorScreenPos(v2(bx0, iy0));
+  ImGui::BeginDisabled(!active);
+  const bool clicked = ImGui::InvisibleButton("box", ImVec2(std::max(ix1 - bx0, 1.0f), std::max(iy1 - iy0, 1.0f)));
+  const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+  icon_tab_button(app, clicked, k.caption, std::nullopt, false);
+  ImGui::EndDisabled();
+  if (hovered) ImGui::SetTooltip("%s", translated(k.caption).c_str());
+  const ImVec2 b0(bx0, iy0), b1(ix1, iy1);
+  dl->AddRectFilled(b0, b1, packed(palette[hovered ? kBoxHover : kBoxFill]), 2);
+  dl->AddRect(v2(b0.x + 0.5f, b0.y + 0.5f), v2(b1.x - 0.5f, b1.y - 0.5f), packed(palette[kBoxBorder]), 2);
+
+  const CurrentPropertyFace face = drawing ? current_property_face(kind, *drawing) : CurrentPropertyFace{};
+  float x = bx0 + 5;
+  if (drawing && kind == CurrentPropertyKind::CurrentLayer && face.has_layer) {
+    icon_in(dl, x, cy, 14, face.layer_on ? 88 : 89, !active);
+    icon_in(dl, x + 16, cy, 14, face.layer_frozen ? 93 : 92, !active);
+    icon_in(dl, x + 32, cy, 14, face.layer_locked ? 90 : 91, !active);
+    swatch(dl, x + 54, cy, 10, opaque_rgba(*face.swatch));
+    x += 64;
+  } else if (drawing && kind == CurrentPropertyKind::CurrentColor) {
+    swatch(dl, x + 6, cy, 10, opaque_rgba(*face.swatch));
+    x += 16;
+  }
+  const ImVec4 clip(x, b0.y, std::max(x, ix1 - 16), b1.y);
+  dl->PushClipRect(v2(clip.x, clip.y), v2(clip.z, clip.w), true);
+  dl->AddText(ImGui::GetFont(), 11.5f, v2(x, cy - 11.5f / 2), packed(palette[active ? kValueText : kDimText]),
+              face.value.c_str());
+  dl->PopClipRect();
+  icon_in(dl, ix1 - 13, cy, 10, kArrowIcon, !active);
+
+  if (drawing) {
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID flag_id = ImGui::GetID("more_colors");
+    bool more_colours = ImGui::IsPopupOpen("popup") && memory->GetBool(flag_id, false);
+    const float width = std::max(ix1 - bx0, more_colours ? 300.0f : 200.0f);
+    if (clicked) ImGui::OpenPopup("popup");
+    ImGui::SetNextWindowPos(v2(bx0, iy1));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
+    if (ImGui::BeginPopup("popup", ImGuiWindowFlags_AlwaysAutoResize)) {
+      popup_body(app, kind, *drawing, face.value, actions, width, more_colours, id);
+      ImGui::EndPopup();
+    } else {
+      more_colours = false;
+    }
+    memory->SetBool(flag_id, more_colours);
+  }
+  ImGui::PopID();
+}
+
+}  // namespace quodra::ui
