@@ -2,14 +2,15 @@
 at the command line opens the manager; a linetype picked from its Load list is loaded,
 selected in the list and made current; a global scale typed into its field is set and
 undone by one U; PTYPE opens the point style page, whose tile sets PDMODE. The saved file
-keeps the current linetype, the loaded record and the scale."""
+keeps the current linetype, the loaded record and the scale. "From File..." asks the
+file dialog for a linetype file and loads every linetype of the chosen one."""
 import os
 import shutil
 import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
 
 
 def getvar(d, name):
@@ -63,5 +64,50 @@ def test_load_make_current_and_scale(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+# Stands in for the system's file dialog program: answers with the file the test chose.
+FAKE_DIALOG = """#!/bin/sh
+echo "$@" > "$(dirname "$0")/asked"
+cat "$(dirname "$0")/answer"
+"""
+
+
+def test_load_from_file(program):
+    root = tempfile.mkdtemp(prefix="quodra-linetype-file-")
+    lin = os.path.join(root, "site lines.lin")
+    with open(lin, "w") as f:
+        f.write("*FENCE_A,Fence ---x---\nA,.5,-.25,0,-.25\n*KERB_B,Kerb\nA,1,-.5\n")
+    bin_dir = os.path.join(root, "bin")
+    os.makedirs(bin_dir)
+    fake = os.path.join(bin_dir, "zenity")
+    with open(fake, "w") as f:
+        f.write(FAKE_DIALOG)
+    os.chmod(fake, 0o755)
+    with open(os.path.join(bin_dir, "answer"), "w") as f:
+        f.write(lin + "\n")
+    d = Desktop(program, env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        typed("LINETYPE")
+        # With the library loaded the list is short enough to show "From File..." unscrolled.
+        click_element(window, shown_element(d, "combo", "Load..."))
+        click_element(window, shown_element(d, "item", "All"))
+        click_element(window, shown_element(d, "combo", "Load..."))
+        click_element(window, shown_element(d, "item", "From File..."))
+        wait_until("the file's linetypes listed",
+                   lambda: elements(d, "row", "KERB_B") and elements(d, "row", "FENCE_A"))
+        with open(os.path.join(bin_dir, "asked")) as f:
+            assert "--file-selection" in f.read()
+
+        out = os.path.join(root, "from-file.dxf")
+        execute(d, "saveas", {"path": out})
+        names = [l.dxf.name for l in ezdxf.readfile(out).linetypes]
+        assert "FENCE_A" in names and "KERB_B" in names, names
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_load_make_current_and_scale])
+    run([test_load_make_current_and_scale, test_load_from_file])
