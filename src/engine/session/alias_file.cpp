@@ -88,6 +88,12 @@ std::optional<std::string> alias_target_command(std::string_view command) {
   return std::nullopt;
 }
 
+std::map<std::string, std::string> user_aliases() {
+  AliasTable& t = table();
+  std::lock_guard guard(t.lock);
+  return {t.aliases.begin(), t.aliases.end()};
+}
+
 std::optional<std::string> lookup_user_alias(std::string_view alias) {
   AliasTable& t = table();
   std::lock_guard guard(t.lock);

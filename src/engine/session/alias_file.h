@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ inline constexpr std::size_t kMaxAliases = 10000;
 std::expected<std::string, std::string> check_alias_name(std::string_view name);
 /// The catalog id a definition's command part ("*CIRCLE", "*_line") names.
 std::optional<std::string> alias_target_command(std::string_view command);
+/// The user's aliases (lower case) and their command ids.
+std::map<std::string, std::string> user_aliases();
 /// The command id stored for exactly this lower-cased alias.
 std::optional<std::string> lookup_user_alias(std::string_view alias);
 

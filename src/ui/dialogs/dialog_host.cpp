@@ -1,15 +1,19 @@
 #include "ui/dialogs/dialog_host.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "ui/dialogs/aliases/alias_editor.h"
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/linetypes/point_style_page.h"
 #include "ui/palettes/quick/quick_properties.h"
 #include "ui/palettes/quick/quick_select.h"
 #include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -20,6 +24,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"linetype", show_linetype_manager},
       DialogEntry{"ptype", show_point_style_page},
       DialogEntry{"qselect", show_quick_select},
+      DialogEntry{"aliasedit", show_alias_editor},
   };
   return kDialogs;
 }
@@ -41,6 +46,8 @@ void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> too
   const std::string name = *ui.dialog;
   const auto entry = std::find_if(dialogs.begin(), dialogs.end(), [&](const DialogEntry& e) { return e.name == name; });
   bool keep_open = entry != dialogs.end();
+  if (keep_open && app.raise_dialog) ImGui::SetNextWindowFocus();
+  app.raise_dialog = false;
   if (keep_open) entry->body(app, ui, keep_open);
   if (!keep_open && ui.dialog && *ui.dialog == name) ui.dialog.reset();
 }

@@ -1,6 +1,8 @@
 // The settings of one run of the desktop program.
 #include "ui/settings/desktop_settings.h"
 
+#include "ui/dialogs/aliases/alias_editor.h"
+
 namespace quodra::ui {
 
 DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,
@@ -29,6 +31,8 @@ DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace
     if (auto problem = restore_options(s.options, session, *profile)) storage.keep_file_as_is(where(*problem));
   if (stored_prefs)
     if (auto problem = load_ui_state(s.ui, s.prefs, *stored_prefs)) storage.keep_file_as_is(where(*problem));
+  if (auto aliases = storage.get(kAliasesKey))
+    if (auto problem = restore_user_aliases(session, *aliases)) storage.keep_file_as_is(where(*problem));
   if (storage.notice()) {
     s.start_stderr.push_back("Quodra preferences: " + *storage.notice());
     s.start_notices.push_back(*storage.notice());
@@ -43,6 +47,7 @@ WorkspaceReport DesktopSettings::persist_workspace(MonotonicTime now, bool at_ex
 void DesktopSettings::store(const engine::Session& session, AppStorage& storage) const {
   storage.set(kProfileKey, options_to_json(options, session));
   storage.set(kPrefsKey, save_prefs(ui, prefs));
+  storage.set(kAliasesKey, user_aliases_to_keep());
 }
 
 }  // namespace quodra::ui

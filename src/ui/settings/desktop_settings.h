@@ -1,7 +1,7 @@
 // The settings of one run of the desktop program in one place, with the three calls the
 // program makes: at start (after the environment was read and the workspace restored),
 // every frame (the workspace file) and on its regular saves and at exit (the stored
-// profile and preferences).
+// profile, preferences and the user's command aliases).
 //
 //   EnvSettings env = read_env_settings();           // first thing at start
 //   apply_env_settings(env);                         // settings folder, fonts
@@ -44,7 +44,8 @@ struct DesktopSettings {
 
   /// Saves workspace.json when due (see persist_workspace in workspace_file.h).
   WorkspaceReport persist_workspace(MonotonicTime now, bool at_exit);
-  /// Puts the profile and the preferences into the store; its flush writes them.
+  /// Puts the profile, the preferences and the user's command aliases into the store; its
+  /// flush writes them.
   void store(const engine::Session& session, AppStorage& storage) const;
 };
 

@@ -36,6 +36,7 @@ namespace quodra::ui {
 
 struct AppState;
 struct CommandLineState;
+struct AliasEditorState;
 struct LayerManagerState;  // ui/managers/layers/layer_manager_model.h
 struct CanvasState;  // ui/canvas/canvas.h
 struct WindowFrame;  // ui/shell/window_frame.h
@@ -268,6 +269,10 @@ struct AppState {
   /// The Layer Properties Manager's state, kept while the program runs; made when the
   /// manager first shows.
   std::shared_ptr<LayerManagerState> layer_manager;
+  /// The Command Aliases dialog's working copy, alive while the dialog is open.
+  std::shared_ptr<AliasEditorState> alias_editor;
+  /// The open dialog is brought to the front in the next frame (it was asked for again).
+  bool raise_dialog = false;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 

@@ -175,6 +175,7 @@ std::string_view manager_page_of(std::string_view id) {
     if (id == word) return "linetype";
   if (id == "ptype" || id == "ddptype") return "ptype";
   if (id == "qselect" || id == "qs") return "qselect";
+  if (id == "aliasedit") return "aliasedit";
   return {};
 }
 
@@ -243,6 +244,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
     const std::string_view name = page.empty() ? id.substr(10) : page;
     // A dialog that is not drawn yet says so rather than open nothing.
     if (!dialog_available(name)) return failed(fmt::format("The {} dialog is not available yet.", name));
+    app.raise_dialog = ui.dialog == name;  // asked for again: brought to the front
     ui.dialog = std::string(name);
     request_repaint(app);
     return done_null();

@@ -1,0 +1,283 @@
+#include "ui/dialogs/aliases/alias_editor.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/json_parse.h"
+#include "engine/session/alias_file.h"
+#include "engine/session/catalog.h"
+#include "engine/session/operations.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/small_rows.h"
+#include "ui/look/translation.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string translated(std::string_view text) {
+  const std::string owned(text);
+  return tr(owned.c_str());
+}
+
+std::string trimmed_command(std::string_view text) {
+  std::string_view t = base::trim_ascii(text);
+  while (!t.empty() && t.front() == '*') t.remove_prefix(1);
+  return std::string(base::trim_ascii(t));
+}
+
+Json changes_of(const AliasEditorState& s) {
+  Json set = Json::object();
+  for (const auto& [alias, command] : s.edited)
+    if (auto it = s.loaded.find(alias); it == s.loaded.end() || it->second != command) set[alias] = command;
+  Json remove = Json::array();
+  for (const auto& [alias, command] : s.loaded)
+    if (!s.edited.contains(alias)) remove.push_back(alias);
+  return Json{{"set", std::move(set)}, {"remove", std::move(remove)}};
+}
+
+AliasEditorState fresh_state(engine::Session& session) {
+  LoadedAliases loaded = load_aliases(session);
+  AliasEditorState s;
+  s.file = std::move(loaded.file);
+  s.edited = loaded.aliases;
+  s.loaded = std::move(loaded.aliases);
+  return s;
+}
+
+// The selection counts only while its row is shown; Edit also takes a built-in row,
+// whose edit becomes the user's own alias over it.
+void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
+  const auto button = [&](const char* label, bool enabled) {
+    ImGui::BeginDisabled(!enabled);
+    const bool clicked = ImGui::Button(translated(label).c_str());
+    observe_last_item(app, label, "button", enabled);
+    ImGui::EndDisabled();
+    return clicked && enabled;
+  };
+  const std::optional<std::string> shown = s.selection_shown ? s.selected : std::nullopt;
+  if (button("Add\xE2\x80\xA6", true)) s.form = AliasEntryForm{};
+  ImGui::SameLine();
+  if (button("Edit\xE2\x80\xA6", shown.has_value())) {
+    const auto user = s.edited.find(*shown);
+    const bool own = user != s.edited.end();
+    const std::string& command = own ? user->second : builtin.find(*shown)->second;
+    // A built-in alias edited becomes an entry of the user's own over it.
+    s.form = AliasEntryForm{{base::ascii_to_upper(*shown), base::ascii_to_upper(command)},
+                            own ? std::optional(*shown) : std::nullopt};
+  }
+  ImGui::SameLine();
+  if (button("Remove", shown && s.edited.contains(*shown))) {
+    s.edited.erase(*shown);
+    s.selected.reset();
+  }
+}
+
+}  // namespace
+
+AliasMap builtin_aliases(const engine::Catalog& catalog) {
+  AliasMap out;
+  for (const engine::CommandSpec& spec : catalog.entries)
+    for (std::string_view alias : spec.aliases) {
+      std::string lower = base::ascii_to_lower(alias);
+      if (engine::find_command(catalog, lower) && engine::find_command(catalog, lower)->id == lower) continue;
+      out.emplace(std::move(lower), std::string(spec.id));  // the first command keeps it
+    }
+  return out;
+}
+
+std::vector<std::string> alias_row_names(const AliasMap& user, const AliasMap& builtin) {
+  std::vector<std::string> out;
+  out.reserve(user.size() + builtin.size());
+  for (const auto& [alias, command] : user) out.push_back(alias);
+  for (const auto& [alias, command] : builtin)
+    if (!user.contains(alias)) out.push_back(alias);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+LoadedAliases load_aliases(engine::Session& session) {
+  LoadedAliases out;
+  const engine::HandlerResult r = engine::run_command_handler(session, "aliasedit", Json::object());
+  if (!r || !r->is_object()) return out;
+  if (auto it = r->find("aliases"); it != r->end() && it->is_object())
+    for (const auto& [alias, command] : it->items())
+      if (command.is_string()) out.aliases.emplace(alias, command.get<std::string>());
+  if (auto it = r->find("file"); it != r->end() && it->is_string()) out.file = it->get<std::string>();
+  return out;
+}
+
+void commit_alias_entry(AliasEditorState& s) {
+  if (!s.form) return;
+  const auto fail = [&](std::string message) { s.error = std::move(message); };
+  const AliasFormState& f = s.form->fields;
+  if (base::trim_ascii(f.alias).empty()) return fail(translated("Type an alias name."));
+  const std::expected<std::string, std::string> alias = engine::check_alias_name(f.alias);
+  if (!alias) return fail(alias.error());
+  const std::string command_text = trimmed_command(f.command);
+  if (command_text.empty()) return fail(translated("Choose the command the alias starts."));
+  const std::optional<std::string> command = engine::alias_target_command(f.command);
+  if (!command) return fail(fmt::format("{} is an unknown command.", base::ascii_to_upper(command_text)));
+  const std::optional<std::string>& editing = s.form->editing;
+  const bool renamed = !editing || *editing != *alias;
+  if (renamed && s.edited.contains(*alias))
+    return fail(fmt::format("{} is already defined; select it and use Edit.", base::ascii_to_upper(*alias)));
+  std::size_t after = s.edited.size() + (s.edited.contains(*alias) ? 0 : 1);
+  if (editing && renamed && s.edited.contains(*editing)) --after;
+  if (after > kMaxEditedAliases) return fail(fmt::format("More than {} aliases.", kMaxEditedAliases));
+  if (editing) s.edited.erase(*editing);
+  s.edited[*alias] = *command;
+  s.selected = *alias;
+  s.reveal_selected = true;
+  s.form.reset();
+  s.error.reset();
+}
+
+std::optional<std::string> alias_changes_json(const AliasEditorState& s) {
+  const Json changes = changes_of(s);
+  if (changes["set"].empty() && changes["remove"].empty()) return std::nullopt;
+  return changes.dump();
+}
+
+bool apply_alias_changes(AppState& app, AliasEditorState& s) {
+  const Json changes = changes_of(s);
+  if (changes["set"].empty() && changes["remove"].empty()) return true;
+  const std::expected<base::JsonValue, std::string> r = run_command_from_ui(app, "aliasedit", base::JsonValue(changes));
+  LoadedAliases reloaded = load_aliases(app.session);
+  s.loaded = std::move(reloaded.aliases);
+  s.file = std::move(reloaded.file);
+  if (!r) {
+    s.error = r.error();
+    return false;
+  }
+  s.error.reset();
+  return true;
+}
+
+void alias_rows_body(AppState& app, const std::vector<std::string>& names, const AliasMap& user,
+                     const AliasMap& builtin, AliasEditorState& s) {
+  const ImVec4 weak = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);
+  ImGui::TableNextRow();
+  for (const char* heading : {"Alias", "Command", ""}) {
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(translated(heading).c_str());
+  }
+  for (const std::string& name : names) {
+    const auto mine = user.find(name);
+    const bool built_in = mine == user.end();
+    const std::string& command = built_in ? builtin.find(name)->second : mine->second;
+    if (!s.filter.empty() && name.find(s.filter) == std::string::npos && command.find(s.filter) == std::string::npos)
+      continue;
+    const bool selected = s.selected && *s.selected == name;
+    if (selected) s.selection_shown = true;
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    const std::string shown = base::ascii_to_upper(name);
+    if (built_in) ImGui::PushStyleColor(ImGuiCol_Text, weak);
+    if (selected && s.reveal_selected) {
+      ImGui::SetScrollHereY(0.5f);
+      s.reveal_selected = false;
+    }
+    ImGui::PushID(name.c_str());
+    if (ImGui::Selectable(shown.c_str(), selected)) s.selected = name;
+    ImGui::PopID();
+    observe_last_item(app, shown, "row", true, selected);
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(base::ascii_to_upper(command).c_str());
+    if (built_in) ImGui::PopStyleColor();
+    ImGui::TableNextColumn();
+    if (built_in)
+      ImGui::TextUnformatted(translated("built-in").c_str());
+    else if (builtin.contains(name))
+      ImGui::TextUnformatted(translated("overrides built-in").c_str());
+  }
+}
+
+void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
+  if (!app.alias_editor) app.alias_editor = std::make_shared<AliasEditorState>(fresh_state(app.session));
+  AliasEditorState& s = *app.alias_editor;
+  const AliasMap builtin = builtin_aliases(*app.session.catalog);
+  bool ok = false, cancel = false, apply = false;
+  const std::string title = translated("Command Aliases") + "###aliasedit_dialog";
+  ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
+  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    observe_current_window(app, "Command Aliases", "dialog");
+    ImGui::TextWrapped("%s", s.file ? fmt::format("Alias file: {}", *s.file).c_str()
+                                    : translated("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
+    ImGui::SetNextItemWidth(200);
+    edit_text_field("##filter", s.filter, 0, tr("Filter"));
+    observe_last_item(app, "Filter", "textbox");
+    s.filter = base::ascii_to_lower(base::trim_ascii(s.filter));
+    s.selection_shown = false;
+    // Room for the form is kept while it is closed too, so that opening it moves nothing.
+    const float below = 150.0f + 3 * ImGui::GetFrameHeightWithSpacing() + 8;
+    if (ImGui::BeginTable("alias_rows", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY,
+                          ImVec2(0, std::max(80.0f, ImGui::GetContentRegionAvail().y - below)))) {
+      alias_rows_body(app, alias_row_names(s.edited, builtin), s.edited, builtin, s);
+      ImGui::EndTable();
+    }
+    list_buttons(app, s, builtin);
+    if (s.form) {
+      ImGui::Separator();
+      alias_form_body(app, s.form->fields);
+      if (s.form->fields.save)
+        commit_alias_entry(s);
+      else if (s.form->fields.discard)
+        s.form.reset();
+    }
+    if (s.error) ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", s.error->c_str());
+    ImGui::Separator();
+    const auto button = [&](const char* label) {
+      const bool clicked = ImGui::Button(translated(label).c_str());
+      observe_last_item(app, label, "button");
+      ImGui::SameLine();
+      return clicked;
+    };
+    ok = button("OK");
+    cancel = button("Cancel");
+    apply = button("Apply");
+    ImGui::NewLine();
+  }
+  ImGui::End();
+  if (ok) {
+    if (apply_alias_changes(app, s) || cancel)
+      keep_open = false;
+    else if (apply)
+      apply_alias_changes(app, s);
+  } else if (cancel) {
+    keep_open = false;
+  } else if (apply) {
+    apply_alias_changes(app, s);
+  }
+  if (!keep_open) app.alias_editor.reset();
+}
+
+std::string user_aliases_to_keep() {
+  Json kept = Json::object();
+  for (const auto& [alias, command] : engine::user_aliases()) kept[alias] = command;
+  return kept.dump();
+}
+
+std::optional<std::string> restore_user_aliases(engine::Session& session, std::string_view kept) {
+  auto parsed = base::parse_json_as<Json>(kept);
+  if (!parsed || !parsed->is_object()) return std::string("the kept command aliases are not a JSON object");
+  std::vector<std::string> refused;
+  for (const auto& [alias, command] : parsed->items()) {
+    const engine::HandlerResult r = engine::run_command_handler(session, "aliasedit", Json{{"set", Json{{alias, command}}}});
+    if (!r) refused.push_back(alias);
+  }
+  if (refused.empty()) return std::nullopt;
+  std::string names;
+  for (const std::string& a : refused) names += (names.empty() ? "" : ", ") + a;
+  return fmt::format("kept command aliases left out: {}", names);
+}
+
+}  // namespace quodra::ui

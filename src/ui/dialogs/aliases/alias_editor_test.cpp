@@ -1,0 +1,132 @@
+#include "ui/dialogs/aliases/alias_editor.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "engine/session/alias_file.h"
+#include "engine/session/catalog.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/shell/app_state.h"
+#include "ui/testing/pointer_frames.h"
+
+namespace quodra::ui {
+namespace {
+
+using Json = nlohmann::json;
+
+// The alias table is the process's: every test starts and ends with it empty.
+struct CleanAliases {
+  CleanAliases() { clear(); }
+  ~CleanAliases() { clear(); }
+  static void clear() { engine::load_alias_text("", std::nullopt); }
+};
+
+AliasEditorState with_form(AliasMap edited, std::string alias, std::string command,
+                           std::optional<std::string> editing = std::nullopt) {
+  AliasEditorState s;
+  s.edited = std::move(edited);
+  s.form = AliasEntryForm{{std::move(alias), std::move(command)}, std::move(editing)};
+  return s;
+}
+
+TEST(AliasEditor, EntryChecksInTheirOrder) {
+  struct Case {
+    const char* alias;
+    const char* command;
+    std::optional<std::string> editing;
+    const char* error;  // "": stored
+  };
+  const AliasMap existing = {{"lx", "line"}};
+  const Case cases[] = {
+      {"  ", "line", {}, "Type an alias name."},
+      {"l x", "line", {}, "`l x` can't be an alias"},
+      {"line", "circle", {}, "line is a command name; it stays the command"},
+      {"zz", " * ", {}, "Choose the command the alias starts."},
+      {"zz", "nothing", {}, "NOTHING is an unknown command."},
+      {"LX", "circle", {}, "LX is already defined; select it and use Edit."},
+      {"lx", "circle", "lx", ""},  // an edit under its own name is no duplicate
+      {"zz", " *LINE ", {}, ""},
+  };
+  for (const Case& c : cases) {
+    AliasEditorState s = with_form(existing, c.alias, c.command, c.editing);
+    commit_alias_entry(s);
+    if (*c.error) {
+      EXPECT_EQ(s.error, c.error) << c.alias;
+      EXPECT_TRUE(s.form) << c.alias;
+      EXPECT_EQ(s.edited, existing) << c.alias;
+    } else {
+      EXPECT_FALSE(s.error) << c.alias;
+      EXPECT_FALSE(s.form) << c.alias;
+      EXPECT_EQ(s.selected, base::ascii_to_lower(c.alias));
+    }
+  }
+  // An edit under a new name moves the entry.
+  AliasEditorState moved = with_form(existing, "LY", "line", "lx");
+  commit_alias_entry(moved);
+  EXPECT_EQ(moved.edited, (AliasMap{{"ly", "line"}}));
+}
+
+TEST(AliasEditor, ChangesSendOnlyWhatDiffers) {
+  CleanAliases clean;
+  auto app = new_app_state(engine::new_session());
+  AliasEditorState s;
+  s.loaded = s.edited = {{"aa", "arc"}, {"cc", "circle"}};
+  EXPECT_FALSE(alias_changes_json(s));  // removed and added back with the same command
+  EXPECT_TRUE(apply_alias_changes(*app, s));
+
+  s.edited.erase("cc");
+  s.edited["ll"] = "line";
+  s.edited["aa"] = "line";
+  EXPECT_EQ(Json::parse(*alias_changes_json(s)),
+            (Json{{"set", {{"aa", "line"}, {"ll", "line"}}}, {"remove", {"cc"}}}));
+  EXPECT_TRUE(apply_alias_changes(*app, s));
+  EXPECT_EQ(s.loaded, (AliasMap{{"aa", "line"}, {"ll", "line"}}));
+  EXPECT_EQ(engine::resolve_command_alias(*app->session.catalog, "ll"), "line");
+
+  // Kept for the next run and restored from what was kept; a damaged text is named.
+  const std::string kept = user_aliases_to_keep();
+  CleanAliases::clear();
+  EXPECT_FALSE(restore_user_aliases(app->session, kept));
+  EXPECT_EQ(load_aliases(app->session).aliases, s.loaded);
+  EXPECT_TRUE(restore_user_aliases(app->session, "{not json"));
+  EXPECT_EQ(restore_user_aliases(app->session, R"({"qq": "nothing", "ww": "line"})"),
+            "kept command aliases left out: qq");
+  EXPECT_EQ(engine::lookup_user_alias("ww"), "line");
+}
+
+TEST(AliasEditor, ListMarksBuiltInsAndFollowsTheFilter) {
+  const AliasMap builtin = builtin_aliases(engine::command_catalog());
+  ASSERT_EQ(builtin.at("l"), "line");
+  EXPECT_FALSE(builtin.contains("line"));  // an alias that is a command's id is the command
+  const AliasMap user = {{"l", "layer"}, {"zz", "zoom"}};
+  const std::vector<std::string> names = alias_row_names(user, builtin);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "l"), 1);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+
+  AppState app;
+  testing::PointerFrames f(app);
+  AliasEditorState s;
+  s.filter = "zo";
+  f.body = [&] {
+    s.selection_shown = false;
+    if (ImGui::BeginTable("alias_rows", 3)) {
+      alias_rows_body(app, names, user, builtin, s);
+      ImGui::EndTable();
+    }
+  };
+  f.build();
+  ASSERT_NE(f.find("ZZ", "row"), nullptr);
+  EXPECT_EQ(f.find("L", "row"), nullptr);  // LAYER holds no "zo"
+  f.click(testing::element_centre(*f.find("ZZ", "row")));
+  EXPECT_EQ(s.selected, "zz");
+  EXPECT_TRUE(s.selection_shown);
+  s.filter = "circle";  // hides the selection, which stays
+  f.build();
+  EXPECT_FALSE(s.selection_shown);
+  EXPECT_EQ(s.selected, "zz");
+}
+
+}  // namespace
+}  // namespace quodra::ui

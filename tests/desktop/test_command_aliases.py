@@ -1,0 +1,84 @@
+"""The Command Aliases dialog as a user meets it: ALIASEDIT typed at the command line opens
+it, Add… with a new alias for CIRCLE and OK stores it, the alias typed at the command line
+starts CIRCLE, a refused entry shows its message in the dialog, and the alias is there
+again after the program is started anew with the same settings folder."""
+import time
+
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from test_dock_drag import quit_program
+
+
+def typed(line):
+    xdotool("type", "--delay", "60", line)
+    time.sleep(0.8)  # on a slow frame the Enter would be taken before the last letters
+    xdotool("key", "Return")
+
+
+def settled(d):
+    """Keys wait for frames of their own, while a click goes on at once: typing is let
+    reach the window before the next click."""
+    time.sleep(0.2)
+    wait_until("the typing taken", lambda: d.call("cmdline.state")["ok"])
+    time.sleep(0.8)
+
+
+def field(window, d, label, text):
+    click_element(window, shown_element(d, "textbox", label))
+    time.sleep(0.2)
+    xdotool("type", "--delay", "60", text)
+    settled(d)
+
+
+def running(d):
+    return d.call("cmdline.state")["result"].get("running")
+
+
+def user_aliases(d):
+    return execute(d, "aliasedit", {})["aliases"]
+
+
+def test_add_use_and_keep_an_alias(program):
+    d = Desktop(program)
+    again = None
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        typed("ALIASEDIT")
+        shown_element(d, "dialog", "Command Aliases")
+        wait_until("the built-in aliases listed", lambda: len([e for e in elements(d, "row") if e["visible"]]) > 5)
+
+        click_element(window, shown_element(d, "button", "Add\u2026"))
+        field(window, d, "Alias", "qq")
+        field(window, d, "Command", "nosuch")
+        click_element(window, shown_element(d, "button", "Save alias"))
+        time.sleep(0.5)
+        assert user_aliases(d) == {}, "a refused entry changes nothing"
+        assert elements(d, "textbox", "Command"), "the form stays open for a refused entry"
+
+        click_element(window, shown_element(d, "textbox", "Command"))
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "60", "*circle")
+        settled(d)
+        click_element(window, shown_element(d, "button", "Save alias"))
+        wait_until("the new alias listed", lambda: elements(d, "row", "QQ"))
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the alias stored", lambda: user_aliases(d) == {"qq": "circle"})
+        wait_until("the dialog closed", lambda: not [e for e in elements(d, "dialog", "Command Aliases") if e["visible"]])
+
+        xdotool("mousemove", "--window", window, 733, 600)
+        typed("QQ")
+        wait_until("CIRCLE started by its alias", lambda: running(d) == "circle")
+        xdotool("key", "Escape")
+        quit_program(d)
+
+        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
+        again.window()
+        wait_until("the alias kept", lambda: user_aliases(again) == {"qq": "circle"})
+    finally:
+        if again:
+            again.cleanup()
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_add_use_and_keep_an_alias])
