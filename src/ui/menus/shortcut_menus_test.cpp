@@ -312,5 +312,68 @@ TEST(ShortcutMenus, CommandLineMenuOffersRecentCommandsAndTheHistory) {
   EXPECT_EQ(command_line_state(*app).history_rows, 8u);
 }
 
+// A window with a child window over its top half, whose right click opens a menu of one
+// entry and one greyed entry.
+struct WindowMenuFrames {
+  testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  std::optional<std::string> picked;
+
+  void draw(ImVec2 at, bool left = false, bool right = false) {
+    ImGui::GetIO().MouseDown[1] = right;
+    frame.next(at, left);
+    app->control.observed.clear();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 400});
+    ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::BeginChild("inner", {400, 200});
+    ImGui::EndChild();
+    const auto build = [] {
+      return Menu{{MenuEntry{MenuItem{"First", "first", std::nullopt, true}},
+                   MenuEntry{MenuItem{"Greyed", "greyed", std::nullopt, false}}}};
+    };
+    if (auto p = show_window_shortcut_menu(*app, "menu", build)) picked = p;
+    ImGui::End();
+  }
+  void right_click(ImVec2 at) {
+    draw(at);
+    draw(at, false, true);
+    draw(at);
+    draw(at);  // a popup is laid out hidden in its first frame
+  }
+  const ObservedElement* item(std::string_view label) const {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == label && e.role == "menuitem") return &e;
+    return nullptr;
+  }
+  void click(const ObservedElement* e) {
+    ASSERT_TRUE(e);
+    const ImVec2 at{e->left + e->width / 2, e->top + e->height / 2};
+    draw(at);
+    draw(at, true);
+    draw(at);
+  }
+};
+
+TEST(ShortcutMenus, AWindowsMenuOpensOnARightClickAnywhereInIt) {
+  WindowMenuFrames f;
+  f.right_click({600, 600});  // beside the window
+  EXPECT_FALSE(f.item("First"));
+  f.right_click({100, 100});  // over the child window
+  ASSERT_TRUE(f.item("First"));
+  f.click(f.item("Greyed"));
+  EXPECT_FALSE(f.picked);
+  f.right_click({100, 300});
+  f.click(f.item("First"));
+  EXPECT_EQ(f.picked, "first");
+  f.draw({100, 300});
+  EXPECT_FALSE(f.item("First")) << "the menu closes on a choice";
+
+  // While the assistant works on the drawing the menu stays shut.
+  f.app->assistant_turn = AssistantTurn{};
+  f.right_click({100, 300});
+  EXPECT_FALSE(f.item("First"));
+}
+
 }  // namespace
 }  // namespace quodra::ui
