@@ -19,6 +19,7 @@
 #include "ui/look/frame_look.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
+#include "ui/menus/canvas_menus.h"
 #include "ui/palettes/layers/layers_panel.h"
 #include "ui/palettes/properties/properties_palette.h"
 #include "ui/settings/desktop_settings.h"
@@ -83,6 +84,7 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     // The stored record holds the command line's history rows: a reset or a stored state
     // put in place changes them there.
     ui::command_line_state(a).history_rows = unsigned(std::min<std::uint64_t>(settings->ui.history_lines, ui::kMaxHistoryRows));
+    ui::set_time_sensitive_right_click(a, settings->options.time_sensitive_right_click);
     ui::LookSettings look;
     look.font_raster_scale = ui::interface_zoom() * (a.window.pixel_scale ? a.window.pixel_scale() : 1.0f);
     look.interface_language = static_cast<std::uint8_t>(settings->ui.interface_language);
@@ -117,13 +119,16 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
   };
   // The rows the command line's own command sets (dragging its edge, or the call) are
-  // kept in the stored record, so that they stay between runs.
+  // kept in the stored record, and SHORTCUTMENU's time-sensitive right click in the
+  // stored options, so that they stay between runs.
   (void)ui::command_line_state(app);
+  (void)ui::canvas_menus_state(app);
   app.services.ui_command = [settings, next = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
     ui::UiCommandAnswer answer = next(a, id, params);
-    if (id == "ui.cmdline.lines" && answer.kind == ui::UiCommandAnswer::Kind::Done)
-      settings->ui.history_lines = ui::command_line_state(a).history_rows;
+    if (answer.kind != ui::UiCommandAnswer::Kind::Done) return answer;
+    if (id == "ui.cmdline.lines") settings->ui.history_lines = ui::command_line_state(a).history_rows;
+    if (id == "ui.shortcutmenu") settings->options.time_sensitive_right_click = ui::time_sensitive_right_click(a);
     return answer;
   };
   app.services.typed_line = [settings, commands](ui::AppState& a, std::string_view line) {

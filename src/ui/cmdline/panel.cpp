@@ -21,6 +21,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/menus/shortcut_menus.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -333,6 +334,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
   CommandLineLayout l =
       command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded, rows.size());
   const CmdRect& a = l.area_rect;
+  std::optional<std::string> picked;
   if (app.flags.show_command_line && a.max_x > a.min_x) {
     ImGui::SetNextWindowPos(v2(a.min_x, a.min_y));
     ImGui::SetNextWindowSize(v2(a.max_x - a.min_x, a.max_y - a.min_y));
@@ -340,7 +342,9 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-    if (ImGui::Begin("##cmdline", nullptr, kFlags)) {
+    const bool shown = ImGui::Begin("##cmdline", nullptr, kFlags);
+    ImGui::PopStyleVar();  // the window's own; its shortcut menu keeps the usual padding
+    if (shown) {
       handle_pointer(app, cl, l, place.canvas);
       // The row command may have changed the rows: lay out again before painting.
       l = command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded,
@@ -349,10 +353,11 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
       paint_history(app, cl, l, pal, dl);
       paint_bar(app, cl, l, pal, dl, blocked);
       paint_suggestions(app, cl, l, rows, pal, dl, blocked);
+      picked = show_window_shortcut_menu(app, "cmdline_menu", [&] { return command_line_menu(app); });
     }
     ImGui::End();
-    ImGui::PopStyleVar();
   }
+  if (picked) run_menu_action(app, *picked);
   paint_dynamic_input(app, cl, place, pal, ImGui::GetForegroundDrawList());
 }
 

@@ -99,42 +99,6 @@ bool take_popup_keys(AppState& app) {
   return escape;
 }
 
-void underline_access_key(const std::string& label, std::size_t at) {
-  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float x0 = min.x + style.ItemSpacing.x * 0.5f + ImGui::CalcTextSize(label.c_str(), label.c_str() + at).x;
-  std::size_t end = at + 1;
-  while (end < label.size() && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) ++end;
-  const float x1 = x0 + ImGui::CalcTextSize(label.c_str() + at, label.c_str() + end).x;
-  const float y = (min.y + max.y + ImGui::GetFontSize()) * 0.5f;
-  ImGui::GetWindowDrawList()->AddLine({x0, y}, {x1, y}, ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
-}
-
-void draw_entries(AppState& app, const std::vector<MenuEntry>& entries, bool keyword_keys,
-                  std::optional<std::string>& chosen) {
-  for (const MenuEntry& e : entries) {
-    if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
-      const bool open = ImGui::BeginMenu(sub->title.c_str());
-      observe_last_item(app, sub->title, "menu", true, open);
-      if (open) {
-        draw_entries(app, sub->entries, false, chosen);
-        ImGui::EndMenu();
-      }
-      continue;
-    }
-    const MenuItem& it = std::get<MenuItem>(e.v);
-    std::optional<char> key = menu_access_key(it.id);
-    if (key && it.id.starts_with("keyword:") && !keyword_keys) key.reset();
-    const auto [label, marked] = key ? access_key_label(it.label, *key) : std::pair{it.label, std::string::npos};
-    ImGui::PushID(it.id.c_str());
-    if (ImGui::MenuItem(label.c_str(), it.shortcut ? it.shortcut->c_str() : nullptr, false, it.enabled))
-      chosen = it.id;
-    ImGui::PopID();
-    observe_last_item(app, it.label, "menuitem", it.enabled);
-    if (marked != std::string::npos && it.enabled) underline_access_key(label, marked);
-  }
-}
-
 void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
   if (!st.menu) return;
   if (std::exchange(st.menu_opening, false)) ImGui::OpenPopup(kMenuId);
@@ -144,11 +108,7 @@ void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
   ImGui::SetNextWindowPos(v2(st.menu_at), ImGuiCond_Appearing);
   if (ImGui::BeginPopup(kMenuId)) {
     observe_current_window(app, "Shortcut Menu", "popup");
-    bool first = true;
-    for (const MenuGroup& g : *st.menu) {
-      if (!std::exchange(first, false)) ImGui::Separator();
-      draw_entries(app, g, st.allow_keyword_keys, chosen);
-    }
+    show_menu_groups(app, *st.menu, st.allow_keyword_keys ? AccessKeys::WithOptions : AccessKeys::Commands, chosen);
     if (chosen || escape) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   } else {
@@ -258,6 +218,13 @@ CanvasMenusState& canvas_menus_state(AppState& app) {
     app.services.ui_command = ShortcutMenuCommand{cs.menus, std::move(app.services.ui_command)};
   }
   return *cs.menus;
+}
+
+bool time_sensitive_right_click(AppState& app) { return (canvas_menus_state(app).shortcutmenu & 16) != 0; }
+
+void set_time_sensitive_right_click(AppState& app, bool on) {
+  int& bits = canvas_menus_state(app).shortcutmenu;
+  bits = on ? bits | 16 : bits & ~16;
 }
 
 std::string cycling_row_label(const doc::Entity& entity) {

@@ -46,6 +46,12 @@ struct CanvasMenusState {
 
 CanvasMenusState& canvas_menus_state(AppState& app);
 
+/// The time-sensitive right click is SHORTCUTMENU's 16. The desktop keeps it as its
+/// `timeSensitiveRightClick` option and sets it from there, so that SHORTCUTMENU and the
+/// option are one switch.
+bool time_sensitive_right_click(AppState& app);
+void set_time_sensitive_right_click(AppState& app, bool on);
+
 /// Once a frame after the canvas's clicks: a right click over the canvas does what
 /// SHORTCUTMENU says (on a grip whose object offers options there, while no command
 /// runs, the grip turns hot and its options are the menu), and the open menu or cycling

@@ -2,18 +2,24 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
+#include "base/json_parse.h"
+#include "base/json_text.h"
+#include "doc/drawing_lookup.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
+#include "ui/menus/keyboard_shortcuts.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -118,25 +124,68 @@ void run_layout_menu_action(AppState& app, std::string_view verb, std::string_vi
     if (verb == v) return run_layout_option(app, keyword, verb == "template" ? std::nullopt : std::optional(name));
 }
 
-// The entries of one group of an open menu (a submenu opens its own); the action picked.
-void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, std::optional<std::string>& picked) {
+void underline_access_key(const std::string& label, std::size_t at) {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float x0 = min.x + style.ItemSpacing.x * 0.5f + ImGui::CalcTextSize(label.c_str(), label.c_str() + at).x;
+  std::size_t end = at + 1;
+  while (end < label.size() && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) ++end;
+  const float x1 = x0 + ImGui::CalcTextSize(label.c_str() + at, label.c_str() + end).x;
+  const float y = (min.y + max.y + ImGui::GetFontSize()) * 0.5f;
+  ImGui::GetWindowDrawList()->AddLine({x0, y}, {x1, y}, ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
+}
+
+// The entries of one group of an open menu (a sub-menu opens its own, whose entries take
+// no access letters: only the top level answers them).
+void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, AccessKeys keys,
+                       std::optional<std::string>& picked) {
   for (const MenuEntry& e : entries) {
     if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
       const bool open = ImGui::BeginMenu(tr(sub->title.c_str()));
       observe_last_item(app, sub->title, "menu", true, open);
       if (open) {
-        draw_menu_entries(app, sub->entries, picked);
+        draw_menu_entries(app, sub->entries, AccessKeys::None, picked);
         ImGui::EndMenu();
       }
       continue;
     }
     const MenuItem& it = std::get<MenuItem>(e.v);
+    std::optional<char> key = keys == AccessKeys::None ? std::nullopt : menu_access_key(it.id);
+    if (key && it.id.starts_with("keyword:") && keys != AccessKeys::WithOptions) key.reset();
+    const std::string shown(tr(it.label.c_str()));
+    const auto [label, marked] = key ? access_key_label(shown, *key) : std::pair{shown, std::string::npos};
+    const std::string shortcut = it.shortcut ? format_shortcut_text(*it.shortcut, kAppleKeys) : std::string();
     ImGui::PushID(it.id.c_str());
-    if (ImGui::MenuItem(tr(it.label.c_str()), it.shortcut ? it.shortcut->c_str() : nullptr, false, it.enabled))
+    if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, it.enabled))
       picked = it.id;
     ImGui::PopID();
     observe_last_item(app, it.label, "menuitem", it.enabled);
+    if (!shortcut.empty()) {
+      // The shortcut as shown, at the entry's right end, so that it can be read back.
+      const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+      const float width = ImGui::CalcTextSize(shortcut.c_str()).x;
+      observe_area(app, "menu_shortcut " + it.id, shortcut, "shortcut", std::max(min.x, max.x - width), min.y, max.x,
+                   max.y);
+    }
+    if (marked != std::string::npos && it.enabled) underline_access_key(label, marked);
   }
+}
+
+// The body of an open shortcut menu; the action picked by a click or a letter, after
+// which the popup closes.
+std::optional<std::string> shortcut_menu_body(AppState& app, const std::function<Menu()>& build) {
+  observe_current_window(app, "Shortcut Menu", "popup");
+  const Menu menu = build();
+  std::optional<std::string> picked =
+      take_access_key_press(command_line_state(app).frame_events, access_key_entries(menu, false));
+  show_menu_groups(app, menu, AccessKeys::Commands, picked);
+  if (picked) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  return picked;
+}
+
+bool shortcut_menus_blocked(const AppState& app) {
+  return app.assistant_turn && !nested_command_flag() && !app.inside_control_request;
 }
 
 }  // namespace
@@ -155,6 +204,86 @@ std::optional<MenuItem> command_entry(AppState& app, std::string_view id, std::o
     return it;
   }
   return std::nullopt;
+}
+
+std::optional<MenuItem> command_entry_with_params(const AppState& app, std::string_view label, std::string_view id,
+                                                  const nlohmann::json& params) {
+  const engine::CommandSpec* c = engine::find_command(*app.session.catalog, id);
+  const UiCommand* u = c ? nullptr : find_ui_command(id);
+  if (!c && !u) return std::nullopt;
+  return action_entry(label, "run:" + std::string(c ? c->id : u->id) + ":" + base::json_text(params));
+}
+
+std::optional<RunWithArguments> menu_action_call(std::string_view action) {
+  if (!action.starts_with("run:")) return std::nullopt;
+  const auto call = split_action_verb(action.substr(4));
+  if (!call) return std::nullopt;
+  auto params = base::parse_json_as<nlohmann::json>(call->second);
+  return RunWithArguments{std::string(call->first), base::JsonValue(params ? *params : nlohmann::json())};
+}
+
+Menu layer_menu(AppState& app, std::string_view name) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const doc::Layer* layer = slot && slot->drawing ? doc::layer_by_name(*slot->drawing, name) : nullptr;
+  if (!layer) return {};
+  const std::string n(name);
+  auto set = [&](std::string_view on_label, std::string_view off_label, const char* key, bool now) {
+    return command_entry_with_params(app, now ? on_label : off_label, "layer.set", {{"name", n}, {key, !now}});
+  };
+  Menu menu;
+  MenuGroup current;
+  append_entry(current, command_entry_with_params(app, "Set Current", "layer.current", {{"name", n}}));
+  append_group(menu, std::move(current));
+  MenuGroup switches;
+  append_entry(switches, set("Turn Off Layer", "Turn On Layer", "on", layer->on));
+  append_entry(switches, set("Thaw Layer", "Freeze Layer", "frozen", layer->frozen));
+  append_entry(switches, set("Unlock Layer", "Lock Layer", "locked", layer->locked));
+  append_group(menu, std::move(switches));
+  MenuGroup removal;
+  append_entry(removal, command_entry_with_params(app, "Delete Layer", "layer.delete", {{"name", n}}));
+  append_group(menu, std::move(removal));
+  MenuGroup manager;
+  append_entry(manager, command_entry(app, "ui.dialog.layers"));
+  append_group(menu, std::move(manager));
+  return menu;
+}
+
+Menu palette_menu(AppState& app) {
+  Menu menu;
+  MenuGroup selection;
+  for (std::string_view id : {"qselect", "selectall", "ai_deselect"}) append_entry(selection, command_entry(app, id));
+  append_group(menu, std::move(selection));
+  MenuGroup hide;
+  append_entry(hide, command_entry_with_params(app, "Hide Palette", "ui.dock",
+                                               {{"operation", "close"}, {"panel", "properties"}}));
+  append_group(menu, std::move(hide));
+  return menu;
+}
+
+Menu command_line_menu(AppState& app) {
+  const engine::Session& s = app.session;
+  Menu menu;
+  SubMenu recent{"Recent Commands", {}};
+  for (const std::string& id : engine::recent_command_ids(s, 8))
+    if (std::optional<MenuItem> it = command_entry(app, id, base::ascii_to_upper(id))) {
+      it->shortcut.reset();
+      recent.entries.push_back({std::move(*it)});
+    }
+  if (!recent.entries.empty()) menu.push_back({{std::move(recent)}});
+  MenuGroup windows;
+  append_entry(windows, command_entry(app, "dynmode"));
+  append_entry(windows, command_entry(app, "ui.toggle.history"));
+  append_group(menu, std::move(windows));
+  SubMenu lines{"Lines of Command History", {}};
+  for (int count : {0, 1, 3, 5, 8, 12})
+    if (auto it = command_entry_with_params(app, std::to_string(count), "ui.cmdline.lines", {{"lines", count}}))
+      lines.entries.push_back({std::move(*it)});
+  if (!lines.entries.empty()) menu.push_back({{std::move(lines)}});
+  MenuGroup history;
+  history.push_back({action_entry("Copy History", "cmdline:copy", !s.history.empty())});
+  append_entry(history, command_entry(app, "ui.cmdline.clear"));
+  append_group(menu, std::move(history));
+  return menu;
 }
 
 Menu layout_tab_menu(AppState& app, std::string_view tab_name) {
@@ -210,6 +339,22 @@ Menu file_tab_menu(AppState& app, std::size_t index) {
 
 void run_menu_action(AppState& app, std::string_view action, const CloseDrawings& close) {
   if (action.size() < 4) return ui_run_command_id(app, action);
+  // The runner writes a refusal to the command history itself.
+  if (action.starts_with("run:")) {
+    if (const std::optional<RunWithArguments> call = menu_action_call(action))
+      (void)run_command_from_ui(app, call->id, call->params);
+    return;
+  }
+  if (action == "cmdline:copy") {
+    const std::vector<std::string>& lines = app.session.history;
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i > 0) text += '\n';
+      text += lines[i];
+    }
+    ImGui::SetClipboardText(text.c_str());
+    return;
+  }
   if (action.starts_with("drawing:")) {
     const auto verb = split_action_verb(action.substr(8));
     if (!verb) return;
@@ -224,19 +369,30 @@ void run_menu_action(AppState& app, std::string_view action, const CloseDrawings
   ui_run_command_id(app, action);
 }
 
-std::optional<std::string> show_shortcut_menu(AppState& app, const char* id, const std::function<Menu()>& build) {
-  if (app.assistant_turn && !nested_command_flag() && !app.inside_control_request) return std::nullopt;
-  if (!ImGui::BeginPopupContextItem(id)) return std::nullopt;
-  observe_current_window(app, "Shortcut Menu", "popup");
-  std::optional<std::string> picked;
+void show_menu_groups(AppState& app, const Menu& menu, AccessKeys keys, std::optional<std::string>& picked) {
   bool first = true;
-  for (const MenuGroup& group : build()) {
+  for (const MenuGroup& group : menu) {
     if (!std::exchange(first, false)) ImGui::Separator();
-    draw_menu_entries(app, group, picked);
+    draw_menu_entries(app, group, keys, picked);
   }
-  if (picked) ImGui::CloseCurrentPopup();
-  ImGui::EndPopup();
-  return picked;
+}
+
+std::optional<std::string> show_shortcut_menu(AppState& app, const char* id, const std::function<Menu()>& build) {
+  if (shortcut_menus_blocked(app) || !ImGui::BeginPopupContextItem(id)) return std::nullopt;
+  return shortcut_menu_body(app, build);
+}
+
+std::optional<std::string> show_window_shortcut_menu(AppState& app, const char* id,
+                                                     const std::function<Menu()>& build) {
+  if (shortcut_menus_blocked(app)) return std::nullopt;
+  // A control inside that opened a menu of its own in this frame keeps its click.
+  constexpr ImGuiHoveredFlags kOver = ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_NoPopupHierarchy |
+                                      ImGuiHoveredFlags_AllowWhenBlockedByPopup;
+  if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) && ImGui::IsWindowHovered(kOver) &&
+      !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+    ImGui::OpenPopup(id);
+  if (!ImGui::BeginPopup(id)) return std::nullopt;
+  return shortcut_menu_body(app, build);
 }
 
 }  // namespace quodra::ui

@@ -10,6 +10,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
@@ -20,17 +21,32 @@ namespace {
 
 using Groups = std::vector<std::vector<std::string>>;
 
-// Each group's entries as "label=action", with "(off)" after a disabled one.
+// An entry as "label=action", with "(off)" after a disabled one; a sub-menu as its title
+// and its entries in brackets.
+std::string described_entry(const MenuEntry& e) {
+  if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
+    std::string out = sub->title + "[";
+    for (const MenuEntry& child : sub->entries) out += (out.back() == '[' ? "" : " ") + described_entry(child);
+    return out + "]";
+  }
+  const MenuItem& it = std::get<MenuItem>(e.v);
+  return it.label + "=" + it.id + (it.enabled ? "" : "(off)");
+}
+
+// Each group's entries as described_entry gives them.
 Groups described(const Menu& menu) {
   Groups out;
   for (const MenuGroup& g : menu) {
     out.emplace_back();
-    for (const MenuEntry& e : g) {
-      const MenuItem& it = std::get<MenuItem>(e.v);
-      out.back().push_back(it.label + "=" + it.id + (it.enabled ? "" : "(off)"));
-    }
+    for (const MenuEntry& e : g) out.back().push_back(described_entry(e));
   }
   return out;
+}
+
+const doc::Layer& layer_named(const AppState& app, std::string_view name) {
+  for (const doc::Layer& l : app.session.current_document()->drawing->layers)
+    if (l.name == name) return l;
+  throw std::runtime_error("no layer " + std::string(name));
 }
 
 std::vector<std::string> layout_names(const AppState& app) {
@@ -180,6 +196,183 @@ TEST(ShortcutMenus, LayoutActionsAnswerTheLayoutCommand) {
   EXPECT_EQ(layout_names(*app), now);
   EXPECT_FALSE(app->session.running);
   EXPECT_EQ(app->session.history.size(), lines);
+}
+
+TEST(ShortcutMenus, LayerMenuSwitchesToTheOppositeStatesOfItsLayer) {
+  auto app = new_app_state(engine::new_session());
+  EXPECT_TRUE(layer_menu(*app, "0").empty()) << "no drawing, no menu";
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "layer.new", nlohmann::json{{"name", "WALLS"}}));
+  EXPECT_TRUE(layer_menu(*app, "Roof").empty());
+
+  // The row's text goes into the arguments as it stands, whatever the table's case.
+  const Groups plain = {{R"(Set Current=run:layer.current:{"name":"walls"})"},
+                        {R"(Turn Off Layer=run:layer.set:{"name":"walls","on":false})",
+                         R"(Freeze Layer=run:layer.set:{"frozen":true,"name":"walls"})",
+                         R"(Lock Layer=run:layer.set:{"locked":true,"name":"walls"})"},
+                        {R"(Delete Layer=run:layer.delete:{"name":"walls"})"},
+                        {"Layer Properties Manager=ui.dialog.layers"}};
+  EXPECT_EQ(described(layer_menu(*app, "walls")), plain);
+  // Each switch picked from a menu opened afresh, as three right clicks would.
+  for (std::size_t entry = 0; entry < 3; ++entry)
+    run_menu_action(*app, std::get<MenuItem>(layer_menu(*app, "walls")[1][entry].v).id);
+  const doc::Layer& walls = layer_named(*app, "WALLS");
+  EXPECT_FALSE(walls.on);
+  EXPECT_TRUE(walls.frozen);
+  EXPECT_TRUE(walls.locked);
+  EXPECT_EQ(described(layer_menu(*app, "WALLS"))[1],
+            (std::vector<std::string>{R"(Turn On Layer=run:layer.set:{"name":"WALLS","on":true})",
+                                      R"(Thaw Layer=run:layer.set:{"frozen":false,"name":"WALLS"})",
+                                      R"(Unlock Layer=run:layer.set:{"locked":false,"name":"WALLS"})"}));
+
+  // A command the catalog lacks takes its entry, and a group left empty, with it.
+  engine::Catalog without_delete = *app->session.catalog;
+  std::erase_if(without_delete.entries, [](const engine::CommandSpec& c) { return c.id == "layer.delete"; });
+  app->session.catalog = &without_delete;
+  const Groups fewer = described(layer_menu(*app, "walls"));
+  ASSERT_EQ(fewer.size(), 3u);
+  EXPECT_EQ(fewer[2], (std::vector<std::string>{"Layer Properties Manager=ui.dialog.layers"}));
+}
+
+TEST(ShortcutMenus, RunActionsAreStructuredCalls) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "layer.new", nlohmann::json{{"name", "Doors"}}));
+
+  const std::optional<RunWithArguments> call = menu_action_call(R"(run:layer.set:{"name":"Doors","on":false})");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->id, "layer.set");
+  EXPECT_EQ(call->params.get(), (nlohmann::json{{"name", "Doors"}, {"on", false}}));
+  // Arguments that are not JSON are none at all; the command refuses them once, in the
+  // command history.
+  EXPECT_TRUE(menu_action_call("run:layer.current:{")->params.get().is_null());
+  const std::size_t lines = app->session.history.size();
+  run_menu_action(*app, "run:layer.current:{");
+  ASSERT_EQ(app->session.history.size(), lines + 1);
+  EXPECT_NE(app->session.history.back().find("`name` is required"), std::string::npos) << app->session.history.back();
+  for (std::string_view other : {"run:layer.current", "layer.current", "drawing:qsave:0"})
+    EXPECT_FALSE(menu_action_call(other)) << other;
+
+  run_menu_action(*app, R"(run:layer.set:{"name":"Doors","on":false})");
+  EXPECT_FALSE(layer_named(*app, "Doors").on);
+  // The arguments keep their colons: only the first one after the id ends it.
+  EXPECT_EQ(menu_action_call(R"(run:layout.new:{"name":"A:B"})")->params.get(), (nlohmann::json{{"name", "A:B"}}));
+}
+
+TEST(ShortcutMenus, PaletteMenuRunsTheSelectionCommandsAndHidesThePalette) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "line", nlohmann::json{{"points", {{0, 0}, {1, 1}}}}));
+  const Groups menu = described(palette_menu(*app));
+  ASSERT_EQ(menu.size(), 2u);
+  ASSERT_EQ(menu[0].size(), 3u);
+  EXPECT_TRUE(menu[0][0].ends_with("=qselect"));
+  EXPECT_TRUE(menu[0][1].ends_with("=selectall"));
+  EXPECT_TRUE(menu[0][2].ends_with("=ai_deselect"));
+  // The dock's close names its panel under "panel"; the palette is the properties one.
+  EXPECT_EQ(menu[1], (std::vector<std::string>{R"(Hide Palette=run:ui.dock:{"operation":"close","panel":"properties"})"}));
+
+  run_menu_action(*app, "selectall");
+  EXPECT_EQ(engine::selection_handles(app->session).size(), 1u);
+  run_menu_action(*app, "ai_deselect");
+  EXPECT_TRUE(engine::selection_handles(app->session).empty());
+}
+
+TEST(ShortcutMenus, CommandLineMenuOffersRecentCommandsAndTheHistory) {
+  testing::HeadlessFrame frame;  // the clipboard is the toolkit's
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  (void)command_line_state(*app);  // its commands, as the program has them from the start
+  app->session.history.clear();
+  const Groups quiet = described(command_line_menu(*app));
+  ASSERT_EQ(quiet.size(), 3u) << "no recent commands yet";
+  EXPECT_EQ(quiet[1][0], R"(Lines of Command History[0=run:ui.cmdline.lines:{"lines":0} 1=run:ui.cmdline.lines:{"lines":1} )"
+                         R"(3=run:ui.cmdline.lines:{"lines":3} 5=run:ui.cmdline.lines:{"lines":5} )"
+                         R"(8=run:ui.cmdline.lines:{"lines":8} 12=run:ui.cmdline.lines:{"lines":12}])");
+  EXPECT_EQ(quiet[2][0], "Copy History=cmdline:copy(off)");
+  EXPECT_EQ(quiet[2][1], "Clear Command History=ui.cmdline.clear");
+  ImGui::SetClipboardText("before");
+  run_menu_action(*app, "cmdline:copy");
+  EXPECT_STREQ(ImGui::GetClipboardText(), "");
+
+  // Each command once, newest first; a word the catalog does not know is none.
+  app->session.history = {"Command: LINE", "Specify first point:", "Command: CIRCLE", "Command: line",
+                          "Command: BOGUS"};
+  const Groups busy = described(command_line_menu(*app));
+  ASSERT_EQ(busy.size(), 4u);
+  EXPECT_EQ(busy[0], (std::vector<std::string>{"Recent Commands[LINE=line CIRCLE=circle]"}));
+  EXPECT_TRUE(busy[1][0].starts_with("Dynamic Input=dynmode")) << busy[1][0];
+  EXPECT_EQ(busy[1][1], "Command History=ui.toggle.history");
+  EXPECT_EQ(busy[3][0], "Copy History=cmdline:copy");
+  run_menu_action(*app, "cmdline:copy");
+  EXPECT_STREQ(ImGui::GetClipboardText(),
+               "Command: LINE\nSpecify first point:\nCommand: CIRCLE\nCommand: line\nCommand: BOGUS");
+
+  run_menu_action(*app, R"(run:ui.cmdline.lines:{"lines":8})");
+  EXPECT_EQ(command_line_state(*app).history_rows, 8u);
+}
+
+// A window with a child window over its top half, whose right click opens a menu of one
+// entry and one greyed entry.
+struct WindowMenuFrames {
+  testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  std::optional<std::string> picked;
+
+  void draw(ImVec2 at, bool left = false, bool right = false) {
+    ImGui::GetIO().MouseDown[1] = right;
+    frame.next(at, left);
+    app->control.observed.clear();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({400, 400});
+    ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::BeginChild("inner", {400, 200});
+    ImGui::EndChild();
+    const auto build = [] {
+      return Menu{{MenuEntry{MenuItem{"First", "first", std::nullopt, true}},
+                   MenuEntry{MenuItem{"Greyed", "greyed", std::nullopt, false}}}};
+    };
+    if (auto p = show_window_shortcut_menu(*app, "menu", build)) picked = p;
+    ImGui::End();
+  }
+  void right_click(ImVec2 at) {
+    draw(at);
+    draw(at, false, true);
+    draw(at);
+    draw(at);  // a popup is laid out hidden in its first frame
+  }
+  const ObservedElement* item(std::string_view label) const {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == label && e.role == "menuitem") return &e;
+    return nullptr;
+  }
+  void click(const ObservedElement* e) {
+    ASSERT_TRUE(e);
+    const ImVec2 at{e->left + e->width / 2, e->top + e->height / 2};
+    draw(at);
+    draw(at, true);
+    draw(at);
+  }
+};
+
+TEST(ShortcutMenus, AWindowsMenuOpensOnARightClickAnywhereInIt) {
+  WindowMenuFrames f;
+  f.right_click({600, 600});  // beside the window
+  EXPECT_FALSE(f.item("First"));
+  f.right_click({100, 100});  // over the child window
+  ASSERT_TRUE(f.item("First"));
+  f.click(f.item("Greyed"));
+  EXPECT_FALSE(f.picked);
+  f.right_click({100, 300});
+  f.click(f.item("First"));
+  EXPECT_EQ(f.picked, "first");
+  f.draw({100, 300});
+  EXPECT_FALSE(f.item("First")) << "the menu closes on a choice";
+
+  // While the assistant works on the drawing the menu stays shut.
+  f.app->assistant_turn = AssistantTurn{};
+  f.right_click({100, 300});
+  EXPECT_FALSE(f.item("First"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/menus/shortcut_menus.h"
 
 namespace quodra::ui {
 
@@ -286,19 +287,8 @@ void show_layer_search_field(AppState& app, std::string& search) {
 }
 
 void layer_context_menu(AppState& app, const LayerListEntry& entry, LayerPanelSlots& slots) {
-  if (!ImGui::BeginPopupContextItem("layer_menu")) return;
-  const auto item = [&](std::string_view label, RunWithArguments call) {
-    const std::string shown(tr(label));
-    if (ImGui::MenuItem(shown.c_str())) slots.menu_choice = std::move(call);
-    observe_last_item(app, std::string(label), "menuitem");
-  };
-  item("Set Current", layer_current_call(entry.name));
-  item(entry.on ? "Turn Off Layer" : "Turn On Layer", layer_flag_call({entry.name, "on", !entry.on}));
-  item(entry.frozen ? "Thaw Layer" : "Freeze Layer", layer_flag_call({entry.name, "frozen", !entry.frozen}));
-  item(entry.locked ? "Unlock Layer" : "Lock Layer", layer_flag_call({entry.name, "locked", !entry.locked}));
-  ImGui::Separator();
-  item("Delete Layer", {"layer.delete", base::JsonValue(nlohmann::json{{"name", entry.name}})});
-  ImGui::EndPopup();
+  if (auto picked = show_shortcut_menu(app, "layer_menu", [&] { return layer_menu(app, entry.name); }))
+    slots.menu_action = std::move(picked);
 }
 
 }  // namespace quodra::ui

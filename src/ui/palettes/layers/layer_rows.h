@@ -58,7 +58,7 @@ struct LayerPanelSlots {
   std::optional<std::string> tool_command;  ///< a toolbar button's command id
   std::optional<std::string> new_current;   ///< a layer to make current
   std::optional<LayerFlagChange> flag_change;
-  std::optional<RunWithArguments> menu_choice;  ///< an entry of a layer's context menu
+  std::optional<std::string> menu_action;  ///< the action of an entry of a layer's shortcut menu
 };
 
 /// `layer.current` with {"name"} and `layer.set` with {"name", key: value}.
@@ -128,9 +128,8 @@ void layer_drop_down_row(AppState& app, const LayerListEntry& row, std::string_v
 /// the hint "Search for layer"; it filters nothing itself.
 void show_layer_search_field(AppState& app, std::string& search);
 
-/// A layer's context menu on a secondary click of the toolkit's last item: "Set Current",
-/// turn on or off, freeze or thaw, lock or unlock, and "Delete Layer". The chosen entry
-/// becomes `slots.menu_choice`.
+/// A layer's shortcut menu (`layer_menu`) on a secondary click of the toolkit's last
+/// item; the chosen entry's action becomes `slots.menu_action`.
 void layer_context_menu(AppState& app, const LayerListEntry& entry, LayerPanelSlots& slots);
 
 }  // namespace quodra::ui

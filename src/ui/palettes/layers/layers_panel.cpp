@@ -10,6 +10,7 @@
 #include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
+#include "ui/menus/shortcut_menus.h"
 #include "ui/palettes/layers/layer_rows.h"
 #include "ui/palettes/panel_title.h"
 #include "ui/settings/ui_state.h"
@@ -87,7 +88,13 @@ void show_layers_panel(AppState& app, UiState& ui, LayersPanelState& state, cons
   ImGui::EndChild();
   if (slots.new_current) runs.call(layer_current_call(*slots.new_current));
   if (slots.flag_change) runs.call(layer_flag_call(*slots.flag_change));
-  if (slots.menu_choice) runs.call(*slots.menu_choice);
+  // A layer command of the menu shows its refusal under the fields, as the rows' do.
+  if (slots.menu_action) {
+    if (const std::optional<RunWithArguments> call = menu_action_call(*slots.menu_action))
+      runs.call(*call);
+    else
+      run_menu_action(app, *slots.menu_action);
+  }
   runs.finish(state);
 }
 

@@ -177,7 +177,8 @@ TEST(LayersPanel, ANamesContextMenuOffersTheOppositeStatesAndRunsTheChoice) {
   ImGui::GetIO().MouseDown[1] = false;
   f.draw(at);
   f.draw(at);
-  for (const char* entry : {"Set Current", "Turn Off Layer", "Thaw Layer", "Lock Layer", "Delete Layer"})
+  for (const char* entry :
+       {"Set Current", "Turn Off Layer", "Thaw Layer", "Lock Layer", "Delete Layer", "Layer Properties Manager"})
     EXPECT_EQ(f.listed(entry, "menuitem").size(), 1u) << entry;
   f.click(f.listed("Thaw Layer", "menuitem").at(0));
   EXPECT_FALSE(f.layer("Doors").frozen);

@@ -12,6 +12,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/menus/shortcut_menus.h"
 #include "ui/palettes/properties/current_rows.h"
 #include "ui/palettes/properties/header_row.h"
 #include "ui/palettes/properties/palette_records.h"
@@ -185,11 +186,14 @@ void show_properties_palette(AppState& app, const UiState& ui) {
 void properties_panel_host(AppState& app, const UiState& ui, float left, float top, float right, float bottom) {
   if (!(right > left) || !(bottom > top)) return;
   ImGui::SetCursorScreenPos(v2(left, top));
+  std::optional<std::string> picked;
   if (ImGui::BeginChild("properties_panel", v2(right - left, bottom - top), false, ImGuiWindowFlags_NoBackground)) {
     observe_current_window(app, "Properties", "panel");
     show_properties_palette(app, ui);
+    picked = show_window_shortcut_menu(app, "properties_menu", [&] { return palette_menu(app); });
   }
   ImGui::EndChild();
+  if (picked) run_menu_action(app, *picked);
 }
 
 }  // namespace quodra::ui
