@@ -1,10 +1,13 @@
 """The bars over the canvas and a prompt's button row as a user meets them: BEDIT shows
 the Block Editor bar, whose Save Block waits for a change and then saves it into the
 block, and whose Close Block Editor leaves the editor (an independent reader sees the
-saved block); closing a changed drawing asks with Save, Cancel and Don't Save in a row."""
+saved block); closing a changed drawing asks with Save, Cancel and Don't Save in a row;
+what an assistant turn drew is highlighted on the canvas until the turn is undone."""
 import os
 import shutil
+import subprocess
 import tempfile
+import time
 
 import ezdxf
 
@@ -99,5 +102,35 @@ def test_close_prompt_answers_from_its_button_row(program):
         d.cleanup()
 
 
+def highlight_pixels(d, window, name):
+    """How many pixels of the canvas window show the assistant's highlight colour."""
+    time.sleep(0.6)  # a few frames for the canvas to settle
+    path = os.path.join(d.root, name)
+    subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
+    count = subprocess.run(["convert", path, "-fuzz", "6%", "-transparent", "#d96bf2", "-alpha", "extract",
+                            "-negate", "-format", "%[fx:mean*w*h]", "info:"],
+                           check=True, capture_output=True, text=True).stdout
+    return float(count)
+
+
+def test_assistant_turn_changes_are_highlighted(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(800, 400)
+        wait_until("a new drawing", lambda: d.call("drawing.inspect")["ok"])
+        execute(d, "line", {"points": [[0, 0], [100, 0]]})
+        execute(d, "zoom", {"mode": "extents"})
+        assert highlight_pixels(d, window, "before.png") < 20
+        execute(d, "assistant.begin")
+        execute(d, "line", {"points": [[0, 10], [100, 60]]})
+        execute(d, "assistant.end", {"label": "a line"})
+        assert highlight_pixels(d, window, "turn.png") > 200, "the turn's line is not highlighted"
+        execute(d, "assistant.undo")
+        assert highlight_pixels(d, window, "undone.png") < 20
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_block_editor_bar_saves_and_closes, test_close_prompt_answers_from_its_button_row])
+    run([test_block_editor_bar_saves_and_closes, test_close_prompt_answers_from_its_button_row,
+         test_assistant_turn_changes_are_highlighted])
