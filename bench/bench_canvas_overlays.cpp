@@ -48,13 +48,13 @@ struct OverlayDesk {
   }
 };
 
-OverlayDesk& desk() {
+OverlayDesk& overlay_desk() {
   static OverlayDesk d;
   return d;
 }
 
 void BM_CanvasChangeHighlightFrame(benchmark::State& state) {
-  OverlayDesk& d = desk();
+  OverlayDesk& d = overlay_desk();
   ImGui::SetCurrentContext(d.imgui);
   ui::AssistantChangeSet changes{1, {}, {}, 1};
   for (std::size_t i = 0; i < d.list.primitives.size() && changes.added.size() < 1000; i += 97)
@@ -75,7 +75,7 @@ void BM_CanvasChangeHighlightFrame(benchmark::State& state) {
 BENCHMARK(BM_CanvasChangeHighlightFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CanvasBarsFrame(benchmark::State& state) {
-  OverlayDesk& d = desk();
+  OverlayDesk& d = overlay_desk();
   ImGui::SetCurrentContext(d.imgui);
   std::unique_ptr<ui::AppState> app = ui::new_app_state(engine::new_session());
   engine::add_document(app->session, d.drawing, "bench", std::nullopt);

@@ -133,8 +133,10 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
            box.min.y > shown.max_y;
   };
   // Strokes are cut to the view, their dashes running on across what the cut leaves out.
+  std::vector<ScreenRun> runs;
   auto stroke = [&](std::span<const geom::Vec2> pts) {
-    for (const ScreenRun& run : view_polyline_runs(view, shown, pts)) push_run_shapes(draw, dashed, width, colour, run);
+    const std::size_t n = view_polyline_runs(view, shown, pts, runs);
+    for (std::size_t i = 0; i < n; ++i) push_run_shapes(draw, dashed, width, colour, runs[i]);
   };
   for (std::size_t index : primitives) {
     if (index >= list.primitives.size()) continue;

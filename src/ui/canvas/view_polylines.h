@@ -27,6 +27,10 @@ struct ScreenRun {
 /// breaks the run; segments leaving and re-entering the rectangle start a new one.
 std::vector<ScreenRun> view_polyline_runs(const CanvasTransform& view, const render::Rect& clip,
                                           std::span<const geom::Vec2> points);
+/// The same into `runs`, whose first entries (and their point buffers) are reused; gives
+/// how many of them hold this polyline's runs.
+std::size_t view_polyline_runs(const CanvasTransform& view, const render::Rect& clip, std::span<const geom::Vec2> points,
+                               std::vector<ScreenRun>& runs);
 
 /// The dash period of dashed overlays: 6 points drawn, 4 left out.
 inline constexpr float kRunDashOn = 6.0f, kRunDashOff = 4.0f;

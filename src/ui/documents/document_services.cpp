@@ -332,7 +332,8 @@ void close_prompt(AppState& app, Wiring& w) {
     const std::optional<RowAnswer> row = show_prompt_row(PromptRow::SaveChanges);
     if (row == RowAnswer::Save) answer = CloseAnswer::Save;
     if (row == RowAnswer::DontSave) answer = CloseAnswer::DontSave;
-    if (row == RowAnswer::Cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
+    if (row == RowAnswer::Cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
+      answer = CloseAnswer::Cancel;
     end_modal_dialog(answer.has_value());
   }
   if (answer) {

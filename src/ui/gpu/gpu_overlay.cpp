@@ -49,7 +49,6 @@ void paint_gpu_overlay(GpuCanvas& canvas, ImDrawList& draw, const ViewTransform&
     GpuBatches batches = build_highlight_batches(list, primitives, origin, colour, width, dashed);
     keep_infinite_lines(list, primitives);
     cache.infinite_lines = std::move(primitives);
-    ++cache.builds;
     return batches;
   };
   if (rebuild) {

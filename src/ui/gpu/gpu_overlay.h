@@ -27,7 +27,6 @@ struct OverlayCache {
   std::optional<std::uint64_t> key;
   geom::Vec2 origin;
   std::vector<std::size_t> infinite_lines;
-  std::uint64_t builds = 0;  ///< how often batches were built, for the inspection report
 };
 
 /// The overlay's content key: SipHash-1-3 over the source key, the handles (count, then
