@@ -1,7 +1,7 @@
 """The bars over the canvas and a prompt's button row as a user meets them: BEDIT shows
 the Block Editor bar, whose Save Block waits for a change and then saves it into the
 block, and whose Close Block Editor leaves the editor (an independent reader sees the
-saved block); closing a changed drawing asks with Save, Cancel and Don't Save in a row;
+saved block); REFEDIT's bar discards the edit; closing a changed drawing asks with Save, Cancel and Don't Save in a row;
 what an assistant turn drew is highlighted on the canvas until the turn is undone."""
 import os
 import shutil
@@ -71,6 +71,34 @@ def test_block_editor_bar_saves_and_closes(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_reference_edit_bar_discards_the_edit(program):
+    root = tempfile.mkdtemp(prefix="quodra-bars-")
+    path = os.path.join(root, "door.dxf")
+    doc = ezdxf.new()
+    doc.blocks.new("DOOR").add_line((0, 0), (10, 0))
+    reference = doc.modelspace().add_blockref("DOOR", (20, 20)).dxf.handle
+    doc.saveas(path)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(800, 500)
+        wait_until("the drawing", lambda: d.call("drawing.inspect")["ok"])
+        execute(d, "refedit", {"handle": reference})
+        settled(d, "Save Changes")
+        count = d.call("drawing.inspect")["result"]["entityCount"]
+        type_line("LINE 0,0 5,5")
+        xdotool("key", "Return")
+        wait_until("the line drawn", lambda: d.call("drawing.inspect")["result"]["entityCount"] == count + 1)
+        click_element(window, settled(d, "Discard Changes"))
+        wait_until("the bar gone", lambda: bar_button(d, "Save Changes") is None)
+        out = os.path.join(root, "saved.dxf")
+        execute(d, "saveas", {"path": out})
+        saved = ezdxf.readfile(out)
+        assert len(saved.blocks.get("DOOR").query("LINE")) == 1, "the discarded line stays out of the block"
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def test_close_prompt_answers_from_its_button_row(program):
     d = Desktop(program)
     try:
@@ -132,5 +160,6 @@ def test_assistant_turn_changes_are_highlighted(program):
 
 
 if __name__ == "__main__":
-    run([test_block_editor_bar_saves_and_closes, test_close_prompt_answers_from_its_button_row,
+    run([test_block_editor_bar_saves_and_closes, test_reference_edit_bar_discards_the_edit,
+         test_close_prompt_answers_from_its_button_row,
          test_assistant_turn_changes_are_highlighted])
