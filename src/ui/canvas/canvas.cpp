@@ -34,9 +34,11 @@
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
+#include "ui/canvas/assistant_overlay.h"
 #include "ui/canvas/canvas_tiles.h"
 #include "ui/canvas/cursor_marks.h"
 #include "ui/canvas/frame_paint.h"
+#include "ui/canvas/overlay_bars.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/gpu/change_key.h"
@@ -574,6 +576,10 @@ struct FramePainter {
   }
 
   void paint_hover_highlight() {
+    // A text shows the box it is laid out in rather than its strokes.
+    if (std::optional<std::array<geom::Vec2, 4>> box =
+            hover_text_box(assistant_overlay_state(app).hover, *slot, *cs.hover.handle))
+      return paint_hover_box(*draw, *box, t, palette[29]);
     rebuild_selection_display_list(cs.hover_list, *slot, std::span(&*cs.hover.handle, 1), t.scale);
     paint_highlight(*draw, t, cs.hover_list.list, palette[29], hover_highlight_style(s().settings.previeweffect));
   }
@@ -805,9 +811,11 @@ struct FramePainter {
         case PaintStep::Paper: paint_paper(); break;
         case PaintStep::DisplayList: {
           const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, sheet_text_entity(app)};
+          block_editor_tint(app, *draw, t);
           paint_drawing(cs, *draw, t, options);
           ask_for_rested_picture(app, cs, t);
           paint_sheet_text(app, *draw, t, background);
+          paint_assistant_changes(app, *draw, t);
           break;
         }
         case PaintStep::HoverHighlight: paint_hover_highlight(); break;
@@ -1025,6 +1033,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (hovered && !s.running && s.window_corner && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     s.window_corner.reset();
   FramePainter{app, cs, t, mouse, hovered, tiles}.run();
+  if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
   ImGui::End();
 }
 

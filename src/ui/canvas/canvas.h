@@ -24,6 +24,7 @@ namespace quodra::ui {
 struct AppState;
 struct SheetTextState;   // ui/textedit/sheet_text.h
 struct CanvasMenusState;  // ui/menus/canvas_menus.h
+struct AssistantOverlayState;  // ui/canvas/assistant_overlay.h
 
 /// The pan drag of the middle button (or of the primary one in realtime PAN).
 struct PanDrag {
@@ -113,6 +114,8 @@ struct CanvasState {
   /// The in-place text editor and the canvas's menus, made when first used.
   std::shared_ptr<SheetTextState> sheet_text;
   std::shared_ptr<CanvasMenusState> menus;
+  /// The assistant's change highlight and the text outline under the cursor.
+  std::shared_ptr<AssistantOverlayState> assistant;
 };
 
 /// The application's canvas state, made at the first call.

@@ -9,6 +9,7 @@
 
 #include "doc/color_names.h"
 #include "render/fill_outline.h"
+#include "ui/canvas/view_polylines.h"
 #include "ui/gpu/canvas_view.h"
 #include "ui/look/paint_helpers.h"
 
@@ -79,10 +80,11 @@ HighlightStyle hover_highlight_style(std::uint8_t previeweffect) {
 HighlightStyle selection_highlight_style(std::uint8_t selectioneffect) { return {1.5f, selectioneffect == 0}; }
 
 void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool closed, Rgba colour, float width,
-                  float on, float off) {
+                  float on, float off, float start) {
   if (points.size() < 2 || !(on > 0) || !(off >= 0)) return;
   const float period = on + off;
-  float phase = 0;  // distance into the current period
+  float phase = std::isfinite(start) ? std::fmod(start, period) : 0.0f;  // distance into the current period
+  if (phase < 0) phase += period;
   const std::size_t n = closed ? points.size() : points.size() - 1;
   for (std::size_t i = 0; i < n; ++i) {
     const ScreenPoint a = points[i], b = points[(i + 1) % points.size()];
@@ -112,9 +114,15 @@ void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool
 
 void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
                      const HighlightStyle& style) {
+  std::vector<std::size_t> all(list.primitives.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  paint_display_primitives(draw, view, list, all, colour, style.width, style.dashed);
+}
+
+void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
+                              std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed) {
   const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
   const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
-  std::vector<ScreenPoint> path;
   auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
   // A large selection is mostly off screen: its strokes and fills are dropped by their box.
   const render::Rect shown = visible_world_rect(view);
@@ -124,36 +132,28 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
     return box.is_empty() || box.max.x < shown.min_x || box.min.x > shown.max_x || box.max.y < shown.min_y ||
            box.min.y > shown.max_y;
   };
-  auto stroke = [&](bool closed) {
-    if (path.size() < 2) return;
-    if (style.dashed) {
-      paint_dashed(draw, path, closed, colour, style.width, 6, 4);
-      return;
-    }
-    std::vector<ImVec2> im;
-    for (ScreenPoint p : path) im.push_back({p.x, p.y});
-    draw.AddPolyline(im.data(), int(im.size()), packed(colour), closed ? ImDrawFlags_Closed : ImDrawFlags_None,
-                     style.width);
+  // Strokes are cut to the view, their dashes running on across what the cut leaves out.
+  std::vector<ScreenRun> runs;
+  auto stroke = [&](std::span<const geom::Vec2> pts) {
+    const std::size_t n = view_polyline_runs(view, shown, pts, runs);
+    for (std::size_t i = 0; i < n; ++i) push_run_shapes(draw, dashed, width, colour, runs[i]);
   };
-  for (const render::DisplayPrimitive& p : list.primitives) {
+  for (std::size_t index : primitives) {
+    if (index >= list.primitives.size()) continue;
+    const render::DisplayPrimitive& p = list.primitives[index];
     const auto& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
     const std::span<const geom::Vec2> pts(src.data() + p.first, p.count);
-    path.clear();
     if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray && off_screen(pts)) continue;
     switch (p.kind) {
       case render::PrimitiveKind::Xline:
       case render::PrimitiveKind::Ray:
         if (pts.size() >= 2)
-          if (auto seg = gpu::infinite_line_segment(v, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray)) {
-            path = {{(*seg)[0][0], (*seg)[0][1]}, {(*seg)[1][0], (*seg)[1][1]}};
-            stroke(false);
-          }
+          if (auto seg = gpu::infinite_line_segment(v, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray))
+            push_run_shapes(draw, dashed, width, colour,
+                            {{{(*seg)[0][0], (*seg)[0][1]}, {(*seg)[1][0], (*seg)[1][1]}}, 0.0f});
         break;
-      case render::PrimitiveKind::Stroke:
-        for (geom::Vec2 q : pts) path.push_back(screen(q));
-        stroke(false);
-        break;
+      case render::PrimitiveKind::Stroke: stroke(pts); break;
       case render::PrimitiveKind::Point:
         for (geom::Vec2 q : pts) {
           const ScreenPoint s = screen(q);
@@ -162,13 +162,9 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
         break;
       case render::PrimitiveKind::Fill:
       case render::PrimitiveKind::Mask:
-        if (style.dashed) {
+        if (dashed) {
           // Each chain is drawn as it comes: a closed loop already ends on its first point.
-          for (const std::vector<geom::Vec2>& chain : render::fill_outline(pts)) {
-            path.clear();
-            for (geom::Vec2 q : chain) path.push_back(screen(q));
-            stroke(false);
-          }
+          for (const std::vector<geom::Vec2>& chain : render::fill_outline(pts)) stroke(chain);
         } else {
           for (std::size_t t = 0; t + 3 <= pts.size(); t += 3) {
             const ScreenPoint a = screen(pts[t]), b = screen(pts[t + 1]), c = screen(pts[t + 2]);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "render/display_list.h"
@@ -92,9 +93,14 @@ HighlightStyle selection_highlight_style(std::uint8_t selectioneffect);
 /// across the canvas.
 void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
                      const HighlightStyle& style);
+/// The same for the listed primitives only (indices past the list are skipped): strokes
+/// cut to the view, dashed 6 on and 4 off when asked.
+void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
+                              std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed);
 
-/// A dashed polyline on screen (`on` and `off` in points), dashes anchored at its start.
+/// A dashed polyline on screen (`on` and `off` in points), its start lying `start`
+/// points into the dash pattern.
 void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool closed, Rgba colour, float width,
-                  float on, float off);
+                  float on, float off, float start = 0);
 
 }  // namespace quodra::ui

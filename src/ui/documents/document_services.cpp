@@ -20,6 +20,7 @@
 #include "ui/documents/document_tabs.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
 #include "ui/look/paint_helpers.h"
@@ -328,15 +329,11 @@ void close_prompt(AppState& app, Wiring& w) {
     ImGui::TextUnformatted(question.c_str());
     ImGui::TextUnformatted(tr("Your changes will be lost if you don't save them."));
     ImGui::Spacing();
-    if (ImGui::Button(tr("Save"))) answer = CloseAnswer::Save;
-    observe_last_item(app, "Save", "button");
-    ImGui::SameLine();
-    if (ImGui::Button(tr("Don't Save"))) answer = CloseAnswer::DontSave;
-    observe_last_item(app, "Don't Save", "button");
-    ImGui::SameLine();
-    const bool cancel = ImGui::Button(tr("Cancel"));
-    observe_last_item(app, "Cancel", "button");
-    if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
+    const std::optional<RowAnswer> row = show_prompt_row(PromptRow::SaveChanges);
+    if (row == RowAnswer::Save) answer = CloseAnswer::Save;
+    if (row == RowAnswer::DontSave) answer = CloseAnswer::DontSave;
+    if (row == RowAnswer::Cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
+      answer = CloseAnswer::Cancel;
     end_modal_dialog(answer.has_value());
   }
   if (answer) {
@@ -392,12 +389,9 @@ void lisp_load_question(AppState& app, Wiring& w) {
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(path.c_str());
     ImGui::TextUnformatted("Its code runs in the current drawing and can change it. Load it only from a source you trust.");
-    if (ImGui::Button("Load")) answer = true;
-    observe_last_item(app, "Load", "button");
-    ImGui::SameLine();
-    const bool skip = ImGui::Button("Don't Load");
-    observe_last_item(app, "Don't Load", "button");
-    if (skip || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = false;
+    const std::optional<RowAnswer> row = show_prompt_row(PromptRow::LispLoad);
+    if (row == RowAnswer::Load) answer = true;
+    if (row == RowAnswer::DontLoad || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = false;
   }
   ImGui::End();
   if (answer) {

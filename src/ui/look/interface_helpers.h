@@ -1,11 +1,10 @@
-// Small pieces of the interface that several screens call: the reference-edit bar over
-// the canvas, the transient notice, the Quick Select starting state, its object-type
-// list entries, the filters of the linetype and block lists, the ribbon groups' dialog
-// launchers and how the on/off commands read their parameters.
+// Small pieces of the interface that several screens call: the transient notice, the
+// Quick Select starting state, its object-type list entries, the filters of the
+// linetype and block lists, the ribbon groups' dialog launchers and how the on/off
+// commands read their parameters.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,46 +18,8 @@ namespace quodra::doc {
 struct BlockDefinition;
 struct Drawing;
 }
-namespace quodra::engine {
-struct Session;
-}
 
 namespace quodra::ui {
-
-/// What a button of the reference-edit bar asks for in this frame.
-struct RefEditBarResult {
-  enum class Action : std::uint8_t { None, Run, Start };
-  Action action = Action::None;
-  std::string command_id;
-};
-
-/// The canvas rectangle in interface points.
-struct CanvasRect {
-  float left = 0, top = 0, right = 0, bottom = 0;
-};
-
-/// How the bar starts and runs commands: the interface's own entry points (the run gets
-/// an empty JSON object as its parameters).
-struct CommandStarters {
-  std::function<void(std::string_view id)> start_command;
-  std::function<void(std::string_view id)> run_command;
-};
-
-/// The bar's contents: the block name, "Working set: {n}" and the four buttons; buttons
-/// do nothing while `blocked`.
-RefEditBarResult reference_edit_bar_content(bool blocked, std::string_view block_name, std::size_t working_set);
-
-/// Carries out a pressed button unless `blocked`: "start" buttons start their command;
-/// "run" buttons first cancel a running command, then run theirs.
-void carry_out_reference_edit_action(engine::Session& session, bool blocked, const RefEditBarResult& result,
-                                     const CommandStarters& starters);
-
-/// Shows the floating bar while the current drawing is reference-edited, top centre at
-/// 8 points below the canvas's top, and carries out a pressed button. `blocked`: the
-/// assistant works on the drawing and this work is not the assistant's. Needs a toolkit
-/// frame.
-void show_reference_edit_bar(engine::Session& session, bool blocked, CanvasRect canvas,
-                             const CommandStarters& starters);
 
 /// The transient notice: at most one, shown for `kNoticeMillis` from its time.
 struct Notice {

@@ -1,15 +1,10 @@
 #include "ui/look/interface_helpers.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <nlohmann/json.hpp>
 
 #include "doc/block_definition.h"
 #include "doc/drawing.h"
-#include "engine/session/operations.h"
-#include "engine/session/session.h"
 
 namespace quodra::ui {
 namespace {
@@ -66,60 +61,6 @@ TEST(InterfaceHelpers, QuickSelectStartsWithAllTypesByColour) {
   EXPECT_TRUE(q.value.empty());
   EXPECT_FALSE(q.apply_to_selection);
   EXPECT_FALSE(q.type_counts.has_value());
-}
-
-struct Calls {
-  std::vector<std::string> log;
-  CommandStarters starters() {
-    return {[this](std::string_view id) { log.push_back("start " + std::string(id)); },
-            [this](std::string_view id) { log.push_back("run " + std::string(id)); }};
-  }
-};
-
-TEST(InterfaceHelpers, BarButtonsStartOrRunAfterCancellingTheRunningCommand) {
-  engine::Session s = engine::new_session();
-  engine::new_drawing_document(s, false);
-  using A = RefEditBarResult::Action;
-  Calls calls;
-  carry_out_reference_edit_action(s, false, {A::Start, "refset.add"}, calls.starters());
-  carry_out_reference_edit_action(s, true, {A::Run, "refclose.save"}, calls.starters());  // blocked
-  carry_out_reference_edit_action(s, false, {A::None, ""}, calls.starters());
-  ASSERT_TRUE(engine::start_command(s, "line").has_value());
-  ASSERT_TRUE(s.running.has_value());
-  carry_out_reference_edit_action(s, false, {A::Run, "refclose.save"}, calls.starters());
-  EXPECT_FALSE(s.running.has_value());
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"start refset.add", "run refclose.save"}));
-}
-
-TEST(InterfaceHelpers, BarShowsOnlyWhileTheDrawingIsReferenceEdited) {
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(800, 600);
-  io.IniFilename = nullptr;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-
-  engine::Session s = engine::new_session();
-  Calls calls;
-  auto frame = [&] {
-    ImGui::NewFrame();
-    show_reference_edit_bar(s, false, {0, 20, 800, 600}, calls.starters());
-    ImGui::Render();
-    ImGuiWindow* bar = ImGui::FindWindowByName("vantel-edit-reference-bar");
-    return bar != nullptr && bar->Active;
-  };
-  EXPECT_FALSE(frame());  // no document
-  engine::new_drawing_document(s, false);
-  EXPECT_FALSE(frame());  // not reference-edited
-  auto edited = std::make_shared<doc::Drawing>(*s.current_document()->drawing);
-  edited->reference_edit = doc::ReferenceEdit{};
-  edited->reference_edit->block_name = "Door";
-  s.current_document()->drawing = edited;
-  EXPECT_TRUE(frame());
-  EXPECT_TRUE(frame());
-  EXPECT_TRUE(calls.log.empty());
-  ImGui::DestroyContext(ctx);
 }
 
 TEST(InterfaceHelpers, RibbonLaunchers) {

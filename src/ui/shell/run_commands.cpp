@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
+#include "ui/canvas/assistant_overlay.h"
 #include "ui/canvas/canvas.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
@@ -176,6 +177,10 @@ std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, s
   }
   if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
     push_lines(app.session, (*r)["message"].get<std::string>());
+  // The canvas highlights what the assistant's last turn changed until the next turn
+  // begins or this one is undone.
+  if (id == "assistant.end") record_assistant_changes(app, *r);
+  if (id == "assistant.begin" || id == "assistant.undo") forget_assistant_changes(app);
   return base::JsonValue(std::move(*r));
 }
 

@@ -1,0 +1,95 @@
+// What the canvas's overlays cost a frame of the 100,000-entity bench drawing: the
+// assistant's change highlight of 1,000 changed objects painted by the interface
+// painter from its cached items, and the bars' frame with the Block Editor open. No
+// display needed: the toolkit runs without a window.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/session/operations.h"
+#include "render/test_drawing.h"
+#include "ui/canvas/assistant_overlay.h"
+#include "ui/canvas/entity_lists.h"
+#include "ui/canvas/frame_paint.h"
+#include "ui/canvas/overlay_bars.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace {
+
+using namespace quodra;
+
+struct OverlayDesk {
+  ImGuiContext* imgui = nullptr;
+  std::shared_ptr<const doc::Drawing> drawing = std::make_shared<const doc::Drawing>(render::mixed_drawing(100000));
+  render::DisplayList list;
+  ui::CanvasTransform view{0, 0, 1600, 1000, 0, 0, 1, 0};
+
+  OverlayDesk() {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1600, 1000);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    list = ui::render_store_entities(*drawing, drawing->model, render::RenderOptions{});
+    const geom::Extents& e = list.extents;
+    view.center_x = (e.min.x + e.max.x) / 2, view.center_y = (e.min.y + e.max.y) / 2;
+    view.scale = 1000.0 / std::max(e.max.y - e.min.y, 1e-9);
+    ImGui::SetCurrentContext(previous);
+  }
+};
+
+OverlayDesk& overlay_desk() {
+  static OverlayDesk d;
+  return d;
+}
+
+void BM_CanvasChangeHighlightFrame(benchmark::State& state) {
+  OverlayDesk& d = overlay_desk();
+  ImGui::SetCurrentContext(d.imgui);
+  ui::AssistantChangeSet changes{1, {}, {}, 1};
+  for (std::size_t i = 0; i < d.list.primitives.size() && changes.added.size() < 1000; i += 97)
+    changes.added.push_back(d.list.primitives[i].entity);
+  ui::ChangeHighlightCache cache;
+  ui::refresh_change_highlight(cache, changes, d.list, 1);
+  ImDrawList draw(ImGui::GetDrawListSharedData());
+  for (auto _ : state) {
+    draw._ResetForNewFrame();
+    draw.PushClipRectFullScreen();
+    ui::refresh_change_highlight(cache, changes, d.list, 1);
+    const std::vector<std::size_t> shown = ui::visible_highlight_primitives(cache.items, ui::visible_world_rect(d.view));
+    ui::paint_display_primitives(draw, d.view, d.list, shown, {217, 107, 242, 255}, 2.0f, false);
+    benchmark::DoNotOptimize(draw.VtxBuffer.Size);
+  }
+  state.counters["primitives"] = double(cache.items.size());
+}
+BENCHMARK(BM_CanvasChangeHighlightFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasBarsFrame(benchmark::State& state) {
+  OverlayDesk& d = overlay_desk();
+  ImGui::SetCurrentContext(d.imgui);
+  std::unique_ptr<ui::AppState> app = ui::new_app_state(engine::new_session());
+  engine::add_document(app->session, d.drawing, "bench", std::nullopt);
+  (void)ui::run_command_from_ui(*app, "bedit", nlohmann::json{{"name", "<Current Drawing>"}});
+  for (auto _ : state) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("canvas");
+    ui::show_canvas_bars(*app, *ImGui::GetWindowDrawList(), d.view);
+    ImGui::End();
+    ImGui::Render();
+  }
+  state.counters["blockEditor"] = app->session.current_document()->block_editor_open ? 1 : 0;
+}
+BENCHMARK(BM_CanvasBarsFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

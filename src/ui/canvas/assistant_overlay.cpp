@@ -1,0 +1,184 @@
+// The assistant's change highlight and the hover outline of texts.
+#include "ui/canvas/assistant_overlay.h"
+
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "doc/block_definition.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/session/session.h"
+#include "engine/spatial/shown.h"
+#include "ui/canvas/canvas.h"
+#include "ui/canvas/entity_lists.h"
+#include "ui/canvas/frame_paint.h"
+#include "ui/gpu/change_key.h"
+#include "ui/gpu/gpu_canvas.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The renderer slot and look of the change highlight.
+constexpr std::uint32_t kChangeOverlaySlot = 5;
+constexpr float kChangeOverlayWidth = 2.0f;
+constexpr std::size_t kAssistantPurple = 37;
+
+std::optional<std::vector<std::uint64_t>> hex_handles(const nlohmann::json& summary, const char* key) {
+  std::vector<std::uint64_t> out;
+  const auto it = summary.find(key);
+  if (it == summary.end()) return out;
+  if (!it->is_array()) return std::nullopt;
+  out.reserve(std::min<std::size_t>(it->size(), 100000));
+  for (const nlohmann::json& v : *it) {
+    if (!v.is_string()) return std::nullopt;
+    const std::optional<doc::Handle> h = doc::parse_hex_handle(v.get_ref<const std::string&>());
+    if (!h) return std::nullopt;
+    out.push_back(h->value);
+  }
+  return out;
+}
+
+gpu::Rgba premultiplied(const Rgba& c) {
+  auto m = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * c.a / 255.0)); };
+  return {m(c.r), m(c.g), m(c.b), c.a};
+}
+
+}  // namespace
+
+AssistantOverlayState& assistant_overlay_state(AppState& app) {
+  CanvasState& cs = canvas_state(app);
+  if (!cs.assistant) cs.assistant = std::make_shared<AssistantOverlayState>();
+  return *cs.assistant;
+}
+
+std::optional<geom::Extents> primitive_extents(const render::DisplayList& list, std::size_t index) {
+  if (index >= list.primitives.size()) return geom::Extents{};
+  const render::DisplayPrimitive& p = list.primitives[index];
+  if (p.kind == render::PrimitiveKind::Xline || p.kind == render::PrimitiveKind::Ray) return std::nullopt;
+  const std::vector<geom::Vec2>& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
+  geom::Extents box;
+  if (std::uint64_t{p.first} + p.count > src.size()) return box;
+  for (std::uint32_t i = 0; i < p.count; ++i) box.add(src[p.first + i]);
+  return box;
+}
+
+bool refresh_change_highlight(ChangeHighlightCache& cache, const AssistantChangeSet& changes,
+                              const render::DisplayList& list, std::uint64_t display_revision) {
+  const std::pair<std::uint64_t, std::uint64_t> revisions{changes.revision, display_revision};
+  if (cache.computed_for == revisions) return false;
+  std::vector<doc::Handle> handles;
+  handles.reserve(changes.added.size() + changes.modified.size());
+  for (std::uint64_t h : changes.added) handles.push_back(doc::Handle{h});
+  for (std::uint64_t h : changes.modified) handles.push_back(doc::Handle{h});
+  cache.items.clear();
+  for (std::size_t i : primitives_of_entities(list, handles)) cache.items.push_back({i, primitive_extents(list, i)});
+  cache.computed_for = revisions;
+  ++cache.generation;
+  return true;
+}
+
+std::vector<std::size_t> visible_highlight_primitives(std::span<const HighlightItem> items, const render::Rect& visible,
+                                                      std::size_t limit) {
+  std::vector<std::size_t> out;
+  for (const HighlightItem& item : items) {
+    if (out.size() >= limit) break;
+    if (item.extents) {
+      const geom::Extents& e = *item.extents;
+      if (e.is_empty() || e.max.x < visible.min_x || e.min.x > visible.max_x || e.max.y < visible.min_y ||
+          e.min.y > visible.max_y)
+        continue;
+    }
+    out.push_back(item.primitive);
+  }
+  return out;
+}
+
+void record_assistant_changes(AppState& app, const nlohmann::json& summary) {
+  AssistantOverlayState& state = assistant_overlay_state(app);
+  state.changes.reset();
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !summary.is_object()) return;
+  std::optional<std::vector<std::uint64_t>> added = hex_handles(summary, "added");
+  std::optional<std::vector<std::uint64_t>> modified = hex_handles(summary, "modified");
+  if (!added || !modified || (added->empty() && modified->empty())) return;
+  state.changes = AssistantChangeSet{slot->id, std::move(*added), std::move(*modified), ++state.revisions};
+}
+
+void forget_assistant_changes(AppState& app) {
+  if (CanvasState& cs = canvas_state(app); cs.assistant) cs.assistant->changes.reset();
+}
+
+void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransform& view) {
+  CanvasState& cs = canvas_state(app);
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!cs.assistant || !cs.assistant->changes || !slot || slot->id != cs.assistant->changes->document_id ||
+      !cs.display.list)
+    return;
+  AssistantOverlayState& state = *cs.assistant;
+  const render::DisplayList& list = *cs.display.list;
+  refresh_change_highlight(state.highlight, *state.changes, list, cs.display.serial);
+  const Rgba colour = theme_palette()[kAssistantPurple];
+  if (!cs.gpu) {
+    const std::vector<std::size_t> shown = visible_highlight_primitives(state.highlight.items, visible_world_rect(view));
+    paint_display_primitives(draw, view, list, shown, colour, kChangeOverlayWidth, false);
+    return;
+  }
+  const std::uint64_t source = gpu::ChangeKey().u64(state.changes->revision).u64(cs.display.serial).finish();
+  const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
+  const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
+  auto gather = [&] {
+    std::vector<std::size_t> out;
+    out.reserve(std::min(state.highlight.items.size(), kMaxHighlightPrimitives));
+    for (const HighlightItem& item : state.highlight.items) {
+      if (out.size() >= kMaxHighlightPrimitives) break;
+      out.push_back(item.primitive);
+    }
+    return out;
+  };
+  gpu::paint_gpu_overlay(*cs.gpu, draw, v, rect, list, source, gather, {}, premultiplied(colour), kChangeOverlayWidth,
+                         false, state.highlight.gpu, 0, kChangeOverlaySlot);
+  paint_display_primitives(draw, view, list, state.highlight.gpu.infinite_lines, colour, kChangeOverlayWidth, false);
+}
+
+std::optional<std::array<geom::Vec2, 4>> hover_text_box(HoverBoxCache& cache, const engine::DocumentSlot& slot,
+                                                        doc::Handle handle) {
+  if (!slot.drawing) return std::nullopt;
+  HoverBoxCache::Key key{handle.value, slot.drawing.get(), slot.change_counter, slot.current_layout,
+                         slot.active_viewport_handle ? std::optional(slot.active_viewport_handle->value) : std::nullopt};
+  if (cache.key == key) return cache.box;
+  const doc::Drawing& d = *slot.drawing;
+  const doc::SharedEntity* e = nullptr;
+  if (const doc::EntityStore* space = doc::space_entities(d, slot.current_layout)) e = space->find(handle);
+  for (auto it = d.blocks.begin(); !e && it != d.blocks.end(); ++it)
+    if (it->second) e = it->second->entities.find(handle);
+  cache.box = e ? engine::text_box_corners(d, **e) : std::nullopt;
+  cache.key = std::move(key);
+  ++cache.computed;
+  return cache.box;
+}
+
+Rgba scaled_colour(const Rgba& c, double factor) {
+  auto s = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v * factor, 0.0, 255.0))); };
+  return {s(c.r), s(c.g), s(c.b), s(c.a)};
+}
+
+void paint_hover_box(ImDrawList& draw, const std::array<geom::Vec2, 4>& corners, const CanvasTransform& view,
+                     const Rgba& hover) {
+  ImVec2 points[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ScreenPoint p = world_to_screen(view, corners[i].x, corners[i].y);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    points[i] = {p.x, p.y};
+  }
+  draw.AddConvexPolyFilled(points, 4, packed(scaled_colour(hover, 0.12)));
+  const Rgba outline = scaled_colour(hover, 0.6);
+  if (outline.a != 0) draw.AddPolyline(points, 4, packed(outline), ImDrawFlags_Closed, 1.0f);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,114 @@
+// The assistant's change highlight (which primitives, when they are recomputed, how
+// many are painted) and the text outline under the cursor.
+#include "ui/canvas/assistant_overlay.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "ui/shell/run_commands.h"
+#include "ui/testing/test_canvas.h"
+
+namespace quodra::ui {
+namespace {
+
+// Entity 1: a stroke and a construction line; entity 2: a fill; then a stroke whose
+// range runs past the points.
+render::DisplayList three_entities() {
+  render::DisplayList l;
+  l.vertices = {{0, 0}, {10, 0}, {5, 5}, {1, 0}};
+  l.fill_vertices = {{100, 100}, {110, 100}, {100, 110}};
+  l.primitives = {{.entity = 1, .first = 0, .count = 2, .kind = render::PrimitiveKind::Stroke},
+                  {.entity = 1, .first = 2, .count = 2, .kind = render::PrimitiveKind::Xline},
+                  {.entity = 2, .first = 0, .count = 3, .kind = render::PrimitiveKind::Fill},
+                  {.entity = 3, .first = 3, .count = 5, .kind = render::PrimitiveKind::Stroke}};
+  return l;
+}
+
+TEST(PrimitiveExtents, BoxesOfFinitePointsNoneForInfiniteLines) {
+  const render::DisplayList l = three_entities();
+  EXPECT_EQ(primitive_extents(l, 0), (geom::Extents{{0, 0}, {10, 0}}));
+  EXPECT_EQ(primitive_extents(l, 1), std::nullopt);
+  EXPECT_EQ(primitive_extents(l, 2), (geom::Extents{{100, 100}, {110, 110}})) << "fills read their own points";
+  EXPECT_TRUE(primitive_extents(l, 3)->is_empty());
+  EXPECT_TRUE(primitive_extents(l, 9)->is_empty());
+}
+
+TEST(ChangeHighlight, RecomputedOnlyForANewTurnOrList) {
+  const render::DisplayList l = three_entities();
+  ChangeHighlightCache cache;
+  AssistantChangeSet changes{7, {2}, {1, 99}, 1};
+  EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 5));
+  ASSERT_EQ(cache.items.size(), 3u) << "a handle the list does not hold gives nothing";
+  EXPECT_FALSE(refresh_change_highlight(cache, changes, l, 5));
+  EXPECT_EQ(cache.generation, 1u);
+  EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 6));
+  changes.revision = 2;
+  EXPECT_TRUE(refresh_change_highlight(cache, changes, l, 6));
+  EXPECT_EQ(cache.generation, 3u);
+
+  // Out of a view around the origin the fill drops; the construction line stays.
+  const std::vector<std::size_t> shown = visible_highlight_primitives(cache.items, {-1, -1, 20, 20});
+  EXPECT_EQ(shown, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(ChangeHighlight, PaintsAtMostTheLimit) {
+  std::vector<HighlightItem> items(kMaxHighlightPrimitives + 5, HighlightItem{0, geom::Extents{{0, 0}, {1, 1}}});
+  EXPECT_EQ(visible_highlight_primitives(items, {0, 0, 10, 10}).size(), kMaxHighlightPrimitives);
+}
+
+TEST(ChangeHighlight, TheTurnsSummaryBelongsToTheCurrentDrawingUntilTheNextTurn) {
+  testing::TestCanvas c;
+  record_assistant_changes(*c.app, nlohmann::json{{"added", {"2A", "2B"}}, {"modified", {"1F"}}});
+  const AssistantOverlayState& state = assistant_overlay_state(*c.app);
+  ASSERT_TRUE(state.changes);
+  EXPECT_EQ(state.changes->document_id, c.doc().id);
+  EXPECT_EQ(state.changes->added, (std::vector<std::uint64_t>{0x2A, 0x2B}));
+  EXPECT_EQ(state.changes->modified, (std::vector<std::uint64_t>{0x1F}));
+  record_assistant_changes(*c.app, nlohmann::json{{"added", {"not hex"}}});
+  EXPECT_FALSE(state.changes);
+  record_assistant_changes(*c.app, nlohmann::json{{"added", {"2A"}}});
+  ASSERT_TRUE(state.changes);
+  EXPECT_EQ(state.changes->revision, 2u);
+  (void)run_command_from_ui(*c.app, "assistant.begin", nlohmann::json::object());
+  EXPECT_FALSE(state.changes);
+}
+
+TEST(HoverTextBox, TextsOfTheSpaceAndOfBlocksHaveBoxesLookedUpOncePerKey) {
+  testing::TestCanvas c;
+  doc::Text text;
+  text.value = "Hello";
+  text.height = 2;
+  const doc::Handle h = c.add(text);
+  HoverBoxCache cache;
+  const auto box = hover_text_box(cache, c.doc(), h);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR((*box)[0].x, 0, 1e-9);
+  EXPECT_GT((*box)[2].x, 1);
+  EXPECT_EQ(hover_text_box(cache, c.doc(), h), box);
+  EXPECT_EQ(cache.computed, 1u);
+
+  const doc::Handle line = c.add(doc::Line{{0, 0, 0}, {1, 1, 0}});
+  EXPECT_FALSE(hover_text_box(cache, c.doc(), line)) << "only texts have boxes";
+  EXPECT_FALSE(hover_text_box(cache, c.doc(), doc::Handle{0xFFFFFF})) << "a handle no store holds";
+
+  ASSERT_TRUE(run_command_from_ui(*c.app, "block",
+                                  nlohmann::json{{"name", "T"}, {"base", {0, 0}}, {"handles", {doc::handle_hex(h)}},
+                                                 {"keep", "delete"}}));
+  const doc::SharedBlock block = doc::block_by_name(*c.doc().drawing, "T");
+  doc::Handle member{};
+  block->entities.for_each([&](const doc::Entity& e) { member = e.handle; });
+  EXPECT_TRUE(hover_text_box(cache, c.doc(), member)) << "a block member's text";
+}
+
+TEST(HoverTextBox, OutlineAndFillScaleAllFourChannels) {
+  EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.6), (Rgba{60, 120, 30, 153}));
+  EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.12), (Rgba{12, 24, 6, 31}));
+  EXPECT_EQ(scaled_colour({0, 0, 0, 0}, 0.6).a, 0);
+}
+
+}  // namespace
+}  // namespace quodra::ui

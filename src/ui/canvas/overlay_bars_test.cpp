@@ -1,0 +1,202 @@
+// The canvas's editing bars frame by frame: what they show, when their buttons act and
+// which command a click runs; and the small rules of their texts, tint and marker.
+#include "ui/canvas/overlay_bars.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/compare/drawing_compare.h"
+#include "engine/session/block_editor_state.h"
+#include "engine/session/operations.h"
+#include "ui/shell/run_commands.h"
+#include "ui/testing/test_canvas.h"
+
+namespace quodra::ui {
+namespace {
+
+using testing::TestCanvas;
+
+const ObservedElement* shown_button(TestCanvas& c, std::string_view label) {
+  for (const ObservedElement& e : c.app->control.observed)
+    if (e.label == label && e.role == "button") return &e;
+  return nullptr;
+}
+
+void click_button(TestCanvas& c, std::string_view label) {
+  const ObservedElement* e = shown_button(c, label);
+  ASSERT_NE(e, nullptr) << label;
+  c.click(e->left + e->width / 2, e->top + e->height / 2);
+}
+
+// A drawing with the block B1 (one line) open in the Block Editor.
+void open_block_editor(TestCanvas& c) {
+  const doc::Handle line = c.add(doc::Line{{0, 0, 0}, {10, 10, 0}});
+  auto made = run_command_from_ui(*c.app, "block",
+                                  nlohmann::json{{"name", "B1"}, {"base", {0, 0}}, {"handles", {doc::handle_hex(line)}}, {"keep", "retain"}});
+  ASSERT_TRUE(made) << made.error();
+  auto opened = run_command_from_ui(*c.app, "bedit", nlohmann::json{{"name", "B1"}});
+  ASSERT_TRUE(opened) << opened.error();
+  c.frame();
+  c.frame();
+}
+
+TEST(BlockEditorBar, SavesOnlyUnsavedChangesAndClosesTheEditor) {
+  TestCanvas c;
+  open_block_editor(c);
+  ASSERT_NE(shown_button(c, "Save Block"), nullptr);
+  EXPECT_FALSE(shown_button(c, "Save Block")->enabled);
+  EXPECT_TRUE(shown_button(c, "Save Block As")->enabled);
+
+  // The first edit replaces the document's drawing: the block has changes to save.
+  c.add(doc::Line{{0, 0, 0}, {-5, 5, 0}});
+  c.frame();
+  ASSERT_TRUE(shown_button(c, "Save Block")->enabled);
+  click_button(c, "Save Block");
+  const auto state = engine::block_editor_state(c.doc());
+  ASSERT_TRUE(state);
+  EXPECT_EQ(c.doc().drawing, state->opened) << "bsave ran";
+  c.frame();
+  EXPECT_FALSE(shown_button(c, "Save Block")->enabled);
+
+  click_button(c, "Close Block Editor");
+  EXPECT_FALSE(c.doc().block_editor_open);
+  EXPECT_EQ(doc::block_by_name(*c.doc().drawing, "B1")->entities.count(), 2u);
+  c.frame();
+  EXPECT_EQ(shown_button(c, "Close Block Editor"), nullptr) << "the bar goes with the editor";
+}
+
+TEST(BlockEditorBar, IsDimmedAndDeafWhileTheAssistantWorks) {
+  TestCanvas c;
+  open_block_editor(c);
+  c.app->assistant_turn = AssistantTurn{c.doc().id, false};
+  c.frame();
+  ASSERT_NE(shown_button(c, "Close Block Editor"), nullptr);
+  EXPECT_FALSE(shown_button(c, "Close Block Editor")->enabled);
+  click_button(c, "Close Block Editor");
+  EXPECT_TRUE(c.doc().block_editor_open);
+  c.app->assistant_turn.reset();
+  c.frame();
+  EXPECT_TRUE(shown_button(c, "Close Block Editor")->enabled);
+}
+
+TEST(AssistantBanner, ShowsWhileTheAssistantWorksAndItsStopAsksTheTurnToStop) {
+  TestCanvas c;
+  c.frame();
+  EXPECT_EQ(shown_button(c, "Stop"), nullptr);
+  c.app->assistant_turn = AssistantTurn{c.doc().id, false};
+  c.frame();
+  c.frame();  // laid out where it stays
+  ASSERT_NE(shown_button(c, "Stop"), nullptr);
+  EXPECT_TRUE(shown_button(c, "Stop")->enabled);
+  click_button(c, "Stop");
+  EXPECT_TRUE(c.app->assistant_turn->stop_requested);
+  c.app->assistant_turn.reset();
+  c.frame();
+  EXPECT_EQ(shown_button(c, "Stop"), nullptr);
+}
+
+TEST(ReferenceEditBar, DiscardCancelsTheRunningCommandFirst) {
+  TestCanvas c;
+  const doc::Handle line = c.add(doc::Line{{0, 0, 0}, {10, 10, 0}});
+  ASSERT_TRUE(run_command_from_ui(*c.app, "block",
+                                  nlohmann::json{{"name", "B1"}, {"base", {0, 0}}, {"handles", {doc::handle_hex(line)}}, {"keep", "delete"}}));
+  auto inserted = run_command_from_ui(*c.app, "insert", nlohmann::json{{"name", "B1"}, {"at", {50, 50}}});
+  ASSERT_TRUE(inserted) << inserted.error();
+  const std::string insert = inserted->get().at("handle").get<std::string>();
+  auto opened = run_command_from_ui(*c.app, "refedit", nlohmann::json{{"handle", insert}});
+  ASSERT_TRUE(opened) << opened.error();
+  c.frame();
+  ASSERT_NE(shown_button(c, "Add to Working Set"), nullptr);
+  start_command_from_ui(*c.app, "line");
+  ASSERT_TRUE(c.app->session.running);
+  c.frame();
+  click_button(c, "Discard Changes");
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_FALSE(c.doc().drawing->reference_edit);
+}
+
+TEST(ReferenceEditBar, ButtonsStartOrRunAfterCancellingTheRunningCommand) {
+  TestCanvas c;
+  engine::Session& s = c.app->session;
+  ASSERT_TRUE(engine::start_command(s, "line").has_value());
+  carry_out_reference_edit_command(*c.app, true, {"refclose.save", BarCommand::Kind::Run});  // disabled
+  carry_out_reference_edit_command(*c.app, false, {});
+  EXPECT_TRUE(s.running.has_value());
+  carry_out_reference_edit_command(*c.app, false, {"refclose.save", BarCommand::Kind::Run});
+  EXPECT_FALSE(s.running.has_value()) << "cancelled before the run (which has no edit to close)";
+  carry_out_reference_edit_command(*c.app, false, {"circle", BarCommand::Kind::Start});
+  ASSERT_TRUE(s.running.has_value());
+  EXPECT_EQ(s.running->name, "circle");
+}
+
+TEST(ReferenceEditBar, ShowsOnlyWhileTheDrawingIsReferenceEdited) {
+  testing::HeadlessImGui imgui(800, 600);
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  auto frame = [&] {
+    ImGui::NewFrame();
+    show_reference_edit_bar(*app, {0, 20, 800, 600, 0, 0, 1, 0});
+    ImGui::Render();
+    ImGuiWindow* bar = ImGui::FindWindowByName("vantel-edit-reference-bar");
+    return bar != nullptr && bar->Active;
+  };
+  EXPECT_FALSE(frame());  // no document
+  engine::new_drawing_document(app->session, false);
+  EXPECT_FALSE(frame());  // not reference-edited
+  auto edited = std::make_shared<doc::Drawing>(*app->session.current_document()->drawing);
+  edited->reference_edit = doc::ReferenceEdit{};
+  edited->reference_edit->block_name = "Door";
+  app->session.current_document()->drawing = edited;
+  EXPECT_TRUE(frame());
+  EXPECT_TRUE(frame());
+}
+
+TEST(CompareBar, ShowsItsCountsAndRunsTheChosenStep) {
+  TestCanvas c;
+  c.add(doc::Line{{0, 0, 0}, {10, 10, 0}});
+  engine::DrawingComparison comparison;
+  comparison.document_id = c.doc().id;
+  comparison.other_name = "old.dxf";
+  comparison.other = c.doc().drawing;
+  comparison.regions = {geom::Extents{{0, 0}, {1, 1}}, geom::Extents{{5, 5}, {6, 6}}};
+  engine::session_comparison(c.app->session) = comparison;
+  c.frame();
+  ASSERT_NE(shown_button(c, "\xC3\x97"), nullptr);
+  click_button(c, "\xC3\x97");
+  EXPECT_FALSE(engine::session_comparison(c.app->session)) << "compareclose ran";
+}
+
+TEST(OverlayBarTexts, ComparePositionNamesTheSelectedChange) {
+  EXPECT_EQ(compare_position_text(0, std::nullopt), "");
+  EXPECT_EQ(compare_position_text(0, 0), "");
+  EXPECT_EQ(compare_position_text(12, std::nullopt), "\xE2\x80\x93/12");
+  EXPECT_EQ(compare_position_text(12, 2), "3/12");
+}
+
+TEST(OverlayBarTexts, OnlyTheDrawingItselfCannotBeSavedAs) {
+  EXPECT_FALSE(save_block_as_enabled("<Current Drawing>"));
+  EXPECT_TRUE(save_block_as_enabled("<current drawing>"));
+  EXPECT_TRUE(save_block_as_enabled("B1"));
+}
+
+TEST(BlockEditorLook, TintIsTwelvePercentOfThePremultipliedAccent) {
+  EXPECT_EQ(block_editor_tint_colour({0x2f, 0x7c, 0xf6, 255}), (Rgba{6, 15, 30, 31}));
+  EXPECT_EQ(block_editor_tint_colour({200, 100, 0, 0}), (Rgba{0, 0, 0, 0}));
+}
+
+TEST(BlockEditorLook, OriginMarkerShowsUpToSixteenPointsOutside) {
+  // The canvas spans 0..100 by 0..100 at one point per unit, centred on (50, 50).
+  CanvasTransform view{0, 0, 100, 100, 50, 50, 1, 0};
+  struct Case { double centre_x; bool shown; };
+  for (const Case& c : {Case{50, true}, {66, true}, {-66, true}, {66.5, false}, {-67, false}}) {
+    view.center_x = c.centre_x;
+    EXPECT_EQ(origin_marker_shown(view), c.shown) << c.centre_x;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui
