@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/dialogs/aliases/alias_editor.h"
+#include "ui/dialogs/units/units_dialog.h"
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/linetypes/point_style_page.h"
@@ -25,6 +26,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"ptype", show_point_style_page},
       DialogEntry{"qselect", show_quick_select},
       DialogEntry{"aliasedit", show_alias_editor},
+      DialogEntry{"units", show_units_dialog},
   };
   return kDialogs;
 }

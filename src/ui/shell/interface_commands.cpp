@@ -176,6 +176,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "ptype" || id == "ddptype") return "ptype";
   if (id == "qselect" || id == "qs") return "qselect";
   if (id == "aliasedit") return "aliasedit";
+  if (id == "units" || id == "un") return "units";
   return {};
 }
 

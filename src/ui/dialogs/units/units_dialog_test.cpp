@@ -1,0 +1,56 @@
+#include "ui/dialogs/units/units_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_access.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/testing/pointer_frames.h"
+
+namespace quodra::ui {
+namespace {
+
+TEST(UnitsDialog, ValuesLabelsAndSamplesFollowTheChoice) {
+  doc::Drawing d = doc::new_metric_drawing();
+  doc::remove_header_var(d.header, "LUPREC");
+  EXPECT_EQ(units_choice_of(&d).luprec, 4);  // a missing precision shows 4
+  EXPECT_EQ(units_choice_of(nullptr), UnitsChoice{});
+
+  const std::array<std::string, 9> fractions = length_precision_labels(5);
+  EXPECT_EQ(fractions[0], "1\"");
+  EXPECT_EQ(fractions[8], "1/256\"");
+  EXPECT_EQ(length_precision_labels(2)[2], "1.50");
+  EXPECT_EQ(angle_precision_labels(0)[1], "45.0");
+
+  const std::array<std::string, 2> decimal = units_samples({2, 2, 0, 0, 4});
+  EXPECT_EQ(decimal[0], "1.50,2.00,0.00");
+  EXPECT_EQ(decimal[1], "45");
+}
+
+TEST(UnitsDialog, OkSetsAllFiveAndCancelNothing) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  UiState ui;
+  // The drawing lacks LUPREC, which the dialog shows as 4: only OK writes it.
+  doc::remove_header_var(doc::drawing_make_mut(app->session.current_document()->drawing).header, "LUPREC");
+  const auto luprec = [&] { return doc::header_var(app->session.current_document()->drawing->header, "LUPREC"); };
+  for (const char* button : {"Cancel", "OK"}) {
+    testing::PointerFrames f(*app);
+    bool keep_open = true;
+    f.body = [&] { show_units_dialog(*app, ui, keep_open); };
+    f.build();
+    f.build();
+    const ObservedElement* e = f.find(button, "button");
+    ASSERT_NE(e, nullptr) << button;
+    f.click(testing::element_centre(*e));
+    EXPECT_FALSE(keep_open) << button;
+    EXPECT_EQ(luprec() != nullptr, std::string_view(button) == "OK") << button;
+  }
+  EXPECT_EQ(doc::header_value_as_int(*luprec()), 4);
+}
+
+}  // namespace
+}  // namespace quodra::ui
