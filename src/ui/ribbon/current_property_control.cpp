@@ -17,6 +17,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/properties/picker_lists.h"
 #include "ui/pickers/colour_picker.h"
 #include "ui/ribbon/current_property_rows.h"
 #include "ui/shell/app_state.h"
@@ -238,25 +239,12 @@ std::vector<CurrentPropertyRow> current_property_rows(CurrentPropertyKind kind, 
     case CurrentPropertyKind::CurrentLayer: break;  // drawn with their toggles by layer_choice_list
     case CurrentPropertyKind::CurrentColor: {
       const std::int64_t now = has_true_colour(d) ? -1 : int_var(d, "CECOLOR").value_or(256);
-      struct Standard {
-        std::string_view label;
-        int code;
-      };
-      static constexpr std::array<Standard, 9> kStandard = {{{"ByLayer", 256},
-                                                             {"ByBlock", 0},
-                                                             {"Red", 1},
-                                                             {"Yellow", 2},
-                                                             {"Green", 3},
-                                                             {"Cyan", 4},
-                                                             {"Blue", 5},
-                                                             {"Magenta", 6},
-                                                             {"White", 7}}};
-      for (const Standard& s : kStandard) {
-        const doc::Color c = s.code == 256 ? doc::Color::by_layer()
-                             : s.code == 0 ? doc::Color::by_block()
-                                           : doc::Color::index(static_cast<std::uint8_t>(s.code));
-        out.push_back({std::string(s.label), opaque_rgba(c), s.code == now,
-                       {"color", base::JsonValue(nlohmann::json{{"color", s.code}})}});
+      for (const ColorChoice& s : COLOR_CHOICES) {
+        const doc::Color c = s.value == 256 ? doc::Color::by_layer()
+                             : s.value == 0 ? doc::Color::by_block()
+                                            : doc::Color::index(static_cast<std::uint8_t>(s.value));
+        out.push_back({std::string(s.label), opaque_rgba(c), s.value == now,
+                       {"color", base::JsonValue(nlohmann::json{{"color", s.value}})}});
       }
       break;
     }

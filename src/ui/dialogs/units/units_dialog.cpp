@@ -15,6 +15,7 @@
 #include "engine/units/unit_format.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
+#include "ui/palettes/properties/current_rows.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -31,13 +32,6 @@ constexpr std::array<UnitsEntry, 5> kLinear = {
     {{4, "Architectural"}, {2, "Decimal"}, {3, "Engineering"}, {5, "Fractional"}, {1, "Scientific"}}};
 constexpr std::array<UnitsEntry, 5> kAngular = {
     {{0, "Decimal Degrees"}, {1, "Deg/Min/Sec"}, {2, "Grads"}, {3, "Radians"}, {4, "Surveyor's Units"}}};
-constexpr std::array<std::string_view, 25> kInsertion = {
-    "Unitless",    "Inches",         "Feet",          "Miles",          "Millimeters",        "Centimeters",
-    "Meters",      "Kilometers",     "Microinches",   "Mils",           "Yards",              "Angstroms",
-    "Nanometers",  "Microns",        "Decimeters",    "Decameters",     "Hectometers",        "Gigameters",
-    "Astronomical Units", "Light Years", "Parsecs",   "US Survey Feet", "US Survey Inch",     "US Survey Yard",
-    "US Survey Mile"};
-
 // The window's values between frames while it is open.
 std::optional<UnitsChoice>& kept_units_choice() {
   static std::optional<UnitsChoice> kept;
@@ -112,7 +106,7 @@ void units_grid_rows(AppState& app, UnitsChoice& c) {
   const std::array<std::string, 9> lengths = length_precision_labels(c.lunits);
   const std::array<std::string, 9> angles = angle_precision_labels(c.aunits);
   std::array<UnitsEntry, 25> insertion;
-  for (std::size_t i = 0; i < kInsertion.size(); ++i) insertion[i] = {static_cast<std::int64_t>(i), kInsertion[i]};
+  for (std::size_t i = 0; i < INSUNITS_NAMES.size(); ++i) insertion[i] = {static_cast<std::int64_t>(i), INSUNITS_NAMES[i]};
 
   label_cell("Length");
   label_cell("Type");
