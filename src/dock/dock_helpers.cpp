@@ -102,4 +102,21 @@ bool canvas_or_captured(const DockModel& model, bool captured) { return captured
 
 bool nonempty_and_captured(const DockModel& model, bool captured) { return captured && !dock_panels(model).empty(); }
 
+bool panel_capable(const PanelFlags& flags) { return flags[1] || flags[3] || flags[4]; }
+
+PanelTest fixed_panel_filter(std::uint32_t mode, const PanelHost& host) {
+  return [mode, &host](Panel p) { return mode == 1 && !panel_capable(host.panel_flags(p)); };
+}
+
+PanelTest capable_panel_filter(CapableFilter kind, const PanelHost& host, PanelTest except) {
+  return [kind, &host, except = std::move(except)](Panel p) {
+    if (kind == CapableFilter::None || !panel_capable(host.panel_flags(p))) return false;
+    return kind == CapableFilter::All || !except || !except(p);
+  };
+}
+
+bool floating_paint_order_less(std::optional<std::size_t> a, std::optional<std::size_t> b) {
+  return a && (!b || *a < *b);
+}
+
 }  // namespace quodra::dock

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <string>
 
+#include "dock/column_geometry.h"
 #include "dock/column_heights.h"
 #include "dock/dock_check.h"
+#include "dock/dock_helpers.h"
 #include "dock/dock_layout.h"
 #include "dock/dock_transaction.h"
 #include "dock/handle_geometry.h"
@@ -34,6 +36,7 @@ using dock::Panel;
 constexpr const char* kWindowName = "##qz_dock";
 constexpr float kTabPadding = 18.0f;
 constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the pointer
+constexpr float kStackButtonWidth = 18.0f;
 constexpr std::uint8_t kBadInput = 5;
 
 void cancel_interaction(DockFrameState& state);
@@ -275,21 +278,43 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   if (!minimized) show_body(tabs[active], {rect.min_x, bar.max_y, rect.max_x, rect.max_y});
 }
 
+// The entries of a stack from the top, each under its header; the open ones share what
+// the headers leave by their stored heights, which are weights, and the dividers between
+// them move that share.
 void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& rect) {
-  const float bar_h = style.tab_bar_height;
-  std::size_t open = 0;
-  for (const auto& e : stack.entries) open += e.open ? 1 : 0;
-  const float room = rect.height() - bar_h * static_cast<float>(stack.entries.size());
-  const float each = open ? std::max(room, 0.0f) / static_cast<float>(open) : 0;
+  const std::size_t n = stack.entries.size();
+  if (n == 0) return;
+  const float head_h = std::min(style.tab_bar_height, rect.height() / static_cast<float>(n));
+  const float room = std::max(rect.height() - std::min(static_cast<float>(n) * style.tab_bar_height, rect.height()), 0.0f);
+  const auto weight = [&](const dock::StackEntry& e) { return std::max(e.height.value_or(style.min_panel_extent), 1.0f); };
+  double total = 0;
+  for (const dock::StackEntry& e : stack.entries)
+    if (e.open) total += weight(e);
+  const float scale = total > 0 ? static_cast<float>(room / total) : 0.0f;  // points per unit of weight
+  std::vector<std::pair<std::size_t, dock::ScreenRect>> bands;  // below each open entry
   float y = rect.min_y;
-  for (const dock::StackEntry& e : stack.entries) {
-    const dock::ScreenRect head{rect.min_x, y, rect.max_x, std::min(y + bar_h, rect.max_y)};
-    y = head.max_y;
-    if (!dock::usable_rect(head)) break;
-    draw->AddRectFilled(v2(head.min_x, head.min_y), v2(head.max_x, head.max_y), dock_color(style.further[2]));
-    const std::string label = std::string(e.open ? "v " : "> ") + text(e.panel);
+  for (std::size_t i = 0; i < n; ++i) {
+    const dock::StackEntry& e = stack.entries[i];
+    const float body_h = e.open && total > 0 ? static_cast<float>(weight(e) * room / total) : 0.0f;
+    const float bottom = std::min(y + head_h + body_h, rect.max_y);
+    const dock::ScreenRect head{rect.min_x, y, rect.max_x, std::min(y + head_h, bottom)};
+    const dock::ScreenRect entry{rect.min_x, y, rect.max_x, bottom};
+    y = bottom;
+    if (!dock::usable_rect(head)) continue;
+    draw->AddRectFilled(v2(head.min_x, head.min_y), v2(head.max_x, head.max_y),
+                        dock_color(e.open ? style.further[1] : style.further[2]));
+    // The button at the header's end opens or closes the entry, as a click on the header does.
+    const float bw = std::min(kStackButtonWidth, head.width());
+    const dock::ScreenRect collapse{head.max_x - bw, head.min_y, head.max_x, head.max_y};
+    draw->PushClipRect(v2(head.min_x, head.min_y), v2(collapse.min_x, head.max_y), true);
     draw->AddText(v2(head.min_x + 6, head.min_y + (head.height() - ImGui::GetFontSize()) / 2), dock_color(style.further[3]),
-                  label.c_str());
+                  text(e.panel).c_str());
+    draw->PopClipRect();
+    const bool minus_sign = ImGui::GetFont()->FindGlyphNoFallback(0x2212) != nullptr;
+    const char* glyph = !e.open ? "+" : minus_sign ? "\xe2\x88\x92" : "-";
+    const ImVec2 gs = ImGui::CalcTextSize(glyph);
+    draw->AddText(v2((collapse.min_x + collapse.max_x - gs.x) / 2, (collapse.min_y + collapse.max_y - gs.y) / 2),
+                  dock_color(style.further[3]), glyph);
     out.tabs.push_back({e.panel, head, e.open});
     bool held = false;
     if (button("stack" + std::to_string(static_cast<int>(e.panel)), head, &held))
@@ -299,17 +324,35 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
       state.drag = TabDrag{e.panel, {press.x, press.y}, {std::max(rect.width(), 200.0f), 240.0f}};
     }
     dock::DropRegion region;
-    region.rect = head;
+    region.rect = entry;
     region.panel = e.panel;
     region.allows_centre = flags(e.panel)[4];
     region.allows_split = flags(e.panel)[5];
-    if (e.open) {
-      const dock::ScreenRect body{rect.min_x, y, rect.max_x, std::min(y + each, rect.max_y)};
-      y = body.max_y;
-      region.rect.max_y = body.max_y;
-      show_body(e.panel, body);
-    }
     regions.push_back(std::move(region));
+    if (e.open) {
+      show_body(e.panel, {rect.min_x, head.max_y, rect.max_x, bottom});
+      if (room > 0)
+        bands.emplace_back(i, dock::ScreenRect{rect.min_x, std::max(bottom - 1, rect.min_y), rect.max_x,
+                                               std::min(bottom + 1, rect.max_y)});
+    }
+  }
+  if (!interactive || scale <= 0 || bands.size() < 2) return;
+  std::vector<dock::DividerEntry> sizes;
+  for (const auto& [i, band] : bands) {
+    const dock::SizeLimits limits = panels.host->panel_size_limits(stack.entries[i].panel);
+    const float least = std::max(style.min_panel_extent, limits.min_height);
+    sizes.push_back({weight(stack.entries[i]) * scale, least, std::max(limits.max_height, least)});
+  }
+  for (std::size_t k = 0; k + 1 < bands.size(); ++k) {
+    const dock::StackEntry& e = stack.entries[bands[k].first];
+    const std::string id = "stack-resize" + std::to_string(static_cast<int>(e.panel));
+    const float delta = resize_handle(draw, divider_spec(bands[k].second, id, true), interactive).change;
+    if (delta == 0 || state.drag) continue;
+    const std::vector<float> next = dock::spread_divider_drag(sizes, k, delta);
+    for (std::size_t m = 0; m < sizes.size(); ++m)
+      if (next[m] != sizes[m].height)
+        queue(dock::change::ResizeStack{stack.entries[bands[m].first].panel,
+                                        std::clamp(next[m] / scale, 1.0f, dock::MAX_EXTENT)});
   }
 }
 
@@ -791,6 +834,19 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   } else {
     for (std::size_t i = 0; i < model.floating.size(); ++i) inside.push_back(i);
   }
+  // Drawn, and so offered to a drop, bottom first: where two overlap, the one raised
+  // last takes the drop, as it is the one seen.
+  const auto place = [&](std::size_t i) -> std::optional<std::size_t> {
+    const auto window_panels = dock::tree_panels(model.floating[i].root);
+    if (window_panels.empty()) return std::nullopt;
+    const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(window_panels.front()));
+    const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+    for (int k = 0; k < order.Size; ++k)
+      if (name == order[k]->Name) return static_cast<std::size_t>(k);
+    return std::nullopt;
+  };
+  std::stable_sort(inside.begin(), inside.end(),
+                   [&](std::size_t a, std::size_t b) { return dock::floating_paint_order_less(place(a), place(b)); });
   for (std::size_t i : inside) f.show_floating(i, model.floating[i]);
   {
     ColumnPass pass = f.column_pass();

@@ -248,6 +248,40 @@ TEST(DockFrame, AClickedDividerMovesByTheArrowKeysOfItsAxis) {
   EXPECT_TRUE(press(kRight, true).empty()) << "not with Ctrl";
 }
 
+TEST(DockFrame, StackEntriesShareTheirHeightByWeightAndItsDividerMovesIt) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}),
+                                         stack({{P::layers, true, 300.0f}, {P::properties, true, 100.0f}, {P::assistant, false, {}}}),
+                                         {dock::SizeKind::Ratio, 0.5f}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect layers = find(first.bodies, P::layers)->rect;
+  const dock::ScreenRect properties = find(first.bodies, P::properties)->rect;
+  EXPECT_NEAR(layers.height(), 3 * properties.height(), 0.5f);
+  EXPECT_EQ(find(first.bodies, P::assistant), nullptr);
+  ASSERT_NE(find(first.tabs, P::assistant), nullptr);
+  EXPECT_FALSE(find(first.tabs, P::assistant)->active);
+
+  // The divider below layers gives properties 40 points: both weights change.
+  const ImVec2 divider((layers.min_x + layers.max_x) / 2, layers.max_y);
+  tk.frame(m, divider, false);
+  tk.frame(m, divider, true);
+  const std::vector<DockChange> changes = tk.frame(m, ImVec2(divider.x, divider.y - 40), true).changes;
+  ASSERT_EQ(changes.size(), 2u);
+  const auto& a = std::get<change::ResizeStack>(changes[0]);
+  const auto& b = std::get<change::ResizeStack>(changes[1]);
+  EXPECT_EQ(a.panel, P::layers);
+  EXPECT_EQ(b.panel, P::properties);
+  EXPECT_NEAR(*a.height + *b.height, 400.0f, 0.01f) << "the total weight stays";
+  EXPECT_NEAR((*b.height - 100.0f) * properties.height() / 100.0f, 40.0f, 0.5f);
+  tk.frame(m, ImVec2(divider.x, divider.y - 40), false);
+
+  // The button at a header's end opens or closes its entry.
+  const dock::ScreenRect head = find(first.tabs, P::assistant)->rect;
+  const std::vector<DockChange> opened = tk.drag(m, ImVec2(head.max_x - 9, head.min_y + 5), ImVec2(head.max_x - 9, head.min_y + 5));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], DockChange(change::SetStackOpen{P::assistant, true}));
+}
+
 TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
   Toolkit tk;
   dock::DockModel m = dock::default_dock_layout();
@@ -313,6 +347,24 @@ TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
   const ImVec2 tab = centre(find(small.tabs, P::layers)->rect);
   changes = tk.drag(m, tab, tab);
   EXPECT_NE(std::find(changes.begin(), changes.end(), DockChange(change::SetMinimized{P::layers, false})), changes.end());
+}
+
+TEST(DockFrame, WhereFloatingGroupsOverlapTheOneRaisedLastTakesTheDrop) {
+  Toolkit tk;
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::properties, {450, 350, 300, 200}}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::toolSets)->rect);
+  const auto anchor_of_drop = [&] {
+    for (const DockChange& c : tk.drag(m, tab, ImVec2(600, 450)))
+      if (const auto* move = std::get_if<change::Move>(&c)) return std::optional(move->anchor);
+    return std::optional<dock::Panel>();
+  };
+  EXPECT_EQ(anchor_of_drop(), P::properties) << "opened last, it lies on top";
+  // A click on the part of the layers' window that shows raises it.
+  tk.drag(m, ImVec2(420, 450), ImVec2(420, 450));
+  EXPECT_EQ(anchor_of_drop(), P::layers);
 }
 
 TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {

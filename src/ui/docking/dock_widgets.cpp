@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/docking/dock_columns.h"
+#include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
@@ -151,17 +152,9 @@ ResizeOutcome resize_handles(std::string_view id, dock::ScreenPoint smallest,
 }
 
 std::string elided_title(std::string_view text, float max_width) {
-  const auto width = [](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x; };
   if (!(max_width > 0)) return {};
-  if (width(text) <= max_width) return std::string(text);
-  constexpr std::string_view ellipsis = "\xe2\x80\xa6";
-  for (std::size_t n = text.size(); n > 0;) {
-    --n;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // start of a character
-    std::string cut = std::string(text.substr(0, n)) + std::string(ellipsis);
-    if (width(cut) <= max_width) return cut;
-  }
-  return {};
+  ElidedText shown = elide_single_line(text, ImGui::GetFontSize(), max_width);
+  return shown.width <= max_width + 0.5f ? std::move(shown.text) : std::string();
 }
 
 DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& spec, const dock::ScreenRect& bar,
