@@ -515,12 +515,12 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     }
     // The bar moves the window (the move is queued when the button comes up), a double
     // click on it minimises or restores the window, and its button closes the window.
-    DockBarSpec spec;
-    spec.id = "move-window";
-    spec.close = closable;
-    spec.grab_cursor = movable;
+    DockBarSpec window_bar;
+    window_bar.id = "move-window";
+    window_bar.close = closable;
+    window_bar.grab_cursor = movable;
     const DockBarResponses used =
-        paint_dock_bar(draw, spec, bar, {style.base, style.further[3], style.further[4], accent(), false}, interactive);
+        paint_dock_bar(draw, window_bar, bar, {style.base, style.further[3], style.further[4], accent(), false}, interactive);
     if (used.close && used.close->clicked) queue(dock::change::CloseWindow{lead});
     if (used.bar.double_clicked) queue(dock::change::SetMinimized{lead, !w.minimized});
     if (used.bar.dragged && movable && !state.window_move && !state.drag && !state.window_resize &&

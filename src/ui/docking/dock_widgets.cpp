@@ -157,20 +157,20 @@ std::string elided_title(std::string_view text, float max_width) {
   return shown.width <= max_width + 0.5f ? std::move(shown.text) : std::string();
 }
 
-DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& spec, const dock::ScreenRect& bar,
+DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& content, const dock::ScreenRect& bar,
                                 const DockBarStyle& style, bool enabled) {
   DockBarResponses out;
   if (!widget_usable(bar)) return out;
   draw->PushClipRect(v2(bar.min_x, bar.min_y), v2(bar.max_x, bar.max_y), true);
   fill_rect(draw, bar, style.background);
-  const dock::DockBarGeometry g = dock::dock_bar_geometry(bar, spec.menu, spec.close, style.mirrored);
-  const std::string id(spec.id);
+  const dock::DockBarGeometry g = dock::dock_bar_geometry(bar, content.menu, content.close, style.mirrored);
+  const std::string id(content.id);
   if (enabled && widget_usable(g.title)) {
     out.bar = sense(id.c_str(), g.title);
-    if (spec.grab_cursor && out.bar.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (content.grab_cursor && out.bar.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   }
-  if (!spec.title.empty()) {
-    const std::string shown = elided_title(spec.title, std::max(g.title.width() - 12, 0.0f));
+  if (!content.title.empty()) {
+    const std::string shown = elided_title(content.title, std::max(g.title.width() - 12, 0.0f));
     if (!shown.empty()) {
       const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
       const float x = style.mirrored ? g.title.max_x - 6 - size.x : g.title.min_x + 6;

@@ -50,7 +50,7 @@ struct ResizeHandleResult {
 /// or Command). Painted in the active, focus or hover colour; shows the resize cursor. A
 /// handle with an unusable rect, margin, step or range is inert. `enabled` false senses
 /// nothing.
-ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& spec, bool enabled);
+ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& handle, bool enabled);
 
 /// The resize of a floating window by one of its edge handles, kept between frames.
 struct WindowResizeDrag {
@@ -99,7 +99,7 @@ struct DockBarResponses {
 /// The strip heading a floating window: its title cut to the room left by the menu and
 /// close buttons at its end (its start when mirrored). Only draws and reports: moving,
 /// the menu and closing are the caller's.
-DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& spec, const dock::ScreenRect& bar,
+DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& content, const dock::ScreenRect& bar,
                                 const DockBarStyle& style, bool enabled);
 
 /// The text in the current font on one row at most `max_width` wide, cut at a character
