@@ -37,6 +37,7 @@ constexpr const char* kWindowName = "##qz_dock";
 constexpr float kTabPadding = 18.0f;
 constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the pointer
 constexpr float kStackButtonWidth = 18.0f;
+constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
 constexpr std::uint8_t kBadInput = 5;
 
 void cancel_interaction(DockFrameState& state);
@@ -470,9 +471,17 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   const auto window_panels = dock::tree_panels(w.root);
   if (window_panels.empty()) return;
   const Panel lead = window_panels.front();
+  const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+  const bool closable = std::all_of(window_panels.begin(), window_panels.end(),
+                                    [&](Panel p) { return dock::effective_capabilities(policy, p).closable; });
+  const bool movable = !options.locked && std::all_of(window_panels.begin(), window_panels.end(),
+                                                       [&](Panel p) { return flags(p)[1]; });
+  // A window that can be moved can be resized: a strip above its bar is its top edge's.
+  const float top = movable ? kWindowTopEdge : 0.0f;
   const float bar_h = style.metrics[0];
   // A minimised window keeps its bar, and the tab bar when it holds one group.
-  const float height = w.minimized ? dock::minimized_height(w.root, style.tab_bar_height) + bar_h : w.rect.height;
+  const float height =
+      w.minimized ? dock::minimized_height(w.root, style.tab_bar_height) + bar_h + top : w.rect.height;
   dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + height};
   const bool moving = state.window_move && state.window_move->window == w.id;
   if (moving) {
@@ -495,19 +504,16 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   if (shown) {
     ImDrawList* outer = draw;
     draw = ImGui::GetWindowDrawList();
-    const dock::ScreenRect bar{r.min_x, r.min_y, r.max_x, r.min_y + std::min(bar_h, r.height())};
-    const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
-    const bool closable = std::all_of(window_panels.begin(), window_panels.end(),
-                                      [&](Panel p) { return dock::effective_capabilities(policy, p).closable; });
-    const bool movable = !options.locked && std::all_of(window_panels.begin(), window_panels.end(),
-                                                         [&](Panel p) { return flags(p)[1]; });
+    const float bar_top = std::min(r.min_y + top, r.max_y);
+    const dock::ScreenRect bar{r.min_x, bar_top, r.max_x, std::min(bar_top + bar_h, r.max_y)};
+    draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, bar_top), dock_color(style.base));
     // Its edges resize it within the area and its panels' limits; laid first, they take
     // the pointer before the bar and the panels beneath them.
     ResizeOutcome resized;
     if (!w.minimized && movable && !moving) {
       const dock::SizeLimits limits = dock::node_size_limits(w.root, style, *panels.host);
-      resized = resize_handles("window-resize", {limits.min_width, limits.min_height + bar_h},
-                               {limits.max_width, limits.max_height + bar_h}, r, bounds, state.window_resize,
+      resized = resize_handles("window-resize", {limits.min_width, limits.min_height + top + bar_h},
+                               {limits.max_width, limits.max_height + top + bar_h}, r, bounds, state.window_resize,
                                interactive && !state.drag, escape);
       if (resized.changed)
         queue(dock::change::MoveFloating{lead, {resized.rect.min_x, resized.rect.min_y, resized.rect.width(),

@@ -298,7 +298,8 @@ TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
     for (int i = 0; i <= 4; ++i) frame(ImVec2(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4), true);
     frame(to, false);
   };
-  frame(ImVec2(-1, -1), false);
+  // Its tabs lie below a strip for the top edge and the bar: 4 and 14 points.
+  EXPECT_EQ(find(tk.frame(m, ImVec2(-1, -1), false).tabs, P::layers)->rect.min_y, 318);
   // The right edge follows the pointer; the left one stays.
   drag(ImVec2(699, 400), ImVec2(799, 400));
   EXPECT_EQ(rect(), (dock::DockRect{400, 300, 400, 200}));
