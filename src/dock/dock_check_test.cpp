@@ -166,6 +166,15 @@ TEST(DockHelpers, CapabilityFilters) {
   EXPECT_TRUE(panel_capable(panel_flags_from(true, true)));  // flag 4 alone
 }
 
+TEST(DockHelpers, FloatSizes) {
+  AppPanelHost host;
+  // Docked: no taller than 320; floating already: as tall as it is; always within limits.
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 700}, true, 26), (ScreenPoint{300, 320}));
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 700}, false, 26), (ScreenPoint{300, 700}));
+  EXPECT_EQ(panel_float_size(host, P::layers, {100, 50}, true, 26), (ScreenPoint{220, 126}));
+  EXPECT_EQ(panel_float_size(host, P::toolSets, {900, 200}, true, 26), (ScreenPoint{480, 200}));
+}
+
 TEST(DockHelpers, PreviewPredicates) {
   AppPanelHost host;
   const auto canvas = host.panel_flags(P::canvas), layers = host.panel_flags(P::layers);

@@ -119,4 +119,13 @@ bool floating_paint_order_less(std::optional<std::size_t> a, std::optional<std::
   return a && (!b || *a < *b);
 }
 
+ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height) {
+  constexpr float kDockedFloatHeight = 320.0f;
+  if (docked) size.y = nan_min(size.y, kDockedFloatHeight);
+  const SizeLimits limits = host.panel_size_limits(panel);
+  size.x = nan_min(nan_max(size.x, limits.min_width), limits.max_width);
+  size.y = nan_min(nan_max(size.y, limits.min_height + tab_bar_height), limits.max_height + tab_bar_height);
+  return size;
+}
+
 }  // namespace quodra::dock

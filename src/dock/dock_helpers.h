@@ -6,6 +6,7 @@
 
 #include "dock/dock_model.h"
 #include "dock/panel_host.h"
+#include "dock/screen_rect.h"
 
 namespace quodra::dock {
 
@@ -44,6 +45,11 @@ enum class CapableFilter : std::uint8_t { None, All, Except };
 /// None selects nothing; All the capable panels; Except the capable panels that `except`
 /// does not accept (it is asked about capable panels only).
 PanelTest capable_panel_filter(CapableFilter kind, const PanelHost& host, PanelTest except = {});
+
+/// The size a panel floats with when it leaves its place, from the size it has there: a
+/// docked panel no taller than 320 points, within its size limits (the heights with the
+/// tab bar above the panel).
+ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height);
 
 /// The order floating windows are drawn in, bottom first, by their places in the
 /// toolkit's back-to-front order of areas: a window without a place (not drawn yet)

@@ -86,6 +86,7 @@ struct Frame {
   std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
   std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
   std::vector<NativeCover> covers;  // the windows of floating groups, front first
+  bool floating_tree = false;  // a floating window's tree is being shown
   std::optional<Panel> focused_tab;  // the tab holding the keyboard focus, under its toolkit id
   ImGuiID focused_tab_id = 0;
 
@@ -244,8 +245,9 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       const dock::ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
-      state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y},
-                           {std::max(body.width(), 200.0f), std::max(body.height(), 150.0f)}};
+      const dock::ScreenPoint floats = dock::panel_float_size(*panels.host, p, {body.width(), body.height()},
+                                                              !floating_tree, style.tab_bar_height);
+      state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y}, floats};
     }
   }
   // The empty part of the bar drags the whole group.
@@ -536,11 +538,13 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     }
     const TreeRef tree{&w.root, {r.min_x, bar.max_y, r.max_x, r.max_y}, index};
     NodePath path;
+    floating_tree = true;
     if (!w.minimized) {
       show_node(tree, w.root, tree.rect, path);
     } else if (const auto* t = w.root.tabs()) {
       show_tab_group(path_key("tabs", index + 1, path), t->panels, t->active, true, false, tree.rect);
     }
+    floating_tree = false;
     draw->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(style.base));
     if (resized.grip) paint_resize_grip(draw, *resized.grip, accent());
     draw = outer;
@@ -808,7 +812,9 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       cover.first_region = f.regions.size();
       const dock::DockWindow& w = model.floating[index];
       NodePath path;
+      f.floating_tree = true;
       f.show_node(TreeRef{&w.root, body, index}, w.root, body, path);
+      f.floating_tree = false;
       cover.end_region = f.regions.size();
       f.offset = {};
       f.draw = outer;
