@@ -93,7 +93,7 @@ struct Frame {
   dock::DockColor accent() const { return style.further[0]; }
   // A divider between two parts: lit in the accent while the pointer is over it or
   // holds it, or the keyboard has it; moves one step a press of an arrow key.
-  ResizeHandleSpec divider_spec(const dock::ScreenRect& r, std::string_view id, bool vertical) const {
+  ResizeHandleSpec divider_handle(const dock::ScreenRect& r, std::string_view id, bool vertical) const {
     ResizeHandleSpec h;
     h.rect = r;
     h.id = id;
@@ -349,7 +349,7 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
   for (std::size_t k = 0; k + 1 < bands.size(); ++k) {
     const dock::StackEntry& e = stack.entries[bands[k].first];
     const std::string id = "stack-resize" + std::to_string(static_cast<int>(e.panel));
-    const float delta = resize_handle(draw, divider_spec(bands[k].second, id, true), interactive).change;
+    const float delta = resize_handle(draw, divider_handle(bands[k].second, id, true), interactive).change;
     if (delta == 0 || state.drag) continue;
     const std::vector<float> next = dock::spread_divider_drag(sizes, k, delta);
     for (std::size_t m = 0; m < sizes.size(); ++m)
@@ -403,7 +403,7 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const dock::Sc
   }
   draw->AddRectFilled(v2(divider.min_x, divider.min_y), v2(divider.max_x, divider.max_y), dock_color(style.base));
   const std::string id = path_key("split", tree.window ? *tree.window + 1 : 0, path);
-  const ResizeHandleResult handle = resize_handle(draw, divider_spec(divider, id, !across), interactive);
+  const ResizeHandleResult handle = resize_handle(draw, divider_handle(divider, id, !across), interactive);
   if (interactive) ImGui::SetItemAllowOverlap();  // where dividers cross, the crossing takes the pointer
   show_intersections(tree, s.axis, divider, rect, path, handles_from);
   if (split_handles.size() < dock::MAX_SPLIT_HANDLES) split_handles.push_back({path, divider, s.axis});
