@@ -1,5 +1,6 @@
 #include "dock/dock_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -132,6 +133,46 @@ TEST(DockHelpers, PickDockedPanel) {
   EXPECT_EQ(pick_docked_panel(m, true, is(P::layers), is(P::assistant)), P::layers);
   EXPECT_EQ(pick_docked_panel(m, true, is(P::properties), is(P::assistant)), P::canvas);  // floating is skipped
   EXPECT_EQ(pick_docked_panel(m, true, is(P::layers), [](Panel p) { return p != P::properties; }), std::nullopt);
+}
+
+TEST(DockHelpers, CapabilityFilters) {
+  AppPanelHost host;
+  const std::vector<Panel> all = {P::canvas, P::toolSets, P::layers, P::properties, P::assistant};
+  const auto selected = [&](const PanelTest& test) {
+    std::vector<Panel> out;
+    for (Panel p : all)
+      if (test(p)) out.push_back(p);
+    return out;
+  };
+  EXPECT_EQ(selected(fixed_panel_filter(1, host)), std::vector<Panel>{P::canvas});
+  EXPECT_TRUE(selected(fixed_panel_filter(2, host)).empty());
+  EXPECT_TRUE(selected(capable_panel_filter(CapableFilter::None, host)).empty());
+  EXPECT_EQ(selected(capable_panel_filter(CapableFilter::All, host)),
+            (std::vector<Panel>{P::toolSets, P::layers, P::properties, P::assistant}));
+  std::vector<Panel> asked;
+  const auto layers = [&](Panel p) {
+    asked.push_back(p);
+    return p == P::layers;
+  };
+  EXPECT_EQ(selected(capable_panel_filter(CapableFilter::Except, host, layers)),
+            (std::vector<Panel>{P::toolSets, P::properties, P::assistant}));
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), P::canvas), 0) << "never asked about the canvas";
+  EXPECT_TRUE(floating_paint_order_less(1, 2));
+  EXPECT_FALSE(floating_paint_order_less(2, 1));
+  EXPECT_TRUE(floating_paint_order_less(7, std::nullopt)) << "a window not drawn yet comes last";
+  EXPECT_FALSE(floating_paint_order_less(std::nullopt, 0));
+  EXPECT_FALSE(floating_paint_order_less(std::nullopt, std::nullopt));
+  EXPECT_FALSE(panel_capable(panel_flags_from(true, false)));
+  EXPECT_TRUE(panel_capable(panel_flags_from(true, true)));  // flag 4 alone
+}
+
+TEST(DockHelpers, FloatSizes) {
+  AppPanelHost host;
+  // Docked: no taller than 320; floating already: as tall as it is; always within limits.
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 700}, true, 26), (ScreenPoint{300, 320}));
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 700}, false, 26), (ScreenPoint{300, 700}));
+  EXPECT_EQ(panel_float_size(host, P::layers, {100, 50}, true, 26), (ScreenPoint{220, 126}));
+  EXPECT_EQ(panel_float_size(host, P::toolSets, {900, 200}, true, 26), (ScreenPoint{480, 200}));
 }
 
 TEST(DockHelpers, PreviewPredicates) {

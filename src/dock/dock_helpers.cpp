@@ -102,4 +102,30 @@ bool canvas_or_captured(const DockModel& model, bool captured) { return captured
 
 bool nonempty_and_captured(const DockModel& model, bool captured) { return captured && !dock_panels(model).empty(); }
 
+bool panel_capable(const PanelFlags& flags) { return flags[1] || flags[3] || flags[4]; }
+
+PanelTest fixed_panel_filter(std::uint32_t mode, const PanelHost& host) {
+  return [mode, &host](Panel p) { return mode == 1 && !panel_capable(host.panel_flags(p)); };
+}
+
+PanelTest capable_panel_filter(CapableFilter kind, const PanelHost& host, PanelTest except) {
+  return [kind, &host, except = std::move(except)](Panel p) {
+    if (kind == CapableFilter::None || !panel_capable(host.panel_flags(p))) return false;
+    return kind == CapableFilter::All || !except || !except(p);
+  };
+}
+
+bool floating_paint_order_less(std::optional<std::size_t> a, std::optional<std::size_t> b) {
+  return a && (!b || *a < *b);
+}
+
+ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height) {
+  constexpr float kDockedFloatHeight = 320.0f;
+  if (docked) size.y = nan_min(size.y, kDockedFloatHeight);
+  const SizeLimits limits = host.panel_size_limits(panel);
+  size.x = nan_min(nan_max(size.x, limits.min_width), limits.max_width);
+  size.y = nan_min(nan_max(size.y, limits.min_height + tab_bar_height), limits.max_height + tab_bar_height);
+  return size;
+}
+
 }  // namespace quodra::dock

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "dock/dock_model.h"
 #include "dock/panel_host.h"
+#include "dock/screen_rect.h"
 
 namespace quodra::dock {
 
@@ -33,6 +35,26 @@ DockWindow new_floating_window(std::vector<Panel> panels, const DockRect& rect);
 /// `window`; its sibling takes the parent split's place. The empty path takes the whole
 /// tree (a window goes with it). None, and nothing changed, when the path leads nowhere.
 std::optional<DockNode> detach_node(DockModel& model, bool in_window, std::size_t window, const NodePath& path);
+
+/// A panel is capable when its flag 1, 3 or 4 is on: here every panel but the canvas.
+bool panel_capable(const PanelFlags& flags);
+/// In mode 1 selects the panels that are not capable; in any other mode none. The test
+/// asks `host`, which must outlive it.
+PanelTest fixed_panel_filter(std::uint32_t mode, const PanelHost& host);
+enum class CapableFilter : std::uint8_t { None, All, Except };
+/// None selects nothing; All the capable panels; Except the capable panels that `except`
+/// does not accept (it is asked about capable panels only).
+PanelTest capable_panel_filter(CapableFilter kind, const PanelHost& host, PanelTest except = {});
+
+/// The size a panel floats with when it leaves its place, from the size it has there: a
+/// docked panel no taller than 320 points, within its size limits (the heights with the
+/// tab bar above the panel).
+ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height);
+
+/// The order floating windows are drawn in, bottom first, by their places in the
+/// toolkit's back-to-front order of areas: a window without a place (not drawn yet)
+/// comes after every window that has one.
+bool floating_paint_order_less(std::optional<std::size_t> a, std::optional<std::size_t> b);
 
 /// Among the panels not in floating windows for which `b` is false, the first for which
 /// `a` equals `value`, else the first of them.

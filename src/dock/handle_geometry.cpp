@@ -163,4 +163,11 @@ ScreenRect fit_rect_in_bounds(const ScreenRect& r, const ScreenRect& b) {
   return {x, y, x + w, y + h};
 }
 
+ScreenRect drag_ghost_rect(ScreenPoint size, ScreenPoint origin, ScreenPoint press, ScreenPoint pointer,
+                           const ScreenRect& bounds) {
+  const auto grab = [](float p, float o, float extent) { return std::clamp(p - o, 0.0f, std::max(extent, 0.0f)); };
+  const float x = pointer.x - grab(press.x, origin.x, size.x), y = pointer.y - grab(press.y, origin.y, size.y);
+  return fit_rect_in_bounds({x, y, x + size.x, y + size.y}, bounds);
+}
+
 }  // namespace quodra::dock

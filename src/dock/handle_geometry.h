@@ -101,4 +101,9 @@ inline DockColor tint_fill(DockColor c) { return scale_color(c, 0.08f); }
 /// needed and shrinking it only when it is larger than the area.
 ScreenRect fit_rect_in_bounds(const ScreenRect& r, const ScreenRect& bounds);
 
+/// The ghost of a group of `size` dragged from `origin` (its corner when the press came at
+/// `press`): held under the pointer at the point it was grabbed, and inside the bounds.
+ScreenRect drag_ghost_rect(ScreenPoint size, ScreenPoint origin, ScreenPoint press, ScreenPoint pointer,
+                           const ScreenRect& bounds);
+
 }  // namespace quodra::dock

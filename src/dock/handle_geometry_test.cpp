@@ -111,5 +111,16 @@ TEST(DockPaint, FitsAndTints) {
   EXPECT_EQ(tint_fill({200, 100, 0, 255}), (DockColor{16, 8, 0, 20}));
 }
 
+TEST(DockPaint, TheGhostKeepsItsGrabAndStaysInside) {
+  const ScreenRect bounds{0, 0, 1000, 800};
+  // Grabbed 30 points in and 10 down, it hangs from the pointer there.
+  EXPECT_EQ(drag_ghost_rect({200, 150}, {100, 100}, {130, 110}, {500, 400}, bounds), (ScreenRect{470, 390, 670, 540}));
+  // Dragged past the right edge it stops there; a grab outside the group counts as its edge.
+  EXPECT_EQ(drag_ghost_rect({200, 150}, {100, 100}, {130, 110}, {990, 400}, bounds), (ScreenRect{800, 390, 1000, 540}));
+  EXPECT_EQ(drag_ghost_rect({200, 150}, {100, 100}, {400, 50}, {500, 400}, bounds), (ScreenRect{300, 400, 500, 550}));
+  // Larger than the bounds: their size, at their corner.
+  EXPECT_EQ(drag_ghost_rect({2000, 900}, {0, 0}, {10, 10}, {500, 400}, bounds), bounds);
+}
+
 }  // namespace
 }  // namespace quodra::dock

@@ -1,12 +1,16 @@
 """Copy and paste with the keys, as a user does: Ctrl+C copies the selected circle,
 Ctrl+V pastes it at a typed point and Ctrl+Shift+V pastes it as a block, and a second
 running copy of the program, whose drawing is empty, pastes the circle from the system
-clipboard that the first one filled."""
+clipboard that the first one filled; what the second one copies then comes back into the
+first, and both saved drawings hold what was pasted, as an independent reader sees them."""
 import math
 import os
 import shutil
 import subprocess
 import tempfile
+import time
+
+import ezdxf
 
 from desktop_harness import Desktop, run, wait_until, xdotool
 
@@ -40,6 +44,23 @@ def main_window(d):
     xdotool("windowfocus", "--sync", window)
     xdotool("mousemove", "--window", window, 800, 400)
     return window
+
+
+def execute(d, command, params=None):
+    reply = d.call("engine.execute", {"command": command, "params": params or {}})
+    assert reply["ok"], reply
+    return reply
+
+
+def saved(d, path):
+    """The drawing saved to `path`, read back by ezdxf: circles as (x, y, radius), lines as
+    their two ends."""
+    execute(d, "saveas", {"path": path})
+    msp = ezdxf.readfile(path).modelspace()
+    circles = sorted((round(c.dxf.center.x, 9), round(c.dxf.center.y, 9), c.dxf.radius) for c in msp.query("CIRCLE"))
+    lines = sorted((tuple(round(v, 9) for v in l.dxf.start)[:2], tuple(round(v, 9) for v in l.dxf.end)[:2])
+                   for l in msp.query("LINE"))
+    return circles, lines
 
 
 def paste_at(d, keys, point, what):
@@ -79,6 +100,21 @@ def test_copy_and_paste_within_and_between_programs(program):
         paste_at(second, "ctrl+v", "10,10", "the copy pasted in the other program")
         centres = circle_centres(second)
         assert len(centres) == 1 and math.dist(centres[0], (15, 15)) < 1e-9, centres
+
+        # And back: the second one's circle and a line of its own, copied there, are pasted
+        # in the first; their lower-left corner (10, 0) goes to the typed point.
+        execute(second, "line", {"points": [[20, 0], [30, 10]]})
+        xdotool("key", "ctrl+a")
+        wait_until("both selected in the other program", lambda: len(inspect(second)["selection"]) == 2)
+        xdotool("key", "ctrl+c")
+        time.sleep(0.5)
+        main_window(first)
+        paste_at(first, "ctrl+v", "200,0", "the other program's copy pasted back")
+        circles, lines = saved(first, os.path.join(root, "first.dxf"))
+        assert circles == [(0, 0, 5), (105, 5, 5), (205, 15, 5)], circles
+        assert lines == [((210, 0), (220, 10))], lines
+        circles, lines = saved(second, os.path.join(root, "second.dxf"))
+        assert circles == [(15, 15, 5)] and lines == [((20, 0), (30, 10))], (circles, lines)
         first.check_alive()
         second.check_alive()
         second.call("app.quit")

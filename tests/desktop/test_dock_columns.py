@@ -2,8 +2,11 @@
 tab dragged into the iconic column, its icon opening the panel beside the column, and a
 panel dropped along the bottom of the drawing (beside it, as the program offers no window-edge
 band); workspace.json keeps what was
-done and the next start shows it again."""
+done and the next start shows it again. The divider beside a column widens it when
+dragged, lights under the pointer, and once clicked moves by the arrow keys."""
 import json
+import os
+import subprocess
 import time
 
 from desktop_harness import Desktop, run, wait_until
@@ -102,5 +105,62 @@ def test_iconic_column_flyout_and_window_edge(program):
         d.cleanup()
 
 
+def right_column_width(d):
+    reply = d.call("ui.inspect")
+    assert reply["ok"], reply
+    kind, split = next(iter(reply["result"]["ui"]["docking"]["layout"]["root"].items()))
+    kind, inner = next(iter(split["second"].items()))
+    kind, dock = next(iter(inner["second"].items()))
+    assert kind == "Dock" and dock["side"] == "End", reply
+    return dock["columns"][0]["width"]
+
+
+def window_shot(d, window, name):
+    path = os.path.join(d.root, name)
+    subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
+    return path
+
+
+def differing(a, b, x, y, w, h):
+    """Pixels that differ between two screenshots inside the rectangle (window points)."""
+    crop = f"[{w}x{h}+{x}+{y}]"
+    r = subprocess.run(["compare", "-metric", "AE", a + crop, b + crop, "null:"], capture_output=True, text=True)
+    return int(float(r.stderr.split()[0]))
+
+
+def test_the_divider_beside_a_column_moves_by_the_pointer_and_the_arrow_keys(program):
+    d = Desktop(program)
+    try:
+        window = d.window()
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        settled_tabs(d, ["Properties", "Layers"])
+        area = canvas(d)
+        width = right_column_width(d)
+        x, y = int(area[0] + area[2] + 2), int(area[1] + area[3] / 2)
+        xdotool("mousemove", "--window", window, x - 200, y)
+        time.sleep(0.4)
+        idle = window_shot(d, window, "divider_idle.png")
+        xdotool("mousemove", "--window", window, x, y)
+        time.sleep(0.5)
+        lit = window_shot(d, window, "divider_lit.png")
+        assert differing(idle, lit, x - 3, y - 80, 7, 60) > 100, "the divider does not light under the pointer"
+
+        drag(window, (x, y), (x - 60, y))
+        wider = wait_until("the column wider", lambda: (lambda w: w if w >= width + 50 else None)(right_column_width(d)))
+        # A click on the divider gives it the keys: Left widens the column by a step, Right narrows it.
+        click(window, x - int(wider - width), y)
+        xdotool("key", "Left")
+        wait_until("a step wider", lambda: right_column_width(d) == wider + 8)
+        xdotool("key", "Right")
+        xdotool("key", "Right")
+        wait_until("two steps narrower", lambda: right_column_width(d) == wider - 8)
+        quit_program(d)
+        stored = stored_layout(d)["root"]["Split"]["second"]["Split"]["second"]["Dock"]
+        assert stored["columns"][0]["width"] == wider - 8, stored
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_iconic_column_flyout_and_window_edge])
+    run([test_iconic_column_flyout_and_window_edge,
+         test_the_divider_beside_a_column_moves_by_the_pointer_and_the_arrow_keys])

@@ -1,5 +1,6 @@
 """Panels dragged by their tabs with the pointer land where they were dropped: beside the
-drawing, as a tab of another group, back from floating; workspace.json keeps the tree and
+drawing, as a tab of another group, back from floating, into the dock on the other side
+and back again, or moved there from the tab's menu; workspace.json keeps the tree and
 the next start shows it again. A damaged workspace.json is left as it is, and the default panels
 show with a notice."""
 import json
@@ -157,6 +158,71 @@ def test_a_panel_floated_from_its_menu_docks_again_by_its_tab(program):
         d.cleanup()
 
 
+def live_layout(d):
+    reply = d.call("ui.inspect")
+    assert reply["ok"], reply
+    return reply["result"]["ui"]["docking"]["layout"]
+
+
+def left_groups(layout):
+    """The panels of each group of the dock at the left."""
+    kind, data = node(layout["root"])
+    kind, dock = node(data["first"])
+    assert kind == "Dock" and dock["side"] == "Start", layout
+    return [g["panels"] for c in dock["columns"] for g in c["groups"]]
+
+
+def test_a_panel_taken_to_the_other_dock_and_back_leaves_the_layout_as_it_was(program):
+    d = Desktop(program)
+    try:
+        window = d.window()
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        shown = settled_tabs(d, ["Tool Sets", "Layers", "Properties"])
+        before = live_layout(d)
+        assert left_groups(before) == [["toolSets"]], before
+
+        def beside_tool_sets():
+            t = tabs(d)
+            return t if abs(t["Layers"][1] - t["Tool Sets"][1]) < 1 and t["Layers"][0] < canvas(d)[0] else None
+
+        def back_above_properties(t):
+            # Dropped on the top of the properties' body: a group of its own above it again.
+            px, py, pw, ph = t["Properties"]
+            drag(window, centre(t["Layers"]), (int(px + 60), int(py + ph + 12)))
+            wait_until("layers back in its dock", lambda: (lambda t: t if t["Layers"][0] > canvas(d)[0] and
+                                                          t["Layers"][1] < t["Properties"][1] else None)(tabs(d)))
+            assert live_layout(d)["root"] == before["root"], json.dumps(live_layout(d)["root"])
+
+        # Layers dragged onto the tool sets' tab bar, in the dock on the other side.
+        x, y, w, h = shown["Tool Sets"]
+        drag(window, centre(shown["Layers"]), (int(x + w + 30), int(y + h / 2)))
+        moved = wait_until("layers beside the tool sets", beside_tool_sets)
+        assert left_groups(live_layout(d)) == [["toolSets", "layers"]]
+        back_above_properties(moved)
+
+        # The same by the tab's menu: Move Panel to Group, then the tool sets (the first
+        # group offered) in the list that opens beside it.
+        x, y = centre(settled_tabs(d, ["Layers"])["Layers"])
+        xdotool("mousemove", "--window", window, x, y)
+        time.sleep(0.2)
+        xdotool("click", 3)
+        time.sleep(0.4)
+        xdotool("mousemove", "--window", window, x + 30, y + 80)
+        time.sleep(0.6)
+        for step in (90, 150, 185):  # along the entry, into the list
+            xdotool("mousemove", "--window", window, x + step, y + 80)
+            time.sleep(0.15)
+        xdotool("click", 1)
+        moved = wait_until("layers moved beside the tool sets by the menu", beside_tool_sets)
+        assert left_groups(live_layout(d)) == [["toolSets", "layers"]]
+        back_above_properties(moved)
+
+        quit_program(d)
+        assert stored_layout(d)["root"] == before["root"]
+    finally:
+        d.cleanup()
+
+
 def test_a_damaged_workspace_file_is_kept_and_the_default_shown(program):
     config = tempfile.mkdtemp(prefix="quodra-e2e-config-")
     path = os.path.join(config, "workspace.json")
@@ -177,4 +243,5 @@ def test_a_damaged_workspace_file_is_kept_and_the_default_shown(program):
 
 if __name__ == "__main__":
     run([test_dragged_tabs_land_where_dropped_and_stay, test_a_panel_floated_from_its_menu_docks_again_by_its_tab,
+         test_a_panel_taken_to_the_other_dock_and_back_leaves_the_layout_as_it_was,
          test_a_damaged_workspace_file_is_kept_and_the_default_shown])

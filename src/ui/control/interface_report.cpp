@@ -6,6 +6,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session_state_json.h"
 #include "ui/control/control_params.h"
+#include "ui/control/tracking_forms.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -71,8 +72,8 @@ base::JsonValue ui_inspect_report(AppState& app) {
   }
   r["cursor"] = canvas_member(canvas, "cursor", nullptr);
   r["snap"] = canvas_member(canvas, "snap", nullptr);
-  r["tracking"] = canvas_member(canvas, "tracking",
-                                Json{{"acquired", Json::array()}, {"track", nullptr}, {"tooltip", Json::array()}});
+  r["tracking"] = canvas_member(canvas, "tracking", Json{{"tooltip", Json::array()}});
+  r["tracking"].update(tracking_report(app.session.tracking));
   r["session"] = engine::session_state_json(app.session);
   r["closePrompt"] = nullptr;
   r["perf"] = Json{{"frameMs", finite_or_null(app.ui_build_ms)},

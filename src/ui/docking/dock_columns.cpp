@@ -8,6 +8,7 @@
 
 #include "dock/column_geometry.h"
 #include "dock/drop_zones.h"
+#include "ui/docking/dock_widgets.h"
 #include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
@@ -42,6 +43,20 @@ struct Pass {
     const bool clicked = ImGui::InvisibleButton(id.c_str(), v2(r.width(), r.height()));
     if (held) *held = ImGui::IsItemActive();
     return clicked;
+  }
+  // A resize handle over the band `reach`: it lights a thin line along its middle and
+  // gives the change of this frame along its axis.
+  float column_handle(const std::string& id, const dock::ScreenRect& reach, bool vertical) {
+    if (!dock::usable_rect(reach)) return 0;
+    ResizeHandleSpec h;
+    const float mx = (reach.min_x + reach.max_x) / 2, my = (reach.min_y + reach.max_y) / 2;
+    h.rect = vertical ? dock::ScreenRect{reach.min_x, my - 1, reach.max_x, my + 1}
+                      : dock::ScreenRect{mx - 1, reach.min_y, mx + 1, reach.max_y};
+    h.id = id;
+    h.hover = h.active = h.focus = p.style.further[0];
+    h.grab_margin = kHandleReach - 1;
+    h.vertical = vertical;
+    return resize_handle(p.draw, h, p.interactive).change;
   }
   bool drag_starts(bool held) const {
     return held && !p.state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold);
@@ -114,7 +129,8 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const dock::ScreenRe
   if (hovered && all_movable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) queue(dock::change::SetIconic{key, !c.iconic});
   if (all_movable && drag_starts(held))
-    p.state.drag = TabDrag{key, press(), {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)}, false, true};
+    p.state.drag = TabDrag{key, press(), {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)}, false, true,
+                           rect, column_panels};
   if (hovered || focused)
     p.draw->AddRect(v2(b.drag.min_x + 1, b.drag.min_y + 1), v2(b.drag.max_x - 1, b.drag.max_y - 1),
                     dock_color(dock::scale_color(s.further[0], 0.5f)));
@@ -153,12 +169,9 @@ void Pass::expanded_body(const dock::DockColumn& c, const dock::ScreenRect& body
     const float edge = rects[open[k]].max_y;
     const dock::ScreenRect handle{body.min_x, edge - kHandleReach, body.max_x, edge + kHandleReach};
     if (!dock::usable_rect(handle)) continue;
-    bool held = false;
-    button(id_of("group-resize", g.panels.front()), handle, &held);
-    if (!p.interactive) continue;
-    if (ImGui::IsItemHovered() || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-    if (!held || p.state.drag) continue;
-    for (auto& change : dock::group_divider_changes(p.style, *p.panels.host, c, heights, k, ImGui::GetIO().MouseDelta.y))
+    const float delta = column_handle(id_of("group-resize", g.panels.front()), handle, true);
+    if (delta == 0 || p.state.drag) continue;
+    for (auto& change : dock::group_divider_changes(p.style, *p.panels.host, c, heights, k, delta))
       queue(std::move(change));
   }
 }
@@ -312,13 +325,9 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const dock::
     const dock::ScreenRect handle{trail - kHandleReach, slot.rect.min_y + pass.style.column_bar_height, trail + kHandleReach,
                             slot.rect.max_y};
     if (!dock::usable_rect(handle)) continue;
-    bool held = false;
-    f.button(id_of("column-resize", *key), handle, &held);
-    if (!pass.interactive) continue;
-    if (ImGui::IsItemHovered() || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (!held || pass.state.drag) continue;
-    for (auto& change :
-         dock::column_resize_changes(placed, d.columns, i, pass.bounds.width(), ImGui::GetIO().MouseDelta.x, flip))
+    const float delta = f.column_handle(id_of("column-resize", *key), handle, false);
+    if (delta == 0 || pass.state.drag) continue;
+    for (auto& change : dock::column_resize_changes(placed, d.columns, i, pass.bounds.width(), delta, flip))
       f.queue(std::move(change));
   }
 }

@@ -7,16 +7,20 @@
 #include <cmath>
 #include <string>
 
+#include "dock/column_geometry.h"
 #include "dock/column_heights.h"
 #include "dock/dock_check.h"
+#include "dock/dock_helpers.h"
 #include "dock/dock_layout.h"
 #include "dock/dock_transaction.h"
 #include "dock/handle_geometry.h"
 #include "dock/group_menu.h"
+#include "dock/native_placement.h"
 #include "dock/split_intersections.h"
 #include "dock/tab_fit.h"
 #include "ui/docking/dock_columns.h"
 #include "ui/docking/dock_edge_search.h"
+#include "ui/docking/dock_widgets.h"
 #include "ui/docking/native_dock_window.h"
 #include "ui/look/paint_helpers.h"
 
@@ -31,6 +35,9 @@ using dock::Panel;
 
 constexpr const char* kWindowName = "##qz_dock";
 constexpr float kTabPadding = 18.0f;
+constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the pointer
+constexpr float kStackButtonWidth = 18.0f;
+constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
 constexpr std::uint8_t kBadInput = 5;
 
 void cancel_interaction(DockFrameState& state);
@@ -79,10 +86,22 @@ struct Frame {
   std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
   std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
   std::vector<NativeCover> covers;  // the windows of floating groups, front first
+  bool floating_tree = false;  // a floating window's tree is being shown
   std::optional<Panel> focused_tab;  // the tab holding the keyboard focus, under its toolkit id
   ImGuiID focused_tab_id = 0;
 
   dock::DockColor accent() const { return style.further[0]; }
+  // A divider between two parts: lit in the accent while the pointer is over it or
+  // holds it, or the keyboard has it; moves one step a press of an arrow key.
+  ResizeHandleSpec divider_handle(const dock::ScreenRect& r, std::string_view id, bool vertical) const {
+    ResizeHandleSpec h;
+    h.rect = r;
+    h.id = id;
+    h.hover = h.active = h.focus = accent();
+    h.grab_margin = kDividerReach;
+    h.vertical = vertical;
+    return h;
+  }
   std::string text(Panel p) const {
     return panels.tab_text ? panels.tab_text(p) : std::string(dock::panel_word(p));
   }
@@ -150,6 +169,14 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
   if (in_column && ImGui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
     queue(dock::change::SetMinimized{p, !minimized});
   if (in_column && ImGui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
+  // Into the group of any panel outside this one's: the tab joins it at its end.
+  const std::vector<Panel> targets =
+      caps(p).movable ? dock::join_candidates(model, p, policy) : std::vector<Panel>{};
+  if (!targets.empty() && ImGui::BeginMenu(l.move_panel_to_group.c_str())) {
+    for (Panel c : targets)
+      if (ImGui::MenuItem(text(c).c_str())) queue(dock::change::Move{p, c, dock::placement::Tab{}});
+    ImGui::EndMenu();
+  }
   const std::vector<Panel> others = dock::move_group_candidates(model, group, policy);
   if (!others.empty() && ImGui::BeginMenu(l.move_group_to.c_str())) {
     for (Panel c : others)
@@ -218,8 +245,9 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       const dock::ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
-      state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y},
-                           {std::max(body.width(), 200.0f), std::max(body.height(), 150.0f)}};
+      const dock::ScreenPoint floats = dock::panel_float_size(*panels.host, p, {body.width(), body.height()},
+                                                              !floating_tree, style.tab_bar_height);
+      state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y}, floats};
     }
   }
   // The empty part of the bar drags the whole group.
@@ -228,8 +256,9 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   button(key + "-drag", grip, &grip_held);
   if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
-    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
-                         true};
+    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y},
+                         {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
+                         true, false, shifted(rect), tabs};
   }
   if (fit.overflow_width > 0 && !fit.hidden.empty()) {
     const dock::ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
@@ -252,21 +281,43 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   if (!minimized) show_body(tabs[active], {rect.min_x, bar.max_y, rect.max_x, rect.max_y});
 }
 
+// The entries of a stack from the top, each under its header; the open ones share what
+// the headers leave by their stored heights, which are weights, and the dividers between
+// them move that share.
 void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& rect) {
-  const float bar_h = style.tab_bar_height;
-  std::size_t open = 0;
-  for (const auto& e : stack.entries) open += e.open ? 1 : 0;
-  const float room = rect.height() - bar_h * static_cast<float>(stack.entries.size());
-  const float each = open ? std::max(room, 0.0f) / static_cast<float>(open) : 0;
+  const std::size_t n = stack.entries.size();
+  if (n == 0) return;
+  const float head_h = std::min(style.tab_bar_height, rect.height() / static_cast<float>(n));
+  const float room = std::max(rect.height() - std::min(static_cast<float>(n) * style.tab_bar_height, rect.height()), 0.0f);
+  const auto weight = [&](const dock::StackEntry& e) { return std::max(e.height.value_or(style.min_panel_extent), 1.0f); };
+  double total = 0;
+  for (const dock::StackEntry& e : stack.entries)
+    if (e.open) total += weight(e);
+  const float scale = total > 0 ? static_cast<float>(room / total) : 0.0f;  // points per unit of weight
+  std::vector<std::pair<std::size_t, dock::ScreenRect>> bands;  // below each open entry
   float y = rect.min_y;
-  for (const dock::StackEntry& e : stack.entries) {
-    const dock::ScreenRect head{rect.min_x, y, rect.max_x, std::min(y + bar_h, rect.max_y)};
-    y = head.max_y;
-    if (!dock::usable_rect(head)) break;
-    draw->AddRectFilled(v2(head.min_x, head.min_y), v2(head.max_x, head.max_y), dock_color(style.further[2]));
-    const std::string label = std::string(e.open ? "v " : "> ") + text(e.panel);
+  for (std::size_t i = 0; i < n; ++i) {
+    const dock::StackEntry& e = stack.entries[i];
+    const float body_h = e.open && total > 0 ? static_cast<float>(weight(e) * room / total) : 0.0f;
+    const float bottom = std::min(y + head_h + body_h, rect.max_y);
+    const dock::ScreenRect head{rect.min_x, y, rect.max_x, std::min(y + head_h, bottom)};
+    const dock::ScreenRect entry{rect.min_x, y, rect.max_x, bottom};
+    y = bottom;
+    if (!dock::usable_rect(head)) continue;
+    draw->AddRectFilled(v2(head.min_x, head.min_y), v2(head.max_x, head.max_y),
+                        dock_color(e.open ? style.further[1] : style.further[2]));
+    // The button at the header's end opens or closes the entry, as a click on the header does.
+    const float bw = std::min(kStackButtonWidth, head.width());
+    const dock::ScreenRect collapse{head.max_x - bw, head.min_y, head.max_x, head.max_y};
+    draw->PushClipRect(v2(head.min_x, head.min_y), v2(collapse.min_x, head.max_y), true);
     draw->AddText(v2(head.min_x + 6, head.min_y + (head.height() - ImGui::GetFontSize()) / 2), dock_color(style.further[3]),
-                  label.c_str());
+                  text(e.panel).c_str());
+    draw->PopClipRect();
+    const bool minus_sign = ImGui::GetFont()->FindGlyphNoFallback(0x2212) != nullptr;
+    const char* glyph = !e.open ? "+" : minus_sign ? "\xe2\x88\x92" : "-";
+    const ImVec2 gs = ImGui::CalcTextSize(glyph);
+    draw->AddText(v2((collapse.min_x + collapse.max_x - gs.x) / 2, (collapse.min_y + collapse.max_y - gs.y) / 2),
+                  dock_color(style.further[3]), glyph);
     out.tabs.push_back({e.panel, head, e.open});
     bool held = false;
     if (button("stack" + std::to_string(static_cast<int>(e.panel)), head, &held))
@@ -276,17 +327,35 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
       state.drag = TabDrag{e.panel, {press.x, press.y}, {std::max(rect.width(), 200.0f), 240.0f}};
     }
     dock::DropRegion region;
-    region.rect = head;
+    region.rect = entry;
     region.panel = e.panel;
     region.allows_centre = flags(e.panel)[4];
     region.allows_split = flags(e.panel)[5];
-    if (e.open) {
-      const dock::ScreenRect body{rect.min_x, y, rect.max_x, std::min(y + each, rect.max_y)};
-      y = body.max_y;
-      region.rect.max_y = body.max_y;
-      show_body(e.panel, body);
-    }
     regions.push_back(std::move(region));
+    if (e.open) {
+      show_body(e.panel, {rect.min_x, head.max_y, rect.max_x, bottom});
+      if (room > 0)
+        bands.emplace_back(i, dock::ScreenRect{rect.min_x, std::max(bottom - 1, rect.min_y), rect.max_x,
+                                               std::min(bottom + 1, rect.max_y)});
+    }
+  }
+  if (!interactive || scale <= 0 || bands.size() < 2) return;
+  std::vector<dock::DividerEntry> sizes;
+  for (const auto& [i, band] : bands) {
+    const dock::SizeLimits limits = panels.host->panel_size_limits(stack.entries[i].panel);
+    const float least = std::max(style.min_panel_extent, limits.min_height);
+    sizes.push_back({weight(stack.entries[i]) * scale, least, std::max(limits.max_height, least)});
+  }
+  for (std::size_t k = 0; k + 1 < bands.size(); ++k) {
+    const dock::StackEntry& e = stack.entries[bands[k].first];
+    const std::string id = "stack-resize" + std::to_string(static_cast<int>(e.panel));
+    const float delta = resize_handle(draw, divider_handle(bands[k].second, id, true), interactive).change;
+    if (delta == 0 || state.drag) continue;
+    const std::vector<float> next = dock::spread_divider_drag(sizes, k, delta);
+    for (std::size_t m = 0; m < sizes.size(); ++m)
+      if (next[m] != sizes[m].height)
+        queue(dock::change::ResizeStack{stack.entries[bands[m].first].panel,
+                                        std::clamp(next[m] / scale, 1.0f, dock::MAX_EXTENT)});
   }
 }
 
@@ -333,18 +402,13 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const dock::Sc
                      : dock::ScreenRect{rect.min_x, a.max_y - half, rect.max_x, a.max_y + half};
   }
   draw->AddRectFilled(v2(divider.min_x, divider.min_y), v2(divider.max_x, divider.max_y), dock_color(style.base));
-  bool held = false;
-  button(path_key("split", tree.window ? *tree.window + 1 : 0, path), divider, &held);
+  const std::string id = path_key("split", tree.window ? *tree.window + 1 : 0, path);
+  const ResizeHandleResult handle = resize_handle(draw, divider_handle(divider, id, !across), interactive);
   if (interactive) ImGui::SetItemAllowOverlap();  // where dividers cross, the crossing takes the pointer
   show_intersections(tree, s.axis, divider, rect, path, handles_from);
   if (split_handles.size() < dock::MAX_SPLIT_HANDLES) split_handles.push_back({path, divider, s.axis});
-  if (!interactive) return;
-  if (ImGui::IsItemHovered() || held)
-    ImGui::SetMouseCursor(across ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
-  if (!held || state.drag) return;
-  const ImVec2 md = ImGui::GetIO().MouseDelta;
-  const float delta = across ? md.x : md.y;
-  if (delta == 0 || !std::isfinite(delta)) return;
+  const float delta = handle.change;
+  if (!interactive || state.drag || delta == 0) return;
 
   const auto column_resize = [&](const DockNode& side, bool grows_with_delta) {
     const dock::node::Dock* d = side.dock();
@@ -408,61 +472,86 @@ void Frame::show_node(const TreeRef& tree, const DockNode& node, const dock::Scr
 void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   const auto window_panels = dock::tree_panels(w.root);
   if (window_panels.empty()) return;
-  dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + w.rect.height};
+  const Panel lead = window_panels.front();
+  const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+  const bool closable = std::all_of(window_panels.begin(), window_panels.end(),
+                                    [&](Panel p) { return dock::effective_capabilities(policy, p).closable; });
+  const bool movable = !options.locked && std::all_of(window_panels.begin(), window_panels.end(),
+                                                       [&](Panel p) { return flags(p)[1]; });
+  // A window that can be moved can be resized: a strip above its bar is its top edge's.
+  const float top = movable ? kWindowTopEdge : 0.0f;
+  const float bar_h = style.metrics[0];
+  // A minimised window keeps its bar, and the tab bar when it holds one group.
+  const float height =
+      w.minimized ? dock::minimized_height(w.root, style.tab_bar_height) + bar_h + top : w.rect.height;
+  dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + height};
   const bool moving = state.window_move && state.window_move->window == w.id;
   if (moving) {
     r = {pointer.x - state.window_move->grab.x, pointer.y - state.window_move->grab.y,
-         pointer.x - state.window_move->grab.x + w.rect.width, pointer.y - state.window_move->grab.y + w.rect.height};
+         pointer.x - state.window_move->grab.x + w.rect.width, pointer.y - state.window_move->grab.y + height};
   }
   if (!dock::usable_rect(r)) return;
   r = dock::fit_rect_in_bounds(r, bounds);
   if (!dock::usable_rect(r)) return;
-  const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(window_panels.front()));
+  const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(lead));
   ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
   ImGui::SetNextWindowSize(v2(r.width(), r.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
+  // No border of the toolkit's: it would cut the outermost point, where the edges resize.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
   const bool shown = ImGui::Begin(name.c_str(), nullptr, window_flags);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   if (shown) {
     ImDrawList* outer = draw;
     draw = ImGui::GetWindowDrawList();
-    // The bar moves the window; the move is queued when the button comes up.
-    const float bar_h = std::min(style.metrics[0], r.height());
-    const dock::ScreenRect bar{r.min_x, r.min_y, r.max_x, r.min_y + bar_h};
-    draw->AddRectFilled(v2(bar.min_x, bar.min_y), v2(bar.max_x, bar.max_y), dock_color(style.base));
-    // The bar's close button closes the whole window when all its panels may close.
-    const float close_w = std::min(bar_h + 4, bar.width());
-    const dock::ScreenRect close{bar.max_x - close_w, bar.min_y, bar.max_x, bar.max_y};
-    const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
-    const bool closable = std::all_of(window_panels.begin(), window_panels.end(),
-                                      [&](Panel p) { return dock::effective_capabilities(policy, p).closable; });
-    const dock::ScreenRect grip = closable ? dock::ScreenRect{bar.min_x, bar.min_y, close.min_x, bar.max_y} : bar;
-    if (closable) {
-      const float c = ImGui::GetFontSize() * 0.25f;
-      const ImVec2 m = v2((close.min_x + close.max_x) / 2, (close.min_y + close.max_y) / 2);
-      draw->AddLine(v2(m.x - c, m.y - c), v2(m.x + c, m.y + c), dock_color(style.further[3]));
-      draw->AddLine(v2(m.x - c, m.y + c), v2(m.x + c, m.y - c), dock_color(style.further[3]));
-      if (button("close-window", close)) queue(dock::change::CloseWindow{window_panels.front()});
+    const float bar_top = std::min(r.min_y + top, r.max_y);
+    const dock::ScreenRect bar{r.min_x, bar_top, r.max_x, std::min(bar_top + bar_h, r.max_y)};
+    draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, bar_top), dock_color(style.base));
+    // Its edges resize it within the area and its panels' limits; laid first, they take
+    // the pointer before the bar and the panels beneath them.
+    ResizeOutcome resized;
+    if (!w.minimized && movable && !moving) {
+      const dock::SizeLimits limits = dock::node_size_limits(w.root, style, *panels.host);
+      resized = resize_handles("window-resize", {limits.min_width, limits.min_height + top + bar_h},
+                               {limits.max_width, limits.max_height + top + bar_h}, r, bounds, state.window_resize,
+                               interactive && !state.drag, escape);
+      if (resized.changed)
+        queue(dock::change::MoveFloating{lead, {resized.rect.min_x, resized.rect.min_y, resized.rect.width(),
+                                                resized.rect.height()}});
     }
-    bool held = false;
-    button("move-window", grip, &held);
-    const bool movable = !options.locked && std::all_of(window_panels.begin(), window_panels.end(),
-                                                         [&](Panel p) { return flags(p)[1]; });
-    if (held && movable && !state.window_move && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 1.0f)) {
+    // The bar moves the window (the move is queued when the button comes up), a double
+    // click on it minimises or restores the window, and its button closes the window.
+    DockBarSpec window_bar;
+    window_bar.id = "move-window";
+    window_bar.close = closable;
+    window_bar.grab_cursor = movable;
+    const DockBarResponses used =
+        paint_dock_bar(draw, window_bar, bar, {style.base, style.further[3], style.further[4], accent(), false}, interactive);
+    if (used.close && used.close->clicked) queue(dock::change::CloseWindow{lead});
+    if (used.bar.double_clicked) queue(dock::change::SetMinimized{lead, !w.minimized});
+    if (used.bar.dragged && movable && !state.window_move && !state.drag && !state.window_resize &&
+        ImGui::IsMouseDragging(ImGuiMouseButton_Left, 1.0f)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       state.window_move = WindowMove{w.id, {press.x - w.rect.x, press.y - w.rect.y}};
     }
     const TreeRef tree{&w.root, {r.min_x, bar.max_y, r.max_x, r.max_y}, index};
     NodePath path;
-    show_node(tree, w.root, tree.rect, path);
+    floating_tree = true;
+    if (!w.minimized) {
+      show_node(tree, w.root, tree.rect, path);
+    } else if (const auto* t = w.root.tabs()) {
+      show_tab_group(path_key("tabs", index + 1, path), t->panels, t->active, true, false, tree.rect);
+    }
+    floating_tree = false;
     draw->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(style.base));
+    if (resized.grip) paint_resize_grip(draw, *resized.grip, accent());
     draw = outer;
   }
   ImGui::End();
   if (moving && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-    queue(dock::change::MoveFloating{window_panels.front(), {r.min_x, r.min_y, w.rect.width, w.rect.height}});
+    queue(dock::change::MoveFloating{lead, {r.min_x, r.min_y, w.rect.width, w.rect.height}});
     state.window_move.reset();
   }
 }
@@ -531,14 +620,23 @@ void Frame::run_tab_drag() {
       out.previewed_panel = dragged;
       if (state.native) state.native->preview = *shown;
       const dock::ScreenRect& p = *shown;
-      fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(dock::tint_fill(accent())));
-      fg->AddRect(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()), 0, 0, 2.0f);
+      paint_tinted_rect(fg, p, accent());
       if (t.kind == dock::DropKind::Insert)
         fg->AddRectFilled(v2(t.marker.min_x, t.marker.min_y), v2(t.marker.max_x, t.marker.max_y), dock_color(accent()));
     }
   }
   const std::string label = text(dragged);
   if (state.native) state.native->ghost = std::pair{pointer, label};
+  // A group or a column shows as its outline with its titles, held where it was grabbed.
+  const TabDrag& d = *state.drag;
+  if ((d.group || d.column) && dock::usable_rect(d.from)) {
+    std::vector<std::string> titles;
+    for (Panel p : d.panels) titles.push_back(text(p));
+    const dock::ScreenRect ghost = dock::drag_ghost_rect({d.from.width(), d.from.height()}, {d.from.min_x, d.from.min_y},
+                                                         d.start, pointer, bounds);
+    paint_drag_ghost(fg, ghost, titles, accent(), style.further[3], style.tab_bar_height);
+    return;
+  }
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
   const ImVec2 a = v2(pointer.x + 12, pointer.y + 12);
   fg->AddRectFilled(a, v2(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), dock_color(dock::outline_fill(accent())));
@@ -584,6 +682,7 @@ bool panel_size_limits_bad(const std::vector<Panel>& panels, const dock::PanelHo
 void end_dock_interactions(DockFrameState& state) {
   state.drag.reset();
   state.window_move.reset();
+  state.window_resize.reset();
   state.expected.reset();
 }
 
@@ -713,7 +812,9 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       cover.first_region = f.regions.size();
       const dock::DockWindow& w = model.floating[index];
       NodePath path;
+      f.floating_tree = true;
       f.show_node(TreeRef{&w.root, body, index}, w.root, body, path);
+      f.floating_tree = false;
       cover.end_region = f.regions.size();
       f.offset = {};
       f.draw = outer;
@@ -745,6 +846,19 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   } else {
     for (std::size_t i = 0; i < model.floating.size(); ++i) inside.push_back(i);
   }
+  // Drawn, and so offered to a drop, bottom first: where two overlap, the one raised
+  // last takes the drop, as it is the one seen.
+  const auto place = [&](std::size_t i) -> std::optional<std::size_t> {
+    const auto window_panels = dock::tree_panels(model.floating[i].root);
+    if (window_panels.empty()) return std::nullopt;
+    const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(window_panels.front()));
+    const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+    for (int k = 0; k < order.Size; ++k)
+      if (name == order[k]->Name) return static_cast<std::size_t>(k);
+    return std::nullopt;
+  };
+  std::stable_sort(inside.begin(), inside.end(),
+                   [&](std::size_t a, std::size_t b) { return dock::floating_paint_order_less(place(a), place(b)); });
   for (std::size_t i : inside) f.show_floating(i, model.floating[i]);
   {
     ColumnPass pass = f.column_pass();

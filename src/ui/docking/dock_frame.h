@@ -20,6 +20,7 @@
 #include "dock/panel_host.h"
 #include "dock/screen_rect.h"
 #include "dock/tab_focus.h"
+#include "ui/docking/dock_widgets.h"
 
 namespace quodra::ui {
 
@@ -75,6 +76,9 @@ struct TabDrag {
   dock::ScreenPoint float_size{320, 240};
   bool group = false;  ///< the whole tab group moves, dragged by its bar
   bool column = false;  ///< the whole dock column moves, dragged by its bar
+  /// Of a group or column: where it stood and its panels, for the ghost that follows the pointer.
+  dock::ScreenRect from{};
+  std::vector<dock::Panel> panels{};
 };
 
 /// A floating window being moved by its bar.
@@ -90,6 +94,7 @@ struct DockFrameState {
   std::shared_ptr<NativeDockState> native;  ///< the windows of floating groups
   std::optional<TabDrag> drag;
   std::optional<WindowMove> window_move;
+  std::optional<WindowResizeDrag> window_resize;  ///< a floating group resized by an edge
   /// The model the next frame should receive while an interaction runs: this frame's
   /// model with its own queued changes applied. Any other model ends the interaction.
   std::optional<dock::DockModel> expected;

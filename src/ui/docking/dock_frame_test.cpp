@@ -216,6 +216,158 @@ TEST(DockFrame, WhereDividersMeetBothMove) {
   EXPECT_LT(b.size.value, 0.5f);
 }
 
+TEST(DockFrame, AClickedDividerMovesByTheArrowKeysOfItsAxis) {
+  Toolkit tk;
+  ImGuiIO& io = ImGui::GetIO();
+  constexpr int kLeft = 1, kRight = 2, kUp = 3;
+  io.KeyMap[ImGuiKey_LeftArrow] = kLeft;
+  io.KeyMap[ImGuiKey_RightArrow] = kRight;
+  io.KeyMap[ImGuiKey_UpArrow] = kUp;
+  const dock::DockModel m =
+      model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties}), {dock::SizeKind::Ratio, 0.5f}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const float x = (find(first.bodies, P::canvas)->rect.max_x + find(first.bodies, P::layers)->rect.min_x) / 2;
+  EXPECT_TRUE(tk.drag(m, ImVec2(x, 400), ImVec2(x, 400)).empty()) << "a click alone moves nothing";
+  const auto press = [&](int key, bool ctrl = false) {
+    io.KeysDown[key] = true;
+    io.KeyCtrl = ctrl;
+    io.KeyMods = ctrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+    std::vector<DockChange> changes = tk.frame(m, ImVec2(-1, -1), false).changes;
+    io.KeysDown[key] = io.KeyCtrl = false;
+    io.KeyMods = ImGuiKeyModFlags_None;
+    tk.frame(m, ImVec2(-1, -1), false);
+    return changes;
+  };
+  std::vector<DockChange> changes = press(kRight);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_GT(std::get<change::ResizeSplit>(changes[0]).size.value, 0.5f);
+  changes = press(kLeft);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_LT(std::get<change::ResizeSplit>(changes[0]).size.value, 0.5f);
+  EXPECT_TRUE(press(kUp).empty()) << "not the other axis";
+  EXPECT_TRUE(press(kRight, true).empty()) << "not with Ctrl";
+}
+
+TEST(DockFrame, StackEntriesShareTheirHeightByWeightAndItsDividerMovesIt) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}),
+                                         stack({{P::layers, true, 300.0f}, {P::properties, true, 100.0f}, {P::assistant, false, {}}}),
+                                         {dock::SizeKind::Ratio, 0.5f}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect layers = find(first.bodies, P::layers)->rect;
+  const dock::ScreenRect properties = find(first.bodies, P::properties)->rect;
+  EXPECT_NEAR(layers.height(), 3 * properties.height(), 0.5f);
+  EXPECT_EQ(find(first.bodies, P::assistant), nullptr);
+  ASSERT_NE(find(first.tabs, P::assistant), nullptr);
+  EXPECT_FALSE(find(first.tabs, P::assistant)->active);
+
+  // The divider below layers gives properties 40 points: both weights change.
+  const ImVec2 divider((layers.min_x + layers.max_x) / 2, layers.max_y);
+  tk.frame(m, divider, false);
+  tk.frame(m, divider, true);
+  const std::vector<DockChange> changes = tk.frame(m, ImVec2(divider.x, divider.y - 40), true).changes;
+  ASSERT_EQ(changes.size(), 2u);
+  const auto& a = std::get<change::ResizeStack>(changes[0]);
+  const auto& b = std::get<change::ResizeStack>(changes[1]);
+  EXPECT_EQ(a.panel, P::layers);
+  EXPECT_EQ(b.panel, P::properties);
+  EXPECT_NEAR(*a.height + *b.height, 400.0f, 0.01f) << "the total weight stays";
+  EXPECT_NEAR((*b.height - 100.0f) * properties.height() / 100.0f, 40.0f, 0.5f);
+  tk.frame(m, ImVec2(divider.x, divider.y - 40), false);
+
+  // The button at a header's end opens or closes its entry.
+  const dock::ScreenRect head = find(first.tabs, P::assistant)->rect;
+  const std::vector<DockChange> opened = tk.drag(m, ImVec2(head.max_x - 9, head.min_y + 5), ImVec2(head.max_x - 9, head.min_y + 5));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], DockChange(change::SetStackOpen{P::assistant, true}));
+}
+
+TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
+  Toolkit tk;
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
+  const auto rect = [&] { return m.floating.at(0).rect; };
+  // As the program does, each frame's changes are applied before the next frame.
+  const auto frame = [&](ImVec2 at, bool down) {
+    const DockFrameOutput o = tk.frame(m, at, down);
+    for (const DockChange& c : o.changes) EXPECT_TRUE(dock::apply_dock_change(m, c));
+    return o.changes;
+  };
+  const auto drag = [&](ImVec2 from, ImVec2 to) {
+    frame(from, false);
+    for (int i = 0; i <= 4; ++i) frame(ImVec2(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4), true);
+    frame(to, false);
+  };
+  // Its tabs lie below a strip for the top edge and the bar: 4 and 14 points.
+  EXPECT_EQ(find(tk.frame(m, ImVec2(-1, -1), false).tabs, P::layers)->rect.min_y, 318);
+  // The right edge follows the pointer; the left one stays.
+  drag(ImVec2(699, 400), ImVec2(799, 400));
+  EXPECT_EQ(rect(), (dock::DockRect{400, 300, 400, 200}));
+  // The lower-left corner moves two edges; pushed far right the width stops at the least
+  // the panel takes, the right edge staying.
+  drag(ImVec2(401, 499), ImVec2(1100, 560));
+  EXPECT_GT(rect().x, 400);
+  EXPECT_EQ(rect().x + rect().width, 800);
+  EXPECT_EQ(rect().height, 261);
+  EXPECT_GE(rect().width, 40);
+  // Dragged past the bottom of the area the window stops at the area's edge.
+  const float middle = rect().x + rect().width / 2;
+  drag(ImVec2(middle, 560), ImVec2(middle, 1000));
+  EXPECT_EQ(rect().y + rect().height, tk.area.max_y);
+
+  // Escape ends a resize where the window is, though the button stays down.
+  const dock::DockRect before = rect();
+  const ImVec2 edge(799, 400);
+  frame(edge, false);
+  frame(edge, true);
+  ImGuiIO& io = ImGui::GetIO();
+  constexpr int kEscape = 4;
+  io.KeyMap[ImGuiKey_Escape] = kEscape;
+  io.KeysDown[kEscape] = true;
+  frame(ImVec2(820, 400), true);
+  io.KeysDown[kEscape] = false;
+  frame(ImVec2(860, 400), true);
+  frame(ImVec2(860, 400), false);
+  EXPECT_EQ(rect(), before);
+
+  // A double click on the bar minimises the window to its bar and tab bar.
+  const ImVec2 bar(middle, 305);
+  std::vector<DockChange> changes;
+  for (bool down : {false, true, false, true, false}) {
+    const DockFrameOutput o = tk.frame(m, bar, down);
+    changes.insert(changes.end(), o.changes.begin(), o.changes.end());
+  }
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::SetMinimized{P::layers, true}));
+  ASSERT_TRUE(dock::apply_dock_change(m, changes[0]));
+  const DockFrameOutput small = tk.frame(m, ImVec2(-1, -1), false);
+  ASSERT_NE(find(small.tabs, P::layers), nullptr);
+  EXPECT_FALSE(find(small.tabs, P::layers)->active);
+  EXPECT_EQ(find(small.bodies, P::layers), nullptr);
+  // Its tab brings it back.
+  const ImVec2 tab = centre(find(small.tabs, P::layers)->rect);
+  changes = tk.drag(m, tab, tab);
+  EXPECT_NE(std::find(changes.begin(), changes.end(), DockChange(change::SetMinimized{P::layers, false})), changes.end());
+}
+
+TEST(DockFrame, WhereFloatingGroupsOverlapTheOneRaisedLastTakesTheDrop) {
+  Toolkit tk;
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::properties, {450, 350, 300, 200}}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::toolSets)->rect);
+  const auto anchor_of_drop = [&] {
+    for (const DockChange& c : tk.drag(m, tab, ImVec2(600, 450)))
+      if (const auto* move = std::get_if<change::Move>(&c)) return std::optional(move->anchor);
+    return std::optional<dock::Panel>();
+  };
+  EXPECT_EQ(anchor_of_drop(), P::properties) << "opened last, it lies on top";
+  // A click on the part of the layers' window that shows raises it.
+  tk.drag(m, ImVec2(420, 450), ImVec2(420, 450));
+  EXPECT_EQ(anchor_of_drop(), P::layers);
+}
+
 TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
   Toolkit tk;
   const dock::DockModel m = dock::default_dock_layout();

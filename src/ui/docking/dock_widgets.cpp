@@ -1,0 +1,248 @@
+#include "ui/docking/dock_widgets.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/docking/dock_columns.h"
+#include "ui/look/elide_text.h"
+#include "ui/look/paint_helpers.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr float kWindowKeyStep = 8.0f;  // an arrow key press moves a window edge this far
+constexpr float kLargestHandle = 1'000'000.0f;
+
+bool widget_usable(const dock::ScreenRect& r) {
+  return std::isfinite(r.min_x) && std::isfinite(r.min_y) && std::isfinite(r.max_x) && std::isfinite(r.max_y) &&
+         r.width() > 0 && r.height() > 0 && r.width() <= kLargestHandle && r.height() <= kLargestHandle;
+}
+
+void fill_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::DockColor c) {
+  draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(c));
+}
+
+// Registers an invisible button over `r` and reads how it was used.
+HandleResponse sense(const char* id, const dock::ScreenRect& r) {
+  ImGui::SetCursorScreenPos(v2(r.min_x, r.min_y));
+  ImGui::InvisibleButton(id, v2(r.width(), r.height()));
+  HandleResponse h;
+  h.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenOverlapped);
+  h.dragged = ImGui::IsItemActive();
+  h.focused = ImGui::IsItemFocused();
+  h.clicked = ImGui::IsItemDeactivated() && ImGui::IsItemHovered() &&
+              ImGui::GetIO().MouseDragMaxDistanceSqr[0] < 16.0f;
+  h.double_clicked = h.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  return h;
+}
+
+// The focus shows only while the keyboard moves it, not after a click.
+bool focus_shown(const HandleResponse& h) { return h.focused && !GImGui->NavDisableHighlight; }
+
+bool command_held() {
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.KeyCtrl || io.KeySuper;
+}
+
+bool key_pressed(ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+// A handle focused by its own drag lets go of the focus when the drag ends; one focused
+// before (from the keyboard, or by a click without a drag) keeps it.
+void hold_focus_while_dragged(ImGuiID item, bool had_focus) {
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID marker = ImHashStr("pointer-focus", 0, item);
+  if (ImGui::IsItemActivated() && !had_focus) memory->SetBool(marker, true);
+  if (!ImGui::IsItemDeactivated()) return;
+  const bool moved = ImGui::GetIO().MouseDragMaxDistanceSqr[0] >= 16.0f;
+  if (memory->GetBool(marker) && moved && GImGui->NavId == item) GImGui->NavId = 0;
+  memory->SetBool(marker, false);
+}
+
+}  // namespace
+
+ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& s, bool enabled) {
+  ResizeHandleResult out;
+  const auto area = dock::handle_sense_area(s.rect, s.grab_margin, s.step, s.vertical, s.range);
+  if (!enabled || !area) return out;
+  const std::string id(s.id);
+  const ImGuiID item = ImGui::GetID(id.c_str());
+  const bool had_focus = GImGui->NavId == item;
+  HandleResponse& h = out.response = sense(id.c_str(), *area);
+  hold_focus_while_dragged(item, had_focus);
+
+  float pointer = 0;
+  if (h.dragged) {
+    const ImVec2 d = ImGui::GetIO().MouseDelta;
+    pointer = s.vertical ? d.y : d.x;
+  }
+  dock::HandleKeys keys;
+  if (h.focused && !h.dragged && !command_held()) {
+    keys.toward_start = key_pressed(s.vertical ? ImGuiKey_UpArrow : ImGuiKey_LeftArrow);
+    keys.toward_end = key_pressed(s.vertical ? ImGuiKey_DownArrow : ImGuiKey_RightArrow);
+  }
+  out.change = dock::handle_change(pointer, 1.0f, keys, {}, s.step, s.range, s.invert);
+
+  if (draw) {
+    if (h.dragged)
+      fill_rect(draw, s.rect, s.active);
+    else if (focus_shown(h))
+      fill_rect(draw, s.rect, s.focus);
+    else if (h.hovered)
+      fill_rect(draw, s.rect, s.hover);
+  }
+  if (h.hovered || h.dragged) ImGui::SetMouseCursor(s.vertical ? ImGuiMouseCursor_ResizeNS : ImGuiMouseCursor_ResizeEW);
+  return out;
+}
+
+ResizeOutcome resize_handles(std::string_view id, dock::ScreenPoint smallest,
+                             dock::ScreenPoint largest, const dock::ScreenRect& current, const dock::ScreenRect& bounds,
+                             std::optional<WindowResizeDrag>& drag, bool enabled, bool cancel) {
+  ResizeOutcome out;
+  if (!enabled) return out;
+  const auto [lo, hi] = dock::effective_size_limits(smallest, largest);
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  const bool pointer_known = ImGui::IsMousePosValid(&mouse);
+  ImGui::PushID(std::string(id).c_str());
+  for (const dock::EdgeHandle& e : dock::edge_handles(current)) {
+    if (!widget_usable(e.rect)) continue;
+    const std::string text(e.id_text);
+    const ImGuiID item = ImGui::GetID(text.c_str());
+    const bool had_focus = GImGui->NavId == item;
+    const HandleResponse h = sense(text.c_str(), e.rect);
+    hold_focus_while_dragged(item, had_focus);
+    if (h.hovered || h.dragged)
+      ImGui::SetMouseCursor(e.dx == 0   ? ImGuiMouseCursor_ResizeNS
+                            : e.dy == 0 ? ImGuiMouseCursor_ResizeEW
+                            : e.dx == e.dy ? ImGuiMouseCursor_ResizeNWSE
+                                           : ImGuiMouseCursor_ResizeNESW);
+    if (ImGui::IsItemActivated()) {
+      const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+      if (auto a = dock::start_resize(current, {press.x, press.y}, e.dx, e.dy)) {
+        drag = WindowResizeDrag{item, *a};
+        out.started = item;
+      }
+    }
+    float kx = 0, ky = 0;
+    if (h.focused && !h.dragged && !command_held()) {
+      kx = (key_pressed(ImGuiKey_RightArrow) ? kWindowKeyStep : 0) - (key_pressed(ImGuiKey_LeftArrow) ? kWindowKeyStep : 0);
+      ky = (key_pressed(ImGuiKey_DownArrow) ? kWindowKeyStep : 0) - (key_pressed(ImGuiKey_UpArrow) ? kWindowKeyStep : 0);
+    }
+    std::optional<dock::ScreenRect> next;
+    if (h.dragged || ImGui::IsItemDeactivated()) {
+      if (drag && drag->handle == item && pointer_known)
+        next = dock::resize_rect(drag->anchor, {mouse.x, mouse.y}, bounds, lo, hi);
+    } else if (kx != 0 || ky != 0) {
+      if (auto a = dock::start_resize(current, {current.max_x, current.max_y}, e.dx, e.dy))
+        next = dock::resize_rect(*a, {current.max_x + kx, current.max_y + ky}, bounds, lo, hi);
+    }
+    if (!cancel && next && *next != current) {
+      out.changed = true;
+      out.rect = *next;
+    }
+    if (drag && drag->handle == item && (cancel || !ImGui::IsMouseDown(ImGuiMouseButton_Left))) drag.reset();
+    if (e.id_text == "resize" && (h.hovered || h.dragged || h.focused)) out.grip = e.rect;
+    out.handles.push_back(h);
+  }
+  ImGui::PopID();
+  return out;
+}
+
+std::string elided_title(std::string_view text, float max_width) {
+  if (!(max_width > 0)) return {};
+  ElidedText shown = elide_single_line(text, ImGui::GetFontSize(), max_width);
+  return shown.width <= max_width + 0.5f ? std::move(shown.text) : std::string();
+}
+
+DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& content, const dock::ScreenRect& bar,
+                                const DockBarStyle& style, bool enabled) {
+  DockBarResponses out;
+  if (!widget_usable(bar)) return out;
+  draw->PushClipRect(v2(bar.min_x, bar.min_y), v2(bar.max_x, bar.max_y), true);
+  fill_rect(draw, bar, style.background);
+  const dock::DockBarGeometry g = dock::dock_bar_geometry(bar, content.menu, content.close, style.mirrored);
+  const std::string id(content.id);
+  if (enabled && widget_usable(g.title)) {
+    out.bar = sense(id.c_str(), g.title);
+    if (content.grab_cursor && out.bar.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  if (!content.title.empty()) {
+    const std::string shown = elided_title(content.title, std::max(g.title.width() - 12, 0.0f));
+    if (!shown.empty()) {
+      const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
+      const float x = style.mirrored ? g.title.max_x - 6 - size.x : g.title.min_x + 6;
+      draw->AddText(v2(x, (bar.min_y + bar.max_y) / 2 - size.y / 2), dock_color(style.title), shown.c_str());
+    }
+  }
+  if (focus_shown(out.bar) && g.title.width() > 2 && g.title.height() > 2)
+    draw->AddRect(v2(g.title.min_x + 1, g.title.min_y + 1), v2(g.title.max_x - 1, g.title.max_y - 1),
+                  dock_color(style.focus), 0, 0, 1.0f);
+  ImGui::PushID(id.c_str());
+  const auto button = [&](const char* name, const dock::ScreenRect& r) {
+    HandleResponse h;
+    if (enabled && widget_usable(r)) h = sense(name, r);
+    return h;
+  };
+  const auto icon_colour = [&](const HandleResponse& h) {
+    return dock_color(h.hovered || focus_shown(h) ? style.title : style.icon);
+  };
+  if (g.menu) {
+    out.menu = button("menu", *g.menu);
+    const float cx = (g.menu->min_x + g.menu->max_x) / 2, cy = (g.menu->min_y + g.menu->max_y) / 2;
+    draw->AddTriangleFilled(v2(cx - 3.5f, cy - 1.5f), v2(cx + 3.5f, cy - 1.5f), v2(cx, cy + 2.5f), icon_colour(*out.menu));
+  }
+  if (g.close) {
+    out.close = button("close", *g.close);
+    if (g.close_icon) {
+      const dock::ScreenRect& i = *g.close_icon;
+      const ImU32 c = icon_colour(*out.close);
+      draw->AddLine(v2(i.min_x, i.min_y), v2(i.max_x, i.max_y), c, 1.2f);
+      draw->AddLine(v2(i.max_x, i.min_y), v2(i.min_x, i.max_y), c, 1.2f);
+    }
+  }
+  ImGui::PopID();
+  draw->PopClipRect();
+  return out;
+}
+
+void paint_resize_grip(ImDrawList* draw, const dock::ScreenRect& g, dock::DockColor c) {
+  draw->AddLine(v2(g.min_x, g.max_y), v2(g.max_x, g.min_y), dock_color(c), 2.0f);
+}
+
+void paint_outlined_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::DockColor c, bool filled) {
+  if (!widget_usable(r)) return;
+  if (filled) fill_rect(draw, r, dock::outline_fill(c));
+  // The toolkit strokes centred on the path: inset by half the width to stay inside.
+  draw->AddRect(v2(r.min_x + 1, r.min_y + 1), v2(r.max_x - 1, r.max_y - 1), dock_color(c), 0, 0, 2.0f);
+}
+
+void paint_tinted_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::DockColor c) {
+  if (!widget_usable(r)) return;
+  fill_rect(draw, r, dock::tint_fill(c));
+  draw->AddRect(v2(r.min_x + 1, r.min_y + 1), v2(r.max_x - 1, r.max_y - 1), dock_color(c), 0, 0, 2.0f);
+}
+
+void paint_drag_ghost(ImDrawList* draw, const dock::ScreenRect& r, const std::vector<std::string>& titles,
+                      dock::DockColor accent, dock::DockColor text, float strip_height) {
+  if (!widget_usable(r)) return;
+  paint_outlined_rect(draw, r, accent, true);
+  const float h = std::min(strip_height, r.height());
+  if (r.width() <= 4 || h <= 4) return;
+  draw->PushClipRect(v2(r.min_x + 2, r.min_y + 2), v2(r.max_x - 2, r.min_y + h - 2), true);
+  float x = r.min_x + 12;
+  for (const std::string& t : titles) {
+    const float room = (r.max_x - 12) - x;
+    if (!(room > 0)) break;
+    const std::string shown = elided_title(t, room);
+    if (shown.empty()) break;
+    const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
+    draw->AddText(v2(x, r.min_y + h / 2 - size.y / 2), dock_color(text), shown.c_str());
+    x += size.x + 24;
+  }
+  draw->PopClipRect();
+}
+
+}  // namespace quodra::ui

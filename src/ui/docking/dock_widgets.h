@@ -1,0 +1,121 @@
+// The docking library's small widgets on the toolkit: the resize handle behind every
+// divider, the eight edge handles of a floating window drawn inside the main window, the
+// bar that heads a floating window, and the painters of drop targets, previews and the
+// ghost of a dragged group. The arithmetic they share lives in dock/handle_geometry.h;
+// these add the toolkit's interaction, cursors and paint.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dock/dock_style.h"
+#include "dock/handle_geometry.h"
+#include "dock/screen_rect.h"
+
+struct ImDrawList;
+
+namespace quodra::ui {
+
+/// How one handle or button took the pointer and the keyboard this frame.
+struct HandleResponse {
+  bool hovered = false;
+  bool dragged = false;  ///< held down
+  bool focused = false;
+  bool clicked = false;
+  bool double_clicked = false;
+};
+
+struct ResizeHandleSpec {
+  dock::ScreenRect rect;  ///< the visible handle
+  std::string_view id;    ///< the toolkit id, within the current id scope
+  std::optional<dock::HandleRange> range;
+  dock::DockColor hover, active, focus;
+  float grab_margin = 3.0f;  ///< the reach beyond the rect along the movement axis
+  float step = 8.0f;         ///< per arrow key press
+  bool vertical = false;     ///< moves up and down (resizes heights)
+  bool invert = false;
+};
+
+struct ResizeHandleResult {
+  HandleResponse response;
+  float change = 0;  ///< points along the axis; 0 when nothing happened
+};
+
+/// One handle: a drag moves it by the pointer's movement along its axis; while it holds
+/// the focus the two arrow keys of its axis move it one step a frame each (not with Ctrl
+/// or Command). Painted in the active, focus or hover colour; shows the resize cursor. A
+/// handle with an unusable rect, margin, step or range is inert. `enabled` false senses
+/// nothing.
+ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& handle, bool enabled);
+
+/// The resize of a floating window by one of its edge handles, kept between frames.
+struct WindowResizeDrag {
+  std::uint32_t handle = 0;  ///< toolkit id of the handle dragged
+  dock::ResizeAnchor anchor;
+};
+
+struct ResizeOutcome {
+  std::uint32_t started = 0;  ///< the handle whose drag began this frame, or 0
+  bool changed = false;
+  dock::ScreenRect rect;  ///< the new rectangle, when changed
+  std::vector<HandleResponse> handles;  ///< of the handles laid, in order
+  /// The lower-right grip while it is hovered, dragged or focused: the caller paints it
+  /// with `paint_resize_grip` once the window's content is drawn.
+  std::optional<dock::ScreenRect> grip;
+};
+
+/// The eight edge handles of a floating window drawn inside the main window: a drag or
+/// the arrow keys (8 points a press, on a focused handle) move the grabbed edges within
+/// `bounds` and the size limits; `cancel` (Escape, or the loss of the window's focus)
+/// ends the drag where the window is. Laid before the window's content, so that they
+/// take the pointer first.
+ResizeOutcome resize_handles(std::string_view id, dock::ScreenPoint smallest,
+                             dock::ScreenPoint largest, const dock::ScreenRect& current, const dock::ScreenRect& bounds,
+                             std::optional<WindowResizeDrag>& drag, bool enabled, bool cancel);
+
+struct DockBarSpec {
+  std::string title;  ///< empty: none
+  std::string_view id;
+  bool menu = false;
+  bool close = false;
+  bool grab_cursor = false;  ///< the hand while the pointer is over the bar
+};
+
+struct DockBarStyle {
+  dock::DockColor background, title, icon, focus;
+  bool mirrored = false;
+};
+
+struct DockBarResponses {
+  HandleResponse bar;
+  std::optional<HandleResponse> menu;
+  std::optional<HandleResponse> close;
+};
+
+/// The strip heading a floating window: its title cut to the room left by the menu and
+/// close buttons at its end (its start when mirrored). Only draws and reports: moving,
+/// the menu and closing are the caller's.
+DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& content, const dock::ScreenRect& bar,
+                                const DockBarStyle& style, bool enabled);
+
+/// The text in the current font on one row at most `max_width` wide, cut at a character
+/// and ended with "…" when it does not fit; empty when not even that fits.
+std::string elided_title(std::string_view text, float max_width);
+
+/// The grip's diagonal, 2 points wide.
+void paint_resize_grip(ImDrawList* draw, const dock::ScreenRect& grip, dock::DockColor c);
+
+/// A 2-point outline inside the rectangle, filled first with the colour at 15 % when asked.
+void paint_outlined_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::DockColor c, bool filled);
+/// Filled with the colour at 8 %, then the 2-point outline: a drop preview.
+void paint_tinted_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::DockColor c);
+
+/// The ghost of a dragged group: its outline at `r` and the titles along its top.
+void paint_drag_ghost(ImDrawList* draw, const dock::ScreenRect& r, const std::vector<std::string>& titles,
+                      dock::DockColor accent, dock::DockColor text, float strip_height);
+
+}  // namespace quodra::ui
