@@ -22,7 +22,7 @@ namespace {
 double millimetres(std::uint16_t hundredths) { return hundredths / 100.0; }
 
 // A selectable entry that leaves closing to the host.
-bool entry(const std::string& label, bool selected) {
+bool picker_entry(const std::string& label, bool selected) {
   return ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_DontClosePopups);
 }
 
@@ -34,16 +34,16 @@ void linetype_load_menu(const std::vector<std::string>& not_loaded, std::optiona
                         const FileChooser* chooser) {
   if (not_loaded.empty())
     ImGui::TextUnformatted(tr("Every library linetype is loaded."));
-  else if (entry(tr("All"), false))
+  else if (picker_entry(tr("All"), false))
     slot = RunWithArguments{"linetype", nlohmann::json{{"load", "*"}}};
   for (std::size_t i = 0; i < not_loaded.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (entry(not_loaded[i], false)) slot = RunWithArguments{"linetype", nlohmann::json{{"load", not_loaded[i]}}};
+    if (picker_entry(not_loaded[i], false)) slot = RunWithArguments{"linetype", nlohmann::json{{"load", not_loaded[i]}}};
     ImGui::PopID();
   }
   if (!chooser) return;
   ImGui::Separator();
-  if (entry(tr("From File..."), false))
+  if (picker_entry(tr("From File..."), false))
     if (std::optional<std::string> path = (*chooser)())
       slot = RunWithArguments{"linetype", nlohmann::json{{"load", "*"}, {"file", *path}}};
 }
@@ -121,7 +121,7 @@ void layer_plot_style_list(const doc::Layer& layer, const std::vector<std::strin
   for (std::size_t i = 0; i < plot_styles.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const bool selected = base::ascii_iequal(plot_styles[i], layer.plot_style);
-    if (entry(plot_styles[i], selected)) {
+    if (picker_entry(plot_styles[i], selected)) {
       if (!selected)
         commands.push_back(
             RunWithArguments{"layer.set", nlohmann::json{{"name", layer.name}, {"plotStyle", plot_styles[i]}}});
