@@ -97,8 +97,24 @@ std::vector<GridLine> canvas_grid_lines(const CanvasGridSettings& grid, const Ca
 
 void draw_canvas_grid(ImDrawList& draw, const CanvasGridSettings& grid, const CanvasTransform& view,
                       const Palette& palette) {
-  for (const GridLine& l : canvas_grid_lines(grid, view))
-    gpu::add_window_line(draw, {l.a.x, l.a.y}, {l.b.x, l.b.y}, packed(palette[l.colour]), 1.0f);
+  // Upright lines fill exactly the column or row of pixels they run through; slanted
+  // ones go without the antialiasing fringe, which such faint lines do not need and a
+  // software rasteriser pays for.
+  const ImDrawListFlags flags = draw.Flags;
+  draw.Flags &= ~(ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex);
+  for (const GridLine& l : canvas_grid_lines(grid, view)) {
+    const ImU32 colour = packed(palette[l.colour]);
+    if (l.a.x == l.b.x) {
+      const float x = std::floor(l.a.x);
+      draw.AddRectFilled({x, std::fmin(l.a.y, l.b.y)}, {x + 1, std::fmax(l.a.y, l.b.y)}, colour);
+    } else if (l.a.y == l.b.y) {
+      const float y = std::floor(l.a.y);
+      draw.AddRectFilled({std::fmin(l.a.x, l.b.x), y}, {std::fmax(l.a.x, l.b.x), y + 1}, colour);
+    } else {
+      gpu::add_window_line(draw, {l.a.x, l.a.y}, {l.b.x, l.b.y}, colour, 1.0f);
+    }
+  }
+  draw.Flags = flags;
 }
 
 }  // namespace quodra::ui
