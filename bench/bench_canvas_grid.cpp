@@ -1,28 +1,22 @@
 // What the drafting grid and the canvas marks (axis icon, caption) cost a frame: their
 // lines and text added to the interface painter for the 100,000-entity bench drawing's
 // fitted view on a 1600 × 1000 canvas (about 3 points per unit) and at the densest grid
-// (lines 8 points apart), orthogonal and isometric. The whole frames with
-// and without them are BM_CanvasRestingFrame (bench_canvas_selection.cpp).
+// (lines 8 points apart), orthogonal and isometric. Whole frames with and without them
+// are BM_CanvasRestingFrame (bench_canvas_selection.cpp).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include "ui/canvas/canvas_grid.h"
 #include "ui/canvas/canvas_marks.h"
+#include "ui/testing/test_canvas.h"
 
 namespace {
 
 using namespace quodra;
 
 void BM_CanvasGridAndMarks(benchmark::State& state) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGuiContext* context = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context);
+  const ui::testing::HeadlessImGui imgui(1600, 1000);
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1600, 1000);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   ui::CanvasGridSettings grid;
   grid.isodraft = state.range(0) == 1;
   // The generated drawing covers about 0..317 in both directions.
@@ -41,8 +35,6 @@ void BM_CanvasGridAndMarks(benchmark::State& state) {
   }
   state.counters["lines"] = double(ui::canvas_grid_lines(grid, view).size());
   state.counters["vertices"] = double(vertices);
-  ImGui::DestroyContext(context);
-  ImGui::SetCurrentContext(previous);
 }
 // Points per unit × 2: 6 is the fitted view; 32 and 37 put the grid's lines 8 points apart.
 BENCHMARK(BM_CanvasGridAndMarks)
