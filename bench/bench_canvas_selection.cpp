@@ -3,7 +3,8 @@
 // the interface toolkit's OpenGL backend and finished on the GPU. One figure is the time
 // from the frame of the second click of a crossing window until the frame that shows the
 // selection has been drawn; the other from the Delete key until the canvas shows the
-// drawing without those objects. QUODRA_BENCH_DRAWING names a DXF file to use
+// drawing without those objects. A third is what the grid and the axis icon add to a
+// frame of the resting canvas. QUODRA_BENCH_DRAWING names a DXF file to use
 // (mixed100k.dxf); without it a generated drawing of 100,000 mixed entities stands in.
 // Needs a display: run under xvfb-run, where Mesa's llvmpipe draws.
 #include <GLFW/glfw3.h>
@@ -11,9 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -197,5 +200,46 @@ void BM_CanvasEraseShown(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_CanvasEraseShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Frames of the canvas at rest, the pointer over it, taken in pairs: one with the grid and
+// the axis icon off, one with them on, so that a changing load on the machine weighs on
+// both alike. Counters: each kind's median frame and the median of the pairs' differences.
+// Argument: the orthogonal (0) or the isometric grid (1).
+void BM_CanvasRestingFrame(benchmark::State& state) {
+  with_desk(state, [&](SelectionDesk& d) {
+    d.app->session.settings.isodraft = state.range(0) == 1;
+    auto timed_frame = [&](bool on) {
+      d.app->session.settings.gridmode = on;
+      d.app->flags.show_ucs_icon = on;
+      const auto t0 = std::chrono::steady_clock::now();
+      d.frame();
+      return ms_since(t0);
+    };
+    d.move(kWidth / 2.0f, kHeight / 2.0f);
+    for (int i = 0; i < 3; ++i) timed_frame(true);
+    std::vector<double> off, on, added;
+    for (auto _ : state) {
+      off.push_back(timed_frame(false));
+      on.push_back(timed_frame(true));
+      added.push_back(on.back() - off.back());
+      state.SetIterationTime((off.back() + on.back()) / 2000);
+    }
+    auto median = [](std::vector<double> v) {
+      std::ranges::sort(v);
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["offMs"] = median(off);
+    state.counters["onMs"] = median(on);
+    state.counters["addedMs"] = median(added);
+    d.app->session.settings.isodraft = false;
+  });
+}
+BENCHMARK(BM_CanvasRestingFrame)
+    ->ArgName("iso")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(60);
 
 }  // namespace

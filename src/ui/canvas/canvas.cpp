@@ -23,6 +23,7 @@
 #include "engine/canvas_input/lasso.h"
 #include "engine/canvas_input/cursor_point.h"
 #include "engine/canvas_input/selection_preview.h"
+#include "engine/compare/drawing_compare.h"
 #include "engine/pick/picking.h"
 #include "engine/session/current_properties.h"
 #include "engine/snap/ortho_grid.h"
@@ -35,7 +36,10 @@
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
 #include "ui/canvas/assistant_overlay.h"
+#include "ui/canvas/canvas_grid.h"
+#include "ui/canvas/canvas_marks.h"
 #include "ui/canvas/canvas_tiles.h"
+#include "ui/canvas/compare_overlay.h"
 #include "ui/canvas/cursor_marks.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/canvas/overlay_bars.h"
@@ -65,17 +69,14 @@ constexpr std::size_t kMaxLassoPoints = 100000;
 
 float distance(ScreenPoint a, ScreenPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The caption over the canvas's top-left corner, where it is drawn and how large.
-constexpr const char* kViewLabel = "+  |  Top  |  2D Wireframe";
-constexpr float kViewLabelSize = 11.5f;
-constexpr float kViewLabelLeft = 10.0f, kViewLabelTop = 8.0f;
+// The canvas rectangle as the marks over it take it.
+MarkRect mark_rect(const CanvasTransform& t) { return {t.min_x, t.min_y, t.max_x, t.max_y}; }
 
 // The caption is no control and no empty canvas either: a primary click on it picks
 // nothing and opens no window there.
 bool on_view_label(const CanvasTransform& t, ScreenPoint p) {
-  const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(kViewLabelSize, FLT_MAX, 0.0f, kViewLabel);
-  const float x = t.min_x + kViewLabelLeft, y = t.min_y + kViewLabelTop;
-  return p.x >= x - 2 && p.x <= x + size.x + 2 && p.y >= y - 2 && p.y <= y + size.y + 2;
+  const MarkRect box = view_label_box(mark_rect(t));
+  return p.x >= box.min_x - 2 && p.x <= box.max_x + 2 && p.y >= box.min_y - 2 && p.y <= box.max_y + 2;
 }
 
 CanvasTransform transform_for(const engine::DocumentSlot& slot, float x, float y, float w, float h) {
@@ -698,10 +699,12 @@ struct FramePainter {
                                          snap_marker_size() / 2, palette[33]));
   }
 
-  void paint_view_label() {
-    draw->AddText(ImGui::GetFont(), kViewLabelSize, {t.min_x + kViewLabelLeft, t.min_y + kViewLabelTop},
-                  packed(palette[palette_index::kSecondaryText]), kViewLabel);
+  void paint_comparison() {
+    if (!cs.compare_overlay) cs.compare_overlay = std::make_shared<CompareOverlayCache>();
+    paint_compare_overlay(app, *cs.compare_overlay, *draw, t);
   }
+
+  void paint_view_label() { draw_view_label(*draw, mark_rect(t)); }
 
   // The crosshair's colour and the colour under it: over a layout's sheet they follow
   // what lies under the pointer.
@@ -756,6 +759,8 @@ struct FramePainter {
     FrameConditions c;
     c.drawing = drawing;
     if (drawing) {
+      c.model_space = !slot->current_layout;
+      c.axis_icon = app.flags.show_ucs_icon;
       const render::Rect shown = visible_world_rect(t);
       // One list serves every tile: it covers what each of them shows.
       std::vector<ViewRegion> regions{{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale}};
@@ -790,13 +795,17 @@ struct FramePainter {
       c.grips = grip_time && s().settings.grips != 0 && grip_object_count(highlighted.size(), s().settings.gripobjlimit) > 0;
       c.command_hover_preview = !hover_preview.empty();
       c.preview_entities = s().running.has_value();
+      const std::optional<engine::DrawingComparison>& comparison = engine::session_comparison(s());
+      c.compare_overlay = comparison && compare_overlay_shown(*comparison, *slot);
       c.selection_window = s().window_corner && mouse;
       c.lasso = cs.lasso.has_value();
       c.cursor_point = cs.cursor_point.has_value();
       c.snap_marker = cs.snap_marker.where != engine::SnapWhere::None;
     }
     c.realtime_pan = realtime_pan;
-    c.pointer_over_canvas = hovered && mouse;
+    // Over the axis icon the pointer is the toolkit's hand.
+    c.pointer_over_canvas =
+        hovered && mouse && !(app.flags.show_ucs_icon && over_ucs_icon(mark_rect(t), t.twist, *mouse));
     bool pointer_drawn = false;
     // The paint time covers the drawing and its highlights, not the overlays after them.
     bool timed = false;
@@ -808,6 +817,7 @@ struct FramePainter {
       if (step >= PaintStep::Grips) stamp();
       switch (step) {
         case PaintStep::Background: background_fill(); break;
+        case PaintStep::Grid: draw_canvas_grid(*draw, canvas_grid_settings(s()), t, palette); break;
         case PaintStep::Paper: paint_paper(); break;
         case PaintStep::DisplayList: {
           const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, sheet_text_entity(app)};
@@ -823,10 +833,12 @@ struct FramePainter {
         case PaintStep::Grips: paint_grips(); break;
         case PaintStep::CommandHoverPreview: paint_command_hover_preview(); break;
         case PaintStep::PreviewEntities: paint_preview_entities(); break;
+        case PaintStep::CompareOverlay: paint_comparison(); break;
         case PaintStep::SelectionWindow: paint_selection_window(); break;
         case PaintStep::Lasso: paint_lasso(); break;
         case PaintStep::TrackingMarks: paint_tracking_marks(); break;
         case PaintStep::SnapMarker: paint_snap_marker(); break;
+        case PaintStep::AxisIcon: draw_axis_icon(*draw, mark_rect(t), t.twist); break;
         case PaintStep::ViewLabel: paint_view_label(); break;
         case PaintStep::PanHand:
           paint_pan_hand();
@@ -842,7 +854,8 @@ struct FramePainter {
     // Over the canvas only its own cursor shows.
     if (pointer_drawn) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     draw->PopClipRect();
-    if (drawing && !tiles.empty()) paint_other_tiled_viewports(cs, *draw, tiles, t.twist, palette, s().settings.lwdisplay);
+    if (drawing && !tiles.empty())
+      paint_other_tiled_viewports(cs, *draw, tiles, t.twist, palette, s().settings.lwdisplay, canvas_grid_settings(s()));
   }
 };
 
@@ -987,7 +1000,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   CanvasTransform t = transform_for(*slot, x, y, width, height);
   const bool hovered = item_hovered && mouse && inside_rect(t, *mouse);
   // Where a primary click reaches the drawing.
-  const bool clicks_reach = hovered && !on_view_label(t, *mouse);
+  // The axis icon takes the clicks over it for its menu.
+  const bool on_icon = hovered && app.flags.show_ucs_icon && over_ucs_icon(mark_rect(t), t.twist, *mouse);
+  const bool clicks_reach = hovered && !on_view_label(t, *mouse) && !on_icon;
   // A selection window waits for its other corner on the canvas; a click anywhere else
   // gives it up, so that it does not stay on the pointer.
   if (s.window_corner && io.MouseClicked[ImGuiMouseButton_Left] && !clicks_reach) {
@@ -1020,7 +1035,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   apply_snap_cycle(app, cs, t, mouse);
   // While a text is edited in place, the primary button belongs to its editor.
   if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, clicks_reach, mouse);
-  canvas_right_click(app, t, hovered);
+  canvas_right_click(app, t, hovered && !on_icon);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.
@@ -1034,6 +1049,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
     s.window_corner.reset();
   FramePainter{app, cs, t, mouse, hovered, tiles}.run();
   if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
+  if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist, hovered);
   ImGui::End();
 }
 

@@ -25,6 +25,7 @@ struct AppState;
 struct SheetTextState;   // ui/textedit/sheet_text.h
 struct CanvasMenusState;  // ui/menus/canvas_menus.h
 struct AssistantOverlayState;  // ui/canvas/assistant_overlay.h
+struct CompareOverlayCache;  // ui/canvas/compare_overlay.h
 
 /// The pan drag of the middle button (or of the primary one in realtime PAN).
 struct PanDrag {
@@ -116,6 +117,8 @@ struct CanvasState {
   std::shared_ptr<CanvasMenusState> menus;
   /// The assistant's change highlight and the text outline under the cursor.
   std::shared_ptr<AssistantOverlayState> assistant;
+  /// The drawing comparison's highlight lists, made when first shown.
+  std::shared_ptr<CompareOverlayCache> compare_overlay;
 };
 
 /// The application's canvas state, made at the first call.

@@ -7,12 +7,16 @@
 
 #include "engine/cmd/view/vports.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/canvas_grid.h"
+#include "ui/canvas/canvas_marks.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
 
 namespace {
+
+constexpr std::size_t kOtherTileFrame = 14;
 
 bool paintable(const CanvasTile& t) { return t.max_x - t.min_x >= 1.0f && t.max_y - t.min_y >= 1.0f; }
 
@@ -73,7 +77,7 @@ std::vector<TileRegion> other_tile_regions(std::span<const CanvasTile> tiles, do
 }
 
 void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<const CanvasTile> tiles, double twist,
-                                 const Palette& palette, bool show_lineweights) {
+                                 const Palette& palette, bool show_lineweights, const CanvasGridSettings& grid) {
   const Rgba background = palette[palette_index::kModelBackground];
   const gpu::Rgb under{background.r, background.g, background.b};
   std::uint32_t picture = 0;
@@ -85,12 +89,14 @@ void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<co
     const gpu::PixelRect rect{t.min_x, t.min_y, t.max_x, t.max_y};
     draw.PushClipRect({t.min_x, t.min_y}, {t.max_x, t.max_y}, true);
     draw.AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(background));
+    draw_canvas_grid(draw, grid, t, palette);
     if (cs.display.list) {
       if (cs.gpu)
         cs.gpu->paint_tile(draw, *cs.display.list, view, rect, under, picture);
       else
         gpu::paint_display_list(draw, view, rect, *cs.display.list, under, show_lineweights, std::nullopt);
     }
+    draw_view_label(draw, {t.min_x, t.min_y, t.max_x, t.max_y});
     draw.PopClipRect();
   }
   // The current tile's outline last, so that it shows whole over its neighbours'.
@@ -98,7 +104,7 @@ void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<co
     for (const CanvasTile& tile : tiles)
       if (tile.current == current && paintable(tile))
         draw.AddRect({tile.min_x + 0.5f, tile.min_y + 0.5f}, {tile.max_x - 0.5f, tile.max_y - 0.5f},
-                     packed(palette[current ? palette_index::kAccent : palette_index::kSecondaryText]), 0.0f, 0,
+                     packed(palette[current ? palette_index::kAccent : kOtherTileFrame]), 0.0f, 0,
                      current ? 2.0f : 1.0f);
 }
 

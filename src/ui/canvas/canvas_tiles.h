@@ -21,6 +21,7 @@ struct TiledViewport;
 namespace quodra::ui {
 
 struct CanvasState;
+struct CanvasGridSettings;
 
 /// A tile on screen: its rectangle in UI points (whole points, so neighbours share
 /// their edge) and the view it shows.
@@ -50,9 +51,9 @@ struct TileRegion {
 std::vector<TileRegion> other_tile_regions(std::span<const CanvasTile> tiles, double twist);
 
 /// Paints every tile that is not current (at least 1 point wide and high) with its own
-/// view from the canvas's display list, and outlines the tiles, the current one in the
-/// accent colour.
+/// view: background, grid and axes, the canvas's display list and the caption; then
+/// outlines the tiles, the current one in the accent colour.
 void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<const CanvasTile> tiles, double twist,
-                                 const Palette& palette, bool show_lineweights);
+                                 const Palette& palette, bool show_lineweights, const CanvasGridSettings& grid);
 
 }  // namespace quodra::ui

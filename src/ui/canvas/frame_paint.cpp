@@ -25,6 +25,7 @@ std::vector<PaintStep> canvas_paint_steps(const FrameConditions& c) {
   using S = PaintStep;
   std::vector<S> out{S::Background};
   if (c.drawing) {
+    if (c.model_space) out.push_back(S::Grid);
     if (c.paper) out.push_back(S::Paper);
     if (c.display_list) out.push_back(S::DisplayList);
     if (c.hover_highlight) out.push_back(S::HoverHighlight);
@@ -32,12 +33,14 @@ std::vector<PaintStep> canvas_paint_steps(const FrameConditions& c) {
     if (c.grips) out.push_back(S::Grips);
     if (c.command_hover_preview) out.push_back(S::CommandHoverPreview);
     if (c.preview_entities && c.cursor_point) out.push_back(S::PreviewEntities);
+    if (c.compare_overlay) out.push_back(S::CompareOverlay);
     if (c.selection_window) out.push_back(S::SelectionWindow);
     if (c.lasso) out.push_back(S::Lasso);
     if (c.cursor_point && !c.realtime_pan) {
       out.push_back(S::TrackingMarks);
       if (c.snap_marker) out.push_back(S::SnapMarker);
     }
+    if (c.axis_icon) out.push_back(S::AxisIcon);
     out.push_back(S::ViewLabel);
   }
   if (c.pointer_over_canvas) out.push_back(c.realtime_pan ? S::PanHand : S::Crosshair);

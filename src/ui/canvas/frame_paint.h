@@ -1,6 +1,7 @@
 // The canvas frame's painting order and the rules of its own shapes: which layers a
-// frame paints and in what order (background, drawing, paper, highlights, grips,
-// previews, selection window, cursor marks, view label, pointer), grip limits and
+// frame paints and in what order (background, grid, paper, drawing, highlights, grips,
+// previews, comparison, selection window, cursor marks, axis icon, view label, pointer),
+// grip limits and
 // colours, the preview band colour, the selection area colour and the window/crossing
 // decision in a twisted view, and highlight painting with the dashed effect.
 #pragma once
@@ -22,6 +23,7 @@ namespace quodra::ui {
 /// The steps in painting order.
 enum class PaintStep : std::uint8_t {
   Background,
+  Grid,               ///< model space: the drafting grid and the axes, behind the drawing
   Paper,              ///< a layout's sheet: surround, shadow, paper, printable area
   DisplayList,
   HoverHighlight,
@@ -29,10 +31,12 @@ enum class PaintStep : std::uint8_t {
   Grips,
   CommandHoverPreview,
   PreviewEntities,
+  CompareOverlay,     ///< a drawing comparison's veil, highlights and change boxes
   SelectionWindow,
   Lasso,
   TrackingMarks,
   SnapMarker,
+  AxisIcon,
   ViewLabel,
   PanHand,
   Crosshair,
@@ -41,6 +45,8 @@ enum class PaintStep : std::uint8_t {
 /// What the frame has to paint; every flag is the condition its step needs.
 struct FrameConditions {
   bool drawing = false;           ///< a drawing is open
+  bool model_space = false;       ///< model space is current
+  bool axis_icon = false;         ///< the UCS icon is switched on
   bool display_list = false;      ///< the canvas holds a display list
   bool paper = false;             ///< that list carries a layout's sheet
   bool hover_highlight = false;   ///< an object is hovered outside the highlight set, no hover preview
@@ -48,6 +54,7 @@ struct FrameConditions {
   bool grips = false;
   bool command_hover_preview = false;
   bool preview_entities = false;  ///< a command runs (drawn at the cursor point)
+  bool compare_overlay = false;   ///< a comparison shows on this document and space
   bool selection_window = false;
   bool lasso = false;             ///< a lasso is being drawn
   bool cursor_point = false;

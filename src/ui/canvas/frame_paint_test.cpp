@@ -19,18 +19,20 @@ TEST(FramePaint, StepsInTheirFixedOrder) {
   all.drawing = all.display_list = all.paper = all.hover_highlight = all.selection_highlight = all.grips = true;
   all.command_hover_preview = all.preview_entities = all.selection_window = all.lasso = true;
   all.cursor_point = all.snap_marker = all.pointer_over_canvas = true;
+  all.model_space = all.axis_icon = all.compare_overlay = true;
   EXPECT_EQ(canvas_paint_steps(all),
-            (std::vector<S>{S::Background, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight, S::Grips,
-                            S::CommandHoverPreview, S::PreviewEntities, S::SelectionWindow, S::Lasso,
-                            S::TrackingMarks, S::SnapMarker, S::ViewLabel, S::Crosshair}));
+            (std::vector<S>{S::Background, S::Grid, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight,
+                            S::Grips, S::CommandHoverPreview, S::PreviewEntities, S::CompareOverlay,
+                            S::SelectionWindow, S::Lasso, S::TrackingMarks, S::SnapMarker, S::AxisIcon, S::ViewLabel,
+                            S::Crosshair}));
 
   // Realtime PAN: no cursor marks, the hand instead of the crosshair.
   FrameConditions pan = all;
   pan.realtime_pan = true;
   EXPECT_EQ(canvas_paint_steps(pan),
-            (std::vector<S>{S::Background, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight, S::Grips,
-                            S::CommandHoverPreview, S::PreviewEntities, S::SelectionWindow, S::Lasso, S::ViewLabel,
-                            S::PanHand}));
+            (std::vector<S>{S::Background, S::Grid, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight,
+                            S::Grips, S::CommandHoverPreview, S::PreviewEntities, S::CompareOverlay,
+                            S::SelectionWindow, S::Lasso, S::AxisIcon, S::ViewLabel, S::PanHand}));
 
   // Without a drawing only the background and the pointer; previews need a cursor point.
   FrameConditions none = all;

@@ -14,9 +14,7 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/canvas/canvas.h"
-#include "ui/canvas/entity_lists.h"
-#include "ui/canvas/frame_paint.h"
+#include "ui/canvas/compare_overlay.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/overlay_frames.h"
 #include "ui/look/paint_helpers.h"
@@ -90,22 +88,6 @@ void carry_out(AppState& app, const BarCommand& command) {
 }
 
 std::uint8_t tint_channel(std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v * 0.12, 0.0, 255.0))); }
-
-// The drawing dimmed, with what exists only here outlined in green and what changed in
-// amber over it.
-void paint_compare_marks(AppState& app, ImDrawList& draw, const CanvasTransform& view,
-                         const engine::DrawingComparison& comparison) {
-  const Palette& palette = theme_palette();
-  draw.AddRectFilled({view.min_x, view.min_y}, {view.max_x, view.max_y}, packed(Rgba{0, 0, 0, 96}));
-  const CanvasState& cs = canvas_state(app);
-  if (!cs.display.list) return;
-  std::vector<doc::Handle> changed;
-  changed.reserve(comparison.changed.size());
-  for (const auto& pair : comparison.changed) changed.push_back(pair.first);
-  const render::DisplayList& list = *cs.display.list;
-  paint_display_primitives(draw, view, list, primitives_of_entities(list, comparison.added), palette[34], 1.5f, false);
-  paint_display_primitives(draw, view, list, primitives_of_entities(list, changed), palette[51], 1.5f, false);
-}
 
 }  // namespace
 
@@ -245,12 +227,12 @@ void carry_out_reference_edit_command(AppState& app, bool disabled, const BarCom
   carry_out(app, command);
 }
 
-void show_compare_overlay(AppState& app, ImDrawList& draw, const CanvasTransform& view) {
+void show_compare_overlay(AppState& app, const CanvasTransform& view) {
   const engine::DocumentSlot* slot = current_drawing_slot(app);
   if (!slot) return;
+  // The veil, the highlights and the change boxes are painted with the drawing's overlays.
   const std::optional<engine::DrawingComparison>& comparison = engine::session_comparison(app.session);
-  if (!comparison || comparison->document_id != slot->id) return;
-  paint_compare_marks(app, draw, view, *comparison);
+  if (!comparison || !compare_overlay_shown(*comparison, *slot)) return;
   const CompareCounts counts{comparison->added.size(), comparison->removed.size(), comparison->changed.size()};
   const std::string other = comparison->other_name;
   const std::size_t changes = comparison->regions.size();
@@ -280,7 +262,7 @@ void show_canvas_bars(AppState& app, ImDrawList& draw, const CanvasTransform& vi
     engine::drop_queued_script_inputs(s, "Function cancelled", true);
     app.assistant_turn->stop_requested = true;
   }
-  show_compare_overlay(app, draw, view);
+  show_compare_overlay(app, view);
   show_block_editor_bar(app, draw, view);
   show_reference_edit_bar(app, view);
 }

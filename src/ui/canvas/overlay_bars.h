@@ -72,9 +72,9 @@ void show_reference_edit_bar(AppState& app, const CanvasTransform& view);
 /// Carries out a reference-edit button unless the bar is disabled: a Run first cancels
 /// the running command, as Escape would.
 void carry_out_reference_edit_command(AppState& app, bool disabled, const BarCommand& command);
-/// While a comparison belongs to the current drawing: the canvas dimmed, the objects
-/// only in this drawing and the changed ones outlined, and the compare bar.
-void show_compare_overlay(AppState& app, ImDrawList& draw, const CanvasTransform& view);
+/// The compare bar while a comparison shows on the current drawing (its document and
+/// space); the veil, highlights and change boxes are the canvas's (compare_overlay.h).
+void show_compare_overlay(AppState& app, const CanvasTransform& view);
 /// The banner while the assistant works; true in the frame its Stop was clicked.
 bool show_assistant_banner(AppState& app, const CanvasTransform& view);
 

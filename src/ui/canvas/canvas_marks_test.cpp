@@ -1,0 +1,75 @@
+// The axis icon's geometry and hit boxes, and its menu on the canvas.
+#include "ui/canvas/canvas_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "ui/testing/test_canvas.h"
+
+namespace quodra::ui {
+namespace {
+
+const MarkRect kCanvas{0, 20, 1000, 820};
+
+TEST(CanvasMarks, AxisIconKeepsItsCornerWhateverTheTwist) {
+  const AxisIcon upright = axis_icon_geometry(kCanvas, 0);
+  EXPECT_EQ(upright.origin, (ScreenPoint{36, 786}));
+  EXPECT_EQ(upright.x_dir, (ScreenPoint{1, -0.0f}));
+  // Not finite: as no twist.
+  const AxisIcon nan = axis_icon_geometry(kCanvas, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(nan.origin, upright.origin);
+  EXPECT_EQ(nan.y_dir, upright.y_dir);
+  // 90°: the X arm points up, the Y arm left, and the origin moves right by an arm.
+  const AxisIcon turned = axis_icon_geometry(kCanvas, std::numbers::pi / 2);
+  EXPECT_NEAR(turned.origin.x, 96, 1e-4);
+  EXPECT_NEAR(turned.origin.y, 786, 1e-4);
+  EXPECT_NEAR(turned.x_dir.y, -1, 1e-6);
+  EXPECT_NEAR(turned.y_dir.x, -1, 1e-6);
+}
+
+TEST(CanvasMarks, HitBoxesCoverTheArmsAndTheirLabels) {
+  const std::array<MarkRect, 2> boxes = ucs_icon_hit_boxes(kCanvas, 0);
+  EXPECT_NEAR(boxes[0].min_x, 28, 1e-4);
+  EXPECT_NEAR(boxes[0].max_x, 116, 1e-4);
+  EXPECT_NEAR(boxes[0].min_y, 778, 1e-4);
+  EXPECT_NEAR(boxes[0].max_y, 794, 1e-4);
+  EXPECT_NEAR(boxes[1].min_y, 704, 1e-4);
+  EXPECT_NEAR(boxes[1].max_x, 44, 1e-4);
+  EXPECT_TRUE(over_ucs_icon(kCanvas, 0, {36 + 75, 786}));  // the label's zone
+  EXPECT_FALSE(over_ucs_icon(kCanvas, 0, {36 + 90, 786}));
+  EXPECT_TRUE(over_ucs_icon(kCanvas, 0, {36, 786 - 80}));
+  // Turned by 90°, the X arm's box stands upright above the moved origin.
+  EXPECT_TRUE(over_ucs_icon(kCanvas, std::numbers::pi / 2, {96, 786 - 75}));
+  EXPECT_FALSE(over_ucs_icon(kCanvas, std::numbers::pi / 2, {96 + 75, 786}));
+}
+
+TEST(CanvasMarks, IconMenuOpensOnEitherButtonAndHidesTheIcon) {
+  testing::TestCanvas tc;
+  const auto hide_button = [&]() -> std::optional<ScreenPoint> {
+    for (const ObservedElement& e : tc.app->control.observed)
+      if (e.label == "Hide UCS Icon") return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
+    return std::nullopt;
+  };
+  for (const int button : {0, 1}) {
+    tc.click(36 + 40, 786, button);
+    EXPECT_TRUE(hide_button()) << button;
+    // The click belongs to the icon: no selection window starts.
+    EXPECT_FALSE(tc.app->session.window_corner);
+    tc.click(500, 300);  // closes the menu
+    tc.app->session.window_corner.reset();
+  }
+  tc.click(36, 786 - 40, 1);
+  const std::optional<ScreenPoint> hide = hide_button();
+  ASSERT_TRUE(hide);
+  tc.click(hide->x, hide->y);
+  EXPECT_FALSE(tc.app->flags.show_ucs_icon);
+  // Hidden, the icon no longer takes the pointer.
+  tc.click(36 + 40, 786, 1);
+  EXPECT_FALSE(hide_button());
+}
+
+}  // namespace
+}  // namespace quodra::ui
