@@ -55,10 +55,10 @@ def test_add_use_and_keep_an_alias(program):
         assert user_aliases(d) == {}, "a refused entry changes nothing"
         assert elements(d, "textbox", "Command"), "the form stays open for a refused entry"
 
-        click_element(window, shown_element(d, "textbox", "Command"))
-        xdotool("key", "ctrl+a", "BackSpace")
-        xdotool("type", "--delay", "60", "*circle")
-        settled(d)
+        click_element(window, shown_element(d, "button", "Discard"))
+        click_element(window, shown_element(d, "button", "Add\u2026"))
+        field(window, d, "Alias", "qq")
+        field(window, d, "Command", "*circle")
         click_element(window, shown_element(d, "button", "Save alias"))
         wait_until("the new alias listed", lambda: elements(d, "row", "QQ"))
         click_element(window, shown_element(d, "button", "OK"))
