@@ -20,6 +20,7 @@
 #include "engine/session/session.h"
 #include "ui/settings/app_storage.h"
 #include "ui/shell/clipboard_exchange.h"
+#include "ui/shell/graphics_notice.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
@@ -248,6 +249,7 @@ struct AppState {
 
   // Outcomes shown to the user.
   std::optional<std::string> save_failure_text;
+  std::optional<GraphicsNotice> graphics_notice;
   std::optional<std::string> status_message;
   double status_message_ms = 0;
 
