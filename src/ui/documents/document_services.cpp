@@ -12,6 +12,8 @@
 #include "base/utf8.h"
 #include "dxf/drawing_version.h"
 #include "engine/files/autosave_service.h"
+#include "engine/files/backup_copy.h"
+#include "engine/sysvars/sysvar_tables.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -20,6 +22,8 @@
 #include "ui/documents/document_tabs.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/documents/progress_notices.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
@@ -90,6 +94,7 @@ class AppHost final : public DocumentsHost {
   bool background_save_running() const override {
     return app_.services.background_save_running && app_.services.background_save_running(app_);
   }
+  bool save_loss_prompt_pending() const override { return w_.docs.save_loss_prompt.has_value(); }
   std::expected<nlohmann::json, std::string> save_drawing(std::string_view id, const nlohmann::json& params) override {
     UiCommandAnswer started = ui_save_drawing(w_.docs, *this, id, params);
     // The frames go on while the file is written, so that its end is seen at once.
@@ -307,7 +312,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
 }
 
 void close_prompt(AppState& app, Wiring& w) {
-  static constexpr const char* kPrompt = "Quodra###qz_close_prompt";
+  static constexpr const char* kPrompt = "Quodra###cc_close_prompt";
   if (!w.docs.close_flow) return drop_modal_dialog(kPrompt);
   AppHost host(app, w);
   // A file name asked on the command line can also be given up there (Esc, an empty
@@ -325,11 +330,7 @@ void close_prompt(AppState& app, Wiring& w) {
   std::optional<CloseAnswer> answer;
   if (begin_modal_dialog(kPrompt)) {
     observe_current_window(app, "Quodra", "dialog");
-    const std::string question = tr_fill("Save changes to {name}?", {{"name", doc->title}});
-    ImGui::TextUnformatted(question.c_str());
-    ImGui::TextUnformatted(tr("Your changes will be lost if you don't save them."));
-    ImGui::Spacing();
-    const std::optional<RowAnswer> row = show_prompt_row(PromptRow::SaveChanges);
+    const std::optional<RowAnswer> row = draw_prompt_body(app, close_prompt_layout(doc->title));
     if (row == RowAnswer::Save) answer = CloseAnswer::Save;
     if (row == RowAnswer::DontSave) answer = CloseAnswer::DontSave;
     if (row == RowAnswer::Cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
@@ -340,6 +341,61 @@ void close_prompt(AppState& app, Wiring& w) {
     answer_close_prompt(w.docs, host, *answer);
     request_repaint(app);
   }
+}
+
+// The save-loss prompt, before a save that would remove content.
+void save_loss_prompt(AppState& app, Wiring& w) {
+  static constexpr const char* kPrompt = "Quodra###cc_save_loss_prompt";
+  if (!w.docs.save_loss_prompt) return drop_modal_dialog(kPrompt);
+  const SaveLossPrompt& p = w.docs.save_loss_prompt.value();
+  const std::filesystem::path path(p.path);
+  const std::string file = base::utf8_lossy(path.filename().string());
+  std::error_code ec;
+  SaveLossTexts texts;
+  texts.name = file.empty() ? base::utf8_lossy(p.path) : file;
+  texts.backup_name = base::utf8_lossy(engine::backup_path_for(path).filename().string());
+  texts.records_left_out = p.records_left_out;
+  texts.objects = summarize_object_types(p.lost_objects);
+  texts.target_exists = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+  texts.backup_kept = texts.target_exists && engine::save_would_write_backup(path);
+  texts.backups_on = engine::isavebak();
+  const PromptLayout layout = save_loss_layout(texts);
+  std::optional<RowAnswer> answer;
+  if (begin_modal_dialog(kPrompt)) {
+    observe_current_window(app, layout.title, "dialog");
+    answer = draw_prompt_body(app, layout);
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = RowAnswer::Cancel;
+    end_modal_dialog(answer.has_value());
+  }
+  if (answer) {
+    AppHost host(app, w);
+    answer_save_loss_prompt(w.docs, host, *answer);
+    request_repaint(app);
+  }
+}
+
+// The notice of a failed save waits behind the save-loss prompt and the close prompt of
+// an open drawing.
+bool save_failure_shown(AppState& app, Wiring& w) {
+  if (!app.save_failure_text || w.docs.save_loss_prompt) return false;
+  AppHost host(app, w);
+  return close_prompt_document(w.docs, host) == nullptr;
+}
+
+void save_failure_notice(AppState& app, Wiring& w) {
+  static constexpr const char* kNotice = "Quodra###cc_save_failed";
+  if (!save_failure_shown(app, w)) return drop_modal_dialog(kNotice);
+  const PromptLayout layout = save_failed_layout(*app.save_failure_text);
+  std::optional<RowAnswer> answer;
+  if (begin_modal_dialog(kNotice)) {
+    observe_current_window(app, layout.title, "dialog");
+    answer = draw_prompt_body(app, layout);
+    end_modal_dialog(answer.has_value());
+  }
+  if (!answer) return;
+  app.save_failure_text.reset();
+  if (*answer == RowAnswer::SaveAs) (void)run_command_from_ui(app, "ui.saveas", base::JsonValue(nlohmann::json()));
+  request_repaint(app);
 }
 
 void open_failures_notice(AppState& app, Wiring& w) {
@@ -403,6 +459,10 @@ void lisp_load_question(AppState& app, Wiring& w) {
 
 void prompts(AppState& app, Wiring& w) {
   close_prompt(app, w);
+  save_loss_prompt(app, w);
+  save_failure_notice(app, w);
+  show_opening_overlay(app, w.docs.loaded_drawings);
+  if (w.docs.running_save) show_saving_indicator(app, w.docs.running_save->file_name, w.docs.running_save->started);
   open_failures_notice(app, w);
   lisp_load_question(app, w);
   AppHost host(app, w);
@@ -459,7 +519,13 @@ void install_document_services(AppState& app, UiState* settings,
   s.prompts = [w](AppState& a) { prompts(a, *w); };
   // The notice of drawings that could not be opened goes with Escape or Enter (its one
   // button), unless the close prompt, which takes Escape itself, is up.
-  s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
+  s.notice_keys = [w](AppState& a, std::vector<RawEvent>& keys) {
+    // Escape dismisses the notice of a failed save, as its OK does.
+    if (save_failure_shown(a, *w) && take_dismiss_keys(keys, false)) {
+      a.save_failure_text.reset();
+      request_repaint(a);
+      return;
+    }
     if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, true))
       w->docs.open_failures = OpenFailures{};
   };
