@@ -211,6 +211,8 @@ struct AppState {
   std::uint64_t input_batch = 0;
   std::deque<std::pair<std::uint64_t, RawEvent>> held_input;
   bool held_input_released = false;
+  /// Pointer buttons whose press was withheld while work ran: their releases go too.
+  std::vector<int> withheld_buttons;
   std::vector<RawEvent> menu_events;
   bool menu_events_fed = false;
   std::vector<RawEvent> injected_events;
