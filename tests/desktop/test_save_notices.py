@@ -67,7 +67,7 @@ def notice_shown(d):
 
 
 def inspect(d):
-    return d.call("drawing.inspect")["result"]
+    return d.call("drawing.inspect").get("result", {})
 
 
 def test_a_failed_save_shows_its_notice(program):
@@ -79,14 +79,13 @@ def test_a_failed_save_shows_its_notice(program):
         f.write(DXF_TWO_LINES)
     d = Desktop(without_dac_override(program, root), [path])
     try:
-        window = d.window()
+        window = d.focused_window(800, 400)
         wait_until("the drawing opening", lambda: inspect(d).get("title") == "plan.dxf")
         assert execute(d, "line", {"points": [[0, 0], [10, 10]]})["ok"]
         os.chmod(folder, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IXGRP)
         before = open(path, "rb").read()
 
-        xdotool("windowactivate", "--sync", window)
-        xdotool("key", "--window", window, "ctrl+s")
+        xdotool("key", "ctrl+s")
         wait_until("the save-failed notice", lambda: notice_shown(d))
         shown = texts(d)
         assert "Your changes are still in the open drawing." in shown, shown
@@ -97,7 +96,7 @@ def test_a_failed_save_shows_its_notice(program):
         assert os.listdir(folder) == ["plan.dxf"], os.listdir(folder)
 
         # Escape dismisses it (its OK); the drawing stays as it was.
-        xdotool("key", "--window", window, "Escape")
+        xdotool("key", "Escape")
         wait_until("the notice going", lambda: not notice_shown(d))
         assert inspect(d)["dirty"]
 
@@ -142,11 +141,10 @@ def test_export_to_pdf_through_the_file_dialog(program):
     os.chmod(os.path.join(bin_dir, "zenity"), 0o755)
     d = Desktop(program, [path], env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
     try:
-        window = d.window()
+        d.focused_window(800, 400)
         wait_until("the drawing opening", lambda: inspect(d).get("title") == "plan.dxf")
-        xdotool("windowactivate", "--sync", window)
-        xdotool("type", "--window", window, "--delay", "30", "exportpdf")
-        xdotool("key", "--window", window, "Return")
+        xdotool("type", "--delay", "30", "exportpdf")
+        xdotool("key", "Return")
         wait_until("the PDF", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0)
         args = open(asked).read().split("\n")
         assert "--save" in args and any(a.endswith(os.path.join(root, "plan.pdf")) for a in args), args

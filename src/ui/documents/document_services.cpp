@@ -390,6 +390,9 @@ void save_failure_notice(AppState& app, Wiring& w) {
   if (begin_modal_dialog(kNotice)) {
     observe_current_window(app, layout.title, "dialog");
     answer = draw_prompt_body(app, layout);
+    // Escape answers OK; the window's key step keeps it from the command line.
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && !io.KeyCtrl && !io.KeySuper) answer = kFailedOk;
     end_modal_dialog(answer.has_value());
   }
   if (!answer) return;
@@ -400,7 +403,8 @@ void save_failure_notice(AppState& app, Wiring& w) {
 
 void open_failures_notice(AppState& app, Wiring& w) {
   OpenFailures& f = w.docs.open_failures;
-  if (f.texts.empty()) return;
+  // The save-loss prompt goes first.
+  if (f.texts.empty() || w.docs.save_loss_prompt) return;
   bool open = true;
   std::optional<std::string> recover;
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
@@ -435,7 +439,10 @@ void open_failures_notice(AppState& app, Wiring& w) {
 // Loading an AutoLISP file runs its code on the drawing, so opening one asks first, one
 // file at a time.
 void lisp_load_question(AppState& app, Wiring& w) {
-  if (w.docs.lisp_loads_waiting.empty() || w.docs.close_flow) return;
+  // The save prompts and notices and the notice of failed opens go first.
+  if (w.docs.lisp_loads_waiting.empty() || w.docs.close_flow || w.docs.save_loss_prompt || app.save_failure_text ||
+      !w.docs.open_failures.texts.empty())
+    return;
   std::optional<bool> answer;
   const std::string path = base::utf8_lossy(w.docs.lisp_loads_waiting.front().first);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -519,13 +526,7 @@ void install_document_services(AppState& app, UiState* settings,
   s.prompts = [w](AppState& a) { prompts(a, *w); };
   // The notice of drawings that could not be opened goes with Escape or Enter (its one
   // button), unless the close prompt, which takes Escape itself, is up.
-  s.notice_keys = [w](AppState& a, std::vector<RawEvent>& keys) {
-    // Escape dismisses the notice of a failed save, as its OK does.
-    if (save_failure_shown(a, *w) && take_dismiss_keys(keys, false)) {
-      a.save_failure_text.reset();
-      request_repaint(a);
-      return;
-    }
+  s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
     if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, true))
       w->docs.open_failures = OpenFailures{};
   };

@@ -64,7 +64,7 @@ void show_graphics_notice(AppState& app) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i == 1) ImGui::Dummy(ImVec2(0, 4));
       ImGui::TextWrapped("%s", lines[i].c_str());
-      observe_last_item(app, lines[i], "text");
+      observe_last_item_as(app, ImGui::GetID(lines[i].c_str()), lines[i], "text");
     }
     ImGui::Dummy(ImVec2(0, 4));
     if (ImGui::CollapsingHeader("Details")) {
