@@ -2,7 +2,8 @@
 become read-only shows the notice "The drawing was not saved" with the writer's message,
 the drawing stays unsaved and its file as it was; closing it still asks, and the Save
 that fails again ends in the same notice with the drawing open. Export to PDF asks for
-its file through the system's file dialog and writes a PDF."""
+its file through the system's file dialog and writes a PDF. Save As to a DWG that can't
+keep an object asks first: Cancel writes nothing, Save Anyway writes the file."""
 import os
 import shutil
 import stat
@@ -126,20 +127,25 @@ def test_a_failed_save_shows_its_notice(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def system_file_dialog(root, chosen):
+    """A stand-in for the system's file dialog, answered as a user would: it prints the
+    file chosen and keeps the arguments it was shown with in `root`/asked."""
+    bin_dir = os.path.join(root, "bin")
+    os.mkdir(bin_dir)
+    with open(os.path.join(bin_dir, "zenity"), "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{root}/asked"\necho "{chosen}"\n')
+    os.chmod(os.path.join(bin_dir, "zenity"), 0o755)
+    return {"PATH": bin_dir + os.pathsep + os.environ["PATH"]}
+
+
 def test_export_to_pdf_through_the_file_dialog(program):
     root = tempfile.mkdtemp(prefix="quodra-export-pdf-")
     path = os.path.join(root, "plan.dxf")
     with open(path, "w") as f:
         f.write(DXF_TWO_LINES)
     pdf = os.path.join(root, "chosen.pdf")
-    # The system's file dialog, answered as a user would: the file chosen is printed.
-    bin_dir = os.path.join(root, "bin")
-    os.mkdir(bin_dir)
     asked = os.path.join(root, "asked")
-    with open(os.path.join(bin_dir, "zenity"), "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{asked}"\necho "{pdf}"\n')
-    os.chmod(os.path.join(bin_dir, "zenity"), 0o755)
-    d = Desktop(program, [path], env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+    d = Desktop(program, [path], env=system_file_dialog(root, pdf))
     try:
         d.focused_window(800, 400)
         wait_until("the drawing opening", lambda: inspect(d).get("title") == "plan.dxf")
@@ -156,5 +162,42 @@ def test_export_to_pdf_through_the_file_dialog(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+DXF_SOLID_WITHOUT_GEOMETRY = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                              "0\n3DSOLID\n8\n0\n100\nAcDbEntity\n100\nAcDbModelerGeometry\n70\n1\n"
+                              "100\nAcDb3dSolid\n0\nENDSEC\n0\nEOF\n")
+
+
+def test_a_save_that_would_lose_objects_asks_first(program):
+    root = tempfile.mkdtemp(prefix="quodra-save-loss-")
+    path = os.path.join(root, "plan.dxf")
+    with open(path, "w") as f:
+        f.write(DXF_SOLID_WITHOUT_GEOMETRY)
+    dwg = os.path.join(root, "plan.dwg")
+    d = Desktop(program, [path], env=system_file_dialog(root, dwg))
+    try:
+        window = d.focused_window(800, 400)
+        wait_until("the drawing opening", lambda: inspect(d).get("title") == "plan.dxf")
+        prompt = "Saving plan.dwg will remove content"
+        for answer in ("Cancel", "Save Anyway"):
+            xdotool("type", "--delay", "30", "saveas")
+            xdotool("key", "Return")
+            wait_until("the save-loss prompt", lambda: elements(d, "dialog", prompt))
+            assert "This format can't keep these objects yet: 1 3DSOLID." in texts(d), texts(d)
+            assert not os.path.exists(dwg)
+            click(window, settled_button(d, answer))
+            wait_until("the prompt going", lambda: not elements(d, "dialog", prompt))
+            if answer == "Cancel":
+                history = d.call("cmdline.state")["result"]["history"]
+                assert f"Save cancelled: {dwg} was not changed." in history, history[-5:]
+                assert not os.path.exists(dwg)
+        wait_until("the DWG written", lambda: inspect(d).get("title") == "plan.dwg")
+        assert open(dwg, "rb").read(4) == b"AC10"
+        assert not notice_shown(d)
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_a_failed_save_shows_its_notice, test_export_to_pdf_through_the_file_dialog])
+    run([test_a_failed_save_shows_its_notice, test_export_to_pdf_through_the_file_dialog,
+         test_a_save_that_would_lose_objects_asks_first])
