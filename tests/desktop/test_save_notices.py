@@ -67,7 +67,7 @@ def notice_shown(d):
     return bool(elements(d, "dialog", "The drawing was not saved"))
 
 
-def inspect(d):
+def drawing_info(d):
     return d.call("drawing.inspect").get("result", {})
 
 
@@ -81,7 +81,7 @@ def test_a_failed_save_shows_its_notice(program):
     d = Desktop(without_dac_override(program, root), [path])
     try:
         window = d.focused_window(800, 400)
-        wait_until("the drawing opening", lambda: inspect(d).get("title") == "plan.dxf")
+        wait_until("the drawing opening", lambda: drawing_info(d).get("title") == "plan.dxf")
         assert execute(d, "line", {"points": [[0, 0], [10, 10]]})["ok"]
         os.chmod(folder, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IXGRP)
         before = open(path, "rb").read()
@@ -92,14 +92,14 @@ def test_a_failed_save_shows_its_notice(program):
         assert "Your changes are still in the open drawing." in shown, shown
         assert any("plan.dxf" in t and t.startswith("Couldn't save") for t in shown), shown
         assert button(d, "Save As...") and button(d, "OK")
-        assert inspect(d)["dirty"]
+        assert drawing_info(d)["dirty"]
         assert open(path, "rb").read() == before
         assert os.listdir(folder) == ["plan.dxf"], os.listdir(folder)
 
         # Escape dismisses it (its OK); the drawing stays as it was.
         xdotool("key", "Escape")
         wait_until("the notice going", lambda: not notice_shown(d))
-        assert inspect(d)["dirty"]
+        assert drawing_info(d)["dirty"]
 
         # Closing asks; Save fails again, and the drawing stays open with the notice.
         assert execute(d, "ui.quit")["ok"]
@@ -107,7 +107,7 @@ def test_a_failed_save_shows_its_notice(program):
         click(window, settled_button(d, "Save"))
         wait_until("the save-failed notice after Save", lambda: notice_shown(d))
         assert d.proc.poll() is None, "the program ended although its drawing was not saved"
-        assert inspect(d)["dirty"]
+        assert drawing_info(d)["dirty"]
         click(window, settled_button(d, "OK"))
         wait_until("the notice going", lambda: not notice_shown(d))
         assert open(path, "rb").read() == before
@@ -148,7 +148,7 @@ def test_export_to_pdf_through_the_file_dialog(program):
     d = Desktop(program, [path], env=system_file_dialog(root, pdf))
     try:
         d.focused_window(800, 400)
-        wait_until("the drawing opening", lambda: inspect(d).get("title") == "plan.dxf")
+        wait_until("the drawing opening", lambda: drawing_info(d).get("title") == "plan.dxf")
         xdotool("type", "--delay", "30", "exportpdf")
         xdotool("key", "Return")
         wait_until("the PDF", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0)
@@ -176,7 +176,7 @@ def test_a_save_that_would_lose_objects_asks_first(program):
     d = Desktop(program, [path], env=system_file_dialog(root, dwg))
     try:
         window = d.focused_window(800, 400)
-        wait_until("the drawing opening", lambda: inspect(d).get("title") == "plan.dxf")
+        wait_until("the drawing opening", lambda: drawing_info(d).get("title") == "plan.dxf")
         prompt = "Saving plan.dwg will remove content"
         for answer in ("Cancel", "Save Anyway"):
             xdotool("type", "--delay", "30", "saveas")
@@ -190,7 +190,7 @@ def test_a_save_that_would_lose_objects_asks_first(program):
                 history = d.call("cmdline.state")["result"]["history"]
                 assert f"Save cancelled: {dwg} was not changed." in history, history[-5:]
                 assert not os.path.exists(dwg)
-        wait_until("the DWG written", lambda: inspect(d).get("title") == "plan.dwg")
+        wait_until("the DWG written", lambda: drawing_info(d).get("title") == "plan.dwg")
         assert open(dwg, "rb").read(4) == b"AC10"
         assert not notice_shown(d)
     finally:

@@ -103,7 +103,11 @@ class AppHost final : public DocumentsHost {
       ui::report_message(app_, started.error);
       return std::unexpected(std::move(started.error));
     }
-    return run_command(id, params);
+    // A save that runs at once (work running, nothing to encode ahead) fails as visibly
+    // as one written in the background.
+    auto saved = run_command(id, params);
+    if (!saved) remember_save_failure(app_, id, saved.error());
+    return saved;
   }
   void note_save_failure(std::string_view id, const std::string& message) override {
     remember_save_failure(app_, id, message);
@@ -411,7 +415,11 @@ void open_failures_notice(AppState& app, Wiring& w) {
   if (ImGui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app, "Some drawings could not be opened", "dialog");
     for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
-    if (f.overflow) ImGui::Text("and %llu more", static_cast<unsigned long long>(f.overflow));
+    if (f.overflow) {
+      const std::string more = tr_fill("{n} more files could not be opened; the command line lists them.",
+                                       {{"n", fmt::format("{}", f.overflow)}});
+      ImGui::TextWrapped("%s", more.c_str());
+    }
     if (!f.recoverable.empty()) {
       ImGui::Spacing();
       ImGui::TextWrapped("RECOVER reads what it can of a damaged drawing and opens it as a new one.");

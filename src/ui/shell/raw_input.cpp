@@ -87,7 +87,9 @@ bool withhold_release(AppState& app, const PointerButtonEvent& b) {
   return std::erase(app.withheld_buttons, b.button) > 0;
 }
 
-void track_held_keys(AppState& app, const std::vector<RawEvent>& events) {
+// A new press of a button starts afresh, and losing the focus forgets every withheld
+// press, so that no release stays withheld for ever.
+void forget_withheld_buttons(AppState& app, const std::vector<RawEvent>& events) {
   for (const RawEvent& e : events) {
     if (const auto* b = std::get_if<PointerButtonEvent>(&e); b && b->pressed) std::erase(app.withheld_buttons, b->button);
     if (const auto* f = std::get_if<FocusEvent>(&e); f && !f->focused) app.withheld_buttons.clear();
@@ -140,7 +142,7 @@ void hold_input(AppState& app, std::vector<RawEvent>& events) {
       }
     }
     events = std::move(kept);
-    track_held_keys(app, events);
+    forget_withheld_buttons(app, events);
     if (escape) drop_held_input(app);
     return;
   }
@@ -149,7 +151,7 @@ void hold_input(AppState& app, std::vector<RawEvent>& events) {
     const auto* b = std::get_if<PointerButtonEvent>(&e);
     return b && withhold_release(app, *b);
   });
-  track_held_keys(app, events);
+  forget_withheld_buttons(app, events);
   if (app.held_input.empty()) return;
   std::vector<RawEvent> released;
   released.reserve(app.held_input.size() + events.size());
