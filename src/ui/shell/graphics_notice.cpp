@@ -6,7 +6,7 @@
 
 #include "engine/files/autosave_service.h"
 #include "ui/control/observe_ui.h"
-#include "ui/look/paint_helpers.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 
@@ -67,11 +67,8 @@ void show_graphics_notice(AppState& app) {
       observe_last_item_as(app, ImGui::GetID(lines[i].c_str()), lines[i], "text");
     }
     ImGui::Dummy(ImVec2(0, 4));
-    if (ImGui::CollapsingHeader("Details")) {
-      ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kSecondaryText]));
-      ImGui::TextWrapped("%s", notice.error.c_str());
-      ImGui::PopStyleColor();
-    }
+    if (ImGui::CollapsingHeader("Details"))
+      device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
     ImGui::PopTextWrapPos();
     dismiss = ImGui::Button("Dismiss");
     observe_last_item(app, "Dismiss", "button");
