@@ -18,17 +18,10 @@ PromptLayout save_prompt_layout(std::vector<PromptLine> lines) {
   return {360, tr("Quodra"), std::move(lines), PromptRow::SaveChanges};
 }
 
-// The first `count` code points of a UTF-8 text (invalid bytes count as one each).
+// The first `count` characters of a UTF-8 text, never cut inside one.
 std::string first_characters(const std::string& text, std::size_t count) {
   std::size_t i = 0;
-  for (std::size_t n = 0; i < text.size() && n < count; ++n) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + len > text.size()) len = 1;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) len = 1;
-    i += len;
-  }
+  for (std::size_t n = 0; i < text.size() && n < count; ++n) (void)base::next_code_point(text, i);
   return text.substr(0, i);
 }
 
