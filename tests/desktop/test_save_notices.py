@@ -12,7 +12,8 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, elements, outside_title_row, run, wait_until, xdotool
+from desktop_harness import (Desktop, elements, prompt_button, run, settled_prompt_button, wait_until,
+                             xdotool)
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
@@ -34,25 +35,6 @@ def without_dac_override(program, root):
     return wrapper
 
 
-def button(d, label):
-    found = outside_title_row(d, elements(d, "button", label))
-    return found[0]["rect"] if len(found) == 1 else None
-
-
-def settled_button(d, label):
-    """The button's place once its prompt has settled (centred after its first frame)."""
-    last = None
-
-    def check():
-        nonlocal last
-        now = button(d, label)
-        same = now is not None and now == last
-        last = now
-        return now if same else None
-
-    return wait_until(f"the {label} button to settle", check, step=0.4)
-
-
 def click(window, rect):
     x, y, w, h = rect
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
@@ -65,6 +47,15 @@ def texts(d):
 
 def notice_shown(d):
     return bool(elements(d, "dialog", "The drawing was not saved"))
+
+
+def drawing_file(prefix, text):
+    """A new folder holding plan.dxf with the text; the folder and the file's path."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    path = os.path.join(root, "plan.dxf")
+    with open(path, "w") as f:
+        f.write(text)
+    return root, path
 
 
 def drawing_info(d):
@@ -91,7 +82,7 @@ def test_a_failed_save_shows_its_notice(program):
         shown = texts(d)
         assert "Your changes are still in the open drawing." in shown, shown
         assert any("plan.dxf" in t and t.startswith("Couldn't save") for t in shown), shown
-        assert button(d, "Save As...") and button(d, "OK")
+        assert prompt_button(d, "Save As...") and prompt_button(d, "OK")
         assert drawing_info(d)["dirty"]
         assert open(path, "rb").read() == before
         assert os.listdir(folder) == ["plan.dxf"], os.listdir(folder)
@@ -104,17 +95,17 @@ def test_a_failed_save_shows_its_notice(program):
         # Closing asks; Save fails again, and the drawing stays open with the notice.
         assert execute(d, "ui.quit")["ok"]
         wait_until("the close prompt", lambda: "Save changes to plan.dxf?" in texts(d))
-        click(window, settled_button(d, "Save"))
+        click(window, settled_prompt_button(d, "Save"))
         wait_until("the save-failed notice after Save", lambda: notice_shown(d))
         assert d.proc.poll() is None, "the program ended although its drawing was not saved"
         assert drawing_info(d)["dirty"]
-        click(window, settled_button(d, "OK"))
+        click(window, settled_prompt_button(d, "OK"))
         wait_until("the notice going", lambda: not notice_shown(d))
         assert open(path, "rb").read() == before
 
         # Closing again still asks; Don't Save ends the program and leaves the file.
         assert execute(d, "ui.quit")["ok"]
-        click(window, settled_button(d, "Don't Save"))
+        click(window, settled_prompt_button(d, "Don't Save"))
         try:
             d.proc.wait(10)
         except subprocess.TimeoutExpired:
@@ -139,10 +130,7 @@ def system_file_dialog(root, chosen):
 
 
 def test_export_to_pdf_through_the_file_dialog(program):
-    root = tempfile.mkdtemp(prefix="quodra-export-pdf-")
-    path = os.path.join(root, "plan.dxf")
-    with open(path, "w") as f:
-        f.write(DXF_TWO_LINES)
+    root, path = drawing_file("quodra-export-pdf-", DXF_TWO_LINES)
     pdf = os.path.join(root, "chosen.pdf")
     asked = os.path.join(root, "asked")
     d = Desktop(program, [path], env=system_file_dialog(root, pdf))
@@ -168,10 +156,7 @@ DXF_SOLID_WITHOUT_GEOMETRY = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20
 
 
 def test_a_save_that_would_lose_objects_asks_first(program):
-    root = tempfile.mkdtemp(prefix="quodra-save-loss-")
-    path = os.path.join(root, "plan.dxf")
-    with open(path, "w") as f:
-        f.write(DXF_SOLID_WITHOUT_GEOMETRY)
+    root, path = drawing_file("quodra-save-loss-", DXF_SOLID_WITHOUT_GEOMETRY)
     dwg = os.path.join(root, "plan.dwg")
     d = Desktop(program, [path], env=system_file_dialog(root, dwg))
     try:
@@ -184,7 +169,7 @@ def test_a_save_that_would_lose_objects_asks_first(program):
             wait_until("the save-loss prompt", lambda: elements(d, "dialog", prompt))
             assert "This format can't keep these objects yet: 1 3DSOLID." in texts(d), texts(d)
             assert not os.path.exists(dwg)
-            click(window, settled_button(d, answer))
+            click(window, settled_prompt_button(d, answer))
             wait_until("the prompt going", lambda: not elements(d, "dialog", prompt))
             if answer == "Cancel":
                 history = d.call("cmdline.state")["result"]["history"]
