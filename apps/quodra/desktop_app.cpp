@@ -39,6 +39,7 @@
 #include "ui/shell/assistant_start.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
+#include "ui/shell/graphics_notice.h"
 #include "ui/shell/frame_logic.h"
 #include "ui/shell/frame_settle.h"
 #include "ui/shell/frame_ui.h"
@@ -455,6 +456,7 @@ void DesktopApp::ui() {
                            ui::show_fault_close_screen(*state_);
                          else
                            ui::show_fault_notice(*state_);
+                         if (!state_->fault_stopped) ui::show_graphics_notice(*state_);
                        });
 }
 

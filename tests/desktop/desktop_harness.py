@@ -165,6 +165,28 @@ def outside_title_row(d, found):
     return [e for e in found if e["rect"][1] >= bottom]
 
 
+def prompt_button(d, label):
+    """The rectangle of the one button of that label outside the title row, else None."""
+    reply = d.call("ui.elements", {"label": label, "role": "button"})
+    found = outside_title_row(d, reply["result"]) if reply.get("ok") else []
+    return found[0]["rect"] if len(found) == 1 else None
+
+
+def settled_prompt_button(d, label):
+    """The button's place once its prompt has settled (a prompt is centred only after its
+    first frame has measured it): the same twice in a row."""
+    last = None
+
+    def check():
+        nonlocal last
+        now = prompt_button(d, label)
+        same = now is not None and now == last
+        last = now
+        return now if same else None
+
+    return wait_until(f"the {label} button to settle", check, step=0.4)
+
+
 def wait_until(what, check, timeout=30, step=0.2):
     """The first true value `check` gives, asked every `step` seconds; fails after `timeout`."""
     deadline = time.monotonic() + timeout

@@ -8,7 +8,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, outside_title_row, run, wait_until, xdotool
+from desktop_harness import Desktop, prompt_button, run, settled_prompt_button, wait_until, xdotool
 
 
 def cmdline(d):
@@ -20,28 +20,6 @@ def cmdline(d):
 def type_line(text):
     xdotool("type", "--delay", "20", text)
     xdotool("key", "Return")
-
-
-def button(d, label):
-    reply = d.call("ui.elements", {"label": label, "role": "button"})
-    assert reply["ok"], reply
-    found = outside_title_row(d, reply["result"])
-    return found[0]["rect"] if len(found) == 1 else None
-
-
-def settled_button(d, label):
-    """The button's place once its window has settled (a prompt is centred only after its
-    first frame has measured it): the same twice in a row."""
-    last = None
-
-    def check():
-        nonlocal last
-        now = button(d, label)
-        same = now is not None and now == last
-        last = now
-        return now if same else None
-
-    return wait_until(f"the {label} button to settle", check, step=0.4)
 
 
 def open_documents(d):
@@ -107,10 +85,10 @@ def test_save_at_the_close_prompt_of_a_new_drawing_asks_for_its_name(program):
         wait_until("the typed line", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
 
         xdotool("key", "ctrl+w")
-        x, y, w, h = settled_button(d, "Save")
+        x, y, w, h = settled_prompt_button(d, "Save")
         assert d.call("ui.click", {"x": x + w / 2, "y": y + h / 2})["ok"]
         # The name is asked on the command line, while the drawing stays open.
-        wait_until("the close prompt answered", lambda: button(d, "Don't Save") is None)
+        wait_until("the close prompt answered", lambda: prompt_button(d, "Don't Save") is None)
         assert len(open_documents(d)) == 1
         type_line(path)
         line = wait_until("the drawing saved under the typed name", lambda: lines_in(path, 1))[0]

@@ -8,7 +8,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, outside_title_row, run, wait_until, xdotool
+from desktop_harness import Desktop, run, settled_prompt_button, wait_until, xdotool
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
@@ -16,29 +16,6 @@ DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
 
 def execute(d, command, params=None):
     return d.call("engine.execute", {"command": command, "params": params or {}})
-
-
-def button(d, label):
-    reply = d.call("ui.elements", {"label": label, "role": "button"})
-    if not reply.get("ok"):
-        return None
-    found = outside_title_row(d, reply["result"])
-    return found[0]["rect"] if len(found) == 1 else None
-
-
-def settled_button(d, label):
-    """The button's place once its window has settled (a prompt is centred only after its
-    first frame has measured it): the same twice in a row."""
-    last = None
-
-    def check():
-        nonlocal last
-        now = button(d, label)
-        same = now is not None and now == last
-        last = now
-        return now if same else None
-
-    return wait_until(f"the {label} button to settle", check, step=0.4)
 
 
 def test_save_from_the_close_prompt(program):
@@ -52,7 +29,7 @@ def test_save_from_the_close_prompt(program):
         assert execute(d, "line", {"points": [[0, 0], [10, 10]]})["ok"]
         assert d.call("drawing.inspect")["result"]["dirty"]
         assert execute(d, "ui.quit")["ok"]
-        x, y, w, h = settled_button(d, "Save")
+        x, y, w, h = settled_prompt_button(d, "Save")
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
         xdotool("click", 1)
         try:

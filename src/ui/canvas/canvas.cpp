@@ -974,11 +974,11 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
                          "canvas: no GPU renderer (" + made.error() + "); painting through the interface painter");
     }
   }
-  // GL errors and a lost context found while painting reach the user once per change;
-  // the renderer has already logged them.
+  // GL errors and a lost context found while painting reach the user once per change,
+  // with an emergency autosave; the renderer has already logged them.
   if (cs.gpu)
     if (std::optional<gpu::GpuNotice> notice = cs.gpu->monitor()->take_gpu_notice())
-      set_status_message(app, (notice->lost ? "Graphics device lost: " : "Graphics error: ") + notice->message);
+      record_graphics_failure(app, std::move(notice->message), notice->error_count, notice->lost);
   engine::DocumentSlot* slot = s.current_document();
   if (!slot || !slot->drawing) {
     cs.transform.reset();

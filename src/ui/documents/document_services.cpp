@@ -12,6 +12,8 @@
 #include "base/utf8.h"
 #include "dxf/drawing_version.h"
 #include "engine/files/autosave_service.h"
+#include "engine/files/backup_copy.h"
+#include "engine/sysvars/sysvar_tables.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -20,6 +22,8 @@
 #include "ui/documents/document_tabs.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/documents/progress_notices.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
@@ -90,6 +94,7 @@ class AppHost final : public DocumentsHost {
   bool background_save_running() const override {
     return app_.services.background_save_running && app_.services.background_save_running(app_);
   }
+  bool save_loss_prompt_pending() const override { return w_.docs.save_loss_prompt.has_value(); }
   std::expected<nlohmann::json, std::string> save_drawing(std::string_view id, const nlohmann::json& params) override {
     UiCommandAnswer started = ui_save_drawing(w_.docs, *this, id, params);
     // The frames go on while the file is written, so that its end is seen at once.
@@ -98,7 +103,11 @@ class AppHost final : public DocumentsHost {
       ui::report_message(app_, started.error);
       return std::unexpected(std::move(started.error));
     }
-    return run_command(id, params);
+    // A save that runs at once (work running, nothing to encode ahead) fails as visibly
+    // as one written in the background.
+    auto saved = run_command(id, params);
+    if (!saved) remember_save_failure(app_, id, saved.error());
+    return saved;
   }
   void note_save_failure(std::string_view id, const std::string& message) override {
     remember_save_failure(app_, id, message);
@@ -307,7 +316,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
 }
 
 void close_prompt(AppState& app, Wiring& w) {
-  static constexpr const char* kPrompt = "Quodra###qz_close_prompt";
+  static constexpr const char* kPrompt = "Quodra###cc_close_prompt";
   if (!w.docs.close_flow) return drop_modal_dialog(kPrompt);
   AppHost host(app, w);
   // A file name asked on the command line can also be given up there (Esc, an empty
@@ -325,11 +334,7 @@ void close_prompt(AppState& app, Wiring& w) {
   std::optional<CloseAnswer> answer;
   if (begin_modal_dialog(kPrompt)) {
     observe_current_window(app, "Quodra", "dialog");
-    const std::string question = tr_fill("Save changes to {name}?", {{"name", doc->title}});
-    ImGui::TextUnformatted(question.c_str());
-    ImGui::TextUnformatted(tr("Your changes will be lost if you don't save them."));
-    ImGui::Spacing();
-    const std::optional<RowAnswer> row = show_prompt_row(PromptRow::SaveChanges);
+    const std::optional<RowAnswer> row = draw_prompt_body(app, close_prompt_layout(doc->title));
     if (row == RowAnswer::Save) answer = CloseAnswer::Save;
     if (row == RowAnswer::DontSave) answer = CloseAnswer::DontSave;
     if (row == RowAnswer::Cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
@@ -342,16 +347,79 @@ void close_prompt(AppState& app, Wiring& w) {
   }
 }
 
+// The save-loss prompt, before a save that would remove content.
+void save_loss_prompt(AppState& app, Wiring& w) {
+  static constexpr const char* kPrompt = "Quodra###cc_save_loss_prompt";
+  if (!w.docs.save_loss_prompt) return drop_modal_dialog(kPrompt);
+  const SaveLossPrompt& p = w.docs.save_loss_prompt.value();
+  const std::filesystem::path path(p.path);
+  const std::string file = base::utf8_lossy(path.filename().string());
+  std::error_code ec;
+  SaveLossTexts texts;
+  texts.name = file.empty() ? base::utf8_lossy(p.path) : file;
+  texts.backup_name = base::utf8_lossy(engine::backup_path_for(path).filename().string());
+  texts.records_left_out = p.records_left_out;
+  texts.objects = summarize_object_types(p.lost_objects);
+  texts.target_exists = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+  texts.backup_kept = texts.target_exists && engine::save_would_write_backup(path);
+  texts.backups_on = engine::isavebak();
+  const PromptLayout layout = save_loss_layout(texts);
+  std::optional<RowAnswer> answer;
+  if (begin_modal_dialog(kPrompt)) {
+    observe_current_window(app, layout.title, "dialog");
+    answer = draw_prompt_body(app, layout);
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = RowAnswer::Cancel;
+    end_modal_dialog(answer.has_value());
+  }
+  if (answer) {
+    AppHost host(app, w);
+    answer_save_loss_prompt(w.docs, host, *answer);
+    request_repaint(app);
+  }
+}
+
+// The notice of a failed save waits behind the save-loss prompt and the close prompt of
+// an open drawing.
+bool save_failure_shown(AppState& app, Wiring& w) {
+  if (!app.save_failure_text || w.docs.save_loss_prompt) return false;
+  AppHost host(app, w);
+  return close_prompt_document(w.docs, host) == nullptr;
+}
+
+void save_failure_notice(AppState& app, Wiring& w) {
+  static constexpr const char* kNotice = "Quodra###cc_save_failed";
+  if (!save_failure_shown(app, w)) return drop_modal_dialog(kNotice);
+  const PromptLayout layout = save_failed_layout(*app.save_failure_text);
+  std::optional<RowAnswer> answer;
+  if (begin_modal_dialog(kNotice)) {
+    observe_current_window(app, layout.title, "dialog");
+    answer = draw_prompt_body(app, layout);
+    // Escape answers OK; the window's key step keeps it from the command line.
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && !io.KeyCtrl && !io.KeySuper) answer = RowAnswer::Dismiss;
+    end_modal_dialog(answer.has_value());
+  }
+  if (!answer) return;
+  app.save_failure_text.reset();
+  if (*answer == RowAnswer::SaveAs) (void)run_command_from_ui(app, "ui.saveas", base::JsonValue(nlohmann::json()));
+  request_repaint(app);
+}
+
 void open_failures_notice(AppState& app, Wiring& w) {
   OpenFailures& f = w.docs.open_failures;
-  if (f.texts.empty()) return;
+  // The save-loss prompt goes first.
+  if (f.texts.empty() || w.docs.save_loss_prompt) return;
   bool open = true;
   std::optional<std::string> recover;
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
   if (ImGui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app, "Some drawings could not be opened", "dialog");
     for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
-    if (f.overflow) ImGui::Text("and %llu more", static_cast<unsigned long long>(f.overflow));
+    if (f.overflow) {
+      const std::string more = tr_fill("{n} more files could not be opened; the command line lists them.",
+                                       {{"n", fmt::format("{}", f.overflow)}});
+      ImGui::TextWrapped("%s", more.c_str());
+    }
     if (!f.recoverable.empty()) {
       ImGui::Spacing();
       ImGui::TextWrapped("RECOVER reads what it can of a damaged drawing and opens it as a new one.");
@@ -379,7 +447,10 @@ void open_failures_notice(AppState& app, Wiring& w) {
 // Loading an AutoLISP file runs its code on the drawing, so opening one asks first, one
 // file at a time.
 void lisp_load_question(AppState& app, Wiring& w) {
-  if (w.docs.lisp_loads_waiting.empty() || w.docs.close_flow) return;
+  // The save prompts and notices and the notice of failed opens go first.
+  if (w.docs.lisp_loads_waiting.empty() || w.docs.close_flow || w.docs.save_loss_prompt || app.save_failure_text ||
+      !w.docs.open_failures.texts.empty())
+    return;
   std::optional<bool> answer;
   const std::string path = base::utf8_lossy(w.docs.lisp_loads_waiting.front().first);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -403,6 +474,10 @@ void lisp_load_question(AppState& app, Wiring& w) {
 
 void prompts(AppState& app, Wiring& w) {
   close_prompt(app, w);
+  save_loss_prompt(app, w);
+  save_failure_notice(app, w);
+  show_opening_overlay(app, w.docs.loaded_drawings);
+  if (w.docs.running_save) show_saving_indicator(app, w.docs.running_save->file_name, w.docs.running_save->started);
   open_failures_notice(app, w);
   lisp_load_question(app, w);
   AppHost host(app, w);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,8 @@ struct Autosaver;
 }  // namespace quodra::engine
 
 namespace quodra::ui {
+
+enum class RowAnswer : std::uint8_t;
 
 class DocumentsHost {
  public:
@@ -116,6 +119,24 @@ struct RunningSave {
   std::string command;
   std::shared_ptr<const nlohmann::json> params;
   std::string file_name;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+/// A save that would remove content waits for the user: the file it would write, the
+/// drawing (by id), the kinds of object the format can't keep with their counts, the
+/// records of the file left out when it was read, and the save-as parameters (none for
+/// a plain save).
+struct SaveLossPrompt {
+  std::string path;
+  std::uint64_t document = 0;
+  std::map<std::string, std::uint64_t> lost_objects;
+  std::uint64_t records_left_out = 0;
+  std::shared_ptr<const nlohmann::json> params;
+  /// The same loss of the same drawing to the same file (whatever the parameters).
+  bool same_loss(const SaveLossPrompt& o) const {
+    return path == o.path && document == o.document && lost_objects == o.lost_objects &&
+           records_left_out == o.records_left_out;
+  }
 };
 
 struct Documents {
@@ -128,6 +149,9 @@ struct Documents {
   std::optional<std::vector<std::uint64_t>> deferred_close;
   // Saving: at most one save at a time runs in the background.
   std::optional<RunningSave> running_save;
+  std::optional<SaveLossPrompt> save_loss_prompt;
+  /// The loss the user agreed to last: the same save then goes ahead without asking.
+  std::optional<SaveLossPrompt> confirmed_loss;
   // The recovery copies of earlier runs, as the Drawing Recovery window offers them.
   std::vector<RecoveryOffer> recovery_offers;
 };
@@ -177,13 +201,21 @@ std::optional<std::size_t> document_index(const engine::Session& session, std::u
 // Saving in the background.
 inline constexpr std::string_view kSaveStillRunning = "A save is still running.";
 /// Starts "qsave" or "saveas" of the current drawing on a worker thread: Done when it
-/// started, an Error while another save runs, NotUi when the save is to run at once
-/// (work or the assistant running, no file to encode ahead, no thread).
+/// started or the save-loss prompt took it over, an Error while another save runs, NotUi
+/// when the save is to run at once (work or the assistant running, no file to encode
+/// ahead, no thread).
 UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
                                 const nlohmann::json& params);
 /// Once a frame: when the running save's file is ready, the save command runs with it
 /// (its drawing made current first); a drawing closed meanwhile is not saved.
 void poll_ui_save(Documents& docs, DocumentsHost& host);
+/// Before a save from the interface ("qsave" or "saveas" with its parameters): true when
+/// the save would remove content the user has not agreed to lose, in which case the
+/// save-loss prompt is raised in place of the save.
+bool check_save_loss(Documents& docs, DocumentsHost& host, std::string_view id, const nlohmann::json& params);
+/// The save-loss prompt's answer (SaveAnyway, SaveAs, or anything else for Cancel): the
+/// held save goes ahead, Save As asks for another file, or nothing is written.
+void answer_save_loss_prompt(Documents& docs, DocumentsHost& host, RowAnswer answer);
 /// The document the close prompt asks about, when it is still open.
 const engine::DocumentSlot* close_prompt_document(const Documents& docs, DocumentsHost& host);
 

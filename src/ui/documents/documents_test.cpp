@@ -21,6 +21,7 @@
 #include "engine/sysvars/sysvar_tables.h"
 #include "ui/documents/document_services.h"
 #include "ui/documents/documents.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/testing/files.h"
@@ -555,6 +556,93 @@ TEST(UiSave, SaveFromTheClosePromptClosesOnceTheBackgroundSaveEnds) {
   after_background_save(host.docs, host);
   EXPECT_TRUE(host.titles().empty());
   EXPECT_FALSE(host.docs.close_flow);
+}
+
+// A save as DWG of a drawing with a solid the DWG writer can't keep (no modeler text).
+struct LossHost : SavingHost {
+  bool save_loss_prompt_pending() const override { return docs.save_loss_prompt.has_value(); }
+  std::uint64_t add_with_solid(std::string title, std::optional<std::string> path) {
+    const std::uint64_t id = add(std::move(title), std::move(path), true);
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    const doc::Unknown solid{"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {100, "AcDb3dSolid"}}};
+    EXPECT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), solid));
+    return id;
+  }
+};
+
+TEST(UiSave, ASaveThatWouldLoseObjectsAsksFirstAndOnceAgreedGoesAhead) {
+  engine::TempDir dir;
+  LossHost host;
+  const std::string path = (dir.path / "plan.dwg").string();
+  const std::uint64_t id = host.add_with_solid("plan.dwg", path);
+
+  ASSERT_EQ(host.save_drawing("qsave", json::object()), json());
+  EXPECT_FALSE(host.background_save_running());
+  ASSERT_TRUE(host.docs.save_loss_prompt);
+  EXPECT_EQ(host.docs.save_loss_prompt->path, path);
+  EXPECT_EQ(host.docs.save_loss_prompt->document, id);
+  EXPECT_EQ(host.docs.save_loss_prompt->lost_objects, (std::map<std::string, std::uint64_t>{{"3DSOLID", 1}}));
+  EXPECT_FALSE(host.docs.save_loss_prompt->params);
+  EXPECT_FALSE(fs::exists(path));
+
+  // Save Anyway runs the held save; the same save later asks no more.
+  answer_save_loss_prompt(host.docs, host, RowAnswer::SaveAnyway);
+  EXPECT_FALSE(host.docs.save_loss_prompt);
+  host.finish_save();
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_FALSE(host.s.current_document()->modified());
+  host.s.documents[0].drawing = std::make_shared<doc::Drawing>(*host.s.documents[0].drawing);
+  ASSERT_EQ(host.save_drawing("qsave", json::object()), json());
+  EXPECT_FALSE(host.docs.save_loss_prompt);
+  host.finish_save();
+
+  // Another file asks again; Cancel writes nothing and says so.
+  const std::string other = (dir.path / "other.dwg").string();
+  ASSERT_EQ(host.save_drawing("saveas", json{{"path", other}, {"version", "2000"}}), json());
+  ASSERT_TRUE(host.docs.save_loss_prompt && host.docs.save_loss_prompt->params);
+  EXPECT_EQ(*host.docs.save_loss_prompt->params, (json{{"path", other}, {"version", "2000"}}));
+  answer_save_loss_prompt(host.docs, host, RowAnswer::Cancel);
+  EXPECT_EQ(host.history.back(), "Save cancelled: " + other + " was not changed.");
+  EXPECT_FALSE(host.background_save_running());
+  EXPECT_FALSE(fs::exists(other));
+
+  // Save As asks for another file; DXF keeps the solid and asks nothing.
+  ASSERT_EQ(host.save_drawing("saveas", json{{"path", other}}), json());
+  host.commands.clear();
+  answer_save_loss_prompt(host.docs, host, RowAnswer::SaveAs);
+  EXPECT_EQ(host.commands, (std::vector<std::string>{"ui.saveas"}));
+  ASSERT_EQ(host.save_drawing("saveas", json{{"path", (dir.path / "plan.dxf").string()}}), json());
+  EXPECT_FALSE(host.docs.save_loss_prompt);
+  host.finish_save();
+}
+
+TEST(UiSave, ALossPromptWhoseDrawingClosedEndsCancelled) {
+  engine::TempDir dir;
+  LossHost host;
+  const std::string path = (dir.path / "plan.dwg").string();
+  host.add_with_solid("plan.dwg", path);
+  ASSERT_EQ(host.save_drawing("qsave", json::object()), json());
+  host.run_command("close", json{{"index", 0}});
+  answer_save_loss_prompt(host.docs, host, RowAnswer::SaveAnyway);
+  EXPECT_EQ(host.history.back(), "Save cancelled: " + path + " was not changed.");
+  EXPECT_FALSE(host.background_save_running());
+  EXPECT_FALSE(host.docs.confirmed_loss);
+}
+
+TEST(UiSave, ClosingWaitsForTheLossPromptAndItsCancelKeepsTheDrawing) {
+  engine::TempDir dir;
+  LossHost host;
+  host.add_with_solid("plan.dwg", (dir.path / "plan.dwg").string());
+  close_all_documents(host.docs, host);
+  answer_close_prompt(host.docs, host, CloseAnswer::Save);
+  ASSERT_TRUE(host.docs.close_flow && host.docs.save_loss_prompt);
+  resume_close_after_save(host.docs, host);
+  EXPECT_EQ(host.titles().size(), 1u);
+  answer_save_loss_prompt(host.docs, host, RowAnswer::Cancel);
+  resume_close_after_save(host.docs, host);
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"plan.dwg"}));
+  EXPECT_FALSE(host.docs.close_flow);
+  EXPECT_EQ(host.history.back(), "plan.dwg was not saved; it stays open.");
 }
 
 struct AutosaveFolder {

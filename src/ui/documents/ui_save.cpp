@@ -30,6 +30,8 @@ std::expected<nlohmann::json, std::string> DocumentsHost::save_drawing(std::stri
 UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
                                 const nlohmann::json& params) {
   if (docs.running_save) return {UiCommandAnswer::Kind::Error, std::string(kSaveStillRunning)};
+  // A save that would remove content asks first; the prompt's answer saves again.
+  if (check_save_loss(docs, host, id, params)) return {UiCommandAnswer::Kind::Done, {}};
   // A command or the assistant at work: the save command answers as it does there.
   if (host.work_running() || host.assistant_turn_active()) return {};
   engine::Session& session = host.session();

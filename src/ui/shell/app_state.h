@@ -20,6 +20,7 @@
 #include "engine/session/session.h"
 #include "ui/settings/app_storage.h"
 #include "ui/shell/clipboard_exchange.h"
+#include "ui/shell/graphics_notice.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
@@ -210,6 +211,8 @@ struct AppState {
   std::uint64_t input_batch = 0;
   std::deque<std::pair<std::uint64_t, RawEvent>> held_input;
   bool held_input_released = false;
+  /// Pointer buttons whose press was withheld while work ran: their releases go too.
+  std::vector<int> withheld_buttons;
   std::vector<RawEvent> menu_events;
   bool menu_events_fed = false;
   std::vector<RawEvent> injected_events;
@@ -248,6 +251,7 @@ struct AppState {
 
   // Outcomes shown to the user.
   std::optional<std::string> save_failure_text;
+  std::optional<GraphicsNotice> graphics_notice;
   std::optional<std::string> status_message;
   double status_message_ms = 0;
 

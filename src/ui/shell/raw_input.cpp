@@ -9,6 +9,7 @@
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
 
@@ -57,32 +58,100 @@ bool input_must_wait(const AppState& app) {
   return saving || app.session.lisp_running || control_wait;
 }
 
+namespace {
+
+// While work runs, a press on the window's own frame still works: its edges resize it,
+// its minimize, maximize and close buttons answer, and its caption (off its controls)
+// moves it. Anything else pressed is withheld.
+bool press_reaches_window_frame(const AppState& app, double x, double y) {
+  const WindowFrame* f = app.window_frame.get();
+  if (!f || f->decorations || !app.window.inner_size) return false;
+  const auto [w, h] = app.window.inner_size();
+  if (!f->restore_rect && edges_at(float(x), float(y), w, h) != 0) return true;
+  if (y >= 0 && y <= kCaptionHeight && x >= w - kWindowButtonsWidth && x <= w) return true;
+  const auto inside = [&](const dock::ScreenRect& r) { return x >= r.min_x && x <= r.max_x && y >= r.min_y && y <= r.max_y; };
+  if (!f->drag_area || !inside(*f->drag_area) || std::ranges::any_of(f->drag_area_buttons, inside)) return false;
+  // The controls drawn over the caption (the quick access toolbar, a search field) are
+  // the program's, not the frame's: the last frame's controls tell where they are.
+  const dock::ScreenRect& area = *f->drag_area;
+  return std::ranges::none_of(app.control.observed, [&](const ObservedElement& e) {
+    const dock::ScreenRect r{e.left, e.top, e.left + e.width, e.top + e.height};
+    const bool container = r.min_x <= area.min_x && r.max_x >= area.max_x && r.min_y <= area.min_y && r.max_y >= area.max_y;
+    return e.role != "titlebar" && !container && inside(r);
+  });
+}
+
+// A button whose press was withheld has its release withheld too.
+bool withhold_release(AppState& app, const PointerButtonEvent& b) {
+  if (b.pressed) return false;
+  return std::erase(app.withheld_buttons, b.button) > 0;
+}
+
+// A new press of a button starts afresh, and losing the focus forgets every withheld
+// press, so that no release stays withheld for ever.
+void forget_withheld_buttons(AppState& app, const std::vector<RawEvent>& events) {
+  for (const RawEvent& e : events) {
+    if (const auto* b = std::get_if<PointerButtonEvent>(&e); b && b->pressed) std::erase(app.withheld_buttons, b->button);
+    if (const auto* f = std::get_if<FocusEvent>(&e); f && !f->focused) app.withheld_buttons.clear();
+  }
+}
+
+}  // namespace
+
+void drop_held_input(AppState& app) {
+  app.held_input.clear();
+  CommandLineState& cl = command_line_state(app);
+  cl.line.clear();
+  cl.recall.reset();
+  engine::cancel_command(app.session);
+}
+
 void hold_input(AppState& app, std::vector<RawEvent>& events) {
   if (app.input_batch < UINT64_MAX) ++app.input_batch;
   app.held_input_released = false;
+  const bool saving = app.services.background_save_running && app.services.background_save_running(app);
   if (input_must_wait(app)) {
     std::vector<RawEvent> kept;
     bool escape = false;
     for (RawEvent& e : events) {
-      if (!is_user_input(e)) {
+      if (auto* b = std::get_if<PointerButtonEvent>(&e)) {
+        // Pointer presses are never delivered later: one withheld now is gone. The middle
+        // button still pans and the frame still moves, resizes and closes the window.
+        if (withhold_release(app, *b)) continue;
+        if (!b->pressed) {
+          if (!(saving && b->button == GLFW_MOUSE_BUTTON_MIDDLE)) kept.push_back(std::move(e));
+          continue;
+        }
+        const bool passes = b->button == GLFW_MOUSE_BUTTON_MIDDLE ? !saving
+                            : b->button == GLFW_MOUSE_BUTTON_LEFT && press_reaches_window_frame(app, b->x, b->y);
+        if (passes) kept.push_back(std::move(e));
+        else app.withheld_buttons.push_back(b->button);
+      } else if (std::holds_alternative<ScrollEvent>(e)) {
+        // The wheel zooms at once, except while a file is written.
+        if (!saving) kept.push_back(std::move(e));
+      } else if (!is_user_input(e)) {
         kept.push_back(std::move(e));
       } else if (is_escape_press(e) && app.session.lisp_yielded) {
         // Esc stops a LISP run that goes on over frames; what was held back is dropped.
         app.held_input.clear();
         engine::cancel_yielded_lisp(app.session);
-      } else if (is_escape_press(e) && !app.held_input.empty()) {
+      } else if (is_escape_press(e)) {
         escape = true;
       } else if (app.held_input.size() < kMaxHeldInput) {
         app.held_input.emplace_back(app.input_batch, std::move(e));
       }
     }
     events = std::move(kept);
-    if (escape) {
-      app.held_input.clear();
-      engine::cancel_command(app.session);
-    }
+    forget_withheld_buttons(app, events);
+    if (escape) drop_held_input(app);
     return;
   }
+  // The releases of presses withheld while work ran stay withheld.
+  std::erase_if(events, [&](const RawEvent& e) {
+    const auto* b = std::get_if<PointerButtonEvent>(&e);
+    return b && withhold_release(app, *b);
+  });
+  forget_withheld_buttons(app, events);
   if (app.held_input.empty()) return;
   std::vector<RawEvent> released;
   released.reserve(app.held_input.size() + events.size());

@@ -68,7 +68,13 @@ void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::opt
                            Modifiers current);
 
 /// Counts the batch and holds user input while work runs; releases it later in order.
+/// Typing is held; pointer presses are withheld (never delivered later) with their
+/// releases, except the middle button's and those on the window's own frame; the wheel
+/// goes on except while a save runs.
 void hold_input(AppState& app, std::vector<RawEvent>& events);
+/// Esc while work runs: empties the held input and the command line's typed text, and
+/// cancels the running command as Esc does.
+void drop_held_input(AppState& app);
 /// True while held input must stay held: a background save, a LISP evaluation, or a
 /// control request waiting (with no assistant turn and no close flow).
 bool input_must_wait(const AppState& app);

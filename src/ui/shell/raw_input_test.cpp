@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
 namespace {
@@ -84,6 +86,61 @@ TEST(RawInput, InputIsHeldWhileAControlRequestWaitsAndEscapeDropsIt) {
   ASSERT_EQ(later.size(), 2u);
   EXPECT_EQ(std::get<KeyEvent>(later[0]).key, 66);  // released in order, before the new input
   EXPECT_TRUE(app->held_input_released);
+}
+
+TEST(RawInput, PointerInputWhileASaveRunsIsWithheldAndNeverDeliveredLater) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  bool saving = true;
+  app->services.background_save_running = [&](const AppState&) { return saving; };
+  constexpr int kLeft = 0, kMiddle = 2;
+  std::vector<RawEvent> frame = {PointerButtonEvent{300, 300, kLeft, true, {}}, ScrollEvent{0, 1},
+                                 PointerButtonEvent{300, 300, kMiddle, true, {}}, key(65, true),
+                                 PointerMoveEvent{310, 300}};
+  raw_input_hook(*app, frame, true);
+  ASSERT_EQ(frame.size(), 1u);  // the move passes; the key waits; the rest is gone
+  EXPECT_TRUE(std::holds_alternative<PointerMoveEvent>(frame[0]));
+  EXPECT_EQ(app->held_input.size(), 1u);
+  // The save ends: the typing comes back, the releases of the withheld presses do not.
+  saving = false;
+  std::vector<RawEvent> after = {PointerButtonEvent{300, 300, kLeft, false, {}},
+                                 PointerButtonEvent{300, 300, kMiddle, false, {}}};
+  raw_input_hook(*app, after, true);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(std::get<KeyEvent>(after[0]).key, 65);
+  EXPECT_TRUE(app->withheld_buttons.empty());
+}
+
+TEST(RawInput, WhileOtherWorkRunsTheWheelTheMiddleButtonAndTheWindowButtonsWork) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->waiting_control_request = WaitingControlRequest{};
+  app->window_frame = std::make_shared<WindowFrame>();
+  app->window.inner_size = [] { return std::pair{1200.0f, 800.0f}; };
+  std::vector<RawEvent> frame = {ScrollEvent{0, 1}, PointerButtonEvent{600, 400, 2, true, {}},
+                                 PointerButtonEvent{1190, 10, 0, true, {}},  // close
+                                 PointerButtonEvent{600, 400, 0, true, {}}, PointerButtonEvent{2, 400, 0, true, {}}};
+  raw_input_hook(*app, frame, true);
+  ASSERT_EQ(frame.size(), 4u);  // all but the press on the drawing; the left edge resizes
+  EXPECT_EQ(std::get<PointerButtonEvent>(frame[3]).x, 2);
+  // With the system's frame the program's own caption is not there.
+  app->window_frame->decorations = true;
+  std::vector<RawEvent> framed = {PointerButtonEvent{1190, 10, 0, true, {}}};
+  raw_input_hook(*app, framed, true);
+  EXPECT_TRUE(framed.empty());
+}
+
+TEST(RawInput, EscapeWhileBusyCancelsTheCommandAndClearsTheTypedLine) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  app->waiting_control_request = WaitingControlRequest{};
+  command_line_state(*app).line = "10,1";
+  std::vector<RawEvent> escape = {key(256, true, KeyRole::Escape)};
+  raw_input_hook(*app, escape, true);
+  EXPECT_TRUE(escape.empty());
+  EXPECT_FALSE(app->session.running);
+  EXPECT_EQ(command_line_state(*app).line, "");
 }
 
 TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {

@@ -178,6 +178,8 @@ void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<
   observe_last_item(app, "Title Bar", "titlebar");
   WindowFrame* f = app.window_frame.get();
   if (!f) return;
+  f->drag_area = rect;
+  f->drag_area_buttons.assign(buttons.begin(), buttons.end());
   // The buttons on the title bar keep their own presses.
   const ImVec2 m = ImGui::GetMousePos();
   const bool on_button = std::any_of(buttons.begin(), buttons.end(), [&](const dock::ScreenRect& b) {

@@ -63,6 +63,10 @@ struct WindowFrame {
   WindowRect press_rect;
   /// The window's place before the program maximized it; none while not maximized.
   std::optional<WindowRect> restore_rect;
+  /// The title row's drag area and the controls on it as the last frame drew them; a
+  /// press there still moves the window while held input waits.
+  std::optional<dock::ScreenRect> drag_area;
+  std::vector<dock::ScreenRect> drag_area_buttons;
 };
 
 inline constexpr float kCaptionHeight = 30.0f;

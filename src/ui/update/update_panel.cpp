@@ -578,8 +578,9 @@ class UpdatePanel {
     report_outcome(app);
 
     const bool escape = std::exchange(escape_, false);
-    // A save running in the background keeps its notice in view; the windows wait.
-    if (saving(app)) return;
+    // A save running in the background keeps its notice in view, and the shell's prompts
+    // and the closing of drawings keep the user's attention; the windows wait.
+    if (saving(app) || shell_prompt_open(app)) return;
     if (report_result_) {
       switch (show_check_result(app, icons_, escape, updater_)) {
         case CheckResultChoice::Close:
@@ -607,6 +608,10 @@ class UpdatePanel {
  private:
   static bool saving(const ui::AppState& app) {
     return app.services.background_save_running && app.services.background_save_running(app);
+  }
+  static bool shell_prompt_open(const ui::AppState& app) {
+    return (app.services.close_flow_running && app.services.close_flow_running(app)) || app.save_failure_text ||
+           ImGui::GetTopMostPopupModal() != nullptr;
   }
 
   // The outcome of the user's check goes to the command line once; an outcome nobody

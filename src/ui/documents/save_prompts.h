@@ -1,0 +1,58 @@
+// The modal prompts that guard unsaved work: the question before closing a changed
+// drawing or leaving an edited text, the notice that a save failed, and the warning
+// before a save that would remove content. Their texts and buttons are plain values, so
+// that what a prompt says can be checked without a window; one painter lays them out
+// over the shared button rows.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/look/prompt_rows.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+struct PromptLine {
+  std::string text;
+  bool secondary = false;  ///< in the secondary text colour
+  float gap_before = 0;    ///< points of space above the line
+};
+
+/// A prompt's body: fixed width, a bold title, its lines, and its button row.
+struct PromptLayout {
+  float width = 360;
+  std::string title;
+  std::vector<PromptLine> lines;
+  PromptRow row = PromptRow::SaveChanges;
+};
+
+PromptLayout text_save_question_layout();
+PromptLayout close_prompt_layout(const std::string& name);
+/// The save's message is shown as it came, untranslated.
+PromptLayout save_failed_layout(const std::string& message);
+
+/// What the save-loss prompt tells about one save.
+struct SaveLossTexts {
+  std::string name;         ///< the file name being saved
+  std::string backup_name;  ///< the backup copy's file name
+  std::uint64_t records_left_out = 0;
+  std::string objects;  ///< `summarize_object_types` of the kinds the format can't keep
+  bool target_exists = false;
+  bool backup_kept = false;  ///< the current file becomes the backup copy
+  bool backups_on = false;   ///< ISAVEBAK
+};
+PromptLayout save_loss_layout(const SaveLossTexts& texts);
+
+/// "3 HATCH, 1 MESH": at most 8 kinds in name (byte) order, names cut to 40 characters,
+/// then "{count} more types" for the rest.
+std::string summarize_object_types(const std::map<std::string, std::uint64_t>& counts);
+
+/// Draws the body in the current window; the answer of a pressed button.
+std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout);
+
+}  // namespace quodra::ui

@@ -1,0 +1,85 @@
+// What the save prompts say: the summary of object kinds a format can't keep, the lines
+// of the save-loss warning chosen by what the save would do, and the failure notice.
+#include <gtest/gtest.h>
+
+#include "ui/documents/save_prompts.h"
+
+namespace quodra::ui {
+namespace {
+
+std::vector<std::string> texts_of(const PromptLayout& layout) {
+  std::vector<std::string> out;
+  for (const PromptLine& line : layout.lines) out.push_back((line.secondary ? "~" : "") + line.text);
+  return out;
+}
+
+TEST(SavePrompts, ObjectKindSummary) {
+  EXPECT_EQ(summarize_object_types({}), "");
+  // Byte order puts capitals first.
+  EXPECT_EQ(summarize_object_types({{"mesh", 2}, {"MESH", 1}, {"3DSOLID", 12}}), "12 3DSOLID, 1 MESH, 2 mesh");
+  std::map<std::string, std::uint64_t> nine;
+  for (char c = 'A'; c <= 'I'; ++c) nine[std::string(1, c)] = 1;
+  EXPECT_EQ(summarize_object_types(nine), "1 A, 1 B, 1 C, 1 D, 1 E, 1 F, 1 G, 1 H, 1 more types");
+  nine.erase("I");
+  EXPECT_EQ(summarize_object_types(nine), "1 A, 1 B, 1 C, 1 D, 1 E, 1 F, 1 G, 1 H");
+  // Names are cut after 40 characters, never inside one.
+  EXPECT_EQ(summarize_object_types({{std::string(50, 'X'), 3}}), "3 " + std::string(40, 'X'));
+  std::string accented;
+  for (int i = 0; i < 45; ++i) accented += "\u00e9";
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += "\u00e9";
+  EXPECT_EQ(summarize_object_types({{accented, 1}}), "1 " + forty);
+}
+
+TEST(SavePrompts, SaveLossLinesFollowWhatTheSaveWouldDo) {
+  const std::string lost = "This format can't keep these objects yet: 1 3DSOLID.";
+  const std::string dxf_hint = "~DXF keeps them. Use Save As to keep them in the drawing.";
+  const std::string kept = "~The current file is kept as plan.bak until the next save.";
+  const std::string broken =
+      "~The current file doesn't look whole, so plan.bak stays as it is and the current file will be replaced.";
+  const std::string off = "~Backup copies are off, so the current file will be replaced.";
+  const std::string unread =
+      "Part of this file could not be read when it was opened (records left out: 2). That part is still in the "
+      "file, and saving removes it.";
+  struct Case {
+    std::uint64_t records;
+    bool exists, backup_kept, backups_on;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {0, false, false, true, {lost, dxf_hint}},  // a new file: no backup line
+      {0, true, true, true, {lost, dxf_hint, kept}},
+      {0, true, false, true, {lost, dxf_hint, broken}},
+      {0, true, false, false, {lost, dxf_hint, off}},
+      {2, false, false, false, {unread, "~Use Save As to keep the file as it is.", lost, dxf_hint}},
+  };
+  for (const Case& c : cases) {
+    SaveLossTexts t{"plan.DWG", "plan.bak", c.records, "1 3DSOLID", c.exists, c.backup_kept, c.backups_on};
+    const PromptLayout layout = save_loss_layout(t);
+    EXPECT_EQ(layout.title, "Saving plan.DWG will remove content");
+    EXPECT_EQ(texts_of(layout), c.lines) << c.records << c.exists << c.backup_kept << c.backups_on;
+  }
+  // Nothing to list still shows the title and the buttons.
+  const PromptLayout bare = save_loss_layout({"a.dwg", "a.bak", 0, "", false, false, false});
+  EXPECT_TRUE(bare.lines.empty());
+  EXPECT_EQ(bare.row, PromptRow::SaveLoss);
+}
+
+TEST(SavePrompts, FailureNoticeAndCloseQuestion) {
+  const PromptLayout failed = save_failed_layout("Couldn't save /x/plan.dxf: permission denied");
+  EXPECT_EQ(failed.title, "The drawing was not saved");
+  EXPECT_EQ(texts_of(failed), (std::vector<std::string>{"Couldn't save /x/plan.dxf: permission denied",
+                                                        "~Your changes are still in the open drawing."}));
+  EXPECT_EQ(failed.row, PromptRow::SaveFailed);
+  EXPECT_EQ(failed.width, 440);
+
+  const PromptLayout close = close_prompt_layout("plan.dxf");
+  EXPECT_EQ(close.title, "Quodra");
+  EXPECT_EQ(texts_of(close), (std::vector<std::string>{"Save changes to plan.dxf?",
+                                                       "~Your changes will be lost if you don't save them."}));
+  EXPECT_EQ(close.row, PromptRow::SaveChanges);
+  EXPECT_EQ(texts_of(text_save_question_layout()), std::vector<std::string>{"Save the changes to this text?"});
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,51 @@
+// The graphics failure notice: its wording by error count, device loss and autosaves,
+// and repeated failures before it is dismissed.
+#include <gtest/gtest.h>
+
+#include "ui/shell/app_state.h"
+#include "ui/shell/graphics_notice.h"
+
+namespace quodra::ui {
+namespace {
+
+TEST(GraphicsNotice, WordingFollowsTheFailureAndTheAutosaves) {
+  const std::string kept = ". Quodra kept running, but the drawing may not display correctly.";
+  const std::string lost =
+      "The graphics device stopped working (a driver reset or a GPU that stopped responding). Quodra can't draw "
+      "again until it restarts.";
+  struct Case {
+    std::uint64_t count;
+    bool lost;
+    std::uint64_t autosaved;
+    std::string headline, autosave;
+  };
+  const Case cases[] = {
+      {1, false, 0, "The graphics driver reported an error" + kept, "Nothing needed autosaving."},
+      {3, false, 1, "The graphics driver reported an error (3 times)" + kept,
+       "A recovery copy of the open drawing with unsaved changes was autosaved."},
+      {0, false, 2, "The graphics driver reported an error (0 times)" + kept,
+       "Recovery copies of 2 drawings with unsaved changes were autosaved."},
+      {7, true, 0, lost, "Nothing needed autosaving."},
+  };
+  for (const Case& c : cases) {
+    const auto lines = graphics_notice_lines({"GL_OUT_OF_MEMORY", c.count, c.lost, c.autosaved});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], c.headline);
+    EXPECT_EQ(lines[1], c.autosave);
+    EXPECT_EQ(lines[2], "Save your work and restart Quodra. Recovery copies are offered at the next start if needed.");
+  }
+}
+
+TEST(GraphicsNotice, ALaterFailureReplacesTheErrorUntilDismissed) {
+  auto app = new_app_state(engine::new_session());
+  record_graphics_failure(*app, "first", 1, false);
+  record_graphics_failure(*app, "second", 4, true);
+  ASSERT_TRUE(app->graphics_notice);
+  EXPECT_EQ(app->graphics_notice->error, "second");
+  EXPECT_EQ(app->graphics_notice->error_count, 4u);
+  EXPECT_TRUE(app->graphics_notice->device_lost);
+  EXPECT_EQ(app->graphics_notice->autosaved, 0u);  // no autosave service here
+}
+
+}  // namespace
+}  // namespace quodra::ui
