@@ -14,7 +14,7 @@ namespace quodra::ui {
 namespace {
 
 // A picker entry: shown selected when `selected`; true when clicked.
-bool entry(const std::string& label, bool selected, bool enabled = true) {
+bool quick_picker_entry(const std::string& label, bool selected, bool enabled = true) {
   if (!enabled) ImGui::BeginDisabled();
   const bool clicked = ImGui::Selectable(label.c_str(), selected);
   observe_item_here(label, "listitem", enabled, selected);
@@ -46,14 +46,16 @@ std::vector<std::string> qp_linetype_entries(std::span<const std::string> names)
 }
 
 bool quick_select_current_selection_entry(bool has_selection, bool& apply_to_selection) {
-  const bool clicked = entry(std::string(tr(std::string_view("Current selection"))), apply_to_selection, has_selection);
+  const bool clicked =
+      quick_picker_entry(std::string(tr(std::string_view("Current selection"))), apply_to_selection, has_selection);
   if (!clicked || apply_to_selection) return false;
   apply_to_selection = true;
   return true;
 }
 
 void qs_apply_list(bool& apply_to_selection, bool has_selection) {
-  if (entry(std::string(tr(std::string_view("Entire drawing"))), !apply_to_selection)) apply_to_selection = false;
+  if (quick_picker_entry(std::string(tr(std::string_view("Entire drawing"))), !apply_to_selection))
+    apply_to_selection = false;
   ImGui::PushID("current_selection");
   quick_select_current_selection_entry(has_selection, apply_to_selection);
   ImGui::PopID();
@@ -63,14 +65,14 @@ void qs_type_list(std::string& object_type, std::span<const std::pair<std::strin
   int i = 0;
   for (const auto& [label, value] : qs_type_entries(types)) {
     ImGui::PushID(i++);
-    if (entry(label, value == object_type)) object_type = value;
+    if (quick_picker_entry(label, value == object_type)) object_type = value;
     ImGui::PopID();
   }
 }
 
 void qs_operator_list(std::string& op) {
   for (const QuickSelectOperator& o : QUICK_SELECT_OPERATORS)
-    if (entry(std::string(tr(o.label)), o.symbol == op)) op = std::string(o.symbol);
+    if (quick_picker_entry(std::string(tr(o.label)), o.symbol == op)) op = std::string(o.symbol);
 }
 
 namespace {
@@ -80,7 +82,7 @@ void edit_list(std::span<const std::string> entries, std::string_view shown, std
   int i = 0;
   for (const std::string& name : entries) {
     ImGui::PushID(i++);
-    if (entry(name, name == shown)) edit = QuickPropertiesEdit{std::string(key), base::JsonValue(nlohmann::json(name))};
+    if (quick_picker_entry(name, name == shown)) edit = QuickPropertiesEdit{std::string(key), base::JsonValue(nlohmann::json(name))};
     ImGui::PopID();
   }
 }
