@@ -34,12 +34,17 @@ TEST(ShiftSpaceCycling, StepsThroughTheObjectsUnderThePointerAndTheClickPicksOne
 
   c.add_line(0.01);
   c.add_line(-0.01);
-  c.move(540, 420);
+  // The first press shows another object than the one a plain click takes.
+  c.click(540, 420);
+  ASSERT_EQ(c.doc().selection.size(), 1u);
+  const doc::Handle plain = c.doc().selection.front();
+  engine::set_selection(c.app->session, {});
   c.shift_space();
   ASSERT_TRUE(c.cs().cycling_candidates);
   const std::vector<doc::Handle> found = c.cs().cycling_candidates->handles;
   ASSERT_EQ(found.size(), 3u);
   EXPECT_TRUE(c.events().empty());  // both the key and the typed blank were taken
+  EXPECT_EQ(found[0], plain);
   EXPECT_EQ(c.cs().hover.handle, found[1]);
   c.shift_space();
   EXPECT_EQ(c.cs().hover.handle, found[2]);
