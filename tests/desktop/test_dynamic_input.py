@@ -1,8 +1,9 @@
 """Dynamic input as a user types it with the pointer on the canvas: LINE's points typed
 as x,y, @dx,dy and distance<angle land exactly where typed (read back with ezdxf); the
 options of CIRCLE's first prompt open as a list beside the crosshair and a click on one
-of its rows chooses it; and Shift+Space steps to the other of two overlapping lines, so
-that the next click selects that one."""
+of its rows chooses it; Shift+Space steps to the other of two overlapping lines, so that
+the next click selects that one; and with selection cycling on but its list off, a click
+over them picks at once."""
 import os
 import shutil
 import subprocess
@@ -11,7 +12,7 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
 
 
 def geometry(window):
@@ -122,6 +123,14 @@ def test_shift_space_cycles_between_overlapping_lines(program):
         assert len(middle) == 2, middle
         # The Space went to the cycling, not to the command line as Enter.
         assert not any("Unknown command" in line for line in d.call("cmdline.state")["result"].get("history", []))
+
+        # Cycling on without its list (SELECTIONCYCLING 1): a click still picks at once.
+        xdotool("key", "Escape")
+        wait_until("the selection dropped", lambda: not inspect(d)["selection"])
+        execute(d, "setvar", {"name": "SELECTIONCYCLING", "value": 1})
+        xdotool("click", 1)
+        assert len(wait_until("a pick with cycling on", lambda: inspect(d)["selection"])) == 1
+        assert not [e for e in elements(d, "menuitem") if e["visible"]]
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

@@ -275,7 +275,9 @@ void pick_cycled_object(AppState& app, doc::Handle h, geom::Vec2 point, bool shi
 
 bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift) {
   engine::Session& s = app.session;
-  if (!s.settings.selectionCycling || !cycling_pick_allowed(app)) return false;
+  // SELECTIONCYCLING 1 cycles without the list; only 2 shows it.
+  if (!s.settings.selectionCycling || s.settings.selectionCyclingDisplay < 2 || !cycling_pick_allowed(app))
+    return false;
   const engine::DocumentSlot* slot = s.current_document();
   const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
   const WorldPoint v = screen_to_world(t, at.x, at.y);

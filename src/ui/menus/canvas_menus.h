@@ -60,7 +60,8 @@ void set_time_sensitive_right_click(AppState& app, bool on);
 void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered);
 
 /// A click at a point where several objects lie under the pick box, while selection
-/// cycling is on and the click would pick: opens the list and takes the click.
+/// cycling is on with its list and the click would pick: opens the list and takes the
+/// click.
 bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift);
 
 /// Whether a click picks objects now: no window is being drawn, and either no command
