@@ -79,8 +79,8 @@ struct TipField {
 };
 
 // The point being typed: its two fields with typed parts or live values.
-CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const PointEntry& e,
-                        const PointInputContext& c, geom::Vec2 cursor, bool marker) {
+CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const engine::Prompt& p,
+                        const PointEntry& e, const PointInputContext& c, geom::Vec2 cursor, bool marker) {
   CommandLineState& cl = command_line_state(app);
   engine::Session& s = app.session;
   const geom::Vec2 last{s.last_point.x, s.last_point.y};
@@ -106,10 +106,7 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
   fields[e.split ? 1 : 0].active = !(e.split && second_fixed);
   const bool at_sign = relative && !(polar_from_base && !(c.base_point->x == last.x && c.base_point->y == last.y));
 
-  const std::string prompt = s.settings.dynprompt ? [&] {
-    std::optional<engine::Prompt> p = engine::active_prompt(s);
-    return p ? prompt_caption(*p) : std::string();
-  }() : std::string();
+  const std::string prompt = s.settings.dynprompt ? prompt_caption(p) : std::string();
   const ImVec2 prompt_size = tip_text_size(kTipTextSize, prompt);
   const float text_h = std::max(prompt_size.y, kTipTextSize);
   float width = prompt_size.x + 12;
@@ -223,7 +220,7 @@ void dynamic_input_tooltip(AppState& app, ImDrawList* dl, float x, float y, bool
   const std::optional<PointEntry> entry = context ? classify_point_entry(cl.line, *context) : std::nullopt;
   CmdRect box;
   if (!dimension_input_shown && entry && cursor)
-    box = point_field_box(app, dl, ax, ay, *entry, *context, *cursor, marker);
+    box = point_field_box(app, dl, ax, ay, *p, *entry, *context, *cursor, marker);
   else if (s.settings.dynprompt)
     box = prompt_box(app, dl, ax, ay, *p, cursor, dimension_input_shown, marker);
   else

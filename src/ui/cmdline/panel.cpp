@@ -10,12 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "doc/drawing.h"
-#include "doc/header_vars.h"
 #include "engine/session/operations.h"
-#include "engine/units/unit_format.h"
-#include "ui/cmdline/command_line.h"
 #include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/cmdline/dynamic_input.h"
 #include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/layout.h"
