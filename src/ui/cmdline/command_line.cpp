@@ -331,11 +331,18 @@ void command_line_keys(AppState& app, std::span<const RawEvent> events, bool key
 void command_line_tab(AppState& app) {
   CommandLineState& cl = command_line_state(app);
   engine::Session& s = app.session;
+  const std::optional<PointInputContext> context = point_input_context(s);
+  const std::string_view t = base::trim_unicode(cl.line);
+  const std::optional<PointEntry> entry = context ? classify_point_entry(t, *context) : std::nullopt;
+  // Two values typed with their separator are a whole point, which no single
+  // dynamic-input field reads: Tab confirms it.
+  if (entry && entry->split && point_entry_complete(t, *context)) {
+    cl.locked_text = cl.line;
+    return;
+  }
   if (dynamic_input_tab(s, cl)) return;
-  if (const std::optional<PointInputContext> context = point_input_context(s)) {
-    const std::string_view t = base::trim_unicode(cl.line);
+  if (context) {
     // A first value alone gets its separator; a whole point is confirmed.
-    const std::optional<PointEntry> entry = classify_point_entry(t, *context);
     if (entry && !entry->split && !entry->first.empty()) {
       cl.line += entry->polar ? '<' : ',';
       return;
@@ -344,7 +351,7 @@ void command_line_tab(AppState& app) {
       cl.line += ',';
       return;
     }
-    if (point_entry_complete(t, *context) || engine::is_point_text(t, s.last_point)) {
+    if (engine::is_point_text(t, s.last_point)) {
       cl.locked_text = cl.line;
       return;
     }

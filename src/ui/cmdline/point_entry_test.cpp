@@ -116,7 +116,15 @@ TEST(PointEntry, TypedPointsDrawTheLineWhereTyped) {
   ASSERT_TRUE(command_line_press(*app, "tab"));
   EXPECT_EQ(cl.line, "4,");
   command_line_type(*app, "3 ");
-  command_line_type(*app, "12,5 ");  // relative to the first point
+  // From the first point on, Tab confirms a whole typed point, and the preview takes it.
+  command_line_type(*app, "12,5");
+  ASSERT_TRUE(command_line_press(*app, "tab"));
+  EXPECT_EQ(cl.locked_text, "12,5");
+  const std::optional<geom::Vec2> preview = typed_point_preview(*app, {0, 0});
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->x, 16);
+  EXPECT_EQ(preview->y, 8);
+  command_line_type(*app, " ");  // relative to the first point
   ASSERT_TRUE(command_line_press(*app, "escape"));
   std::vector<geom::Vec2> ends;
   app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) {
