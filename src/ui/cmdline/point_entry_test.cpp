@@ -24,7 +24,7 @@ PointInputContext based_at(double x, double y) {
 
 TEST(PointEntry, ExplicitEntriesAndUnreadablePartsAreNoPointEntries) {
   const PointInputContext c = based_at(0, 0);
-  for (std::string_view t : {"#10,20", "@5,5", "<45", "1,2,3", "1,2<3", "abc,5", "5,abc", "5<abc"})
+  for (std::string_view t : {"#10,20", "@5,5", "*5,5", "<45", "1,2,3", "1,2<3", "abc,5", "5,abc", "5<abc"})
     EXPECT_FALSE(classify_point_entry(t, c)) << t;
   EXPECT_EQ(classify_point_entry(" 12 , 5 ", c), (PointEntry{"12", "5", false, true}));
   EXPECT_EQ(classify_point_entry("10<90", c), (PointEntry{"10", "90", true, true}));
