@@ -60,7 +60,7 @@ def test_undo_select_all_and_save(program):
         xdotool("key", "ctrl+z")
         wait_until("the line undone by Ctrl+Z", lambda: inspect(d)["counts"] == {"Circle": 1})
 
-        type_line("LINE 10,0 10,50")
+        type_line("LINE 10,0 #10,50")  # dynamic input takes a bare x,y from the last point
         xdotool("key", "Return")
         wait_until("a second typed line", lambda: inspect(d)["entityCount"] == 2)
         assert inspect(d)["selection"] == [], inspect(d)["selection"]

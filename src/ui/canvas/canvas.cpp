@@ -44,6 +44,8 @@
 #include "ui/canvas/frame_paint.h"
 #include "ui/canvas/overlay_bars.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/cmdline/dynamic_tooltip.h"
+#include "ui/cmdline/point_entry.h"
 #include "ui/control/observe_ui.h"
 #include "ui/gpu/change_key.h"
 #include "ui/gpu/display_list_paint.h"
@@ -187,6 +189,14 @@ void track_cursor(AppState& app, CanvasState& cs, const CanvasTransform& t, bool
     if (r.acquiring && app.window.request_repaint_after)
       app.window.request_repaint_after(std::chrono::milliseconds(100));
   }
+  // A point typed with dynamic input moves the cursor (and drops its snap) to what is typed.
+  if (point_prompt)
+    if (const std::optional<geom::Vec2> typed = typed_point_preview(app, {point.x, point.y})) {
+      point = {typed->x, typed->y};
+      cs.snap_marker = {};
+      cs.alignment.reset();
+      s.hover_snap.reset();
+    }
   cs.cursor_point = point;
   cs.last_cursor_point = point;
   s.cursor_point = {point.x, point.y};
@@ -307,6 +317,9 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
 void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, ScreenPoint mouse) {
   engine::Session& s = app.session;
   if (!cs.cursor_point) return;
+  if (choose_dynamic_option_at(app, mouse.x, mouse.y)) return;
+  const WorldPoint at = screen_to_world(t, mouse.x, mouse.y);
+  if (pick_with_selection_cycling(app, cs, {at.x, at.y}, cs.shift_held)) return;
   if (s.running || engine::active_prompt(s)) {
     if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
     feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
@@ -1038,6 +1051,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   canvas_right_click(app, t, hovered && !on_icon);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);
+  shift_space_cycling(app, cs, t, hovered && !input_suppressed(app), mouse);
   // A click may have changed the view or closed the drawing.
   if ((slot = s.current_document())) {
     t = transform_for(*slot, x, y, width, height);

@@ -17,6 +17,7 @@
 #include "ui/canvas/display_rebuild.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/canvas/highlight_image.h"
+#include "ui/canvas/shift_space_cycling.h"
 #include "ui/gpu/gpu_canvas.h"
 
 namespace quodra::ui {
@@ -99,6 +100,7 @@ struct CanvasState {
   engine::SnapCycle snap_cycle;
   HoverPick hover;
   CyclingBadge cycling_badge;
+  std::optional<CyclingCandidates> cycling_candidates;  ///< stepped through by Shift+Space
   CanvasDisplayState display;
   SelectionListCache selection_list;
   SelectionListCache hover_list;

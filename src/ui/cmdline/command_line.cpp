@@ -15,6 +15,7 @@
 #include "engine/session/typed_point.h"
 #include "engine/units/unit_parse.h"
 #include "ui/cmdline/dynamic_input.h"
+#include "ui/cmdline/point_entry.h"
 #include "ui/cmdline/suggestions.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
@@ -191,18 +192,11 @@ void press_key(AppState& app, CommandLineState& cl, const KeyEvent& k) {
   }
 }
 
-void submit_option_chip(AppState& app, CommandLineState& cl, const std::string& keyword) {
-  cl.option_chips.reset();
-  cl.line.clear();
-  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::keyword(keyword)); !r)
-    engine::session_echo(app.session, r.error().text());
-}
-
 void submit_highlighted_chip(AppState& app, CommandLineState& cl) {
   const OptionChips& c = *cl.option_chips;
   if (c.highlighted < c.keywords.size()) {
     std::string keyword = c.keywords[c.highlighted];
-    submit_option_chip(app, cl, keyword);
+    submit_prompt_option(app, keyword);
   }
 }
 
@@ -283,6 +277,14 @@ void ask_save_as_name(AppState& app) {
   request_repaint(app);
 }
 
+void submit_prompt_option(AppState& app, std::string_view keyword) {
+  CommandLineState& cl = command_line_state(app);
+  cl.option_chips.reset();
+  cl.line.clear();
+  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::keyword(std::string(keyword))); !r)
+    engine::session_echo(app.session, r.error().text());
+}
+
 CommandLineState& command_line_state(AppState& app) {
   if (!app.command_line) {
     app.command_line = std::make_shared<CommandLineState>();
@@ -329,9 +331,22 @@ void command_line_keys(AppState& app, std::span<const RawEvent> events, bool key
 void command_line_tab(AppState& app) {
   CommandLineState& cl = command_line_state(app);
   engine::Session& s = app.session;
+  const std::optional<PointInputContext> context = point_input_context(s);
+  const std::string_view t = base::trim_unicode(cl.line);
+  const std::optional<PointEntry> entry = context ? classify_point_entry(t, *context) : std::nullopt;
+  // Two values typed with their separator are a whole point, which no single
+  // dynamic-input field reads: Tab confirms it.
+  if (entry && entry->split && point_entry_complete(t, *context)) {
+    cl.locked_text = cl.line;
+    return;
+  }
   if (dynamic_input_tab(s, cl)) return;
-  if (dynamic_input_active(s)) {
-    const std::string_view t = base::trim_unicode(cl.line);
+  if (context) {
+    // A first value alone gets its separator; a whole point is confirmed.
+    if (entry && !entry->split && !entry->first.empty()) {
+      cl.line += entry->polar ? '<' : ',';
+      return;
+    }
     if (is_number_only(t)) {
       cl.line += ',';
       return;
@@ -354,6 +369,9 @@ void command_line_enter(AppState& app) {
   std::optional<geom::Vec2> cursor;
   if (cl.cursor_world) cursor = geom::Vec2{cl.cursor_world->first, cl.cursor_world->second};
   if (dynamic_input_enter(s, cl, cursor)) return;
+  // A point typed with dynamic input goes as its explicit entry; recall and the recent
+  // answers keep it as typed.
+  const std::optional<std::string> explicit_entry = typed_point_command_text(app, cursor);
   const std::string text = std::exchange(cl.line, {});
   cl.locked_text.reset();
   cl.recall.reset();
@@ -372,7 +390,7 @@ void command_line_enter(AppState& app) {
       std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, {});
       if (!found.empty()) completion = base::ascii_to_lower(found.front().insert);
     }
-    (void)submit_command_line(app, text, completion);
+    (void)submit_command_line(app, explicit_entry.value_or(text), completion);
     return;
   }
   if (engine::Outcome r = engine::submit_input(s, engine::CommandInput::enter()); !r)

@@ -31,6 +31,12 @@ struct OptionChips {
   std::size_t highlighted = 0;
 };
 
+/// One row of the dynamic-input options list as the last frame drew it.
+struct OptionRow {
+  CmdRect rect;
+  std::string label;
+};
+
 /// The values typed into the dynamic-input fields, kept while the prompt's base point
 /// stays the same.
 struct DynamicInputState {
@@ -66,6 +72,10 @@ struct CommandLineState {
   bool ime_enabled = false;
   unsigned history_rows = 3;  ///< inline history rows, 0 to 12
   DynamicInputState dynamic_input;
+  /// Where the options list hangs while open: the pointer when it opened, so that the
+  /// pointer can move onto the rows.
+  std::optional<std::pair<float, float>> options_anchor;
+  std::vector<OptionRow> option_rows;
   /// The cursor in drawing units as the last frame saw it over the canvas.
   std::optional<std::pair<double, double>> cursor_world;
   /// The frame's input as the window delivered it, waiting for the command line's turn.
@@ -123,6 +133,8 @@ void command_line_type(AppState& app, std::string_view text);
 /// Presses a named key: "enter", "escape", "tab", "up", "down", "backspace", "delete",
 /// "space". Unknown names are refused with a message.
 std::expected<void, std::string> command_line_press(AppState& app, std::string_view key);
+/// Answers the prompt with one of its options and closes the options list.
+void submit_prompt_option(AppState& app, std::string_view keyword);
 /// Enter on the typed line: recall, completion of a partial command word, submission.
 void command_line_enter(AppState& app);
 void command_line_tab(AppState& app);

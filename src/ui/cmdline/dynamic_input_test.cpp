@@ -125,8 +125,8 @@ TEST_F(DynamicInputTest, TabWithUnreadableTextMovesOnAndWraps) {
   EXPECT_EQ(fields().current, 1u);
   press("tab");
   EXPECT_EQ(fields().current, 0u);
-  // Text no field reads goes to the command as typed: here a coordinate.
-  cl.line = "5,5";
+  // Text no field reads goes to the command as typed: here an absolute coordinate.
+  cl.line = "#5,5";
   press("enter");
   std::vector<geom::Vec2> ends = line_ends();
   ASSERT_EQ(ends.size(), 2u);

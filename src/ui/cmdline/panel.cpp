@@ -10,12 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "doc/drawing.h"
-#include "doc/header_vars.h"
 #include "engine/session/operations.h"
-#include "engine/units/unit_format.h"
+#include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/cmdline/dynamic_input.h"
+#include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/layout.h"
 #include "ui/cmdline/suggestions.h"
 #include "ui/look/paint_helpers.h"
@@ -25,6 +24,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
 
@@ -249,16 +249,12 @@ void paint_field_box(ImDrawList* dl, const Palette& pal, ImVec2 at, const std::s
   }
 }
 
-void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace& place, const Palette& pal,
+// True when it drew the fields.
+bool paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace& place, const Palette& pal,
                          ImDrawList* dl) {
-  if (!place.cursor || !place.view || !(place.view->scale > 0)) return;
+  if (!place.cursor || !place.view || !(place.view->scale > 0)) return false;
   const std::vector<DynamicField> fields = dynamic_input_fields(app.session, cl.dynamic_input);
-  if (fields.empty()) return;
-  std::int64_t lunits = 2, luprec = 4;
-  if (const engine::DocumentSlot* doc = app.session.current_document(); doc && doc->drawing) {
-    lunits = doc::header_int_or(doc->drawing->header, "LUNITS", 2);
-    luprec = doc::header_int_or(doc->drawing->header, "LUPREC", 4);
-  }
+  if (fields.empty()) return false;
   const ScreenMap to_screen{place.canvas, *place.view};
   const ImVec2 cs = v2(place.cursor->first, place.cursor->second);
   const geom::Vec2 c = to_screen.world(cs.x, cs.y);
@@ -285,7 +281,7 @@ void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
       double a = normalised(direction - f.reference);
       text = dynamic_angle_text(a > std::numbers::pi ? a - 2 * std::numbers::pi : a);
     } else {
-      text = engine::format_distance(f.kind == 1 ? d - f.reference : d, lunits, luprec);
+      text = format_distance_for_drawing(app, f.kind == 1 ? d - f.reference : d);
     }
     const ImVec2 as = to_screen(f.anchor);
     const ImVec2 v = v2(cs.x - as.x, cs.y - as.y);
@@ -313,6 +309,7 @@ void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
     paint_field_box(dl, pal, label, text, current, is_locked, typed);
   }
   dl->PopClipRect();
+  return true;
 }
 
 }  // namespace
@@ -358,7 +355,13 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
     ImGui::End();
   }
   if (picked) run_menu_action(app, *picked);
-  paint_dynamic_input(app, cl, place, pal, ImGui::GetForegroundDrawList());
+  ImDrawList* fg = ImGui::GetForegroundDrawList();
+  const bool dimension_input_shown = paint_dynamic_input(app, cl, place, pal, fg);
+  // The box follows the crosshair, so only while the canvas draws one.
+  if (app.session.settings.dynmode && place.cursor && canvas_state(app).cursor_point && !sheet_text_active(app))
+    dynamic_input_tooltip(app, fg, place.cursor->first, place.cursor->second, dimension_input_shown);
+  else
+    cl.option_rows.clear();
 }
 
 }  // namespace quodra::ui

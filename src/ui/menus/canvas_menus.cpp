@@ -20,6 +20,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
+#include "ui/look/display_helpers.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/shell/app_state.h"
@@ -119,20 +120,6 @@ void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
   if (chosen) run_canvas_menu_item(app, *chosen);
 }
 
-void choose_cycling_row(AppState& app, const CanvasMenusState& st, doc::Handle h) {
-  engine::Session& s = app.session;
-  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
-  if (s.running && prompt) {
-    const engine::Outcome r =
-        prompt->accepts_pick
-            ? engine::submit_input(s, engine::CommandInput{engine::CommandInput::Pick{{h, st.cycling_point}}})
-            : engine::choose_cycled_object(s, h, st.cycling_point);
-    if (!r) engine::session_echo(s, r.error().text());
-    return;
-  }
-  engine::click_select_objects(s, {h}, st.cycling_shift);
-}
-
 void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   if (st.cycling.empty()) return;
   engine::Session& s = app.session;
@@ -173,7 +160,7 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   if (chosen || escape) {
     const CanvasMenusState copy = st;
     st.cycling.clear();
-    if (chosen) choose_cycling_row(app, copy, *chosen);
+    if (chosen) pick_cycled_object(app, *chosen, copy.cycling_point, copy.cycling_shift);
   }
 }
 
@@ -227,11 +214,7 @@ void set_time_sensitive_right_click(AppState& app, bool on) {
   bits = on ? bits | 16 : bits & ~16;
 }
 
-std::string cycling_row_label(const doc::Entity& entity) {
-  std::string kind(doc::kind_type_name(entity.kind.tag()));
-  if (!kind.empty()) kind[0] = base::ascii_upper(kind[0]);
-  return kind + "  (" + entity.common.layer + ")";
-}
+std::string cycling_row_label(const EntityDescription& d) { return d.kind + "  (" + d.layer + ")"; }
 
 void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
   CanvasMenusState& st = canvas_menus_state(app);
@@ -268,21 +251,43 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
   finish_frame(app, st);
 }
 
-bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift) {
+bool cycling_pick_allowed(AppState& app) {
   engine::Session& s = app.session;
   const engine::DocumentSlot* slot = s.current_document();
-  if (!s.settings.selectionCycling || s.window_corner || !slot || !slot->drawing) return false;
+  if (s.window_corner || !slot || !slot->drawing) return false;
   const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
   const bool idle = !s.running && !(prompt && prompt->request);
-  if (!idle && !(prompt && (prompt->select || prompt->single_object))) return false;
+  return idle || (prompt && (prompt->select || prompt->single_object));
+}
+
+void pick_cycled_object(AppState& app, doc::Handle h, geom::Vec2 point, bool shift) {
+  engine::Session& s = app.session;
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  if (s.running && prompt) {
+    const engine::Outcome r = prompt->accepts_pick
+                                  ? engine::submit_input(s, engine::CommandInput{engine::CommandInput::Pick{{h, point}}})
+                                  : engine::choose_cycled_object(s, h, point);
+    if (!r) engine::session_echo(s, r.error().text());
+    return;
+  }
+  engine::click_select_objects(s, {h}, shift);
+}
+
+bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift) {
+  engine::Session& s = app.session;
+  // SELECTIONCYCLING 1 cycles without the list; only 2 shows it.
+  if (!s.settings.selectionCycling || s.settings.selectionCyclingDisplay < 2 || !cycling_pick_allowed(app))
+    return false;
+  const engine::DocumentSlot* slot = s.current_document();
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
   const WorldPoint v = screen_to_world(t, at.x, at.y);
   const std::vector<doc::Handle> found = engine::cycling_candidates(s, v.x, v.y);
   if (found.size() < 2) return false;
   CanvasMenusState& st = canvas_menus_state(app);
   st.cycling.clear();
   for (doc::Handle h : found)
-    if (const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h))
-      st.cycling.push_back({h, cycling_row_label(**e)});
+    if (const std::optional<EntityDescription> d = describe_entity_by_handle(*slot->drawing, h))
+      st.cycling.push_back({h, cycling_row_label(*d)});
   st.cycling_opening = true;
   st.cycling_at = at;
   st.cycling_point = {v.x, v.y};

@@ -17,6 +17,7 @@
 namespace quodra::ui {
 
 struct AppState;
+struct EntityDescription;
 
 struct CyclingRow {
   doc::Handle handle;
@@ -59,13 +60,21 @@ void set_time_sensitive_right_click(AppState& app, bool on);
 void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered);
 
 /// A click at a point where several objects lie under the pick box, while selection
-/// cycling is on and the click would pick: opens the list and takes the click.
+/// cycling is on with its list and the click would pick: opens the list and takes the
+/// click.
 bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift);
+
+/// Whether a click picks objects now: no window is being drawn, and either no command
+/// runs or its prompt selects objects.
+bool cycling_pick_allowed(AppState& app);
+/// Picks one object chosen among overlapping ones: handed to the running command's
+/// prompt (at the click's point), else selected by the PICKADD rules (`shift` removes).
+void pick_cycled_object(AppState& app, doc::Handle handle, geom::Vec2 point, bool shift);
 
 /// Runs a menu entry's id (see MenuItem).
 void run_canvas_menu_item(AppState& app, std::string_view id);
 
 /// The row label of an object in the cycling list: its kind and its layer.
-std::string cycling_row_label(const doc::Entity& entity);
+std::string cycling_row_label(const EntityDescription& description);
 
 }  // namespace quodra::ui

@@ -73,6 +73,15 @@ TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
   EXPECT_TRUE(c.menus().cycling.empty());
   EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{second});
 
+  // Cycling without its list: the click picks at once.
+  c.app->session.settings.selectionCyclingDisplay = 1;
+  engine::set_selection(c.app->session, {});
+  c.click(540, 420);
+  EXPECT_TRUE(c.menus().cycling.empty());
+  EXPECT_EQ(c.doc().selection.size(), 1u);
+  c.app->session.settings.selectionCyclingDisplay = 2;
+  engine::set_selection(c.app->session, {second});
+
   // Escape closes the list and selects nothing more; with cycling off a click picks.
   c.click(540, 420);
   ASSERT_FALSE(c.menus().cycling.empty());

@@ -17,8 +17,10 @@
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -268,6 +270,11 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
     if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit);
     text_pointer(app, st, t, hovered, mouse);
   }
+  // The edit is a text field to assistive readers and to the control channel.
+  if (st.edit)
+    if (const std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t))
+      observe_area(app, "sheet_text_field", std::string(tr("Text")), "textbox", (*f)[0].x, (*f)[0].y, (*f)[2].x,
+                   (*f)[2].y);
   // The caret blinks while the editor waits for keys.
   if (st.edit && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kBlinkSeconds * 1000)));

@@ -52,6 +52,21 @@ TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
   EXPECT_EQ(c.value(), "NOTE");
 }
 
+TEST(SheetTextEditor, TheOpenEditIsATextFieldToTheControlChannel) {
+  TextCanvas c;
+  auto fields = [&] {
+    return std::ranges::count_if(c.app->control.observed,
+                                 [](const ObservedElement& e) { return e.label == "Text" && e.role == "textbox"; });
+  };
+  c.frame();
+  EXPECT_EQ(fields(), 0);
+  c.double_click(504, 412);
+  c.frame();
+  EXPECT_EQ(fields(), 1);
+  c.key(GLFW_KEY_ESCAPE);
+  EXPECT_EQ(fields(), 0);
+}
+
 TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   TextCanvas c;
   c.double_click(504, 412);
