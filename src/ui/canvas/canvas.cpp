@@ -1050,6 +1050,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   FramePainter{app, cs, t, mouse, hovered, tiles}.run();
   if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
   if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist, hovered);
+  sheet_text_panels(app, t);
   ImGui::End();
 }
 

@@ -69,20 +69,61 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   EXPECT_FALSE(c.app->session.window_corner);
 }
 
-TEST(SheetTextEditor, EscapeDropsTheEditAndEnterWithoutChangeKeepsTheText) {
+TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   TextCanvas c;
+  auto answer = [&](std::string_view button) {
+    c.frame();  // the question is measured in its first frame and shown in the next
+    const std::optional<ScreenPoint> at = c.control(button, "button");
+    ASSERT_TRUE(at) << button;
+    c.click(at->x, at->y);
+  };
   c.double_click(504, 412);
-  c.type("xyz");
   c.key(GLFW_KEY_ESCAPE);
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_FALSE(c.app->session.running);
+
+  c.double_click(504, 412);
+  c.type("xyz");
+  c.key(GLFW_KEY_ESCAPE);
+  ASSERT_TRUE(sheet_text_state(*c.app).question);
+  c.type("q");  // typing reaches nothing while the question is asked
+  answer("Cancel");
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  EXPECT_FALSE(sheet_text_state(*c.app).question);
+  EXPECT_EQ(sheet_text_state(*c.app).edit->chars(), U"NOTExyz");
+
+  c.key(GLFW_KEY_ESCAPE);
+  answer("Don't Save");
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTE");
+
+  c.double_click(504, 412);
+  c.type("!");
+  c.key(GLFW_KEY_ESCAPE);
+  answer("Save");
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTE!");
+
   c.double_click(504, 412);
   const std::size_t steps = c.doc().undo.steps.size();
   c.key(GLFW_KEY_ENTER);  // a single line: Enter ends the edit
   EXPECT_FALSE(c.app->session.running);
-  EXPECT_EQ(c.value(), "NOTE");
+  EXPECT_EQ(c.value(), "NOTE!");
   EXPECT_LE(c.doc().undo.steps.size(), steps + 1);
+}
+
+// An Escape from the control channel or a menu reaches the editor as a typed one: an
+// unchanged text leaves it to the caller to cancel, a changed one asks.
+TEST(SheetTextEditor, EscapeFromOutsideTheKeyboard) {
+  TextCanvas c;
+  c.double_click(504, 412);
+  EXPECT_FALSE(escape_in_ui(*c.app));
+  c.type("x");
+  EXPECT_TRUE(escape_in_ui(*c.app));
+  EXPECT_TRUE(c.app->session.running);
+  c.frame();
+  EXPECT_TRUE(sheet_text_state(*c.app).question);
 }
 
 TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
