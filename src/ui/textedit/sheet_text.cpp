@@ -21,6 +21,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
@@ -394,9 +395,9 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   } else {
     st.panel.column.reset();
   }
-  const doc::EntityKind geometry = st.edit->geometry();
-  const doc::MText* m = geometry.get_if<doc::MText>();
-  const double reference = m && m->height > 0 ? m->height : 1.0;
+  const doc::MText* m = st.edit->opened_geometry().get_if<doc::MText>();
+  const double height = st.edit->chosen_height().value_or(m ? m->height : 1.0);
+  const double reference = height > 0 ? height : 1.0;
   st.panel.ruler_scale = float(reference * st.display_factor * t.scale);
 
   ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
