@@ -10,10 +10,7 @@
 #include <span>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "doc/drawing_lookup.h"
-#include "doc/handle.h"
 #include "engine/cmd/annoscale/object_scales.h"
 #include "engine/session/active_text_editor.h"
 #include "engine/session/current_properties.h"
@@ -25,7 +22,6 @@
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/run_commands.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_overlay.h"
 
@@ -126,20 +122,29 @@ void follow_offer(AppState& app, SheetTextState& st) {
   st.document_id = slot->id;
   st.panel = MTextPanelState{};
   st.caret_shown_at = now_seconds();
+  // An existing text picked at a point opens with the caret at the character there.
+  if (offer->target && offer->pick_point) {
+    st.layout.update(*slot->drawing, *st.edit, st.display_factor);
+    st.edit->move_to(st.layout.index_at(*offer->pick_point), false);
+  }
 }
 
 // What the command stores if the edit ends now goes to the session at once, so that a
 // command started meanwhile, a document switch or a save commits it as it stands.
 void publish(AppState& app, const SheetTextEdit& edit) {
-  if (edit.changed() || edit.chosen_height())
+  if (edit.changed() || edit.chosen_height()) {
     engine::set_pending_edited_text(app.session, edit.contents());
-  else
+    app.session.pending_edit_height = edit.chosen_height();
+  } else {
     app.session.pending_edit_text.reset();
+    app.session.pending_edit_height.reset();
+  }
 }
 
 void drop_edit_and_cancel(AppState& app, SheetTextState& st) {
   close_edit(st);
   app.session.pending_edit_text.reset();
+  app.session.pending_edit_height.reset();
   engine::handle_escape(app.session);
 }
 
@@ -340,20 +345,9 @@ void finish_sheet_text(AppState& app) {
   SheetTextState& st = sheet_text_state(app);
   if (!st.edit) return;
   publish(app, *st.edit);
-  const std::optional<doc::Handle> target = st.edit->target();
-  const std::optional<double> height = st.edit->chosen_height();
   close_edit(st);
-  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r) {
+  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r)
     engine::session_echo(app.session, r.error().text());
-    return;
-  }
-  // The text stores its contents through the command; a new height of the whole object
-  // goes through the property command.
-  if (target && height) {
-    const nlohmann::json args{{"handles", nlohmann::json::array({doc::handle_hex(*target)})}, {"height", *height}};
-    if (auto r = run_command_from_ui(app, "properties.set", base::JsonValue(args)); !r)
-      engine::session_echo(app.session, r.error());
-  }
 }
 
 bool escape_in_ui(AppState& app) {

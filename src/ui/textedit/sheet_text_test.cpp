@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing_lookup.h"
+#include "ui/textedit/mtext_format.h"
 #include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
