@@ -134,6 +134,34 @@ TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
   EXPECT_EQ(s.current_document()->selection.size(), 1u);
 }
 
+// Escape closes the innermost popup before anything else sees it: in the question about
+// a changed text, that is the question's Cancel, and the edit goes on.
+TEST(FrameUi, EscapeInTheTextQuestionReturnsToTheText) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::Session& s = app->session;
+  HeadlessFrame frame;
+  auto build = [&](std::vector<RawEvent> events) {
+    command_line_state(*app).frame_events = std::move(events);
+    app_ui_frame(*app);
+    ImGui::Render();
+    ImGui::NewFrame();
+  };
+  const KeyEvent escape{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true, false, {}};
+  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  build({});
+  build({TextEvent{U'a'}});
+  build({escape});
+  ASSERT_TRUE(sheet_text_state(*app).question);
+  build({});
+  build({escape});
+  build({});
+  EXPECT_FALSE(sheet_text_state(*app).question);
+  ASSERT_TRUE(sheet_text_active(*app));
+  EXPECT_EQ(sheet_text_state(*app).edit->chars(), U"a");
+  EXPECT_TRUE(s.running);
+}
+
 // A key pressed in the frame about to be built, as the window delivered it.
 void press_in_frame(AppState& app, int key, Modifiers modifiers = {}) {
   const KeyRole role = key == GLFW_KEY_ESCAPE ? KeyRole::Escape : KeyRole::Other;

@@ -44,19 +44,18 @@ struct RowFlow {
   }
 };
 
-RowFlow* mtext_row_flow = nullptr;  // the row the toolbar lays out into, while the panel runs
-
-void next_in_row(float item_width) {
-  if (mtext_row_flow)
-    mtext_row_flow->next(item_width);
+// The controls go into the panel's row, or one after another on the current line.
+void next_in_row(RowFlow* row, float item_width) {
+  if (row)
+    row->next(item_width);
   else
     ImGui::SameLine();
 }
 
 float button_height() { return ImGui::GetFrameHeight(); }
 
-bool toggle_label(AppState& app, const char* letter, const char* tooltip, bool selected) {
-  next_in_row(kIconButtonWidth);
+bool toggle_label(AppState& app, RowFlow* row, const char* letter, const char* tooltip, bool selected) {
+  next_in_row(row, kIconButtonWidth);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
   ImGui::PushID(tooltip);
   const bool clicked = ImGui::Button(letter, ImVec2(kIconButtonWidth, button_height()));
@@ -98,8 +97,8 @@ void paint_icon(ImDrawList& dl, int icon, ImVec2 c, ImU32 col) {
   }
 }
 
-bool icon_button(AppState& app, int icon, const char* tooltip, bool selected) {
-  next_in_row(kIconButtonWidth);
+bool icon_button(AppState& app, RowFlow* row, int icon, const char* tooltip, bool selected) {
+  next_in_row(row, kIconButtonWidth);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
   ImGui::PushID(tooltip);
   const bool clicked = ImGui::Button("##icon", ImVec2(kIconButtonWidth, button_height()));
@@ -112,8 +111,8 @@ bool icon_button(AppState& app, int icon, const char* tooltip, bool selected) {
   return clicked;
 }
 
-bool diameter_button(AppState& app) {
-  next_in_row(kIconButtonWidth);
+bool diameter_button(AppState& app, RowFlow* row) {
+  next_in_row(row, kIconButtonWidth);
   const bool clicked = ImGui::Button("##diameter", ImVec2(kIconButtonWidth, button_height()));
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
@@ -167,8 +166,8 @@ bool colour_menu(AppState& app, SheetTextEdit& edit) {
   return done;
 }
 
-void separator_in_row() {
-  next_in_row(9);
+void separator_in_row(RowFlow* row) {
+  next_in_row(row, 9);
   const ImVec2 p = ImGui::GetCursorScreenPos();
   ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 4, p.y + 2), ImVec2(p.x + 4, p.y + button_height() - 2),
                                       ImGui::GetColorU32(ImGuiCol_Separator));
@@ -246,18 +245,16 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
   }
 }
 
-}  // namespace
-
-bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
+bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowFlow* row) {
   bool changed = false;
   const text::CharFormat format = edit.current_format();
   const std::string default_font = edit.document().default_font;
 
-  if (mtext_row_flow && mtext_row_flow->first) {
+  if (row && row->first) {
     ImGui::Dummy(ImVec2(4, 0));
-    mtext_row_flow->first = false;
+    row->first = false;
   }
-  next_in_row(120);
+  next_in_row(row, 120);
   const std::string font = mtext_font_label(format, default_font);
   if (begin_combo_box("mtext_font", font.c_str(), ComboBoxOptions{120.0f, std::nullopt})) {
     for (const std::string& row : mtext_font_menu_rows(format.font)) {
@@ -271,7 +268,7 @@ bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
   }
   observe_last_item(app, "Font", "combobox");
 
-  next_in_row(70);
+  next_in_row(row, 70);
   ImGui::SetNextItemWidth(70);
   double height = format.height.value_or(reference);
   const double low = 0.05 * reference, high = 50 * reference;
@@ -281,7 +278,7 @@ bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
   observe_last_item(app, "Text height", "spinbutton");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text height"));
 
-  separator_in_row();
+  separator_in_row(row);
   struct Style {
     const char* letter;
     const char* tooltip;
@@ -293,12 +290,12 @@ bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
                           {"U", "Underline", MTextStyleFlag::Underline, format.underline},
                           {"O", "Overline", MTextStyleFlag::Overline, format.overline}};
   for (const Style& st : styles)
-    if (toggle_label(app, st.letter, st.tooltip, st.on)) {
+    if (toggle_label(app, row, st.letter, st.tooltip, st.on)) {
       mtext_toggle_flag(edit, st.flag);
       changed = true;
     }
 
-  next_in_row(kIconButtonWidth);
+  next_in_row(row, kIconButtonWidth);
   ImGui::PushStyleColor(ImGuiCol_Text, shown_colour(format.color));
   if (ImGui::Button("A##mtext_color", ImVec2(kIconButtonWidth, button_height()))) ImGui::OpenPopup("mtext_color_menu");
   ImGui::PopStyleColor();
@@ -309,7 +306,7 @@ bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
     ImGui::EndPopup();
   }
 
-  separator_in_row();
+  separator_in_row(row);
   const text::ParagraphAlignment current =
       edit.document().paragraphs.empty() ? text::ParagraphAlignment::None
                                          : edit.document().paragraphs[edit.current_paragraph()].alignment;
@@ -323,21 +320,21 @@ bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
                           {3, "Right", text::ParagraphAlignment::Right},
                           {4, "Justify", text::ParagraphAlignment::Justify}};
   for (const Align& a : aligns)
-    if (icon_button(app, a.icon, a.tooltip, current == a.value)) {
+    if (icon_button(app, row, a.icon, a.tooltip, current == a.value)) {
       mtext_align(edit, a.value);
       changed = true;
     }
 
-  separator_in_row();
-  if (icon_button(app, 6, "Bulleted list", false)) {
+  separator_in_row(row);
+  if (icon_button(app, row, 6, "Bulleted list", false)) {
     mtext_make_list(edit, text::ListKind::Bullet, reference);
     changed = true;
   }
-  if (icon_button(app, 7, "Numbered list", false)) {
+  if (icon_button(app, row, 7, "Numbered list", false)) {
     mtext_make_list(edit, text::ListKind::Number, reference);
     changed = true;
   }
-  if (icon_button(app, 8, "Insert tab", false)) {
+  if (icon_button(app, row, 8, "Insert tab", false)) {
     (void)edit.insert(U"\t");
     changed = true;
   }
@@ -347,7 +344,7 @@ bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
     const char32_t* text;
   };
   for (const Symbol& sym : {Symbol{"\xC2\xB0", "Degree", U"\u00B0"}, Symbol{"\xC2\xB1", "Plus/minus", U"\u00B1"}}) {
-    next_in_row(kIconButtonWidth);
+    next_in_row(row, kIconButtonWidth);
     ImGui::PushID(sym.tooltip);
     const bool clicked = ImGui::Button(sym.label, ImVec2(kIconButtonWidth, button_height()));
     ImGui::PopID();
@@ -358,11 +355,17 @@ bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
       changed = true;
     }
   }
-  if (diameter_button(app)) {
+  if (diameter_button(app, row)) {
     (void)edit.insert(U"\u2300");
     changed = true;
   }
   return changed;
+}
+
+}  // namespace
+
+bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
+  return toolbar_controls(app, edit, reference, nullptr);
 }
 
 MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTextPanelState& panel, double reference,
@@ -375,17 +378,17 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   dl.ChannelsSplit(2);
   dl.ChannelsSetCurrent(1);
 
-  RowFlow row;
-  row.wrapped = panel.top_row_width > 0 && panel.top_row_width > width + 0.5f;
-  row.width = width;
-  row.start_x = ImGui::GetCursorPosX();
-  mtext_row_flow = &row;
-  const bool changed = show_mtext_toolbar(app, edit, reference);
-  separator_in_row();
-  next_in_row(40);
+  RowFlow flow;
+  flow.wrapped = panel.top_row_width > 0 && panel.top_row_width > width + 0.5f;
+  flow.width = width;
+  flow.start_x = ImGui::GetCursorPosX();
+  RowFlow* row = &flow;
+  toolbar_controls(app, edit, reference, row);
+  separator_in_row(row);
+  next_in_row(row, 40);
   if (ImGui::Button(tr("OK"))) answer = MTextPanelAnswer::Ok;
   observe_last_item(app, "OK", "button");
-  next_in_row(60);
+  next_in_row(row, 60);
   if (ImGui::Button(tr("Cancel"))) answer = MTextPanelAnswer::Cancel;
   observe_last_item(app, "Cancel", "button");
 #if defined(__APPLE__)
@@ -393,7 +396,7 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
 #else
   const char* hint = tr("Ctrl+Enter to finish");
 #endif
-  next_in_row(ImGui::CalcTextSize(hint).x);
+  next_in_row(row, ImGui::CalcTextSize(hint).x);
   ImGui::AlignTextToFramePadding();
   ImGui::PushStyleColor(ImGuiCol_Text, packed(pal[palette_index::kSecondaryText]));
   ImGui::TextUnformatted(hint);
@@ -401,8 +404,7 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   ImGui::SameLine(0, 0);
   ImGui::Dummy(ImVec2(4, button_height()));
   const float used = ImGui::GetItemRectMax().x - start.x;
-  mtext_row_flow = nullptr;
-  if (!row.wrapped) panel.top_row_width = used;
+  if (!flow.wrapped) panel.top_row_width = used;
 
   // The ruler below the row, from the panel's left edge.
   ImGui::SetCursorScreenPos(ImVec2(start.x, ImGui::GetCursorScreenPos().y));
@@ -413,7 +415,8 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   dl.AddRectFilled(start, end, packed(pal[palette_index::kPanelFill]));
   dl.AddRect(start, end, packed(pal[palette_index::kSecondaryText]), 0, 0, 1.0f);
   dl.ChannelsMerge();
-  (void)changed;  // the text keeps the keyboard: the panel takes no keys of its own
+  // The text keeps the keyboard after a toolbar click: the editor takes the keys while
+  // no text field wants them, and the toolbar has none but the height's.
   return answer;
 }
 

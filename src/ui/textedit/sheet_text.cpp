@@ -71,16 +71,13 @@ void paint_dashed_edge(ImDrawList& draw, ScreenPoint a, ScreenPoint b, ScreenBox
   const double ux = dx / len, uy = dy / len;
   // The visible part starts inside a dash or a gap: step to where the next dash begins.
   double from = dash_phase(std::hypot(p.x - a.x, p.y - a.y));
-  if (from > 3) {
-    // Still inside the dash begun before the part: draw its rest.
-    draw.AddLine(ImVec2(p.x, p.y), ImVec2(float(p.x + ux * std::min(from - 3, len)), float(p.y + uy * std::min(from - 3, len))),
+  auto dash = [&](double d0, double d1) {
+    draw.AddLine(ImVec2(float(p.x + ux * d0), float(p.y + uy * d0)), ImVec2(float(p.x + ux * d1), float(p.y + uy * d1)),
                  colour, 1.0f);
-  }
-  for (; from < len; from += 7) {
-    const double to = std::min(from + 4, len);
-    draw.AddLine(ImVec2(float(p.x + ux * from), float(p.y + uy * from)), ImVec2(float(p.x + ux * to), float(p.y + uy * to)),
-                 colour, 1.0f);
-  }
+  };
+  // Still inside the dash begun before the visible part: its rest first.
+  if (from > 3) dash(0, std::min(from - 3, len));
+  for (; from < len; from += 7) dash(from, std::min(from + 4, len));
 }
 
 bool inside_quad(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
@@ -132,7 +129,7 @@ void follow_offer(AppState& app, SheetTextState& st) {
 // What the command stores if the edit ends now goes to the session at once, so that a
 // command started meanwhile, a document switch or a save commits it as it stands.
 void publish(AppState& app, const SheetTextEdit& edit) {
-  if (edit.changed() || edit.chosen_height()) {
+  if (edit.edited()) {
     engine::set_pending_edited_text(app.session, edit.contents());
     app.session.pending_edit_height = edit.chosen_height();
   } else {
@@ -150,7 +147,7 @@ void drop_edit_and_cancel(AppState& app, SheetTextState& st) {
 
 // Escape leaves a text as it was opened at once; after a change it asks first.
 void escape_typed(AppState& app, SheetTextState& st) {
-  if (st.edit && (st.edit->changed() || st.edit->chosen_height())) {
+  if (st.edit && st.edit->edited()) {
     st.question = true;
     request_repaint(app);
     return;
@@ -265,10 +262,19 @@ void take_keys(AppState& app, SheetTextState& st) {
       case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];
       case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;
       case KeyOutcome::Ignored: break;
-      case KeyOutcome::Finish:
+      case KeyOutcome::Finish: {
+        // Ctrl+Enter on a new line of TEXT ends the command: after the line goes in,
+        // the empty next line it offers ends it.
+        const bool end_lines = !edit.target() && !edit.multiline() && (k.modifiers.ctrl || k.modifiers.super);
+        const std::uint64_t line = edit.generation();
         finish_sheet_text(app);
+        if (end_lines)
+          if (std::optional<engine::TextEditorState> next = engine::active_text_editor(app.session);
+              next && !next->target && !next->multiline && next->generation != line)
+            (void)engine::submit_input(app.session, engine::CommandInput::enter());
         follow_offer(app, st);  // TEXT goes on with its next line at once
         break;
+      }
       case KeyOutcome::Escape:
         escape_typed(app, st);
         follow_offer(app, st);
@@ -345,9 +351,15 @@ void finish_sheet_text(AppState& app) {
   SheetTextState& st = sheet_text_state(app);
   if (!st.edit) return;
   publish(app, *st.edit);
+  SheetTextEdit edit = std::move(*st.edit);
   close_edit(st);
-  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r)
+  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r) {
     engine::session_echo(app.session, r.error().text());
+    // A refused text stays in the editor for correction.
+    if (std::optional<engine::TextEditorState> offer = engine::active_text_editor(app.session);
+        offer && edit.serves(*offer))
+      st.edit = std::move(edit);
+  }
 }
 
 bool escape_in_ui(AppState& app) {

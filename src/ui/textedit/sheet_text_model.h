@@ -84,6 +84,8 @@ class SheetTextEdit {
   }
   /// A new text height of the whole object (none: the height it was opened with).
   std::optional<double> chosen_height() const { return chosen_height_; }
+  /// Changed, or given a new height: what leaving the edit would lose.
+  bool edited() const { return changed() || chosen_height_.has_value(); }
   void choose_height(double height);
 
   /// The plain text of the selection, preserved codes written as they stood.

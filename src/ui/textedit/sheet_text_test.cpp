@@ -37,6 +37,8 @@ TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
   c.double_click(504, 412);
   ASSERT_TRUE(sheet_text_active(*c.app));
   EXPECT_EQ(sheet_text_entity(*c.app), c.text.value);
+  EXPECT_EQ(sheet_text_state(*c.app).edit->caret(), 0u) << "the caret where the text was picked: before the N";
+  c.key(GLFW_KEY_END);
   c.type("S é");
   // The command line saw none of it.
   EXPECT_TRUE(command_line_state(*c.app).line.empty());
@@ -84,6 +86,7 @@ TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   EXPECT_FALSE(c.app->session.running);
 
   c.double_click(504, 412);
+  c.key(GLFW_KEY_END);
   c.type("xyz");
   c.key(GLFW_KEY_ESCAPE);
   ASSERT_TRUE(sheet_text_state(*c.app).question);
@@ -100,6 +103,7 @@ TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   EXPECT_EQ(c.value(), "NOTE");
 
   c.double_click(504, 412);
+  c.key(GLFW_KEY_END);
   c.type("!");
   c.key(GLFW_KEY_ESCAPE);
   answer("Save");
@@ -141,6 +145,11 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   c.key(GLFW_KEY_ENTER);
   c.key(GLFW_KEY_ENTER);  // an empty line ends TEXT
   EXPECT_FALSE(s.running);
+  for (const char* line : {"text", "0,20", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  c.type("three");
+  c.key(GLFW_KEY_ENTER, kCtrl);  // the line goes in and TEXT ends
+  EXPECT_FALSE(s.running);
 
   for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   c.frame();
@@ -156,7 +165,7 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
     if (const doc::Text* t = e.kind.get_if<doc::Text>()) texts.push_back(t->value);
     if (const doc::MText* m = e.kind.get_if<doc::MText>()) mtexts.push_back(m->contents);
   });
-  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two", "three"}));
   EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
 }
 
