@@ -6,11 +6,11 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
 import time
 
-from desktop_harness import Desktop, click_element, elements, run, shown_element, wait_until
+from desktop_harness import click_element, elements, run, shown_element, wait_until
 from test_canvas import geometry, xdotool
+from test_text_editing import open_text, press, running, screen_of
 
 # One multiline text across the middle of the fitted view, and a line below it that
 # keeps the view from fitting the text alone.
@@ -18,33 +18,6 @@ DXF = ("0\nSECTION\n2\nENTITIES\n"
        "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n5\n41\n60\n71\n1\n1\nPlain\n"
        "0\nLINE\n8\n0\n10\n0\n20\n-30\n11\n60\n21\n-30\n"
        "0\nENDSEC\n0\nEOF\n")
-
-
-def open_mtext(program):
-    root = tempfile.mkdtemp(prefix="quodra-mtext-")
-    path = os.path.join(root, "note.dxf")
-    open(path, "w").write(DXF)
-    d = Desktop(program, [path])
-    window = d.window()
-    wait_until("the drawing", lambda: (d.call("drawing.inspect").get("result") or {}).get("entityCount") == 2)
-    return d, window, root
-
-
-def screen_of(d, x, y):
-    ui = d.call("ui.inspect")["result"]
-    rect, view = ui["canvasRect"], ui["view"]
-    scale = rect[3] / view["height"]
-    return rect[0] + rect[2] / 2 + (x - view["center"][0]) * scale, rect[1] + rect[3] / 2 - (y - view["center"][1]) * scale
-
-
-def running(d):
-    return d.call("ui.inspect")["result"]["session"]["running"]
-
-
-def press(button, held=0.06):
-    xdotool("mousedown", button)
-    time.sleep(held)
-    xdotool("mouseup", button)
 
 
 def edit_text(d, window):
@@ -81,7 +54,7 @@ def saved_mtext(d, root):
 
 
 def test_bold_and_a_new_paragraph(program):
-    d, window, root = open_mtext(program)
+    d, window, root = open_text(program, DXF)
     try:
         bold = edit_text(d, window)
         assert shown_element(d, "button", "OK") and elements(d, "slider", "Ruler"), "the strip lacks OK or its ruler"
@@ -104,7 +77,7 @@ def test_bold_and_a_new_paragraph(program):
 
 
 def test_escape_asks_before_dropping_a_change(program):
-    d, window, root = open_mtext(program)
+    d, window, root = open_text(program, DXF)
     try:
         edit_text(d, window)
         xdotool("key", "ctrl+End")

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geom/box_clip.h"
+
 namespace quodra::ui {
 
 StripPlace place_sheet_text_strip(const std::optional<ScreenQuad>& text, ScreenBox canvas, float request_width,
@@ -46,26 +48,12 @@ double dash_phase(double d) {
 }
 
 std::optional<std::pair<ScreenPoint, ScreenPoint>> clip_segment(ScreenPoint a, ScreenPoint b, ScreenBox box) {
-  // Liang-Barsky: the parameter range of the segment within each pair of box edges.
-  double t0 = 0, t1 = 1;
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {double(a.x) - box.min_x, box.max_x - double(a.x), double(a.y) - box.min_y,
-                       box.max_y - double(a.y)};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return std::nullopt;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, r);
-    else
-      t1 = std::min(t1, r);
-    if (t0 > t1) return std::nullopt;
-  }
-  auto at = [&](double t) { return ScreenPoint{float(a.x + t * dx), float(a.y + t * dy)}; };
-  return std::pair{at(t0), at(t1)};
+  const geom::Vec2 p{a.x, a.y}, v{double(b.x) - a.x, double(b.y) - a.y};
+  const geom::Extents e{{box.min_x, box.min_y}, {box.max_x, box.max_y}};
+  const auto range = geom::clip_parameters(p, v, e, 0.0, 1.0);
+  if (!range) return std::nullopt;
+  auto at = [&](double t) { return ScreenPoint{float(p.x + t * v.x), float(p.y + t * v.y)}; };
+  return std::pair{at(range->first), at(range->second)};
 }
 
 Rgba selection_fill(Rgba c) {
