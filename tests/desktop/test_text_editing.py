@@ -19,10 +19,11 @@ DXF = ("0\nSECTION\n2\nENTITIES\n"
        "0\nENDSEC\n0\nEOF\n")
 
 
-def open_text(program):
+def open_text(program, dxf=DXF):
+    """The program on a drawing of two objects (`dxf`), once it has read them."""
     root = tempfile.mkdtemp(prefix="quodra-textedit-")
     path = os.path.join(root, "note.dxf")
-    open(path, "w").write(DXF)
+    open(path, "w").write(dxf)
     d = Desktop(program, [path])
     window = d.window()
     deadline = time.monotonic() + 20

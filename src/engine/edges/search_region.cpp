@@ -7,6 +7,7 @@
 #include "engine/detail/numbers.h"
 #include "engine/edges/edge_pieces.h"
 #include "geom/arc.h"
+#include "geom/box_clip.h"
 #include "geom/bulge.h"
 #include "geom/ellipse.h"
 
@@ -31,27 +32,8 @@ bool boxes_touch(const Extents& a, const Extents& b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
-// Liang–Barsky over the parameter range [t0, t1] of p + t·v; the clipped range or none.
-std::optional<std::pair<double, double>> clip_parameters(Vec2 p, Vec2 v, const Extents& box, double t0, double t1) {
-  const double k[4] = {-v.x, v.x, -v.y, v.y};
-  const double q[4] = {p.x - box.min.x, box.max.x - p.x, p.y - box.min.y, box.max.y - p.y};
-  for (int i = 0; i < 4; ++i) {
-    if (k[i] == 0) {
-      if (q[i] < 0) return std::nullopt;
-      continue;
-    }
-    const double r = q[i] / k[i];
-    if (k[i] < 0)
-      t0 = std::max(t0, r);
-    else
-      t1 = std::min(t1, r);
-    if (t0 > t1) return std::nullopt;
-  }
-  return std::pair{t0, t1};
-}
-
 bool line_crosses_box(const LineGeom& l, const Extents& box) {
-  return clip_parameters(l.start, l.end - l.start, box, 0.0, 1.0).has_value();
+  return geom::clip_parameters(l.start, l.end - l.start, box, 0.0, 1.0).has_value();
 }
 
 Extents line_box(const LineGeom& l) {
@@ -84,7 +66,7 @@ Extents segment_box(const Segment& segment) {
 
 std::optional<LineGeom> clip_ray_to_box(Vec2 p, Vec2 v, const Extents& box) {
   if (!box_valid(box) || !geom::is_finite(p) || !geom::is_finite(v)) return std::nullopt;
-  auto range = clip_parameters(p, v, box, 0.0, kInf);
+  auto range = geom::clip_parameters(p, v, box, 0.0, kInf);
   if (!range) return std::nullopt;
   if (!std::isfinite(range->second)) return LineGeom{p, p};
   return LineGeom{p + v * range->first, p + v * range->second};

@@ -215,6 +215,7 @@ void install_lisp() {
       .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
       .assistant_run = [](Session& s) { return lisp_host().assistant_run(s); },
       .fail_waiting = [](Session& s, std::string_view message) { return lisp_host().fail_waiting(s, message); },
+      .rubber_band = [](Session& s, geom::Vec2 c) { return lisp_host().waiting_rubber_band(s, c); },
   });
   using Env = decltype(LispInterpreter::env);
   engine::set_lisp_env_hooks({
@@ -502,6 +503,25 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     return finished;
   }
   return report;
+}
+
+std::vector<std::pair<geom::Vec2, geom::Vec2>> LispHost::waiting_rubber_band(Session& session, geom::Vec2 c) {
+  if (!is_waiting(session)) return {};
+  std::lock_guard guard(lock_);
+  const Running& r = *waiting_.at(&session);
+  if (!r.waiting) return {};
+  const LispInputRequest& q = *r.waiting;
+  const std::optional<LispPoint> base = q.first ? q.first : q.base;
+  if (!base) return {};
+  const geom::Vec2 b{base->x, base->y};
+  switch (q.kind) {
+    case LispInputKind::Point:
+    case LispInputKind::Distance:
+    case LispInputKind::Angle: return {{b, c}};
+    case LispInputKind::Corner:
+      return {{b, {c.x, b.y}}, {{c.x, b.y}, c}, {c, {b.x, c.y}}, {{b.x, c.y}, b}};
+    default: return {};
+  }
 }
 
 std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {

@@ -86,6 +86,9 @@ class LispHost final : public engine::LispBridge {
   /// Ends the run waiting for the user through its error path; false when none waits.
   bool fail_waiting(engine::Session& session, std::string_view message);
   std::optional<engine::Prompt> waiting_prompt(engine::Session& session);
+  /// The waiting request's rubber band at the cursor: a line from its base point for a
+  /// point, distance or angle, the rectangle for a corner; nothing for other requests.
+  std::vector<std::pair<geom::Vec2, geom::Vec2>> waiting_rubber_band(engine::Session& session, geom::Vec2 cursor);
   /// True when a waiting run took the input (Esc cancels it).
   bool take_input(engine::Session& session, const engine::CommandInput& input);
   bool take_text(engine::Session& session, std::string_view text);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/session_lisp.h"
+#include "engine/session/session_preview.h"
 
 namespace quodra::lisp {
 namespace {
@@ -125,6 +127,28 @@ TEST_F(Lisp, CommandArguments) {
   EXPECT_EQ(model_count(), 3u) << "the prompt still takes the next point";
   engine::handle_escape(s);
   EXPECT_EQ(typed("!asked"), "nil");
+}
+
+// The canvas previews a waiting request's rubber band from its base point.
+TEST_F(Lisp, WaitingRequestsPreviewTheirRubberBand) {
+  auto segments = [&](double x, double y) {
+    std::vector<std::array<double, 4>> out;
+    for (const doc::Entity& e : engine::session_preview(s, {x, y}))
+      if (const doc::Line* l = e.kind.get_if<doc::Line>()) out.push_back({l->a.x, l->a.y, l->b.x, l->b.y});
+    return out;
+  };
+  EXPECT_TRUE(segments(2, 1).empty()) << "nothing waits";
+  type("(setq c (getcorner '(0 0)))");
+  ASSERT_TRUE(lisp_host().is_waiting(s));
+  using Q = std::array<double, 4>;
+  EXPECT_EQ(segments(2, 1), (std::vector<Q>{{0, 0, 2, 0}, {2, 0, 2, 1}, {2, 1, 0, 1}, {0, 1, 0, 0}}));
+  type("2,1");
+  type("(setq p (getpoint '(1 1)))");
+  EXPECT_EQ(segments(3, 4), (std::vector<Q>{{1, 1, 3, 4}}));
+  type("3,4");
+  type("(setq k (getkword))");
+  EXPECT_TRUE(segments(3, 4).empty()) << "no band for a keyword";
+  engine::handle_escape(s);
 }
 
 TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {

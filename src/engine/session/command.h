@@ -105,6 +105,7 @@ struct TextEditorState {
   doc::EntityKind geometry;           // a Text or MText value
   std::uint64_t generation = 0;       // identifies the editor's content
   bool multiline = false;
+  std::optional<geom::Vec2> pick_point;  // where an existing text was picked, when known
 };
 
 /// A running command. name, prompt and input are the command's own; the other

@@ -20,6 +20,7 @@ namespace {
 // The state of the point or object request in progress.
 void reset_request_state(Session& session) {
   session.pending_edit_text.reset();
+  session.pending_edit_height.reset();
   session.point_modifiers.clear();
   session.tracking = TrackingState{};
   session.tracking_cursor.reset();
@@ -43,7 +44,10 @@ Outcome apply_step_result(Session& session, RunningCommand command, const StepRe
     const CommandError& error = result.error();
     if (const auto* internal = std::get_if<CommandError::Internal>(&error.v)) {
       if (DocumentSlot* doc = session.current_document(); doc && command.snapshot) doc->drawing = command.snapshot;
-      if (!session.suspended) session.pending_edit_text.reset();
+      if (!session.suspended) {
+        session.pending_edit_text.reset();
+        session.pending_edit_height.reset();
+      }
       session_echo(session, "Internal error in " + internal->name + ": " + internal->message);
       resume_outer_command(session);
       return std::unexpected(error);

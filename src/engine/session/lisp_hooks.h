@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/session/command_error.h"
 #include "engine/session/prompt.h"
@@ -38,6 +40,8 @@ struct LispWaitHooks {
   bool (*assistant_run)(Session&) = nullptr;
   // Ends a waiting run through its error path with the message; false when none waits.
   bool (*fail_waiting)(Session&, std::string_view message) = nullptr;
+  // The rubber band of the waiting request at the cursor, as segments; none without one.
+  std::vector<std::pair<geom::Vec2, geom::Vec2>> (*rubber_band)(Session&, geom::Vec2 cursor) = nullptr;
 };
 void set_lisp_wait_hooks(LispWaitHooks hooks);
 const LispWaitHooks& lisp_wait_hooks();

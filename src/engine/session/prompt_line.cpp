@@ -1,5 +1,7 @@
 // The prompt the command line shows, the resume of an outer command, and the protocol
 // of text edited in place.
+#include <utility>
+
 #include "base/ascii.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
@@ -54,15 +56,17 @@ std::expected<bool, CommandError> commit_edited_text(Session& session) {
   if (!session.pending_edit_text || !offers_editor(session)) return false;
   std::string text = std::move(*session.pending_edit_text);
   session.pending_edit_text.reset();
+  const std::optional<double> height = std::exchange(session.pending_edit_height, std::nullopt);
   RunningCommand rc = std::move(*session.running);
   session.running.reset();
-  StepResult step = rc.command->text_input(session, text, std::nullopt);
+  StepResult step = rc.command->text_input(session, text, height);
   bool refused = !step && !step.error().is_internal();
   if (auto r = apply_step_result(session, std::move(rc), step); !r) return std::unexpected(r.error());
   if (!refused) return true;
   // The command refused the text: keep it for correction and hand the refusal back
   // instead of leaving it in the history.
   session.pending_edit_text = std::move(text);
+  session.pending_edit_height = height;
   std::string line;
   if (!session.history.empty()) {
     line = std::move(session.history.back());

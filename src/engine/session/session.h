@@ -261,6 +261,7 @@ struct Session {
   std::optional<std::string> repeat_command;
   std::uint64_t command_serial = 0;
   std::optional<std::string> pending_edit_text;
+  std::optional<double> pending_edit_height;  // a new height of the whole text, with the text
   std::optional<geom::Vec2> window_corner;  // first corner of an implied window
   // The object chosen from the selection-cycling list while it is handed to a command as
   // a pick at this point: a pick at exactly the point answers with that object.

@@ -26,6 +26,7 @@
 #include "engine/compare/drawing_compare.h"
 #include "engine/pick/picking.h"
 #include "engine/session/current_properties.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/cmd/grip/hot_grip_command.h"
@@ -33,6 +34,7 @@
 #include "engine/cmd/view/vports.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
+#include "engine/session/session_preview.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
 #include "ui/canvas/assistant_overlay.h"
@@ -655,14 +657,7 @@ struct FramePainter {
   }
 
   void paint_preview_entities() {
-    std::vector<doc::Entity> preview;
-    const geom::Vec2 at{cs.cursor_point->x, cs.cursor_point->y};
-    for (doc::EntityKind& k : s().running->command->preview(s(), at)) {
-      doc::Entity e;
-      e.kind = std::move(k);
-      preview.push_back(std::move(e));
-    }
-    for (doc::Entity& e : s().running->command->preview_entities(s(), at)) preview.push_back(std::move(e));
+    const std::vector<doc::Entity> preview = engine::session_preview(s(), {cs.cursor_point->x, cs.cursor_point->y});
     if (!preview.empty()) paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, preview_options(t)), background);
   }
 
@@ -807,7 +802,9 @@ struct FramePainter {
       const bool grip_time = !s().running || s().running->name == "grip";
       c.grips = grip_time && s().settings.grips != 0 && grip_object_count(highlighted.size(), s().settings.gripobjlimit) > 0;
       c.command_hover_preview = !hover_preview.empty();
-      c.preview_entities = s().running.has_value();
+      // A command, a LISP request or a tracking point may draw under the cursor.
+      const engine::LispWaitHooks& lisp = engine::lisp_wait_hooks();
+      c.preview_entities = s().running.has_value() || !s().point_modifiers.empty() || (lisp.prompt && lisp.prompt(s()));
       const std::optional<engine::DrawingComparison>& comparison = engine::session_comparison(s());
       c.compare_overlay = comparison && compare_overlay_shown(*comparison, *slot);
       c.selection_window = s().window_corner && mouse;
@@ -1064,6 +1061,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   FramePainter{app, cs, t, mouse, hovered, tiles}.run();
   if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
   if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist, hovered);
+  sheet_text_panels(app, t);
   ImGui::End();
 }
 

@@ -53,7 +53,7 @@ struct FrameConditions {
   bool selection_highlight = false;  ///< HIGHLIGHT on and the highlight set not empty
   bool grips = false;
   bool command_hover_preview = false;
-  bool preview_entities = false;  ///< a command runs (drawn at the cursor point)
+  bool preview_entities = false;  ///< a command runs, a LISP request or a tracking point waits (at the cursor point)
   bool compare_overlay = false;   ///< a comparison shows on this document and space
   bool selection_window = false;
   bool lasso = false;             ///< a lasso is being drawn

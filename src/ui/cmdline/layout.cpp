@@ -75,4 +75,8 @@ std::vector<PromptPiece> prompt_pieces(const CommandLineView& v) {
   return out;
 }
 
+float input_field_width(float value_width, bool widened, float extra) {
+  return std::max(value_width + 10 + (widened ? extra : 0.0f), 48.0f);
+}
+
 }  // namespace quodra::ui

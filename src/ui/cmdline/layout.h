@@ -43,4 +43,8 @@ struct PromptPiece {
 /// typed text; the placeholder when idle with nothing typed.
 std::vector<PromptPiece> prompt_pieces(const CommandLineView& view);
 
+/// A dynamic input field's width for a value `value_width` wide: the value and its
+/// margins, `extra` more when the field is widened (it shows the lock), at least 48.
+float input_field_width(float value_width, bool widened, float extra = 10);
+
 }  // namespace quodra::ui

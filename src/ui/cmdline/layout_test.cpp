@@ -5,6 +5,13 @@
 namespace quodra::ui {
 namespace {
 
+TEST(CommandLineLayout, DynamicInputFieldWidth) {
+  EXPECT_EQ(input_field_width(0, false), 48) << "an empty value";
+  EXPECT_EQ(input_field_width(30, false), 48);
+  EXPECT_EQ(input_field_width(30, true), 50);
+  EXPECT_EQ(input_field_width(60, false), 70);
+}
+
 TEST(CommandLineLayout, BarWidthFollowsTheCanvas) {
   struct Case {
     float canvas_width, bar_width;

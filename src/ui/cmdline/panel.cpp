@@ -235,7 +235,7 @@ double normalised(double a) {
 void paint_field_box(ImDrawList* dl, const Palette& pal, ImVec2 at, const std::string& text, bool current, bool locked,
                      bool typed) {
   const float tw = text_width(kSmallSize, text);
-  const float w = std::max(tw + 10 + (locked ? 11 : 0), 40.0f), h = kSmallSize + 6;
+  const float w = input_field_width(tw, locked), h = kSmallSize + 6;
   const ImVec2 a = v2(at.x - w / 2, at.y - h / 2), b = v2(at.x + w / 2, at.y + h / 2);
   dl->AddRectFilled(a, b, palette_color(pal, colour::kFieldFill), 2);
   dl->AddRect(a, b, palette_color(pal, current ? colour::kAccent : colour::kWeak), 2, 0, current ? 1.5f : 1.0f);

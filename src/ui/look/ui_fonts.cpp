@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ui/look/diameter_glyph.h"
 #include "ui/look/startup_resources.h"
 #include "ui/look/translation.h"
 
@@ -102,22 +103,14 @@ ImFont* add_family(ImFontAtlas& atlas, const FontStack& stack, const std::vector
 
 // The diameter sign drawn by the program itself: a ring crossed by a slash, the same in
 // every font (several fonts lack it or draw it as an empty set).
-void paint_diameter(ImFontAtlas& atlas, int rect_id) {
+void paint_diameter(ImFontAtlas& atlas, int rect_id, const CustomGlyph& glyph) {
   const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(rect_id);
   if (!r->IsPacked()) return;
   unsigned char* alpha = atlas.TexPixelsAlpha8;
   const int stride = atlas.TexWidth;
-  const int s = r->Width;
-  const float c = s * 0.5f;
-  const float radius = c - 1.5f;
-  const float t = std::max(1.0f, s / 10.0f);
-  for (int y = 0; y < r->Height; ++y) {
-    for (int x = 0; x < s; ++x) {
-      const float px = x + 0.5f - c, py = y + 0.5f - c;
-      const float d = std::sqrt(px * px + py * py);
-      float a = std::clamp(t * 0.5f + 0.5f - std::fabs(d - radius), 0.0f, 1.0f);
-      if (d <= radius + t) a = std::max(a, std::clamp(t * 0.5f + 0.5f - std::fabs(px + py) / 1.41421356f, 0.0f, 1.0f));
-      const unsigned char v = static_cast<unsigned char>(std::lround(a * 255.0f));
+  for (int y = 0; y < glyph.height && y < r->Height; ++y) {
+    for (int x = 0; x < glyph.width && x < r->Width; ++x) {
+      const unsigned char v = glyph.image[(std::size_t(y) * std::size_t(glyph.width) + std::size_t(x)) * 4];
       const std::size_t at = static_cast<std::size_t>(r->Y + y) * stride + (r->X + x);
       if (alpha != nullptr) alpha[at] = v;
       if (atlas.TexPixelsRGBA32 != nullptr) atlas.TexPixelsRGBA32[at] = IM_COL32(255, 255, 255, v);
@@ -200,12 +193,16 @@ bool install_font_stack(ImFontAtlas& atlas, const FontStack& stack, std::string_
   const float pixel_size = kProportionalFontSize * raster_scale;
   ImFont* proportional = add_family(atlas, next->stack, next->stack.proportional, pixel_size, next->ranges.Data);
   add_family(atlas, next->stack, next->stack.monospace, kMonospaceFontSize * raster_scale, next->ranges.Data);
-  const int size = static_cast<int>(std::ceil(pixel_size * 0.75f));
-  const int diameter = atlas.AddCustomRectFontGlyph(proportional, kDiameter, size, size, pixel_size * 0.8f,
-                                                    ImVec2(pixel_size * 0.05f, std::round(pixel_size * 0.8f) - size));
+  // The toolkit places a glyph from the line's top, which lies about 0.8 of the size
+  // above the baseline.
+  const std::optional<CustomGlyph> sign = rasterize_diameter_glyph("\xE2\x8C\x80", pixel_size);
+  const int diameter =
+      sign ? atlas.AddCustomRectFontGlyph(proportional, kDiameter, sign->width, sign->height, sign->advance,
+                                          ImVec2(sign->offset_x, std::round(pixel_size * 0.8f) + sign->offset_y))
+           : -1;
   bool ok = atlas.Build();
   if (ok) {
-    paint_diameter(atlas, diameter);
+    if (sign) paint_diameter(atlas, diameter, *sign);
   } else {
     atlas.Clear();
     ImFontConfig cfg;  // the toolkit's own face as it comes by default, at its own size

@@ -24,6 +24,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/shell/app_state.h"
+#include "ui/textedit/sheet_text.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
@@ -306,7 +307,11 @@ void run_canvas_menu_item(AppState& app, std::string_view id) {
     if (auto r = submit_command_line(app, line, std::nullopt); !r) engine::session_echo(s, r.error());
   };
   if (id == "key:enter") return echo(engine::submit_input(s, engine::CommandInput::enter()));
-  if (id == "key:cancel") return engine::handle_escape(s);
+  if (id == "key:cancel") {
+    // Over a text edited in place, Cancel is the editor's Escape first.
+    if (!escape_in_ui(app)) engine::handle_escape(s);
+    return;
+  }
   if (id.starts_with("keyword:")) return echo(engine::submit_input(s, engine::CommandInput::keyword(std::string(id.substr(8)))));
   if (id.starts_with("recent:")) return typed(id.substr(7));
   if (id.starts_with("snap:")) return typed(id.substr(5));

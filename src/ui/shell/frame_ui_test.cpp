@@ -101,18 +101,21 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   EXPECT_FALSE(find("menubar", "Menu Bar"));  // the record describes the last frame only
 }
 
+// One frame of the interface with the keys and characters the window delivered for it.
+void build_frame(AppState& app, std::vector<RawEvent> events) {
+  command_line_state(app).frame_events = std::move(events);
+  app_ui_frame(app);
+  ImGui::Render();
+  ImGui::NewFrame();
+}
+
 TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
   engine::Session& s = app->session;
   ASSERT_TRUE(engine::submit_typed_line(s, "CIRCLE 0,0 4"));
   HeadlessFrame frame;
-  auto build = [&](std::vector<RawEvent> events) {
-    command_line_state(*app).frame_events = std::move(events);
-    app_ui_frame(*app);
-    ImGui::Render();
-    ImGui::NewFrame();
-  };
+  auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
   const KeyEvent ctrl_z{GLFW_KEY_Z, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}};
   for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   build({});
@@ -132,6 +135,29 @@ TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
   ASSERT_FALSE(sheet_text_active(*app));
   build({KeyEvent{GLFW_KEY_A, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}}});
   EXPECT_EQ(s.current_document()->selection.size(), 1u);
+}
+
+// Escape closes the innermost popup before anything else sees it: in the question about
+// a changed text, that is the question's Cancel, and the edit goes on.
+TEST(FrameUi, EscapeInTheTextQuestionReturnsToTheText) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::Session& s = app->session;
+  HeadlessFrame frame;
+  auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
+  const KeyEvent escape{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true, false, {}};
+  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  build({});
+  build({TextEvent{U'a'}});
+  build({escape});
+  ASSERT_TRUE(sheet_text_state(*app).question);
+  build({});
+  build({escape});
+  build({});
+  EXPECT_FALSE(sheet_text_state(*app).question);
+  ASSERT_TRUE(sheet_text_active(*app));
+  EXPECT_EQ(sheet_text_state(*app).edit->chars(), U"a");
+  EXPECT_TRUE(s.running);
 }
 
 // A key pressed in the frame about to be built, as the window delivered it.

@@ -92,12 +92,14 @@ struct TestCanvas {
     command_line_state(*app).frame_events.push_back(KeyEvent{code, 0, KeyRole::Other, true, false, m});
     frame();
   }
-  /// The centre of the menu item or row drawn last frame with this label.
-  std::optional<ScreenPoint> item(std::string_view label) {
+  /// The centre of the control drawn last frame with this label and role.
+  std::optional<ScreenPoint> control(std::string_view label, std::string_view role) {
     for (const ObservedElement& e : app->control.observed)
-      if (e.label == label && e.role == "menuitem") return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
+      if (e.label == label && e.role == role) return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
     return std::nullopt;
   }
+  /// The centre of the menu item or row drawn last frame with this label.
+  std::optional<ScreenPoint> item(std::string_view label) { return control(label, "menuitem"); }
 };
 
 }  // namespace quodra::ui::testing

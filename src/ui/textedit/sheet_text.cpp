@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/annoscale/object_scales.h"
 #include "engine/session/active_text_editor.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/operations.h"
@@ -22,6 +23,8 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
+#include "ui/textedit/mtext_format.h"
+#include "ui/textedit/sheet_text_overlay.h"
 
 namespace quodra::ui {
 
@@ -30,7 +33,6 @@ namespace {
 // The frame around the text keeps this far (points) from it, and a click within it
 // still places the caret.
 constexpr float kFrameMargin = 4.0f;
-constexpr double kBlinkSeconds = 0.53;
 
 ImU32 packed_with_alpha(Rgba c, std::uint8_t alpha = 255) { return IM_COL32(c.r, c.g, c.b, alpha); }
 
@@ -58,6 +60,27 @@ std::optional<std::array<ScreenPoint, 4>> screen_frame(const SheetTextState& st,
                                     ScreenPoint{hi_x + 3 * m, hi_y + m}, ScreenPoint{lo_x - m, hi_y + m}};
 }
 
+// An outline edge dashed 4 on and 3 off; the part outside the clip box is left out, and
+// what remains keeps the rhythm the edge has from its start.
+void paint_dashed_edge(ImDrawList& draw, ScreenPoint a, ScreenPoint b, ScreenBox clip, ImU32 colour) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+  const std::optional<std::pair<ScreenPoint, ScreenPoint>> part = clip_segment(a, b, clip);
+  if (!part) return;
+  const auto [p, q] = *part;
+  const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  const double ux = dx / len, uy = dy / len;
+  // The visible part starts inside a dash or a gap: step to where the next dash begins.
+  double from = dash_phase(std::hypot(p.x - a.x, p.y - a.y));
+  auto dash = [&](double d0, double d1) {
+    draw.AddLine(ImVec2(float(p.x + ux * d0), float(p.y + uy * d0)), ImVec2(float(p.x + ux * d1), float(p.y + uy * d1)),
+                 colour, 1.0f);
+  };
+  // Still inside the dash begun before the visible part: its rest first.
+  if (from > 3) dash(0, std::min(from - 3, len));
+  for (; from < len; from += 7) dash(from, std::min(from + 4, len));
+}
+
 bool inside_quad(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
   return p.x >= r[0].x && p.x <= r[1].x && p.y >= r[0].y && p.y <= r[2].y;
 }
@@ -67,33 +90,70 @@ const doc::Drawing* current_drawing(AppState& app) {
   return slot && slot->drawing ? slot->drawing.get() : nullptr;
 }
 
+// The font a multiline text's style stands for: the edit document's default font.
+std::string style_font_of(const doc::Drawing& d, const doc::EntityKind& kind) {
+  const doc::MText* m = kind.get_if<doc::MText>();
+  const doc::TextStyle* style = m ? doc::text_style_by_name(d, m->style) : nullptr;
+  return editor_font_for_style_font(style ? style->font : std::string());
+}
+
+void close_edit(SheetTextState& st) {
+  st.edit.reset();
+  st.dragging = false;
+  st.question = false;
+  st.escape_requested = false;
+}
+
 // The editor follows the command's offer: a new object, the next line of TEXT, another
 // document or no offer at all replace or close it.
 void follow_offer(AppState& app, SheetTextState& st) {
   const engine::DocumentSlot* slot = app.session.current_document();
   std::optional<engine::TextEditorState> offer =
       slot && slot->drawing ? engine::active_text_editor(app.session) : std::nullopt;
-  if (!offer) {
-    st.edit.reset();
-    st.dragging = false;
-    return;
-  }
+  if (!offer) return close_edit(st);
+  st.display_factor = engine::edited_text_annotation_factor(app.session, *offer);
   if (st.edit && st.edit->serves(*offer) && st.document_id == slot->id) return;
-  st.edit = SheetTextEdit::open(*offer);
+  close_edit(st);
+  st.edit = SheetTextEdit::open(*offer, style_font_of(*slot->drawing, offer->geometry));
   st.layout = SheetTextLayout{};
   st.drawn.reset();
   st.document_id = slot->id;
-  st.dragging = false;
+  st.panel = MTextPanelState{};
   st.caret_shown_at = now_seconds();
+  // An existing text picked at a point opens with the caret at the character there.
+  if (offer->target && offer->pick_point) {
+    st.layout.update(*slot->drawing, *st.edit, st.display_factor);
+    st.edit->move_to(st.layout.index_at(*offer->pick_point), false);
+  }
 }
 
 // What the command stores if the edit ends now goes to the session at once, so that a
 // command started meanwhile, a document switch or a save commits it as it stands.
 void publish(AppState& app, const SheetTextEdit& edit) {
-  if (edit.changed())
+  if (edit.edited()) {
     engine::set_pending_edited_text(app.session, edit.contents());
-  else
+    app.session.pending_edit_height = edit.chosen_height();
+  } else {
     app.session.pending_edit_text.reset();
+    app.session.pending_edit_height.reset();
+  }
+}
+
+void drop_edit_and_cancel(AppState& app, SheetTextState& st) {
+  close_edit(st);
+  app.session.pending_edit_text.reset();
+  app.session.pending_edit_height.reset();
+  engine::handle_escape(app.session);
+}
+
+// Escape leaves a text as it was opened at once; after a change it asks first.
+void escape_typed(AppState& app, SheetTextState& st) {
+  if (st.edit && st.edit->edited()) {
+    st.question = true;
+    request_repaint(app);
+    return;
+  }
+  drop_edit_and_cancel(app, st);
 }
 
 bool no_command_modifier(const Modifiers& m) { return !m.ctrl && !m.alt && !m.super; }
@@ -182,6 +242,8 @@ void take_keys(AppState& app, SheetTextState& st) {
       events.insert(events.end(), mine.begin() + std::ptrdiff_t(i), mine.end());
       return;
     }
+    // While the question is asked, typing reaches nothing.
+    if (st.question) continue;
     SheetTextEdit& edit = *st.edit;
     if (const auto* t = std::get_if<TextEvent>(&e)) {
       // Tab arrives as its key; characters typed with Ctrl are shortcuts, not text.
@@ -201,12 +263,21 @@ void take_keys(AppState& app, SheetTextState& st) {
       case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];
       case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;
       case KeyOutcome::Ignored: break;
-      case KeyOutcome::Finish:
+      case KeyOutcome::Finish: {
+        // Ctrl+Enter on a new line of TEXT ends the command: after the line goes in,
+        // the empty next line it offers ends it.
+        const bool end_lines = !edit.target() && !edit.multiline() && (k.modifiers.ctrl || k.modifiers.super);
+        const std::uint64_t line = edit.generation();
         finish_sheet_text(app);
+        if (end_lines)
+          if (std::optional<engine::TextEditorState> next = engine::active_text_editor(app.session);
+              next && !next->target && !next->multiline && next->generation != line)
+            (void)engine::submit_input(app.session, engine::CommandInput::enter());
         follow_offer(app, st);  // TEXT goes on with its next line at once
         break;
+      }
       case KeyOutcome::Escape:
-        (void)escape_in_ui(app);
+        escape_typed(app, st);
         follow_offer(app, st);
         break;
     }
@@ -261,13 +332,17 @@ std::optional<std::uint64_t> sheet_text_entity(AppState& app) {
 bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std::optional<ScreenPoint> mouse) {
   SheetTextState& st = sheet_text_state(app);
   follow_offer(app, st);
+  if (st.edit && std::exchange(st.escape_requested, false) && !st.question) {
+    escape_typed(app, st);
+    follow_offer(app, st);
+  }
   if (!st.edit) return false;
-  if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit);
+  if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
   const bool suppressed = app.assistant_turn && !app.inside_control_request;
   st.owns_keyboard = !suppressed && !ImGui::GetIO().WantTextInput;
   if (st.owns_keyboard) take_keys(app, st);
-  if (st.edit && !suppressed) {
-    if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit);
+  if (st.edit && !suppressed && !st.question) {
+    if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
     text_pointer(app, st, t, hovered, mouse);
   }
   // The edit is a text field to assistive readers and to the control channel.
@@ -275,9 +350,6 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
     if (const std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t))
       observe_area(app, "sheet_text_field", std::string(tr("Text")), "textbox", (*f)[0].x, (*f)[0].y, (*f)[2].x,
                    (*f)[2].y);
-  // The caret blinks while the editor waits for keys.
-  if (st.edit && app.window.request_repaint_after)
-    app.window.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kBlinkSeconds * 1000)));
   return true;
 }
 
@@ -285,42 +357,105 @@ void finish_sheet_text(AppState& app) {
   SheetTextState& st = sheet_text_state(app);
   if (!st.edit) return;
   publish(app, *st.edit);
-  st.edit.reset();
-  st.dragging = false;
-  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r)
+  SheetTextEdit edit = std::move(*st.edit);
+  close_edit(st);
+  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r) {
     engine::session_echo(app.session, r.error().text());
+    // A refused text stays in the editor for correction.
+    if (std::optional<engine::TextEditorState> offer = engine::active_text_editor(app.session);
+        offer && edit.serves(*offer))
+      st.edit = std::move(edit);
+  }
 }
 
 bool escape_in_ui(AppState& app) {
+  if (engine::end_transparent_over_editor(app.session)) return true;
   SheetTextState& st = sheet_text_state(app);
-  if (!st.edit) return false;
-  st.edit.reset();
-  st.dragging = false;
-  app.session.pending_edit_text.reset();
-  engine::handle_escape(app.session);
+  if (!st.edit || !app.session.pending_edit_text || !engine::active_text_editor(app.session)) return false;
+  st.escape_requested = true;
+  request_repaint(app);
   return true;
+}
+
+void sheet_text_panels(AppState& app, const CanvasTransform& t) {
+  SheetTextState& st = sheet_text_state(app);
+  if (!st.edit) return drop_mtext_escape_question();
+  if (st.question) {
+    switch (ask_mtext_escape_question(app, st.question_shown)) {
+      case EscapeAnswer::Save: finish_sheet_text(app); break;
+      case EscapeAnswer::DontSave: drop_edit_and_cancel(app, st); break;
+      case EscapeAnswer::Cancel: st.question = false; break;
+      case EscapeAnswer::None: break;
+    }
+    request_repaint(app);
+    if (!st.edit) return;
+  } else if (std::exchange(st.question_shown, false)) {
+    drop_mtext_escape_question();
+  }
+  if (!st.edit->multiline()) return;
+
+  // The strip floats above the text, as wide as its one-line toolbar row asks.
+  std::optional<ScreenQuad> quad;
+  if (std::optional<TextQuad> f = st.layout.frame()) quad = ScreenQuad{screen(t, (*f)[0]), screen(t, (*f)[1]),
+                                                                       screen(t, (*f)[2]), screen(t, (*f)[3])};
+  const ScreenBox canvas{t.min_x, t.min_y, t.max_x, t.max_y};
+  const StripPlace place = place_sheet_text_strip(quad, canvas, st.panel.top_row_width + 2 * 6, st.strip_height);
+  if (quad) {
+    float lo = (*quad)[0].x, hi = lo;
+    for (const ScreenPoint& p : *quad) lo = std::fmin(lo, p.x), hi = std::fmax(hi, p.x);
+    st.panel.column = std::pair{lo, hi};
+  } else {
+    st.panel.column.reset();
+  }
+  const doc::MText* m = st.edit->opened_geometry().get_if<doc::MText>();
+  const double height = st.edit->chosen_height().value_or(m ? m->height : 1.0);
+  const double reference = height > 0 ? height : 1.0;
+  st.panel.ruler_scale = float(reference * st.display_factor * t.scale);
+
+  ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
+  ImGui::SetNextWindowSize(ImVec2(place.width, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
+  constexpr ImGuiWindowFlags kStripFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
+                                           ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+  MTextPanelAnswer answer = MTextPanelAnswer::None;
+  const std::uint64_t before = st.edit->revision();
+  if (ImGui::Begin("##sheet_text_strip", nullptr, kStripFlags)) {
+    observe_current_window(app, "Text Formatting", "toolbar");
+    answer = show_mtext_editor_panel(app, *st.edit, st.panel, reference, place.width - 12);
+    st.strip_height = ImGui::GetWindowHeight();
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+  if (st.edit->revision() != before) publish(app, *st.edit);
+  if (answer == MTextPanelAnswer::Ok) finish_sheet_text(app);
+  if (answer == MTextPanelAnswer::Cancel) escape_typed(app, st);
 }
 
 void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t, Rgba background) {
   SheetTextState& st = sheet_text_state(app);
   const doc::Drawing* drawing = current_drawing(app);
   if (!st.edit || !drawing) return;
-  st.layout.update(*drawing, *st.edit);
+  st.layout.update(*drawing, *st.edit, st.display_factor);
   const Palette& palette = theme_palette();
 
-  // The text as it will be stored, in the object's own properties.
-  if (!st.drawn || st.drawn_revision != st.edit->revision() || st.drawn_scale != t.scale) {
+  // The text as it will be stored, in the object's own properties, at the size the
+  // drawing shows it at.
+  if (!st.drawn || st.drawn_revision != st.edit->revision() || st.drawn_scale != t.scale ||
+      st.drawn_factor != st.display_factor) {
     doc::Entity e;
     e.common = engine::current_properties(app.session);
     if (st.edit->target())
       if (const doc::SharedEntity* old = doc::entity_by_handle(*drawing, *st.edit->target())) e.common = (*old)->common;
-    e.kind = st.edit->geometry();
+    e.common.anno_scales.clear();  // the factor is in the geometry already
+    e.kind = scaled_text_geometry(st.edit->geometry(), st.display_factor);
     render::RenderOptions options;
     options.pixel_size = 0.5 / t.scale;
     options.curve_tolerance = 0.5 / t.scale;
     st.drawn = render_entity_slice(*drawing, std::span(&e, 1), options);
     st.drawn_revision = st.edit->revision();
     st.drawn_scale = t.scale;
+    st.drawn_factor = st.display_factor;
   }
   const gpu::ViewTransform view{t.center_x, t.center_y, t.scale, t.twist};
   const gpu::PixelRect rect{t.min_x, t.min_y, t.max_x, t.max_y};
@@ -328,19 +463,26 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
                           std::nullopt);
 
   if (std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t)) {
-    const ImVec2 q[4] = {v2((*f)[0]), v2((*f)[1]), v2((*f)[2]), v2((*f)[3])};
-    draw.AddPolyline(q, 4, packed_with_alpha(palette[palette_index::kAccent]), ImDrawFlags_Closed, 1.0f);
+    const ImVec2 clip_min = draw.GetClipRectMin(), clip_max = draw.GetClipRectMax();
+    const ScreenBox clip{clip_min.x - 8, clip_min.y - 8, clip_max.x + 8, clip_max.y + 8};
+    for (std::size_t i = 0; i < 4; ++i)
+      paint_dashed_edge(draw, (*f)[i], (*f)[(i + 1) % 4], clip, packed(palette[palette_index::kAccent]));
   }
   const auto [a, b] = st.edit->selection();
+  const ImU32 fill = packed(selection_fill(palette[palette_index::kSelection]));
   for (const TextQuad& band : st.layout.selection_bands(a, b)) {
     const ScreenPoint p0 = screen(t, band[0]), p1 = screen(t, band[1]), p2 = screen(t, band[2]), p3 = screen(t, band[3]);
-    draw.AddQuadFilled(v2(p0), v2(p1), v2(p2), v2(p3), packed_with_alpha(palette[palette_index::kAccent], 90));
+    draw.AddQuadFilled(v2(p0), v2(p1), v2(p2), v2(p3), fill);
   }
-  const bool shown = std::fmod(std::fmax(now_seconds() - st.caret_shown_at, 0.0), 2 * kBlinkSeconds) < kBlinkSeconds;
-  if (shown || !st.owns_keyboard) {
+  // The caret blinks while the window has the keyboard's focus, and stands still without.
+  const CaretBlink blink = caret_blink(now_seconds() - st.caret_shown_at);
+  const bool focused = !ImGui::GetIO().AppFocusLost;
+  if (blink.shown || !st.owns_keyboard || !focused) {
     const CaretSpot c = st.layout.caret(st.edit->caret());
     draw.AddLine(v2(screen(t, c.bottom)), v2(screen(t, c.top)), packed_with_alpha(palette[palette_index::kModelText]), 1.5f);
   }
+  if (focused && st.owns_keyboard && app.window.request_repaint_after)
+    app.window.request_repaint_after(std::chrono::microseconds(static_cast<long long>(blink.repaint_after * 1e6)));
 }
 
 }  // namespace quodra::ui

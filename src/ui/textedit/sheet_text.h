@@ -15,6 +15,7 @@
 #include "render/display_list.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/look/theme.h"
+#include "ui/textedit/mtext_panel.h"
 #include "ui/textedit/sheet_text_layout.h"
 #include "ui/textedit/sheet_text_model.h"
 
@@ -35,6 +36,17 @@ struct SheetTextState {
   std::optional<render::DisplayList> drawn;
   std::uint64_t drawn_revision = 0;
   double drawn_scale = 0;
+  double drawn_factor = 1;
+  /// How much larger the drawing shows the text than its stored size (its annotation
+  /// scale's factor), asked anew every frame.
+  double display_factor = 1;
+  /// "Save the changes to this text?" is pending, and whether it was on screen.
+  bool question = false;
+  bool question_shown = false;
+  /// An Escape from outside the keyboard (the control channel, a menu) for the next frame.
+  bool escape_requested = false;
+  MTextPanelState panel;
+  float strip_height = 70;
 };
 
 SheetTextState& sheet_text_state(AppState& app);
@@ -57,8 +69,14 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
 /// a plain Enter (the command keeps the object as it was).
 void finish_sheet_text(AppState& app);
 
-/// Escape offered to the editor: it drops the edit and cancels the command; true when
-/// an edit was open.
+/// The formatting strip over a multiline text and the Escape question, after the canvas
+/// has painted; inside the canvas's window.
+void sheet_text_panels(AppState& app, const CanvasTransform& t);
+
+/// An Escape from outside the editor's keyboard (the control channel, a menu's Cancel):
+/// it ends a transparent command over the text command, or reaches the editor, which
+/// treats it as an Escape typed on its next frame. False when it was not used here and
+/// the caller cancels the command.
 bool escape_in_ui(AppState& app);
 
 }  // namespace quodra::ui

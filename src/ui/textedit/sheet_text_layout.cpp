@@ -96,15 +96,27 @@ SheetTextLayout::Line SheetTextLayout::line(std::size_t k) const {
   return {last.bottom - pitch, last.top - pitch, last.start, last.start};
 }
 
-void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& edit) {
-  if (laid_ && edit_ == &edit && revision_ == edit.revision()) return;
+doc::EntityKind scaled_text_geometry(doc::EntityKind kind, double factor) {
+  if (!std::isfinite(factor) || factor <= 0 || factor == 1.0) return kind;
+  if (doc::Text* t = kind.get_if<doc::Text>()) {
+    t->height *= factor;
+  } else if (doc::MText* m = kind.get_if<doc::MText>()) {
+    m->height *= factor;
+    m->width *= factor;
+  }
+  return kind;
+}
+
+void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& edit, double factor) {
+  if (laid_ && edit_ == &edit && revision_ == edit.revision() && factor_ == factor) return;
   laid_ = true;
   edit_ = &edit;
   revision_ = edit.revision();
+  factor_ = factor;
   lines_.clear();
   spots_.assign(edit.size() + 1, Spot{});
   frame_.reset();
-  const doc::EntityKind kind = edit.geometry();
+  const doc::EntityKind kind = scaled_text_geometry(edit.geometry(), factor);
   const std::u32string& chars = edit.chars();
 
   if (const doc::Text* t = kind.get_if<doc::Text>()) {

@@ -17,6 +17,10 @@ namespace quodra::ui {
 
 class SheetTextEdit;
 
+/// A Text or MText as shown `factor` times its stored size about its insertion point
+/// (an annotative text under the current annotation scale).
+doc::EntityKind scaled_text_geometry(doc::EntityKind kind, double factor);
+
 using TextQuad = std::array<geom::Vec2, 4>;
 
 /// A caret in drawing units: from the foot of the line to its top.
@@ -26,8 +30,9 @@ struct CaretSpot {
 
 class SheetTextLayout {
  public:
-  /// Lays the edited text out again when it changed since the last call.
-  void update(const doc::Drawing& drawing, const SheetTextEdit& edit);
+  /// Lays the edited text out again when it or the factor it is shown at changed since
+  /// the last call.
+  void update(const doc::Drawing& drawing, const SheetTextEdit& edit, double factor = 1.0);
 
   /// The caret before character `index` (past the end: after the last character).
   CaretSpot caret(std::size_t index) const;
@@ -54,6 +59,7 @@ class SheetTextLayout {
   bool laid_ = false;
   const void* edit_ = nullptr;
   std::uint64_t revision_ = 0;
+  double factor_ = 1.0;
   geom::Vec2 origin_;  // the drawing point of the text coordinates' origin
   geom::Vec2 along_{1, 0}, up_{0, 1};
   std::vector<Line> lines_;

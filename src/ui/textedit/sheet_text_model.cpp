@@ -1,6 +1,7 @@
 #include "ui/textedit/sheet_text_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/utf8.h"
 
@@ -52,6 +53,13 @@ bool replace_edit_doc_range(text::MTextEditDoc& doc, std::size_t start, std::siz
   return true;
 }
 
+SheetTextEdit SheetTextEdit::open(const engine::TextEditorState& state, std::string default_font) {
+  SheetTextEdit e = open(state);
+  e.opened_.default_font = default_font;
+  e.doc_.default_font = std::move(default_font);
+  return e;
+}
+
 SheetTextEdit SheetTextEdit::open(const engine::TextEditorState& state) {
   SheetTextEdit e;
   e.target_ = state.target;
@@ -87,6 +95,7 @@ void SheetTextEdit::move_to(std::size_t index, bool extend) {
   caret_ = std::min(index, chars_.size());
   if (!extend) anchor_ = caret_;
   typing_run_ = false;
+  typing_.reset();
 }
 
 void SheetTextEdit::move_left(bool extend, bool word) {
@@ -156,6 +165,7 @@ void SheetTextEdit::select_all() {
   anchor_ = 0;
   caret_ = chars_.size();
   typing_run_ = false;
+  typing_.reset();
 }
 
 void SheetTextEdit::select_word_at(std::size_t index) {
@@ -171,6 +181,7 @@ void SheetTextEdit::select_word_at(std::size_t index) {
   anchor_ = a;
   caret_ = b;
   typing_run_ = false;
+  typing_.reset();
 }
 
 void SheetTextEdit::remember(bool typing) {
@@ -188,9 +199,9 @@ void SheetTextEdit::sync_chars() {
 
 bool SheetTextEdit::replace(std::size_t start, std::size_t end, std::u32string_view text, bool typing) {
   if (start == end && text.empty()) return true;
-  // New characters continue the run they are typed into.
-  text::CharFormat format;
-  if (!doc_.formats.empty()) format = doc_.formats[start > 0 ? start - 1 : 0];
+  // New characters continue the run they are typed into, unless a format was chosen.
+  text::CharFormat format = typing_ && start == end ? *typing_ : text::CharFormat{};
+  if (!(typing_ && start == end) && !doc_.formats.empty()) format = doc_.formats[start > 0 ? start - 1 : 0];
   text::MTextEditDoc next = doc_;
   if (!replace_edit_doc_range(next, start, end, text, format)) return false;
   remember(typing);
@@ -252,7 +263,44 @@ bool SheetTextEdit::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& 
   sync_chars();
   caret_ = s.caret, anchor_ = s.anchor;
   typing_run_ = false;
+  typing_.reset();
   return true;
+}
+
+bool SheetTextEdit::take_document(text::MTextEditDoc next) {
+  if (text::same_edit_doc(next, doc_)) return false;
+  remember(false);
+  doc_ = std::move(next);
+  sync_chars();
+  caret_ = std::min(caret_, chars_.size());
+  anchor_ = std::min(anchor_, chars_.size());
+  return true;
+}
+
+text::CharFormat SheetTextEdit::typing_format() const {
+  if (typing_) return *typing_;
+  if (doc_.formats.empty()) return {};
+  return doc_.formats[std::min(caret_ > 0 ? caret_ - 1 : 0, doc_.formats.size() - 1)];
+}
+
+text::CharFormat SheetTextEdit::current_format() const {
+  const auto [a, b] = selection();
+  if (a == b) return typing_format();
+  if (doc_.formats.empty()) return {};
+  return doc_.formats[std::min(a, doc_.formats.size() - 1)];
+}
+
+void SheetTextEdit::set_typing_format(text::CharFormat format) { typing_ = std::move(format); }
+
+std::size_t SheetTextEdit::current_paragraph() const {
+  const std::size_t a = std::min(selection().first, chars_.size());
+  const std::size_t feeds = std::size_t(std::count(chars_.begin(), chars_.begin() + std::ptrdiff_t(a), U'\n'));
+  return doc_.paragraphs.empty() ? 0 : std::min(feeds, doc_.paragraphs.size() - 1);
+}
+
+void SheetTextEdit::choose_height(double height) {
+  if (std::isfinite(height) && height > 0) chosen_height_ = height;
+  ++revision_;
 }
 
 bool SheetTextEdit::undo() { return restore(undo_, redo_); }
@@ -282,8 +330,10 @@ std::string SheetTextEdit::contents() const {
 
 doc::EntityKind SheetTextEdit::geometry() const {
   doc::EntityKind kind = geometry_;
-  if (doc::MText* m = kind.get_if<doc::MText>())
+  if (doc::MText* m = kind.get_if<doc::MText>()) {
     m->contents = contents();
+    if (chosen_height_) m->height = *chosen_height_;
+  }
   else if (doc::Text* t = kind.get_if<doc::Text>())
     t->value = contents();
   return kind;

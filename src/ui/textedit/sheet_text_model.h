@@ -23,6 +23,9 @@ class SheetTextEdit {
  public:
   /// Opens the editor a command offers: a Text's value or an MText's contents.
   static SheetTextEdit open(const engine::TextEditorState& state);
+  /// The same, with the font the text's style stands for as the document's default font,
+  /// which is written out for bold or italic runs that name no font.
+  static SheetTextEdit open(const engine::TextEditorState& state, std::string default_font);
 
   std::optional<doc::Handle> target() const { return target_; }
   std::uint64_t generation() const { return generation_; }
@@ -62,6 +65,29 @@ class SheetTextEdit {
   bool undo();
   bool redo();
 
+  /// The format new characters get: the one chosen while nothing was selected (it lasts
+  /// until the caret moves), else the format of the character before the caret.
+  text::CharFormat typing_format() const;
+  /// The format the formatting controls show: the typing format, or with a selection
+  /// the format of its first character.
+  text::CharFormat current_format() const;
+  void set_typing_format(text::CharFormat format);
+  /// The paragraph holding the start of the selection.
+  std::size_t current_paragraph() const;
+  /// Changes formats or paragraphs of the document as one undo step; false (nothing
+  /// kept) when the change left the document as it was.
+  template <class F>
+  bool change_document(F&& change) {
+    text::MTextEditDoc next = doc_;
+    change(next);
+    return take_document(std::move(next));
+  }
+  /// A new text height of the whole object (none: the height it was opened with).
+  std::optional<double> chosen_height() const { return chosen_height_; }
+  /// Changed, or given a new height: what leaving the edit would lose.
+  bool edited() const { return changed() || chosen_height_.has_value(); }
+  void choose_height(double height);
+
   /// The plain text of the selection, preserved codes written as they stood.
   std::string selected_text() const;
   bool changed() const;
@@ -84,6 +110,7 @@ class SheetTextEdit {
   void remember(bool typing);
   /// Takes the latest state off `from`, keeping the present one on `to`.
   bool restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+  bool take_document(text::MTextEditDoc next);
   void sync_chars();
 
   std::optional<doc::Handle> target_;
@@ -97,6 +124,8 @@ class SheetTextEdit {
   std::size_t caret_ = 0, anchor_ = 0;
   std::vector<Snapshot> undo_, redo_;
   bool typing_run_ = false;  // consecutive typed characters undo together
+  std::optional<text::CharFormat> typing_;
+  std::optional<double> chosen_height_;
   std::uint64_t revision_ = 0;
 };
 

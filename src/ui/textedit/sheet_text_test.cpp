@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing_lookup.h"
+#include "ui/textedit/mtext_format.h"
 #include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
@@ -36,6 +37,8 @@ TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
   c.double_click(504, 412);
   ASSERT_TRUE(sheet_text_active(*c.app));
   EXPECT_EQ(sheet_text_entity(*c.app), c.text.value);
+  EXPECT_EQ(sheet_text_state(*c.app).edit->caret(), 0u) << "the caret where the text was picked: before the N";
+  c.key(GLFW_KEY_END);
   c.type("S é");
   // The command line saw none of it.
   EXPECT_TRUE(command_line_state(*c.app).line.empty());
@@ -84,20 +87,63 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   EXPECT_FALSE(c.app->session.window_corner);
 }
 
-TEST(SheetTextEditor, EscapeDropsTheEditAndEnterWithoutChangeKeepsTheText) {
+TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   TextCanvas c;
+  auto answer = [&](std::string_view button) {
+    c.frame();  // the question is measured in its first frame and shown in the next
+    const std::optional<ScreenPoint> at = c.control(button, "button");
+    ASSERT_TRUE(at) << button;
+    c.click(at->x, at->y);
+  };
   c.double_click(504, 412);
-  c.type("xyz");
   c.key(GLFW_KEY_ESCAPE);
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_FALSE(c.app->session.running);
+
+  c.double_click(504, 412);
+  c.key(GLFW_KEY_END);
+  c.type("xyz");
+  c.key(GLFW_KEY_ESCAPE);
+  ASSERT_TRUE(sheet_text_state(*c.app).question);
+  c.type("q");  // typing reaches nothing while the question is asked
+  answer("Cancel");
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  EXPECT_FALSE(sheet_text_state(*c.app).question);
+  EXPECT_EQ(sheet_text_state(*c.app).edit->chars(), U"NOTExyz");
+
+  c.key(GLFW_KEY_ESCAPE);
+  answer("Don't Save");
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTE");
+
+  c.double_click(504, 412);
+  c.key(GLFW_KEY_END);
+  c.type("!");
+  c.key(GLFW_KEY_ESCAPE);
+  answer("Save");
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTE!");
+
   c.double_click(504, 412);
   const std::size_t steps = c.doc().undo.steps.size();
   c.key(GLFW_KEY_ENTER);  // a single line: Enter ends the edit
   EXPECT_FALSE(c.app->session.running);
-  EXPECT_EQ(c.value(), "NOTE");
+  EXPECT_EQ(c.value(), "NOTE!");
   EXPECT_LE(c.doc().undo.steps.size(), steps + 1);
+}
+
+// An Escape from the control channel or a menu reaches the editor as a typed one: an
+// unchanged text leaves it to the caller to cancel, a changed one asks.
+TEST(SheetTextEditor, EscapeFromOutsideTheKeyboard) {
+  TextCanvas c;
+  c.double_click(504, 412);
+  EXPECT_FALSE(escape_in_ui(*c.app));
+  c.type("x");
+  EXPECT_TRUE(escape_in_ui(*c.app));
+  EXPECT_TRUE(c.app->session.running);
+  c.frame();
+  EXPECT_TRUE(sheet_text_state(*c.app).question);
 }
 
 TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
@@ -114,6 +160,11 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   c.key(GLFW_KEY_ENTER);
   c.key(GLFW_KEY_ENTER);  // an empty line ends TEXT
   EXPECT_FALSE(s.running);
+  for (const char* line : {"text", "0,20", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  c.type("three");
+  c.key(GLFW_KEY_ENTER, kCtrl);  // the line goes in and TEXT ends
+  EXPECT_FALSE(s.running);
 
   for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   c.frame();
@@ -129,7 +180,7 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
     if (const doc::Text* t = e.kind.get_if<doc::Text>()) texts.push_back(t->value);
     if (const doc::MText* m = e.kind.get_if<doc::MText>()) mtexts.push_back(m->contents);
   });
-  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two", "three"}));
   EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
 }
 

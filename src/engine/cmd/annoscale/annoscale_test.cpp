@@ -249,6 +249,31 @@ TEST_F(AnnoScaleTest, VisibilitySwitchAndDisplayFactor) {
   EXPECT_DOUBLE_EQ(annotation_scale_factor(doc(), *entity(line(0, 0, 1, 0))), 1.0);
 }
 
+// The in-place editor shows the edited text at the size the drawing shows it at.
+TEST_F(AnnoScaleTest, EditedTextShowsAtItsAnnotationFactor) {
+  const doc::Handle t = text({"1:1", "1:50"});
+  ASSERT_TRUE(call("setvar", {{"name", "CANNOSCALE"}, {"value", "1:50"}}));
+  TextEditorState existing{t, entity(t)->kind, 1, false};
+  EXPECT_DOUBLE_EQ(edited_text_annotation_factor(s, existing), 50.0);
+  EXPECT_DOUBLE_EQ(edited_text_annotation_factor(s, TextEditorState{text({}), entity(t)->kind, 1, false}), 1.0);
+  EXPECT_DOUBLE_EQ(edited_text_annotation_factor(s, TextEditorState{doc::Handle{0xFFFFF}, entity(t)->kind, 1, false}), 1.0)
+      << "no such object";
+
+  // A new text under an annotative style takes the current scale.
+  doc::TextStyle style;
+  style.name = "Notes";
+  style.annotative = true;
+  edit().text_styles.push_back(style);
+  doc::MText m;
+  m.style = "Notes";
+  EXPECT_DOUBLE_EQ(edited_text_annotation_factor(s, TextEditorState{std::nullopt, m, 1, true}), 50.0);
+  m.style = "Standard";
+  EXPECT_DOUBLE_EQ(edited_text_annotation_factor(s, TextEditorState{std::nullopt, m, 1, true}), 1.0);
+
+  Session empty = new_session();
+  EXPECT_DOUBLE_EQ(edited_text_annotation_factor(empty, existing), 1.0);
+}
+
 TEST_F(AnnoScaleTest, ScaleListEditTyped) {
   const std::size_t standard = drawing().scales.size();
   type("scalelistedit");

@@ -14,6 +14,7 @@
 #include "doc/header_vars.h"
 #include "engine/annotation/annotation_scales.h"
 #include "engine/args/call_args.h"
+#include "engine/session/current_properties.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
 
@@ -183,6 +184,23 @@ double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& e) {
   }
   if (!matched && all_visible(d)) result = doc::anno_scale_factor(e.common.anno_scales.front());
   return std::isfinite(result) && result > 0 ? result : 1.0;
+}
+
+double edited_text_annotation_factor(Session& session, const TextEditorState& state) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return 1.0;
+  doc::Entity e;
+  if (state.target) {
+    const doc::SharedEntity* old = doc::entity_by_handle(*slot->drawing, *state.target);
+    if (!old) return 1.0;
+    e.common = (*old)->common;
+  } else {
+    std::expected<doc::Common, CommandError> common = new_entity_properties(session, state.geometry);
+    if (!common) return 1.0;
+    e.common = std::move(*common);
+  }
+  e.kind = state.geometry;
+  return annotation_scale_factor(*slot, e);
 }
 
 }  // namespace quodra::engine

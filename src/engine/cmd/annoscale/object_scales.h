@@ -9,6 +9,7 @@
 
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command.h"
 
 namespace quodra::engine {
 
@@ -38,5 +39,10 @@ HandlerResult annovisible_toggle_api(Session& session, const Json& args);
 /// working space (a floating viewport's own, the model's CANNOSCALE, 1 on a sheet);
 /// always positive and finite.
 double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& entity);
+
+/// The factor at which the text being edited in place shows in the current drawing: the
+/// edited object's (found by its handle in model space or a layout) or, for a new text,
+/// that of the properties it will get; 1 when there is no drawing or no such object.
+double edited_text_annotation_factor(Session& session, const TextEditorState& state);
 
 }  // namespace quodra::engine

@@ -1,6 +1,7 @@
 // The interactive TEXTEDIT command.
 #include "engine/cmd/text/textedit_command.h"
 
+#include <cmath>
 #include <limits>
 
 #include "base/utf8.h"
@@ -196,6 +197,7 @@ std::optional<TextEditorState> TexteditCommand::text_editor(Session& session) {
   state.geometry = e->kind;
   state.generation = edit_serial_;
   state.multiline = e->kind.is<doc::MText>();
+  if (pick_point_ && std::isfinite(pick_point_->x) && std::isfinite(pick_point_->y)) state.pick_point = pick_point_;
   return state;
 }
 

@@ -1,0 +1,235 @@
+// The MText editor's toolbar and ruler actions on the edited text, and the geometry of
+// what the editor draws over the canvas.
+#include "ui/textedit/mtext_format.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/textedit/sheet_text_model.h"
+#include "ui/textedit/sheet_text_overlay.h"
+
+namespace quodra::ui {
+namespace {
+
+SheetTextEdit mtext_edit(std::string contents) {
+  doc::MText m;
+  m.contents = std::move(contents);
+  m.height = 2;
+  return SheetTextEdit::open(engine::TextEditorState{std::nullopt, m, 1, true});
+}
+
+void select(SheetTextEdit& e, std::size_t anchor, std::size_t caret) {
+  e.move_to(anchor, false);
+  e.move_to(caret, true);
+}
+
+TEST(MTextToolbar, StyleFlagsOnTheSelectionAndTheTypingFormat) {
+  SheetTextEdit e = mtext_edit("ab{\\fArial|b1;cd}");
+  select(e, 1, 3);  // "b" plain, "c" bold
+  mtext_toggle_flag(e, MTextStyleFlag::Bold);
+  EXPECT_TRUE(e.document().formats[1].bold && e.document().formats[2].bold);
+  mtext_toggle_flag(e, MTextStyleFlag::Bold);
+  EXPECT_FALSE(e.document().formats[1].bold || e.document().formats[2].bold);
+  EXPECT_TRUE(e.document().formats[3].bold) << "outside the selection";
+  EXPECT_TRUE(e.undo());
+  EXPECT_TRUE(e.document().formats[1].bold) << "each toolbar change is one undo step";
+
+  // Without a selection the flag goes to what is typed next, until the caret moves.
+  e.move_to(1, false);
+  const std::string before = e.document().text;
+  mtext_toggle_flag(e, MTextStyleFlag::Italic);
+  EXPECT_EQ(e.document().text, before);
+  EXPECT_TRUE(e.current_format().italic);
+  ASSERT_TRUE(e.insert(U"x"));
+  EXPECT_TRUE(e.document().formats[1].italic);
+  EXPECT_TRUE(e.current_format().italic) << "typing goes on in the chosen format";
+  e.move_to(0, false);
+  EXPECT_FALSE(e.current_format().italic);
+}
+
+TEST(MTextToolbar, BoldWritesTheEditorFontIntoTheContents) {
+  doc::MText m;
+  m.contents = "plain";
+  SheetTextEdit e = SheetTextEdit::open(engine::TextEditorState{std::nullopt, m, 1, true}, "Georgia");
+  e.select_all();
+  mtext_toggle_flag(e, MTextStyleFlag::Bold);
+  e.move_to(e.size(), false);
+  ASSERT_TRUE(e.new_paragraph());
+  EXPECT_EQ(e.contents(), "{\\fGeorgia|b1|i0;plain}\\P");
+}
+
+TEST(MTextToolbar, HeightGoesToTheSelectionOrTheWholeText) {
+  SheetTextEdit e = mtext_edit("abc");
+  e.move_to(1, false);
+  mtext_set_height(e, 3, 2);
+  EXPECT_EQ(e.chosen_height(), 3.0);
+  for (const text::CharFormat& f : e.document().formats) EXPECT_FALSE(f.height);
+  EXPECT_EQ(e.geometry().get_if<doc::MText>()->height, 3.0);
+
+  select(e, 0, 2);
+  mtext_set_height(e, 5, 2);
+  EXPECT_EQ(e.document().formats[0].height, 5.0);
+  mtext_set_height(e, 2 + 1e-10, 2);  // back to the reference height: no height kept
+  EXPECT_FALSE(e.document().formats[0].height);
+  EXPECT_FALSE(e.document().formats[1].height);
+}
+
+TEST(MTextToolbar, AlignmentListsAndFonts) {
+  SheetTextEdit e = mtext_edit("one\\Ptwo");
+  select(e, 0, 5);  // both paragraphs
+  mtext_align(e, text::ParagraphAlignment::Center);
+  EXPECT_EQ(e.document().paragraphs[1].alignment, text::ParagraphAlignment::Center);
+  mtext_align(e, text::ParagraphAlignment::Center);  // the active one again clears it
+  EXPECT_EQ(e.document().paragraphs[0].alignment, text::ParagraphAlignment::None);
+  EXPECT_EQ(e.document().paragraphs[1].alignment, text::ParagraphAlignment::None);
+
+  e.move_to(0, false);
+  const std::size_t n = e.size();
+  mtext_make_list(e, text::ListKind::Bullet, 2);
+  const std::size_t once = e.size();
+  EXPECT_GT(once, n);
+  EXPECT_DOUBLE_EQ(e.document().paragraphs[0].left_indent, 6.0);
+  mtext_make_list(e, text::ListKind::Bullet, 2);
+  EXPECT_GT(e.size(), once) << "every click adds markers again";
+
+  select(e, 0, 1);
+  mtext_set_font(e, "Verdana");
+  EXPECT_EQ(e.document().formats[0].font, "Verdana");
+  EXPECT_EQ(mtext_font_menu_rows("Verdana").size(), 6u);
+  EXPECT_EQ(mtext_font_menu_rows("Consolas").back(), "Consolas");
+  EXPECT_EQ(mtext_font_menu_rows("Vantel Stroke").size(), 6u);
+  text::CharFormat stroke;
+  stroke.font = "vantel stroke";
+  EXPECT_EQ(mtext_font_label(stroke, "Arial"), "Quodra Stroke");
+  EXPECT_EQ(mtext_font_label(text::CharFormat{}, "Georgia"), "Georgia");
+  EXPECT_EQ(editor_font_for_style_font(""), "Arial");
+  EXPECT_EQ(editor_font_for_style_font("Vantel Stroke"), "Vantel Stroke");
+  EXPECT_EQ(editor_font_for_style_font("/fonts/times.ttf"), "Times");
+}
+
+TEST(MTextToolbar, SymbolsReplaceTheSelection) {
+  SheetTextEdit e = mtext_edit("abc");
+  select(e, 1, 3);
+  ASSERT_TRUE(e.insert(U"\u2300"));
+  EXPECT_EQ(e.chars(), U"a\u2300");
+  EXPECT_EQ(e.caret(), 2u);
+  EXPECT_EQ(e.anchor(), 2u);
+
+  SheetTextEdit full = mtext_edit(std::string(text::kMaxEditChars, 'x'));
+  EXPECT_FALSE(full.insert(U"\t"));
+  EXPECT_EQ(full.size(), text::kMaxEditChars);
+}
+
+TEST(MTextRuler, TicksAndPositions) {
+  EXPECT_EQ(ruler_tick_step(13), 1);
+  EXPECT_EQ(ruler_tick_step(2), 5);
+  EXPECT_EQ(ruler_tick_step(0.001f), 3125);
+  const std::vector<RulerTick> ticks = ruler_ticks(0, 200, 2);
+  ASSERT_EQ(ticks.size(), 21u);  // 0, 5 … 100 units
+  EXPECT_FALSE(ticks[0].label);
+  EXPECT_TRUE(ticks[0].long_tick);
+  EXPECT_FALSE(ticks[1].long_tick);
+  EXPECT_EQ(ticks[5].label, 25);
+  EXPECT_EQ(ticks[10].label, 50);
+  EXPECT_FLOAT_EQ(ticks[5].x, 50);
+  EXPECT_EQ(ruler_ticks(0, 100000, 13).size(), 400u);
+  EXPECT_EQ(ruler_ticks(0, 100, -1).size(), ruler_ticks(0, 100, 13).size()) << "a bad scale falls back to 13";
+
+  // Quarter units of the reference height, 0 to 400.
+  EXPECT_DOUBLE_EQ(ruler_position(10 + 2.2f * 10, 10, 10, 2), 4.5);
+  EXPECT_DOUBLE_EQ(ruler_position(0, 10, 10, 2), 0);
+  EXPECT_DOUBLE_EQ(ruler_position(1e6f, 0, 1, 2), 800);
+}
+
+TEST(MTextRuler, IndentsAndTabStops) {
+  SheetTextEdit e = mtext_edit("\\pi-2,l2;one\\Ptwo");
+  e.move_to(0, false);
+  mtext_drag_indent(e, 1, 0);  // the left indent to 0 takes the first line along
+  EXPECT_DOUBLE_EQ(e.document().paragraphs[0].left_indent, 0);
+  EXPECT_DOUBLE_EQ(e.document().paragraphs[0].first_indent, 0);
+  mtext_drag_indent(e, 1, 3);
+  mtext_drag_indent(e, 0, 0);  // the first line left of the ruler's 0 stops there
+  EXPECT_DOUBLE_EQ(e.document().paragraphs[0].first_indent, -3);
+
+  // Tabs at ruler units of h = 2, snapped to quarters; a right click removes the first
+  // stop within 0.6 h.
+  struct Case {
+    double units;
+    bool add;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      {2.0, true, {4.0}},          {2.1, true, {4.0}},  {2.2, true, {4.0, 4.5}},
+      {2.75, false, {4.0}},        {2.5, false, {}},
+  };
+  SheetTextEdit tabs = mtext_edit("a");
+  tabs.move_to(0, false);
+  for (const Case& c : cases) {
+    const double v = ruler_position(float(c.units * 10), 0, 10, 2);
+    if (c.add)
+      mtext_add_tab_stop(tabs, v);
+    else
+      mtext_remove_tab_stop(tabs, v, 2);
+    std::vector<double> got;
+    for (const text::TabStop& t : tabs.document().paragraphs[0].tab_stops) got.push_back(t.position);
+    EXPECT_EQ(got, c.want) << c.units;
+  }
+  // Several paragraphs selected: each gets the stop.
+  select(e, 0, e.size());
+  mtext_add_tab_stop(e, 8);
+  EXPECT_EQ(e.document().paragraphs[0].tab_stops.size(), e.document().paragraphs[1].tab_stops.size());
+}
+
+TEST(SheetTextOverlay, StripPlacement) {
+  const ScreenBox canvas{0, 0, 1000, 800};
+  // No outline: the canvas's top left corner.
+  StripPlace p = place_sheet_text_strip(std::nullopt, canvas, 100, 70);
+  EXPECT_FALSE(p.anchored);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  EXPECT_EQ(p.width, 380);
+  EXPECT_EQ(place_sheet_text_strip(std::nullopt, ScreenBox{0, 0, 300, 800}, 100, 70).width, 300);
+
+  const ScreenQuad text{ScreenPoint{200, 300}, {600, 300}, {600, 340}, {200, 340}};
+  p = place_sheet_text_strip(text, canvas, 100, 70);
+  EXPECT_TRUE(p.anchored);
+  EXPECT_EQ(p.x, 200);
+  EXPECT_EQ(p.y, 300 - 2 - 70);
+  EXPECT_EQ(p.width, 400);
+  // No room above: below the text when it fits, else the canvas's top.
+  const ScreenQuad high{ScreenPoint{200, 20}, {600, 20}, {600, 60}, {200, 60}};
+  EXPECT_EQ(place_sheet_text_strip(high, canvas, 100, 70).y, 62);
+  EXPECT_EQ(place_sheet_text_strip(high, ScreenBox{0, 0, 1000, 100}, 100, 70).y, 0);
+  // Kept inside the canvas on the right.
+  const ScreenQuad right{ScreenPoint{900, 300}, {950, 300}, {950, 340}, {900, 340}};
+  EXPECT_EQ(place_sheet_text_strip(right, canvas, 500, 70).x, 500);
+}
+
+TEST(SheetTextOverlay, CaretBlinkDashesAndClipping) {
+  struct Blink {
+    double t;
+    bool shown;
+    double after;
+  };
+  for (const Blink& b : {Blink{0.74, false, 0.26}, Blink{0.2, true, 0.3}, Blink{0, true, 0.5}, Blink{-1, true, 0.5},
+                         Blink{1.2, true, 0.3}}) {
+    const CaretBlink c = caret_blink(b.t);
+    EXPECT_EQ(c.shown, b.shown) << b.t;
+    EXPECT_NEAR(c.repaint_after, b.after, 1e-9) << b.t;
+  }
+  EXPECT_DOUBLE_EQ(dash_phase(0), 0);
+  EXPECT_DOUBLE_EQ(dash_phase(2), 5);
+  EXPECT_DOUBLE_EQ(dash_phase(14), 0);
+
+  const ScreenBox box{0, 0, 100, 100};
+  EXPECT_FALSE(clip_segment({-50, -10}, {150, -10}, box)) << "wholly outside";
+  const auto cut = clip_segment({-50, 50}, {50, 50}, box);
+  ASSERT_TRUE(cut);
+  EXPECT_FLOAT_EQ(cut->first.x, 0);
+  EXPECT_FLOAT_EQ(cut->second.x, 50);
+
+  const Rgba fill = selection_fill(Rgba{200, 100, 0, 255});
+  EXPECT_EQ(fill, (Rgba{70, 35, 0, 89}));
+}
+
+}  // namespace
+}  // namespace quodra::ui

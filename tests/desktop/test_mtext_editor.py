@@ -1,0 +1,103 @@
+"""The MText editor on the canvas as a user drives it: a double click opens a multiline
+text with its formatting strip, the strip's Bold button and a new paragraph change it,
+Ctrl+Enter ends the edit and the saved drawing holds the codes; Escape after a change
+asks whether to save it, and the question's answers do what they say."""
+import json
+import os
+import shutil
+import subprocess
+import time
+
+from desktop_harness import click_element, elements, run, shown_element, wait_until
+from test_canvas import geometry, xdotool
+from test_text_editing import open_text, press, running, screen_of
+
+# One multiline text across the middle of the fitted view, and a line below it that
+# keeps the view from fitting the text alone.
+DXF = ("0\nSECTION\n2\nENTITIES\n"
+       "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n5\n41\n60\n71\n1\n1\nPlain\n"
+       "0\nLINE\n8\n0\n10\n0\n20\n-30\n11\n60\n21\n-30\n"
+       "0\nENDSEC\n0\nEOF\n")
+
+
+def edit_text(d, window):
+    """Double-clicks the text and waits for the editor's strip."""
+    # The first frames may still be fitting the view: a double click that found no text
+    # is made again where the text now is.
+    for _ in range(3):
+        wx, wy, _, _ = geometry(window)
+        x, y = screen_of(d, 6, -2.5)
+        xdotool("mousemove", int(wx + x), int(wy + y))
+        time.sleep(0.3)
+        press(1)
+        time.sleep(0.08)
+        press(1)
+        try:
+            wait_until("the edit", lambda: running(d), timeout=4)
+            break
+        except AssertionError:
+            xdotool("key", "Escape")
+    return shown_element(d, "button", "Bold")
+
+
+def saved_mtext(d, root):
+    """The saved text's contents and, as ezdxf reads them, its plain text."""
+    out = os.path.join(root, "saved.dxf")
+    reply = d.call("engine.execute", {"command": "saveas", "params": {"path": out}})
+    assert reply["ok"], reply
+    script = ("import ezdxf, json, sys\n"
+              "doc = ezdxf.readfile(sys.argv[1])\n"
+              "m = doc.modelspace().query('MTEXT')[0]\n"
+              "print(json.dumps([m.text, m.plain_text()]))\n")
+    r = subprocess.run(["/usr/bin/python3", "-c", script, out], capture_output=True, text=True, check=True)
+    return json.loads(r.stdout)
+
+
+def test_bold_and_a_new_paragraph(program):
+    d, window, root = open_text(program, DXF)
+    try:
+        bold = edit_text(d, window)
+        assert shown_element(d, "button", "OK") and elements(d, "slider", "Ruler"), "the strip lacks OK or its ruler"
+        xdotool("key", "ctrl+a")
+        time.sleep(0.2)
+        click_element(window, bold)
+        wait_until("Bold shown on", lambda: [e for e in elements(d, "button", "Bold") if e.get("selected")])
+        xdotool("key", "ctrl+End")
+        xdotool("key", "Return")
+        xdotool("type", "--delay", 60, "Two")
+        xdotool("key", "ctrl+Return")
+        wait_until("the end of the edit", lambda: not running(d))
+        contents, plain = saved_mtext(d, root)
+        assert contents.startswith("{\\f") and "|b1" in contents, contents
+        assert "\\P" in contents and plain == "Plain\nTwo", (contents, plain)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_escape_asks_before_dropping_a_change(program):
+    d, window, root = open_text(program, DXF)
+    try:
+        edit_text(d, window)
+        xdotool("key", "ctrl+End")
+        xdotool("type", "--delay", 60, "X")
+        xdotool("key", "Escape")
+        shown_element(d, "button", "Don't Save")
+        assert running(d), "Escape after a change ended the edit without asking"
+        # Escape in the question is its Cancel: the edit goes on with the typed text.
+        xdotool("key", "Escape")
+        wait_until("the question gone", lambda: not [e for e in elements(d, "button", "Don't Save") if e["visible"]])
+        assert running(d)
+        xdotool("key", "Escape")
+        click_element(window, shown_element(d, "button", "Don't Save"))
+        wait_until("the edit dropped", lambda: not running(d))
+        assert saved_mtext(d, root)[0] == "Plain"
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_bold_and_a_new_paragraph, test_escape_asks_before_dropping_a_change])
