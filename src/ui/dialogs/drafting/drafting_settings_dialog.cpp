@@ -272,7 +272,7 @@ void ds_object_snap(DsPage& p) {
 
 void ds_dynamic_input(DsPage& p) {
   engine::Settings& s = p.draft.values;
-  p.heading("Dynamic Input");
+  ImGui::Separator();
   p.check("Enable Dynamic Input (F12)", s.dynmode);
   ImGui::Indent();
   p.enabled = s.dynmode;
@@ -369,7 +369,7 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app, "Drafting Settings", "dialog");
     const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 160);
-    if (ImGui::BeginChild("drafting_settings_scroll", {740, std::min(520.0f, room)})) drafting_settings_body(app, *kept);
+    if (ImGui::BeginChild("drafting_settings_scroll", {740, std::min(420.0f, room)})) drafting_settings_body(app, *kept);
     ImGui::EndChild();
     ImGui::Separator();
     ok = ImGui::Button("OK");
