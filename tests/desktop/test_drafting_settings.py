@@ -1,7 +1,8 @@
 """The Drafting Settings dialog as a user meets it: DSETTINGS typed at the command line
 opens it, a snap spacing out of range is refused beside its field, typed snap and grid
 spacings and an object snap box taken by OK set SNAPUNIT, GRIDUNIT and OSMODE, Cancel after
-a change leaves them, and the saved file keeps the spacings."""
+a change leaves them, and the saved file keeps the spacings; the canvas grid follows a grid
+spacing set in the dialog."""
 import os
 import shutil
 import tempfile
@@ -9,7 +10,10 @@ import time
 
 import ezdxf
 
+import numpy
+
 from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from test_canvas_grid import DXF, canvas_pixels, canvas_rect, full_lines
 
 
 def typed(line):
@@ -88,5 +92,42 @@ def test_snap_grid_and_object_snap_from_the_dialog(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_the_grid_follows_the_dialog(program):
+    root = tempfile.mkdtemp(prefix="quodra-dsettings-grid-")
+    path = os.path.join(root, "diagonal.dxf")
+    with open(path, "w") as f:
+        f.write(DXF)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(300, 300)
+        wait_until("the line read", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
+        rect = canvas_rect(d)
+        execute(d, "setvar", {"name": "GRIDMODE", "value": 1})
+        execute(d, "setvar", {"name": "GRIDUNIT", "value": [5, 5]})
+        xdotool("mousemove", "--window", window, 2, 2)
+        before = canvas_pixels(d, window, rect, "before")
+        colours, counts = numpy.unique(before.reshape(-1, 3), axis=0, return_counts=True)
+        background = colours[numpy.argmax(counts)]
+        rows, columns = full_lines(before, background)
+        assert rows >= 4 and columns >= 4, (rows, columns)
+
+        xdotool("mousemove", "--window", window, 700, 600)
+        typed("DSETTINGS")
+        type_into_drag(window, d, "Grid spacing", "20")
+        xdotool("key", "Return")
+        time.sleep(0.5)
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("GRIDUNIT set", lambda: getvar(d, "GRIDUNIT") == [20, 5])
+        wait_until("the dialog closed", lambda: closed(d))
+        xdotool("mousemove", "--window", window, 2, 2)
+        after = full_lines(canvas_pixels(d, window, rect, "after"), background)
+        # Four times the spacing: about a quarter of the lines each way.
+        assert 1 <= after[0] <= rows // 3 + 1 and 1 <= after[1] <= columns // 3 + 1, (rows, columns, after)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_snap_grid_and_object_snap_from_the_dialog])
+    run([test_snap_grid_and_object_snap_from_the_dialog, test_the_grid_follows_the_dialog])

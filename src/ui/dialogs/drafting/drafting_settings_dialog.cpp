@@ -294,8 +294,8 @@ void ds_dynamic_input(DsPage& p) {
   if (p.check("Ortho (F8)", s.orthomode) && s.orthomode) s.polarmode = false;
 }
 
-// OK: every changed variable through setvar; a refusal is shown under its field and keeps
-// the dialog open. True when all were taken.
+// OK: every changed variable through setvar; a refusal is shown under its field (above the
+// buttons when it has none) and keeps the dialog open. True when all were taken.
 bool ds_apply(AppState& app, DraftingSettingsDraft& draft) {
   const Json calls = drafting_setvar_calls(engine::drafting_grid_settings(app.session), draft.values);
   bool all = true;
@@ -304,10 +304,11 @@ bool ds_apply(AppState& app, DraftingSettingsDraft& draft) {
     if (r) continue;
     all = false;
     const std::string name = call["name"].get<std::string>();
-    std::string caption = name;
+    std::string caption;
     for (const auto& [var, field] : kDsVariableField)
       if (var == name) caption = field;
-    draft.notes[caption] = r.error();
+    std::string& note = draft.notes[caption];
+    note = caption.empty() && !note.empty() ? note + "\n" + r.error() : r.error();
   }
   return all;
 }
@@ -372,6 +373,7 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
     if (ImGui::BeginChild("drafting_settings_scroll", {740, std::min(420.0f, room)})) drafting_settings_body(app, *kept);
     ImGui::EndChild();
     ImGui::Separator();
+    DsPage{app, *kept}.note("");
     ok = ImGui::Button("OK");
     observe_last_item(app, "OK", "button");
     ImGui::SameLine();
@@ -379,6 +381,7 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
     observe_last_item(app, "Cancel", "button");
   }
   ImGui::End();
+  if (ok) kept->notes.erase("");
   if (ok && ds_apply(app, *kept)) keep_open = false;
   if (cancel) keep_open = false;
   if (!keep_open) kept.reset();

@@ -62,11 +62,11 @@ struct DialogFrames : ::testing::Test {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   UiState ui;
   std::string typing;
-  DialogFrames() { engine::new_drawing_document(app->session, true); }
+  void SetUp() override { engine::new_drawing_document(app->session, true); }
   json var(const char* name) { return *engine::get_system_variable(app->session, name); }
   // The window drawn until `button` is clicked; the rest happens in `between`.
   template <class F>
-  bool session_after(const char* button, F between) {
+  bool keep_open_after(const char* button, F between) {
     testing::PointerFrames f(*app);
     bool keep_open = true;
     f.body = [&] {
@@ -80,6 +80,18 @@ struct DialogFrames : ::testing::Test {
     between(f);
     f.click(testing::element_centre(*f.find(button, "button")));
     return keep_open;
+  }
+  // A double click turns a drag value into a text field, whose text the typing replaces.
+  void type_into(testing::PointerFrames& f, const char* caption, const char* text) {
+    const ImVec2 at = testing::element_centre(*f.find(caption, "field"));
+    f.build(at);
+    f.build(at, true);
+    f.build(at);
+    f.build(at, true);
+    f.build(at);
+    typing = text;
+    f.build();
+    f.build();
   }
   static void click(testing::PointerFrames& f, const char* label, const char* role = "checkbox") {
     const ObservedElement* e = f.find(label, role);
@@ -97,10 +109,10 @@ TEST_F(DialogFrames, CancelKeepsEverythingAndOkWritesTheChanges) {
     click(f, "Midpoint");                  // one mode more
     click(f, "Isometric snap", "radio");
   };
-  EXPECT_FALSE(session_after("Cancel", change));
+  EXPECT_FALSE(keep_open_after("Cancel", change));
   EXPECT_EQ(engine::drafting_grid_settings(app->session), start);
 
-  EXPECT_FALSE(session_after("OK", change));
+  EXPECT_FALSE(keep_open_after("OK", change));
   const engine::Settings& s = app->session.settings;
   EXPECT_TRUE(s.orthomode);
   EXPECT_FALSE(s.polarmode);
@@ -108,7 +120,7 @@ TEST_F(DialogFrames, CancelKeepsEverythingAndOkWritesTheChanges) {
   EXPECT_EQ(var("SNAPSTYL"), 1);
 
   // Polar tracking turned on again turns ortho off; object snap on brings back the modes.
-  EXPECT_FALSE(session_after("OK", [](testing::PointerFrames& f) {
+  EXPECT_FALSE(keep_open_after("OK", [](testing::PointerFrames& f) {
     click(f, "Polar Tracking On (F10)");
     click(f, "Object Snap On (F3)");
   }));
@@ -119,21 +131,35 @@ TEST_F(DialogFrames, CancelKeepsEverythingAndOkWritesTheChanges) {
 
 TEST_F(DialogFrames, TypedSpacingOutOfRangeIsRefusedBesideItsField) {
   const json before = var("SNAPUNIT");
-  const bool open = session_after("OK", [&](testing::PointerFrames& f) {
-    // A double click types into a drag value.
-    const ImVec2 at = testing::element_centre(*f.find("Snap X spacing", "field"));
-    f.build(at);
-    f.build(at, true);
-    f.build(at);
-    f.build(at, true);
-    f.build(at);
-    typing = "0";
-    f.build();
-    f.build();
+  const bool open = keep_open_after("OK", [&](testing::PointerFrames& f) {
+    type_into(f, "Snap X spacing", "0");
     EXPECT_NE(f.find("Snap X spacing must be from 0.0001 to 1000000", "text"), nullptr);
   });
   EXPECT_FALSE(open);  // the refused text never reached the draft: OK had nothing to write
   EXPECT_EQ(var("SNAPUNIT"), before);
+}
+
+struct NoDrawingFrames : DialogFrames {
+  void SetUp() override {}
+};
+
+TEST_F(NoDrawingFrames, ARefusedSetvarKeepsTheDialogOpenWithItsMessage) {
+  // Without a drawing there is no SNAPUNIT to write.
+  const bool open = keep_open_after("OK", [&](testing::PointerFrames& f) { type_into(f, "Snap X spacing", "0.25"); });
+  EXPECT_TRUE(open);
+  EXPECT_EQ(app->session.settings.snapunit.x, 0.5);
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  f.body = [&] { show_drafting_settings(*app, ui, keep_open); };
+  f.build();
+  f.build();
+  const ObservedElement* field = f.find("Snap X spacing", "field");
+  ASSERT_NE(field, nullptr);
+  const auto texts = f.listed("text");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_GT(texts[0].top, field->top);  // under its field
+  f.click(testing::element_centre(*f.find("Cancel", "button")));
+  EXPECT_FALSE(keep_open);
 }
 
 }  // namespace
