@@ -9,21 +9,11 @@ import tempfile
 import time
 
 import ezdxf
-
 import numpy
 
 from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
 from test_canvas_grid import DXF, canvas_pixels, canvas_rect, full_lines
-
-
-def typed(line):
-    xdotool("type", "--delay", "60", line)
-    time.sleep(0.8)
-    xdotool("key", "Return")
-
-
-def getvar(d, name):
-    return execute(d, "getvar", {"name": name})["value"]
+from test_drawing_units import getvar, typed
 
 
 def type_into_drag(window, d, caption, text):

@@ -107,11 +107,13 @@ struct DsPage {
     ImGui::SameLine();
   }
   // A drag value whose typed entry outside lo ... hi is refused with a message.
-  void drag(const char* id, std::string_view caption, double& value, double lo, double hi) {
-    double v = value;
-    ImGui::SetNextItemWidth(90);
-    if (ImGui::DragScalar(id, ImGuiDataType_Double, &v, 0.05f, &lo, &hi, "%.6g")) {
-      if (std::isfinite(v) && v >= lo && v <= hi) {
+  template <class T>
+  void ranged_drag(const char* id, std::string_view caption, T& value, T lo, T hi, ImGuiDataType type, float speed,
+                   const char* format, float width) {
+    T v = value;
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::DragScalar(id, type, &v, speed, &lo, &hi, format)) {
+      if (std::isfinite(double(v)) && v >= lo && v <= hi) {
         value = v;
         draft.notes.erase(std::string(caption));
       } else {
@@ -120,19 +122,13 @@ struct DsPage {
     }
     observe_last_item(app, std::string(caption), "field", enabled);
   }
-  void drag_count(const char* id, std::string_view caption, std::uint32_t& value, std::uint32_t lo, std::uint32_t hi) {
+  void drag(const char* id, std::string_view caption, double& value, double lo, double hi) {
+    ranged_drag(id, caption, value, lo, hi, ImGuiDataType_Double, 0.05f, "%.6g", 90);
+  }
+  void drag_count(const char* id, std::string_view caption, std::uint32_t& value, std::int64_t lo, std::int64_t hi) {
     std::int64_t v = value;
-    const std::int64_t l = lo, h = hi;
-    ImGui::SetNextItemWidth(60);
-    if (ImGui::DragScalar(id, ImGuiDataType_S64, &v, 0.2f, &l, &h, "%lld")) {
-      if (v >= l && v <= h) {
-        value = static_cast<std::uint32_t>(v);
-        draft.notes.erase(std::string(caption));
-      } else {
-        draft.notes[std::string(caption)] = fmt::format("{} must be from {} to {}", caption, lo, hi);
-      }
-    }
-    observe_last_item(app, std::string(caption), "field", enabled);
+    ranged_drag(id, caption, v, lo, hi, ImGuiDataType_S64, 0.2f, "%lld", 60);
+    value = static_cast<std::uint32_t>(v);
   }
   // A text field showing `shown` unless it holds typed text; the text when it was edited.
   std::optional<std::string> angle_text(const char* id, std::string_view caption, std::optional<std::string>& typed,
