@@ -3,6 +3,7 @@
 // changed system variable through `setvar`, Cancel drops the copy.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
