@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/dialogs/aliases/alias_editor.h"
+#include "ui/dialogs/drafting/drafting_settings_dialog.h"
 #include "ui/dialogs/units/units_dialog.h"
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -27,6 +28,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"qselect", show_quick_select},
       DialogEntry{"aliasedit", show_alias_editor},
       DialogEntry{"units", show_units_dialog},
+      DialogEntry{"dsettings", show_drafting_settings},
   };
   return kDialogs;
 }

@@ -177,6 +177,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "qselect" || id == "qs") return "qselect";
   if (id == "aliasedit") return "aliasedit";
   if (id == "units" || id == "un") return "units";
+  if (id == "dsettings" || id == "ds" || id == "se") return "dsettings";
   return {};
 }
 
