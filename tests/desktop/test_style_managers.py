@@ -1,6 +1,6 @@
 """The Text Style window as a user drives it: STYLE typed at the command line opens it; a
 new style is made with its name field and "New", its height typed into its field, a
-width factor of 0 is refused beside the field, and Set Current makes it the current
+width factor of 0 is refused beside the field, and one the style call skips is named there, and Set Current makes it the current
 style. A text drawn afterwards uses the style, and the saved file keeps the style with
 its height. TABLESTYLE opens the Table Style window."""
 import os
@@ -36,6 +36,7 @@ def test_new_text_style_made_current_and_used(program):
         field = shown_element(d, "textbox", "New style name")
         click_element(window, field)
         xdotool("type", "--delay", "60", "Notes")
+        time.sleep(0.8)  # New is enabled from the first letter on: let the rest arrive
 
         def beside_the_field():  # not the toolbar's New
             return [e for e in elements(d, "button", "New")
@@ -53,6 +54,9 @@ def test_new_text_style_made_current_and_used(program):
         click_element(window, shown_element(d, "field", "Width factor"))
         typed("0")
         shown_element(d, "notice", "Width factor: must be greater than 0")
+        click_element(window, shown_element(d, "field", "Width factor"))
+        typed("150")  # beyond what the style call takes
+        shown_element(d, "notice", "Ignored invalid value for: widthFactor")
         assert text_style(d, "Notes")["widthFactor"] == 1
 
         click_element(window, shown_element(d, "button", "Set Current"))
