@@ -12,6 +12,7 @@
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/linetypes/point_style_page.h"
+#include "ui/managers/styles/style_manager_page.h"
 #include "ui/palettes/quick/quick_properties.h"
 #include "ui/palettes/quick/quick_select.h"
 #include "ui/settings/ui_state.h"
@@ -29,6 +30,9 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"aliasedit", show_alias_editor},
       DialogEntry{"units", show_units_dialog},
       DialogEntry{"dsettings", show_drafting_settings},
+      DialogEntry{"textstyle", show_text_style_manager},
+      DialogEntry{"tablestyle", show_table_style_manager},
+      DialogEntry{"mleaderstyle", show_mleader_style_manager},
   };
   return kDialogs;
 }

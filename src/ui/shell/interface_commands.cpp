@@ -178,6 +178,9 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "aliasedit") return "aliasedit";
   if (id == "units" || id == "un") return "units";
   if (id == "dsettings" || id == "ds" || id == "se") return "dsettings";
+  if (id == "style" || id == "st") return "textstyle";
+  if (id == "tablestyle" || id == "ts") return "tablestyle";
+  if (id == "mleaderstyle" || id == "mls") return "mleaderstyle";
   return {};
 }
 

@@ -1,5 +1,6 @@
 // Table and multileader styles by call. Settings of the wrong kind or out of range are
-// skipped rather than refused, so that one bad value in a script does not lose the rest.
+// skipped rather than refused, so that one bad value in a script does not lose the rest;
+// the answer names them under "ignored".
 #include "engine/cmd/styles/table_mleader_styles.h"
 
 #include <cmath>
@@ -25,8 +26,28 @@ std::optional<double> finite_number(const Json& args, std::string_view key) {
   return std::isfinite(v) ? std::optional(v) : std::nullopt;
 }
 
-void set_bool(const Json& args, std::string_view key, bool& field) {
+// The keys a call gave with a value of the wrong kind or out of range: skipped, and named
+// in the answer so that the caller learns they did not take.
+using IgnoredKeys = std::vector<std::string>;
+
+void set_bool(const Json& args, const char* key, bool& field, IgnoredKeys& ignored) {
   if (auto it = args.find(key); it != args.end() && it->is_boolean()) field = it->get<bool>();
+  else if (it != args.end()) ignored.emplace_back(key);
+}
+
+// Sets `field` from a finite number the check accepts.
+template <class Accept>
+void set_number(const Json& args, const char* key, double& field, Accept accept, IgnoredKeys& ignored) {
+  if (std::optional<double> v = finite_number(args, key); v && accept(*v)) field = *v;
+  else if (args.contains(key)) ignored.emplace_back(key);
+}
+
+bool above_zero(double v) { return v > 0; }
+bool not_negative(double v) { return v >= 0; }
+
+Json with_ignored(Json result, IgnoredKeys ignored) {
+  if (!ignored.empty()) result["ignored"] = std::move(ignored);
+  return result;
 }
 
 // The trimmed name of a create-or-change call; none when the call only lists.
@@ -59,13 +80,14 @@ Json styles_result(const doc::Drawing& d, std::string_view variable, const std::
 HandlerResult tablestyle_api(Session& session, const Json& args) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  IgnoredKeys ignored;
   if (const std::optional<std::string> name = style_name(args)) {
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     doc::TableStyle& style = find_or_append(d.table_styles, *name, doc::TableStyle{});
-    if (std::optional<double> h = finite_number(args, "textHeight"); h && *h > 0) style.text_height = *h;
-    if (std::optional<double> m = finite_number(args, "margin"); m && *m >= 0) style.margin = *m;
-    set_bool(args, "title", style.title);
-    set_bool(args, "header", style.header);
+    set_number(args, "textHeight", style.text_height, above_zero, ignored);
+    set_number(args, "margin", style.margin, not_negative, ignored);
+    set_bool(args, "title", style.title, ignored);
+    set_bool(args, "header", style.header, ignored);
     if (auto it = args.find("cellStyle"); it != args.end() && it->is_object()) {
       Json cell = *it;
       cell["style"] = *name;
@@ -76,25 +98,26 @@ HandlerResult tablestyle_api(Session& session, const Json& args) {
     if (arg_bool(args, "current", true)) doc::set_header_text(doc::drawing_make_mut(slot->drawing).header, "CTABLESTYLE", *name);
   }
   const doc::Drawing& d = *slot->drawing;
-  return styles_result(d, "CTABLESTYLE", d.table_styles, table_style_to_json_value);
+  return with_ignored(styles_result(d, "CTABLESTYLE", d.table_styles, table_style_to_json_value), std::move(ignored));
 }
 
 HandlerResult mleaderstyle_api(Session& session, const Json& args) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  IgnoredKeys ignored;
   if (const std::optional<std::string> name = style_name(args)) {
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     doc::MLeaderStyle& style = find_or_append(d.mleader_styles, *name, doc::standard_mleader_style());
-    if (std::optional<double> v = finite_number(args, "arrowSize"); v && *v >= 0) style.arrow_size = *v;
-    if (std::optional<double> v = finite_number(args, "textHeight"); v && *v > 0) style.text_height = *v;
-    if (std::optional<double> v = finite_number(args, "landingGap"); v && *v >= 0) style.landing_gap = *v;
-    if (std::optional<double> v = finite_number(args, "dogleg"); v && *v >= 0) style.dogleg = *v;
+    set_number(args, "arrowSize", style.arrow_size, not_negative, ignored);
+    set_number(args, "textHeight", style.text_height, above_zero, ignored);
+    set_number(args, "landingGap", style.landing_gap, not_negative, ignored);
+    set_number(args, "dogleg", style.dogleg, not_negative, ignored);
     if (std::optional<std::string_view> t = arg_str(args, "textStyle")) style.text_style = *t;
-    set_bool(args, "annotative", style.annotative);
+    set_bool(args, "annotative", style.annotative, ignored);
     if (arg_bool(args, "current", true)) doc::set_header_text(d.header, "CMLEADERSTYLE", *name);
   }
   const doc::Drawing& d = *slot->drawing;
-  return styles_result(d, "CMLEADERSTYLE", d.mleader_styles, mleader_style_to_json_value);
+  return with_ignored(styles_result(d, "CMLEADERSTYLE", d.mleader_styles, mleader_style_to_json_value), std::move(ignored));
 }
 
 }  // namespace quodra::engine

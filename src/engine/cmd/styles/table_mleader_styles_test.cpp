@@ -37,7 +37,8 @@ TEST_F(AnnotationStyles, TableStyleCreateChangeAndCurrent) {
   EXPECT_EQ(r["styles"].back()["name"], "Report");
 
   ok("tablestyle", {{"name", "Other"}});
-  ok("tablestyle", {{"name", "report"}, {"current", false}, {"textHeight", 0}, {"margin", -1}});
+  EXPECT_EQ(ok("tablestyle", {{"name", "report"}, {"current", false}, {"textHeight", 0}, {"margin", -1}})["ignored"],
+            (Json{"textHeight", "margin"}));
   EXPECT_EQ(var("CTABLESTYLE"), "Other");
   EXPECT_EQ(table_style("Report")->text_height, 0.18);
   EXPECT_EQ(table_style("Report")->margin, 0.06);
@@ -73,7 +74,8 @@ TEST_F(AnnotationStyles, MultileaderStyleDefaultsRangesAndCurrent) {
   EXPECT_EQ(row["landingGap"], 0.2);
   EXPECT_EQ(row["annotative"], true);
   EXPECT_EQ(r["current"], "Callout");
-  ok("mleaderstyle", {{"name", "standard"}, {"current", false}});
+  EXPECT_EQ(r["ignored"], (Json{"textHeight", "dogleg"}));
+  EXPECT_FALSE(ok("mleaderstyle", {{"name", "standard"}, {"current", false}}).contains("ignored"));
   EXPECT_EQ(var("CMLEADERSTYLE"), "Callout");
   EXPECT_EQ(drawing().mleader_styles.size(), 2u);
 }

@@ -69,19 +69,28 @@ std::optional<double> number(const Json& args, std::string_view key) {
   return std::isfinite(v) ? std::optional(v) : std::nullopt;
 }
 
-void apply_settings(doc::TextStyle& s, const Json& args) {
+// Applies the settings that are in range; the keys given with a value of the wrong kind
+// or out of range are answered as ignored, so the caller learns they did not take.
+std::vector<std::string> apply_settings(doc::TextStyle& s, const Json& args) {
+  std::vector<std::string> ignored;
+  const auto given = [&](const char* key) { return args.contains(key); };
   if (std::optional<std::string_view> font = arg_str(args, "font")) {
     const std::string_view f = base::trim_unicode(*font);
     if (!f.empty()) s.font = text::is_stroke_font_name(f) ? std::string(doc::kBuiltinStrokeFont) : std::string(f);
   }
   if (std::optional<std::string_view> big = arg_str(args, "bigFont")) s.big_font = *big;
   if (std::optional<double> h = number(args, "height"); h && *h >= 0) s.height = *h;
+  else if (given("height")) ignored.emplace_back("height");
   if (std::optional<double> w = number(args, "widthFactor"); w && *w > 0 && *w <= 100) s.width_factor = *w;
+  else if (given("widthFactor")) ignored.emplace_back("widthFactor");
   if (std::optional<double> o = number(args, "oblique"); o && std::fabs(*o) <= 85)
     s.oblique = *o * std::numbers::pi / 180.0;
+  else if (given("oblique")) ignored.emplace_back("oblique");
   for (auto [key, field] : {std::pair{"backwards", &s.backwards}, {"upsideDown", &s.upside_down},
                             {"vertical", &s.vertical}, {"annotative", &s.annotative}})
     if (auto it = args.find(key); it != args.end() && it->is_boolean()) *field = it->get<bool>();
+    else if (it != args.end()) ignored.emplace_back(key);
+  return ignored;
 }
 
 }  // namespace
@@ -98,7 +107,7 @@ HandlerResult style_api(Session& session, const Json& args) {
   const std::optional<std::size_t> found = find_style(before, name);
   doc::TextStyle style = found ? before.text_styles[*found] : doc::standard_text_style();
   if (!found) style.name = name;
-  apply_settings(style, args);
+  const std::vector<std::string> ignored = apply_settings(style, args);
   const bool changed = !found || style != before.text_styles[*found];
   const bool make_current = arg_bool(args, "current", true);
   if (changed || make_current) {
@@ -108,7 +117,9 @@ HandlerResult style_api(Session& session, const Json& args) {
     if (changed) refresh_dimensions_of_text_style(d, style.name);
     if (make_current) doc::set_header_text(d.header, "TEXTSTYLE", name);
   }
-  return text_styles_result(*open_drawing(session));
+  Json result = text_styles_result(*open_drawing(session));
+  if (!ignored.empty()) result["ignored"] = ignored;
+  return result;
 }
 
 HandlerResult style_list_api(Session& session, const Json&) {

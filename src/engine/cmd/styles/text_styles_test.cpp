@@ -65,8 +65,10 @@ TEST_F(TextStyles, CreateTakesFixedDefaultsAndBecomesCurrentAsTyped) {
 TEST_F(TextStyles, SettingsOutOfRangeAreSkipped) {
   ok("style", {{"name", "S"}, {"font", "Some Face"}, {"bigFont", "big.shx"}, {"oblique", 30}, {"height", 0.25},
                {"backwards", true}, {"current", false}});
-  ok("style", {{"name", "S"}, {"height", -1}, {"widthFactor", 150}, {"oblique", 86}, {"font", "   "},
-               {"vertical", "yes"}, {"current", false}});
+  const Json skipped = ok("style", {{"name", "S"}, {"height", -1}, {"widthFactor", 150}, {"oblique", 86},
+                                    {"font", "   "}, {"vertical", "yes"}, {"current", false}});
+  // The answer names what did not take, so a dialog can say so beside its field.
+  EXPECT_EQ(skipped["ignored"], (Json{"height", "widthFactor", "oblique", "vertical"}));
   const doc::TextStyle* s = style("S");
   EXPECT_EQ(s->font, "Some Face");
   EXPECT_DOUBLE_EQ(s->oblique, std::numbers::pi / 6);
@@ -74,7 +76,9 @@ TEST_F(TextStyles, SettingsOutOfRangeAreSkipped) {
   EXPECT_EQ(s->width_factor, 1.0);
   EXPECT_TRUE(s->backwards);
   EXPECT_FALSE(s->vertical);
-  ok("style", {{"name", "S"}, {"font", "  QUODRA stroke "}, {"bigFont", ""}, {"widthFactor", 100}, {"height", 0}});
+  EXPECT_FALSE(ok("style", {{"name", "S"}, {"font", "  QUODRA stroke "}, {"bigFont", ""}, {"widthFactor", 100},
+                             {"height", 0}})
+                   .contains("ignored"));
   s = style("S");
   EXPECT_EQ(s->font, "Vantel Stroke");
   EXPECT_EQ(s->big_font, "");
