@@ -177,6 +177,8 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "qselect" || id == "qs") return "qselect";
   if (id == "aliasedit") return "aliasedit";
   if (id == "units" || id == "un") return "units";
+  for (std::string_view word : {"dimstyle", "dimstyle.dimension", "d", "dst", "ddim"})
+    if (id == word) return "dimstyle";
   return {};
 }
 
