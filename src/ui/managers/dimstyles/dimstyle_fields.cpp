@@ -118,13 +118,18 @@ void ds_label_cell(std::string_view label) {
 }
 
 // The refusal of the last OK beside the field it named (by field key or DIM variable).
-void dim_refusal_beside(const DimStyleManagerState& state, const DimStyleField& field) {
+void dim_refusal_beside(AppState& app, const DimStyleManagerState& state, const DimStyleField& field) {
   if (!state.status) return;
   const std::optional<std::string_view> variable = doc::dim_variable_of_field(field.key);
   for (const std::string& k : state.status_keys)
     if (k == field.key || (variable && base::ascii_iequal(k, *variable))) {
-      ImGui::SameLine();
+      // On a row of its own under the field: the column is too narrow to hold it beside.
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(1);
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kDimFieldWidth + 20);
       ImGui::TextColored(kDimRefusalColour, "%s", state.status->c_str());
+      ImGui::PopTextWrapPos();
+      observe_last_item_as(app, ImGui::GetID("dimstyle_field_refusal"), *state.status, "refusal");
       return;
     }
 }
@@ -318,7 +323,7 @@ void show_dimstyle_fields(AppState& app, const doc::Drawing& drawing, DimStyleMa
     } else {
       ds_label_cell(f.label);
       value = f.key.ends_with("eroSuppression") ? dim_zero_row(c, f, current) : dim_field_row(c, f, working);
-      dim_refusal_beside(state, f);
+      dim_refusal_beside(app, state, f);
     }
     if (value) store_dimstyle_field(working, f.key, std::move(*value));
   }

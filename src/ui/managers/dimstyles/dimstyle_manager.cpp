@@ -167,7 +167,7 @@ void ds_preview_pane(DimstyleFrame& f) {
                         : tr_fill("Preview of: {style}", {{"style", f.state.selected}}));
   const float w = std::clamp(ImGui::GetContentRegionAvail().x - 130, 160.0f, 320.0f);
   show_dimstyle_preview(f.drawing, style, w, 0.75f * w);
-  observe_last_item(f.app, "Preview", "image");
+  observe_last_item_as(f.app, ImGui::GetID("dimstyle_preview"), "Preview", "image");
   ds_strong_text(tr("Description"));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + w);
   const std::string description = ds_description_of(f);
@@ -260,7 +260,7 @@ void ds_edit_body(DimstyleFrame& f) {
   ImGui::SameLine();
   std::expected<doc::DimStyle, std::string> style = doc::dim_style_from_value(s.working.get());
   show_dimstyle_preview(f.drawing, style ? *style : doc::standard_dim_style(), 300, 225);
-  observe_last_item(f.app, "Preview", "image");
+  observe_last_item_as(f.app, ImGui::GetID("dimstyle_preview"), "Preview", "image");
   ImGui::Separator();
   if (s.status) {
     ImGui::TextColored(kDimstyleWarning, "%s", s.status->c_str());
