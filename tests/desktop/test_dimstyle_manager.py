@@ -14,10 +14,10 @@ from desktop_harness import Desktop, click_element, elements, execute, run, show
 
 
 def typed(line, enter=True):
-    xdotool("type", "--delay", "20", "--", line)
+    xdotool("type", "--delay", "40", "--", line)
     # The program takes the keys a frame at a time: what is still on its way when the
     # next control is clicked would reach that one.
-    time.sleep(0.5)
+    time.sleep(1)
     if enter:
         xdotool("key", "Return")
 
