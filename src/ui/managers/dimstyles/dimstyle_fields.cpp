@@ -296,7 +296,7 @@ bool show_zero_suppression_flags(AppState& app, std::string_view name, std::int6
   auto flag = [&](const char* label, std::int64_t bit) {
     bool on = (bits & bit) != 0;
     ImGui::PushID(label);
-    if (ImGui::Checkbox(tr(label), &on)) bits = flip_bit(bits, bit), changed = true;
+    if (ImGui::Checkbox(tr(label), &on)) bits ^= bit, changed = true;
     ImGui::PopID();
     observe_last_item(app, fmt::format("{} {}", name, label), "checkbox", true, (bits & bit) != 0);
   };

@@ -44,9 +44,6 @@ std::string plain_number_text(double value);
 /// is not finite.
 std::optional<double> typed_field_number(std::string_view text);
 
-/// `bits` with `bit` flipped.
-inline std::int64_t flip_bit(std::int64_t bits, std::int64_t bit) { return bits ^ bit; }
-
 /// A drop-down of JSON values: its face is the label of the value equal to `current`,
 /// else `current` as text. The picked value, when one was picked.
 std::optional<nlohmann::json> json_choice_combo(AppState& app, const char* id, std::string_view name,

@@ -1,7 +1,5 @@
 #include "ui/managers/dimstyles/dimstyle_preview.h"
 
-#include <GL/gl.h>
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +19,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/render_view.h"
+#include "ui/gpu/rgba_texture.h"
 
 namespace quodra::ui {
 
@@ -71,31 +70,13 @@ struct PreviewHasher {
 
 struct PreviewTexture {
   std::uint64_t key = 0;
-  GLuint texture = 0;
+  unsigned texture = 0;
 };
 
 // One per interface context: every preview shares it.
 PreviewTexture& kept_preview() {
   static PreviewTexture kept;
   return kept;
-}
-
-GLuint upload_preview(const render::RgbaImage& image) {
-  if (glfwGetCurrentContext() == nullptr) return 0;
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(image.width), GLsizei(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.pixels.data());
-  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-  return tex;
 }
 
 }  // namespace
@@ -187,12 +168,12 @@ void show_dimstyle_preview(const doc::Drawing& source, const doc::DimStyle& styl
   PreviewTexture& kept = kept_preview();
   if (kept.texture == 0 || kept.key != key) {
     std::optional<render::RgbaImage> image = paint_dimstyle_preview(source, style, w, h, background);
-    const GLuint tex = image ? upload_preview(*image) : 0;
+    const unsigned tex = image ? gpu::upload_rgba_texture(image->width, image->height, image->pixels.data()) : 0;
     if (tex == 0) {
       ImGui::Dummy({width, height});
       return;
     }
-    if (kept.texture != 0) glDeleteTextures(1, &kept.texture);
+    gpu::release_texture(kept.texture);
     kept = {key, tex};
   }
   ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(kept.texture)), {width, height});

@@ -249,8 +249,6 @@ TEST(DimStyleFields, PagesAndStoredValues) {
 
   EXPECT_EQ(join_prefix_suffix("P", "S"), "P<>S");
   EXPECT_EQ(join_prefix_suffix("", "S"), "S");
-  EXPECT_EQ(flip_bit(3, 4), 7);
-  EXPECT_EQ(flip_bit(7, 4), 3);
   for (auto [value, text] : {std::pair{1.0, "1"}, {0.18, "0.18"}, {-0.0, "0"}, {0.00001, "0.00001"}, {1e21, "1000000000000000000000"}})
     EXPECT_EQ(plain_number_text(value), text) << value;
   EXPECT_EQ(typed_field_number("2.5"), 2.5);
