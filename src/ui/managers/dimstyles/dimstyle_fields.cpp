@@ -72,13 +72,13 @@ DimChoices dim_colour_choices() {
   return out;
 }
 
-DimChoices text_style_choices(const doc::Drawing& d) {
+DimChoices dim_text_style_choices(const doc::Drawing& d) {
   DimChoices out;
   for (const doc::TextStyle& t : d.text_styles) out.emplace_back(json(t.name), t.name);
   return out;
 }
 
-DimChoices linetype_choices(const doc::Drawing& d) {
+DimChoices dim_linetype_choices(const doc::Drawing& d) {
   DimChoices out;
   out.emplace_back(json(""), std::string(tr("ByBlock")));
   for (const doc::Linetype& l : d.linetypes)
@@ -91,7 +91,7 @@ struct DimFixedHeight {
   double height = 0;
 };
 
-std::optional<DimFixedHeight> fixed_text_height(const doc::Drawing& d, const json& working) {
+std::optional<DimFixedHeight> dim_fixed_text_height(const doc::Drawing& d, const json& working) {
   auto it = working.find("textStyle");
   if (it == working.end() || !it->is_string()) return std::nullopt;
   const std::string& name = it->get_ref<const std::string&>();
@@ -160,7 +160,7 @@ std::optional<json> dim_number_row(DimPageContext& c, const DimStyleField& f, co
   return std::nullopt;
 }
 
-std::optional<json> prefix_suffix_rows(DimPageContext& c, const DimStyleField& f, const json& current) {
+std::optional<json> dim_prefix_suffix_rows(DimPageContext& c, const DimStyleField& f, const json& current) {
   const bool alt = f.key == "altPost";
   const std::string text = current.is_string() ? current.get<std::string>() : std::string();
   auto [prefix, suffix] = engine::split_dim_text_override(text);
@@ -207,8 +207,8 @@ std::optional<json> dim_field_row(DimPageContext& c, const DimStyleField& f, con
     case DimFieldType::Lineweight:
     case DimFieldType::DecimalSeparator: return combo(dim_choices_of(f), current);
     case DimFieldType::ArrowBlock: return combo(dim_choices_of(f), engine::style_field_value(f, base::JsonValue(working)).get());
-    case DimFieldType::TextStyle: return combo(text_style_choices(c.drawing), current);
-    case DimFieldType::Linetype: return combo(linetype_choices(c.drawing), current);
+    case DimFieldType::TextStyle: return combo(dim_text_style_choices(c.drawing), current);
+    case DimFieldType::Linetype: return combo(dim_linetype_choices(c.drawing), current);
     case DimFieldType::Color: {
       const json shown = doc::color_from_value(current) ? current : doc::color_to_json(doc::Color::by_block());
       return combo(dim_colour_choices(), shown);
@@ -311,7 +311,7 @@ bool show_zero_suppression_flags(AppState& app, std::string_view name, std::int6
 void show_dimstyle_fields(AppState& app, const doc::Drawing& drawing, DimStyleManagerState& state) {
   json& working = state.working.get();
   if (!working.is_object()) working = json::object();
-  DimPageContext c{app, drawing, state, 2, 4, fixed_text_height(drawing, working)};
+  DimPageContext c{app, drawing, state, 2, 4, dim_fixed_text_height(drawing, working)};
   c.lunits = doc::header_int_or(drawing.header, "LUNITS", 2);
   c.luprec = doc::header_int_or(drawing.header, "LUPREC", 4);
   for (const DimStyleField& f : engine::DIM_STYLE_FIELDS) {
@@ -319,7 +319,7 @@ void show_dimstyle_fields(AppState& app, const doc::Drawing& drawing, DimStyleMa
     const json current = working.contains(f.key) ? working.at(std::string(f.key)) : json(nullptr);
     std::optional<json> value;
     if (f.key == "post" || f.key == "altPost") {
-      value = prefix_suffix_rows(c, f, current);
+      value = dim_prefix_suffix_rows(c, f, current);
     } else {
       ds_label_cell(f.label);
       value = f.key.ends_with("eroSuppression") ? dim_zero_row(c, f, current) : dim_field_row(c, f, working);

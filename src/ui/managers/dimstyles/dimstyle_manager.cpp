@@ -78,7 +78,8 @@ void ds_entry_menu(DimstyleFrame& f, const std::string& name) {
 
 void ds_overrides_entry(DimstyleFrame& f) {
   ImGui::Indent(14);
-  const bool chosen = ImGui::Selectable(tr(std::string(kStyleOverrides).c_str()), f.state.selected == kStyleOverrides);
+  const std::string label(tr(kStyleOverrides));
+  const bool chosen = ImGui::Selectable(label.c_str(), f.state.selected == kStyleOverrides);
   observe_last_item(f.app, std::string(kStyleOverrides), "row", true, f.state.selected == kStyleOverrides);
   if (chosen) f.state.selected = std::string(kStyleOverrides);
   if (ImGui::BeginPopupContextItem()) {
@@ -112,7 +113,7 @@ bool ds_rename_row(DimstyleFrame& f) {
   ImGui::SetNextItemWidth(120);
   edit_text_field("##dimstyle_rename", typed);
   observe_last_item(f.app, "Name", "field");
-  const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Enter);
+  const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   const std::string candidate(base::trim_unicode(typed));
   const doc::DimStyle* holder = doc::dim_style_by_name(f.drawing, candidate);
   const bool acceptable =
@@ -213,13 +214,9 @@ void ds_list_body(DimstyleFrame& f) {
   ImGui::TextColored(ds_palette_colour(palette_index::kSecondaryText), "%s",
                      tr_fill("Current dimension style: {style}", {{"style", f.current}}).c_str());
   ImGui::Dummy({0, 4});
-  ImGui::BeginGroup();
-  ImGui::PushItemWidth(190);
   ImGui::BeginChild("dimstyle_styles_column", {190, 0});
   ds_styles_column(f);
   ImGui::EndChild();
-  ImGui::PopItemWidth();
-  ImGui::EndGroup();
   ImGui::SameLine();
   const float pane = std::max(200.0f, ImGui::GetContentRegionAvail().x - 130);
   ImGui::BeginChild("dimstyle_preview_pane", {pane, 0});
