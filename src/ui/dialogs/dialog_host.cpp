@@ -9,6 +9,7 @@
 #include "ui/dialogs/aliases/alias_editor.h"
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
 #include "ui/dialogs/units/units_dialog.h"
+#include "ui/managers/dimstyles/dimstyle_manager.h"
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/linetypes/point_style_page.h"
@@ -23,6 +24,7 @@ namespace quodra::ui {
 std::span<const DialogEntry> dialog_table() {
   // Each window adds its line here: {"name", show_body}.
   static constexpr std::array kDialogs{
+      DialogEntry{"dimstyle", show_dimstyle_manager},
       DialogEntry{"layers", show_layer_manager},
       DialogEntry{"linetype", show_linetype_manager},
       DialogEntry{"ptype", show_point_style_page},

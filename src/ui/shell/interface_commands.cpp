@@ -181,6 +181,8 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "style" || id == "st") return "textstyle";
   if (id == "tablestyle" || id == "ts") return "tablestyle";
   if (id == "mleaderstyle" || id == "mls") return "mleaderstyle";
+  for (std::string_view word : {"dimstyle", "dimstyle.dimension", "d", "dst", "ddim"})
+    if (id == word) return "dimstyle";
   return {};
 }
 

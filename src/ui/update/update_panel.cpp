@@ -2,7 +2,6 @@
 // driving of the updater service.
 #include "ui/update/update_panel.h"
 
-#include <GL/gl.h>
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -20,6 +19,7 @@
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
+#include "ui/gpu/rgba_texture.h"
 #include "ui/look/theme.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/shell/app_state.h"
@@ -28,10 +28,6 @@
 #include "update/process.h"
 #include "update/signed.h"
 #include "update/updater.h"
-
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
 
 namespace quodra::ui {
 
@@ -280,19 +276,7 @@ class IconCache {
     if (app.icon.empty() || !decode_ || glfwGetCurrentContext() == nullptr) return std::nullopt;
     auto image = decode_(app.icon);
     if (!image) return std::nullopt;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image->pixels.data());
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    const unsigned tex = ui::gpu::upload_rgba_texture(image->width, image->height, image->pixels.data());
     if (tex == 0) return std::nullopt;
     return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex));
   }

@@ -1,0 +1,35 @@
+#include "ui/gpu/rgba_texture.h"
+
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+namespace quodra::ui::gpu {
+
+unsigned upload_rgba_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels) {
+  if (glfwGetCurrentContext() == nullptr) return 0;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+  return tex;
+}
+
+void release_texture(unsigned texture) {
+  if (texture == 0) return;
+  const GLuint tex = texture;
+  glDeleteTextures(1, &tex);
+}
+
+}  // namespace quodra::ui::gpu
