@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/dialogs/aliases/alias_editor.h"
+#include "ui/dialogs/help/help_dialogs.h"
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
 #include "ui/dialogs/units/units_dialog.h"
 #include "ui/managers/dimstyles/dimstyle_manager.h"
@@ -31,6 +32,8 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"qselect", show_quick_select},
       DialogEntry{"aliasedit", show_alias_editor},
       DialogEntry{"units", show_units_dialog},
+      DialogEntry{"commands", show_command_reference},
+      DialogEntry{"language", show_interface_language},
       DialogEntry{"dsettings", show_drafting_settings},
       DialogEntry{"textstyle", show_text_style_manager},
       DialogEntry{"tablestyle", show_table_style_manager},
