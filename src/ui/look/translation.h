@@ -104,6 +104,8 @@ class ScopedInterfaceLanguage {
 /// the argument.
 const char* tr(const char* text);
 std::string_view tr(std::string_view text);
+/// The same, as a string of its own.
+inline std::string tr_string(std::string_view text) { return std::string(tr(text)); }
 /// Look-ups in the contexts "request", "menu" and "tier", falling back to `translate_text`.
 std::string_view tr_in_context(std::string_view code, std::string_view text);
 std::string_view tr_menu(std::string_view code, std::string_view text);

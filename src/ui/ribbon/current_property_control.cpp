@@ -50,12 +50,7 @@ constexpr std::size_t kBoxFill = 12, kBoxHover = 13, kBoxBorder = 14, kValueText
 constexpr Rgba kSwatchBorder{30, 30, 30, 255};
 constexpr float kListHeight = 360;
 
-std::string translated(std::string_view text) {
-  const std::string owned(text);
-  return tr(owned.c_str());
-}
-
-std::string text_var(const doc::Drawing& d, const KindInfo& k) {
+std::string header_text_of(const doc::Drawing& d, const KindInfo& k) {
   return doc::header_text_or(d.header, k.variable, k.missing);
 }
 
@@ -170,7 +165,7 @@ void popup_body(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, 
   const Footer& footer = kFooters[static_cast<std::size_t>(kind)];
   if (footer.label.empty()) return;
   ImGui::Separator();
-  const std::string label = translated(footer.label);
+  const std::string label = tr_string(footer.label);
   const bool clicked = ImGui::Button(label.c_str());
   icon_tab_button(app, clicked, footer.label, std::nullopt, false);
   if (!clicked) return;
@@ -199,7 +194,7 @@ doc::Color current_colour(const doc::Drawing& d) {
 }
 
 std::string linetype_display_text(std::string_view name) {
-  return is_by_word(name) ? translated(base::ascii_iequal(name, "ByLayer") ? "ByLayer" : "ByBlock")
+  return is_by_word(name) ? tr_string(base::ascii_iequal(name, "ByLayer") ? "ByLayer" : "ByBlock")
                           : std::string(name);
 }
 
@@ -207,7 +202,7 @@ CurrentPropertyFace current_property_face(CurrentPropertyKind kind, const doc::D
   CurrentPropertyFace face;
   switch (kind) {
     case CurrentPropertyKind::CurrentLayer: {
-      face.value = text_var(d, info(kind));
+      face.value = header_text_of(d, info(kind));
       const auto found = std::find_if(d.layers.begin(), d.layers.end(),
                                       [&](const doc::Layer& l) { return base::ascii_iequal(l.name, face.value); });
       if (found != d.layers.end()) {
@@ -221,13 +216,13 @@ CurrentPropertyFace current_property_face(CurrentPropertyKind kind, const doc::D
     }
     case CurrentPropertyKind::CurrentColor:
       face.swatch = current_colour(d);
-      face.value = translated(doc::color_display_name(*face.swatch));
+      face.value = tr_string(doc::color_display_name(*face.swatch));
       break;
-    case CurrentPropertyKind::CurrentLinetype: face.value = linetype_display_text(text_var(d, info(kind))); break;
+    case CurrentPropertyKind::CurrentLinetype: face.value = linetype_display_text(header_text_of(d, info(kind))); break;
     case CurrentPropertyKind::CurrentLineweight:
-      face.value = translated(doc::lineweight_display_name(current_lineweight(d)));
+      face.value = tr_string(doc::lineweight_display_name(current_lineweight(d)));
       break;
-    default: face.value = text_var(d, info(kind)); break;
+    default: face.value = header_text_of(d, info(kind)); break;
   }
   return face;
 }
@@ -249,7 +244,7 @@ std::vector<CurrentPropertyRow> current_property_rows(CurrentPropertyKind kind, 
       break;
     }
     case CurrentPropertyKind::CurrentLinetype: {
-      const std::string now = text_var(d, info(kind));
+      const std::string now = header_text_of(d, info(kind));
       const auto add = [&](const std::string& name) {
         out.push_back({linetype_display_text(name), std::nullopt, base::ascii_iequal(name, now),
                        {"linetype", base::JsonValue(nlohmann::json{{"current", name}})}});
@@ -264,7 +259,7 @@ std::vector<CurrentPropertyRow> current_property_rows(CurrentPropertyKind kind, 
     case CurrentPropertyKind::CurrentLineweight: {
       const std::int64_t now = int_var(d, "CELWEIGHT").value_or(-1);
       for (const auto& [label, code] : {std::pair<std::string_view, int>{"ByLayer", -1}, {"ByBlock", -2}, {"Default", -3}})
-        out.push_back({translated(label), std::nullopt, code == now,
+        out.push_back({tr_string(label), std::nullopt, code == now,
                        {"lweight", base::JsonValue(nlohmann::json{{"lineweight", label}})}});
       for (const std::uint16_t w : engine::STANDARD_LINEWEIGHTS)
         out.push_back({fmt::format("{:.2f} mm", w / 100.0), std::nullopt, w == now,
@@ -298,7 +293,7 @@ void current_property_control(AppState& app, CurrentPropertyKind kind, float x0,
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
   icon_tab_button(app, clicked, k.caption, std::nullopt, false);
   ImGui::EndDisabled();
-  if (hovered) ImGui::SetTooltip("%s", translated(k.caption).c_str());
+  if (hovered) ImGui::SetTooltip("%s", tr_string(k.caption).c_str());
   const ImVec2 b0(bx0, iy0), b1(ix1, iy1);
   dl->AddRectFilled(b0, b1, packed(palette[hovered ? kBoxHover : kBoxFill]), 2);
   dl->AddRect(v2(b0.x + 0.5f, b0.y + 0.5f), v2(b1.x - 0.5f, b1.y - 0.5f), packed(palette[kBoxBorder]), 2);

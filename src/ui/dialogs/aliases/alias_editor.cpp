@@ -23,11 +23,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string translated(std::string_view text) {
-  const std::string owned(text);
-  return tr(owned.c_str());
-}
-
 std::string trimmed_command(std::string_view text) {
   std::string_view t = base::trim_ascii(text);
   while (!t.empty() && t.front() == '*') t.remove_prefix(1);
@@ -58,7 +53,7 @@ AliasEditorState fresh_state(engine::Session& session) {
 void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
   const auto button = [&](const char* label, bool enabled) {
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = ImGui::Button(translated(label).c_str());
+    const bool clicked = ImGui::Button(tr_string(label).c_str());
     observe_last_item(app, label, "button", enabled);
     ImGui::EndDisabled();
     return clicked && enabled;
@@ -119,11 +114,11 @@ void commit_alias_entry(AliasEditorState& s) {
   if (!s.form) return;
   const auto fail = [&](std::string message) { s.error = std::move(message); };
   const AliasFormState& f = s.form->fields;
-  if (base::trim_ascii(f.alias).empty()) return fail(translated("Type an alias name."));
+  if (base::trim_ascii(f.alias).empty()) return fail(tr_string("Type an alias name."));
   const std::expected<std::string, std::string> alias = engine::check_alias_name(f.alias);
   if (!alias) return fail(alias.error());
   const std::string command_text = trimmed_command(f.command);
-  if (command_text.empty()) return fail(translated("Choose the command the alias starts."));
+  if (command_text.empty()) return fail(tr_string("Choose the command the alias starts."));
   const std::optional<std::string> command = engine::alias_target_command(f.command);
   if (!command) return fail(fmt::format("{} is an unknown command.", base::ascii_to_upper(command_text)));
   const std::optional<std::string>& editing = s.form->editing;
@@ -168,7 +163,7 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
   ImGui::TableNextRow();
   for (const char* heading : {"Alias", "Command", ""}) {
     ImGui::TableNextColumn();
-    ImGui::TextUnformatted(translated(heading).c_str());
+    ImGui::TextUnformatted(tr_string(heading).c_str());
   }
   for (const std::string& name : names) {
     const auto mine = user.find(name);
@@ -195,9 +190,9 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
     if (built_in) ImGui::PopStyleColor();
     ImGui::TableNextColumn();
     if (built_in)
-      ImGui::TextUnformatted(translated("built-in").c_str());
+      ImGui::TextUnformatted(tr_string("built-in").c_str());
     else if (builtin.contains(name))
-      ImGui::TextUnformatted(translated("overrides built-in").c_str());
+      ImGui::TextUnformatted(tr_string("overrides built-in").c_str());
   }
 }
 
@@ -206,12 +201,12 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
   AliasEditorState& s = *app.alias_editor;
   const AliasMap builtin = builtin_aliases(*app.session.catalog);
   bool ok = false, cancel = false, apply = false;
-  const std::string title = translated("Command Aliases") + "###aliasedit_dialog";
+  const std::string title = tr_string("Command Aliases") + "###aliasedit_dialog";
   ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app, "Command Aliases", "dialog");
     ImGui::TextWrapped("%s", s.file ? fmt::format("Alias file: {}", *s.file).c_str()
-                                    : translated("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
+                                    : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
     ImGui::SetNextItemWidth(200);
     edit_text_field("##filter", s.filter, 0, tr("Filter"));
     observe_last_item(app, "Filter", "textbox");
@@ -236,7 +231,7 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
     if (s.error) ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", s.error->c_str());
     ImGui::Separator();
     const auto button = [&](const char* label) {
-      const bool clicked = ImGui::Button(translated(label).c_str());
+      const bool clicked = ImGui::Button(tr_string(label).c_str());
       observe_last_item(app, label, "button");
       ImGui::SameLine();
       return clicked;

@@ -21,11 +21,6 @@ namespace quodra::ui {
 
 namespace {
 
-std::string translated_text(std::string_view text) {
-  const std::string owned(text);
-  return tr(owned.c_str());
-}
-
 // The filter lives for the run, so the window shows it again when it is opened anew.
 std::string& kept_command_filter() {
   static std::string filter;
@@ -37,7 +32,7 @@ std::string& kept_command_filter() {
 std::vector<CommandReferenceRow> command_reference_rows(const engine::Catalog& catalog, std::string_view filter) {
   std::vector<CommandReferenceRow> out;
   for (const engine::CommandSpec& spec : catalog.entries) {
-    const std::string title = translated_text(spec.title);
+    const std::string title = tr_string(spec.title);
     const bool shown = filter.empty() || spec.id.find(filter) != std::string_view::npos ||
                        base::ascii_to_lower(spec.title).find(filter) != std::string::npos ||
                        text::unicode_lower(title).find(filter) != std::string::npos;
@@ -51,7 +46,7 @@ std::vector<CommandReferenceRow> command_reference_rows(const engine::Catalog& c
 
 void show_command_reference(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string> picked;
-  const std::string title = translated_text("Command Reference") + "###Command Reference";
+  const std::string title = tr_string("Command Reference") + "###Command Reference";
   ImGui::SetNextWindowSize({640, 480}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open)) {
     observe_current_window(app, "Command Reference", "dialog");
@@ -90,7 +85,7 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
 }
 
 void show_interface_language(AppState& app, UiState& ui, bool& keep_open) {
-  const std::string title = translated_text("Interface Language") + "###interface_language";
+  const std::string title = tr_string("Interface Language") + "###interface_language";
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app, "Interface Language", "dialog");
     const LanguageShowing showing = language_showing();

@@ -57,7 +57,7 @@ void observed_units_combo(AppState& app, const char* id, std::string_view captio
   end_combo_box();
 }
 
-void label_cell(const char* text) {
+void units_label_cell(const char* text) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   ImGui::TextUnformatted(text);
@@ -108,23 +108,23 @@ void units_grid_rows(AppState& app, UnitsChoice& c) {
   std::array<UnitsEntry, 25> insertion;
   for (std::size_t i = 0; i < INSUNITS_NAMES.size(); ++i) insertion[i] = {static_cast<std::int64_t>(i), INSUNITS_NAMES[i]};
 
-  label_cell("Length");
-  label_cell("Type");
+  units_label_cell("Length");
+  units_label_cell("Type");
   observed_units_combo(app, "units_lunits", "Length type", c.lunits, kLinear);
-  label_cell("Precision");
+  units_label_cell("Precision");
   observed_units_combo(app, "units_luprec", "Length precision", c.luprec, precision_entries(lengths));
-  label_cell("Angle");
-  label_cell("Type");
+  units_label_cell("Angle");
+  units_label_cell("Type");
   observed_units_combo(app, "units_aunits", "Angle type", c.aunits, kAngular);
-  label_cell("Precision");
+  units_label_cell("Precision");
   observed_units_combo(app, "units_auprec", "Angle precision", c.auprec, precision_entries(angles));
-  label_cell("Insertion scale");
-  label_cell("Units to scale inserted content");
+  units_label_cell("Insertion scale");
+  units_label_cell("Units to scale inserted content");
   observed_units_combo(app, "units_insunits", "Insertion units", c.insunits, insertion);
-  label_cell("Sample output");
+  units_label_cell("Sample output");
   const std::array<std::string, 2> samples = units_samples(c);
   for (const std::string& line : samples) {
-    label_cell("");
+    units_label_cell("");
     ImGui::TextUnformatted(line.c_str());
   }
 }
