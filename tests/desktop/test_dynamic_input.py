@@ -128,6 +128,7 @@ def test_shift_space_cycles_between_overlapping_lines(program):
         xdotool("key", "Escape")
         wait_until("the selection dropped", lambda: not inspect(d)["selection"])
         execute(d, "setvar", {"name": "SELECTIONCYCLING", "value": 1})
+        time.sleep(0.8)  # well apart from the last click, so that this one is no double click
         xdotool("click", 1)
         assert len(wait_until("a pick with cycling on", lambda: inspect(d)["selection"])) == 1
         assert not [e for e in elements(d, "menuitem") if e["visible"]]
