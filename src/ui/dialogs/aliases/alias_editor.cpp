@@ -80,11 +80,12 @@ void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
 
 AliasMap builtin_aliases(const engine::Catalog& catalog) {
   AliasMap out;
-  for (const engine::CommandSpec& spec : catalog.entries)
-    for (std::string_view alias : spec.aliases) {
+  for (const engine::CommandSpec& command : catalog.entries)
+    for (std::string_view alias : command.aliases) {
       std::string lower = base::ascii_to_lower(alias);
-      if (engine::find_command(catalog, lower) && engine::find_command(catalog, lower)->id == lower) continue;
-      out.emplace(std::move(lower), std::string(spec.id));  // the first command keeps it
+      const engine::CommandSpec* same = engine::find_command(catalog, lower);
+      if (same && same->id == lower) continue;
+      out.emplace(std::move(lower), std::string(command.id));  // the first command keeps it
     }
   return out;
 }

@@ -31,15 +31,15 @@ std::string& kept_command_filter() {
 
 std::vector<CommandReferenceRow> command_reference_rows(const engine::Catalog& catalog, std::string_view filter) {
   std::vector<CommandReferenceRow> out;
-  for (const engine::CommandSpec& spec : catalog.entries) {
-    const std::string title = tr_string(spec.title);
-    const bool shown = filter.empty() || spec.id.find(filter) != std::string_view::npos ||
-                       base::ascii_to_lower(spec.title).find(filter) != std::string::npos ||
+  for (const engine::CommandSpec& command : catalog.entries) {
+    const std::string title = tr_string(command.title);
+    const bool shown = filter.empty() || command.id.find(filter) != std::string_view::npos ||
+                       base::ascii_to_lower(command.title).find(filter) != std::string::npos ||
                        text::unicode_lower(title).find(filter) != std::string::npos;
     if (!shown) continue;
     std::string aliases;
-    for (std::string_view a : spec.aliases) aliases += (aliases.empty() ? "" : ", ") + base::ascii_to_upper(a);
-    out.push_back({std::string(spec.id), base::ascii_to_upper(spec.id), title, std::move(aliases)});
+    for (std::string_view a : command.aliases) aliases += (aliases.empty() ? "" : ", ") + base::ascii_to_upper(a);
+    out.push_back({std::string(command.id), base::ascii_to_upper(command.id), title, std::move(aliases)});
   }
   return out;
 }
