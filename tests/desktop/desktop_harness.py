@@ -227,6 +227,19 @@ def execute(d, command, params=None):
     return reply["result"]
 
 
+def getvar(d, name):
+    """A system variable's value, read through a structured call."""
+    return execute(d, "getvar", {"name": name})["value"]
+
+
+def typed_line(line, delay=60, pause=0.8):
+    """A line typed at the keyboard, then Enter. Each key waits for a frame of its own, so
+    on a slow frame an Enter sent at once would be taken before the last letters."""
+    xdotool("type", "--delay", str(delay), line)
+    time.sleep(pause)
+    xdotool("key", "Return")
+
+
 def pixels_differing(a, b):
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return int(float(r.stderr.split()[0]))

@@ -11,15 +11,12 @@ import time
 
 import numpy
 
-from desktop_harness import Desktop, execute, run, wait_until, xdotool
+from desktop_harness import Desktop, execute, getvar, run, wait_until, xdotool
 
 # One diagonal line, so that the view fits 1000..1100 in both directions, far from the
 # drawing's axes.
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1000\n20\n1000\n11\n1100\n21\n1100\n0\nENDSEC\n0\nEOF\n"
 
-
-def getvar(d, name):
-    return execute(d, "getvar", {"name": name})["value"]
 
 
 def canvas_rect(d):

@@ -4,14 +4,9 @@ starts CIRCLE, a refused entry shows its message in the dialog, and the alias is
 again after the program is started anew with the same settings folder."""
 import time
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 from test_dock_drag import quit_program
 
-
-def typed(line):
-    xdotool("type", "--delay", "60", line)
-    time.sleep(0.8)  # on a slow frame the Enter would be taken before the last letters
-    xdotool("key", "Return")
 
 
 def settled(d):
@@ -43,7 +38,7 @@ def test_add_use_and_keep_an_alias(program):
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        typed("ALIASEDIT")
+        typed_line("ALIASEDIT")
         shown_element(d, "dialog", "Command Aliases")
         wait_until("the built-in aliases listed", lambda: len([e for e in elements(d, "row") if e["visible"]]) > 5)
 
@@ -66,7 +61,7 @@ def test_add_use_and_keep_an_alias(program):
         wait_until("the dialog closed", lambda: not [e for e in elements(d, "dialog", "Command Aliases") if e["visible"]])
 
         xdotool("mousemove", "--window", window, 733, 600)
-        typed("QQ")
+        typed_line("QQ")
         wait_until("CIRCLE started by its alias", lambda: running(d) == "circle")
         xdotool("key", "Escape")
         quit_program(d)

@@ -4,21 +4,12 @@ Cancel after another pick changes nothing; the saved file keeps the units."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until
 
 
-def typed(line):
-    xdotool("type", "--delay", "60", line)
-    time.sleep(0.8)
-    xdotool("key", "Return")
-
-
-def getvar(d, name):
-    return execute(d, "getvar", {"name": name})["value"]
 
 
 def pick(window, d, combo, option):
@@ -36,7 +27,7 @@ def test_units_from_the_dialog(program):
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        typed("UNITS")
+        typed_line("UNITS")
         shown_element(d, "dialog", "Drawing Units")
         pick(window, d, "Length type", "Architectural")
         pick(window, d, "Length precision", '1/16"')
@@ -45,7 +36,7 @@ def test_units_from_the_dialog(program):
         assert getvar(d, "LUPREC") == 4
         wait_until("the dialog closed", lambda: closed(d))
 
-        typed("UNITS")
+        typed_line("UNITS")
         pick(window, d, "Length type", "Scientific")
         click_element(window, shown_element(d, "button", "Cancel"))
         wait_until("the dialog closed", lambda: closed(d))

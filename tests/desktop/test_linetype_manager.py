@@ -10,16 +10,9 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until, xdotool
 
 
-def getvar(d, name):
-    return execute(d, "getvar", {"name": name})["value"]
-
-
-def typed(line):
-    xdotool("type", "--delay", "20", line)
-    xdotool("key", "Return")
 
 
 def test_load_make_current_and_scale(program):
@@ -28,7 +21,7 @@ def test_load_make_current_and_scale(program):
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        typed("LINETYPE")
+        typed_line("LINETYPE")
         click_element(window, shown_element(d, "combo", "Load..."))
         click_element(window, shown_element(d, "item", "DASHED"))
         click_element(window, shown_element(d, "row", "DASHED"))
@@ -37,17 +30,17 @@ def test_load_make_current_and_scale(program):
         wait_until("CELTYPE DASHED", lambda: getvar(d, "CELTYPE") == "DASHED")
 
         click_element(window, shown_element(d, "field", "Global scale factor"))
-        typed("2")
+        typed_line("2")
         wait_until("LTSCALE 2", lambda: getvar(d, "LTSCALE") == 2)
         xdotool("mousemove", "--window", window, 733, 700)  # back over the drawing
-        typed("U")
+        typed_line("U")
         wait_until("LTSCALE undone", lambda: getvar(d, "LTSCALE") == 1)
         click_element(window, shown_element(d, "field", "Global scale factor"))
-        typed("2.5")
+        typed_line("2.5")
         wait_until("LTSCALE 2.5", lambda: getvar(d, "LTSCALE") == 2.5)
 
         xdotool("mousemove", "--window", window, 733, 700)
-        typed("PTYPE")
+        typed_line("PTYPE")
         click_element(window, shown_element(d, "tile", "PDMODE 34"))
         wait_until("PDMODE 34", lambda: getvar(d, "PDMODE") == 34)
 
@@ -88,7 +81,7 @@ def test_load_from_file(program):
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        typed("LINETYPE")
+        typed_line("LINETYPE")
         # With the library loaded the list is short enough to show "From File..." unscrolled.
         click_element(window, shown_element(d, "combo", "Load..."))
         click_element(window, shown_element(d, "item", "All"))

@@ -9,7 +9,7 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, getvar, run, wait_until, xdotool
 
 
 def click(window, e):
@@ -23,10 +23,6 @@ def shown(d, role, label):
     return wait_until(f"the {role} {label!r}",
                       lambda: [e for e in elements(d, role, label) if e["visible"] and e["enabled"]])[0]
 
-
-def getvar(d, name):
-    value = execute(d, "getvar", {"name": name})
-    return value.get("value") if isinstance(value, dict) else value
 
 
 def test_pick_current_properties_from_the_ribbon(program):
