@@ -11,9 +11,8 @@ import time
 import ezdxf
 import numpy
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until, xdotool
 from test_canvas_grid import DXF, canvas_pixels, canvas_rect, full_lines
-from test_drawing_units import getvar, typed
 
 
 def type_into_drag(window, d, caption, text):
@@ -39,7 +38,7 @@ def test_snap_grid_and_object_snap_from_the_dialog(program):
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
         osmode = getvar(d, "OSMODE")
         assert not osmode & 2, "Midpoint is off in a new drawing"
-        typed("DSETTINGS")
+        typed_line("DSETTINGS")
         shown_element(d, "dialog", "Drafting Settings")
 
         type_into_drag(window, d, "Snap X spacing", "0")
@@ -60,7 +59,7 @@ def test_snap_grid_and_object_snap_from_the_dialog(program):
         assert getvar(d, "OSMODE") == osmode | 2
         wait_until("the dialog closed", lambda: closed(d))
 
-        typed("DS")
+        typed_line("DS")
         shown_element(d, "dialog", "Drafting Settings")
         click_element(window, shown_element(d, "checkbox", "Midpoint"))
         type_into_drag(window, d, "Grid spacing", "7")
@@ -102,7 +101,7 @@ def test_the_grid_follows_the_dialog(program):
         assert rows >= 4 and columns >= 4, (rows, columns)
 
         xdotool("mousemove", "--window", window, 700, 600)
-        typed("DSETTINGS")
+        typed_line("DSETTINGS")
         type_into_drag(window, d, "Grid spacing", "20")
         xdotool("key", "Return")
         time.sleep(0.5)
