@@ -20,7 +20,7 @@ SavedDrawingView::SavedDrawingView(const Drawing& source) : source_(&source) {
 
 void end_reference_edit(Drawing& d, const ReferenceEdit& edit) {
   for (const auto& placed : edit.placed)
-    if (placed[0] != 0) remove_entity_by_handle(d, Handle{placed[2]});
+    if (placed[0] != kPlacedJoined) remove_entity_by_handle(d, Handle{placed[2]});
   for (const auto& original : edit.originals) remove_entity_by_handle(d, Handle{original[0]});
   for (Handle h : edit.working_set) remove_entity_by_handle(d, h);
   if (d.model.indexes(edit.reference)) {

@@ -13,10 +13,16 @@
 
 namespace quodra::doc {
 
+/// How a working object came into a reference edit: a copy of a block entity placed in
+/// the drawing, an object of the drawing that joined, or one drawn during the edit.
+inline constexpr std::uint64_t kPlacedJoined = 0;
+inline constexpr std::uint64_t kPlacedCopy = 1;
+inline constexpr std::uint64_t kPlacedDrawn = 2;
+
 struct ReferenceEdit {
   std::string block_name;
-  /// Per working object: a flag word (non-zero when the third word is the handle of a
-  /// working entity placed in the drawing), a source handle and that working handle.
+  /// Per working object: a flag word (kPlaced...), a source handle (of the block entity a
+  /// copy stands for, else 0) and the working handle.
   std::vector<std::array<std::uint64_t, 3>> placed;
   /// Per working entity: its handle, then the handle it stands for.
   std::vector<std::array<std::uint64_t, 2>> originals;

@@ -69,15 +69,16 @@ bool is_working(const doc::ReferenceEdit& r, doc::Handle h) {
   return std::find(r.working_set.begin(), r.working_set.end(), h) != r.working_set.end();
 }
 
-void append_working(doc::ReferenceEdit& r, std::optional<doc::Handle> source, doc::Handle h) {
-  r.placed.push_back({source ? 1u : 0u, source ? source->value : 0u, h.value});
+void append_working(doc::ReferenceEdit& r, std::optional<doc::Handle> source, doc::Handle h, bool drawn = false) {
+  const std::uint64_t flag = source ? doc::kPlacedCopy : drawn ? doc::kPlacedDrawn : doc::kPlacedJoined;
+  r.placed.push_back({flag, source ? source->value : 0u, h.value});
   r.working_set.push_back(h);
 }
 
 // The source of a working object, none for one that joined from the drawing.
 std::optional<doc::Handle> working_source(const doc::ReferenceEdit& r, doc::Handle h) {
   for (const auto& p : r.placed)
-    if (p[2] == h.value) return p[0] != 0 ? std::optional<doc::Handle>(doc::Handle{p[1]}) : std::nullopt;
+    if (p[2] == h.value) return p[0] == doc::kPlacedCopy ? std::optional<doc::Handle>(doc::Handle{p[1]}) : std::nullopt;
   return std::nullopt;
 }
 
@@ -355,7 +356,7 @@ std::expected<Json, CommandError> close_reference_edit(Session& session, bool sa
       return std::unexpected(invalid_params("refclose", "the reference can't be inverted; use REFCLOSE Discard"));
     std::vector<doc::Entity> contents;
     block->entities.for_each([&](const doc::Entity& e) {
-      auto p = std::find_if(r.placed.begin(), r.placed.end(), [&](const auto& w) { return w[0] != 0 && w[1] == e.handle.value; });
+      auto p = std::find_if(r.placed.begin(), r.placed.end(), [&](const auto& w) { return w[0] == doc::kPlacedCopy && w[1] == e.handle.value; });
       if (p != r.placed.end()) {
         if (const doc::Entity* working = find_anywhere(work, doc::Handle{(*p)[2]}))
           contents.push_back(transformed_copy(*working, *inverse, e.handle));
@@ -367,7 +368,7 @@ std::expected<Json, CommandError> close_reference_edit(Session& session, bool sa
     });
     std::vector<doc::Handle> moved;
     for (const auto& p : r.placed) {
-      if (p[0] != 0) continue;
+      if (p[0] == doc::kPlacedCopy) continue;
       const doc::Entity* joined = find_anywhere(work, doc::Handle{p[2]});
       if (!joined) continue;
       auto h = next_handle(work);
@@ -393,11 +394,12 @@ std::expected<Json, CommandError> close_reference_edit(Session& session, bool sa
     work.blocks[key] = std::make_shared<const doc::BlockDefinition>(std::move(updated));
     for (doc::Handle h : moved) doc::remove_entity_by_handle(work, h);
   }
-  // Objects that joined from the drawing stay in it: only the copies go.
+  // Objects that joined from the drawing stay in it; the copies go, and so does what was
+  // drawn during the edit (saved, it moved into the block; discarded, it never was).
   doc::ReferenceEdit copies = r;
   copies.working_set.clear();
   for (const auto& p : r.placed)
-    if (p[0] != 0) copies.working_set.push_back(doc::Handle{p[2]});
+    if (p[0] != doc::kPlacedJoined) copies.working_set.push_back(doc::Handle{p[2]});
   doc::end_reference_edit(work, copies);
   slot->drawing = std::make_shared<const doc::Drawing>(std::move(work));
   set_selection(session, {});
@@ -441,7 +443,7 @@ std::optional<std::string> check_reference_edit_after_command(Session& session, 
     for (doc::Handle h : new_working_set_handles(l.entities, before->handle_seed, *now.reference_edit)) fresh.push_back(h);
   if (!fresh.empty()) {
     doc::ReferenceEdit& edit = *doc::drawing_make_mut(slot->drawing).reference_edit;
-    for (doc::Handle h : fresh) append_working(edit, std::nullopt, h);
+    for (doc::Handle h : fresh) append_working(edit, std::nullopt, h, true);
   }
   return std::nullopt;
 }

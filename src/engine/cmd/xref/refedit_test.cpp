@@ -109,6 +109,19 @@ TEST_F(RefEdit, SaveBringsTheWorkingSetBackThroughTheInverseTransform) {
   EXPECT_TRUE(entity(ref)->common.visible);
 }
 
+TEST_F(RefEdit, DiscardDropsWhatWasDrawnAndKeepsWhatJoined) {
+  const doc::Handle joined = line(50, 50, 60, 50);
+  ASSERT_TRUE(call("refedit", {{"handle", hex(ref)}}));
+  ASSERT_TRUE(call("refset", {{"handles", {hex(joined)}}, {"mode", "add"}}));
+  auto drawn = call("line", {{"points", {{10, 0}, {10, 6}}}});
+  ASSERT_TRUE(drawn) << error_of(drawn);
+  EXPECT_EQ(drawing().reference_edit->working_set.size(), 4u);
+  ASSERT_TRUE(call("refclose.discard", Json::object()));
+  EXPECT_EQ(model_count(), 2u) << "the reference and the joined line; the drawn line is gone";
+  EXPECT_TRUE(line_of(joined));
+  EXPECT_EQ(block_lines().size(), 2u);
+}
+
 TEST_F(RefEdit, WorkingSetChangesKeepWithdrawnVersions) {
   auto r = call("refedit", {{"handle", hex(ref)}});
   ASSERT_TRUE(r) << error_of(r);
