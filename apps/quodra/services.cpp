@@ -22,6 +22,7 @@
 #include "ui/menus/canvas_menus.h"
 #include "ui/palettes/layers/layers_panel.h"
 #include "ui/palettes/properties/properties_palette.h"
+#include "ui/palettes/xrefs/xref_palette.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
@@ -181,6 +182,8 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   };
   glue->contents.layers = [&app, settings, layers = std::make_shared<ui::LayersPanelState>()](
                               const dock::ScreenRect& body) { ui::show_layers_panel(app, settings->ui, *layers, body); };
+  glue->contents.external_references = [&app, xrefs = std::make_shared<ui::XrefPaletteState>()](
+                                           const dock::ScreenRect& body) { ui::show_xref_palette(app, *xrefs, body); };
   glue->contents.properties = [&app, settings](const dock::ScreenRect& body) {
     ui::properties_panel_host(app, settings->ui, body.min_x, body.min_y, body.max_x, body.max_y);
   };

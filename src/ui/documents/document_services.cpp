@@ -27,6 +27,7 @@
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
+#include "ui/palettes/xrefs/xref_palette.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
@@ -46,7 +47,7 @@ struct Wiring {
   UiState* settings = &own_settings;  ///< the stored preferences when given
   FileDialogs dialogs;
   /// What the open file dialog was shown for.
-  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile } purpose = Purpose::Open;
+  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile, XrefAttach } purpose = Purpose::Open;
   bool recovery_open = false;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
@@ -181,6 +182,7 @@ void take_dialog_answer(AppState& app, Wiring& w) {
   auto answer = w.dialogs.poll();
   if (!answer) return;
   if (w.purpose == Wiring::Purpose::SaveAs) return answer_save_as(app, w, *answer);
+  if (w.purpose == Wiring::Purpose::XrefAttach) return attach_chosen_xref(app, *answer);
   if (!*answer) return;
   const std::string& path = **answer;
   AppHost host(app, w);
@@ -205,7 +207,8 @@ void take_dialog_answer(AppState& app, Wiring& w) {
       if (auto loaded = host.run_command("linetype", nlohmann::json{{"load", "*"}, {"file", path}}); !loaded)
         set_status_message(app, loaded.error());
       return;
-    case Wiring::Purpose::SaveAs: return;
+    case Wiring::Purpose::SaveAs:
+    case Wiring::Purpose::XrefAttach: return;
   }
 }
 
@@ -509,6 +512,7 @@ void install_document_services(AppState& app, UiState* settings,
   s.choose_linetype_file = [w](AppState& a) {
     start_dialog(a, *w, Wiring::Purpose::LinetypeFile, open_linetype_file_dialog());
   };
+  s.choose_xref_file = [w](AppState& a) { start_dialog(a, *w, Wiring::Purpose::XrefAttach, open_xref_dialog()); };
   s.background_save_running = [w](const AppState&) { return w->docs.running_save.has_value(); };
   s.close_flow_running = [w](const AppState&) { return w->docs.close_flow.has_value(); };
   s.finish_background_work = [w](AppState& a) {

@@ -84,6 +84,11 @@ FileDialogRequest open_linetype_file_dialog(const Translate& tr) {
                            translated(tr, {{"Linetype files (LIN)", {"lin"}}, {"All files", {"*"}}}), {}, {}};
 }
 
+FileDialogRequest open_xref_dialog(const Translate& tr) {
+  return FileDialogRequest{FileDialogKind::Open, translated(tr, "Select Reference File"),
+                           translated(tr, {{"Drawings (DWG, DXF)", {"dwg", "dxf"}}, {"All files", {"*"}}}), {}, {}};
+}
+
 FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Translate& tr) {
   FileDialogRequest r;
   r.kind = FileDialogKind::Save;

@@ -59,6 +59,8 @@ FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Transla
 /// The pictures attached to a message for the assistant: several files at once.
 FileDialogRequest open_pictures_dialog(const Translate& tr = {});
 FileDialogRequest open_linetype_file_dialog(const Translate& tr = {});
+/// A drawing to attach as an external reference (DWG or DXF).
+FileDialogRequest open_xref_dialog(const Translate& tr = {});
 /// The paths of a dialog's answer in the order chosen; empty when it was cancelled. An
 /// answer of a dialog for several files holds one path a line.
 std::vector<std::string> chosen_paths(const FileDialogRequest& request, const std::optional<std::string>& answer);

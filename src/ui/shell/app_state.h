@@ -91,6 +91,9 @@ struct ShellServices {
   /// Asks for a linetype file in the file dialog and loads every linetype of the chosen
   /// one into the current drawing (nothing when the dialog is cancelled).
   std::function<void(AppState&)> choose_linetype_file;
+  /// Asks for a drawing in the file dialog and starts XATTACH with it; a cancelled dialog
+  /// starts XATTACH to ask at the command line.
+  std::function<void(AppState&)> choose_xref_file;
   /// The file dialog drawn in the window now, none when none is.
   std::function<const FileDialogRequest*(const AppState&)> in_window_file_dialog;
   // Stored state (the application's key-value store).

@@ -18,6 +18,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/xrefs/xref_palette.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/languages.h"
@@ -147,6 +148,7 @@ std::string_view panel_of(std::string_view id, bool no_arguments) {
     if (id == word) return "properties";
   if (id == "qc" || id == "razivoduz") return "razivOduz";
   if (id == "scrivel") return "assistant";
+  if (id == "xref" || id == "xr" || id == "externalreferences") return "externalReferences";
   return {};
 }
 
@@ -272,6 +274,7 @@ std::optional<bool> interface_checked_state(const UiState& ui, std::string_view 
   if (id == "ui.toggle.toolbar") return ui.show_toolbar;
   if (id == "ui.toggle.systemcursor") return ui.system_cursor;
   if (id == "ui.toggle.razivoduz") return panel_open(ui, "razivOduz");
+  if (id == "xref") return panel_open(ui, "externalReferences");
   if (std::string_view word = panel_of(id, false); !word.empty()) return panel_open(ui, word);
   return std::nullopt;
 }
@@ -313,6 +316,7 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
     request_repaint(app);
     return done_null();
   }
+  if (UiCommandAnswer a = handle_xref_ui_command(app, id, params); a.kind != Answered::NotUi) return a;
   UiCommandAnswer a = settings_command(app, settings.ui, state.locale_candidates, id, p);
   if (a.kind != Answered::NotUi) request_repaint(app);
   return a;

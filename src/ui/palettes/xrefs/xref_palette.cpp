@@ -1,0 +1,323 @@
+#include "ui/palettes/xrefs/xref_palette.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <variant>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "engine/session/catalog.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/palettes/panel_title.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::size_t kXrefWarningText = 31;
+constexpr float kXrefIndent = 8;
+
+std::string xref_status_label(std::uint8_t state, std::uint64_t references) {
+  switch (state) {
+    case 0: return "Not loaded";
+    case 1: return references == 0 ? "Unreferenced" : "Loaded";
+    case 2: return "Unloaded";
+    case 3: return "Not Found";
+    default: return "Unresolved";
+  }
+}
+
+bool loaded_status(std::string_view s) { return s == "Loaded" || s == "Unreferenced"; }
+
+struct XrefStart {
+  std::string id;
+};
+struct XrefRun {
+  std::string id;
+  nlohmann::json params;
+};
+using XrefAction = std::variant<std::monostate, XrefStart, XrefRun>;
+
+void xref_gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
+
+void xref_indent() { ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kXrefIndent); }
+
+bool xref_button(AppState& app, const char* label, bool enabled, const char* hover = nullptr) {
+  if (!enabled) ImGui::BeginDisabled();
+  const bool clicked = ImGui::Button(tr(label));
+  if (!enabled) ImGui::EndDisabled();
+  if (hover && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(hover));
+  observe_last_item(app, tr(label), "button", enabled);
+  return clicked && enabled;
+}
+
+// The four-column grid: a click on a name selects it and drops the path being typed.
+void xref_grid_rows(AppState& app, XrefPaletteState& state, const Palette& palette) {
+  const ImU32 text = packed(palette[palette_index::kText]), header = packed(palette[palette_index::kSecondaryText]),
+              warning = packed(palette[kXrefWarningText]);
+  for (const char* h : {"Reference Name", "Status", "Type", "Saved Path"}) {
+    ImGui::TableNextColumn();
+    ImGui::PushStyleColor(ImGuiCol_Text, header);
+    ImGui::TextUnformatted(tr(h));
+    ImGui::PopStyleColor();
+  }
+  for (const XrefRow& row : state.rows) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    const bool selected = state.selected && *state.selected == row.name;
+    ImGui::PushID(row.name.c_str());
+    if (ImGui::Selectable(row.name.c_str(), selected)) {
+      state.selected = row.name;
+      state.path_edit.reset();
+    }
+    ImGui::PopID();
+    observe_last_item(app, row.name, "row", true, selected);
+    ImGui::TableNextColumn();
+    const bool bad = row.status == "Not Found" || row.status == "Unresolved";
+    ImGui::PushStyleColor(ImGuiCol_Text, bad ? warning : text);
+    ImGui::TextUnformatted(tr(row.status.c_str()));
+    ImGui::PopStyleColor();
+    observe_last_item(app, fmt::format("{}: {}", row.name, tr(row.status)), "text");
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(tr(row.overlay ? "Overlay" : "Attach"));
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(row.saved_path.c_str());
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("%s", tr_fill("References: {n}", {{"n", std::to_string(row.references)}}).c_str());
+  }
+}
+
+void xref_action_row(AppState& app, const XrefRow& row, XrefAction& action) {
+  xref_indent();
+  const auto run = [&](nlohmann::json params) { action = XrefRun{"-xref", std::move(params)}; };
+  const bool loaded = loaded_status(row.status);
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  bool first = true;
+  const auto place = [&](const char* label) {
+    if (!first) {
+      const float width = ImGui::CalcTextSize(tr(label)).x + ImGui::GetStyle().FramePadding.x * 2;
+      ImGui::SameLine();
+      if (ImGui::GetCursorScreenPos().x + width > right) {
+        ImGui::NewLine();
+        xref_indent();
+      }
+    }
+    first = false;
+  };
+  place("Reload");
+  if (xref_button(app, "Reload", true)) run(xref_option_params("reload", row.name));
+  place("Unload");
+  if (xref_button(app, "Unload", row.status != "Unloaded")) run(xref_option_params("unload", row.name));
+  place("Detach");
+  if (xref_button(app, "Detach", true)) run(xref_option_params("detach", row.name));
+  place("Bind");
+  if (xref_button(app, "Bind", loaded, "Make it a block of this drawing; its layers become NAME$0$LAYER"))
+    run(xref_option_params("bind", row.name));
+  place("Insert");
+  if (xref_button(app, "Insert", loaded, "Make it a block of this drawing, keeping its layer names")) {
+    nlohmann::json p = xref_option_params("bind", row.name);
+    p["insert"] = true;
+    run(std::move(p));
+  }
+  place("Open");
+  if (xref_button(app, "Open", row.status != "Not Found")) action = XrefRun{"xopen", nlohmann::json{{"name", row.name}}};
+}
+
+void xref_type_row(AppState& app, const XrefRow& row, XrefAction& action) {
+  xref_indent();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Type"));
+  bool overlay = row.overlay, clicked = false;
+  ImGui::SameLine();
+  if (ImGui::RadioButton(tr("Attach"), !overlay)) overlay = false, clicked = true;
+  observe_last_item(app, tr("Attach"), "radio", true, !row.overlay);
+  ImGui::SameLine();
+  if (ImGui::RadioButton(tr("Overlay"), overlay)) overlay = true, clicked = true;
+  observe_last_item(app, tr("Overlay"), "radio", true, row.overlay);
+  if (clicked && overlay != row.overlay) {
+    nlohmann::json p = xref_option_params("type", row.name);
+    p["overlay"] = overlay;
+    action = XrefRun{"-xref", std::move(p)};
+  }
+}
+
+void xref_path_row(AppState& app, XrefPaletteState& state, const XrefRow& row, XrefAction& action) {
+  xref_indent();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Saved Path"));
+  ImGui::SameLine();
+  std::string text = state.path_edit.value_or(row.saved_path);
+  ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 70));
+  char buffer[1024];
+  const std::size_t n = std::min(text.size(), sizeof buffer - 1);
+  std::copy_n(text.data(), n, buffer);
+  buffer[n] = '\0';
+  ImGui::InputText("##xref-path", buffer, sizeof buffer);
+  text = buffer;
+  observe_last_item(app, tr("Saved Path"), "textbox");
+  const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+  ImGui::SameLine();
+  const std::string trimmed(base::trim_ascii(text));
+  const bool can_apply = !trimmed.empty() && text != row.saved_path;
+  const bool clicked = xref_button(app, "Apply", can_apply);
+  if (clicked || (entered && text != row.saved_path)) {
+    nlohmann::json p = xref_option_params("path", row.name);
+    p["path"] = trimmed;
+    action = XrefRun{"-xref", std::move(p)};
+    state.path_edit.reset();
+  } else if (text == row.saved_path) {
+    state.path_edit.reset();
+  } else {
+    state.path_edit = std::move(text);
+  }
+}
+
+void run_xref_action(AppState& app, XrefAction& action) {
+  if (auto* s = std::get_if<XrefStart>(&action)) return start_command_from_ui(app, s->id);
+  if (auto* r = std::get_if<XrefRun>(&action))
+    if (auto done = run_command_from_ui(app, r->id, base::JsonValue(std::move(r->params))); !done)
+      set_status_message(app, done.error());
+}
+
+}  // namespace
+
+std::vector<XrefRow> xref_rows(const doc::Drawing& d) {
+  std::vector<XrefRow> rows;
+  std::vector<std::uint8_t> states;
+  for (const auto& [name, block] : d.blocks) {
+    if (!block || !block->xref_path || name.find('|') != std::string::npos) continue;
+    rows.push_back(XrefRow{name, {}, *block->xref_path, 0, block->overlay});
+    states.push_back(block->xref_status);
+  }
+  if (!rows.empty()) {
+    const auto count = [&](const doc::Entity& e) {
+      const auto* insert = e.kind.get_if<doc::Insert>();
+      if (!insert) return;
+      for (XrefRow& row : rows)
+        if (base::ascii_iequal(row.name, insert->block)) {
+          ++row.references;
+          return;
+        }
+    };
+    d.model.for_each(count);
+    for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each(count);
+    for (const auto& [name, block] : d.blocks)
+      if (block && name.find('|') == std::string::npos) block->entities.for_each(count);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].status = xref_status_label(states[i], rows[i].references);
+  return rows;
+}
+
+nlohmann::json xref_option_params(std::string_view option, std::string_view name) {
+  return nlohmann::json{{"option", option}, {"names", name}};
+}
+
+std::string xref_attach_path(const std::optional<std::string>& drawing_path, const std::string& chosen) {
+  if (!drawing_path || drawing_path->empty()) return chosen;
+  const std::filesystem::path folder = std::filesystem::path(*drawing_path).parent_path();
+  const std::filesystem::path file(chosen);
+  auto f = folder.begin();
+  auto c = file.begin();
+  for (; f != folder.end(); ++f, ++c)
+    if (c == file.end() || *f != *c) return chosen;
+  std::filesystem::path rest;
+  for (; c != file.end(); ++c) rest /= *c;
+  return rest.empty() || folder.empty() ? chosen : base::utf8_lossy(rest.string());
+}
+
+const XrefRow* selected_xref_row(const std::vector<XrefRow>& rows, const std::optional<std::string>& selected) {
+  if (selected)
+    for (const XrefRow& r : rows)
+      if (r.name == *selected) return &r;
+  return rows.empty() ? nullptr : &rows.front();
+}
+
+void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::ScreenRect& region) {
+  if (!(region.width() > 0) || !(region.height() > 0)) return;
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (!doc || !doc->drawing) {
+    state.rows.clear();
+    state.built = false;
+  } else if (!state.built || state.document != doc->id || state.change_counter != doc->change_counter) {
+    state.rows = xref_rows(*doc->drawing);
+    state.document = doc->id;
+    state.change_counter = doc->change_counter;
+    state.built = true;
+  }
+  const XrefRow* chosen = selected_xref_row(state.rows, state.selected);
+  state.selected = chosen ? std::optional<std::string>(chosen->name) : std::nullopt;
+  const Palette palette = theme_palette();
+  XrefAction action;
+  ImGui::SetCursorScreenPos({region.min_x, region.min_y});
+  if (ImGui::BeginChild("dock-xrefs", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
+    observe_current_window(app, "External References", "panel");
+    panel_title("External References");
+    xref_gap(6);
+    xref_indent();
+    if (xref_button(app, "Attach DWG...", true)) action = XrefStart{"xattach"};
+    ImGui::SameLine();
+    if (xref_button(app, "Reload All", !state.rows.empty())) action = XrefRun{"-xref", xref_option_params("reload", "*")};
+    xref_gap(6);
+    if (state.rows.empty()) {
+      xref_indent();
+      ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
+      ImGui::TextUnformatted(tr("No external references are attached."));
+      ImGui::PopStyleColor();
+      observe_last_item(app, tr("No external references are attached."), "text");
+    } else {
+      xref_indent();
+      ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 2));
+      if (ImGui::BeginTable("xref-grid", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
+                            {ImGui::GetContentRegionAvail().x - kXrefIndent, 0})) {
+        xref_grid_rows(app, state, palette);
+        ImGui::EndTable();
+      }
+      ImGui::PopStyleVar();
+    }
+    // The grid may have changed the selection.
+    if (const XrefRow* row = selected_xref_row(state.rows, state.selected)) {
+      xref_gap(8);
+      ImGui::Separator();
+      xref_action_row(app, *row, action);
+      xref_gap(4);
+      xref_type_row(app, *row, action);
+      xref_gap(4);
+      xref_path_row(app, state, *row, action);
+    }
+  }
+  ImGui::EndChild();
+  run_xref_action(app, action);
+}
+
+UiCommandAnswer handle_xref_ui_command(AppState& app, std::string_view id, const base::JsonValue& params) {
+  if (!params.get().is_null()) return {};
+  const std::string resolved =
+      app.session.catalog ? engine::resolve_command_alias(*app.session.catalog, id) : std::string(id);
+  if (resolved != "xattach" || !app.services.choose_xref_file) return {};
+  app.services.choose_xref_file(app);
+  return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+}
+
+void attach_chosen_xref(AppState& app, const std::optional<std::string>& chosen) {
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (engine::Outcome started = engine::start_command(app.session, "xattach"); !started)
+    return set_status_message(app, started.error().text());
+  if (!chosen) return;  // the command asks for the file itself
+  if (auto given = submit_command_line(app, xref_attach_path(doc ? doc->path : std::nullopt, *chosen)); !given)
+    set_status_message(app, given.error());
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,78 @@
+// The External References palette's rows, its selection and the attach path it hands on.
+#include "ui/palettes/xrefs/xref_palette.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/drawing.h"
+
+namespace quodra::ui {
+namespace {
+
+void add_block(doc::Drawing& d, const std::string& name, std::optional<std::string> path, std::uint8_t state = 1,
+               bool overlay = false) {
+  doc::BlockDefinition b = doc::new_block_definition(name);
+  b.xref_path = std::move(path);
+  b.xref_status = state;
+  b.overlay = overlay;
+  d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+}
+
+void add_insert(doc::EntityStore& store, doc::Drawing& d, const std::string& block) {
+  doc::store_upsert_entity(store, doc::Entity{*doc::take_handle(d), doc::default_common(), doc::Insert{.block = block}});
+}
+
+TEST(XrefRows, StatusTypeAndReferenceCounts) {
+  doc::Drawing d = doc::new_metric_drawing();
+  add_block(d, "Chair", "chair.dwg");
+  add_block(d, "Desk", "furniture/desk.dwg", 1, true);
+  add_block(d, "Gone", "gone.dwg", 3);
+  add_block(d, "Parked", "parked.dwg", 2);
+  add_block(d, "Chair|Seat", "chair.dwg");  // a dependent block of a reference
+  add_block(d, "Plain", std::nullopt);      // an ordinary block
+  // Chair: once in model space (other letter case), once in a layout, and once inside Plain,
+  // which itself is inserted three times: that last one counts once.
+  add_insert(d.model, d, "CHAIR");
+  d.layouts.push_back(doc::DrawingLayout{.name = "Sheet"});
+  add_insert(d.layouts.back().entities, d, "Chair");
+  doc::BlockDefinition plain = *d.blocks.at("Plain");
+  add_insert(plain.entities, d, "chair");
+  d.blocks["Plain"] = std::make_shared<const doc::BlockDefinition>(std::move(plain));
+  for (int i = 0; i < 3; ++i) add_insert(d.model, d, "Plain");
+  add_insert(d.model, d, "Gone");
+
+  const std::vector<XrefRow> rows = xref_rows(d);
+  const std::vector<XrefRow> expected = {
+      {"Chair", "Loaded", "chair.dwg", 3, false},
+      {"Desk", "Unreferenced", "furniture/desk.dwg", 0, true},
+      {"Gone", "Not Found", "gone.dwg", 1, false},
+      {"Parked", "Unloaded", "parked.dwg", 0, false},
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+TEST(XrefRows, SelectionFallsBackToTheFirstRow) {
+  const std::vector<XrefRow> rows = {{"A", "Loaded", "a.dwg", 1, false}, {"B", "Loaded", "b.dwg", 1, false}};
+  EXPECT_EQ(selected_xref_row(rows, "B"), &rows[1]);
+  EXPECT_EQ(selected_xref_row(rows, "b"), &rows[0]) << "the name must match byte for byte";
+  EXPECT_EQ(selected_xref_row(rows, std::nullopt), &rows[0]);
+  EXPECT_EQ(selected_xref_row({}, "A"), nullptr);
+}
+
+TEST(XrefAttachPath, RelativeOnlyUnderTheDrawingsFolder) {
+  struct Case {
+    std::optional<std::string> drawing;
+    std::string chosen, expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/plans/site/host.dwg", "/plans/site/refs/chair.dwg", "refs/chair.dwg"},
+           {"/plans/site/host.dwg", "/plans/site/chair.dwg", "chair.dwg"},
+           {"/plans/site/host.dwg", "/plans/siteplan/chair.dwg", "/plans/siteplan/chair.dwg"},
+           {"/plans/site/host.dwg", "/other/chair.dwg", "/other/chair.dwg"},
+           {"/plans/site/host.dwg", "/plans/site", "/plans/site"},
+           {std::nullopt, "/plans/site/chair.dwg", "/plans/site/chair.dwg"},
+       })
+    EXPECT_EQ(xref_attach_path(c.drawing, c.chosen), c.expected) << c.chosen;
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,88 @@
+"""The External References palette as a user drives it: XREF typed at the command line
+opens it; "Attach DWG..." asks the file dialog for a drawing and places it; the row shows
+the reference loaded, Unload and Reload change its status, a saved path to a file that is
+not there shows "Not Found" in the row and leaves the host's objects as they were, and the
+saved host keeps the reference with the path relative to its folder."""
+import os
+import shutil
+import tempfile
+
+import ezdxf
+
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+
+# Stands in for the system's file dialog program: answers with the file the test chose.
+FAKE_DIALOG = """#!/bin/sh
+cat "$(dirname "$0")/answer"
+"""
+
+
+def status_shown(d, name, status):
+    return wait_until(f"{name}: {status}", lambda: elements(d, "text", f"{name}: {status}"))
+
+
+def test_attach_unload_reload_and_missing_path(program):
+    root = tempfile.mkdtemp(prefix="quodra-xref-")
+    chair = ezdxf.new()
+    chair.modelspace().add_circle((0, 0), 2)
+    chair.saveas(os.path.join(root, "chair.dxf"))
+    bin_dir = os.path.join(root, "bin")
+    os.makedirs(bin_dir)
+    fake = os.path.join(bin_dir, "zenity")
+    with open(fake, "w") as f:
+        f.write(FAKE_DIALOG)
+    os.chmod(fake, 0o755)
+    with open(os.path.join(bin_dir, "answer"), "w") as f:
+        f.write(os.path.join(root, "chair.dxf") + "\n")
+    d = Desktop(program, env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        host = os.path.join(root, "host.dxf")
+        execute(d, "line", {"points": [[0, 0], [50, 0]]})
+        execute(d, "saveas", {"path": host})
+
+        typed_line("XREF")
+        shown_element(d, "panel", "External References")
+        shown_element(d, "text", "No external references are attached.")
+
+        click_element(window, shown_element(d, "button", "Attach DWG..."))
+        wait_until("the placement prompt", lambda: execute(d, "xref")["xrefs"])
+        xdotool("mousemove", "--window", window, 733, 600)
+        typed_line("5,5")
+        for _ in range(4):  # the remaining placement prompts take their defaults
+            if not d.call("cmdline.state")["result"].get("running"):
+                break
+            typed_line("")
+        status_shown(d, "chair", "Loaded")
+        listed = execute(d, "xref")["xrefs"]
+        assert [(x["name"], x["path"], x["references"]) for x in listed] == [("chair", "chair.dxf", 1)], listed
+
+        click_element(window, shown_element(d, "button", "Unload"))
+        status_shown(d, "chair", "Unloaded")
+        assert not shown_element(d, "button", "Unload")["enabled"]
+        click_element(window, shown_element(d, "button", "Reload"))
+        status_shown(d, "chair", "Loaded")
+
+        click_element(window, shown_element(d, "textbox", "Saved Path"))
+        xdotool("key", "ctrl+a", "BackSpace")
+        typed_line("nowhere.dxf")
+        status_shown(d, "chair", "Not Found")
+        reload = shown_element(d, "button", "Reload")
+        beside = [e for e in elements(d, "button", "Open") if abs(e["rect"][1] - reload["rect"][1]) < 10]
+        assert beside and not beside[0]["enabled"], beside
+
+        execute(d, "qsave", {})
+        doc = ezdxf.readfile(host)
+        assert len(doc.modelspace().query("LINE")) == 1
+        assert len(doc.modelspace().query("INSERT")) == 1
+        block = doc.blocks.get("chair")
+        assert block is not None and block.block.dxf.xref_path == "nowhere.dxf", block and block.block.dxf.xref_path
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_attach_unload_reload_and_missing_path])
