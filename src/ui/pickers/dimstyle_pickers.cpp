@@ -6,6 +6,7 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "base/json_text.h"
 #include "doc/color_names.h"
 #include "doc/dim_style.h"
 #include "ui/control/observe_ui.h"
@@ -68,36 +69,6 @@ bool dimstyle_start_with_list(std::span<const doc::DimStyle> styles, std::string
   return dimstyle_name_list(names, chosen);
 }
 
-bool same_json_value(const json& a, const json& b) {
-  if (a.is_number_float() || b.is_number_float())
-    return a.is_number_float() && b.is_number_float() && a.get<double>() == b.get<double>();
-  if (a.is_number_integer() && b.is_number_integer()) {
-    // Signed and unsigned integers of the same value are the same number.
-    if (a.is_number_unsigned() != b.is_number_unsigned()) {
-      const json& u = a.is_number_unsigned() ? a : b;
-      const json& s = a.is_number_unsigned() ? b : a;
-      return s.get<std::int64_t>() >= 0 && u.get<std::uint64_t>() == static_cast<std::uint64_t>(s.get<std::int64_t>());
-    }
-    return a == b;
-  }
-  if (a.type() != b.type()) return false;
-  if (a.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (!same_json_value(a[i], b[i])) return false;
-    return true;
-  }
-  if (a.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto it = a.begin(); it != a.end(); ++it) {
-      auto other = b.find(it.key());
-      if (other == b.end() || !same_json_value(*it, *other)) return false;
-    }
-    return true;
-  }
-  return a == b;
-}
-
 void dimstyle_color_list(const doc::Color& current, std::optional<json>& slot) {
   std::vector<PickerRow> rows;
   for (const DimstyleColourEntry& e : dimstyle_colour_entries()) rows.push_back({tr_string(e.label), e.colour == current});
@@ -107,7 +78,7 @@ void dimstyle_color_list(const doc::Color& current, std::optional<json>& slot) {
 void dimstyle_value_list(std::span<const std::pair<base::JsonValue, std::string>> items, const json& current,
                          std::optional<json>& slot) {
   std::vector<PickerRow> rows;
-  for (const auto& [value, label] : items) rows.push_back({label, same_json_value(value.get(), current)});
+  for (const auto& [value, label] : items) rows.push_back({label, base::json_strict_equal(value.get(), current)});
   if (const std::optional<std::size_t> i = picker_rows(rows)) slot = items[*i].first.get();
 }
 

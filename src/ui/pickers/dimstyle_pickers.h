@@ -31,16 +31,13 @@ bool dimstyle_name_list(std::span<const std::string> names, std::string& chosen)
 /// The drawing's style names in table order, as `dimstyle_name_list`.
 bool dimstyle_start_with_list(std::span<const doc::DimStyle> styles, std::string& chosen);
 
-/// The same JSON value: the same type and value, where an integer never equals a
-/// floating-point number, strings compare byte for byte and containers element by element.
-bool same_json_value(const nlohmann::json& a, const nlohmann::json& b);
-
 /// ByBlock, ByLayer and the seven named colours; the one that is exactly the current
 /// colour selected (a true colour selects none). A click stores the entry's colour, in
 /// its JSON form, in `slot`.
 void dimstyle_color_list(const doc::Color& current, std::optional<nlohmann::json>& slot);
 /// The field's (value, label) items in order, the one holding the same JSON value as
-/// `current` selected; a click stores the item's value in `slot`.
+/// `current` selected (an integer never matches a real); a click stores the item's value
+/// in `slot`.
 void dimstyle_value_list(std::span<const std::pair<base::JsonValue, std::string>> items, const nlohmann::json& current,
                          std::optional<nlohmann::json>& slot);
 

@@ -17,21 +17,6 @@ using testing::picker_marked;
 using testing::PickerFrames;
 using Marked = std::vector<std::size_t>;
 
-TEST(DimstylePickers, SameJsonValueKeepsIntegersApartFromReals) {
-  struct Case {
-    json a, b;
-    bool same;
-  };
-  const Case cases[] = {
-      {1, 1.0, false},          {1, 1u, true},   {-1, 1u, false},   {1.5, 1.5, true},
-      {"a", "A", false},        {json::array({1, 2.0}), json::array({1, 2.0}), true},
-      {json::array({1, 2}), json::array({1, 2.0}), false},
-      {json{{"k", 1}}, json{{"k", 1.0}}, false}, {json{{"k", 1}}, json{{"k", 1}, {"j", 2}}, false},
-      {nullptr, false, false},  {true, true, true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(same_json_value(c.a, c.b), c.same) << c.a << " " << c.b;
-}
-
 TEST(DimstylePickers, ColourListMarksOnlyTheExactColour) {
   PickerFrames f;
   std::optional<json> slot;

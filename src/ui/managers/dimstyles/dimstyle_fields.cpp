@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/json_text.h"
 #include "doc/color_names.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -276,7 +277,7 @@ std::optional<nlohmann::json> json_choice_combo(AppState& app, const char* id, s
                                                 const nlohmann::json& current,
                                                 std::span<const std::pair<base::JsonValue, std::string>> choices) {
   std::string face;
-  auto found = std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return same_json_value(c.first.get(), current); });
+  auto found = std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return base::json_strict_equal(c.first.get(), current); });
   if (found != choices.end()) face = found->second;
   else if (current.is_string()) face = current.get<std::string>();
   else face = current.dump();
