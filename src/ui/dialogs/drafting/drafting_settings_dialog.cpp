@@ -46,7 +46,6 @@ constexpr std::array<DsOsnapBox, 14> kDsOsnapBoxes = {{{0x1, "Endpoint"},
                                                        {0x800, "Apparent Intersection"},
                                                        {0x2000, "Parallel"}}};
 
-
 // The field whose message a refused variable is shown under.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kDsVariableField = {{{"SNAPUNIT", "Snap X spacing"},
                                                                                           {"GRIDUNIT", "Grid spacing"},
