@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "dock/combo_popup.h"
+#include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
@@ -111,11 +112,7 @@ std::string_view labelled_value_text(std::int64_t value, std::span<const Labelle
 void units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options) {
   const std::string shown(labelled_value_text(value, options));
   if (!begin_combo_box(id_text, shown.c_str(), {kUnitsComboWidth, std::nullopt})) return;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(options[i].second.c_str(), options[i].first == value)) value = options[i].first;
-    ImGui::PopID();
-  }
+  unit_choice_list(options, value);
   end_combo_box();
 }
 

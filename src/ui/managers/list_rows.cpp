@@ -1,14 +1,14 @@
 #include "ui/managers/list_rows.h"
 
-#include "base/ascii.h"
 #include "doc/entity_store.h"
 #include "doc/linetype.h"
+#include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
 void linetype_manager_rows(std::vector<LinetypeRow>& rows, std::span<const doc::Linetype> linetypes) {
   for (const doc::Linetype& l : linetypes) {
-    if (base::ascii_iequal(l.name, "ByLayer") || base::ascii_iequal(l.name, "ByBlock")) continue;
+    if (!is_listable_linetype_name(l.name)) continue;
     LinetypeRow row{l.name, l.description, {}};
     row.dashes.reserve(l.elements.size());
     for (const doc::LinetypeElement& e : l.elements) row.dashes.push_back(e.length);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "engine/session/catalog.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
@@ -35,7 +36,7 @@ constexpr ToolbarCommand kMeasureGroup[] = {
     {"dist", "Measure Distance", 132, ""}, {"list", "List", 135, ""}, {"area", "Area", 134, ""}};
 constexpr ToolbarCommand kHelpGroup[] = {{"ui.dialog.about", "Help", 21, ""}};
 
-constexpr std::size_t kAliasSuggestionLimit = 12;
+constexpr std::size_t kAliasSuggestionLimit = 8;
 
 bool rect_shown(ImVec2 min, ImVec2 max) {
   return std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y) && max.x > min.x &&
@@ -84,6 +85,7 @@ void toolbar_overflow_list(AppState& app, std::span<const std::size_t> groups, s
 }
 
 std::string alias_command_lookup_name(std::string_view command_text) {
+  command_text = base::trim_ascii(command_text);
   while (command_text.starts_with('*')) command_text.remove_prefix(1);
   std::string name(command_text);
   for (char& c : name)
@@ -125,7 +127,7 @@ void alias_form_body(AppState& app, AliasFormState& form) {
   // A wrapping row: a name goes on the next line when it would pass the right edge.
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string name(names[i]);
+    const std::string name = base::ascii_to_upper(names[i]);
     const float width = ImGui::CalcTextSize(name.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
     if (i > 0) {
       ImGui::SameLine();

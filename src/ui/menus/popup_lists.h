@@ -41,8 +41,8 @@ extern const std::array<std::span<const ToolbarCommand>, 8> TOOLBAR_GROUPS;
 /// interface language; a click puts the command's id into `chosen` and closes the pop-up.
 void toolbar_overflow_list(AppState& app, std::span<const std::size_t> groups, std::optional<std::string>& chosen);
 
-/// The name an alias's command text is looked up by: leading "*" dropped, ASCII letters
-/// in lower case.
+/// The name an alias's command text is looked up by: blanks around it and leading "*"
+/// dropped, ASCII letters in lower case.
 std::string alias_command_lookup_name(std::string_view command_text);
 
 /// Command ids of the catalog that begin with `typed` (looked up as above), in catalog
@@ -58,8 +58,9 @@ struct AliasFormState {
   bool discard = false;
 };
 
-/// The alias editing form: the alias and command fields, the command suggestions while
-/// the command text names no command (a click takes one), and "Save alias" / "Discard".
+/// The alias editing form: the alias and command fields, up to eight command ids in upper
+/// case while the command text names no command (a click takes one), and "Save alias" /
+/// "Discard".
 void alias_form_body(AppState& app, AliasFormState& form);
 
 /// One layer of the layer drop-down.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
@@ -75,7 +76,8 @@ TEST(PopupLists, AliasCommandNamesAndSuggestions) {
   struct Case {
     const char* typed;
     const char* name;
-  } names[] = {{"**LINE", "line"}, {"*Circle", "circle"}, {"", ""}, {"***", ""}, {"Ä*x", "Ä*x"}};
+  } names[] = {{"**LINE", "line"}, {"*Circle", "circle"}, {"", ""}, {"***", ""}, {"Ä*x", "Ä*x"},
+               {"  *li ", "li"}, {" * ", ""}};
   for (const Case& c : names) EXPECT_EQ(alias_command_lookup_name(c.typed), c.name) << c.typed;
 
   const engine::Catalog& catalog = engine::command_catalog();
@@ -102,16 +104,26 @@ TEST(PopupLists, AliasFormSuggestsCommandsAndReportsItsButtons) {
   };
   f.build(body);
   const std::vector<std::string> offered = labels_of(f.listed("button"));
-  ASSERT_NE(std::ranges::find(offered, "circle"), offered.end());
+  ASSERT_NE(std::ranges::find(offered, "CIRCLE"), offered.end());
   EXPECT_EQ(offered.back(), "Discard");
   for (const ObservedElement& e : f.listed("button"))
-    if (e.label == "circle") f.click(body, e);
-  EXPECT_EQ(form.command, "circle");
+    if (e.label == "CIRCLE") f.click(body, e);
+  EXPECT_EQ(form.command, "CIRCLE");
   EXPECT_EQ(labels_of(f.listed("button")), (std::vector<std::string>{"Save alias", "Discard"}));
   f.click(body, f.listed("button")[0]);
   EXPECT_TRUE(saved);
   EXPECT_FALSE(form.discard);
   EXPECT_EQ(form.alias, "C");
+
+  // A key that begins many ids offers the first eight in catalog order.
+  form.command = "d";
+  f.build(body);
+  std::vector<std::string> first_eight;
+  for (std::string_view id : alias_command_suggestions(engine::command_catalog(), "d", 100))
+    if (first_eight.size() < 8) first_eight.push_back(base::ascii_to_upper(id));
+  ASSERT_EQ(first_eight.size(), 8u);
+  first_eight.insert(first_eight.end(), {"Save alias", "Discard"});
+  EXPECT_EQ(labels_of(f.listed("button")), first_eight);
 }
 
 TEST(PopupLists, SelectByTypeQueuesTheSelectionOfItsHandles) {

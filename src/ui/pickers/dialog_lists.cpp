@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
@@ -60,7 +61,7 @@ void field_color_list(const PickerField& field, FieldResult& result) {
 void field_linetype_list(std::span<const std::string> linetypes, FieldResult& result) {
   if (entry(tr("ByBlock"))) result = base::JsonValue(nlohmann::json("ByBlock"));
   for (const std::string& name : linetypes) {
-    if (base::ascii_iequal(name, "ByBlock") || base::ascii_iequal(name, "ByLayer")) continue;
+    if (!is_listable_linetype_name(name)) continue;
     if (entry(name.c_str())) result = base::JsonValue(nlohmann::json(name));
   }
 }

@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/json_parse.h"
+#include "base/utf8.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
@@ -59,7 +60,11 @@ void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
     return clicked && enabled;
   };
   const std::optional<std::string> shown = s.selection_shown ? s.selected : std::nullopt;
-  if (button("Add\xE2\x80\xA6", true)) s.form = AliasEntryForm{};
+  // Opening the form, empty or on the selection, starts it without an earlier complaint.
+  if (button("Add\xE2\x80\xA6", true)) {
+    s.form = AliasEntryForm{};
+    s.error.reset();
+  }
   ImGui::SameLine();
   if (button("Edit\xE2\x80\xA6", shown.has_value())) {
     const auto user = s.edited.find(*shown);
@@ -68,6 +73,7 @@ void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
     // A built-in alias edited becomes an entry of the user's own over it.
     s.form = AliasEntryForm{{base::ascii_to_upper(*shown), base::ascii_to_upper(command)},
                             own ? std::optional(*shown) : std::nullopt};
+    s.error.reset();
   }
   ImGui::SameLine();
   if (button("Remove", shown && s.edited.contains(*shown))) {
@@ -88,6 +94,10 @@ AliasMap builtin_aliases(const engine::Catalog& catalog) {
       out.emplace(std::move(lower), std::string(command.id));  // the first command keeps it
     }
   return out;
+}
+
+std::string prepared_alias_filter(std::string_view typed) {
+  return base::ascii_to_lower(base::trim_unicode(typed));
 }
 
 std::vector<std::string> alias_row_names(const AliasMap& user, const AliasMap& builtin) {
@@ -160,6 +170,7 @@ bool apply_alias_changes(AppState& app, AliasEditorState& s) {
 
 void alias_rows_body(AppState& app, const std::vector<std::string>& names, const AliasMap& user,
                      const AliasMap& builtin, AliasEditorState& s) {
+  const std::string filter = prepared_alias_filter(s.filter);
   const ImVec4 weak = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);
   ImGui::TableNextRow();
   for (const char* heading : {"Alias", "Command", ""}) {
@@ -170,7 +181,7 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
     const auto mine = user.find(name);
     const bool built_in = mine == user.end();
     const std::string& command = built_in ? builtin.find(name)->second : mine->second;
-    if (!s.filter.empty() && name.find(s.filter) == std::string::npos && command.find(s.filter) == std::string::npos)
+    if (!filter.empty() && name.find(filter) == std::string::npos && command.find(filter) == std::string::npos)
       continue;
     const bool selected = s.selected && *s.selected == name;
     if (selected) s.selection_shown = true;
@@ -206,12 +217,11 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app, "Command Aliases", "dialog");
-    ImGui::TextWrapped("%s", s.file ? fmt::format("Alias file: {}", *s.file).c_str()
+    ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
                                     : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
     ImGui::SetNextItemWidth(200);
     edit_text_field("##filter", s.filter, 0, tr("Filter"));
     observe_last_item(app, "Filter", "textbox");
-    s.filter = base::ascii_to_lower(base::trim_ascii(s.filter));
     s.selection_shown = false;
     // Room for the form is kept while it is closed too, so that opening it moves nothing.
     const float below = 150.0f + 3 * ImGui::GetFrameHeightWithSpacing() + 8;
@@ -226,8 +236,10 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
       alias_form_body(app, s.form->fields);
       if (s.form->fields.save)
         commit_alias_entry(s);
-      else if (s.form->fields.discard)
+      else if (s.form->fields.discard) {
         s.form.reset();
+        s.error.reset();
+      }
     }
     if (s.error) ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", s.error->c_str());
     ImGui::Separator();

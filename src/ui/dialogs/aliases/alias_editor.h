@@ -59,6 +59,10 @@ inline constexpr std::size_t kMaxEditedAliases = 10000;
 /// mention; an alias that is itself a command id is left out.
 AliasMap builtin_aliases(const engine::Catalog& catalog);
 
+/// The filter as the list matches it: blanks around it trimmed, ASCII letters lower-cased.
+/// The field keeps the text as typed.
+std::string prepared_alias_filter(std::string_view typed);
+
 /// The names the list shows: the user's, then the built-in ones they lack, in byte order.
 std::vector<std::string> alias_row_names(const AliasMap& user, const AliasMap& builtin);
 

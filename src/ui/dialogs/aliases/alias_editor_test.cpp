@@ -8,6 +8,7 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/testing/pointer_frames.h"
 
@@ -126,6 +127,35 @@ TEST(AliasEditor, ListMarksBuiltInsAndFollowsTheFilter) {
   f.build();
   EXPECT_FALSE(s.selection_shown);
   EXPECT_EQ(s.selected, "zz");
+}
+
+// The form's last complaint goes when the form is opened again or discarded, and the
+// filter field keeps the text as typed while the list matches it trimmed and lower-cased.
+TEST(AliasEditor, MessageClearedByAddAndDiscardFilterKeptAsTyped) {
+  CleanAliases clean;
+  auto app = new_app_state(engine::new_session());
+  UiState ui;
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_alias_editor(*app, ui, keep_open); };
+  f.build();
+  AliasEditorState& s = *app->alias_editor;
+  s.edited = {{"zz", "zoom"}};
+  s.filter = "  ZO ";
+  f.build();
+  EXPECT_EQ(s.filter, "  ZO ");
+  EXPECT_NE(f.find("ZZ", "row"), nullptr);
+  EXPECT_EQ(f.find("L", "row"), nullptr);
+
+  s.error = "QQ is already defined; select it and use Edit.";
+  f.click(testing::element_centre(*f.find("Add\xE2\x80\xA6", "button")));
+  EXPECT_TRUE(s.form);
+  EXPECT_FALSE(s.error);
+  s.error = "Type an alias name.";
+  f.build();
+  f.click(testing::element_centre(*f.find("Discard", "button")));
+  EXPECT_FALSE(s.form);
+  EXPECT_FALSE(s.error);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -44,8 +45,6 @@ constexpr std::array<DsOsnapBox, 14> kDsOsnapBoxes = {{{0x1, "Endpoint"},
                                                        {0x200, "Nearest"},
                                                        {0x800, "Apparent Intersection"},
                                                        {0x2000, "Parallel"}}};
-
-constexpr std::array<double, 8> kUsualIncrements = {90, 45, 30, 22.5, 18, 15, 10, 5};
 
 // The field whose message a refused variable is shown under.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kDsVariableField = {{{"SNAPUNIT", "Snap X spacing"},
@@ -199,14 +198,11 @@ void ds_increment_angle(DsPage& p) {
   ImGui::SameLine();
   const double degrees = s.polarang * kDegPerRad;
   if (begin_combo_box("##polarang_list", "", {28.0f, std::nullopt})) {
-    for (double d : kUsualIncrements) {
-      const std::string shown = fmt::format("{:g}", d);
-      const bool chosen = std::fabs(d - degrees) < 1e-9;
-      if (ImGui::Selectable(shown.c_str(), chosen)) {
-        s.polarang = d / kDegPerRad;
-        p.draft.notes.erase("Increment angle");
-      }
-      observe_last_item(p.app, shown, "option", true, chosen);
+    std::optional<double> picked;
+    polar_increment_list(degrees, picked);
+    if (picked) {
+      s.polarang = *picked / kDegPerRad;
+      p.draft.notes.erase("Increment angle");
     }
     end_combo_box();
   } else {

@@ -12,6 +12,7 @@
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -91,16 +92,7 @@ void show_interface_language(AppState& app, UiState& ui, bool& keep_open) {
     const LanguageShowing showing = language_showing();
     const std::string current(language_native_name(ui.interface_language, showing));
     if (begin_combo_box("interface_language_choice", current.c_str(), {220.0f, std::nullopt})) {
-      for (const InterfaceLanguage language : language_menu_order()) {
-        const std::string name(language_native_name(language, showing));
-        const bool selected = language == ui.interface_language;
-        if (ImGui::Selectable(name.c_str(), selected)) {
-          (void)run_command_from_ui(app, "ui.language",
-                                    base::JsonValue(nlohmann::json{{"lang", std::string(language_code(language))}}));
-          ImGui::CloseCurrentPopup();
-        }
-        observe_last_item(app, name, "option", true, selected);
-      }
+      interface_language_list(app, ui.interface_language);
       end_combo_box();
     } else {
       observe_last_item(app, "Interface Language", "combobox");

@@ -15,6 +15,7 @@
 #include "engine/units/unit_format.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/palettes/properties/current_rows.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -49,11 +50,9 @@ void observed_units_combo(AppState& app, const char* id, std::string_view captio
     observe_last_item(app, std::string(caption), "combobox");  // the button, while the list is shut
     return;
   }
-  for (const UnitsEntry& e : entries) {
-    const std::string label(e.label);
-    if (ImGui::Selectable(label.c_str(), e.value == value)) value = e.value;
-    observe_last_item(app, label, "option", true, e.value == value);
-  }
+  std::vector<LabelledValue> options;
+  for (const UnitsEntry& e : entries) options.emplace_back(e.value, std::string(e.label));
+  unit_choice_list(options, value);
   end_combo_box();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/json_text.h"
 #include "doc/color_names.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -24,6 +25,8 @@
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_state.h"
 #include "ui/managers/page_command.h"
+#include "ui/pickers/choice_lists.h"
+#include "ui/pickers/dimstyle_pickers.h"
 
 namespace quodra::ui {
 
@@ -63,15 +66,6 @@ DimChoices dim_choices_of(const DimStyleField& field) {
   return out;
 }
 
-DimChoices dim_colour_choices() {
-  DimChoices out;
-  auto add = [&](const doc::Color& c) { out.emplace_back(doc::color_to_json(c), std::string(tr(std::string_view(doc::color_display_name(c))))); };
-  add(doc::Color::by_block());
-  add(doc::Color::by_layer());
-  for (std::uint8_t i = 1; i <= 9; ++i) add(doc::Color::index(i));
-  return out;
-}
-
 DimChoices dim_text_style_choices(const doc::Drawing& d) {
   DimChoices out;
   for (const doc::TextStyle& t : d.text_styles) out.emplace_back(json(t.name), t.name);
@@ -82,7 +76,7 @@ DimChoices dim_linetype_choices(const doc::Drawing& d) {
   DimChoices out;
   out.emplace_back(json(""), std::string(tr("ByBlock")));
   for (const doc::Linetype& l : d.linetypes)
-    if (!base::ascii_iequal(l.name, "ByBlock") && !base::ascii_iequal(l.name, "ByLayer")) out.emplace_back(json(l.name), l.name);
+    if (is_listable_linetype_name(l.name)) out.emplace_back(json(l.name), l.name);
   return out;
 }
 
@@ -191,6 +185,20 @@ std::optional<json> dim_flag_row(DimPageContext& c, const DimStyleField& f, cons
   return clicked ? std::optional(json(on)) : std::nullopt;
 }
 
+// A colour that does not read is shown as ByBlock, the style's own default.
+std::optional<json> dim_colour_combo(DimPageContext& c, const DimStyleField& f, const json& current) {
+  const doc::Color colour = doc::color_from_value(current).value_or(doc::Color::by_block());
+  const std::string face(tr(std::string_view(doc::color_display_name(colour))));
+  std::optional<json> picked;
+  if (begin_combo_box(dim_field_id(f.key).c_str(), face.c_str(), {.width = kDimFieldWidth, .popup_height = 300.0f})) {
+    dimstyle_color_list(colour, picked);
+    end_combo_box();
+  } else {
+    observe_last_item(c.app, std::string(f.label), "combo");
+  }
+  return picked;
+}
+
 std::optional<json> dim_field_row(DimPageContext& c, const DimStyleField& f, const json& working) {
   const json current = working.contains(f.key) ? working.at(std::string(f.key)) : json(nullptr);
   const std::string id = dim_field_id(f.key);
@@ -209,10 +217,7 @@ std::optional<json> dim_field_row(DimPageContext& c, const DimStyleField& f, con
     case DimFieldType::ArrowBlock: return combo(dim_choices_of(f), engine::style_field_value(f, base::JsonValue(working)).get());
     case DimFieldType::TextStyle: return combo(dim_text_style_choices(c.drawing), current);
     case DimFieldType::Linetype: return combo(dim_linetype_choices(c.drawing), current);
-    case DimFieldType::Color: {
-      const json shown = doc::color_from_value(current) ? current : doc::color_to_json(doc::Color::by_block());
-      return combo(dim_colour_choices(), shown);
-    }
+    case DimFieldType::Color: return dim_colour_combo(c, f, current);
   }
   return std::nullopt;
 }
@@ -272,17 +277,13 @@ std::optional<nlohmann::json> json_choice_combo(AppState& app, const char* id, s
                                                 const nlohmann::json& current,
                                                 std::span<const std::pair<base::JsonValue, std::string>> choices) {
   std::string face;
-  auto found = std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return c.first.get() == current; });
+  auto found = std::find_if(choices.begin(), choices.end(), [&](const auto& c) { return base::json_strict_equal(c.first.get(), current); });
   if (found != choices.end()) face = found->second;
   else if (current.is_string()) face = current.get<std::string>();
   else face = current.dump();
   std::optional<json> picked;
   if (begin_combo_box(id, face.c_str(), {.width = kDimFieldWidth, .popup_height = 300.0f})) {
-    for (const auto& [value, label] : choices) {
-      const bool chosen = ImGui::Selectable(label.c_str(), value.get() == current);
-      observe_last_item(app, label, "item");
-      if (chosen) picked = value.get();
-    }
+    dimstyle_value_list(choices, current, picked);
     end_combo_box();
   } else {
     observe_last_item(app, std::string(name), "combo");

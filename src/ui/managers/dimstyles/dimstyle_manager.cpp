@@ -24,6 +24,7 @@
 #include "ui/managers/dimstyles/dimstyle_fields.h"
 #include "ui/managers/dimstyles/dimstyle_preview.h"
 #include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/pickers/dimstyle_pickers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -66,15 +67,7 @@ struct DimstyleFrame {
 
 // --- List ---
 
-void ds_entry_menu(DimstyleFrame& f, const std::string& name) {
-  if (!ImGui::BeginPopupContextItem()) return;
-  if (ImGui::MenuItem(tr("Set Current"), nullptr, false, !base::ascii_iequal(name, f.current)))
-    f.queue.push_back({"dimstyle.current", json{{"name", name}}});
-  if (ImGui::MenuItem(tr("Rename"))) f.state.rename = std::pair(name, name);
-  if (ImGui::MenuItem(tr("Delete"), nullptr, false, can_delete_dim_style(name, f.current, f.used)))
-    f.queue.push_back({"dimstyle.delete", json{{"name", name}}});
-  ImGui::EndPopup();
-}
+DimStyleMenuContext ds_menu_context(DimstyleFrame& f) { return {f.current, f.used, f.queue}; }
 
 void ds_overrides_entry(DimstyleFrame& f) {
   ImGui::Indent(14);
@@ -83,11 +76,7 @@ void ds_overrides_entry(DimstyleFrame& f) {
   observe_last_item(f.app, std::string(kStyleOverrides), "row", true, f.state.selected == kStyleOverrides);
   if (chosen) f.state.selected = std::string(kStyleOverrides);
   if (ImGui::BeginPopupContextItem()) {
-    if (ImGui::MenuItem(tr("Save to current style"))) {
-      json params = f.overrides;
-      params["name"] = f.current;
-      f.queue.push_back({"dimstyle", std::move(params)});
-    }
+    show_dimstyle_overrides_menu(f.overrides, ds_menu_context(f));
     ImGui::EndPopup();
   }
   ImGui::Unindent(14);
@@ -102,7 +91,10 @@ void ds_list_rows(DimstyleFrame& f) {
     if (is_current) ImGui::PopStyleColor();
     observe_last_item(f.app, s.name, "row", true, f.state.selected == s.name);
     if (chosen) f.state.selected = s.name;
-    ds_entry_menu(f, s.name);
+    if (ImGui::BeginPopupContextItem()) {
+      show_dimstyle_row_menu(s.name, ds_menu_context(f), f.state.rename);
+      ImGui::EndPopup();
+    }
     if (is_current && !f.overrides.empty()) ds_overrides_entry(f);
   }
 }
@@ -133,14 +125,9 @@ void ds_styles_column(DimstyleFrame& f) {
   ImGui::BeginChild("dimstyle_list", {0, 260}, true);
   ds_list_rows(f);
   ImGui::EndChild();
-  const char* faces[2] = {tr("All styles"), tr("Styles in use")};
   ImGui::SetNextItemWidth(-1);
-  if (begin_combo_box("dimstyle_list_filter", faces[f.state.in_use_only ? 1 : 0])) {
-    for (int i = 0; i < 2; ++i) {
-      const bool chosen = ImGui::Selectable(faces[i], f.state.in_use_only == (i == 1));
-      observe_last_item(f.app, i ? "Styles in use" : "All styles", "item");
-      if (chosen) f.state.in_use_only = i == 1;
-    }
+  if (begin_combo_box("dimstyle_list_filter", tr(f.state.in_use_only ? "Styles in use" : "All styles"))) {
+    dimstyle_filter_list(f.state.in_use_only);
     end_combo_box();
   } else {
     observe_last_item(f.app, "List", "combo");
@@ -272,11 +259,7 @@ void ds_edit_body(DimstyleFrame& f) {
 
 void ds_name_combo(DimstyleFrame& f, const char* id, const char* name, std::string& bound, const std::vector<std::string>& names) {
   if (begin_combo_box(id, bound.c_str(), {.width = 180.0f})) {
-    for (const std::string& n : names) {
-      const bool chosen = ImGui::Selectable(n.c_str(), n == bound);
-      observe_last_item(f.app, n, "item");
-      if (chosen) bound = n;
-    }
+    dimstyle_name_list(names, bound);
     end_combo_box();
   } else {
     observe_last_item(f.app, name, "combo");
@@ -369,11 +352,7 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
     ImGui::TextUnformatted(tr("Start with"));
     ImGui::TableNextColumn();
     if (begin_combo_box("dimstyle_start_with", state.start_with.c_str(), {.width = 220.0f})) {
-      for (const doc::DimStyle& s : drawing.dim_styles) {
-        const bool chosen = ImGui::Selectable(s.name.c_str(), s.name == state.start_with);
-        observe_last_item(app, s.name, "item");
-        if (chosen) state.start_with = s.name;
-      }
+      dimstyle_start_with_list(drawing.dim_styles, state.start_with);
       end_combo_box();
     } else {
       observe_last_item(app, "Start with", "combo");
@@ -438,7 +417,8 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
     if (!r) return std::unexpected(r.error());
     return r->get();
   });
-  if (!keep_open) state = DimStyleManagerState{};
+  // Closing drops the edit in progress; the list opens again on the style it showed.
+  if (!keep_open) state = DimStyleManagerState{.selected = std::move(state.selected)};
 }
 
 }  // namespace quodra::ui
