@@ -9,6 +9,9 @@
 #include "ui/dialogs/aliases/alias_editor.h"
 #include "ui/dialogs/help/help_dialogs.h"
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
+#include "ui/dialogs/plot/page_setup_page.h"
+#include "ui/dialogs/plot/plot_dialog.h"
+#include "ui/dialogs/plot/plot_preview.h"
 #include "ui/dialogs/units/units_dialog.h"
 #include "ui/managers/dimstyles/dimstyle_manager.h"
 #include "ui/managers/layers/layer_manager.h"
@@ -38,12 +41,15 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"textstyle", show_text_style_manager},
       DialogEntry{"tablestyle", show_table_style_manager},
       DialogEntry{"mleaderstyle", show_mleader_style_manager},
+      DialogEntry{"plot", show_plot_dialog},
+      DialogEntry{"preview", show_plot_preview},
+      DialogEntry{"pagesetup", show_page_setup_manager},
   };
   return kDialogs;
 }
 
 std::span<const LiveTool> live_tools() {
-  static constexpr std::array<LiveTool, 1> kTools{show_quick_properties};
+  static constexpr std::array<LiveTool, 2> kTools{show_quick_properties, finish_plot_window_pick};
   return kTools;
 }
 

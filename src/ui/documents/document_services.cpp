@@ -47,7 +47,9 @@ struct Wiring {
   UiState* settings = &own_settings;  ///< the stored preferences when given
   FileDialogs dialogs;
   /// What the open file dialog was shown for.
-  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile, XrefAttach } purpose = Purpose::Open;
+  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile, XrefAttach, Callback } purpose = Purpose::Open;
+  /// Who takes the answer of a dialog shown for Purpose::Callback.
+  std::function<void(AppState&, const std::optional<std::string>&)> answer_to;
   bool recovery_open = false;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
@@ -183,6 +185,11 @@ void take_dialog_answer(AppState& app, Wiring& w) {
   if (!answer) return;
   if (w.purpose == Wiring::Purpose::SaveAs) return answer_save_as(app, w, *answer);
   if (w.purpose == Wiring::Purpose::XrefAttach) return attach_chosen_xref(app, *answer);
+  if (w.purpose == Wiring::Purpose::Callback) {
+    auto then = std::exchange(w.answer_to, nullptr);
+    if (then) then(app, *answer);
+    return;
+  }
   if (!*answer) return;
   const std::string& path = **answer;
   AppHost host(app, w);
@@ -208,7 +215,8 @@ void take_dialog_answer(AppState& app, Wiring& w) {
         set_status_message(app, loaded.error());
       return;
     case Wiring::Purpose::SaveAs:
-    case Wiring::Purpose::XrefAttach: return;
+    case Wiring::Purpose::XrefAttach:
+    case Wiring::Purpose::Callback: return;
   }
 }
 
@@ -513,6 +521,12 @@ void install_document_services(AppState& app, UiState* settings,
     start_dialog(a, *w, Wiring::Purpose::LinetypeFile, open_linetype_file_dialog());
   };
   s.choose_xref_file = [w](AppState& a) { start_dialog(a, *w, Wiring::Purpose::XrefAttach, open_xref_dialog()); };
+  s.choose_file = [w](AppState& a, const FileDialogRequest& request,
+                      std::function<void(AppState&, const std::optional<std::string>&)> then) {
+    if (!start_dialog(a, *w, Wiring::Purpose::Callback, request)) return false;
+    w->answer_to = std::move(then);
+    return true;
+  };
   s.background_save_running = [w](const AppState&) { return w->docs.running_save.has_value(); };
   s.close_flow_running = [w](const AppState&) { return w->docs.close_flow.has_value(); };
   s.finish_background_work = [w](AppState& a) {

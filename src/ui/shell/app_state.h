@@ -94,6 +94,11 @@ struct ShellServices {
   /// Asks for a drawing in the file dialog and starts XATTACH with it; a cancelled dialog
   /// starts XATTACH to ask at the command line.
   std::function<void(AppState&)> choose_xref_file;
+  /// Shows a file dialog and hands its answer (none when given up) to `then` in a later
+  /// frame; false when another file dialog is open already.
+  std::function<bool(AppState&, const FileDialogRequest& request,
+                     std::function<void(AppState&, const std::optional<std::string>& path)> then)>
+      choose_file;
   /// The file dialog drawn in the window now, none when none is.
   std::function<const FileDialogRequest*(const AppState&)> in_window_file_dialog;
   // Stored state (the application's key-value store).

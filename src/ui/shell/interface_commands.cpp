@@ -16,6 +16,8 @@
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/plot/plot_dialog.h"
+#include "ui/dialogs/plot/plot_preview.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/xrefs/xref_palette.h"
@@ -185,6 +187,9 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "mleaderstyle" || id == "mls") return "mleaderstyle";
   for (std::string_view word : {"dimstyle", "dimstyle.dimension", "d", "dst", "ddim"})
     if (id == word) return "dimstyle";
+  if (id == "plot" || id == "print") return "plot";
+  if (id == "preview" || id == "pre") return "preview";
+  if (id == "pagesetup") return "pagesetup";
   return {};
 }
 
@@ -254,6 +259,9 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
     // A dialog that is not drawn yet says so rather than open nothing.
     if (!dialog_available(name)) return failed(fmt::format("The {} dialog is not available yet.", name));
     app.raise_dialog = ui.dialog == name;  // asked for again: brought to the front
+    // Each PLOT starts from the drawing's page setups; each PREVIEW renders again.
+    if (name == "plot") note_plot_request();
+    if (name == "preview") note_preview_request();
     ui.dialog = std::string(name);
     request_repaint(app);
     return done_null();

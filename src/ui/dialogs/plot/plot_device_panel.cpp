@@ -1,0 +1,229 @@
+#include "ui/dialogs/plot/plot_device_panel.h"
+
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "base/number_syntax.h"
+#include "base/utf8.h"
+#include "render/paper_sizes.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/combo_box.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/managers/page_command.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr float kListWidth = 190;
+constexpr double kOffsetLimit = 100000;
+
+struct PanelRows {
+  AppState& app;
+  std::string id;
+  std::optional<PlotFormChange>& change;
+
+  void report(std::string key, Json value) { change = PlotFormChange{std::move(key), base::JsonValue(std::move(value))}; }
+  std::string salt(std::string_view what) const { return "##" + id + "_" + std::string(what); }
+
+  void label(const char* text) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::AlignTextToFramePadding();
+    if (*text) ImGui::TextUnformatted(tr(text));
+    ImGui::TableSetColumnIndex(1);
+  }
+  void hover(const char* text) {
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(text));
+  }
+  void check(const char* caption, bool shown, const char* key, const char* tip, bool enabled = true) {
+    label("");
+    ImGui::BeginDisabled(!enabled);
+    bool on = shown;
+    if (ImGui::Checkbox(tr(caption), &on)) report(key, on);
+    ImGui::EndDisabled();
+    observe_last_item(app, caption, "checkbox", enabled, shown);
+    if (tip) hover(tip);
+  }
+  // A list of texts with the current one marked; a pick of another reports it.
+  template <typename Shown>
+  void list(const char* caption, const std::string& salt_text, const std::string& current_label,
+            const std::vector<std::string>& entries, const std::string& current, const char* key, Shown shown,
+            bool enabled = true) {
+    ImGui::BeginDisabled(!enabled);
+    const bool open = begin_combo_box(salt(salt_text).c_str(), current_label.c_str(), {.width = kListWidth});
+    if (open) {
+      for (const std::string& e : entries) {
+        const bool selected = e == current;
+        if (ImGui::Selectable(shown(e).c_str(), selected) && !selected) report(key, e);
+        observe_last_item(app, e, "item", true, selected);
+      }
+      end_combo_box();
+    } else {
+      observe_last_item(app, caption, "combo", enabled);
+    }
+    ImGui::EndDisabled();
+  }
+};
+
+bool blank_or_none(std::string_view device) { return base::trim_unicode(device).empty() || device == "None"; }
+
+// A committed text field: the typed text once the field loses the focus, when it changed.
+std::optional<std::string> committed_text(const std::string& id, const std::string& shown, float width) {
+  const std::string key = id + "_text";
+  std::string& kept = page_text(key);
+  std::string text = kept.empty() ? shown : kept;
+  ImGui::SetNextItemWidth(width);
+  edit_text_field(id.c_str(), text, ImGuiInputTextFlags_AutoSelectAll);
+  if (ImGui::IsItemActive()) {
+    kept = text;
+    return std::nullopt;
+  }
+  kept.clear();
+  if (!ImGui::IsItemDeactivated() || text == shown) return std::nullopt;
+  return text;
+}
+
+void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
+  rows.label("Plot offset");
+  ImGui::BeginDisabled(!b.supported);
+  ImGui::Checkbox(tr("Center the plot"), b.center);
+  ImGui::EndDisabled();
+  observe_last_item(rows.app, "Center the plot", "checkbox", b.supported, *b.center);
+  rows.hover(b.supported ? "Center the plotted model bounds on the printable area"
+                         : "Model-space offset placement is not supported by SVG");
+  const bool editable = b.supported && !*b.center;
+  for (int axis = 0; axis < 2; ++axis) {
+    rows.label(axis == 0 ? "X offset (mm)" : "Y offset (mm)");
+    ImGui::BeginDisabled(!editable);
+    ImGui::PushID("plot_offset");
+    ImGui::PushID(axis);
+    if (std::optional<std::string> typed = committed_text("##offset", short_number_text((*b.offset_mm)[axis]), 110))
+      if (auto v = base::parse_decimal_real(base::trim_unicode(*typed)); v && std::isfinite(*v)) (*b.offset_mm)[axis] = *v;
+    ImGui::PopID();
+    ImGui::PopID();
+    ImGui::EndDisabled();
+    observe_last_item(rows.app, axis == 0 ? "X offset (mm)" : "Y offset (mm)", "field", editable);
+    rows.hover("Distance from the printable area's lower-left corner; values range from \u2212100000 to 100000 mm");
+  }
+  auto out_of_range = [](double v) { return !std::isfinite(v) || std::abs(v) > kOffsetLimit; };
+  if (editable && (out_of_range((*b.offset_mm)[0]) || out_of_range((*b.offset_mm)[1]))) {
+    rows.label("");
+    ImGui::TextColored({0.9f, 0.3f, 0.25f, 1}, "%s", tr("Offsets must be within \u00b1100000 mm"));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> standard_paper_names() {
+  std::vector<std::string> out;
+  for (const render::PaperSize& p : render::paper_sizes()) out.emplace_back(p.name);
+  return out;
+}
+
+std::vector<std::string> paper_choices(const doc::PlotSettings& settings, std::span<const doc::PlotterConfig> devices) {
+  const doc::PlotterConfig* config = blank_or_none(settings.device) ? nullptr : device_named(devices, settings.device);
+  if (!config) return standard_paper_names();
+  std::vector<std::string> out;
+  for (const doc::DevicePaper& p : config->papers) out.push_back(p.name);
+  return out;
+}
+
+bool plot_style_table_chosen(std::string_view name) {
+  const std::string_view t = base::trim_unicode(name);
+  return !t.empty() && !base::ascii_iequal(t, "none");
+}
+
+void plot_device_panel(AppState& app, std::string_view panel_id, const doc::PlotSettings& s,
+                       const PlotPanelOptions& options, const PlotPanelSources& sources,
+                       const std::optional<PlotOffsetBinding>& offsets, std::optional<PlotFormChange>& change) {
+  PanelRows rows{app, std::string(panel_id), change};
+  if (!ImGui::BeginTable(rows.salt("grid").c_str(), 2, ImGuiTableFlags_SizingFixedFit)) return;
+  // Device.
+  rows.label("Printer/plotter");
+  {
+    const bool none = blank_or_none(s.device);
+    const std::string shown = none ? tr_string("None") : doc::canonical_plot_device_name(s.device);
+    if (begin_combo_box(rows.salt("device").c_str(), shown.c_str(), {.width = kListWidth})) {
+      if (ImGui::Selectable(tr("None"), none) && !none) rows.report("device", "None");
+      observe_last_item(app, "None", "item", true, none);
+      rows.hover("PDF on the paper chosen below");
+      for (const doc::PlotterConfig& c : sources.devices) {
+        const bool selected = !none && doc::same_plot_device(c.name, s.device);
+        const std::string label = doc::canonical_plot_device_name(c.name);
+        if (ImGui::Selectable(label.c_str(), selected) && !selected) rows.report("device", c.name);
+        observe_last_item(app, label, "item", true, selected);
+        if (ImGui::IsItemHovered())
+          ImGui::SetTooltip("%s (%s)", c.description.c_str(), std::string(doc::plot_output_name(c.output)).c_str());
+      }
+      end_combo_box();
+    } else {
+      observe_last_item(app, "Printer/plotter", "combo");
+    }
+  }
+  // Paper.
+  rows.label("Paper size");
+  rows.list("Paper size", "paper", s.paper, paper_choices(s, sources.devices), s.paper, "paper",
+            [](const std::string& e) { return e; });
+  // Orientation.
+  rows.label("Orientation");
+  if (ImGui::RadioButton(tr("Portrait"), !s.landscape) && s.landscape) rows.report("landscape", false);
+  observe_last_item(app, "Portrait", "radio", true, !s.landscape);
+  ImGui::SameLine();
+  if (ImGui::RadioButton(tr("Landscape"), s.landscape) && !s.landscape) rows.report("landscape", true);
+  observe_last_item(app, "Landscape", "radio", true, s.landscape);
+  // Plot area.
+  rows.label("Plot area");
+  rows.list("Plot area", "area", plot_area_label(s.plot_area), options.plot_areas, s.plot_area, "plotArea",
+            [](const std::string& e) { return plot_area_label(e); }, options.plot_areas.size() > 1);
+  rows.check("Fit to paper", s.scale_to_fit, "scaleToFit", nullptr);
+  if (offsets && offsets->center && offsets->offset_mm) offset_rows(rows, *offsets);
+  if (options.show_scale) {
+    rows.label("Scale");
+    ImGui::BeginDisabled(s.scale_to_fit);
+    if (auto typed = committed_text(rows.salt("scale"), short_number_text(s.scale), 110))
+      if (auto scale = parse_plot_scale(*typed)) rows.report("scale", *scale);
+    ImGui::EndDisabled();
+    observe_last_item(app, "Scale", "field", !s.scale_to_fit);
+    rows.hover("Paper units per drawing unit, or a ratio such as 1:50");
+    rows.check("Scale lineweights", options.scale_lineweights, "scaleLineweights", "Scale lineweights with the plot scale");
+  }
+  if (options.show_center) rows.check("Center the plot", s.center, "center", nullptr);
+  rows.check("Plot object lineweights", s.lineweights || options.plot_with_plot_styles, "lineweights",
+             options.plot_with_plot_styles ? "Plotting with plot styles plots lineweights" : nullptr,
+             !options.plot_with_plot_styles);
+  rows.check("Plot transparency", s.plot_transparency, "plotTransparency",
+             "Plot objects with their transparency (PLOTTRANSPARENCYOVERRIDE can override it)");
+  rows.check("Plot with plot styles", options.plot_with_plot_styles, "plotWithPlotStyles",
+             "Plot with the plot style table's colours, linetypes and lineweights");
+  // Plot style table.
+  rows.label("Plot style table");
+  {
+    const bool chosen = plot_style_table_chosen(s.plot_style_table);
+    std::vector<std::string> entries{"None"};
+    for (const std::string& n : sources.plot_style_tables) entries.push_back(n);
+    const std::string current = chosen ? s.plot_style_table : std::string("None");
+    rows.list("Plot style table", "styles", chosen ? s.plot_style_table : tr_string("None"), entries, current,
+              "plotStyleTable", [](const std::string& e) { return e == "None" ? tr_string("None") : e; });
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!chosen);
+    if (ImGui::Button(tr("Edit..."))) rows.report("editPlotStyleTable", s.plot_style_table);
+    ImGui::EndDisabled();
+    observe_last_item(app, "Edit...", "button", chosen);
+    rows.hover("Edit this table in the Plot Style Manager");
+  }
+  if (options.show_display_plot_styles)
+    rows.check("Display plot styles", s.show_plot_styles, "displayPlotStyles",
+               "Show the layout with its plot style table applied");
+  ImGui::EndTable();
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,61 @@
+// The rows both the Plot dialog and the Page Setup Manager show for a page setup:
+// device, paper, orientation, plot area, fit and scale, offsets, the lineweight,
+// transparency and plot style switches and the plot style table. The panel changes
+// nothing itself: it reports the one edit of the frame for its host to apply, except
+// the Plot dialog's offsets, which it edits in place.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/layout.h"
+#include "doc/plotter_config.h"
+#include "ui/dialogs/plot/plot_form.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+struct PlotPanelOptions {
+  std::vector<std::string> plot_areas;
+  bool plot_with_plot_styles = true;
+  bool scale_lineweights = false;
+  bool show_scale = true;
+  bool show_center = false;
+  bool show_display_plot_styles = false;
+};
+
+/// The plot offset of a model-space plot, edited in place; unsupported for SVG output.
+struct PlotOffsetBinding {
+  bool* center = nullptr;
+  std::array<double, 2>* offset_mm = nullptr;
+  bool supported = true;
+};
+
+/// What the lists offer: the drawing's plot style tables and the plot devices.
+struct PlotPanelSources {
+  std::span<const std::string> plot_style_tables;
+  std::span<const doc::PlotterConfig> devices;
+};
+
+/// The 25 standard paper names, offered when the device is none of the listed ones.
+std::vector<std::string> standard_paper_names();
+
+/// The paper names the paper list offers for the settings' device.
+std::vector<std::string> paper_choices(const doc::PlotSettings& settings, std::span<const doc::PlotterConfig> devices);
+
+/// Whether "Edit..." may open the table: a name that is neither blank nor none.
+bool plot_style_table_chosen(std::string_view name);
+
+/// Draws the panel's rows in a two-column table of its own under `panel_id`; the edit
+/// of this frame, when there is one, is written to `change` (a later control replaces
+/// an earlier one).
+void plot_device_panel(AppState& app, std::string_view panel_id, const doc::PlotSettings& settings,
+                       const PlotPanelOptions& options, const PlotPanelSources& sources,
+                       const std::optional<PlotOffsetBinding>& offsets, std::optional<PlotFormChange>& change);
+
+}  // namespace quodra::ui

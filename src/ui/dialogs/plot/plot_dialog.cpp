@@ -1,0 +1,303 @@
+#include "ui/dialogs/plot/plot_dialog.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "doc/drawing.h"
+#include "engine/plotting/plot_devices.h"
+#include "engine/plotting/plot_style_warnings.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/plot/plot_device_panel.h"
+#include "ui/dialogs/plot/plot_form.h"
+#include "ui/dialogs/plot/plot_preview.h"
+#include "ui/documents/file_dialogs.h"
+#include "ui/look/combo_box.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/managers/page_command.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The dialog's memory on the interface thread: the working copy, the PLOT request count
+// it was made for, the window pick in progress, and the device list with its age.
+struct PlotDialogMemory {
+  std::optional<PlotDialogState> state;
+  std::uint32_t plot_requests = 0;
+  bool picking_window = false;
+  std::shared_ptr<const std::vector<doc::PlotterConfig>> devices;
+  double devices_built_ms = 0;
+};
+
+PlotDialogMemory& plot_memory() {
+  thread_local PlotDialogMemory memory;
+  return memory;
+}
+
+double plot_clock_ms() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct PlotRequests {
+  bool close = false, plot_now = false, preview = false, pick = false;
+  std::optional<std::string> edit_table;
+  PageCommandSlot apply;
+};
+
+bool plot_button(AppState& app, const char* caption, const char* tip, bool enabled = true) {
+  ImGui::BeginDisabled(!enabled);
+  const bool pressed = ImGui::Button(tr(caption));
+  ImGui::EndDisabled();
+  observe_last_item(app, caption, "button", enabled);
+  if (tip && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(tip));
+  return pressed;
+}
+
+void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& drawing,
+                     const std::vector<std::string>& targets) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Layout"));
+  ImGui::SameLine();
+  auto shown = [](const std::string& t) { return t == "Model" ? tr_string("Model") : t; };
+  if (begin_combo_box("##plot_layout", shown(state.target).c_str(), {.width = 190})) {
+    for (const std::string& t : targets) {
+      const bool current = t == state.target;
+      if (ImGui::Selectable(shown(t).c_str(), current) && !current) retarget_plot_state(state, drawing, t);
+      observe_last_item(app, t, "item", true, current);
+    }
+    end_combo_box();
+  } else {
+    observe_last_item(app, "Layout", "combo");
+  }
+}
+
+void window_corner_rows(AppState& app, PlotDialogState& state, PlotRequests& requests) {
+  for (int corner = 0; corner < 2; ++corner) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(tr(corner == 0 ? "First corner" : "Opposite corner"));
+    for (int axis = 0; axis < 2; ++axis) {
+      const int i = corner * 2 + axis;
+      ImGui::SameLine();
+      ImGui::TextUnformatted(axis == 0 ? "X" : "Y");
+      ImGui::SameLine();
+      const std::string id = fmt::format("##plot_window{}", i);
+      const NumberEntry e = number_field(id.c_str(), state.window[i], 90);
+      observe_last_item(app, fmt::format("{} {}", corner == 0 ? "First corner" : "Opposite corner", axis == 0 ? "X" : "Y"),
+                        "field");
+      if (e.kind == NumberEntry::Kind::Value) state.window[i] = e.value;
+    }
+  }
+  requests.pick = plot_button(app, "Window <", "Pick the window's corners in the drawing");
+}
+
+void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing& drawing,
+                      const std::vector<std::string>& targets, const PlotDeviceChoices& choices,
+                      PlotRequests& requests) {
+  const bool is_model = state.target == "Model";
+  plot_target_row(app, state, drawing, targets);
+  ImGui::Separator();
+  PlotPanelOptions options;
+  options.plot_areas = is_model ? std::vector<std::string>{"extents", "display", "limits", "window"}
+                                : std::vector<std::string>{"layout"};
+  options.plot_with_plot_styles = state.plot_with_plot_styles;
+  options.scale_lineweights = state.scale_lineweights;
+  options.show_scale = is_model;
+  std::optional<PlotOffsetBinding> offsets;
+  if (is_model)
+    offsets = PlotOffsetBinding{&state.model_center, &state.model_offset,
+                                device_output(choices.devices, state.settings.device) != doc::PlotOutput::Svg};
+  std::optional<PlotFormChange> change;
+  plot_device_panel(app, "plot" + state.target, state.settings, options,
+                    {choices.plot_style_tables, choices.devices}, offsets, change);
+  if (change)
+    if (std::optional<std::string> table = apply_plot_form_change(state, *change, choices.devices))
+      requests.edit_table = *table;
+  if (is_model && state.settings.plot_area == "window") window_corner_rows(app, state, requests);
+  const std::array<double, 2> sheet = sheet_size_mm(state.settings);
+  paint_paper_sketch(sheet[0], sheet[1], state.settings.margins_mm);
+  ImGui::Separator();
+  if (!is_model && plot_button(app, "Apply to Layout", "Save these settings in the layout's page setup"))
+    requests.apply = PageCommand{"pagesetup", apply_to_layout_params(state)};
+  if (!is_model) ImGui::SameLine();
+  requests.preview = plot_button(app, "Preview", "The sheet as these settings plot it");
+  ImGui::SameLine();
+  requests.close = plot_button(app, "Cancel", nullptr);
+  ImGui::SameLine();
+  requests.plot_now = plot_button(app, "OK", nullptr) || requests.plot_now;
+  show_page_refusal("pagesetup");
+  show_page_refusal("plot");
+}
+
+// The file a plot writes, by its extension; none when the device prints on paper.
+std::optional<std::string> plot_file_extension(const PlotDialogState& state, const PlotDeviceChoices& choices) {
+  const doc::PlotterConfig* device = device_named(choices.devices, state.settings.device);
+  if (device && device->output == doc::PlotOutput::Printer) {
+    std::optional<doc::PrinterInfo> printer = engine::find_system_printer(device->name);
+    if (printer && printer->writes_to_file) return std::string("pdf");
+    return std::nullopt;
+  }
+  return std::string(doc::plot_output_name(device ? device->output : doc::PlotOutput::Pdf));
+}
+
+// Runs the plot; a failure opens the dialog again (the runner has reported it).
+void run_plot(AppState& app, UiState& ui, const std::string& target, const Json& params) {
+  auto r = run_command_from_ui(app, "plot", base::JsonValue(params));
+  if (!r) {
+    ui.dialog = "plot";
+    return;
+  }
+  engine::session_echo(app.session, plotted_line(target, r->get()));
+}
+
+std::string plot_file_suggestion(const AppState& app, const std::string& target, const std::string& extension) {
+  std::string stem;
+  if (const engine::DocumentSlot* doc = app.session.current_document())
+    stem = std::filesystem::path(doc->path.value_or(doc->title)).stem().string();
+  if (stem.empty()) stem = "Drawing";
+  return fmt::format("{}-{}.{}", stem, target, extension);
+}
+
+void plot_now(AppState& app, UiState& ui, bool& keep_open, const PlotDialogState& state,
+              const PlotDeviceChoices& choices) {
+  Json params = plot_command_params(state, PlotMode::Plot, 0, choices.devices);
+  const std::optional<std::string> extension = plot_file_extension(state, choices);
+  keep_open = false;
+  if (extension && app.services.choose_file) {
+    const std::string name = plot_file_suggestion(app, state.target, *extension);
+    const engine::DocumentSlot* doc = app.session.current_document();
+    FileDialogRequest request = save_one_kind_dialog(
+        {suggest_path_in_drawing_folder(doc ? doc->path : std::nullopt, name), tr_string("Plot to File"),
+         fmt::format("{}", *extension), {*extension}});
+    const std::string target = state.target;
+    // The plot runs when the name comes back; given up, the dialog opens again.
+    // `ui` is the program's interface state, which outlives the file dialog.
+    UiState* shown = &ui;
+    const bool asked = app.services.choose_file(app, request,
+                                                [params, target, shown](AppState& a, const std::optional<std::string>& path) {
+                                                  UiState& u = *shown;
+                                                  if (!path) return void(u.dialog = "plot");
+                                                  Json with_path = params;
+                                                  with_path["path"] = *path;
+                                                  run_plot(a, u, target, with_path);
+                                                });
+    if (!asked) keep_open = true;
+    return;
+  }
+  run_plot(app, ui, state.target, params);
+  if (ui.dialog == "plot") keep_open = true;
+}
+
+}  // namespace
+
+void note_plot_request() { ++plot_memory().plot_requests; }
+
+PlotDeviceChoices plot_device_choices(const doc::Drawing& drawing, double now_ms) {
+  PlotDialogMemory& m = plot_memory();
+  if (!m.devices || !(now_ms - m.devices_built_ms < 2000) || now_ms < m.devices_built_ms) {
+    m.devices = std::make_shared<const std::vector<doc::PlotterConfig>>(engine::list_plot_devices());
+    m.devices_built_ms = now_ms;
+  }
+  return {engine::plot_style_table_names(drawing), *m.devices};
+}
+
+void paint_paper_sketch(double width_mm, double height_mm, const std::array<double, 4>& margins) {
+  constexpr float kSide = 120;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImGui::Dummy({kSide, kSide});
+  const double longest = std::max(1.0, std::isnan(height_mm) ? width_mm : std::max(width_mm, height_mm));
+  const double scale = 110 / longest;
+  if (std::isfinite(width_mm) && std::isfinite(height_mm) && width_mm > 0 && height_mm > 0) {
+    const float w = static_cast<float>(width_mm * scale), h = static_cast<float>(height_mm * scale);
+    const ImVec2 a{origin.x + (kSide - w) / 2, origin.y + (kSide - h) / 2}, b{a.x + w, a.y + h};
+    const Palette& p = theme_palette();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(a, b, packed(p[palette_index::kPaperBackground]));
+    draw->AddRect(a, b, packed(p[palette_index::kText]));
+    const ImVec2 pa{a.x + static_cast<float>(margins[0] * scale), a.y + static_cast<float>(margins[3] * scale)};
+    const ImVec2 pb{b.x - static_cast<float>(margins[2] * scale), b.y - static_cast<float>(margins[1] * scale)};
+    if (pb.x > pa.x && pb.y > pa.y) draw->AddRect(pa, pb, packed(p[palette_index::kAccent]));
+  }
+  ImGui::TextDisabled("%.1f \u00d7 %.1f mm", width_mm, height_mm);
+}
+
+void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
+  const std::string title = std::string(tr("Plot")) + "###Plot";
+  const engine::DocumentSlot* doc = app.session.current_document();
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                 ImGuiWindowFlags_AlwaysAutoResize;
+  if (!doc || !doc->drawing) {
+    if (ImGui::Begin(title.c_str(), &keep_open, flags)) open_a_drawing_first();
+    ImGui::End();
+    return;
+  }
+  const doc::Drawing& drawing = *doc->drawing;
+  PlotDialogMemory& m = plot_memory();
+  const std::vector<std::string> targets = plot_target_list(drawing);
+  if (!m.state || m.state->generation != m.plot_requests ||
+      std::find(targets.begin(), targets.end(), m.state->target) == targets.end())
+    m.state = fresh_plot_state(drawing, doc->current_layout.value_or("Model"), m.plot_requests);
+  if (std::find(targets.begin(), targets.end(), m.state->target) == targets.end())
+    retarget_plot_state(*m.state, drawing, "Model");
+  const PlotDeviceChoices choices = plot_device_choices(drawing, plot_clock_ms());
+  PlotRequests requests;
+  requests.plot_now = take_plot_now();
+  if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+    observe_current_window(app, "Plot", "dialog");
+    plot_dialog_body(app, *m.state, drawing, targets, choices, requests);
+  }
+  ImGui::End();
+  const PlotDialogState state = *m.state;
+  if (requests.close) keep_open = false;
+  if (requests.edit_table) {
+    if (dialog_available("stylesmanager")) {
+      ui.dialog = "stylesmanager";
+    } else {
+      report_message(app, "The Plot Style Manager is not available yet.");
+    }
+  } else if (requests.pick) {
+    m.picking_window = true;
+    keep_open = false;
+    start_command_from_ui(app, "plotwindow");
+  } else if (requests.preview) {
+    preview_from_plot(ui, plot_command_params(state, PlotMode::Preview, preview_resolution(state.settings),
+                                              choices.devices),
+                      preview_caption(state.target, state.settings));
+  } else if (requests.plot_now) {
+    plot_now(app, ui, keep_open, state, choices);
+  }
+  run_page_command(app, requests.apply);
+}
+
+void finish_plot_window_pick(AppState& app, UiState& ui) {
+  PlotDialogMemory& m = plot_memory();
+  if (!m.picking_window || app.session.running || ui.dialog) return;
+  m.picking_window = false;
+  std::optional<geom::Extents> picked = std::exchange(app.session.plot_window, std::nullopt);
+  if (picked && m.state) {
+    m.state->window = {picked->min.x, picked->min.y, picked->max.x, picked->max.y};
+    m.state->settings.plot_area = "window";
+  }
+  ui.dialog = "plot";
+}
+
+}  // namespace quodra::ui

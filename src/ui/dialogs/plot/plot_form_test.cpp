@@ -1,0 +1,258 @@
+#include "ui/dialogs/plot/plot_form.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+#include "doc/drawing.h"
+#include "ui/dialogs/plot/page_setup_page.h"
+#include "ui/dialogs/plot/plot_device_panel.h"
+#include "ui/dialogs/plot/plot_preview.h"
+
+namespace quodra::ui {
+namespace {
+
+using Json = nlohmann::json;
+
+doc::PlotterConfig device(std::string name, doc::PlotOutput output, std::vector<doc::DevicePaper> papers = {}) {
+  doc::PlotterConfig c;
+  c.name = std::move(name);
+  c.output = output;
+  c.papers = std::move(papers);
+  if (!c.papers.empty()) c.default_paper = c.papers.front().name;
+  return c;
+}
+
+const std::vector<doc::PlotterConfig>& sample_devices() {
+  static const std::vector<doc::PlotterConfig> devices{
+      device("Quodra SVG", doc::PlotOutput::Svg),
+      device("Office", doc::PlotOutput::Printer, {{"Roll 610", 610, 1000, {1, 2, 3, 4}}, {"A4", 210, 297, {5, 5, 5, 5}}}),
+      device("Empty", doc::PlotOutput::Pdf),
+  };
+  return devices;
+}
+
+doc::Drawing drawing_with_layouts() {
+  doc::Drawing d;
+  d.layouts.push_back(doc::new_layout("Sheet B", 2));
+  d.layouts.push_back(doc::new_layout("Sheet A", 1));
+  d.layouts.push_back(doc::new_layout("Sheet C", 2));
+  d.layouts[0].plot_settings.paper = "ISO A3 (297.00 x 420.00 MM)";
+  d.layouts[0].plot_settings.plot_area = "extents";
+  return d;
+}
+
+PlotFormChange edit(std::string key, Json value) { return {std::move(key), base::JsonValue(std::move(value))}; }
+
+TEST(PlotForm, ScaleTextsAndAreaLabels) {
+  struct Case {
+    const char* typed;
+    std::optional<double> scale;
+  };
+  for (const Case& c : {Case{"1:50", 0.02}, {"1/50", 0.02}, {" 0.02x ", 0.02}, {"2X", 2.0}, {"0", std::nullopt},
+                        {"-2", std::nullopt}, {"abc", std::nullopt}, {"1:0", std::nullopt}, {"", std::nullopt}}) {
+    const std::optional<double> got = parse_plot_scale(c.typed);
+    ASSERT_EQ(got.has_value(), c.scale.has_value()) << c.typed;
+    if (got) EXPECT_DOUBLE_EQ(*got, *c.scale) << c.typed;
+  }
+  EXPECT_EQ(plot_area_label("window"), "Window");
+  EXPECT_EQ(plot_area_label("Window"), "Window");
+  EXPECT_EQ(plot_area_label("strange"), "strange");
+}
+
+TEST(PlotForm, TargetsAndStartingSettings) {
+  doc::Drawing d = drawing_with_layouts();
+  // Tab order, equal orders in the drawing's order.
+  EXPECT_EQ(plot_target_list(d), (std::vector<std::string>{"Model", "Sheet A", "Sheet B", "Sheet C"}));
+  // A layout plots its layout; model space only what model space can plot.
+  EXPECT_EQ(plot_settings_for_space(d, "Sheet B").plot_area, "layout");
+  EXPECT_EQ(plot_settings_for_space(d, "Sheet B").paper, "ISO A3 (297.00 x 420.00 MM)");
+  d.model_page_setup = doc::default_model_plot_settings(true);
+  d.model_page_setup->plot_area = "layout";
+  EXPECT_EQ(plot_settings_for_space(d, "Model").plot_area, "extents");
+  EXPECT_EQ(plot_settings_for_space(d, "sheet b").plot_area, "extents") << "layout names match exactly";
+  d.model_page_setup->plot_area = "limits";
+  d.model_page_setup->plot_offset_mm = {3, 4};
+  const PlotDialogState s = fresh_plot_state(d, "Sheet B", 7);
+  EXPECT_EQ(s.window, (std::array<double, 4>{0, 0, 12, 9})) << "an empty model space";
+  EXPECT_EQ(s.model_offset, (std::array<double, 2>{3, 4}));
+  EXPECT_EQ(s.generation, 7u);
+  PlotDialogState moved = s;
+  moved.window = {1, 2, 3, 4};
+  retarget_plot_state(moved, d, "Model");
+  EXPECT_EQ(moved.settings.plot_area, "limits");
+  EXPECT_EQ(moved.window, (std::array<double, 4>{1, 2, 3, 4})) << "the window stays";
+}
+
+TEST(PlotForm, EditsLandInTheWorkingCopy) {
+  const auto& devices = sample_devices();
+  PlotDialogState s;
+  s.settings.paper = "Legal (8.50 x 14.00 Inches)";
+  const double scale = s.settings.scale;
+  for (Json bad : {Json(0), Json(-2), Json("2"), Json(std::numeric_limits<double>::infinity())})
+    apply_plot_form_change(s, edit("scale", bad), devices);
+  EXPECT_EQ(s.settings.scale, scale);
+  apply_plot_form_change(s, edit("plotArea", 3), devices);
+  EXPECT_EQ(s.settings.plot_area, "extents");
+  apply_plot_form_change(s, edit("plotStyleTable", std::string(300, 'x')), devices);
+  EXPECT_EQ(s.settings.plot_style_table.size(), 260u);
+  // Plotting with plot styles turns lineweights on; turning it off leaves them.
+  s.settings.lineweights = false;
+  apply_plot_form_change(s, edit("plotWithPlotStyles", true), devices);
+  EXPECT_TRUE(s.settings.lineweights);
+  apply_plot_form_change(s, edit("plotWithPlotStyles", false), devices);
+  EXPECT_FALSE(s.plot_with_plot_styles);
+  EXPECT_TRUE(s.settings.lineweights);
+  // A device whose papers lack the current one brings its default paper.
+  apply_plot_form_change(s, edit("device", "office"), devices);
+  EXPECT_EQ(s.settings.device, "Office");
+  EXPECT_EQ(s.settings.paper, "Roll 610");
+  EXPECT_EQ(s.settings.margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
+  apply_plot_form_change(s, edit("paper", "a4"), devices);
+  EXPECT_EQ(s.settings.width_mm, 210);
+  // A paper the device does not offer is still taken when it is a standard size.
+  apply_plot_form_change(s, edit("paper", "ISO A2 (420.00 x 594.00 MM)"), devices);
+  EXPECT_EQ(s.settings.paper, "ISO A2 (420.00 x 594.00 MM)");
+  EXPECT_EQ(s.settings.height_mm, 594);
+  apply_plot_form_change(s, edit("paper", "Napkin"), devices);
+  EXPECT_EQ(s.settings.paper, "ISO A2 (420.00 x 594.00 MM)");
+  apply_plot_form_change(s, edit("device", "nowhere"), devices);
+  EXPECT_EQ(s.settings.device, "Office") << "an unknown device is ignored";
+  EXPECT_EQ(apply_plot_form_change(s, edit("editPlotStyleTable", "mono.ctb"), devices), "mono.ctb");
+  EXPECT_EQ(apply_plot_form_change(s, edit("editPlotStyleTable", 1), devices), "");
+}
+
+TEST(PlotForm, PlotArgumentsForModelAndLayouts) {
+  const auto& devices = sample_devices();
+  PlotDialogState s;
+  s.settings.device = "   ";
+  s.settings.paper = "Custom";
+  s.settings.width_mm = 100;
+  s.settings.height_mm = std::nan("");
+  s.settings.plot_area = "window";
+  s.settings.scale_to_fit = false;
+  s.settings.scale = 0.5;
+  s.settings.plot_style_table = "NONE";
+  s.window = {1, 2, 30, 40};
+  s.model_offset = {5, 6};
+  Json p = plot_command_params(s, PlotMode::Plot, 0, devices);
+  EXPECT_EQ(p["device"], "None");
+  EXPECT_FALSE(p.contains("paper"));
+  EXPECT_EQ(p["width"], 100);
+  EXPECT_TRUE(p["height"].is_null());
+  EXPECT_EQ(p["plotStyleTable"], "None");
+  EXPECT_EQ(p["offset"], Json::array({5, 6}));
+  EXPECT_EQ(p["scale"], 0.5);
+  EXPECT_EQ(p["fit"], false);
+  EXPECT_EQ(p["window"], Json::parse("[[1,2],[30,40]]"));
+  // Apply to Layout: only an empty device or exactly "None" sends a custom size.
+  Json a = apply_to_layout_params(s);
+  EXPECT_EQ(a["device"], "None");
+  EXPECT_EQ(a["paper"], "Custom");
+  // An SVG plot of model space has no placement; a fitted one no scale.
+  s.settings.device = "Quodra SVG";
+  s.settings.scale_to_fit = true;
+  p = plot_command_params(s, PlotMode::Plot, 0, devices);
+  EXPECT_FALSE(p.contains("center"));
+  EXPECT_FALSE(p.contains("offset"));
+  EXPECT_FALSE(p.contains("scale"));
+  EXPECT_EQ(p["fit"], true);
+  EXPECT_EQ(p["device"], "Quodra SVG");
+  // A preview is a PNG of the sheet's size whatever the device.
+  s.target = "Sheet A";
+  p = plot_command_params(s, PlotMode::Preview, 120, devices);
+  EXPECT_EQ(p["device"], "None");
+  EXPECT_EQ(p["output"], "png");
+  EXPECT_EQ(p["resolution"], 120);
+  EXPECT_EQ(p["margins"].size(), 4u);
+  EXPECT_FALSE(p.contains("plotArea")) << "layouts plot their layout";
+  EXPECT_EQ(p["layout"], "Sheet A");
+}
+
+TEST(PlotForm, PreviewResolutionCaptionAndHistoryLine) {
+  struct Case {
+    double w, h, dpi;
+  };
+  for (const Case& c : {Case{210, 297, 1600 / (297 / 25.4)}, {5, 5, 300}, {841, 1189, 50}, {100, std::nan(""), 300},
+                        {std::nan(""), std::nan(""), 50}}) {
+    doc::PlotSettings s;
+    s.width_mm = c.w;
+    s.height_mm = c.h;
+    EXPECT_NEAR(preview_resolution(s), c.dpi, 1e-9) << c.w << " x " << c.h;
+  }
+  doc::PlotSettings s;
+  s.paper = "A4";
+  s.landscape = false;
+  EXPECT_EQ(preview_caption("Model", s), "Model \u00b7 A4");
+  s.landscape = true;
+  EXPECT_EQ(preview_caption("Model", s), "Model \u00b7 A4 \u00b7 landscape");
+  s.width_mm = 210;
+  s.height_mm = 297;
+  EXPECT_EQ(sheet_size_mm(s), (std::array<double, 2>{297, 210}));
+  EXPECT_EQ(plotted_line("Model", Json{{"path", "/t/a.pdf"}}), "Plotted Model to /t/a.pdf");
+  EXPECT_EQ(plotted_line("A", Json{{"path", "/t/a.pdf"}, {"printer", "Q"}}), "Plotted A on Q to /t/a.pdf");
+  EXPECT_EQ(plotted_line("A", Json{{"printer", "Q"}}), "Sent A to Q");
+  EXPECT_EQ(plotted_line("A", Json{{"bytes", 12}}), "Plotted A (12 bytes of PDF; there is no file dialog here)");
+}
+
+TEST(PlotDevicePanel, PaperChoicesFollowTheDevice) {
+  const auto& devices = sample_devices();
+  doc::PlotSettings s;
+  s.device = "none";
+  EXPECT_EQ(paper_choices(s, devices).size(), 25u);
+  s.device = "Empty";
+  EXPECT_TRUE(paper_choices(s, devices).empty()) << "a configuration without papers offers none";
+  s.device = "Office";
+  EXPECT_EQ(paper_choices(s, devices), (std::vector<std::string>{"Roll 610", "A4"}));
+  for (const char* none : {"", "   ", "NONE", "none"}) EXPECT_FALSE(plot_style_table_chosen(none)) << none;
+  EXPECT_TRUE(plot_style_table_chosen("monochrome.ctb"));
+}
+
+TEST(PageSetupManager, ListingImportAndEdits) {
+  const Json listing = Json::parse(R"({"setups": [{"name": "A"}, {"name": 3}, "B", {"name": "M", "model": true}]})");
+  std::vector<ImportableSetup> setups = importable_setups(listing);
+  ASSERT_EQ(setups.size(), 2u);
+  EXPECT_TRUE(setups[1].model);
+  EXPECT_TRUE(importable_setups(Json::parse(R"({"setups": [{"title": "A"}]})")).empty());
+  PageSetupImport import{"/d/src.dxf", "src.dxf", setups, true};
+  EXPECT_EQ(*page_setup_import_params(import),
+            Json::parse(R"({"path": "/d/src.dxf", "names": ["A", "M"], "exact": true, "replace": true})"));
+  for (ImportableSetup& s : import.setups) s.ticked = false;
+  EXPECT_FALSE(page_setup_import_params(import));
+
+  doc::Drawing d = drawing_with_layouts();
+  d.page_setups.push_back({"Draft", {}, false});
+  d.layouts[2].page_setup_name = "DRAFT";
+  d.model_page_setup_name = "draft";
+  EXPECT_EQ(page_setup_current_for(d, "Draft"), (std::vector<std::string>{"Model", "Sheet C"}));
+  EXPECT_FALSE(acceptable_new_setup_name(d, " draft "));
+  EXPECT_FALSE(acceptable_new_setup_name(d, "  "));
+  EXPECT_EQ(acceptable_new_setup_name(d, " Final "), "Final");
+  EXPECT_EQ(page_setup_edit_params(true, "Draft", edit("plotWithPlotStyles", true)),
+            Json::parse(R"({"setup": "Draft", "plotWithPlotStyles": true, "lineweights": true})"));
+  EXPECT_EQ(page_setup_edit_params(false, "Sheet A", edit("paper", "A3")), Json::parse(R"({"layout": "Sheet A", "paper": "A3"})"));
+}
+
+TEST(PlotPreviewView, FitsPansAndZoomsAboutThePointer) {
+  // A picture larger than the region is shrunk to fit; a smaller one is never enlarged.
+  EXPECT_EQ(preview_image_rect({}, 760, 540, 1520, 540), (std::array<float, 4>{0, 135, 760, 405}));
+  EXPECT_EQ(preview_image_rect({}, 760, 540, 100, 50), (std::array<float, 4>{330, 245, 430, 295}));
+  EXPECT_EQ(preview_image_rect({1, 10, -5}, 760, 540, 100, 50), (std::array<float, 4>{340, 240, 440, 290}));
+  PreviewView v;
+  const std::array<float, 4> before = preview_image_rect(v, 760, 540, 760, 540);
+  zoom_preview_at(v, 3, 100, 200, 760, 540);
+  const std::array<float, 4> after = preview_image_rect(v, 760, 540, 760, 540);
+  // The picture's point under the pointer stays under it.
+  const float u = (100 - before[0]) / (before[2] - before[0]), w = (200 - before[1]) / (before[3] - before[1]);
+  EXPECT_NEAR(after[0] + u * (after[2] - after[0]), 100, 1e-3);
+  EXPECT_NEAR(after[1] + w * (after[3] - after[1]), 200, 1e-3);
+  for (int i = 0; i < 100; ++i) zoom_preview_at(v, 1, 0, 0, 760, 540);
+  EXPECT_EQ(v.zoom, 64);
+  for (int i = 0; i < 100; ++i) zoom_preview_at(v, -1, 0, 0, 760, 540);
+  EXPECT_EQ(v.zoom, 0.25f);
+}
+
+}  // namespace
+}  // namespace quodra::ui
