@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import Desktop, click_element, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "engine", "cmd", "plot", "interop"))
@@ -43,6 +43,12 @@ def pdf_checked(path, root):
     pixels = data[data.index(b"255\n") + 4:]
     dark = sum(1 for b in pixels if b < 128)
     assert 0 < dark < len(pixels) // 2, f"{dark} dark pixels of {len(pixels)}"
+
+
+def inside(e, box):
+    x, y, w, h = e["rect"]
+    bx, by, bw, bh = box["rect"]
+    return bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh
 
 
 def click(d, window, role, label):
@@ -92,7 +98,11 @@ def test_plot_apply_and_preview(program):
         # PREVIEW alone shows the current sheet; Close ends it.
         typed_line("PREVIEW")
         shown_element(d, "image", "Preview sheet")
-        click(d, window, "button", "Close")
+        preview = shown_element(d, "dialog", "Plot Preview")
+        # Other windows have Close buttons too: the preview's is inside it.
+        close = [e for e in elements(d, "button", "Close") if e["visible"] and inside(e, preview)]
+        assert len(close) == 1, close
+        click_element(window, close[0])
         wait_until("the preview closed", lambda: not any(
             e["visible"] for e in d.call("ui.elements", {"role": "dialog", "label": "Plot Preview"})["result"]))
         out = os.path.join(root, "saved.dxf")

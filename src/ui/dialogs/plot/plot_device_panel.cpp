@@ -146,7 +146,11 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
                        const PlotPanelOptions& options, const PlotPanelSources& sources,
                        const std::optional<PlotOffsetBinding>& offsets, std::optional<PlotFormChange>& change) {
   PanelRows rows{app, std::string(panel_id), change};
-  if (!ImGui::BeginTable(rows.salt("grid").c_str(), 2, ImGuiTableFlags_SizingFixedFit)) return;
+  // 10 points between the columns, 6 between the rows.
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
+  const bool table = ImGui::BeginTable(rows.salt("grid").c_str(), 2, ImGuiTableFlags_SizingFixedFit);
+  ImGui::PopStyleVar();
+  if (!table) return;
   // Device.
   rows.label("Printer/plotter");
   {

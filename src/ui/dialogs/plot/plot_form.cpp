@@ -21,7 +21,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+Json plot_number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 bool is_standard_paper(std::string_view name) { return render::paper_size_by_name(name).has_value(); }
 
@@ -42,8 +42,8 @@ void shared_plot_flags(Json& out, const PlotDialogState& state) {
 }
 
 void custom_size(Json& out, const doc::PlotSettings& s) {
-  out["width"] = finite_or_null(s.width_mm);
-  out["height"] = finite_or_null(s.height_mm);
+  out["width"] = plot_number_or_null(s.width_mm);
+  out["height"] = plot_number_or_null(s.height_mm);
 }
 
 void take_paper(doc::PlotSettings& s, const doc::DevicePaper& p) {
@@ -218,7 +218,7 @@ Json plot_command_params(const PlotDialogState& state, PlotMode mode, double res
     out["resolution"] = resolution;
     custom_size(out, s);
     Json margins = Json::array();
-    for (double m : s.margins_mm) margins.push_back(finite_or_null(m));
+    for (double m : s.margins_mm) margins.push_back(plot_number_or_null(m));
     out["margins"] = std::move(margins);
   } else if (has_device) {
     out["device"] = s.device;

@@ -16,7 +16,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-doc::PlotterConfig device(std::string name, doc::PlotOutput output, std::vector<doc::DevicePaper> papers = {}) {
+doc::PlotterConfig plot_test_device(std::string name, doc::PlotOutput output, std::vector<doc::DevicePaper> papers = {}) {
   doc::PlotterConfig c;
   c.name = std::move(name);
   c.output = output;
@@ -25,16 +25,16 @@ doc::PlotterConfig device(std::string name, doc::PlotOutput output, std::vector<
   return c;
 }
 
-const std::vector<doc::PlotterConfig>& sample_devices() {
+const std::vector<doc::PlotterConfig>& plot_test_devices() {
   static const std::vector<doc::PlotterConfig> devices{
-      device("Quodra SVG", doc::PlotOutput::Svg),
-      device("Office", doc::PlotOutput::Printer, {{"Roll 610", 610, 1000, {1, 2, 3, 4}}, {"A4", 210, 297, {5, 5, 5, 5}}}),
-      device("Empty", doc::PlotOutput::Pdf),
+      plot_test_device("Quodra SVG", doc::PlotOutput::Svg),
+      plot_test_device("Office", doc::PlotOutput::Printer, {{"Roll 610", 610, 1000, {1, 2, 3, 4}}, {"A4", 210, 297, {5, 5, 5, 5}}}),
+      plot_test_device("Empty", doc::PlotOutput::Pdf),
   };
   return devices;
 }
 
-doc::Drawing drawing_with_layouts() {
+doc::Drawing plot_test_drawing() {
   doc::Drawing d;
   d.layouts.push_back(doc::new_layout("Sheet B", 2));
   d.layouts.push_back(doc::new_layout("Sheet A", 1));
@@ -44,7 +44,7 @@ doc::Drawing drawing_with_layouts() {
   return d;
 }
 
-PlotFormChange edit(std::string key, Json value) { return {std::move(key), base::JsonValue(std::move(value))}; }
+PlotFormChange form_edit(std::string key, Json value) { return {std::move(key), base::JsonValue(std::move(value))}; }
 
 TEST(PlotForm, ScaleTextsAndAreaLabels) {
   struct Case {
@@ -63,7 +63,7 @@ TEST(PlotForm, ScaleTextsAndAreaLabels) {
 }
 
 TEST(PlotForm, TargetsAndStartingSettings) {
-  doc::Drawing d = drawing_with_layouts();
+  doc::Drawing d = plot_test_drawing();
   // Tab order, equal orders in the drawing's order.
   EXPECT_EQ(plot_target_list(d), (std::vector<std::string>{"Model", "Sheet A", "Sheet B", "Sheet C"}));
   // A layout plots its layout; model space only what model space can plot.
@@ -87,45 +87,45 @@ TEST(PlotForm, TargetsAndStartingSettings) {
 }
 
 TEST(PlotForm, EditsLandInTheWorkingCopy) {
-  const auto& devices = sample_devices();
+  const auto& devices = plot_test_devices();
   PlotDialogState s;
   s.settings.paper = "Legal (8.50 x 14.00 Inches)";
   const double scale = s.settings.scale;
   for (Json bad : {Json(0), Json(-2), Json("2"), Json(std::numeric_limits<double>::infinity())})
-    apply_plot_form_change(s, edit("scale", bad), devices);
+    apply_plot_form_change(s, form_edit("scale", bad), devices);
   EXPECT_EQ(s.settings.scale, scale);
-  apply_plot_form_change(s, edit("plotArea", 3), devices);
+  apply_plot_form_change(s, form_edit("plotArea", 3), devices);
   EXPECT_EQ(s.settings.plot_area, "extents");
-  apply_plot_form_change(s, edit("plotStyleTable", std::string(300, 'x')), devices);
+  apply_plot_form_change(s, form_edit("plotStyleTable", std::string(300, 'x')), devices);
   EXPECT_EQ(s.settings.plot_style_table.size(), 260u);
   // Plotting with plot styles turns lineweights on; turning it off leaves them.
   s.settings.lineweights = false;
-  apply_plot_form_change(s, edit("plotWithPlotStyles", true), devices);
+  apply_plot_form_change(s, form_edit("plotWithPlotStyles", true), devices);
   EXPECT_TRUE(s.settings.lineweights);
-  apply_plot_form_change(s, edit("plotWithPlotStyles", false), devices);
+  apply_plot_form_change(s, form_edit("plotWithPlotStyles", false), devices);
   EXPECT_FALSE(s.plot_with_plot_styles);
   EXPECT_TRUE(s.settings.lineweights);
   // A device whose papers lack the current one brings its default paper.
-  apply_plot_form_change(s, edit("device", "office"), devices);
+  apply_plot_form_change(s, form_edit("device", "office"), devices);
   EXPECT_EQ(s.settings.device, "Office");
   EXPECT_EQ(s.settings.paper, "Roll 610");
   EXPECT_EQ(s.settings.margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
-  apply_plot_form_change(s, edit("paper", "a4"), devices);
+  apply_plot_form_change(s, form_edit("paper", "a4"), devices);
   EXPECT_EQ(s.settings.width_mm, 210);
   // A paper the device does not offer is still taken when it is a standard size.
-  apply_plot_form_change(s, edit("paper", "ISO A2 (420.00 x 594.00 MM)"), devices);
+  apply_plot_form_change(s, form_edit("paper", "ISO A2 (420.00 x 594.00 MM)"), devices);
   EXPECT_EQ(s.settings.paper, "ISO A2 (420.00 x 594.00 MM)");
   EXPECT_EQ(s.settings.height_mm, 594);
-  apply_plot_form_change(s, edit("paper", "Napkin"), devices);
+  apply_plot_form_change(s, form_edit("paper", "Napkin"), devices);
   EXPECT_EQ(s.settings.paper, "ISO A2 (420.00 x 594.00 MM)");
-  apply_plot_form_change(s, edit("device", "nowhere"), devices);
+  apply_plot_form_change(s, form_edit("device", "nowhere"), devices);
   EXPECT_EQ(s.settings.device, "Office") << "an unknown device is ignored";
-  EXPECT_EQ(apply_plot_form_change(s, edit("editPlotStyleTable", "mono.ctb"), devices), "mono.ctb");
-  EXPECT_EQ(apply_plot_form_change(s, edit("editPlotStyleTable", 1), devices), "");
+  EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", "mono.ctb"), devices), "mono.ctb");
+  EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", 1), devices), "");
 }
 
 TEST(PlotForm, PlotArgumentsForModelAndLayouts) {
-  const auto& devices = sample_devices();
+  const auto& devices = plot_test_devices();
   PlotDialogState s;
   s.settings.device = "   ";
   s.settings.paper = "Custom";
@@ -198,7 +198,7 @@ TEST(PlotForm, PreviewResolutionCaptionAndHistoryLine) {
 }
 
 TEST(PlotDevicePanel, PaperChoicesFollowTheDevice) {
-  const auto& devices = sample_devices();
+  const auto& devices = plot_test_devices();
   doc::PlotSettings s;
   s.device = "none";
   EXPECT_EQ(paper_choices(s, devices).size(), 25u);
@@ -222,7 +222,7 @@ TEST(PageSetupManager, ListingImportAndEdits) {
   for (ImportableSetup& s : import.setups) s.ticked = false;
   EXPECT_FALSE(page_setup_import_params(import));
 
-  doc::Drawing d = drawing_with_layouts();
+  doc::Drawing d = plot_test_drawing();
   d.page_setups.push_back({"Draft", {}, false});
   d.layouts[2].page_setup_name = "DRAFT";
   d.model_page_setup_name = "draft";
@@ -230,9 +230,9 @@ TEST(PageSetupManager, ListingImportAndEdits) {
   EXPECT_FALSE(acceptable_new_setup_name(d, " draft "));
   EXPECT_FALSE(acceptable_new_setup_name(d, "  "));
   EXPECT_EQ(acceptable_new_setup_name(d, " Final "), "Final");
-  EXPECT_EQ(page_setup_edit_params(true, "Draft", edit("plotWithPlotStyles", true)),
+  EXPECT_EQ(page_setup_edit_params(true, "Draft", form_edit("plotWithPlotStyles", true)),
             Json::parse(R"({"setup": "Draft", "plotWithPlotStyles": true, "lineweights": true})"));
-  EXPECT_EQ(page_setup_edit_params(false, "Sheet A", edit("paper", "A3")), Json::parse(R"({"layout": "Sheet A", "paper": "A3"})"));
+  EXPECT_EQ(page_setup_edit_params(false, "Sheet A", form_edit("paper", "A3")), Json::parse(R"({"layout": "Sheet A", "paper": "A3"})"));
 }
 
 TEST(PlotPreviewView, FitsPansAndZoomsAboutThePointer) {

@@ -60,7 +60,7 @@ void drop_shown(PreviewMemory& m) {
   m.view = {};
 }
 
-std::string text_member(const Json& j, const char* key) {
+std::string preview_text_member(const Json& j, const char* key) {
   auto it = j.find(key);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -78,10 +78,10 @@ RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
   if (m.request) {
     out.caption = m.request->caption;
   } else if (result.is_object()) {
-    out.caption = fmt::format("{} \u00b7 {}", text_member(result, "layout"), text_member(result, "paper"));
+    out.caption = fmt::format("{} \u00b7 {}", preview_text_member(result, "layout"), preview_text_member(result, "paper"));
     if (auto it = result.find("landscape"); it != result.end() && *it == true) out.caption += " \u00b7 landscape";
   }
-  const std::string data = result.is_object() ? text_member(result, "data") : std::string();
+  const std::string data = result.is_object() ? preview_text_member(result, "data") : std::string();
   std::optional<std::string> bytes = data.empty() ? std::nullopt : engine::decode_base64_lenient(data);
   if (!bytes) {
     out.failure = "the preview has no image";

@@ -1,0 +1,121 @@
+#include "ui/dialogs/plot/plot_dialog.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/dialogs/plot/plot_preview.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui {
+namespace {
+
+struct PlotDialogFrames {
+  testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  UiState ui;
+
+  PlotDialogFrames() {
+    doc::Drawing d = doc::new_drawing();
+    d.layouts.push_back(doc::new_layout("Sheet1", 1));
+    engine::add_document(app->session, std::make_shared<const doc::Drawing>(std::move(d)), "Sheets", std::nullopt);
+  }
+  bool first = true;
+  void (*body)(AppState&, UiState&, bool&) = show_plot_dialog;
+
+  // One frame of the dialog, with the pointer there; whether it stays open.
+  bool draw(ImVec2 mouse = {-1, -1}, bool down = false) {
+    if (!first) frame.next(mouse, down);
+    first = false;
+    observe_frame_start(*app);
+    bool keep_open = true;
+    body(*app, ui, keep_open);
+    return keep_open;
+  }
+  // A press and a release at the control's centre, each a frame; whether the dialog stays.
+  bool click(std::string_view label) {
+    draw();  // a popup shows its list a frame after it opened
+    const auto& seen = app->control.observed;
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const ObservedElement& e) { return e.label == label && e.visible; });
+    EXPECT_NE(it, seen.end()) << label;
+    if (it == seen.end()) return true;
+    const ImVec2 at{it->left + it->width / 2, it->top + it->height / 2};
+    draw(at, false);
+    draw(at, true);
+    return draw(at, false);
+  }
+  bool shows(std::string_view label) const {
+    const auto& seen = app->control.observed;
+    return std::any_of(seen.begin(), seen.end(), [&](const ObservedElement& e) { return e.label == label; });
+  }
+};
+
+TEST(PlotDialog, AWindowPickComesBackAndAnotherPlotStartsAfresh) {
+  PlotDialogFrames f;
+  note_plot_request();
+  ASSERT_TRUE(f.draw());
+  EXPECT_TRUE(f.shows("Printer/plotter"));
+  EXPECT_FALSE(f.shows("Window <")) << "model space plots its extents at first";
+  EXPECT_FALSE(f.shows("Apply to Layout")) << "model space has no layout to apply to";
+  f.click("Plot area");
+  f.click("window");
+  ASSERT_TRUE(f.shows("Window <"));
+  // "Window <" closes the dialog while PLOTWINDOW runs; nothing comes back before it ends.
+  EXPECT_FALSE(f.click("Window <"));
+  ASSERT_TRUE(f.app->session.running);
+  finish_plot_window_pick(*f.app, f.ui);
+  EXPECT_FALSE(f.ui.dialog);
+  engine::cancel_command(f.app->session);
+  f.app->session.plot_window = geom::Extents{{1, 2}, {30, 40}};
+  finish_plot_window_pick(*f.app, f.ui);
+  EXPECT_EQ(f.ui.dialog, "plot");
+  EXPECT_FALSE(f.app->session.plot_window) << "the picked window is taken";
+  f.draw();
+  EXPECT_TRUE(f.shows("First corner X"));
+  // A later pick that was not asked for by the dialog changes nothing.
+  f.ui.dialog.reset();
+  f.app->session.plot_window = geom::Extents{{0, 0}, {5, 5}};
+  finish_plot_window_pick(*f.app, f.ui);
+  EXPECT_FALSE(f.ui.dialog);
+  // PLOT again starts from the drawing: the window plot area is gone.
+  note_plot_request();
+  f.draw();
+  EXPECT_FALSE(f.shows("Window <"));
+}
+
+TEST(PlotPreview, ClosingHandsBackToThePlotDialog) {
+  struct Case {
+    const char* what;
+    nlohmann::json args;
+    const char* button;
+    bool plot_now;
+  };
+  const Case cases[] = {
+      {"Print... plots at once", {{"layout", "Model"}, {"device", "None"}, {"output", "png"}, {"resolution", 50}},
+       "Print...", true},
+      // A failing render shows the engine's message and still closes.
+      {"a refused plot", {{"layout", "Nowhere"}}, "Close", false},
+  };
+  for (const Case& c : cases) {
+    PlotDialogFrames f;
+    f.body = show_plot_preview;
+    preview_from_plot(f.ui, c.args, "Model \u00b7 A4");
+    ASSERT_EQ(f.ui.dialog, "preview") << c.what;
+    f.draw();
+    EXPECT_EQ(f.shows("Preview sheet"), c.plot_now) << c.what;
+    EXPECT_FALSE(f.click(c.button)) << c.what;
+    EXPECT_EQ(f.ui.dialog, "plot") << c.what;
+    EXPECT_EQ(take_plot_now(), c.plot_now) << c.what;
+    EXPECT_FALSE(take_plot_now()) << "reading clears it";
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui
