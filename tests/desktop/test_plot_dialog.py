@@ -2,8 +2,9 @@
 PDF queue, as the printing interop test starts it): PLOT opens the Plot dialog, which
 lists the queue among its devices; a layout plotted to the queue comes out as a PDF that
 qpdf accepts and pdftoppm renders with ink on it; Apply to Layout stores the device in
-the layout's page setup, which an independent reader finds in the saved drawing; the
-preview shows the sheet and plots from there; PREVIEW alone shows the current sheet."""
+the layout's page setup; the preview shows the sheet and plots from there; PREVIEW
+alone shows the current sheet; the Page Setup Manager makes a named page setup; and an
+independent reader finds the device and the named setup in the saved drawing."""
 import glob
 import os
 import shutil
@@ -51,6 +52,15 @@ def inside(e, box):
     return bx <= x and by <= y and x + w <= bx + bw and y + h <= by + bh
 
 
+def in_dialog(d, dialog, role, label):
+    """The one control of that label inside the dialog: the title row and other windows
+    have buttons of the same names (New, Close)."""
+    box = shown_element(d, "dialog", dialog)
+    found = [e for e in elements(d, role, label) if e["visible"] and inside(e, box)]
+    assert len(found) == 1, found
+    return found[0]
+
+
 def click(d, window, role, label):
     click_element(window, shown_element(d, role, label))
     time.sleep(0.4)
@@ -86,6 +96,8 @@ def test_plot_apply_and_preview(program):
         # OK plots to the queue: the spooler's PDF is a sound file with the sheet on it.
         click(d, window, "button", "OK")
         [job] = spooler.wait_for_jobs(1)
+        wait_until("the dialog closed", lambda: not any(
+            e["visible"] for e in d.call("ui.elements", {"role": "dialog", "label": "Plot"})["result"]))
         pdf_checked(job, root)
         # Preview, then Print... from the preview plots again with the dialog's settings.
         typed_line("PLOT")
@@ -98,21 +110,25 @@ def test_plot_apply_and_preview(program):
         # PREVIEW alone shows the current sheet; Close ends it.
         typed_line("PREVIEW")
         shown_element(d, "image", "Preview sheet")
-        preview = shown_element(d, "dialog", "Plot Preview")
-        # Other windows have Close buttons too: the preview's is inside it.
-        close = [e for e in elements(d, "button", "Close") if e["visible"] and inside(e, preview)]
-        assert len(close) == 1, close
-        click_element(window, close[0])
+        click_element(window, in_dialog(d, "Plot Preview", "button", "Close"))
         wait_until("the preview closed", lambda: not any(
             e["visible"] for e in d.call("ui.elements", {"role": "dialog", "label": "Plot Preview"})["result"]))
+        # The Page Setup Manager makes a named page setup from the layout's.
+        execute(d, "ui.dialog.pagesetup")
+        click(d, window, "field", "New page setup name")
+        xdotool("type", "--delay", "120", "Draft")
+        time.sleep(1)
+        click_element(window, in_dialog(d, "Page Setup Manager", "button", "New"))
+        wait_until("the named page setup", lambda: "Draft" in str(execute(d, "pagesetup.list")))
         out = os.path.join(root, "saved.dxf")
         execute(d, "saveas", {"path": out})
         check = subprocess.run(["/usr/bin/python3", "-c", (
             "import ezdxf, sys; doc = ezdxf.readfile(sys.argv[1]); "
-            "print(doc.layouts.get('Sheet1').dxf_layout.dxf.plot_configuration_file)"), out],
+            "print(doc.layouts.get('Sheet1').dxf_layout.dxf.plot_configuration_file); "
+            "print(*[p.dxf.page_setup_name for p in doc.objects.query('PLOTSETTINGS')])"), out],
             capture_output=True, text=True)
         assert check.returncode == 0, check.stderr
-        assert check.stdout.strip() == QUEUE, check.stdout
+        assert check.stdout.split("\n")[:2] == [QUEUE, "Draft"], check.stdout
     finally:
         if d:
             d.cleanup()

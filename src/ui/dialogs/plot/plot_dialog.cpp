@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/ascii.h"
 #include "doc/drawing.h"
 #include "engine/plotting/plot_devices.h"
 #include "engine/plotting/plot_style_warnings.h"
@@ -158,14 +159,12 @@ std::optional<std::string> plot_file_extension(const PlotDialogState& state, con
   return std::string(doc::plot_output_name(device ? device->output : doc::PlotOutput::Pdf));
 }
 
-// Runs the plot; a failure opens the dialog again (the runner has reported it).
-void run_plot(AppState& app, UiState& ui, const std::string& target, const Json& params) {
+// Runs the plot; false when it failed (the runner has reported it).
+bool run_plot(AppState& app, const std::string& target, const Json& params) {
   auto r = run_command_from_ui(app, "plot", base::JsonValue(params));
-  if (!r) {
-    ui.dialog = "plot";
-    return;
-  }
+  if (!r) return false;
   engine::session_echo(app.session, plotted_line(target, r->get()));
+  return true;
 }
 
 std::string plot_file_suggestion(const AppState& app, const std::string& target, const std::string& extension) {
@@ -186,24 +185,20 @@ void plot_now(AppState& app, UiState& ui, bool& keep_open, const PlotDialogState
     const engine::DocumentSlot* doc = app.session.current_document();
     FileDialogRequest request = save_one_kind_dialog(
         {suggest_path_in_drawing_folder(doc ? doc->path : std::nullopt, name), tr_string("Plot to File"),
-         fmt::format("{}", *extension), {*extension}});
-    const std::string target = state.target;
-    // The plot runs when the name comes back; given up, the dialog opens again.
-    // `ui` is the program's interface state, which outlives the file dialog.
+         base::ascii_to_upper(*extension), {*extension}});
+    // The plot runs when the name comes back; given up or failed, the dialog opens
+    // again. `ui` is the program's interface state, which outlives the file dialog.
     UiState* shown = &ui;
-    const bool asked = app.services.choose_file(app, request,
-                                                [params, target, shown](AppState& a, const std::optional<std::string>& path) {
-                                                  UiState& u = *shown;
-                                                  if (!path) return void(u.dialog = "plot");
-                                                  Json with_path = params;
-                                                  with_path["path"] = *path;
-                                                  run_plot(a, u, target, with_path);
-                                                });
+    auto then = [params, target = state.target, shown](AppState& a, const std::optional<std::string>& path) {
+      Json with_path = params;
+      if (path) with_path["path"] = *path;
+      if (!path || !run_plot(a, target, with_path)) shown->dialog = "plot";
+    };
+    const bool asked = app.services.choose_file(app, request, std::move(then));
     if (!asked) keep_open = true;
     return;
   }
-  run_plot(app, ui, state.target, params);
-  if (ui.dialog == "plot") keep_open = true;
+  keep_open = !run_plot(app, state.target, params);
 }
 
 }  // namespace
@@ -256,8 +251,6 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   if (!m.state || m.state->generation != m.plot_requests ||
       std::find(targets.begin(), targets.end(), m.state->target) == targets.end())
     m.state = fresh_plot_state(drawing, doc->current_layout.value_or("Model"), m.plot_requests);
-  if (std::find(targets.begin(), targets.end(), m.state->target) == targets.end())
-    retarget_plot_state(*m.state, drawing, "Model");
   const PlotDeviceChoices choices = plot_device_choices(drawing, plot_clock_ms());
   PlotRequests requests;
   requests.plot_now = take_plot_now();
