@@ -22,6 +22,7 @@
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/languages.h"
+#include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -306,6 +307,11 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
                                   std::string_view id, const base::JsonValue& params) {
   if (UiCommandAnswer a = workspace_command(settings, state.prompt, id, params); a.kind != Answered::NotUi) return a;
   const Json& p = params.get();
+  if (auto answer = options_command(settings, app.session, id, p)) {
+    request_repaint(app);
+    if (!*answer) return failed(std::move(answer->error()));
+    return (*answer)->is_null() ? done_null() : done_value(std::move(**answer));
+  }
   if (id == "textscr") {
     command_line_state(app).history_expanded = true;
     request_repaint(app);
