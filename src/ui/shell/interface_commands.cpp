@@ -307,7 +307,10 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
                                   std::string_view id, const base::JsonValue& params) {
   if (UiCommandAnswer a = workspace_command(settings, state.prompt, id, params); a.kind != Answered::NotUi) return a;
   const Json& p = params.get();
+  const std::string_view shown_dialog = settings.ui.dialog ? std::string_view(*settings.ui.dialog) : std::string_view();
+  const bool options_open = shown_dialog == "options" || shown_dialog.starts_with("options:");
   if (auto answer = options_command(settings, app.session, id, p)) {
+    app.raise_dialog = options_open && p.is_null();  // asked for again: brought to the front
     request_repaint(app);
     if (!*answer) return failed(std::move(answer->error()));
     return (*answer)->is_null() ? done_null() : done_value(std::move(**answer));

@@ -63,6 +63,11 @@ Json opt_whole(double v) {
   return std::llround(v);
 }
 
+// The dark square behind previews, which is also the model background's default colour.
+Rgba opt_preview_back() {
+  return current_palette_kind() == PaletteKind::Forest ? Rgba{0x0e, 0x13, 0x11} : Rgba{0x22, 0x28, 0x2f};
+}
+
 ImVec4 opt_color(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
 // The controls of one frame's page over the shown options.
@@ -197,12 +202,22 @@ struct OptPage {
     ImGui::EndDisabled();
     observe_last_item(app, caption, "field", enabled);
   }
+  // A grid row of a slider or a number field, with the field's message under it.
+  void slider_row(const char* caption, const char* key, double lo, double hi, const char* format) {
+    row_label(caption);
+    slider(key, caption, lo, hi, format);
+    note(key);
+  }
+  void field_row(const char* caption, const char* key, double lo, double hi, const char* format) {
+    row_label(caption);
+    number_field(key, caption, lo, hi, format);
+    note(key);
+  }
   void size_preview(double size, Rgba colour) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy({36, 36});
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const Rgba back = current_palette_kind() == PaletteKind::Forest ? Rgba{0x0e, 0x13, 0x11} : Rgba{0x22, 0x28, 0x2f};
-    dl->AddRectFilled(at, {at.x + 36, at.y + 36}, ImGui::GetColorU32(opt_color(back)), 3);
+    dl->AddRectFilled(at, {at.x + 36, at.y + 36}, ImGui::GetColorU32(opt_color(opt_preview_back())), 3);
     const float half = preview_side(size) / 2;
     dl->AddRect({at.x + 18 - half, at.y + 18 - half}, {at.x + 18 + half, at.y + 18 + half},
                 ImGui::GetColorU32(opt_color(colour)), 0, 0, 2);
@@ -269,16 +284,11 @@ void display_page(OptPage& p) {
     p.scale_combo();
     p.note("interfaceScale");
     p.row_label("Model background");
-    const Rgba model = current_palette_kind() == PaletteKind::Forest ? Rgba{0x0e, 0x13, 0x11} : Rgba{0x22, 0x28, 0x2f};
-    p.color_override("modelBackground", "Model background", model);
+    p.color_override("modelBackground", "Model background", opt_preview_back());
     p.row_label("Layout paper");
     p.color_override("paperBackground", "Layout paper", {0xff, 0xff, 0xff});
-    p.row_label("Crosshair size");
-    p.slider("CURSORSIZE", "Crosshair size", 1, 100, "%.0f %%");
-    p.note("CURSORSIZE");
-    p.row_label("Command line history");
-    p.number_field("historyLines", "Command line history", 0, 12, "%.0f");
-    p.note("historyLines");
+    p.slider_row("Crosshair size", "CURSORSIZE", 1, 100, "%.0f %%");
+    p.field_row("Command line history", "historyLines", 0, 12, "%.0f");
     end_option_grid();
   }
   ImGui::Dummy({0, 6});
@@ -302,10 +312,7 @@ void files_page(OptPage& p) {
     ImGui::SameLine();
     if (p.radio("Metric (millimetres)", metric)) p.put("MEASUREINIT", 1);
     p.note("MEASUREINIT");
-    p.row_label("Automatic save every");
-    const std::string minutes = "%.0f " + tr_string("min");
-    p.number_field("SAVETIME", "Automatic save every", 0, 600, minutes.c_str());
-    p.note("SAVETIME");
+    p.field_row("Automatic save every", "SAVETIME", 0, 600, ("%.0f " + tr_string("min")).c_str());
     p.row_label("Backup copy");
     p.flag_box("Create backup copy with each save", "ISAVEBAK");
     p.row_label("Automatic save file location");
@@ -331,12 +338,8 @@ std::uint32_t composed_autosnap(const OptPage& p) { return std::uint32_t(p.whole
 
 void drafting_page(OptPage& p) {
   if (begin_option_grid("options_drafting")) {
-    p.row_label("Object snap marker size");
-    p.slider("snapMarkerSize", "Object snap marker size", 5, 31, "%.0f");
-    p.note("snapMarkerSize");
-    p.row_label("Object snap aperture");
-    p.slider("APERTURE", "Object snap aperture", 1, 50, "%.0f px");
-    p.note("APERTURE");
+    p.slider_row("Object snap marker size", "snapMarkerSize", 5, 31, "%.0f");
+    p.slider_row("Object snap aperture", "APERTURE", 1, 50, "%.0f px");
     end_option_grid();
   }
   p.hint("The aperture is how near the cursor must come to a point for an object snap to find it.");
