@@ -56,7 +56,7 @@ TEST(OptionKeys, EachKeyTakesItsValuesAndNamesWhatItRefuses) {
       {"SAVEFILEPATH", R"(" /tmp/saves ")", ""},
       {"SAVEFILEPATH", R"("")", ""},
       {"SAVEFILEPATH", R"("/tmp/a\nb")", "SAVEFILEPATH must be a folder path"},
-      {"SAVEFILEPATH", R"("/tmp/\u0085")", "SAVEFILEPATH must be a folder path"},
+      {"SAVEFILEPATH", R"("/tmp/\u0085/saves")", "SAVEFILEPATH must be a folder path"},
       {"SAVEFILEPATH", "7", "SAVEFILEPATH must be a folder path"},
       {"PICKBOX", "5", nullptr},
       {"reset", "true", nullptr},
@@ -82,7 +82,8 @@ TEST(OptionKeys, EachKeyTakesItsValuesAndNamesWhatItRefuses) {
   ASSERT_TRUE(parse_option_key("modelBackground", "##ffaa00", c));
   EXPECT_EQ(c.model_background, std::optional<Rgb>(Rgb{255, 170, 0}));
   ASSERT_TRUE(parse_option_key("modelBackground", nullptr, c));
-  EXPECT_EQ(c.model_background, std::optional<Rgb>());  // given, as no colour
+  ASSERT_TRUE(c.model_background);  // given, as no colour
+  EXPECT_FALSE(*c.model_background);
 }
 
 struct OptionsCommand : ::testing::Test {
