@@ -92,12 +92,7 @@ struct OptionsFrames : ::testing::Test {
   void type_into(testing::PointerFrames& f, const char* caption, const char* text) {
     const ObservedElement* e = f.find(caption, "field");
     ASSERT_NE(e, nullptr) << caption;
-    const ImVec2 at = testing::element_centre(*e);
-    f.build(at);
-    f.build(at, true);
-    f.build(at);
-    f.build(at, true);
-    f.build(at);
+    f.double_click(testing::element_centre(*e));
     typing = text;
     f.build();
     f.build();
