@@ -338,7 +338,11 @@ std::uint32_t composed_autosnap(const OptPage& p) { return std::uint32_t(p.whole
 
 void drafting_page(OptPage& p) {
   if (begin_option_grid("options_drafting")) {
-    p.slider_row("Object snap marker size", "snapMarkerSize", 5, 31, "%.0f");
+    p.row_label("Object snap marker size");
+    p.slider("snapMarkerSize", "Object snap marker size", 5, 31, "%.0f");
+    ImGui::SameLine();
+    p.size_preview(p.real("snapMarkerSize"), theme_palette()[33]);  // the canvas's marker colour
+    p.note("snapMarkerSize");
     p.slider_row("Object snap aperture", "APERTURE", 1, 50, "%.0f px");
     end_option_grid();
   }
