@@ -389,7 +389,9 @@ void size_row(OptPage& p, const char* key, const char* caption, double lo, doubl
 }
 
 void visual_effects_window(OptPage& p) {
-  ImGui::SetNextWindowSize({560, 0}, ImGuiCond_FirstUseEver);
+  // Beside the Options window, whose tabs it would hide otherwise.
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  ImGui::SetNextWindowPos({at.x + size.x + 8, at.y}, ImGuiCond_Appearing);
   if (ImGui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &p.draft.visual_effects,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(p.app, "Visual Effect Settings", "dialog");
@@ -451,7 +453,7 @@ void selection_page(OptPage& p) {
     p.flag_box("Show grips", "GRIPS");
     p.number_field("GRIPOBJLIMIT", "Object selection limit for display of grips", 0, 32767, "%.0f", 70, grips);
     ImGui::SameLine();
-    ImGui::TextUnformatted(tr("Object selection limit for display of grips"));
+    ImGui::TextWrapped("%s", tr("Object selection limit for display of grips"));
     p.note("GRIPOBJLIMIT");
     ImGui::Dummy({0, 8});
     p.heading("Preview");
