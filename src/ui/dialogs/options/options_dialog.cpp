@@ -14,6 +14,7 @@
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/options.h"
 #include "ui/settings/ui_state.h"
@@ -137,11 +138,9 @@ struct OptPage {
     for (const OptChoice& c : choices)
       if (c.value == current) shown = tr_string(c.label);
     if (begin_combo_box(id, shown.c_str(), {220.0f, std::nullopt})) {
-      for (const OptChoice& c : choices) {
-        const bool chosen = c.value == current;
-        if (ImGui::Selectable(tr_string(c.label).c_str(), chosen) && !chosen) put(key, c.value);
-        observe_last_item(app, std::string(c.label), "option", true, chosen);
-      }
+      std::vector<PickerRow> rows;
+      for (const OptChoice& c : choices) rows.push_back({tr_string(c.label), c.value == current});
+      if (const std::optional<std::size_t> i = picker_rows(rows); i && !rows[*i].selected) put(key, choices[*i].value);
       end_combo_box();
     } else {
       observe_last_item(app, caption, "combobox");
@@ -154,12 +153,9 @@ struct OptPage {
     const std::optional<InterfaceLanguage> lang = language_from_code(current);
     const std::string shown = lang ? std::string(language_native_name(*lang, showing)) : current;
     if (begin_combo_box("##options_language", shown.c_str(), {220.0f, std::nullopt})) {
-      for (InterfaceLanguage l : language_menu_order()) {
-        const std::string name(language_native_name(l, showing));
-        const bool chosen = lang == l;
-        if (ImGui::Selectable(name.c_str(), chosen) && !chosen) put("interfaceLanguage", language_code(l));
-        observe_last_item(app, name, "option", true, chosen);
-      }
+      const std::vector<PickerRow> rows = interface_language_rows(lang.value_or(InterfaceLanguage::Auto));
+      if (const std::optional<std::size_t> i = picker_rows(rows); i && !rows[*i].selected)
+        put("interfaceLanguage", language_code(language_menu_order()[*i]));
       end_combo_box();
     } else {
       observe_last_item(app, "Interface language", "combobox");
@@ -169,12 +165,11 @@ struct OptPage {
     const double scale = real("interfaceScale");
     const std::string shown = fmt::format("{} %", std::llround(scale * 100));
     if (begin_combo_box("##options_interface_scale", shown.c_str(), {220.0f, std::nullopt})) {
-      for (int percent : kInterfaceScales) {
-        const std::string label = fmt::format("{} %", percent);
-        const bool chosen = std::fabs(scale - percent / 100.0) < 0.0001;
-        if (ImGui::Selectable(label.c_str(), chosen) && !chosen) put("interfaceScale", percent / 100.0);
-        observe_last_item(app, label, "option", true, chosen);
-      }
+      std::vector<PickerRow> rows;
+      for (int percent : kInterfaceScales)
+        rows.push_back({fmt::format("{} %", percent), std::fabs(scale - percent / 100.0) < 0.0001});
+      if (const std::optional<std::size_t> i = picker_rows(rows); i && !rows[*i].selected)
+        put("interfaceScale", kInterfaceScales[*i] / 100.0);
       end_combo_box();
     } else {
       observe_last_item(app, "Interface scale", "combobox");

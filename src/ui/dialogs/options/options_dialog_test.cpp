@@ -152,6 +152,24 @@ TEST_F(OptionsFrames, SwitchesEditTheirVariablesAndOkSendsThem) {
   }
 }
 
+TEST_F(OptionsFrames, ListsChooseTheirValues) {
+  preset(json{{"interfaceScale", 1.1}});
+  testing::PointerFrames& f = frames("display");
+  const auto choose = [&](const char* box, const char* entry) {
+    click(f, box, "combobox");
+    click(f, entry, "option");
+  };
+  choose("Interface theme", "Light");
+  choose("Interface scale", "125 %");
+  choose("Interface scale", "150 %");  // the later choice replaces the earlier
+  ASSERT_EQ(option("workspace"), "toolsets");
+  choose("Workspace", "Ribbon");
+  click(f, "OK", "button");
+  EXPECT_EQ(option("theme"), "light");
+  EXPECT_EQ(option("interfaceScale"), 1.5);
+  EXPECT_EQ(option("workspace"), "ribbon");
+}
+
 TEST_F(OptionsFrames, CancelLeavesEverythingAndTabsChangeThePage) {
   const json before = options_json(settings, app->session);
   testing::PointerFrames& f = frames("selection");
