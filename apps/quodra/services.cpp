@@ -25,6 +25,7 @@
 #include "ui/palettes/xrefs/xref_palette.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
+#include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/interface_commands.h"
 #include "ui/shell/run_commands.h"
@@ -90,6 +91,12 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     look.font_raster_scale = ui::interface_zoom() * (a.window.pixel_scale ? a.window.pixel_scale() : 1.0f);
     look.interface_language = static_cast<std::uint8_t>(settings->ui.interface_language);
     look.theme = settings->ui.theme;
+    // The colour and snap marker options show from the frame after they were set.
+    const auto rgba = [](const std::optional<ui::Rgb>& c) {
+      return c ? std::optional<ui::Rgba>(ui::Rgba{c->r, c->g, c->b, 255}) : std::nullopt;
+    };
+    const ui::AppOptions& o = settings->options;
+    look.overrides = {rgba(o.model_background), rgba(o.paper_background), rgba(o.selection_color), o.snap_marker_size};
     const bool reloaded = ui::begin_frame_look(look, candidates).fonts_reloaded;
     if (reloaded && !first) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -161,6 +168,10 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   app.services.ui_state_json = [settings](const ui::AppState& a) {
     flags_into_settings(a.flags, *settings);
     return base::JsonValue(ui::ui_state_to_json(settings->ui));
+  };
+  app.services.options_json = [settings](const ui::AppState& a) {
+    flags_into_settings(a.flags, *settings);
+    return base::JsonValue(ui::options_json(*settings, a.session));
   };
   app.services.apply_ui_state = [settings](ui::AppState& a, const base::JsonValue& state) -> std::expected<void, std::string> {
     flags_into_settings(a.flags, *settings);

@@ -9,6 +9,7 @@
 #include "ui/dialogs/aliases/alias_editor.h"
 #include "ui/dialogs/help/help_dialogs.h"
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
+#include "ui/dialogs/options/options_dialog.h"
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
@@ -44,6 +45,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"plot", show_plot_dialog},
       DialogEntry{"preview", show_plot_preview},
       DialogEntry{"pagesetup", show_page_setup_manager},
+      DialogEntry{"options", show_options_dialog},
   };
   return kDialogs;
 }
@@ -53,9 +55,19 @@ std::span<const LiveTool> live_tools() {
   return kTools;
 }
 
+namespace {
+
+// A name is its entry's, or the entry's followed by ':' and what the window makes of the
+// rest (a page, for one).
+bool dialog_entry_takes(const DialogEntry& e, std::string_view name) {
+  return name == e.name || (name.size() > e.name.size() && name.starts_with(e.name) && name[e.name.size()] == ':');
+}
+
+}  // namespace
+
 bool dialog_available(std::string_view name) {
   const auto table = dialog_table();
-  return std::any_of(table.begin(), table.end(), [&](const DialogEntry& e) { return e.name == name; });
+  return std::any_of(table.begin(), table.end(), [&](const DialogEntry& e) { return dialog_entry_takes(e, name); });
 }
 
 void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> tools,
@@ -63,7 +75,7 @@ void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> too
   for (LiveTool tool : tools) tool(app, ui);
   if (!ui.dialog) return;
   const std::string name = *ui.dialog;
-  const auto entry = std::find_if(dialogs.begin(), dialogs.end(), [&](const DialogEntry& e) { return e.name == name; });
+  const auto entry = std::find_if(dialogs.begin(), dialogs.end(), [&](const DialogEntry& e) { return dialog_entry_takes(e, name); });
   bool keep_open = entry != dialogs.end();
   if (keep_open && app.raise_dialog) ImGui::SetNextWindowFocus();
   app.raise_dialog = false;

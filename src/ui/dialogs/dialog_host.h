@@ -20,7 +20,7 @@ using DialogBody = void (*)(AppState& app, UiState& ui, bool& keep_open);
 using LiveTool = void (*)(AppState& app, UiState& ui);
 
 struct DialogEntry {
-  std::string_view name;  ///< exact, case-sensitive
+  std::string_view name;  ///< exact, case-sensitive; "NAME:more" is NAME's too
   DialogBody body = nullptr;
 };
 

@@ -34,6 +34,9 @@ TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
       {"closes", std::nullopt, 0},
       {"first", "second", 0},       // a follow-up dialog keeps its name
       {"Stays", std::nullopt, 0},   // names are case-sensitive; an unknown one is cleared
+      {"stays:page", "stays:page", 1},  // the entry's name, a colon and what the window reads
+      {"stayspage", std::nullopt, 0},
+      {"stays:", "stays:", 1},
   };
   for (const Case& c : cases) {
     UiState ui;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,36 @@ struct AppOptions {
 
 /// The defaults; the system cursor is what VANTEL_SYSTEM_CURSOR gave at start.
 AppOptions default_app_options(bool system_cursor_at_start);
+
+/// Interface option values that passed their checks and wait to be applied together, one
+/// optional entry per key; a colour entry holds "no colour" for null.
+struct OptionChanges {
+  std::optional<Theme> theme;
+  std::optional<WorkspaceKind> workspace;
+  std::optional<AnimationPref> animations;
+  std::optional<InterfaceLanguage> interface_language;
+  std::optional<SaveFormat> save_format;
+  std::optional<std::string> save_version;  ///< one of the six years
+  std::optional<bool> system_cursor;
+  std::optional<std::uint64_t> history_lines;
+  std::optional<std::optional<Rgb>> model_background, paper_background, selection_color;
+  std::optional<float> snap_marker_size, interface_scale;
+  std::optional<std::uint32_t> save_time;  ///< SAVETIME, minutes
+  std::optional<std::string> save_file_path;
+  std::optional<bool> isavebak;
+  std::optional<bool> time_sensitive_right_click;
+};
+
+enum class OptionKey : std::uint8_t { NotInterface, Taken };
+
+/// Checks one key of the options command into `changes`: whether it is one of the
+/// interface's keys (SAVETIME, ISAVEBAK and SAVEFILEPATH in any letter case, the others
+/// exactly) and, when it is, its value; a refused value gives its message.
+std::expected<OptionKey, std::string> parse_option_key(std::string_view key, const nlohmann::json& value,
+                                                       OptionChanges& changes);
+
+/// The accepted display entries written into the options.
+void apply_display_changes(const OptionChanges& changes, AppOptions& options);
 
 /// The values a setter call has accepted so far, applied together by the caller.
 struct PendingOptions {

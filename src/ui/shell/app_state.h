@@ -108,6 +108,8 @@ struct ShellServices {
   // refusal's text when the new state is not accepted).
   std::function<base::JsonValue(const AppState&)> ui_state_json;
   std::function<std::expected<void, std::string>(AppState&, const base::JsonValue&)> apply_ui_state;
+  /// Every option as the command "options" answers it (the Options dialog reads it).
+  std::function<base::JsonValue(const AppState&)> options_json;
 };
 
 /// What the interface switches on and off; the stored preferences replace these.

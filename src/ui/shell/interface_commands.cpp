@@ -24,6 +24,7 @@
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/languages.h"
+#include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -314,6 +315,14 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
                                   std::string_view id, const base::JsonValue& params) {
   if (UiCommandAnswer a = workspace_command(settings, state.prompt, id, params); a.kind != Answered::NotUi) return a;
   const Json& p = params.get();
+  const std::string_view shown_dialog = settings.ui.dialog ? std::string_view(*settings.ui.dialog) : std::string_view();
+  const bool options_open = shown_dialog == "options" || shown_dialog.starts_with("options:");
+  if (auto answer = options_command(settings, app.session, id, p)) {
+    app.raise_dialog = options_open && p.is_null();  // asked for again: brought to the front
+    request_repaint(app);
+    if (!*answer) return failed(std::move(answer->error()));
+    return (*answer)->is_null() ? done_null() : done_value(std::move(**answer));
+  }
   if (id == "textscr") {
     command_line_state(app).history_expanded = true;
     request_repaint(app);

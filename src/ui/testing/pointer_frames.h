@@ -62,6 +62,14 @@ struct PointerFrames {
     build(at);
     build(at);
   }
+  /// Two quick clicks at `at`, which turn a drag value into a text field.
+  void double_click(ImVec2 at) {
+    build(at);
+    build(at, true);
+    build(at);
+    build(at, true);
+    build(at);
+  }
 };
 
 }  // namespace quodra::ui::testing

@@ -83,12 +83,7 @@ struct DialogFrames : ::testing::Test {
   }
   // A double click turns a drag value into a text field, whose text the typing replaces.
   void type_into(testing::PointerFrames& f, const char* caption, const char* text) {
-    const ImVec2 at = testing::element_centre(*f.find(caption, "field"));
-    f.build(at);
-    f.build(at, true);
-    f.build(at);
-    f.build(at, true);
-    f.build(at);
+    f.double_click(testing::element_centre(*f.find(caption, "field")));
     typing = text;
     f.build();
     f.build();

@@ -1,0 +1,71 @@
+// The Options dialog: the program's preferences on eight pages (display, open and save,
+// drafting, selection, user preferences, profiles, account, routines). The pages edit a
+// set of pending changes keyed as the command "options" takes them; OK and Apply send
+// them in one call, so that the call is checked whole and logged like a typed one, and
+// Cancel drops them. A refused value's message stands beside its field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/json_value.h"
+
+namespace quodra::ui {
+
+struct AppState;
+struct UiState;
+
+/// The pages in their tab order: id and title.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> OPTIONS_PAGES = {{
+    {"display", "Display"},
+    {"files", "Open and Save"},
+    {"drafting", "Drafting"},
+    {"selection", "Selection"},
+    {"preferences", "User Preferences"},
+    {"profiles", "Profiles"},
+    {"account", "Account"},
+    {"routines", "Routines"},
+}};
+
+/// The page a dialog name shows: "options:ID" for a page's id, the first page otherwise.
+std::string_view options_page_of(std::string_view dialog_name);
+
+/// What the dialog keeps while it is open.
+struct OptionsDraft {
+  base::JsonValue changes;  ///< an object (null while empty): key -> value, as "options" takes them
+  std::map<std::string, std::string, std::less<>> notes;  ///< key -> its refusal; "" for no field
+  bool visual_effects = false;                           ///< the Visual Effect Settings window
+  std::optional<std::string> folder_text;                ///< the folder as typed, while edited
+};
+
+/// The options as the pages show them: the live ones with the pending changes over them.
+nlohmann::json shown_options(const nlohmann::json& live, const OptionsDraft& draft);
+
+/// The key of `changes` that a refusal of the options command names ("KEY must …",
+/// "invalid value for KEY: …", after an optional "options: "), ASCII case ignored; empty
+/// when it names none.
+std::string refused_option_key(std::string_view message, const nlohmann::json& changes);
+
+/// Puts a change, with the interface's own check of its value: a refused value is kept
+/// (the field shows it) with its message, which OK would give again.
+void put_option(OptionsDraft& draft, const std::string& key, nlohmann::json value);
+
+/// The side of a size preview's square: the size within 1 to 32 points.
+float preview_side(double size);
+
+/// OK and Apply: the pending changes through "options". True when they were taken (the
+/// draft is then empty); a refusal goes beside its field and the changes stay.
+bool apply_options(AppState& app, OptionsDraft& draft);
+
+/// One frame of the dialog "options" (or "options:PAGE").
+void show_options_dialog(AppState& app, UiState& ui, bool& keep_open);
+
+}  // namespace quodra::ui

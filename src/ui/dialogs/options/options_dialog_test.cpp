@@ -1,0 +1,234 @@
+#include "ui/dialogs/options/options_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_tables.h"
+#include "ui/settings/desktop_settings.h"
+#include "ui/settings/options_command.h"
+#include "ui/shell/app_state.h"
+#include "ui/testing/pointer_frames.h"
+
+namespace quodra::ui {
+namespace {
+
+using nlohmann::json;
+
+TEST(OptionsDialog, PageOfTheDialogName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"options", "display"},          {"options:selection", "selection"}, {"options:routines", "routines"},
+      {"options:", "display"},         {"options:Selection", "display"},   {"options:nowhere", "display"},
+      {"optionsselection", "display"},
+  };
+  for (const auto& [name, page] : cases) EXPECT_EQ(options_page_of(name), page) << name;
+}
+
+TEST(OptionsDialog, RefusalNamesItsKey) {
+  const json changes = {{"SAVETIME", 700}, {"CURSORSIZE", 0}, {"theme", "x"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"SAVETIME must be from 0 to 600 minutes", "SAVETIME"},
+      {"options: invalid value for CURSORSIZE: out of range", "CURSORSIZE"},
+      {"theme must be text", "theme"},
+      {"options: foo is not a profile setting", ""},
+      {"", ""},
+  };
+  for (const auto& [message, key] : cases) EXPECT_EQ(refused_option_key(message, changes), key) << message;
+}
+
+TEST(OptionsDialog, PreviewSquareStaysWithinItsBox) {
+  const std::pair<double, float> cases[] = {{9, 9}, {0.5, 1}, {60, 32}, {150, 32}, {-3, 1}, {NAN, 1}};
+  for (const auto& [size, side] : cases) EXPECT_EQ(preview_side(size), side) << size;
+}
+
+struct OptionsFrames : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  DesktopSettings settings;
+  std::string typing;
+  bool keep_open = true;
+
+  void SetUp() override {
+    engine::new_drawing_document(app->session, true);
+    settings.ui = default_ui_state();
+    settings.options = default_app_options(false);
+    app->services.options_json = [this](const AppState& a) { return base::JsonValue(options_json(settings, a.session)); };
+    app->services.ui_command = [this](AppState& a, std::string_view id, const base::JsonValue& params) {
+      using K = UiCommandAnswer::Kind;
+      auto r = options_command(settings, a.session, id, params.get());
+      if (!r) return UiCommandAnswer{};
+      if (!*r) return UiCommandAnswer{K::Error, r->error(), {}};
+      return UiCommandAnswer{K::Done, {}, base::JsonValue(**r)};
+    };
+  }
+  void TearDown() override {
+    engine::set_save_time_minutes(10);
+    engine::set_isavebak(true);
+  }
+  json option(const char* key) { return options_json(settings, app->session).at(key); }
+  void preset(const json& params) { ASSERT_TRUE(*options_command(settings, app->session, "options", params)); }
+  std::optional<testing::PointerFrames> shown;
+  // The dialog on a page, drawn until it settled; one at a time.
+  testing::PointerFrames& frames(const char* page) {
+    settings.ui.dialog = std::string("options:") + page;
+    keep_open = true;
+    shown.reset();
+    testing::PointerFrames& f = shown.emplace(*app);
+    f.body = [this] {
+      ImGui::GetIO().AddInputCharactersUTF8(typing.c_str());
+      typing.clear();
+      show_options_dialog(*app, settings.ui, keep_open);
+    };
+    f.build();
+    f.build();
+    return f;
+  }
+  static void click(testing::PointerFrames& f, const char* label, const char* role) {
+    const ObservedElement* e = f.find(label, role);
+    ASSERT_NE(e, nullptr) << label;
+    f.click(testing::element_centre(*e));
+  }
+  // A double click turns a number field into a text field, whose text the typing replaces.
+  void type_into(testing::PointerFrames& f, const char* caption, const char* text) {
+    const ObservedElement* e = f.find(caption, "field");
+    ASSERT_NE(e, nullptr) << caption;
+    f.double_click(testing::element_centre(*e));
+    typing = text;
+    f.build();
+    f.build();
+  }
+};
+
+TEST_F(OptionsFrames, SwitchesEditTheirVariablesAndOkSendsThem) {
+  struct Click {
+    const char* label;
+    const char* role;
+  };
+  struct Case {
+    const char* page;
+    const char* before;  // options set first
+    std::vector<Click> clicks;
+    const char* after;  // what OK leaves
+  };
+  const Case cases[] = {
+      {"drafting", R"({"TRACKPATH": 0})", {{"Show polar tracking paths", "checkbox"}}, R"({"TRACKPATH": 2})"},
+      {"drafting", R"({"TRACKPATH": 2})", {{"Run tracking paths across the whole screen", "checkbox"}},
+       R"({"TRACKPATH": 3})"},
+      // Both bits of one variable: the second starts from the first.
+      {"drafting", R"({"AUTOSNAP": 5, "POLARMODE": 1})",
+       {{"Show the snap marker", "checkbox"}, {"Show the tracking tooltip", "checkbox"}}, R"({"AUTOSNAP": 36})"},
+      {"drafting", R"({"POLARMODE": 1})", {{"Hold Shift to acquire", "radio"}}, R"({"POLARMODE": 9})"},
+      {"drafting", R"({"POLARMODE": 9})", {{"Hold Shift to acquire", "radio"}}, R"({"POLARMODE": 9})"},
+      {"selection", R"({"PICKSTYLE": 3})", {{"Object grouping", "checkbox"}}, R"({"PICKSTYLE": 2})"},
+      {"selection", R"({"PICKADD": 1, "PICKDRAG": 0})",
+       {{"Hold Shift to add to the selection", "checkbox"}, {"Select using two clicks only", "checkbox"}},
+       R"({"PICKADD": 0, "PICKDRAG": 2})"},
+      {"selection", R"({"SELECTIONPREVIEW": 3})", {{"When no command is active", "checkbox"}},
+       R"({"SELECTIONPREVIEW": 2})"},
+      {"selection", R"({"PREVIEWFILTER": 1})",
+       {{"Visual Effect Settings...", "button"}, {"Groups", "checkbox"}, {"Objects on locked layers", "checkbox"}},
+       R"({"PREVIEWFILTER": 32})"},
+      {"selection", R"({"SELECTIONAREAOPACITY": 25})",
+       {{"Visual Effect Settings...", "button"}, {"Indicate selection area", "checkbox"}},
+       R"({"SELECTIONAREA": 0, "SELECTIONAREAOPACITY": 25})"},
+      {"files", R"({"saveFormat": "dwg", "MEASUREINIT": 1})",
+       {{"DXF", "radio"}, {"Metric (millimetres)", "radio"}, {"Create backup copy with each save", "checkbox"}},
+       R"({"saveFormat": "dxf", "MEASUREINIT": 1, "ISAVEBAK": 0})"},
+      {"display", R"({"systemCursor": false})", {{"Keep the system cursor visible over the drawing area", "checkbox"}},
+       R"({"systemCursor": true})"},
+  };
+  for (const Case& c : cases) {
+    preset(json::parse(c.before));
+    testing::PointerFrames& f = frames(c.page);
+    for (const Click& k : c.clicks) click(f, k.label, k.role);
+    EXPECT_EQ(options_json(settings, app->session).at(json::parse(c.before).begin().key()),
+              json::parse(c.before).begin().value())
+        << c.page << ": nothing is applied before OK";
+    click(f, "OK", "button");
+    EXPECT_FALSE(keep_open) << c.page;
+    const json after = json::parse(c.after);
+    for (auto it = after.begin(); it != after.end(); ++it)
+      EXPECT_EQ(option(it.key().c_str()), it.value()) << c.page << " " << it.key() << " after " << c.before;
+  }
+}
+
+TEST_F(OptionsFrames, ListsChooseTheirValues) {
+  preset(json{{"interfaceScale", 1.1}});
+  testing::PointerFrames& f = frames("display");
+  const auto choose = [&](const char* box, const char* entry) {
+    click(f, box, "combobox");
+    click(f, entry, "option");
+  };
+  choose("Interface theme", "Light");
+  choose("Interface scale", "125 %");
+  choose("Interface scale", "150 %");  // the later choice replaces the earlier
+  ASSERT_EQ(option("workspace"), "toolsets");
+  choose("Workspace", "Ribbon");
+  click(f, "OK", "button");
+  EXPECT_EQ(option("theme"), "light");
+  EXPECT_EQ(option("interfaceScale"), 1.5);
+  EXPECT_EQ(option("workspace"), "ribbon");
+}
+
+TEST_F(OptionsFrames, CancelLeavesEverythingAndTabsChangeThePage) {
+  const json before = options_json(settings, app->session);
+  testing::PointerFrames& f = frames("selection");
+  click(f, "Show grips", "checkbox");
+  click(f, "Object grouping", "checkbox");
+  click(f, "Display", "tab");
+  EXPECT_EQ(settings.ui.dialog, "options:display");
+  EXPECT_TRUE(keep_open);
+  click(f, "Cancel", "button");
+  EXPECT_FALSE(keep_open);
+  EXPECT_EQ(options_json(settings, app->session), before);
+
+  // Opened again, the dialog starts from the settings, not from what was dropped.
+  testing::PointerFrames& again = frames("selection");
+  click(again, "OK", "button");
+  EXPECT_EQ(options_json(settings, app->session), before);
+}
+
+TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
+  struct Case {
+    const char* page;
+    const char* caption;
+    const char* text;
+    const char* key;
+    int value;
+  };
+  const Case cases[] = {
+      {"display", "Command line history", "6", "historyLines", 6},
+      {"selection", "Pickbox size value", "9", "PICKBOX", 9},
+      {"selection", "Object selection limit for display of grips", "250", "GRIPOBJLIMIT", 250},
+      {"preferences", "Largest array", "5000", "MAXARRAY", 5000},
+      {"files", "Automatic save every", "0", "SAVETIME", 0},
+  };
+  for (const Case& c : cases) {
+    testing::PointerFrames& f = frames(c.page);
+    type_into(f, c.caption, c.text);
+    click(f, "OK", "button");
+    EXPECT_FALSE(keep_open) << c.caption;
+    EXPECT_EQ(option(c.key), c.value) << c.caption;
+  }
+}
+
+TEST_F(OptionsFrames, AnIntervalOutOfRangeIsRefusedBesideItsField) {
+  testing::PointerFrames& f = frames("files");
+  type_into(f, "Automatic save every", "700");
+  const ObservedElement* message = f.find("SAVETIME must be from 0 to 600 minutes", "text");
+  ASSERT_NE(message, nullptr);
+  EXPECT_GT(message->top, f.find("Automatic save every", "field")->top);
+  click(f, "OK", "button");
+  EXPECT_TRUE(keep_open) << "a refused value keeps the dialog open";
+  EXPECT_EQ(option("SAVETIME"), 10);
+  type_into(f, "Automatic save every", "25");
+  EXPECT_EQ(f.find("SAVETIME must be from 0 to 600 minutes", "text"), nullptr);
+  click(f, "Apply", "button");
+  EXPECT_TRUE(keep_open);
+  EXPECT_EQ(option("SAVETIME"), 25);
+  click(f, "Cancel", "button");
+  EXPECT_EQ(option("SAVETIME"), 25) << "what Apply sent stays";
+}
+
+}  // namespace
+}  // namespace quodra::ui

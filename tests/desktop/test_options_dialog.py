@@ -1,0 +1,119 @@
+"""The Options dialog as a user meets it: OPTIONS typed at the command line opens it, the
+automatic save interval typed on the Open and Save page, DXF chosen there and the
+crosshair size slider dragged to its end are set by OK (getvar and the options command
+answer them) and the crosshair size and save format are there again after a restart with
+the same settings folder; an interval out of range is refused beside its field, and
+Cancel after changes leaves every option as it was."""
+import time
+
+from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until, xdotool
+from test_dock_drag import quit_program
+
+
+def type_into_field(window, d, caption, text):
+    """A Ctrl+click turns a number field into a text field, all of it selected; the typed
+    text replaces it and Enter takes it."""
+    x, y, w, h = shown_element(d, "field", caption)["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    time.sleep(0.2)
+    xdotool("keydown", "ctrl")
+    time.sleep(0.2)
+    xdotool("click", "1")
+    time.sleep(0.2)
+    xdotool("keyup", "ctrl")
+    time.sleep(0.3)
+    typed_line(text)
+    time.sleep(0.5)
+
+
+def dialog_shown(d):
+    return [e for e in elements(d, "dialog", "Options") if e["visible"]]
+
+
+def open_options(d, word):
+    typed_line(word)
+    wait_until("the Options dialog", lambda: dialog_shown(d))
+
+
+def tab(window, d, title):
+    click_element(window, shown_element(d, "tab", title))
+    wait_until(f"the {title} page", lambda: [e for e in elements(d, "tab", title) if e.get("selected")])
+
+
+def test_ok_sets_options_that_a_restart_keeps(program):
+    d = Desktop(program)
+    again = None
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        assert getvar(d, "SAVETIME") == 10 and getvar(d, "CURSORSIZE") == 5
+        open_options(d, "OPTIONS")
+
+        tab(window, d, "Open and Save")
+        type_into_field(window, d, "Automatic save every", "25")
+        click_element(window, shown_element(d, "radio", "DXF"))
+        time.sleep(0.5)
+        tab(window, d, "Display")
+        x, y, w, h = shown_element(d, "slider", "Crosshair size")["rect"]
+        xdotool("mousemove", "--window", window, int(x + 4), int(y + h / 2))
+        time.sleep(0.3)
+        xdotool("mousedown", "1")
+        time.sleep(0.3)
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        time.sleep(0.3)
+        xdotool("mousemove", "--window", window, int(x + w + 40), int(y + h / 2))
+        time.sleep(0.3)
+        xdotool("mouseup", "1")
+        time.sleep(0.5)
+        assert getvar(d, "CURSORSIZE") == 5 and getvar(d, "SAVETIME") == 10, "nothing is set before OK"
+
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the dialog closed", lambda: not dialog_shown(d))
+        assert getvar(d, "SAVETIME") == 25, "the typed interval"
+        assert getvar(d, "CURSORSIZE") == 100, "the slider at its end"
+        options = execute(d, "options", {})
+        assert (options["SAVETIME"], options["CURSORSIZE"], options["saveFormat"]) == (25, 100, "dxf"), options
+        quit_program(d)
+
+        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
+        again.window()
+        wait_until("the options kept", lambda: execute(again, "options", {})["CURSORSIZE"] == 100, timeout=10)
+        assert execute(again, "options", {})["saveFormat"] == "dxf"
+    finally:
+        if again:
+            again.cleanup()
+        d.cleanup()
+
+
+def test_refused_value_and_cancel_change_nothing(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        before = execute(d, "options", {})
+        open_options(d, "OP")
+
+        tab(window, d, "Open and Save")
+        type_into_field(window, d, "Automatic save every", "700")
+        message = shown_element(d, "text", "SAVETIME must be from 0 to 600 minutes")
+        field = shown_element(d, "field", "Automatic save every")
+        assert message["rect"][1] > field["rect"][1], "the message stands under its field"
+        click_element(window, shown_element(d, "button", "OK"))
+        time.sleep(0.8)
+        assert dialog_shown(d), "a refused value keeps the dialog open"
+        assert getvar(d, "SAVETIME") == 10
+
+        tab(window, d, "Selection")
+        click_element(window, shown_element(d, "checkbox", "Show grips"))
+        click_element(window, shown_element(d, "checkbox", "Object grouping"))
+        time.sleep(0.5)
+        click_element(window, shown_element(d, "button", "Cancel"))
+        wait_until("the dialog closed", lambda: not dialog_shown(d))
+        assert execute(d, "options", {}) == before
+        d.check_alive()
+    finally:
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_ok_sets_options_that_a_restart_keeps, test_refused_value_and_cancel_change_nothing])
