@@ -27,7 +27,6 @@
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
-#include "ui/palettes/xrefs/xref_palette.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
@@ -47,7 +46,7 @@ struct Wiring {
   UiState* settings = &own_settings;  ///< the stored preferences when given
   FileDialogs dialogs;
   /// What the open file dialog was shown for.
-  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile, XrefAttach, Callback } purpose = Purpose::Open;
+  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile, Callback } purpose = Purpose::Open;
   /// Who takes the answer of a dialog shown for Purpose::Callback.
   std::function<void(AppState&, const std::optional<std::string>&)> answer_to;
   bool recovery_open = false;
@@ -184,7 +183,6 @@ void take_dialog_answer(AppState& app, Wiring& w) {
   auto answer = w.dialogs.poll();
   if (!answer) return;
   if (w.purpose == Wiring::Purpose::SaveAs) return answer_save_as(app, w, *answer);
-  if (w.purpose == Wiring::Purpose::XrefAttach) return attach_chosen_xref(app, *answer);
   if (w.purpose == Wiring::Purpose::Callback) {
     auto then = std::exchange(w.answer_to, nullptr);
     if (then) then(app, *answer);
@@ -215,7 +213,6 @@ void take_dialog_answer(AppState& app, Wiring& w) {
         set_status_message(app, loaded.error());
       return;
     case Wiring::Purpose::SaveAs:
-    case Wiring::Purpose::XrefAttach:
     case Wiring::Purpose::Callback: return;
   }
 }
@@ -520,7 +517,6 @@ void install_document_services(AppState& app, UiState* settings,
   s.choose_linetype_file = [w](AppState& a) {
     start_dialog(a, *w, Wiring::Purpose::LinetypeFile, open_linetype_file_dialog());
   };
-  s.choose_xref_file = [w](AppState& a) { start_dialog(a, *w, Wiring::Purpose::XrefAttach, open_xref_dialog()); };
   s.choose_file = [w](AppState& a, const FileDialogRequest& request,
                       std::function<void(AppState&, const std::optional<std::string>&)> then) {
     if (!start_dialog(a, *w, Wiring::Purpose::Callback, request)) return false;

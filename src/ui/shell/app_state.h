@@ -91,9 +91,6 @@ struct ShellServices {
   /// Asks for a linetype file in the file dialog and loads every linetype of the chosen
   /// one into the current drawing (nothing when the dialog is cancelled).
   std::function<void(AppState&)> choose_linetype_file;
-  /// Asks for a drawing in the file dialog and starts XATTACH with it; a cancelled dialog
-  /// starts XATTACH to ask at the command line.
-  std::function<void(AppState&)> choose_xref_file;
   /// Shows a file dialog and hands its answer (none when given up) to `then` in a later
   /// frame; false when another file dialog is open already.
   std::function<bool(AppState&, const FileDialogRequest& request,

@@ -16,6 +16,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/control/observe_ui.h"
+#include "ui/documents/file_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -306,8 +307,8 @@ UiCommandAnswer handle_xref_ui_command(AppState& app, std::string_view id, const
   if (!params.get().is_null()) return {};
   const std::string resolved =
       app.session.catalog ? engine::resolve_command_alias(*app.session.catalog, id) : std::string(id);
-  if (resolved != "xattach" || !app.services.choose_xref_file) return {};
-  app.services.choose_xref_file(app);
+  if (resolved != "xattach" || !app.services.choose_file) return {};
+  if (!app.services.choose_file(app, open_xref_dialog(), attach_chosen_xref)) return {};
   return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
 }
 
