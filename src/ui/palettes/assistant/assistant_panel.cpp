@@ -154,11 +154,12 @@ void activity_line(const PendingTurn& turn, ImU32 colour) {
 
 void change_summary_row(AppState& app, const TurnChangeRecord& record, const Palette& palette,
                         std::vector<PanelRequest>& requests) {
-  small_text(tr_fill("Added {added} \xC2\xB7 changed {modified} \xC2\xB7 erased {erased}",
-                     {{"added", std::to_string(record.added)},
-                      {"modified", std::to_string(record.modified)},
-                      {"erased", std::to_string(record.erased)}}),
-             packed(palette[palette_index::kText]));
+  const std::string summary = tr_fill("Added {added} \xC2\xB7 changed {modified} \xC2\xB7 erased {erased}",
+                                      {{"added", std::to_string(record.added)},
+                                       {"modified", std::to_string(record.modified)},
+                                       {"erased", std::to_string(record.erased)}});
+  small_text(summary, packed(palette[palette_index::kText]));
+  observe_last_item(app, summary, "text");
   if (panel_button(app, "Keep")) requests.push_back(PanelRequest::KeepTurn);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
   ImGui::SameLine();
@@ -239,6 +240,13 @@ void instruction_area(AppState& app, AssistantPanelState& state, std::optional<s
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImGuiID box_id = window->GetID(kInputBoxId);
   const bool had_focus = ImGui::GetActiveID() == box_id;
+  // The field keeps its own copy of the text while it has the focus: a sent instruction
+  // empties it by letting go of the field and taking it again.
+  if (state.box_emptied && had_focus) {
+    ImGui::ClearActiveID();
+    ImGui::SetKeyboardFocusHere();
+  }
+  state.box_emptied = false;
   bool enter = false;
   BoxEdit edit{&chat.instruction, &enter};
   ImGui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
@@ -356,6 +364,7 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
         if (app.window.inner_size)
           if (auto [w, h] = app.window.inner_size(); w > 0 && h > 0) aspect = w / h;
         send_instruction(app, chat, prefs, aspect);
+        state.box_emptied = chat.instruction.empty();
         break;
       }
       case PanelRequest::StopTurn: request_stop(app, chat); break;

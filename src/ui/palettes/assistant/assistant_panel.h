@@ -43,7 +43,7 @@ struct ChatListLayout {
 struct AssistantPanelState {
   AssistantChatState chat;
   ChatListLayout list;
-  bool text_paste_seen = false;
+  bool box_emptied = false;  ///< the instruction was sent: the field lets go of its copy
 };
 
 /// The account line for the back end's state and the chat's cost.
