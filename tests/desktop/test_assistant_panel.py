@@ -1,16 +1,22 @@
 """The assistant panel as a user drives it, against the fake service on 127.0.0.1 and a
 sign-in kept in a private secret service: the first instruction draws a line and is
 undone, the second draws one and is kept, and the saved drawing holds only the kept
-line as an independent reader sees it."""
+line as an independent reader sees it; then a picture pasted into the instruction area
+from the system clipboard waits to go with the next instruction."""
+import ctypes
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import struct
+import threading
 import time
+import zlib
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until
+from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until,
+                              xdotool)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import fake_assistant_service  # noqa: E402
@@ -39,6 +45,95 @@ def line_turn(y):
     draw = {"type": "tool_use", "id": f"t{y}", "name": "execute",
             "input": {"command": "line", "params": {"points": [[0, y], [100, y]]}}}
     return [reply(draw, "tool_use"), reply({"type": "text", "text": "Drew a line."}, "end_turn")]
+
+
+def png(width, height):
+    rows = b"".join(b"\0" + bytes([200, 40, 40]) * width for _ in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class XSelectionRequest(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("owner", ctypes.c_ulong), ("requestor", ctypes.c_ulong),
+                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
+                ("time", ctypes.c_ulong)]
+
+
+class XSelection(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("request", XSelectionRequest), ("notify", XSelection),
+                ("pad", ctypes.c_long * 24)]
+
+
+class ClipboardPicture:
+    """Owns the display's CLIPBOARD and offers one PNG (and no text), as a screenshot tool
+    that copies a picture does."""
+
+    def __init__(self, data):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [ctypes.c_uint] + [
+            ctypes.c_ulong] * 2
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x, self.data, self.done = x, data, threading.Event()
+        self.dpy = x.XOpenDisplay(None)
+        assert self.dpy, "no display for the clipboard owner"
+        self.window = x.XCreateSimpleWindow(self.dpy, x.XDefaultRootWindow(self.dpy), 0, 0, 1, 1, 0, 0, 0)
+        atom = lambda name: x.XInternAtom(self.dpy, name, 0)
+        self.clipboard, self.targets, self.png = atom(b"CLIPBOARD"), atom(b"TARGETS"), atom(b"image/png")
+        x.XSetSelectionOwner(self.dpy, self.clipboard, self.window, 0)
+        x.XFlush(self.dpy)
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        x, ev = self.x, XEvent()
+        while not self.done.is_set():
+            if not x.XPending(self.dpy):
+                time.sleep(0.01)
+                continue
+            x.XNextEvent(self.dpy, ctypes.byref(ev))
+            if ev.type != 30:  # SelectionRequest
+                continue
+            r = ev.request
+            prop = r.property
+            if r.target == self.targets:
+                offered = (ctypes.c_ulong * 2)(self.targets, self.png)
+                x.XChangeProperty(self.dpy, r.requestor, prop, 4, 32, 0, offered, 2)  # XA_ATOM
+            elif r.target == self.png:
+                x.XChangeProperty(self.dpy, r.requestor, prop, self.png, 8, 0, self.data, len(self.data))
+            else:
+                prop = 0  # no text here
+            answer = XEvent()
+            answer.notify = XSelection(31, 0, 1, self.dpy, r.requestor, r.selection, r.target, prop, r.time)
+            x.XSendEvent(self.dpy, r.requestor, 0, 0, ctypes.byref(answer))
+            x.XFlush(self.dpy)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join(timeout=5)
+        self.x.XCloseDisplay(self.dpy)
 
 
 class SecretService:
@@ -122,6 +217,19 @@ def test_undo_one_turn_and_keep_the_next(program):
                   "print([(tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in doc.modelspace() if e.dxftype() == 'LINE'])\n")
         r = subprocess.run(["/usr/bin/python3", "-c", script, out], capture_output=True, text=True, timeout=60)
         assert r.stdout.strip() == "[((0.0, 50.0), (100.0, 50.0))]", r.stdout + r.stderr
+
+        # A picture pasted into the instruction box waits for the next instruction.
+        owner = ClipboardPicture(png(40, 30))
+        try:
+            click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
+            time.sleep(0.4)
+            # Held for a few frames, so that the frames see the keys down.
+            for step in (("keydown", "ctrl"), ("keydown", "v"), ("keyup", "v"), ("keyup", "ctrl")):
+                xdotool(*step)
+                time.sleep(0.2)
+            shown_element(d, "text", "pending pictures")
+        finally:
+            owner.stop()
 
         with open(log, encoding="utf-8") as f:
             requests = [json.loads(l) for l in f if l.strip()]
