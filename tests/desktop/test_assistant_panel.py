@@ -250,5 +250,60 @@ def test_undo_one_turn_and_keep_the_next(program):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def lookup(secrets):
+    r = subprocess.run(["secret-tool", "lookup", "service", "Quodra", "user", "device"], env=secrets.env,
+                       capture_output=True, text=True, timeout=20)
+    return r.stdout
+
+
+def test_sign_in_by_code_and_out(program):
+    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
+        if not shutil.which(tool):
+            print(f"SKIP: {tool} is not installed")
+            return
+    home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
+    token = "e2e-fresh-token-9876543210"
+    queue = [{"path": "/v1/auth/start", "json": {"resend_after_s": 30}},
+             {"path": "/v1/auth/verify", "json": {"device_token": token, "balance_mcredits": 5000,
+                                                  "email": "new@example.com"}},
+             {"path": "/v1/account", "json": {"balance_mcredits": 5000, "email": "new@example.com"}},
+             {"path": "/v1/auth/signout", "json": {}}]
+    server, port = fake_assistant_service.start(queue, os.path.join(home, "service.jsonl"))
+    secrets = SecretService(home)
+    d = None
+    try:
+        env = dict(secrets.env, VANTEL_SERVER=f"http://127.0.0.1:{port}")
+        env.pop("PATH")
+        d = Desktop(program, env=env)
+        window = d.focused_window(800, 500)
+        execute(d, "ui.panel.assistant")
+        click_element(window, shown_element(d, "button", "Turn on Scrivel"))
+        click_element(window, shown_element(d, "textbox", "Email"))
+        time.sleep(0.4)
+        xdotool("type", "--delay", "60", "new@example.com")
+        time.sleep(0.8)
+        click_element(window, shown_element(d, "button", "Send code"))
+        click_element(window, shown_element(d, "textbox", "Code"))
+        time.sleep(0.4)
+        xdotool("type", "--delay", "60", "12345678")
+        time.sleep(0.8)
+        click_element(window, shown_element(d, "button", "Sign in"))
+        sign_out = shown_element(d, "button", "Sign out")
+        assert token in lookup(secrets), "the sign-in is kept in the secret service"
+        for root, _, files in os.walk(d.root):
+            for name in files:
+                with open(os.path.join(root, name), "rb") as f:
+                    assert token.encode() not in f.read(), name
+        click_element(window, sign_out)
+        shown_element(d, "button", "Send code")
+        wait_until("the kept sign-in removed", lambda: not lookup(secrets))
+    finally:
+        if d:
+            d.cleanup()
+        secrets.stop()
+        server.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_undo_one_turn_and_keep_the_next])
+    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out])

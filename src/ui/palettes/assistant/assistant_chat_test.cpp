@@ -257,5 +257,16 @@ TEST(ChatList, KeepsAtMostItsLimitAndDrawsOnlyWhatShows) {
   EXPECT_EQ(visible_chat_range(std::vector<float>(5, 0.0f), 0, 100), (std::pair<std::size_t, std::size_t>{0, 5}));
 }
 
+TEST(AccountRows, OnlyCheckedInputBecomesARequest) {
+  EXPECT_FALSE(sign_in_request("not an address", std::nullopt));
+  EXPECT_FALSE(sign_in_request("a@example.com", "12ab"));
+  auto start = sign_in_request("a@example.com", std::nullopt);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(std::get<assistant::StartSignIn>(*start).email, "a@example.com");
+  auto verify = sign_in_request("a@example.com", "12345678");
+  ASSERT_TRUE(verify);
+  EXPECT_EQ(std::get<assistant::VerifyCode>(*verify).code, "12345678");
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "assistant/account_inputs.h"
 #include "assistant/assistant_host.h"
 #include "assistant/pictures.h"
 #include "base/utf8.h"
@@ -20,6 +21,7 @@
 #include "ui/look/translation.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/assistant_start.h"
 #include "ui/shell/clipboard_picture.h"
 
 namespace quodra::ui {
@@ -208,6 +210,48 @@ void account_header(AppState& app, const AppPrefs& prefs, const AssistantChatSta
   if (panel_button(app, "New chat", !chat.pending)) requests.push_back(PanelRequest::NewChat);
 }
 
+bool one_line_field(AppState& app, const char* id, const std::string& hint, std::string& text, float width) {
+  char buffer[256] = {};
+  text.copy(buffer, sizeof buffer - 1);
+  ImGui::SetNextItemWidth(width);
+  const bool changed = ImGui::InputTextWithHint(id, hint.c_str(), buffer, sizeof buffer);
+  observe_last_item(app, hint, "textbox");
+  if (changed) text = buffer;
+  return changed;
+}
+
+// Signed out: an e-mailed code signs this computer in. Signed in: who, and Sign out,
+// which also removes the kept sign-in from the secret service.
+void account_rows(AppState& app, AssistantPanelState& state) {
+  if (!app.assistant) return;
+  const assistant::AccountView view = app.assistant->account_snapshot();
+  const bool signed_out = std::holds_alternative<assistant::CreditsLine::SignedOut>(view.credits_line.value);
+  const ImU32 secondary = packed(theme_palette()[palette_index::kSecondaryText]);
+  if (view.email && !signed_out) {
+    small_text(tr_fill("Signed in as {email}", {{"email", *view.email}}), secondary);
+    ImGui::SameLine();
+    if (panel_button(app, "Sign out", !view.busy)) forward_account_request(app, assistant::SignOut{});
+    return;
+  }
+  if (!signed_out) return;
+  if (view.notice) small_text(tr_string(*view.notice), kWarningColour);
+  const float width = std::max(80.0f, ImGui::GetContentRegionAvail().x - 90.0f);
+  if (!view.code_sent_to) {
+    one_line_field(app, "##vt-account-email", tr_string("Email"), state.email, width);
+    ImGui::SameLine();
+    const auto request = sign_in_request(state.email, std::nullopt);
+    if (panel_button(app, "Send code", request && !view.busy)) forward_account_request(app, *request);
+    return;
+  }
+  one_line_field(app, "##vt-account-code", tr_string("Code"), state.code, width);
+  ImGui::SameLine();
+  const auto request = sign_in_request(*view.code_sent_to, state.code);
+  if (panel_button(app, "Sign in", request && !view.busy)) {
+    forward_account_request(app, *request);
+    state.code.clear();
+  }
+}
+
 void instruction_area(AppState& app, AssistantPanelState& state, std::optional<std::uint64_t> drawing,
                       std::vector<PanelRequest>& requests) {
   AssistantChatState& chat = state.chat;
@@ -285,6 +329,15 @@ void instruction_area(AppState& app, AssistantPanelState& state, std::optional<s
 }
 
 }  // namespace
+
+std::optional<assistant::AccountRequest> sign_in_request(std::string_view email, std::optional<std::string_view> code) {
+  std::optional<std::string> address = assistant::check_email_address(email);
+  if (!address) return std::nullopt;
+  if (!code) return assistant::StartSignIn{*address};
+  std::optional<std::string> digits = assistant::parse_sign_in_code(*code);
+  if (!digits) return std::nullopt;
+  return assistant::VerifyCode{*address, *digits};
+}
 
 std::string account_line_text(const AppState& app, std::uint64_t chat_cost) {
   if (!app.assistant) return std::string(assistant::kTurnedOffText);
@@ -410,6 +463,7 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
       privacy_notice(app, prefs, requests);
     } else {
       account_header(app, prefs, state.chat, drawing.value_or(0), requests);
+      account_rows(app, state);
       gap_of(4);
       static const DrawingChat kEmptyChat;
       auto it = drawing ? state.chat.chats.find(*drawing) : state.chat.chats.end();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assistant/account_service.h"
 #include "dock/screen_rect.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 
@@ -44,7 +45,12 @@ struct AssistantPanelState {
   AssistantChatState chat;
   ChatListLayout list;
   bool box_emptied = false;  ///< the instruction was sent: the field lets go of its copy
+  std::string email, code;   ///< typed into the sign-in rows
 };
+
+/// The account request of the sign-in rows: a code for a well-formed address, the
+/// sign-in for an eight-digit code; none for input that does not pass its check.
+std::optional<assistant::AccountRequest> sign_in_request(std::string_view email, std::optional<std::string_view> code);
 
 /// The account line for the back end's state and the chat's cost.
 std::string account_line_text(const AppState& app, std::uint64_t chat_cost);
