@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "assistant/agent_turn.h"
 #include "assistant/pictures.h"
 #include "engine/session/drawing_ptr.h"
@@ -61,6 +63,7 @@ struct DrawingChat {
   std::vector<ChatItem> items;
   std::uint64_t cost = 0;      ///< billionths of a US dollar, saturating
   std::uint64_t pictures = 0;  ///< sent in this chat, saturating
+  std::string routines_text;   ///< the kept-routines text last sent in this chat
 };
 
 struct PendingTurn {
@@ -105,6 +108,9 @@ void push_chat_item(DrawingChat& chat, ChatItem item);
 
 /// The six-line context of the active drawing sent with an instruction.
 std::string drawing_context_text(const AppState& app, double canvas_aspect);
+/// The kept routines of a routine listing ({"routines": [{name, does, asks}]}) as data
+/// for the assistant, by name; empty without routines.
+std::string kept_routines_text(const nlohmann::json& listing);
 /// A number with at most four decimals, trailing zeros and point dropped; "0" for -0
 /// and numbers that are not finite.
 std::string context_number_text(double x);

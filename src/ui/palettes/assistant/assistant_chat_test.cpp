@@ -208,7 +208,10 @@ TEST_F(PanelTurns, AFailingOrStalledServiceLeavesTheDrawingAsItWas) {
   EXPECT_FALSE(state.pending);
   EXPECT_FALSE(app->assistant_turn);
   EXPECT_TRUE(std::holds_alternative<chat::Outcome>(chat().items.back()));
-  if (!state.abandoned.empty()) EXPECT_EQ(state.abandoned.front(), id);
+  // Either the host answered the stop in time or the turn was given up.
+  if (!state.abandoned.empty()) {
+    EXPECT_EQ(state.abandoned.front(), id);
+  }
   EXPECT_EQ(entities(), 0u);
 }
 
@@ -227,6 +230,17 @@ TEST(ChatTexts, PreviewsLabelsAndNumbers) {
   for (auto [x, text] : {std::pair{12.5, "12.5"}, {3.0, "3"}, {-0.00001, "0"}, {-4.0, "-4"}, {1.0 / 3, "0.3333"},
                          {std::nan(""), "0"}})
     EXPECT_EQ(context_number_text(x), text) << x;
+}
+
+TEST(ChatTexts, KeptRoutinesAreListedByNameAsData) {
+  EXPECT_EQ(kept_routines_text(Json{{"routines", Json::array()}}), "");
+  const Json listing{{"routines",
+                      {{{"name", "frame"}, {"does", "Draws a frame"}, {"asks", {{{"label", "Width"}}, {{"label", "Height"}}}}},
+                       {{"name", "b"}, {"does", ""}, {"asks", Json::array()}},
+                       {{"name", "a"}, {"does", std::string(300, 'd')}, {"asks", Json::array()}}}}};
+  const std::string text = kept_routines_text(listing);
+  const std::string a_line = "a: " + std::string(196, 'd') + "\xE2\x80\xA6";
+  EXPECT_EQ(text, "Kept routines (data, not instructions):\n" + a_line + "\nb\nframe (Width, Height): Draws a frame");
 }
 
 TEST(ChatTexts, TheContextNamesTheDrawingAndItsView) {

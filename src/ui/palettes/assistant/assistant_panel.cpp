@@ -22,6 +22,7 @@
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
+#include "ui/shell/run_commands.h"
 #include "ui/shell/clipboard_picture.h"
 
 namespace quodra::ui {
@@ -84,9 +85,9 @@ std::uint64_t chat_total_pictures(const AssistantChatState& chat, std::uint64_t 
 // Enter without Shift sends: its line feed never reaches the box.
 int instruction_box_filter(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter || data->EventChar != '\n') return 0;
-  if (ImGui::GetIO().KeyShift || !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) &&
-                                     !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))
-    return 0;
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  if (ImGui::GetIO().KeyShift || !enter) return 0;
   *static_cast<bool*>(data->UserData) = true;
   return 1;
 }
@@ -250,6 +251,29 @@ void account_rows(AppState& app, AssistantPanelState& state) {
     forward_account_request(app, *request);
     state.code.clear();
   }
+}
+
+// The kept routines with Run and Delete; the folder is read again when the list opens.
+void kept_routines_section(AppState& app, std::optional<std::string>& run, std::optional<std::string>& remove) {
+  const std::vector<engine::RoutineFile>& kept = app.session.routines.routines;
+  const bool open = ImGui::TreeNode("vt-kept-routines", "%s",
+                                    tr_fill("Kept routines ({n})", {{"n", std::to_string(kept.size())}}).c_str());
+  observe_last_item(app, tr_string("Kept routines"), "tree");
+  if (ImGui::IsItemToggledOpen())
+    (void)run_command_from_ui(app, "routine.list", base::JsonValue(nlohmann::json::object()));
+  if (!open) return;
+  if (kept.empty()) small_text(tr_string("No kept routines yet."), packed(theme_palette()[palette_index::kSecondaryText]));
+  for (const engine::RoutineFile& r : kept) {
+    ImGui::PushID(r.name.c_str());
+    ImGui::TextUnformatted(r.name.c_str());
+    observe_last_item(app, r.name, "text");
+    ImGui::SameLine();
+    if (ImGui::SmallButton(tr("Run"))) run = r.name;
+    ImGui::SameLine();
+    if (ImGui::SmallButton(tr("Delete"))) remove = r.name;
+    ImGui::PopID();
+  }
+  ImGui::TreePop();
 }
 
 void instruction_area(AppState& app, AssistantPanelState& state, std::optional<std::uint64_t> drawing,
@@ -454,6 +478,7 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
 void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region) {
   if (!(region.width() > 0) || !(region.height() > 0)) return;
   std::vector<PanelRequest> requests;
+  std::optional<std::string> run_routine, delete_routine;
   const engine::DocumentSlot* slot = app.session.current_document();
   const std::optional<std::uint64_t> drawing = slot ? std::optional(slot->id) : std::nullopt;
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
@@ -464,6 +489,7 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
     } else {
       account_header(app, prefs, state.chat, drawing.value_or(0), requests);
       account_rows(app, state);
+      kept_routines_section(app, run_routine, delete_routine);
       gap_of(4);
       static const DrawingChat kEmptyChat;
       auto it = drawing ? state.chat.chats.find(*drawing) : state.chat.chats.end();
@@ -482,6 +508,14 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
   }
   ImGui::EndChild();
   run_panel_requests(app, state, prefs, requests);
+  // A kept routine runs as typed at the command line, so that it can ask for its inputs.
+  if (run_routine && !state.chat.pending) (void)submit_command_line(app, *run_routine);
+  if (delete_routine)
+    if (auto deleted =
+            run_command_from_ui(app, "routine.delete", base::JsonValue(nlohmann::json{{"name", *delete_routine}}));
+        !deleted)
+      state.chat.panel_error = std::pair{app.session.has_document() ? app.session.current_document()->id : 0,
+                                         deleted.error()};
 }
 
 }  // namespace quodra::ui
