@@ -199,7 +199,7 @@ def test_undo_one_turn_and_keep_the_next(program):
         d = Desktop(program, env=env)
         window = d.focused_window(800, 500)
         execute(d, "ui.panel.assistant")
-        click_element(window, shown_element(d, "button", "Turn on Scrivel"))
+        click_element(window, shown_element(d, "button", "Turn on"))
 
         send(window, d, "draw a line")
         undo = review_button(d, "Undo")
@@ -277,7 +277,7 @@ def test_sign_in_by_code_and_out(program):
         d = Desktop(program, env=env)
         window = d.focused_window(800, 500)
         execute(d, "ui.panel.assistant")
-        click_element(window, shown_element(d, "button", "Turn on Scrivel"))
+        click_element(window, shown_element(d, "button", "Turn on"))
         click_element(window, shown_element(d, "textbox", "Email"))
         time.sleep(0.4)
         xdotool("type", "--delay", "60", "new@example.com")

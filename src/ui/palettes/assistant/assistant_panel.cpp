@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 
 #include "assistant/account_inputs.h"
@@ -184,16 +185,40 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   }
 }
 
-void privacy_notice(AppState& app, const AppPrefs& prefs, std::vector<PanelRequest>& requests) {
-  small_text(tr_string("Scrivel sends your instructions, the pictures you add and what it reads of the open drawing "
-                       "to the Scrivel service to work out its answers. Nothing is sent until you turn it on."),
-             packed(theme_palette()[palette_index::kText]));
-  gap_of(4);
-  if (panel_button(app, "Turn on Scrivel")) requests.push_back(PanelRequest::TurnOn);
-  if (prefs.assistant_consent == AssistantConsent::Unasked) {
-    ImGui::SameLine();
-    if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
+constexpr std::array<const char*, 5> kSentItems = {
+    "what you type here;",
+    "the drawing's file name, units, current layer, view and selected objects;",
+    "the names and descriptions of the routines you kept as commands;",
+    "what Scrivel looks up: object types, coordinates, layers and properties, the texts in the drawing (which can "
+    "include names, addresses and project details) and command-line output;",
+    "pictures of the drawing or parts of it."};
+constexpr std::array<const char*, 5> kNoticeParagraphs = {
+    "Pictures you add to a message (photos, screenshots, sketches) are sent too, and stay in its chat until you start "
+    "a new one.",
+    "Never sent: the drawing file itself, other files, the folders on your computer (including where the drawing is "
+    "saved), or anything while Scrivel is off.",
+    "File names stored inside the drawing (external references, images, hyperlinks) are part of its content and can "
+    "be sent.",
+    "Quodra's server passes it on without storing it. It keeps your email address, your computers' names, your "
+    "purchases and usage figures, never what you send. The AI provider, named in Quodra's privacy policy, doesn't "
+    "train its models on this data and keeps it only for a limited time.",
+    "Each instruction is one undo step, and you can keep or undo what it changed."};
+
+void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
+  const ImU32 text = packed(theme_palette()[palette_index::kText]);
+  small_text(tr_string("Scrivel, the drawing assistant"), text);
+  small_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
+                       "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
+             text);
+  for (const char* item : kSentItems) {
+    ImGui::Bullet();
+    small_text(tr_string(item), text);
   }
+  for (const char* paragraph : kNoticeParagraphs) small_text(tr_string(paragraph), text);
+  gap_of(4);
+  if (panel_button(app, "Turn on")) requests.push_back(PanelRequest::TurnOn);
+  ImGui::SameLine();
+  if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
 }
 
 void account_header(AppState& app, const AppPrefs& prefs, const AssistantChatState& chat, std::uint64_t drawing,
@@ -202,11 +227,12 @@ void account_header(AppState& app, const AppPrefs& prefs, const AssistantChatSta
   small_text(account_line_text(app, it == chat.chats.end() ? 0 : it->second.cost),
              packed(theme_palette()[palette_index::kSecondaryText]));
   const bool quick = prefs.assistant_tier == AssistantTier::Quick;
-  if (ImGui::RadioButton(tr("Quick"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
-  observe_last_item(app, tr_string("Quick"), "radio");
-  ImGui::SameLine();
-  if (ImGui::RadioButton(tr("Standard"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
+  // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
+  if (ImGui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
   observe_last_item(app, tr_string("Standard"), "radio");
+  ImGui::SameLine();
+  if (ImGui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
+  observe_last_item(app, tr_string("Precision"), "radio");
   ImGui::SameLine();
   if (panel_button(app, "New chat", !chat.pending)) requests.push_back(PanelRequest::NewChat);
 }
@@ -368,17 +394,16 @@ std::string account_line_text(const AppState& app, std::uint64_t chat_cost) {
   const assistant::CreditsLine line = app.assistant->credits_line_now();
   using L = assistant::CreditsLine;
   if (const auto* b = std::get_if<L::Balance>(&line.value)) {
-    std::string s = tr_fill("{n} credits", {{"n", std::to_string(b->credits)}});
-    if (b->free && b->free->mcredits > 0)
-      s += " \xC2\xB7 " + tr_fill("{n} free", {{"n", std::to_string(b->free->mcredits / 1000)}});
-    return s;
+    const std::uint64_t free = b->free && b->free->mcredits > 0 ? b->free->mcredits / 1000 : 0;
+    if (free == 0) return tr_fill("{n} credits left", {{"n", std::to_string(b->credits)}});
+    return tr_fill("{n} credits left \xC2\xB7 {f} free", {{"n", std::to_string(b->credits)}, {"f", std::to_string(free)}});
   }
   if (const auto* m = std::get_if<L::Message>(&line.value)) return tr_string(m->text);
   if (std::holds_alternative<L::DeveloperConnection>(line.value))
     return tr_fill("Developer connection \xC2\xB7 this chat \xE2\x89\x88 USD {cost}",
                    {{"cost", fmt::format("{:.2f}", static_cast<double>(chat_cost) / 1e9)}});
-  if (std::holds_alternative<L::OutOfCredits>(line.value)) return tr_string("Out of credits. Buy credits in Options \xE2\x96\xB8 Account.");
-  return tr_string("Sign in from Options \xE2\x96\xB8 Account to use Scrivel.");
+  if (std::holds_alternative<L::OutOfCredits>(line.value)) return tr_string("You're out of credits.");
+  return tr_string("Sign in to use Scrivel.");
 }
 
 std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>& heights, float scroll,
@@ -485,7 +510,7 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
   if (ImGui::BeginChild("dock-assistant", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
     observe_current_window(app, "Scrivel", "panel");
     if (prefs.assistant_consent != AssistantConsent::On) {
-      privacy_notice(app, prefs, requests);
+      privacy_notice(app, requests);
     } else {
       account_header(app, prefs, state.chat, drawing.value_or(0), requests);
       account_rows(app, state);
