@@ -20,6 +20,7 @@
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
 #include "ui/menus/canvas_menus.h"
+#include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/palettes/layers/layers_panel.h"
 #include "ui/palettes/properties/properties_palette.h"
 #include "ui/palettes/xrefs/xref_palette.h"
@@ -198,8 +199,14 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   glue->contents.properties = [&app, settings](const dock::ScreenRect& body) {
     ui::properties_panel_host(app, settings->ui, body.min_x, body.min_y, body.max_x, body.max_y);
   };
-  app.services.central_area = [settings, glue = std::move(glue)](ui::AppState& a, float x, float y, float w, float h)
-      -> std::optional<std::array<float, 4>> {
+  auto assistant = std::make_shared<ui::AssistantPanelState>();
+  glue->contents.assistant = [&app, settings, assistant](const dock::ScreenRect& body) {
+    ui::show_assistant_panel(app, *assistant, settings->prefs, body);
+  };
+  app.services.central_area = [settings, glue = std::move(glue), assistant](ui::AppState& a, float x, float y, float w,
+                                                                           float h) -> std::optional<std::array<float, 4>> {
+    // The assistant's turn goes on whether or not its panel shows.
+    ui::assistant_chat_frame(a, assistant->chat);
     flags_into_settings(a.flags, *settings);
     // Whether the ribbon shows belongs to the workspace's arrangement: a switch of the
     // workspace brings its own, so the frame's switch follows the stored one.

@@ -5,7 +5,9 @@ It answers each request with the next reply of a queue given as a JSON file: a l
 objects with "status" (default 200), "headers" (an object), and either "lines" (a
 streamed body, one line feed after each, flushed line by line, "delay" seconds before
 each line) or "json" (a JSON body); "hold" keeps the connection open and silent that
-many seconds before it closes; "cut" closes the connection in the middle of a line.
+many seconds before it closes; "cut" closes the connection in the middle of a line. A reply with "path" answers every
+request to that path (the query left out) and stays in the queue; the others are taken
+in order by the remaining requests.
 Every request is appended to the log file as one JSON line: method, path, the
 authorization header and the body.
 
@@ -35,8 +37,15 @@ def make_handler(queue, lock, log_path):
                     log.write(json.dumps({"method": self.command, "path": self.path,
                                           "authorization": self.headers.get("authorization"),
                                           "body": body}) + "\n")
-                reply = queue.pop(0) if queue else {"status": 500,
-                                                    "json": {"error": {"message": "the fake service has no more replies"}}}
+                path = self.path.split("?", 1)[0]
+                fixed = [r for r in queue if r.get("path") == path]
+                ordered = [i for i, r in enumerate(queue) if "path" not in r]
+                if fixed:
+                    reply = fixed[0]
+                elif ordered:
+                    reply = queue.pop(ordered[0])
+                else:
+                    reply = {"status": 500, "json": {"error": {"message": "the fake service has no more replies"}}}
             try:
                 self.send_response(reply.get("status", 200))
                 for k, v in reply.get("headers", {}).items():

@@ -80,6 +80,7 @@ PanelBody panel_body(const PanelContents& contents, dock::Panel p) {
                          : p == dock::Panel::layers             ? &contents.layers
                          : p == dock::Panel::externalReferences ? &contents.external_references
                          : p == dock::Panel::properties         ? &contents.properties
+                         : p == dock::Panel::assistant          ? &contents.assistant
                                                                 : nullptr;
   if (own && *own) return *own;
   if (p == dock::Panel::canvas) return {};  // drawn by the canvas in its own window

@@ -33,6 +33,7 @@ struct PanelContents {
   PanelBody layers;
   PanelBody external_references;
   PanelBody properties;
+  PanelBody assistant;
 };
 
 /// What draws the panel's body: its entry of `contents` when set, else its title (the

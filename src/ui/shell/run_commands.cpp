@@ -20,7 +20,10 @@ namespace quodra::ui {
 
 namespace {
 
-bool assistant_working(const AppState& app) { return app.assistant_turn && !nested_command_flag(); }
+// The turn's own tool calls run inside the assistant's scope and are not refused.
+bool assistant_working(const AppState& app) {
+  return app.assistant_turn && !nested_command_flag() && !engine::assistant_flag();
+}
 
 void push_lines(engine::Session& s, std::string_view text) {
   std::size_t start = 0;

@@ -1,0 +1,286 @@
+// Assistant turns started from the panel, run by the real host against the fake service
+// on 127.0.0.1, their tool calls carried out by the frame, and the texts the panel
+// derives from chats.
+#include "ui/palettes/assistant/assistant_chat.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+#include "assistant/assistant_host.h"
+#include "assistant/testing/fake_service.h"
+#include "assistant/tool_guard.h"
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/palettes/assistant/assistant_panel.h"
+#include "ui/settings/prefs.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/assistant_start.h"
+#include "ui/shell/frame_logic.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+namespace {
+
+using Json = nlohmann::json;
+using assistant::testing::FakeService;
+using assistant::testing::reply_lines;
+using assistant::testing::streamed;
+
+Json execute_call(std::string id, std::string command, Json params) {
+  return Json{{"type", "tool_use"}, {"id", std::move(id)}, {"name", "execute"},
+              {"input", {{"command", std::move(command)}, {"params", std::move(params)}}}};
+}
+Json line_turn_reply(double y) {
+  return streamed(reply_lines(Json::array({execute_call("a", "line", {{"points", {{0, y}, {100, y}}}})}), "tool_use"));
+}
+Json text_reply(std::string words) {
+  return streamed(reply_lines(Json::array({assistant::testing::text(std::move(words))}), "end_turn"));
+}
+
+// The frame's side of the assistant: tool calls come through the interface's queue and
+// pass the tool guard, as in the program.
+struct QueueTargets final : assistant::ToolTargetSource {
+  std::shared_ptr<UiRequestQueue> queue;
+  explicit QueueTargets(std::shared_ptr<UiRequestQueue> q) : queue(std::move(q)) {}
+  std::unique_ptr<mcp::ToolTarget> make_tool_target() override {
+    struct Guarded final : mcp::ToolTarget {
+      DesktopToolTarget handle;
+      assistant::AssistantTarget guard{handle};
+      explicit Guarded(DesktopToolTarget h) : handle(std::move(h)) {}
+      mcp::CallResult call(std::string_view m, const mcp::Json& p) override { return guard.call(m, p); }
+      bool has_interface() const override { return true; }
+      std::string description() const override { return handle.description(); }
+    };
+    return std::make_unique<Guarded>(DesktopToolTarget(queue, nullptr, std::chrono::milliseconds(5000)));
+  }
+};
+
+struct PanelTurns : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  AssistantChatState state;
+  AppPrefs prefs;
+
+  void connect(const FakeService& service) {
+    auto account = std::make_shared<assistant::SharedAccount>(assistant::new_memory_credential_store());
+    account->set_token("device-token-xyz");
+    auto backend = std::make_shared<assistant::HostedBackend>(service.url(), "1.0.12", account);
+    app->assistant = assistant::new_assistant_host(backend, std::make_shared<QueueTargets>(app->ui_request_queue), {});
+  }
+  PanelTurns() {
+    engine::new_drawing_document(app->session, true);
+    app->ui_request_queue = std::make_shared<UiRequestQueue>();
+    prefs.assistant_consent = AssistantConsent::On;
+  }
+  const DrawingChat& chat() { return state.chats[app->session.current_document()->id]; }
+  std::size_t entities() { return app->session.current_document()->drawing->model.count(); }
+  // Frames until the turn ends (at most 20 s).
+  void run_turn(std::string words) {
+    state.instruction = std::move(words);
+    send_instruction(*app, state, prefs);
+    ASSERT_TRUE(state.pending) << (state.panel_error ? state.panel_error->second : "not started");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (state.pending && std::chrono::steady_clock::now() < until) {
+      app_logic_frame(*app);
+      assistant_chat_frame(*app, state);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(state.pending) << "the turn never ended";
+  }
+};
+
+TEST_F(PanelTurns, ATurnDrawsIsUndoneAndTheNextIsKept) {
+  FakeService service(Json::array({line_turn_reply(0), text_reply("Drew a line."), line_turn_reply(50),
+                                   text_reply("Another.")}));
+  ASSERT_TRUE(service.running());
+  connect(service);
+
+  state.instruction = "  draw   a\tline ";
+  send_instruction(*app, state, prefs);
+  ASSERT_TRUE(state.pending);
+  EXPECT_EQ(state.pending->label, "Scrivel: draw a line");
+  EXPECT_TRUE(state.instruction.empty());
+  // While the turn runs the interface refuses edits and a second instruction.
+  EXPECT_TRUE(app->assistant_turn);
+  auto refused = run_command_from_ui(*app, "line", base::JsonValue(Json{{"points", {{0, 0}, {1, 1}}}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kAssistantWorking);
+  const std::uint64_t first = state.pending->turn_id;
+  state.instruction = "another";
+  send_instruction(*app, state, prefs);
+  EXPECT_EQ(state.pending->turn_id, first);
+  EXPECT_EQ(state.instruction, "another") << "a refused instruction stays in the box";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (state.pending && std::chrono::steady_clock::now() < until) {
+    app_logic_frame(*app);
+    assistant_chat_frame(*app, state);
+  }
+  ASSERT_FALSE(state.pending);
+  EXPECT_FALSE(app->assistant_turn);
+  EXPECT_EQ(entities(), 1u);
+  ASSERT_EQ(chat().items.size(), 3u);
+  EXPECT_EQ(std::get<chat::Instruction>(chat().items[0]).text, "draw   a\tline");
+  const auto& drew = std::get<chat::Activity>(chat().items[1]);
+  EXPECT_EQ(drew.state, 1) << drew.detail;
+  EXPECT_EQ(std::get<chat::AssistantText>(chat().items[2]).text, "Drew a line.");
+  ASSERT_TRUE(state.record);
+  EXPECT_EQ(state.record->added, 1u);
+
+  undo_turn(*app, state);
+  EXPECT_EQ(entities(), 0u) << "one step back to the drawing before the turn";
+  EXPECT_FALSE(state.record);
+  EXPECT_TRUE(std::holds_alternative<chat::Undone>(chat().items.back()));
+
+  run_turn("another");
+  EXPECT_EQ(entities(), 1u);
+  ASSERT_TRUE(state.record);
+  keep_turn(*app, state);
+  EXPECT_FALSE(state.record);
+  undo_turn(*app, state);
+  EXPECT_EQ(entities(), 1u) << "a kept turn is not undone from the panel";
+}
+
+TEST_F(PanelTurns, RefusedOrBlockedInstructionsChangeNothing) {
+  FakeService service(Json::array());
+  connect(service);
+  struct Case {
+    const char* name;
+    std::string text;
+    AssistantConsent consent;
+  };
+  for (const Case& c : {Case{"blank", " \n\t ", AssistantConsent::On}, Case{"unasked", "draw", AssistantConsent::Unasked},
+                        Case{"declined", "draw", AssistantConsent::Declined}}) {
+    state.instruction = c.text;
+    prefs.assistant_consent = c.consent;
+    state.panel_error = std::pair{std::uint64_t{99}, std::string("older")};
+    send_instruction(*app, state, prefs);
+    EXPECT_FALSE(state.pending) << c.name;
+    EXPECT_EQ(state.instruction, c.text) << c.name;
+    EXPECT_TRUE(state.panel_error) << c.name << ": not even the panel error is cleared";
+  }
+  prefs.assistant_consent = AssistantConsent::On;
+
+  // The engine's refusal is shown for the drawing and the fix clears it.
+  ASSERT_TRUE(run_command_from_ui(*app, "undo", base::JsonValue(Json{{"mode", "control"}, {"control", "none"}})));
+  state.instruction = "draw";
+  send_instruction(*app, state, prefs);
+  EXPECT_FALSE(state.pending);
+  ASSERT_TRUE(state.panel_error);
+  EXPECT_EQ(state.panel_error->second, kNeedsFullUndo);
+  EXPECT_EQ(state.instruction, "draw");
+  turn_on_full_undo(*app, state);
+  EXPECT_FALSE(state.panel_error);
+
+  // Twenty pictures make a chat: 16 sent and 5 pending are too many.
+  state.chats[app->session.current_document()->id].pictures = 16;
+  state.pending_pictures.assign(5, assistant::AssistantPicture{});
+  send_instruction(*app, state, prefs);
+  EXPECT_FALSE(state.pending);
+  EXPECT_EQ(state.picture_notice, kChatFullOfPictures);
+  EXPECT_EQ(state.pending_pictures.size(), 5u);
+  EXPECT_TRUE(service.requests().empty()) << "nothing reached the service";
+}
+
+TEST_F(PanelTurns, AFailingOrStalledServiceLeavesTheDrawingAsItWas) {
+  FakeService service(Json::array({Json{{"status", 500}, {"json", {{"error", {{"message", "boom"}}}}}},
+                                   Json{{"hold", 30}, {"lines", Json::array()}}}));
+  connect(service);
+  run_turn("draw");
+  EXPECT_EQ(entities(), 0u);
+  EXPECT_FALSE(state.record);
+  ASSERT_FALSE(chat().items.empty());
+  const auto* outcome = std::get_if<chat::Outcome>(&chat().items.back());
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->end.kind, assistant::TurnEndKind::Failed);
+  EXPECT_FALSE(turn_outcome_text(*outcome).empty());
+
+  // A stalled reply: switching away stops the turn within the grace time.
+  state.stop_grace_ms = 300;
+  state.instruction = "draw again";
+  send_instruction(*app, state, prefs);
+  ASSERT_TRUE(state.pending);
+  const std::uint64_t id = state.pending->turn_id;
+  const auto start = std::chrono::steady_clock::now();
+  stop_turn(*app, state);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_FALSE(state.pending);
+  EXPECT_FALSE(app->assistant_turn);
+  EXPECT_TRUE(std::holds_alternative<chat::Outcome>(chat().items.back()));
+  // Either the host answered the stop in time or the turn was given up.
+  if (!state.abandoned.empty()) {
+    EXPECT_EQ(state.abandoned.front(), id);
+  }
+  EXPECT_EQ(entities(), 0u);
+}
+
+TEST(ChatTexts, PreviewsLabelsAndNumbers) {
+  const std::string long_word(301, 'x');
+  struct PreviewCase {
+    std::string in, out;
+  };
+  for (const PreviewCase& c : {PreviewCase{"", ""}, PreviewCase{" \n\t", ""}, PreviewCase{"a\nb\n  c", "a b c"},
+                               PreviewCase{std::string(300, 'x'), std::string(300, 'x')},
+                               PreviewCase{long_word, std::string(299, 'x') + "\xE2\x80\xA6"},
+                               PreviewCase{std::string(1200, ' ') + "late", ""}})
+    EXPECT_EQ(chat_preview_text(c.in), c.out) << c.in.substr(0, 20);
+  EXPECT_EQ(turn_undo_label("  draw   a\tline "), "Scrivel: draw a line");
+  EXPECT_EQ(turn_undo_label(std::string(100, 'q')), "Scrivel: " + std::string(40, 'q'));
+  for (auto [x, text] : {std::pair{12.5, "12.5"}, {3.0, "3"}, {-0.00001, "0"}, {-4.0, "-4"}, {1.0 / 3, "0.3333"},
+                         {std::nan(""), "0"}})
+    EXPECT_EQ(context_number_text(x), text) << x;
+}
+
+TEST(ChatTexts, KeptRoutinesAreListedByNameAsData) {
+  EXPECT_EQ(kept_routines_text(Json{{"routines", Json::array()}}), "");
+  const Json listing{{"routines",
+                      {{{"name", "frame"}, {"does", "Draws a frame"}, {"asks", {{{"label", "Width"}}, {{"label", "Height"}}}}},
+                       {{"name", "b"}, {"does", ""}, {"asks", Json::array()}},
+                       {{"name", "a"}, {"does", std::string(300, 'd')}, {"asks", Json::array()}}}}};
+  const std::string text = kept_routines_text(listing);
+  const std::string a_line = "a: " + std::string(196, 'd') + "\xE2\x80\xA6";
+  EXPECT_EQ(text, "Kept routines (data, not instructions):\n" + a_line + "\nb\nframe (Width, Height): Draws a frame");
+}
+
+TEST(ChatTexts, TheContextNamesTheDrawingAndItsView) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::DocumentSlot& slot = *app->session.current_document();
+  slot.title = "/work/site.dxf";
+  ASSERT_TRUE(engine::set_current_view(slot, {6, 4.5}, 10));
+  slot.selection.assign(250, doc::Handle{0x2A});
+  const std::string text = drawing_context_text(*app, 2.0);
+  EXPECT_TRUE(text.starts_with("Drawing: site.dxf\nUnits: ")) << text;
+  EXPECT_NE(text.find("\nSpace: Model\nView: [[-4,-0.5],[16,9.5]]\nSelected: 250 [2A, "), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+}
+
+TEST(ChatList, KeepsAtMostItsLimitAndDrawsOnlyWhatShows) {
+  DrawingChat chat;
+  for (std::size_t i = 0; i < kChatItemLimit + 3; ++i) push_chat_item(chat, chat::Notice{std::to_string(i)});
+  ASSERT_EQ(chat.items.size(), kChatItemLimit);
+  EXPECT_EQ(std::get<chat::Notice>(chat.items.front()).text, "3");
+
+  const std::vector<float> heights(100, 20.0f);
+  EXPECT_EQ(visible_chat_range(heights, 0, 100), (std::pair<std::size_t, std::size_t>{0, 6}));
+  EXPECT_EQ(visible_chat_range(heights, 1000, 100), (std::pair<std::size_t, std::size_t>{49, 56}));
+  std::vector<float> unmeasured = heights;
+  unmeasured[80] = 0;
+  EXPECT_EQ(visible_chat_range(unmeasured, 0, 100).second, 6u) << "an unmeasured item further down waits its turn";
+  EXPECT_EQ(visible_chat_range(std::vector<float>(5, 0.0f), 0, 100), (std::pair<std::size_t, std::size_t>{0, 5}));
+}
+
+TEST(AccountRows, OnlyCheckedInputBecomesARequest) {
+  EXPECT_FALSE(sign_in_request("not an address", std::nullopt));
+  EXPECT_FALSE(sign_in_request("a@example.com", "12ab"));
+  auto start = sign_in_request("a@example.com", std::nullopt);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(std::get<assistant::StartSignIn>(*start).email, "a@example.com");
+  auto verify = sign_in_request("a@example.com", "12345678");
+  ASSERT_TRUE(verify);
+  EXPECT_EQ(std::get<assistant::VerifyCode>(*verify).code, "12345678");
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,546 @@
+#include "ui/palettes/assistant/assistant_panel.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+
+#include "assistant/account_inputs.h"
+#include "assistant/assistant_host.h"
+#include "assistant/pictures.h"
+#include "base/utf8.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/assistant_step.h"
+#include "ui/look/copyable_text.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/settings/prefs.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/assistant_start.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/clipboard_picture.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr const char* kInputBoxId = "##vt-assistant-input-box";
+constexpr float kInputBoxHeight = 84.0f;
+constexpr std::size_t kPendingPictureLimit = 4;
+// Picture notices: four are pending already, or the clipboard held no usable picture.
+constexpr std::uint8_t kFourPending = 4, kNoClipboardPicture = 0;
+
+// Warning texts of the panel (amber whatever the theme).
+constexpr ImU32 kWarningColour = IM_COL32(0xE0, 0xA0, 0x30, 0xFF);
+
+void gap_of(float h) { ImGui::Dummy(ImVec2(0, h)); }
+
+void small_text(const std::string& text, ImU32 colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0);
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+bool panel_button(AppState& app, const std::string& label, bool enabled = true) {
+  const std::string caption = tr_string(label);
+  if (!enabled) ImGui::BeginDisabled();
+  const bool clicked = ImGui::Button(caption.c_str());
+  if (!enabled) ImGui::EndDisabled();
+  observe_last_item(app, caption, "button", enabled);
+  return clicked && enabled;
+}
+
+std::string picture_notice_text(std::uint8_t code) {
+  switch (code) {
+    case kNoClipboardPicture: return tr_string("The clipboard holds no picture Scrivel can use.");
+    case kFourPending: return tr_string("Four pictures at a time: send these first.");
+    case kChatFullOfPictures: return tr_string("This chat has all the pictures it can take; start a new chat.");
+    default: return {};
+  }
+}
+
+std::uint64_t picture_tokens(const std::vector<assistant::AssistantPicture>& pictures) {
+  std::uint64_t sum = 0;
+  for (const assistant::AssistantPicture& p : pictures) {
+    const std::uint64_t t = (static_cast<std::uint64_t>(p.width) * p.height + 749) / 750;
+    sum = sum > UINT64_MAX - t ? UINT64_MAX : sum + t;
+  }
+  return sum;
+}
+
+std::uint64_t chat_total_pictures(const AssistantChatState& chat, std::uint64_t drawing) {
+  auto it = chat.chats.find(drawing);
+  const std::uint64_t sent = it == chat.chats.end() ? 0 : it->second.pictures;
+  const std::uint64_t pending = chat.pending_pictures.size();
+  return sent > UINT64_MAX - pending ? UINT64_MAX : sent + pending;
+}
+
+// Enter without Shift sends: its line feed never reaches the box.
+int instruction_box_filter(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter || data->EventChar != '\n') return 0;
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  if (ImGui::GetIO().KeyShift || !enter) return 0;
+  *static_cast<bool*>(data->UserData) = true;
+  return 1;
+}
+
+struct BoxEdit {
+  std::string* text;
+  bool* enter;
+};
+
+int instruction_box_callback(ImGuiInputTextCallbackData* data) {
+  auto* edit = static_cast<BoxEdit*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    edit->text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = edit->text->data();
+    return 0;
+  }
+  data->UserData = edit->enter;
+  const int r = instruction_box_filter(data);
+  data->UserData = edit;
+  return r;
+}
+
+void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderColours& colours) {
+  const std::string id = fmt::format("##activity{}", index);
+  const std::string detail = a.result.empty() ? a.input : a.result;
+  if (assistant_step_header(id.c_str(), a.state, a.tool, detail, colours) && !a.detail.empty()) {
+    ImGui::Indent(16);
+    (void)copyable_text(a.detail, colours.detail, fmt::format("activity-detail-{}", index), 160);
+    ImGui::Unindent(16);
+  }
+}
+
+void draw_chat_item(AppState& app, const ChatItem& item, std::size_t index, const Palette& palette) {
+  const ImU32 text = packed(palette[palette_index::kText]);
+  const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
+  if (const auto* i = std::get_if<chat::Instruction>(&item)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kAccent]));
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(i->text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    observe_last_item(app, i->text, "text");
+    if (!i->pictures.empty())
+      small_text(tr_fill("{n} pictures", {{"n", std::to_string(i->pictures.size())}}), secondary);
+  } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
+    small_text(t->text, text);
+    observe_last_item(app, t->text, "text");
+  } else if (const auto* a = std::get_if<chat::Activity>(&item)) {
+    activity_item(*a, index, StepHeaderColours{secondary, secondary});
+  } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
+    small_text(turn_outcome_text(*o), kWarningColour);
+  } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
+    small_text(tr_string(n->text), kWarningColour);
+  } else {
+    small_text(tr_string("Undone."), secondary);
+  }
+}
+
+void activity_line(const PendingTurn& turn, ImU32 colour) {
+  paint_step_mark(2);
+  ImGui::SameLine(0, 5);
+  const std::string text = turn.stop_requested      ? tr_string("Stopping\xE2\x80\xA6")
+                           : !turn.progress.empty() ? turn.progress
+                                                    : tr_string("Working\xE2\x80\xA6");
+  small_text(text, colour);
+}
+
+void change_summary_row(AppState& app, const TurnChangeRecord& record, const Palette& palette,
+                        std::vector<PanelRequest>& requests) {
+  const std::string summary = tr_fill("Added {added} \xC2\xB7 changed {modified} \xC2\xB7 erased {erased}",
+                                      {{"added", std::to_string(record.added)},
+                                       {"modified", std::to_string(record.modified)},
+                                       {"erased", std::to_string(record.erased)}});
+  small_text(summary, packed(palette[palette_index::kText]));
+  observe_last_item(app, summary, "text");
+  if (panel_button(app, "Keep")) requests.push_back(PanelRequest::KeepTurn);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
+  ImGui::SameLine();
+  if (panel_button(app, "Undo")) requests.push_back(PanelRequest::UndoTurn);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
+  ImGui::SameLine();
+  if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
+  if (record.undo_refusal) small_text(tr_string(*record.undo_refusal), kWarningColour);
+  if (!record.changes.erased.empty() && ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str())) {
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i)
+      small_text(tr_fill("{kind} on layer {layer}",
+                         {{"kind", record.changes.erased[i].type}, {"layer", record.changes.erased[i].layer}}),
+                 packed(palette[palette_index::kSecondaryText]));
+    if (record.changes.erased.size() > kShown)
+      small_text(tr_fill("and {n} more", {{"n", std::to_string(record.changes.erased.size() - kShown)}}),
+                 packed(palette[palette_index::kSecondaryText]));
+    ImGui::TreePop();
+  }
+}
+
+constexpr std::array<const char*, 5> kSentItems = {
+    "what you type here;",
+    "the drawing's file name, units, current layer, view and selected objects;",
+    "the names and descriptions of the routines you kept as commands;",
+    "what Scrivel looks up: object types, coordinates, layers and properties, the texts in the drawing (which can "
+    "include names, addresses and project details) and command-line output;",
+    "pictures of the drawing or parts of it."};
+constexpr std::array<const char*, 5> kNoticeParagraphs = {
+    "Pictures you add to a message (photos, screenshots, sketches) are sent too, and stay in its chat until you start "
+    "a new one.",
+    "Never sent: the drawing file itself, other files, the folders on your computer (including where the drawing is "
+    "saved), or anything while Scrivel is off.",
+    "File names stored inside the drawing (external references, images, hyperlinks) are part of its content and can "
+    "be sent.",
+    "Quodra's server passes it on without storing it. It keeps your email address, your computers' names, your "
+    "purchases and usage figures, never what you send. The AI provider, named in Quodra's privacy policy, doesn't "
+    "train its models on this data and keeps it only for a limited time.",
+    "Each instruction is one undo step, and you can keep or undo what it changed."};
+
+void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
+  const ImU32 text = packed(theme_palette()[palette_index::kText]);
+  small_text(tr_string("Scrivel, the drawing assistant"), text);
+  small_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
+                       "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
+             text);
+  for (const char* item : kSentItems) {
+    ImGui::Bullet();
+    small_text(tr_string(item), text);
+  }
+  for (const char* paragraph : kNoticeParagraphs) small_text(tr_string(paragraph), text);
+  gap_of(4);
+  if (panel_button(app, "Turn on")) requests.push_back(PanelRequest::TurnOn);
+  ImGui::SameLine();
+  if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
+}
+
+void account_header(AppState& app, const AppPrefs& prefs, const AssistantChatState& chat, std::uint64_t drawing,
+                    std::vector<PanelRequest>& requests) {
+  auto it = chat.chats.find(drawing);
+  small_text(account_line_text(app, it == chat.chats.end() ? 0 : it->second.cost),
+             packed(theme_palette()[palette_index::kSecondaryText]));
+  const bool quick = prefs.assistant_tier == AssistantTier::Quick;
+  // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
+  if (ImGui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
+  observe_last_item(app, tr_string("Standard"), "radio");
+  ImGui::SameLine();
+  if (ImGui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
+  observe_last_item(app, tr_string("Precision"), "radio");
+  ImGui::SameLine();
+  if (panel_button(app, "New chat", !chat.pending)) requests.push_back(PanelRequest::NewChat);
+}
+
+bool one_line_field(AppState& app, const char* id, const std::string& hint, std::string& text, float width) {
+  char buffer[256] = {};
+  text.copy(buffer, sizeof buffer - 1);
+  ImGui::SetNextItemWidth(width);
+  const bool changed = ImGui::InputTextWithHint(id, hint.c_str(), buffer, sizeof buffer);
+  observe_last_item(app, hint, "textbox");
+  if (changed) text = buffer;
+  return changed;
+}
+
+// Signed out: an e-mailed code signs this computer in. Signed in: who, and Sign out,
+// which also removes the kept sign-in from the secret service.
+void account_rows(AppState& app, AssistantPanelState& state) {
+  if (!app.assistant) return;
+  const assistant::AccountView view = app.assistant->account_snapshot();
+  const bool signed_out = std::holds_alternative<assistant::CreditsLine::SignedOut>(view.credits_line.value);
+  const ImU32 secondary = packed(theme_palette()[palette_index::kSecondaryText]);
+  if (view.email && !signed_out) {
+    small_text(tr_fill("Signed in as {email}", {{"email", *view.email}}), secondary);
+    ImGui::SameLine();
+    if (panel_button(app, "Sign out", !view.busy)) forward_account_request(app, assistant::SignOut{});
+    return;
+  }
+  if (!signed_out) return;
+  if (view.notice) small_text(tr_string(*view.notice), kWarningColour);
+  const float width = std::max(80.0f, ImGui::GetContentRegionAvail().x - 90.0f);
+  if (!view.code_sent_to) {
+    one_line_field(app, "##vt-account-email", tr_string("Email"), state.email, width);
+    ImGui::SameLine();
+    const auto request = sign_in_request(state.email, std::nullopt);
+    if (panel_button(app, "Send code", request && !view.busy)) forward_account_request(app, *request);
+    return;
+  }
+  one_line_field(app, "##vt-account-code", tr_string("Code"), state.code, width);
+  ImGui::SameLine();
+  const auto request = sign_in_request(*view.code_sent_to, state.code);
+  if (panel_button(app, "Sign in", request && !view.busy)) {
+    forward_account_request(app, *request);
+    state.code.clear();
+  }
+}
+
+// The kept routines with Run and Delete; the folder is read again when the list opens.
+void kept_routines_section(AppState& app, std::optional<std::string>& run, std::optional<std::string>& remove) {
+  const std::vector<engine::RoutineFile>& kept = app.session.routines.routines;
+  const bool open = ImGui::TreeNode("vt-kept-routines", "%s",
+                                    tr_fill("Kept routines ({n})", {{"n", std::to_string(kept.size())}}).c_str());
+  observe_last_item(app, tr_string("Kept routines"), "tree");
+  if (ImGui::IsItemToggledOpen())
+    (void)run_command_from_ui(app, "routine.list", base::JsonValue(nlohmann::json::object()));
+  if (!open) return;
+  if (kept.empty()) small_text(tr_string("No kept routines yet."), packed(theme_palette()[palette_index::kSecondaryText]));
+  for (const engine::RoutineFile& r : kept) {
+    ImGui::PushID(r.name.c_str());
+    ImGui::TextUnformatted(r.name.c_str());
+    observe_last_item(app, r.name, "text");
+    ImGui::SameLine();
+    if (ImGui::SmallButton(tr("Run"))) run = r.name;
+    ImGui::SameLine();
+    if (ImGui::SmallButton(tr("Delete"))) remove = r.name;
+    ImGui::PopID();
+  }
+  ImGui::TreePop();
+}
+
+void instruction_area(AppState& app, AssistantPanelState& state, std::optional<std::uint64_t> drawing,
+                      std::vector<PanelRequest>& requests) {
+  AssistantChatState& chat = state.chat;
+  const Palette palette = theme_palette();
+  if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
+    small_text(tr_string(chat.panel_error->second), kWarningColour);
+    if (chat.panel_error->second == kNeedsFullUndo && panel_button(app, "Turn on full undo"))
+      requests.push_back(PanelRequest::TurnOnFullUndo);
+    gap_of(2);
+  }
+  const std::uint64_t total = drawing ? chat_total_pictures(chat, *drawing) : chat.pending_pictures.size();
+  std::uint8_t notice = chat.picture_notice;
+  if (notice == kNoPictureNotice && total > kChatPictureLimit) notice = kChatFullOfPictures;
+  if (notice != kNoPictureNotice) small_text(picture_notice_text(notice), kWarningColour);
+  if (!chat.pending_pictures.empty()) {
+    const std::uint64_t tokens = picture_tokens(chat.pending_pictures);
+    std::string hint = chat.pending_pictures.size() == 1
+                           ? tr_fill("Pictures use extra tokens: about {tokens} for this one.",
+                                     {{"tokens", std::to_string(tokens)}})
+                           : tr_fill("Pictures use extra tokens: about {tokens} for these {n}.",
+                                     {{"tokens", std::to_string(tokens)},
+                                      {"n", std::to_string(chat.pending_pictures.size())}});
+    small_text(tr_fill("{n} pictures to send", {{"n", std::to_string(chat.pending_pictures.size())}}),
+               packed(palette[palette_index::kText]));
+    observe_last_item(app, "pending pictures", "text");
+    small_text(hint, kWarningColour);
+    gap_of(2);
+  }
+
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImGuiID box_id = window->GetID(kInputBoxId);
+  const bool had_focus = ImGui::GetActiveID() == box_id;
+  // The field keeps its own copy of the text while it has the focus: a sent instruction
+  // empties it by letting go of the field and taking it again.
+  if (state.box_emptied && had_focus) {
+    ImGui::ClearActiveID();
+    ImGui::SetKeyboardFocusHere();
+  }
+  state.box_emptied = false;
+  bool enter = false;
+  BoxEdit edit{&chat.instruction, &enter};
+  ImGui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
+                            ImVec2(-FLT_MIN, kInputBoxHeight),
+                            ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter,
+                            instruction_box_callback, &edit);
+  const bool focused = ImGui::IsItemActive();
+  observe_last_item(app, "Tell Scrivel what to draw or change", "textbox");
+  if (chat.instruction.empty() && !focused) {
+    const ImVec2 at = ImGui::GetItemRectMin();
+    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 6, at.y + 4), packed(palette[palette_index::kSecondaryText]),
+                                        tr("Tell Scrivel what to draw or change"));
+  }
+  // A paste with no text on the clipboard is a picture paste.
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool paste = (io.KeyCtrl && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false)) ||
+                     (io.KeyShift && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Insert), false));
+  if (paste && (focused || had_focus)) {
+    const char* text = ImGui::GetClipboardText();
+    if (!text || !*text) requests.push_back(PanelRequest::PastePicture);
+  }
+  if (chat.pending) {
+    if ((focused || had_focus) && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+      requests.push_back(PanelRequest::StopTurn);
+  }
+  const bool allowed = account_allows_instructions(app);
+  const bool can_send = !chat.pending && drawing && allowed && !base::trim_unicode(chat.instruction).empty() &&
+                        total <= kChatPictureLimit;
+  if (can_send && enter) requests.push_back(PanelRequest::SendInstruction);
+  gap_of(2);
+  if (chat.pending) {
+    if (panel_button(app, "Stop")) requests.push_back(PanelRequest::StopTurn);
+  } else if (panel_button(app, "Send", can_send)) {
+    requests.push_back(PanelRequest::SendInstruction);
+  }
+}
+
+}  // namespace
+
+std::optional<assistant::AccountRequest> sign_in_request(std::string_view email, std::optional<std::string_view> code) {
+  std::optional<std::string> address = assistant::check_email_address(email);
+  if (!address) return std::nullopt;
+  if (!code) return assistant::StartSignIn{*address};
+  std::optional<std::string> digits = assistant::parse_sign_in_code(*code);
+  if (!digits) return std::nullopt;
+  return assistant::VerifyCode{*address, *digits};
+}
+
+std::string account_line_text(const AppState& app, std::uint64_t chat_cost) {
+  if (!app.assistant) return std::string(assistant::kTurnedOffText);
+  const assistant::CreditsLine line = app.assistant->credits_line_now();
+  using L = assistant::CreditsLine;
+  if (const auto* b = std::get_if<L::Balance>(&line.value)) {
+    const std::uint64_t free = b->free && b->free->mcredits > 0 ? b->free->mcredits / 1000 : 0;
+    if (free == 0) return tr_fill("{n} credits left", {{"n", std::to_string(b->credits)}});
+    return tr_fill("{n} credits left \xC2\xB7 {f} free", {{"n", std::to_string(b->credits)}, {"f", std::to_string(free)}});
+  }
+  if (const auto* m = std::get_if<L::Message>(&line.value)) return tr_string(m->text);
+  if (std::holds_alternative<L::DeveloperConnection>(line.value))
+    return tr_fill("Developer connection \xC2\xB7 this chat \xE2\x89\x88 USD {cost}",
+                   {{"cost", fmt::format("{:.2f}", static_cast<double>(chat_cost) / 1e9)}});
+  if (std::holds_alternative<L::OutOfCredits>(line.value)) return tr_string("You're out of credits.");
+  return tr_string("Sign in to use Scrivel.");
+}
+
+std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>& heights, float scroll,
+                                                       float view_height) {
+  float y = 0;
+  std::size_t first = heights.size(), last = heights.size();
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    const float h = heights[i];
+    const bool unknown = !(h > 0);
+    if (first == heights.size() && (unknown || y + h >= scroll)) first = i;
+    if (!unknown && y > scroll + view_height) {
+      last = i;
+      break;
+    }
+    y += unknown ? 0 : h;
+  }
+  if (first > last) first = last;
+  return {first, last};
+}
+
+void chat_list(AppState& app, AssistantPanelState& state, const DrawingChat& chat, float height) {
+  const Palette palette = theme_palette();
+  ChatListLayout& layout = state.list;
+  if (ImGui::BeginChild("vt-assistant-chat", ImVec2(-FLT_MIN, height), false)) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    if (std::abs(width - layout.width) > 0.5f) {
+      layout.heights.assign(layout.heights.size(), 0.0f);
+      layout.width = width;
+    }
+    layout.heights.resize(chat.items.size(), 0.0f);
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const auto [first, last] = visible_chat_range(layout.heights, ImGui::GetScrollY(), height);
+    float before = 0, after = 0;
+    for (std::size_t i = 0; i < first; ++i) before += layout.heights[i];
+    for (std::size_t i = last; i < layout.heights.size(); ++i) after += layout.heights[i];
+    if (before > 0) ImGui::Dummy(ImVec2(0, before - spacing));
+    for (std::size_t i = first; i < last; ++i) {
+      const float top = ImGui::GetCursorPosY();
+      ImGui::PushID(static_cast<int>(i));
+      draw_chat_item(app, chat.items[i], i, palette);
+      ImGui::PopID();
+      gap_of(4);
+      layout.heights[i] = ImGui::GetCursorPosY() - top;
+    }
+    if (after > 0) ImGui::Dummy(ImVec2(0, after - spacing));
+    if (state.chat.pending) activity_line(*state.chat.pending, packed(palette[palette_index::kSecondaryText]));
+    // New items keep the list at its end unless the user scrolled up.
+    if (layout.follow_end) ImGui::SetScrollHereY(1.0f);
+    layout.follow_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4.0f || ImGui::GetScrollMaxY() <= 0;
+  }
+  ImGui::EndChild();
+}
+
+void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& prefs,
+                        const std::vector<PanelRequest>& requests) {
+  AssistantChatState& chat = state.chat;
+  for (PanelRequest r : requests) switch (r) {
+      case PanelRequest::SendInstruction: {
+        double aspect = 1.5;
+        if (app.window.inner_size)
+          if (auto [w, h] = app.window.inner_size(); w > 0 && h > 0) aspect = w / h;
+        send_instruction(app, chat, prefs, aspect);
+        state.box_emptied = chat.instruction.empty();
+        break;
+      }
+      case PanelRequest::StopTurn: request_stop(app, chat); break;
+      case PanelRequest::TurnOnFullUndo: turn_on_full_undo(app, chat); break;
+      case PanelRequest::PastePicture: {
+        if (chat.pending) break;
+        if (chat.pending_pictures.size() >= kPendingPictureLimit) {
+          chat.picture_notice = kFourPending;
+          break;
+        }
+        std::optional<ClipboardPicture> shot = read_clipboard_picture();
+        std::expected<assistant::AssistantPicture, assistant::PictureError> picture =
+            std::unexpected(assistant::PictureError::NotAPicture);
+        if (shot) picture = assistant::picture_from_rgba(shot->width, shot->height, std::move(shot->pixels));
+        if (!picture) {
+          chat.picture_notice = kNoClipboardPicture;
+          break;
+        }
+        chat.pending_pictures.push_back(std::move(*picture));
+        chat.picture_notice = kNoPictureNotice;
+        break;
+      }
+      case PanelRequest::KeepTurn: keep_turn(app, chat); break;
+      case PanelRequest::UndoTurn: undo_turn(app, chat); break;
+      case PanelRequest::ZoomToChanges: zoom_to_turn_changes(app, chat); break;
+      case PanelRequest::NewChat: new_chat(app, chat); break;
+      case PanelRequest::TurnOn: prefs.assistant_consent = AssistantConsent::On; break;
+      case PanelRequest::NotNow: prefs.assistant_consent = AssistantConsent::Declined; break;
+      case PanelRequest::TierQuick: prefs.assistant_tier = AssistantTier::Quick; break;
+      case PanelRequest::TierStandard: prefs.assistant_tier = AssistantTier::Standard; break;
+    }
+}
+
+void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region) {
+  if (!(region.width() > 0) || !(region.height() > 0)) return;
+  std::vector<PanelRequest> requests;
+  std::optional<std::string> run_routine, delete_routine;
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const std::optional<std::uint64_t> drawing = slot ? std::optional(slot->id) : std::nullopt;
+  ImGui::SetCursorScreenPos({region.min_x, region.min_y});
+  if (ImGui::BeginChild("dock-assistant", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
+    observe_current_window(app, "Scrivel", "panel");
+    if (prefs.assistant_consent != AssistantConsent::On) {
+      privacy_notice(app, requests);
+    } else {
+      account_header(app, prefs, state.chat, drawing.value_or(0), requests);
+      account_rows(app, state);
+      kept_routines_section(app, run_routine, delete_routine);
+      gap_of(4);
+      static const DrawingChat kEmptyChat;
+      auto it = drawing ? state.chat.chats.find(*drawing) : state.chat.chats.end();
+      const DrawingChat& chat = it == state.chat.chats.end() ? kEmptyChat : it->second;
+      if (drawing != state.list.drawing) {
+        state.list = ChatListLayout{};
+        state.list.drawing = drawing.value_or(0);
+      }
+      const float below = kInputBoxHeight + 110.0f + (state.chat.record ? 60.0f : 0.0f);
+      chat_list(app, state, chat, std::max(60.0f, ImGui::GetContentRegionAvail().y - below));
+      if (state.chat.record && drawing && state.chat.record->drawing_id == *drawing && !state.chat.pending)
+        change_summary_row(app, *state.chat.record, theme_palette(), requests);
+      gap_of(4);
+      instruction_area(app, state, drawing, requests);
+    }
+  }
+  ImGui::EndChild();
+  run_panel_requests(app, state, prefs, requests);
+  // A kept routine runs as typed at the command line, so that it can ask for its inputs.
+  if (run_routine && !state.chat.pending) (void)submit_command_line(app, *run_routine);
+  if (delete_routine)
+    if (auto deleted =
+            run_command_from_ui(app, "routine.delete", base::JsonValue(nlohmann::json{{"name", *delete_routine}}));
+        !deleted)
+      state.chat.panel_error = std::pair{app.session.has_document() ? app.session.current_document()->id : 0,
+                                         deleted.error()};
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,73 @@
+// The docked assistant panel: the first-use privacy notice, the account line with the
+// tier choice and New chat, the active drawing's chat, the review of the last turn
+// (Keep, Undo, Zoom to changes) and the instruction area with Send or Stop. What the
+// user asks for is collected as requests while the panel draws and carried out after.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assistant/account_service.h"
+#include "dock/screen_rect.h"
+#include "ui/palettes/assistant/assistant_chat.h"
+
+namespace quodra::ui {
+
+struct AppState;
+struct AppPrefs;
+
+enum class PanelRequest : std::uint8_t {
+  SendInstruction,
+  StopTurn,
+  TurnOnFullUndo,
+  PastePicture,
+  KeepTurn,
+  UndoTurn,
+  ZoomToChanges,
+  NewChat,
+  TurnOn,
+  NotNow,
+  TierQuick,
+  TierStandard,
+};
+
+/// The chat list's measured item heights, so that items out of view cost nothing.
+struct ChatListLayout {
+  std::vector<float> heights;
+  float width = 0;
+  std::uint64_t drawing = 0;
+  bool follow_end = true;
+};
+
+struct AssistantPanelState {
+  AssistantChatState chat;
+  ChatListLayout list;
+  bool box_emptied = false;  ///< the instruction was sent: the field lets go of its copy
+  std::string email, code;   ///< typed into the sign-in rows
+};
+
+/// The account request of the sign-in rows: a code for a well-formed address, the
+/// sign-in for an eight-digit code; none for input that does not pass its check.
+std::optional<assistant::AccountRequest> sign_in_request(std::string_view email, std::optional<std::string_view> code);
+
+/// The account line for the back end's state and the chat's cost.
+std::string account_line_text(const AppState& app, std::uint64_t chat_cost);
+
+/// The items' indices to draw for a list scrolled to `scroll` in a view `view_height`
+/// tall: first and one past the last; items without a measured height count as visible.
+std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>& heights, float scroll,
+                                                       float view_height);
+
+/// Carries out the requests of a frame, in order.
+void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& prefs,
+                        const std::vector<PanelRequest>& requests);
+
+/// One frame of the panel in `region` (screen points).
+void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region);
+
+/// The chat list alone, for the list's own measurements.
+void chat_list(AppState& app, AssistantPanelState& state, const DrawingChat& chat, float height);
+
+}  // namespace quodra::ui

@@ -1,0 +1,309 @@
+"""The assistant panel as a user drives it, against the fake service on 127.0.0.1 and a
+sign-in kept in a private secret service: the first instruction draws a line and is
+undone, the second draws one and is kept, and the saved drawing holds only the kept
+line as an independent reader sees it; then a picture pasted into the instruction area
+from the system clipboard waits to go with the next instruction."""
+import ctypes
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import struct
+import threading
+import time
+import zlib
+
+from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until,
+                              xdotool)
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import fake_assistant_service  # noqa: E402
+
+TOKEN = "e2e-device-token-0123456789"
+
+
+def event(name, data):
+    return [f"event: {name}", "data: " + json.dumps(data), ""]
+
+
+def reply(block, stop):
+    lines = event("message_start", {"type": "message_start", "message": {"usage": {"input_tokens": 100}}})
+    start = dict(block, text="") if block["type"] == "text" else dict(block, input={})
+    delta = ({"type": "text_delta", "text": block["text"]} if block["type"] == "text"
+             else {"type": "input_json_delta", "partial_json": json.dumps(block["input"])})
+    lines += event("content_block_start", {"type": "content_block_start", "index": 0, "content_block": start})
+    lines += event("content_block_delta", {"type": "content_block_delta", "index": 0, "delta": delta})
+    lines += event("content_block_stop", {"type": "content_block_stop", "index": 0})
+    lines += event("message_delta", {"type": "message_delta", "delta": {"stop_reason": stop},
+                                     "usage": {"output_tokens": 20}})
+    return {"lines": lines + event("message_stop", {"type": "message_stop"})}
+
+
+def line_turn(y):
+    draw = {"type": "tool_use", "id": f"t{y}", "name": "execute",
+            "input": {"command": "line", "params": {"points": [[0, y], [100, y]]}}}
+    return [reply(draw, "tool_use"), reply({"type": "text", "text": "Drew a line."}, "end_turn")]
+
+
+def png(width, height):
+    rows = b"".join(b"\0" + bytes([200, 40, 40]) * width for _ in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class XSelectionRequest(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("owner", ctypes.c_ulong), ("requestor", ctypes.c_ulong),
+                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong), ("property", ctypes.c_ulong),
+                ("time", ctypes.c_ulong)]
+
+
+class XSelection(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("request", XSelectionRequest), ("notify", XSelection),
+                ("pad", ctypes.c_long * 24)]
+
+
+class ClipboardPicture:
+    """Owns the display's CLIPBOARD and offers one PNG (and no text), as a screenshot tool
+    that copies a picture does."""
+
+    def __init__(self, data):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [ctypes.c_uint] + [
+            ctypes.c_ulong] * 2
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x, self.data, self.done = x, data, threading.Event()
+        self.dpy = x.XOpenDisplay(None)
+        assert self.dpy, "no display for the clipboard owner"
+        self.window = x.XCreateSimpleWindow(self.dpy, x.XDefaultRootWindow(self.dpy), 0, 0, 1, 1, 0, 0, 0)
+        atom = lambda name: x.XInternAtom(self.dpy, name, 0)
+        self.clipboard, self.targets, self.png = atom(b"CLIPBOARD"), atom(b"TARGETS"), atom(b"image/png")
+        x.XSetSelectionOwner(self.dpy, self.clipboard, self.window, 0)
+        x.XFlush(self.dpy)
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        x, ev = self.x, XEvent()
+        while not self.done.is_set():
+            if not x.XPending(self.dpy):
+                time.sleep(0.01)
+                continue
+            x.XNextEvent(self.dpy, ctypes.byref(ev))
+            if ev.type != 30:  # SelectionRequest
+                continue
+            r = ev.request
+            prop = r.property
+            if r.target == self.targets:
+                offered = (ctypes.c_ulong * 2)(self.targets, self.png)
+                x.XChangeProperty(self.dpy, r.requestor, prop, 4, 32, 0, offered, 2)  # XA_ATOM
+            elif r.target == self.png:
+                x.XChangeProperty(self.dpy, r.requestor, prop, self.png, 8, 0, self.data, len(self.data))
+            else:
+                prop = 0  # no text here
+            answer = XEvent()
+            answer.notify = XSelection(31, 0, 1, self.dpy, r.requestor, r.selection, r.target, prop, r.time)
+            x.XSendEvent(self.dpy, r.requestor, 0, 0, ctypes.byref(answer))
+            x.XFlush(self.dpy)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join(timeout=5)
+        self.x.XCloseDisplay(self.dpy)
+
+
+class SecretService:
+    """A session bus and an unlocked keyring of their own under a temporary home."""
+
+    def __init__(self, home):
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+                    "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "xdg"),
+                    "XDG_CACHE_HOME": os.path.join(home, "cache")}
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                    stdout=subprocess.PIPE, text=True, env=self.env)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input="e2e-password",
+                       env=self.env, capture_output=True, text=True, check=True, timeout=20)
+
+    def keep_sign_in(self, server):
+        record = json.dumps({"device_id": "dev-e2e-1", "email": "e2e@example.com", "server": server,
+                             "token": TOKEN}, separators=(",", ":"), sort_keys=True)
+        subprocess.run(["secret-tool", "store", "--label=Quodra sign-in", "xdg:schema", "org.quodra.SignIn",
+                        "service", "Quodra", "user", "device"],
+                       input=record, env=self.env, capture_output=True, text=True, check=True, timeout=20)
+
+    def stop(self):
+        self.bus.terminate()
+        self.bus.wait(timeout=10)
+
+
+def lines_of(d):
+    return [e for e in d.call("drawing.inspect", {"entities": True})["result"]["entities"] if e["type"] == "Line"]
+
+
+def review_button(d, label):
+    """The panel's button under the turn's summary (the title toolbar has an Undo too)."""
+    summary = shown_element(d, "text", "Added 1 \u00b7 changed 0 \u00b7 erased 0")
+    below = [e for e in elements(d, "button", label) if e["visible"] and e["rect"][1] > summary["rect"][1]]
+    assert below, f"no {label} button under the summary"
+    return min(below, key=lambda e: e["rect"][1])
+
+
+def send(window, d, words):
+    box = shown_element(d, "textbox", "Tell Scrivel what to draw or change")
+    click_element(window, box)
+    time.sleep(0.4)
+    typed_line(words)
+
+
+def test_undo_one_turn_and_keep_the_next(program):
+    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
+        if not shutil.which(tool):
+            print(f"SKIP: {tool} is not installed")
+            return
+    home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
+    log = os.path.join(home, "service.jsonl")
+    queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}}] + line_turn(0) + line_turn(50)
+    server, port = fake_assistant_service.start(queue, log)
+    url = f"http://127.0.0.1:{port}"
+    secrets = SecretService(home)
+    d = None
+    try:
+        secrets.keep_sign_in(url)
+        env = dict(secrets.env, VANTEL_SERVER=url)
+        env.pop("PATH")
+        d = Desktop(program, env=env)
+        window = d.focused_window(800, 500)
+        execute(d, "ui.panel.assistant")
+        click_element(window, shown_element(d, "button", "Turn on"))
+
+        send(window, d, "draw a line")
+        undo = review_button(d, "Undo")
+        assert len(lines_of(d)) == 1, lines_of(d)
+        click_element(window, undo)
+        wait_until("the turn undone", lambda: not lines_of(d))
+
+        send(window, d, "draw another line")
+        click_element(window, review_button(d, "Keep"))
+        wait_until("the review gone", lambda: not [e for e in elements(d, "button", "Keep") if e["visible"]])
+        out = os.path.join(home, "kept.dxf")
+        execute(d, "saveas", {"path": out})
+        script = ("import ezdxf, sys\n"
+                  "doc = ezdxf.readfile(sys.argv[1])\n"
+                  "print([(tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in doc.modelspace() if e.dxftype() == 'LINE'])\n")
+        r = subprocess.run(["/usr/bin/python3", "-c", script, out], capture_output=True, text=True, timeout=60)
+        assert r.stdout.strip() == "[((0.0, 50.0), (100.0, 50.0))]", r.stdout + r.stderr
+
+        # A picture pasted into the instruction box waits for the next instruction.
+        owner = ClipboardPicture(png(40, 30))
+        try:
+            click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
+            time.sleep(0.4)
+            # Held for a few frames, so that the frames see the keys down.
+            for step in (("keydown", "ctrl"), ("keydown", "v"), ("keyup", "v"), ("keyup", "ctrl")):
+                xdotool(*step)
+                time.sleep(0.2)
+            shown_element(d, "text", "pending pictures")
+        finally:
+            owner.stop()
+
+        with open(log, encoding="utf-8") as f:
+            requests = [json.loads(l) for l in f if l.strip()]
+        steps = [q for q in requests if q["path"] == "/v1/assistant/step"]
+        assert len(steps) == 4, [q["path"] for q in requests]
+        assert all(q["authorization"] == f"Bearer {TOKEN}" for q in steps), steps[0]["authorization"]
+        assert "Drawing: " in steps[0]["body"], "the drawing's context travels with the instruction"
+        # The sign-in stays in the secret service: no file of the run holds the token.
+        for root, _, files in os.walk(d.root):
+            for name in files:
+                with open(os.path.join(root, name), "rb") as f:
+                    assert TOKEN.encode() not in f.read(), name
+    finally:
+        if d:
+            d.cleanup()
+        secrets.stop()
+        server.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def lookup(secrets):
+    r = subprocess.run(["secret-tool", "lookup", "service", "Quodra", "user", "device"], env=secrets.env,
+                       capture_output=True, text=True, timeout=20)
+    return r.stdout
+
+
+def test_sign_in_by_code_and_out(program):
+    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
+        if not shutil.which(tool):
+            print(f"SKIP: {tool} is not installed")
+            return
+    home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
+    token = "e2e-fresh-token-9876543210"
+    queue = [{"path": "/v1/auth/start", "json": {"resend_after_s": 30}},
+             {"path": "/v1/auth/verify", "json": {"device_token": token, "balance_mcredits": 5000,
+                                                  "email": "new@example.com"}},
+             {"path": "/v1/account", "json": {"balance_mcredits": 5000, "email": "new@example.com"}},
+             {"path": "/v1/auth/signout", "json": {}}]
+    server, port = fake_assistant_service.start(queue, os.path.join(home, "service.jsonl"))
+    secrets = SecretService(home)
+    d = None
+    try:
+        env = dict(secrets.env, VANTEL_SERVER=f"http://127.0.0.1:{port}")
+        env.pop("PATH")
+        d = Desktop(program, env=env)
+        window = d.focused_window(800, 500)
+        execute(d, "ui.panel.assistant")
+        click_element(window, shown_element(d, "button", "Turn on"))
+        click_element(window, shown_element(d, "textbox", "Email"))
+        time.sleep(0.4)
+        xdotool("type", "--delay", "60", "new@example.com")
+        time.sleep(0.8)
+        click_element(window, shown_element(d, "button", "Send code"))
+        click_element(window, shown_element(d, "textbox", "Code"))
+        time.sleep(0.4)
+        xdotool("type", "--delay", "60", "12345678")
+        time.sleep(0.8)
+        click_element(window, shown_element(d, "button", "Sign in"))
+        sign_out = shown_element(d, "button", "Sign out")
+        assert token in lookup(secrets), "the sign-in is kept in the secret service"
+        for root, _, files in os.walk(d.root):
+            for name in files:
+                with open(os.path.join(root, name), "rb") as f:
+                    assert token.encode() not in f.read(), name
+        click_element(window, sign_out)
+        shown_element(d, "button", "Send code")
+        wait_until("the kept sign-in removed", lambda: not lookup(secrets))
+    finally:
+        if d:
+            d.cleanup()
+        secrets.stop()
+        server.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out])
