@@ -6,6 +6,7 @@ saved host keeps the reference with the path relative to its folder."""
 import os
 import shutil
 import tempfile
+import time
 
 import ezdxf
 
@@ -65,7 +66,13 @@ def test_attach_unload_reload_and_missing_path(program):
         status_shown(d, "chair", "Loaded")
 
         click_element(window, shown_element(d, "textbox", "Saved Path"))
-        xdotool("key", "ctrl+a", "BackSpace")
+        # Ctrl held across frames: a quick ctrl+a is sometimes taken as a plain "a".
+        xdotool("keydown", "ctrl")
+        time.sleep(0.3)
+        xdotool("key", "a")
+        time.sleep(0.3)
+        xdotool("keyup", "ctrl")
+        xdotool("key", "BackSpace")
         typed_line("nowhere.dxf")
         status_shown(d, "chair", "Not Found")
         reload = shown_element(d, "button", "Reload")
@@ -77,7 +84,8 @@ def test_attach_unload_reload_and_missing_path(program):
         assert len(doc.modelspace().query("LINE")) == 1
         assert len(doc.modelspace().query("INSERT")) == 1
         block = doc.blocks.get("chair")
-        assert block is not None and block.block.dxf.xref_path == "nowhere.dxf", block and block.block.dxf.xref_path
+        assert block is not None, [b.name for b in doc.blocks]
+        assert block.block.dxf.xref_path == "nowhere.dxf", block.block.dxf.xref_path
         d.check_alive()
     finally:
         d.cleanup()
