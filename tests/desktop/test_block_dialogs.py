@@ -51,6 +51,8 @@ def test_define_insert_and_manage_a_block(program):
         type_into(window, d, "textbox", "Tag", "ROOM")
         type_into(window, d, "textbox", "Prompt", "Room name")
         type_into(window, d, "textbox", "Default", "none")
+        click_element(window, shown_element(d, "checkbox", "Specify on-screen"))  # at 0,0
+        time.sleep(0.5)
         click_element(window, shown_element(d, "button", "OK"))
         wait_until("the dialog closed", lambda: closed(d, "Attribute Definition"))
         execute(d, "line", {"points": [[0, 0], [10, 0]]})

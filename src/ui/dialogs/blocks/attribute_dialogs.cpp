@@ -222,7 +222,8 @@ void reset_attribute_dialog(AttributeDialogState& s, const doc::Drawing* d) {
     if (const doc::HeaderValue* v = doc::header_var(d->header, "TEXTSTYLE"))
       if (const std::string* t = std::get_if<std::string>(v)) s.style = *t;
   const doc::TextStyle* style = style_named(d, s.style);
-  if (style && style->height > 0) s.height = style->height;
+  if (style) s.style = style->name;
+  if (style && style->height > 0 && std::isfinite(style->height)) s.height = style->height;
   else if (std::optional<double> size = d ? positive_header_number(*d, "TEXTSIZE") : std::nullopt) s.height = *size;
   else s.height = 0.2;
   std::int64_t flags = 16;
@@ -309,6 +310,7 @@ void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
     attdef_attribute_column(w, s, d);
     ImGui::Dummy({0, 4});
     const bool previous = has_previous_attdef(d);
+    if (!previous) s.align_below = false;
     ImGui::BeginDisabled(!previous);
     w.enabled = previous;
     w.check("Align below previous attribute definition", s.align_below);

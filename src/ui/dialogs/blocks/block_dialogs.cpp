@@ -66,10 +66,7 @@ bool prepare_block_dialog(AppState& app, std::string_view name) {
     // The Block Editor shows the edited block's entities as the drawing's model space.
     if (!slot->block_editor_open) return false;
     AttributeDialogState& s = dialogs.attribute;
-    s.attribute_rows.clear();
-    slot->drawing->model.for_each([&](const doc::Entity& e) {
-      if (const doc::AttDef* a = e.kind.get_if<doc::AttDef>()) s.attribute_rows.push_back({a->tag, a->prompt, a->text.value});
-    });
+    s.attribute_rows = attribute_order_rows(slot->drawing->model);
     if (s.attribute_rows.empty()) return false;
     s.selection = 0;
     s.error.reset();

@@ -19,6 +19,7 @@
 #include "doc/handle.h"
 #include "engine/session/prompt.h"
 #include "render/display_list.h"
+#include "ui/managers/list_rows.h"
 
 namespace quodra::doc {
 struct Drawing;
@@ -48,12 +49,6 @@ struct BlockDefinitionDialogState {
   std::uint8_t unit = 0;  ///< an INSUNITS code, 0 to 24
 };
 
-/// One attribute definition row of the Attribute Order dialog.
-struct AttributeOrderRow {
-  std::string tag, prompt, default_value;
-  friend bool operator==(const AttributeOrderRow&, const AttributeOrderRow&) = default;
-};
-
 /// The Attribute Definition and Attribute Order dialogs' record, kept for the whole run:
 /// the justification, point, rotation, width and on-screen choice carry over between
 /// openings.
@@ -64,7 +59,7 @@ struct AttributeDialogState {
   std::optional<std::string> error;
   double insert_x = 0, insert_y = 0, height = 0.2, rotation = 0, width = 0;
   bool invisible = false, constant = false, verify = false, preset = false, lock_position = true, multiline = false;
-  bool specify_on_screen = false, align_below = false;
+  bool specify_on_screen = true, align_below = false;
   std::vector<AttributeOrderRow> attribute_rows;
   std::optional<std::size_t> selection;
 };

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -157,6 +158,7 @@ TEST_F(BlockDialogsTest, AttdefOkChangesAflagsAndRefusesABlankTag) {
   EXPECT_EQ(s.error, "Enter a tag.");
   s.tag = "ROOM";
   s.invisible = true;
+  s.specify_on_screen = false;
   s.insert_x = 2;
   ASSERT_TRUE(create_attdef_from_dialog(*app)) << s.error.value_or("");
   EXPECT_EQ(doc::header_int_or(drawing().header, "AFLAGS", 16), 17);
