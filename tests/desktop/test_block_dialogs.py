@@ -14,11 +14,20 @@ import ezdxf
 from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 
+def select_all():
+    """Ctrl held across frames, so that a slow frame sees it with the A."""
+    xdotool("keydown", "ctrl")
+    time.sleep(0.2)
+    xdotool("key", "--delay", "100", "a")
+    time.sleep(0.2)
+    xdotool("keyup", "ctrl")
+
+
 def type_into(window, d, role, caption, text):
     """A click into the field, its text replaced by typed text."""
     click_element(window, shown_element(d, role, caption))
-    time.sleep(0.3)
-    xdotool("key", "ctrl+a")
+    time.sleep(0.5)
+    select_all()
     xdotool("type", "--delay", "60", text)
     time.sleep(0.8)
 
@@ -93,12 +102,14 @@ def test_define_insert_and_manage_a_block(program):
         execute(d, "saveas", {"path": out})
         doc = ezdxf.readfile(out)
         attdefs = [e for e in doc.blocks.get("ROOMTAG") if e.dxftype() == "ATTDEF"]
-        assert [(a.dxf.tag, a.dxf.prompt, a.dxf.text) for a in attdefs] == [("ROOM", "Room name", "unnamed")]
+        defined = [(a.dxf.tag, a.dxf.prompt, a.dxf.text) for a in attdefs]
+        assert defined == [("ROOM", "Room name", "unnamed")], defined
         refs = [e for e in doc.modelspace() if e.dxftype() == "INSERT" and e.dxf.name == "ROOMTAG"]
         placed = [r for r in refs if abs(r.dxf.insert.x - 20) < 1e-9]
         assert len(placed) == 1, [(r.dxf.insert, r.dxf.xscale) for r in refs]
-        assert (placed[0].dxf.xscale, placed[0].dxf.yscale) == (2, 2)
-        assert [(a.dxf.tag, a.dxf.text) for a in placed[0].attribs] == [("ROOM", "Kitchen")]
+        assert (placed[0].dxf.xscale, placed[0].dxf.yscale) == (2, 2), placed[0].dxf.xscale
+        values = [(a.dxf.tag, a.dxf.text) for a in placed[0].attribs]
+        assert values == [("ROOM", "Kitchen")], values
         d.check_alive()
     finally:
         d.cleanup()

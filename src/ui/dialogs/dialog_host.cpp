@@ -51,6 +51,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"attdef", show_attdef_dialog},
       DialogEntry{"battorder", show_attribute_order_dialog},
       DialogEntry{"insert", show_insert_dialog},
+      DialogEntry{"blocks", show_blocks_window},
       DialogEntry{"battman", show_block_attribute_manager},
       DialogEntry{"bedit", show_bedit_dialog},
       DialogEntry{"bsaveas", show_bsaveas_dialog},

@@ -23,6 +23,7 @@
 #include "ui/look/dialog_pieces.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
+#include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -68,9 +69,7 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   edit_text_field("##block_name", s.name);
   observe_last_item(app, "Name", "textbox");
   ImGui::SameLine();
-  if (ImGui::Button("...##block_names")) ImGui::OpenPopup("block_name_list");
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Blocks"));
-  observe_last_item(app, "Blocks", "button");
+  if (text_button_with_tip(app, 108, 20, "Blocks", false)) ImGui::OpenPopup("block_name_list");
   if (ImGui::BeginPopup("block_name_list")) {
     for (const std::string& n : names) {
       if (ImGui::Button(n.c_str())) {

@@ -170,6 +170,8 @@ void block_preview_box(const render::DisplayList* list, std::string_view caption
 /// OK of the Insert dialog: true when the dialog may close.
 bool insert_from_dialog(AppState& app);
 void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open);
+/// The "Blocks" window: a button per insertable block, which starts INSERT with that name.
+void show_blocks_window(AppState& app, UiState& ui, bool& keep_open);
 
 // Block Attribute Manager.
 /// Blocks with attribute definitions, not anonymous, sorted by their ASCII upper-case forms.

@@ -200,4 +200,33 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
   if (!keep_open) rec.reset();
 }
 
+void show_blocks_window(AppState& app, UiState&, bool& keep_open) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  std::optional<std::string> chosen;
+  const std::string title = fmt::format("{}###Blocks", tr("Blocks"));
+  ImGui::SetNextWindowSize({260, 320}, ImGuiCond_FirstUseEver);
+  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    observe_current_window(app, "Blocks", "dialog");
+    if (slot && slot->drawing) {
+      const std::vector<std::string> names = insertable_block_names(*slot->drawing);
+      if (names.empty()) ImGui::TextUnformatted(tr("No blocks defined in this drawing."));
+      for (const std::string& n : names) {
+        if (ImGui::Button(n.c_str())) chosen = n;
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Insert this block"));
+        observe_last_item(app, n, "button");
+      }
+    }
+  }
+  ImGui::End();
+  if (!chosen) return;
+  // The command's own prompts place the reference; the name answers the first one.
+  if (engine::Outcome r = engine::start_command(app.session, "insert"); !r) {
+    engine::session_echo(app.session, r.error().text());
+    return;
+  }
+  if (app.session.running && app.session.running->name == "insert")
+    if (engine::Outcome r = engine::submit_typed_line(app.session, *chosen); !r)
+      engine::session_echo(app.session, r.error().text());
+}
+
 }  // namespace quodra::ui
