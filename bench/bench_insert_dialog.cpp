@@ -1,6 +1,6 @@
-// The Insert dialog over a drawing of 2,000 blocks: the frame that opens it, with the
-// block list, the rows in view and their pictures (the budget is 200 ms), and a frame of
-// the open dialog scrolling its list.
+// The Insert dialog over a drawing of 2,000 blocks: opening it, from the first frame to
+// the one that has the pictures of every row in view (the budget is 200 ms), and a frame
+// of the open dialog scrolling its list.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -22,13 +22,14 @@ std::unique_ptr<ui::AppState> app_with_blocks(int count) {
   std::unique_ptr<ui::AppState> app = ui::new_app_state(engine::new_session());
   doc::Drawing d = doc::new_drawing();
   for (int i = 0; i < count; ++i) {
-    doc::BlockDefinition b = doc::new_block_definition(fmt::format("PART-{:04}", i));
+    const std::string name = fmt::format("PART-{:04}", i);
+    doc::BlockDefinition b = doc::new_block_definition(name);
     for (int k = 0; k < 20; ++k)
       doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(),
                                                        doc::Line{{0, double(k), 0}, {double(10 + i % 7), double(k), 0}}});
     doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(),
                                                      doc::Circle{{5, 5, 0}, 4.0 + i % 3}});
-    d.blocks[b.name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   }
   engine::add_document(app->session, std::make_shared<const doc::Drawing>(std::move(d)), "Blocks", std::nullopt);
   return app;
@@ -43,10 +44,15 @@ void BM_InsertDialogOpen2000(benchmark::State& state) {
     app->block_dialogs.reset();  // no pictures kept from the last opening
     state.ResumeTiming();
     ui::prepare_block_dialog(*app, "insert");
-    bool keep_open = true;
-    ui::show_insert_dialog(*app, ui, keep_open);
-    frame.next(ImVec2(600, 300));
+    // The first frame lays the window out; the rows in view get their pictures a few a
+    // frame after it.
+    for (int i = 0; i < 4; ++i) {
+      bool keep_open = true;
+      ui::show_insert_dialog(*app, ui, keep_open);
+      frame.next(ImVec2(600, 300));
+    }
   }
+  state.counters["pictures"] = double(ui::block_dialogs(*app).previews.entries.size());
 }
 BENCHMARK(BM_InsertDialogOpen2000)->Unit(benchmark::kMillisecond);
 

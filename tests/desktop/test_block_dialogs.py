@@ -1,7 +1,7 @@
 """Blocks and attributes from the dialogs as a user meets them: an attribute definition
 made in the Attribute Definition dialog and a line become a block in the Block Definition
 dialog (its objects picked on the canvas), the block is inserted from the Insert dialog
-at a chosen scale with its value typed into the Edit Attributes dialog (ATTDIA 1), and the
+at a chosen scale and rotation with its value typed into the Edit Attributes dialog (ATTDIA 1), and the
 definition's default is edited in the Block Attribute Manager; the saved file, read with
 ezdxf, holds all of it."""
 import os
@@ -86,6 +86,7 @@ def test_define_insert_and_manage_a_block(program):
         click_element(window, shown_element(d, "option", "ROOMTAG"))
         type_into_drag(window, d, "X", "20")
         type_into_drag(window, d, "Scale", "2")
+        type_into_drag(window, d, "Rotation", "30")
         click_element(window, shown_element(d, "button", "OK"))
         shown_element(d, "dialog", "Edit Attributes")
         type_into(window, d, "textbox", "Room name", "Kitchen")
@@ -108,6 +109,7 @@ def test_define_insert_and_manage_a_block(program):
         placed = [r for r in refs if abs(r.dxf.insert.x - 20) < 1e-9]
         assert len(placed) == 1, [(r.dxf.insert, r.dxf.xscale) for r in refs]
         assert (placed[0].dxf.xscale, placed[0].dxf.yscale) == (2, 2), placed[0].dxf.xscale
+        assert abs(placed[0].dxf.rotation - 30) < 1e-9, placed[0].dxf.rotation
         values = [(a.dxf.tag, a.dxf.text) for a in placed[0].attribs]
         assert values == [("ROOM", "Kitchen")], values
         d.check_alive()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -247,6 +248,41 @@ TEST_F(BlockDialogsTest, AttributePromptFeedsEveryValueToInsert) {
   EXPECT_EQ(values, (std::map<std::string, std::string>{{"NUMBER", "7"}, {"TAG", "Oak"}}));
   EXPECT_EQ(attribute_prompt_labels(engine::AttributeDefinitionRequest{"T", "P", "D"}),
             (std::vector<std::string>{"Tag", "Prompt", "Default"}));
+}
+
+TEST_F(BlockDialogsTest, InsertPlacesWithTheChosenScaleAndRotationByEitherRoad) {
+  add_block("PLAIN");
+  add_block("TAGGED", true);
+  doc::set_header_var(edit().header, "ATTDIA", std::int64_t{1});
+  doc::set_header_var(edit().header, "ANGBASE", std::numbers::pi / 2);  // the dialog's degrees stay absolute
+  const auto inserts = [&] {
+    std::vector<doc::Insert> out;
+    drawing().model.for_each([&](const doc::Entity& e) {
+      if (const doc::Insert* i = e.kind.get_if<doc::Insert>()) out.push_back(*i);
+    });
+    return out;
+  };
+  // Without attributes to ask the dialog makes one structured call; with them the
+  // command asks, here through the attribute request of its prompt.
+  for (const char* name : {"PLAIN", "TAGGED"}) {
+    ASSERT_TRUE(prepare_block_dialog(*app, "insert"));
+    block_dialogs(*app).insert = InsertDialogState{.name = name, .at_x = 3, .at_y = 4, .scale = 2, .rotation = 30};
+    ASSERT_TRUE(insert_from_dialog(*app)) << block_dialogs(*app).insert->error.value_or("");
+    if (std::string_view(name) == "TAGGED") {
+      std::optional<engine::Prompt> p = engine::active_prompt(app->session);
+      ASSERT_TRUE(p && p->attributes);
+      EXPECT_EQ(submit_attribute_values(*app, *p->attributes, {"Oak"}), std::nullopt);
+    }
+    const doc::Insert placed = inserts().back();
+    EXPECT_EQ(placed.block, name);
+    EXPECT_EQ(placed.insert.x, 3);
+    EXPECT_EQ(placed.scale.x, 2);
+    EXPECT_NEAR(placed.rotation, std::numbers::pi / 6, 1e-12) << name;
+  }
+  EXPECT_EQ(inserts().back().attribs.at(0).text.value, "Oak");
+  block_dialogs(*app).insert = InsertDialogState{.name = "NONE"};
+  EXPECT_FALSE(insert_from_dialog(*app));
+  EXPECT_EQ(block_dialogs(*app).insert->error, "Block \"NONE\" not found.");
 }
 
 TEST_F(BlockDialogsTest, DialogsOpenOnlyWhereTheyHaveSomethingToShow) {

@@ -84,21 +84,14 @@ bool insert_from_dialog(AppState& app) {
     return done.has_value();
   }
   // The values are asked by the command itself: on the command line, or in the Edit
-  // Attributes dialog when ATTDIA is 1. The rest is answered here, as typed.
+  // Attributes dialog when ATTDIA is 1. The rest is answered here, as typed; "<<" reads
+  // the rotation in degrees whatever the drawing's angle units, base and direction.
   if (engine::Outcome r = engine::start_command(app.session, "insert"); !r) {
     s.error = r.error().text();
     return false;
   }
-  const double radians_per_unit = [&] {
-    switch (doc::header_int_or(slot->drawing->header, "AUNITS", 0)) {
-      case 2: return M_PI / 200;
-      case 3: return 1.0;
-      default: return M_PI / 180;
-    }
-  }();
-  const double rotation_typed = s.rotation * (M_PI / 180) / radians_per_unit;
   for (const std::string& line : {name, std::string("S"), fmt::format("{}", s.scale), std::string("R"),
-                                  fmt::format("{}", rotation_typed), fmt::format("{},{}", s.at_x, s.at_y)}) {
+                                  fmt::format("<<{}", s.rotation), fmt::format("{},{}", s.at_x, s.at_y)}) {
     if (engine::Outcome r = engine::submit_typed_line(app.session, line); !r) {
       s.error = r.error().text();
       if (app.session.running) engine::cancel_command(app.session);
