@@ -11,6 +11,7 @@ import time
 
 import ezdxf
 
+from test_drafting_settings import type_into_drag
 from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 
@@ -30,19 +31,6 @@ def type_into(window, d, role, caption, text):
     select_all()
     xdotool("type", "--delay", "60", text)
     time.sleep(0.8)
-
-
-def type_into_drag(window, d, caption, text):
-    """A double click turns a drag value into a text field; the typed text replaces it."""
-    x, y, w, h = shown_element(d, "field", caption)["rect"]
-    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    xdotool("click", "--repeat", "2", "--delay", "80", "1")
-    time.sleep(0.3)
-    xdotool("key", "ctrl+a")
-    xdotool("type", "--delay", "60", text)
-    time.sleep(0.8)
-    xdotool("key", "Return")
-    time.sleep(0.5)
 
 
 def closed(d, title):
@@ -84,9 +72,10 @@ def test_define_insert_and_manage_a_block(program):
         typed_line("INSERT")
         shown_element(d, "dialog", "Insert")
         click_element(window, shown_element(d, "option", "ROOMTAG"))
-        type_into_drag(window, d, "X", "20")
-        type_into_drag(window, d, "Scale", "2")
-        type_into_drag(window, d, "Rotation", "30")
+        for caption, text in (("X", "20"), ("Scale", "2"), ("Rotation", "30")):
+            type_into_drag(window, d, caption, text)
+            xdotool("key", "Return")
+            time.sleep(0.5)
         click_element(window, shown_element(d, "button", "OK"))
         shown_element(d, "dialog", "Edit Attributes")
         type_into(window, d, "textbox", "Room name", "Kitchen")

@@ -56,6 +56,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"bedit", show_bedit_dialog},
       DialogEntry{"bsaveas", show_bsaveas_dialog},
       DialogEntry{"bclose", show_bclose_prompt},
+      DialogEntry{"authoring", show_authoring_prompt},
   };
   return kDialogs;
 }

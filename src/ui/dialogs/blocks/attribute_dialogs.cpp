@@ -20,6 +20,7 @@
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -30,27 +31,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct JustifyEntry {
-  std::string_view code, label;
-};
-constexpr std::array<JustifyEntry, 15> kJustifications = {{{"L", "Left"},
-                                                           {"C", "Center"},
-                                                           {"R", "Right"},
-                                                           {"A", "Align"},
-                                                           {"M", "Middle"},
-                                                           {"F", "Fit"},
-                                                           {"TL", "Top left"},
-                                                           {"TC", "Top center"},
-                                                           {"TR", "Top right"},
-                                                           {"ML", "Middle left"},
-                                                           {"MC", "Middle center"},
-                                                           {"MR", "Middle right"},
-                                                           {"BL", "Bottom left"},
-                                                           {"BC", "Bottom center"},
-                                                           {"BR", "Bottom right"}}};
-
 std::string_view justify_label(std::string_view code) {
-  for (const JustifyEntry& e : kJustifications)
+  for (const TextJustification& e : TEXT_JUSTIFICATIONS)
     if (e.code == code) return e.label;
   return "Left";
 }
@@ -134,23 +116,16 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
   ImGui::BeginGroup();
   strong_heading("Attribute");
   if (ImGui::BeginTable("attdef_attribute", 2)) {
-    const auto row = [](const char* label) {
-      ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      ImGui::AlignTextToFramePadding();
-      ImGui::TextUnformatted(tr(label));
-      ImGui::TableNextColumn();
-    };
-    row("Tag");
+    grid_label_cell("Tag");
     w.text("Tag", "##attdef_tag", s.tag, 220);
-    row("Prompt");
+    grid_label_cell("Prompt");
     ImGui::BeginDisabled(s.constant);
     w.enabled = !s.constant;
     w.text("Prompt", "##attdef_prompt", s.prompt, 220);
     w.enabled = true;
     ImGui::EndDisabled();
     const char* third = s.constant ? "Value" : "Default";
-    row(third);
+    grid_label_cell(third);
     if (s.multiline) w.multiline("##attdef_default", third, s.default_value, 3, 220);
     else w.text(third, "##attdef_default", s.default_value, 220);
     ImGui::EndTable();
@@ -159,47 +134,33 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
   strong_heading("Text Settings");
   ImGui::BeginDisabled(s.align_below);
   if (ImGui::BeginTable("attdef_text", 2)) {
-    const auto row = [](const char* label) {
-      ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      ImGui::AlignTextToFramePadding();
-      ImGui::TextUnformatted(tr(label));
-      ImGui::TableNextColumn();
-    };
-    row("Justification");
+    grid_label_cell("Justification");
     if (begin_combo_box("attdef_justify", tr(justify_label(s.justify)).data(), {160.0f, std::nullopt})) {
-      for (const JustifyEntry& e : kJustifications) {
-        if (s.multiline && (e.code == "A" || e.code == "F")) continue;
-        if (ImGui::Selectable(tr(e.label).data(), s.justify == e.code)) s.justify = std::string(e.code);
-        observe_last_item(w.app, std::string(e.label), "option", true, s.justify == e.code);
-      }
+      justification_list(s.multiline, s.justify);
       end_combo_box();
-    } else {
-      observe_last_item(w.app, "Justification", "combobox");
     }
-    row("Text style");
+    observe_last_item(w.app, "Justification", "combobox");
+    grid_label_cell("Text style");
     if (begin_combo_box("attdef_style", s.style.c_str(), {160.0f, std::nullopt})) {
+      std::vector<std::string> names;
       if (d)
-        for (const doc::TextStyle& st : d->text_styles) {
-          if (ImGui::Selectable(st.name.c_str(), st.name == s.style)) s.style = st.name;
-          observe_last_item(w.app, st.name, "option", true, st.name == s.style);
-        }
+        for (const doc::TextStyle& st : d->text_styles) names.push_back(st.name);
+      text_style_name_list(names, s.style);
       end_combo_box();
-    } else {
-      observe_last_item(w.app, "Text style", "combobox");
     }
+    observe_last_item(w.app, "Text style", "combobox");
     const doc::TextStyle* style = style_named(d, s.style);
     const bool fixed = style && style->height > 0;
-    row("Text height");
+    grid_label_cell("Text height");
     const bool height_on = !fixed && s.justify != "A";
     ImGui::BeginDisabled(!height_on);
     w.drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, "%.6g", 120);
     ImGui::EndDisabled();
-    row("Rotation");
+    grid_label_cell("Rotation");
     ImGui::BeginDisabled(s.justify == "F" || s.justify == "A");
     w.drag("Rotation", "##attdef_rotation", s.rotation, 1.0f, -360, 360, "%.6g°", 120);
     ImGui::EndDisabled();
-    row("Boundary width");
+    grid_label_cell("Boundary width");
     ImGui::BeginDisabled(!s.multiline);
     w.drag("Boundary width", "##attdef_width", s.width, 0.1f, 0, 1e9, "%.6g", 120);
     ImGui::EndDisabled();

@@ -21,6 +21,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -156,14 +157,10 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
 
   w.label(tr("Block:"));
   if (begin_combo_box("battman_blocks", block.c_str(), {180.0f, std::nullopt})) {
-    for (const std::string& n : names) {
-      if (ImGui::Selectable(n.c_str(), n == block)) block = n;
-      observe_last_item(app, n, "option", true, n == block);
-    }
+    battman_block_list(names, block, tag);
     end_combo_box();
-  } else {
-    observe_last_item(app, "Block:", "combobox");
   }
+  observe_last_item(app, "Block:", "combobox");
   ImGui::SameLine();
   w.coloured(palette[palette_index::kSecondaryText],
              tr_fill("Found in drawing: {refs}", {{"refs", std::to_string(count_block_references(d, block))}}));
@@ -222,46 +219,39 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       pending = battman_request(Json{{"name", block}, {"action", "edit"}, {"tag", r.tag}, {key, std::move(value)}}, apply);
     };
     if (ImGui::BeginTable("battman_edit", 2)) {
-      const auto row = [](const char* label) {
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(tr(label));
-        ImGui::TableNextColumn();
-      };
       const std::string scope = block + "/" + r.tag;
       ImGui::PushID(scope.c_str());
-      row("Tag");
+      grid_label_cell("Tag");
       if (auto t = committed_text(app, "battman_tag", r.tag, "Tag")) {
         edit("newTag", *t);
         tag = base::ascii_to_upper(base::trim_unicode(*t));
       }
-      row("Prompt");
+      grid_label_cell("Prompt");
       if (auto t = committed_text(app, "battman_prompt", r.prompt, "Prompt")) edit("prompt", *t);
-      row("Default");
+      grid_label_cell("Default");
       if (auto t = committed_text(app, "battman_default", r.default_value, "Default")) edit("default", *t);
-      row("Mode");
+      grid_label_cell("Mode");
       bool invisible = r.invisible, constant = r.constant;
       if (w.check("Invisible", invisible)) edit("invisible", invisible);
       ImGui::SameLine();
       if (w.check("Constant", constant)) edit("constant", constant);
-      row("Height");
+      grid_label_cell("Height");
       if (auto t = committed_text(app, "battman_height", format_attribute_height(r.height), "Height")) {
         const std::string trimmed(base::trim_unicode(*t));
         char* end = nullptr;
         const double h = std::strtod(trimmed.c_str(), &end);
         if (!trimmed.empty() && end == trimmed.c_str() + trimmed.size() && std::isfinite(h) && h > 0) edit("height", h);
       }
-      row("Layer");
+      grid_label_cell("Layer");
       if (begin_combo_box("battman_layer", r.layer.c_str(), {180.0f, std::nullopt})) {
-        for (const doc::Layer& l : d.layers) {
-          if (ImGui::Selectable(l.name.c_str(), l.name == r.layer) && l.name != r.layer) edit("layer", l.name);
-          observe_last_item(app, l.name, "option", true, l.name == r.layer);
-        }
+        std::vector<std::string> layers;
+        for (const auto& l : d.layers) layers.push_back(l.name);
+        PageCommandSlot slot;
+        battman_layer_list(layers, BattmanAttributeRow{block, r.tag, r.layer}, apply, slot);
+        if (slot) pending = slot->params.get();
         end_combo_box();
-      } else {
-        observe_last_item(app, "Layer", "combobox");
       }
+      observe_last_item(app, "Layer", "combobox");
       ImGui::PopID();
       ImGui::EndTable();
     }

@@ -14,6 +14,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/blocks/block_references.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/control/observe_ui.h"
@@ -24,6 +25,7 @@
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -34,12 +36,6 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr std::array<std::string_view, 25> kBlockUnitLabels = {
-    "Unitless",     "Inches",      "Feet",        "Miles",      "Millimeters",        "Centimeters", "Meters",
-    "Kilometers",   "Microinches", "Mils",        "Yards",      "Angstroms",          "Nanometers",  "Microns",
-    "Decimeters",   "Decameters",  "Hectometers", "Gigameters", "Astronomical Units", "Light Years", "Parsecs",
-    "US Survey Feet", "US Survey Inch", "US Survey Yard", "US Survey Mile"};
 
 const doc::Drawing* definition_drawing(const AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
@@ -71,13 +67,7 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   ImGui::SameLine();
   if (text_button_with_tip(app, 108, 20, "Blocks", false)) ImGui::OpenPopup("block_name_list");
   if (ImGui::BeginPopup("block_name_list")) {
-    for (const std::string& n : names) {
-      if (ImGui::Button(n.c_str())) {
-        s.name = n;
-        ImGui::CloseCurrentPopup();
-      }
-      observe_last_item(app, n, "option");
-    }
+    block_name_menu(names, s.name);
     ImGui::EndPopup();
   }
   if (existing)
@@ -113,15 +103,12 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   ImGui::Dummy({0, 4});
   // Unit row.
   w.label(tr("Block unit"));
-  if (begin_combo_box("block-definition-units", tr(block_unit_label(s.unit)).data(), {180.0f, std::nullopt})) {
-    for (std::size_t i = 0; i < kBlockUnitLabels.size(); ++i) {
-      if (ImGui::Selectable(tr(kBlockUnitLabels[i]).data(), s.unit == i)) s.unit = static_cast<std::uint8_t>(i);
-      observe_last_item(app, std::string(kBlockUnitLabels[i]), "option", true, s.unit == i);
-    }
+  if (begin_combo_box("block-definition-units", tr(engine::insunits_name(s.unit)).data(), {180.0f, std::nullopt})) {
+    std::int64_t unit = s.unit;
+    if (block_unit_list(unit)) s.unit = static_cast<std::uint8_t>(unit);
     end_combo_box();
-  } else {
-    observe_last_item(app, "Block unit", "combobox");
   }
+  observe_last_item(app, "Block unit", "combobox");
   ImGui::TextUnformatted(tr("Description"));
   w.multiline("##block_description", "Description", s.description, 2);
   w.check("Open in block editor", s.open_in_editor);
@@ -133,10 +120,6 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
 }
 
 }  // namespace
-
-std::string_view block_unit_label(std::int64_t code) {
-  return code >= 0 && code < 25 ? kBlockUnitLabels[static_cast<std::size_t>(code)] : kBlockUnitLabels[0];
-}
 
 std::vector<std::string> definable_block_names(const doc::Drawing* d) {
   std::vector<std::string> out;

@@ -30,6 +30,14 @@ int grow_dialog_text(ImGuiInputTextCallbackData* data) {
 
 }  // namespace
 
+void grid_label_cell(const char* label) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr(label));
+  ImGui::TableNextColumn();
+}
+
 void DialogWidgets::label(std::string_view text) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

@@ -16,6 +16,9 @@ struct AppState;
 /// Palette entries the dialogs draw with.
 inline constexpr std::size_t kBorderColour = 14, kListBackground = 42, kWarningColour = 51;
 
+/// A new row of a two-column grid: the translated label, then the cell its field goes in.
+void grid_label_cell(const char* label);
+
 struct DialogButtons {
   bool ok = false, cancel = false;
 };

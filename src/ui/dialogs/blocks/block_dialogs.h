@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,7 @@ struct BlockDialogs {
   std::string block_name_input;
   std::optional<std::string> block_dialog_error;
   bool bedit_save_prompt = false;  ///< Edit Block Definition asks whether to save first
+  std::set<std::uint64_t> authoring_checked;  ///< documents looked at for the authoring prompt
   /// The Block Attribute Manager's chosen block and tag.
   std::string battman_block, battman_tag;
   /// Text being typed into a field that hands its text over when it loses focus.
@@ -127,8 +129,6 @@ void block_dialogs_frame(AppState& app, UiState& ui);
 /// The names a drawing's block list shows: neither anonymous nor external references,
 /// sorted by their lower-case forms.
 std::vector<std::string> definable_block_names(const doc::Drawing* drawing);
-/// The label of an INSUNITS code ("Unitless" above 24).
-std::string_view block_unit_label(std::int64_t code);
 /// A fresh record for the current drawing: its selection, its INSUNITS.
 std::optional<BlockDefinitionDialogState> new_block_definition_state(const AppState& app);
 /// The `block` command's parameters from the record.
@@ -193,6 +193,10 @@ bool prepare_block_editor_dialog(AppState& app, std::string_view name);
 void show_bedit_dialog(AppState& app, UiState& ui, bool& keep_open);
 void show_bsaveas_dialog(AppState& app, UiState& ui, bool& keep_open);
 void show_bclose_prompt(AppState& app, UiState& ui, bool& keep_open);
+/// True once for a document opened from a file whose model space is itself a dynamic
+/// block, when nothing else is open: it is then offered to the Block Editor.
+bool offer_authoring_prompt(AppState& app, const UiState& ui);
+void show_authoring_prompt(AppState& app, UiState& ui, bool& keep_open);
 
 // Attribute prompt.
 /// The row labels and initial values of a request.

@@ -107,8 +107,6 @@ TEST_F(BlockDialogsTest, BlockUnitFollowsInsunitsWhenInRange) {
     else doc::remove_header_var(edit().header, "INSUNITS");
     EXPECT_EQ(new_block_definition_state(*app)->unit, c.unit);
   }
-  EXPECT_EQ(block_unit_label(4), "Millimeters");
-  EXPECT_EQ(block_unit_label(30), "Unitless");
 }
 
 TEST_F(BlockDialogsTest, OkMakesTheBlockAndARefusalStaysInTheRecord) {
@@ -283,6 +281,32 @@ TEST_F(BlockDialogsTest, InsertPlacesWithTheChosenScaleAndRotationByEitherRoad) 
   block_dialogs(*app).insert = InsertDialogState{.name = "NONE"};
   EXPECT_FALSE(insert_from_dialog(*app));
   EXPECT_EQ(block_dialogs(*app).insert->error, "Block \"NONE\" not found.");
+}
+
+TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
+  for (const char* n : {"door", "Arch", "*U2"}) add_block(n);
+  auto line = engine::run_command_handler(app->session, "line", Json{{"points", Json::array({Json::array({0, 0}), Json::array({50, 0})})}});
+  ASSERT_TRUE(line);
+  EXPECT_EQ(bedit_block_names(drawing()), (std::vector<std::string>{"<Current Drawing>", "Arch", "door"}));
+  block_dialogs(*app).block_name_input = "gone";
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
+  EXPECT_EQ(block_dialogs(*app).block_name_input, "<Current Drawing>");  // an unlisted name falls back
+  EXPECT_FALSE(prepare_block_editor_dialog(*app, "bsaveas"));  // outside the Block Editor
+  const auto model = block_preview(*app, "<current drawing>");
+  ASSERT_TRUE(model);
+
+  ASSERT_TRUE(engine::run_command_handler(app->session, "bedit", Json{{"name", "door"}}));
+  EXPECT_FALSE(prepare_block_editor_dialog(*app, "bclose"));  // nothing to save yet
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bsaveas"));
+  EXPECT_EQ(block_dialogs(*app).block_name_input, "door");
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
+  EXPECT_EQ(block_dialogs(*app).block_name_input, "door");
+  // The drawing outside the editor still shows as the current drawing.
+  const auto outside = block_preview(*app, "<Current Drawing>");
+  ASSERT_TRUE(outside);
+  EXPECT_NEAR(outside->extents.max.x, model->extents.max.x, 1e-9);
+  ASSERT_TRUE(engine::run_command_handler(app->session, "line", Json{{"points", Json::array({Json::array({0, 0}), Json::array({0, 5})})}}));
+  EXPECT_TRUE(prepare_block_editor_dialog(*app, "bclose"));
 }
 
 TEST_F(BlockDialogsTest, DialogsOpenOnlyWhereTheyHaveSomethingToShow) {

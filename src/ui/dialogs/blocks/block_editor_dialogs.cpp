@@ -1,16 +1,19 @@
-// The Block Editor's naming dialogs and prompt: Edit Block Definition (the block to open
+// The Block Editor's naming dialogs and prompts: Edit Block Definition (the block to open
 // or create, with its picture and description), Save Block As (a new name for the block
-// being edited) and Close Block Editor (save or discard changes not saved yet).
+// being edited), Close Block Editor (save or discard changes not saved yet) and Open in
+// Block Editor (a drawing just opened that is itself a dynamic block).
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/catalog.h"
@@ -120,8 +123,8 @@ bool prepare_block_editor_dialog(AppState& app, std::string_view name) {
   BlockDialogs& dialogs = block_dialogs(app);
   std::shared_ptr<const engine::BlockEditorState> editor = engine::block_editor_state(*slot);
   if (name == "bedit") {
-    if (const engine::CommandSpec* spec = engine::find_command(*app.session.catalog, "bedit");
-        spec && spec->precondition && spec->precondition(app.session))
+    if (const engine::CommandSpec* entry = engine::find_command(*app.session.catalog, "bedit");
+        entry && entry->precondition && entry->precondition(app.session))
       return false;
     // One selected block reference is what the command edits without asking.
     if (slot->selection.size() == 1)
@@ -278,6 +281,46 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
     (void)run_command_from_ui(app, "bclose", base::JsonValue(Json{{"save", choice == 1}}));
   }
   if (cancel) keep_open = false;
+}
+
+bool offer_authoring_prompt(AppState& app, const UiState& ui) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !slot->drawing) return false;
+  // Each document is looked at once, when it first becomes current.
+  if (!block_dialogs(app).authoring_checked.insert(slot->id).second) return false;
+  return slot->path && !slot->block_editor_open && !ui.dialog && !app.session.running &&
+         doc::is_dynamic_block(*slot->drawing, "*Model_Space");
+}
+
+void show_authoring_prompt(AppState& app, UiState&, bool& keep_open) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const std::string name = slot && slot->path ? std::filesystem::path(*slot->path).filename().string()
+                                              : tr_string("This drawing");
+  std::string answer;
+  centred_next_window();
+  const std::string title = fmt::format("{}###Open in Block Editor", tr("Open in Block Editor"));
+  if (ImGui::Begin(title.c_str(), &keep_open,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+    observe_current_window(app, "Open in Block Editor", "dialog");
+    ImGui::Dummy({420, 0});
+    ImGui::TextUnformatted(fmt::format("{} {}", name, tr("contains authoring elements. Open in Block Editor?")).c_str());
+    ImGui::Dummy({0, 8});
+    for (const char* caption : {"Yes", "No", "Cancel"}) {
+      if (ImGui::Button(tr(caption))) answer = base::ascii_to_lower(caption);
+      observe_last_item(app, caption, "button");
+      ImGui::SameLine();
+    }
+    ImGui::NewLine();
+  }
+  ImGui::End();
+  if (answer.empty()) return;
+  keep_open = false;
+  std::expected<base::JsonValue, std::string> done;
+  if (answer == "yes")
+    done = run_command_from_ui(app, "bedit", base::JsonValue(Json{{"name", std::string(engine::kCurrentDrawing)}}));
+  else if (answer == "cancel")
+    done = run_command_from_ui(app, "close", base::JsonValue());
+  if (!done) engine::session_echo(app.session, done.error());
 }
 
 }  // namespace quodra::ui
