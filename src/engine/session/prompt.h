@@ -7,12 +7,34 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "doc/handle.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
+
+/// One attribute a block reference being placed asks for: its tag, the text shown as its
+/// label and the text it starts from.
+struct AttributeRequestEntry {
+  std::string tag, label, initial;
+  friend bool operator==(const AttributeRequestEntry&, const AttributeRequestEntry&) = default;
+};
+/// The attribute values still to come for the block being inserted, the next first.
+struct BlockAttributesRequest {
+  std::string block;
+  std::vector<AttributeRequestEntry> entries;
+  friend bool operator==(const BlockAttributesRequest&, const BlockAttributesRequest&) = default;
+};
+/// The texts of an attribute definition being made.
+struct AttributeDefinitionRequest {
+  std::string tag, prompt, default_value;
+  friend bool operator==(const AttributeDefinitionRequest&, const AttributeDefinitionRequest&) = default;
+};
+/// Texts the interface may ask for in one dialog instead of one prompt after another; the
+/// answers still arrive as the prompts' text input, in order.
+using AttributeRequest = std::variant<BlockAttributesRequest, AttributeDefinitionRequest>;
 
 /// Keywords carry their abbreviation in their capitals and digits ("LAyer", "2Points").
 struct Prompt {
@@ -44,6 +66,7 @@ struct Prompt {
   bool no_modifiers = false;     // no point modifiers at all
   bool single_object = false;    // one object only
   bool whole_keywords = false;   // a typed keyword counts only whole or as its short form
+  std::optional<AttributeRequest> attributes;  // the texts asked may be typed in one dialog
   friend bool operator==(const Prompt&, const Prompt&) = default;
 };
 

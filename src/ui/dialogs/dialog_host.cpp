@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/dialogs/aliases/alias_editor.h"
+#include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/dialogs/help/help_dialogs.h"
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
 #include "ui/dialogs/options/options_dialog.h"
@@ -46,6 +47,16 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"preview", show_plot_preview},
       DialogEntry{"pagesetup", show_page_setup_manager},
       DialogEntry{"options", show_options_dialog},
+      DialogEntry{"block", show_block_definition},
+      DialogEntry{"attdef", show_attdef_dialog},
+      DialogEntry{"battorder", show_attribute_order_dialog},
+      DialogEntry{"insert", show_insert_dialog},
+      DialogEntry{"blocks", show_blocks_window},
+      DialogEntry{"battman", show_block_attribute_manager},
+      DialogEntry{"bedit", show_bedit_dialog},
+      DialogEntry{"bsaveas", show_bsaveas_dialog},
+      DialogEntry{"bclose", show_bclose_prompt},
+      DialogEntry{"authoring", show_authoring_prompt},
   };
   return kDialogs;
 }
@@ -83,6 +94,9 @@ void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> too
   if (!keep_open && ui.dialog && *ui.dialog == name) ui.dialog.reset();
 }
 
-void show_dialogs(AppState& app, UiState& ui) { show_dialogs_from(app, ui, live_tools(), dialog_table()); }
+void show_dialogs(AppState& app, UiState& ui) {
+  block_dialogs_frame(app, ui);
+  show_dialogs_from(app, ui, live_tools(), dialog_table());
+}
 
 }  // namespace quodra::ui

@@ -38,6 +38,7 @@ namespace quodra::ui {
 struct AppState;
 struct CommandLineState;
 struct AliasEditorState;
+struct BlockDialogs;  // ui/dialogs/blocks/block_dialogs.h
 struct LayerManagerState;  // ui/managers/layers/layer_manager_model.h
 struct CanvasState;  // ui/canvas/canvas.h
 struct WindowFrame;  // ui/shell/window_frame.h
@@ -282,6 +283,8 @@ struct AppState {
   std::shared_ptr<LayerManagerState> layer_manager;
   /// The Command Aliases dialog's working copy, alive while the dialog is open.
   std::shared_ptr<AliasEditorState> alias_editor;
+  /// The block and attribute dialogs' records; made when one is first used.
+  std::shared_ptr<BlockDialogs> block_dialogs;
   /// The open dialog is brought to the front in the next frame (it was asked for again).
   bool raise_dialog = false;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.

@@ -15,6 +15,7 @@
 #include "dxf/drawing_version.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
@@ -254,7 +255,13 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id == "ui.start") return ui.start_tab = true, done_null();
   if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
   if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
-  const std::string_view page = p.is_null() ? manager_page_of(id) : std::string_view();
+  std::string_view page = p.is_null() ? manager_page_of(id) : std::string_view();
+  // The block dialogs open only over a drawing that has what they show; else the word
+  // runs as the command it is.
+  if (const std::string_view block = p.is_null() ? block_dialog_of(id) : std::string_view(); !block.empty()) {
+    if (!prepare_block_dialog(app, block)) return {};
+    page = block;
+  }
   if (id.starts_with("ui.dialog.") || !page.empty()) {
     const std::string_view name = page.empty() ? id.substr(10) : page;
     // A dialog that is not drawn yet says so rather than open nothing.

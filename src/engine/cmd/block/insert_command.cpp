@@ -149,6 +149,14 @@ Prompt InsertCommand::prompt(Session& session) {
       Prompt p = new_prompt(a ? a->prompt : "", false, false, true, false, true);
       p.literal_text = true;
       if (a) p.default_keyword = a->default_value;
+      // With ATTDIA on the remaining values are offered together: the request shrinks as
+      // each is taken, so an answer asked again shows it was refused.
+      if (a && dialog_) {
+        BlockAttributesRequest r{block_.value_or(""), {}};
+        for (std::size_t i = attribute_index_; i < attributes_.size(); ++i)
+          r.entries.push_back({attributes_[i].tag, attributes_[i].prompt, attributes_[i].default_value});
+        p.attributes = std::move(r);
+      }
       return p;
     }
     case InsertStep::VerifyAttributes: {

@@ -1,0 +1,375 @@
+// The Attribute Definition dialog (modes, tag, prompt, default, insertion point and text
+// settings, made by `attdef`) and the Attribute Order dialog of the Block Editor (the
+// order BATTORDER stores).
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <array>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/cmd/attrib/attdef_command.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/dialogs/blocks/block_dialog_widgets.h"
+#include "ui/dialogs/blocks/block_dialogs.h"
+#include "ui/look/combo_box.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string_view justify_label(std::string_view code) {
+  for (const TextJustification& e : TEXT_JUSTIFICATIONS)
+    if (e.code == code) return e.label;
+  return "Left";
+}
+
+const doc::Drawing* attribute_drawing(const AppState& app) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  return slot && slot->drawing ? slot->drawing.get() : nullptr;
+}
+
+// A positive finite number from an integer, real or text header value.
+std::optional<double> positive_header_number(const doc::Drawing& d, std::string_view name) {
+  const doc::HeaderValue* v = doc::header_var(d.header, name);
+  if (!v) return std::nullopt;
+  std::optional<double> n;
+  if (const double* r = std::get_if<double>(v)) n = *r;
+  else if (std::optional<std::int64_t> i = doc::header_value_as_int(*v)) n = static_cast<double>(*i);
+  else if (const std::string* t = std::get_if<std::string>(v)) {
+    const std::string trimmed(base::trim_unicode(*t));
+    char* end = nullptr;
+    const double parsed = std::strtod(trimmed.c_str(), &end);
+    if (!trimmed.empty() && end == trimmed.c_str() + trimmed.size()) n = parsed;
+  }
+  if (n && std::isfinite(*n) && *n > 0) return n;
+  return std::nullopt;
+}
+
+const doc::TextStyle* style_named(const doc::Drawing* d, std::string_view name) {
+  if (!d) return nullptr;
+  for (const doc::TextStyle& s : d->text_styles)
+    if (base::ascii_iequal(s.name, name)) return &s;
+  return nullptr;
+}
+
+bool has_previous_attdef(const doc::Drawing* d) {
+  if (!d) return false;
+  bool found = false;
+  d->model.for_each([&](const doc::Entity& e) { found = found || e.kind.get_if<doc::AttDef>(); });
+  return found;
+}
+
+void strong_heading(const char* text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_Text));
+  ImGui::TextUnformatted(tr(text));
+  ImGui::PopStyleColor();
+}
+
+void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
+  ImGui::BeginGroup();
+  strong_heading("Mode");
+  w.check("Invisible", s.invisible);
+  w.check("Constant", s.constant);
+  ImGui::BeginDisabled(s.constant);
+  w.enabled = !s.constant;
+  w.check("Verify", s.verify);
+  w.check("Preset", s.preset);
+  w.enabled = true;
+  ImGui::EndDisabled();
+  w.check("Lock position", s.lock_position);
+  // Multiple-line attributes take neither Fit nor Align.
+  if (w.check("Multiple lines", s.multiline) && s.multiline && (s.justify == "F" || s.justify == "A")) s.justify = "L";
+  ImGui::Dummy({190, 8});
+  strong_heading("Insertion Point");
+  ImGui::BeginDisabled(s.align_below);
+  const bool two_points = s.justify == "A" || s.justify == "F";
+  bool on_screen = s.specify_on_screen || two_points;
+  ImGui::BeginDisabled(two_points);
+  w.enabled = !two_points && !s.align_below;
+  if (w.check("Specify on-screen", on_screen) && !two_points) s.specify_on_screen = on_screen;
+  ImGui::EndDisabled();
+  ImGui::BeginDisabled(on_screen);
+  w.enabled = !on_screen && !s.align_below;
+  w.coordinate("X", "##attdef_x", s.insert_x);
+  w.coordinate("Y", "##attdef_y", s.insert_y);
+  w.enabled = true;
+  ImGui::EndDisabled();
+  ImGui::EndDisabled();
+  ImGui::EndGroup();
+}
+
+void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const doc::Drawing* d) {
+  ImGui::BeginGroup();
+  strong_heading("Attribute");
+  if (ImGui::BeginTable("attdef_attribute", 2)) {
+    grid_label_cell("Tag");
+    w.text("Tag", "##attdef_tag", s.tag, 220);
+    grid_label_cell("Prompt");
+    ImGui::BeginDisabled(s.constant);
+    w.enabled = !s.constant;
+    w.text("Prompt", "##attdef_prompt", s.prompt, 220);
+    w.enabled = true;
+    ImGui::EndDisabled();
+    const char* third = s.constant ? "Value" : "Default";
+    grid_label_cell(third);
+    if (s.multiline) w.multiline("##attdef_default", third, s.default_value, 3, 220);
+    else w.text(third, "##attdef_default", s.default_value, 220);
+    ImGui::EndTable();
+  }
+  ImGui::Dummy({0, 8});
+  strong_heading("Text Settings");
+  ImGui::BeginDisabled(s.align_below);
+  if (ImGui::BeginTable("attdef_text", 2)) {
+    grid_label_cell("Justification");
+    if (begin_combo_box("attdef_justify", tr(justify_label(s.justify)).data(), {160.0f, std::nullopt})) {
+      justification_list(s.multiline, s.justify);
+      end_combo_box();
+    }
+    observe_last_item(w.app, "Justification", "combobox");
+    grid_label_cell("Text style");
+    if (begin_combo_box("attdef_style", s.style.c_str(), {160.0f, std::nullopt})) {
+      std::vector<std::string> names;
+      if (d)
+        for (const doc::TextStyle& st : d->text_styles) names.push_back(st.name);
+      text_style_name_list(names, s.style);
+      end_combo_box();
+    }
+    observe_last_item(w.app, "Text style", "combobox");
+    const doc::TextStyle* style = style_named(d, s.style);
+    const bool fixed = style && style->height > 0;
+    grid_label_cell("Text height");
+    const bool height_on = !fixed && s.justify != "A";
+    ImGui::BeginDisabled(!height_on);
+    w.drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, "%.6g", 120);
+    ImGui::EndDisabled();
+    grid_label_cell("Rotation");
+    ImGui::BeginDisabled(s.justify == "F" || s.justify == "A");
+    w.drag("Rotation", "##attdef_rotation", s.rotation, 1.0f, -360, 360, "%.6g°", 120);
+    ImGui::EndDisabled();
+    grid_label_cell("Boundary width");
+    ImGui::BeginDisabled(!s.multiline);
+    w.drag("Boundary width", "##attdef_width", s.width, 0.1f, 0, 1e9, "%.6g", 120);
+    ImGui::EndDisabled();
+    ImGui::EndTable();
+  }
+  ImGui::EndDisabled();
+  ImGui::EndGroup();
+}
+
+}  // namespace
+
+void reset_attribute_dialog(AttributeDialogState& s, const doc::Drawing* d) {
+  s.tag.clear();
+  s.prompt.clear();
+  s.default_value.clear();
+  s.error.reset();
+  s.align_below = false;
+  s.style = "Standard";
+  if (d)
+    if (const doc::HeaderValue* v = doc::header_var(d->header, "TEXTSTYLE"))
+      if (const std::string* t = std::get_if<std::string>(v)) s.style = *t;
+  const doc::TextStyle* style = style_named(d, s.style);
+  if (style) s.style = style->name;
+  if (style && style->height > 0 && std::isfinite(style->height)) s.height = style->height;
+  else if (std::optional<double> size = d ? positive_header_number(*d, "TEXTSIZE") : std::nullopt) s.height = *size;
+  else s.height = 0.2;
+  std::int64_t flags = 16;
+  if (d)
+    if (const doc::HeaderValue* v = doc::header_var(d->header, "AFLAGS"))
+      if (std::optional<std::int64_t> f = doc::header_value_as_int(*v)) flags = *f;
+  s.invisible = flags & 1;
+  s.constant = flags & 2;
+  s.verify = flags & 4;
+  s.preset = flags & 8;
+  s.lock_position = flags & 16;
+  s.multiline = flags & 32;
+}
+
+std::int64_t attribute_mode_word(const AttributeDialogState& s) {
+  return (s.invisible ? 1 : 0) + (s.constant ? 2 : 0) + (s.verify ? 4 : 0) + (s.preset ? 8 : 0) +
+         (s.lock_position ? 16 : 0) + (s.multiline ? 32 : 0);
+}
+
+Json attdef_params(const AttributeDialogState& s) {
+  const auto real = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+  Json p = Json::object();
+  p["tag"] = std::string(base::trim_unicode(s.tag));
+  p["prompt"] = s.prompt;
+  p["default"] = s.default_value;
+  p["justify"] = s.justify;
+  p["style"] = s.style;
+  p["height"] = real(s.height);
+  p["rotation"] = real(s.rotation);
+  p["width"] = real(s.width);
+  p["invisible"] = s.invisible;
+  p["constant"] = s.constant;
+  p["verify"] = s.verify;
+  p["preset"] = s.preset;
+  p["lockPosition"] = s.lock_position;
+  p["multiline"] = s.multiline;
+  return p;
+}
+
+bool create_attdef_from_dialog(AppState& app) {
+  AttributeDialogState& s = block_dialogs(app).attribute;
+  if (base::trim_unicode(s.tag).empty()) {
+    s.error = tr_string("Enter a tag.");
+    return false;
+  }
+  const doc::Drawing* d = attribute_drawing(app);
+  const std::int64_t mode = attribute_mode_word(s);
+  if (mode != (d ? doc::header_int_or(d->header, "AFLAGS", 16) : 16))
+    (void)run_command_from_ui(app, "setvar", base::JsonValue(Json{{"name", "AFLAGS"}, {"value", mode}}));
+  Json p = attdef_params(s);
+  std::expected<base::JsonValue, std::string> made;
+  if (s.align_below) {
+    p["alignBelow"] = true;
+    made = run_command_from_ui(app, "attdef", base::JsonValue(std::move(p)));
+  } else if (s.specify_on_screen || s.justify == "A" || s.justify == "F") {
+    // The point is picked on the canvas: ATTDEF takes the settings and asks only for it.
+    if (engine::Outcome started = engine::start_attdef_preset(app.session, p); !started)
+      made = std::unexpected(started.error().text());
+  } else {
+    const auto real = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+    p["at"] = Json::array({real(s.insert_x), real(s.insert_y)});
+    made = run_command_from_ui(app, "attdef", base::JsonValue(std::move(p)));
+  }
+  if (!made) {
+    s.error = made.error();
+    return false;
+  }
+  s.error.reset();
+  return true;
+}
+
+void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
+  AttributeDialogState& s = block_dialogs(app).attribute;
+  const doc::Drawing* d = attribute_drawing(app);
+  DialogButtons b;
+  const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
+  const std::string title = fmt::format("{}###Attribute Definition", tr("Attribute Definition"));
+  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+    observe_current_window(app, "Attribute Definition", "dialog");
+    DialogWidgets w{app};
+    attdef_mode_column(w, s);
+    ImGui::SameLine(0, 12);
+    attdef_attribute_column(w, s, d);
+    ImGui::Dummy({0, 4});
+    const bool previous = has_previous_attdef(d);
+    if (!previous) s.align_below = false;
+    ImGui::BeginDisabled(!previous);
+    w.enabled = previous;
+    w.check("Align below previous attribute definition", s.align_below);
+    w.enabled = true;
+    ImGui::EndDisabled();
+    if (s.error) w.coloured(theme_palette()[kWarningColour], *s.error);
+    ImGui::Separator();
+    b = w.ok_cancel(s.tag);
+  }
+  ImGui::End();
+  if (b.cancel) keep_open = false;
+  else if (b.ok && create_attdef_from_dialog(app)) keep_open = false;
+}
+
+void move_attribute_row(AttributeDialogState& s, int step) {
+  if (!s.selection || step == 0) return;
+  const std::int64_t target = static_cast<std::int64_t>(*s.selection) + step;
+  if (target < 0 || target >= static_cast<std::int64_t>(s.attribute_rows.size())) return;
+  std::swap(s.attribute_rows[*s.selection], s.attribute_rows[static_cast<std::size_t>(target)]);
+  s.selection = static_cast<std::size_t>(target);
+}
+
+void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !slot->block_editor_open) {
+    keep_open = false;
+    return;
+  }
+  AttributeDialogState& s = block_dialogs(app).attribute;
+  const Palette palette = theme_palette();
+  int move = 0;
+  DialogButtons b;
+  const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
+  const std::string title = fmt::format("{}###Attribute Order", tr("Attribute Order"));
+  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+    observe_current_window(app, "Attribute Order", "dialog");
+    DialogWidgets w{app};
+    ImGui::TextUnformatted(tr("The order INSERT asks for the attributes in:"));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(packed(palette[kListBackground])));
+    ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(packed(palette[kBorderColour])));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4);
+    ImGui::BeginChild("battorder-rows", {328, 208}, true);
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {8, 2});
+    if (ImGui::BeginTable("battorder_grid", 3, ImGuiTableFlags_RowBg)) {
+      for (const char* h : {"Tag", "Prompt", "Default"}) {
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(tr(h));
+      }
+      for (std::size_t i = 0; i < s.attribute_rows.size(); ++i) {
+        const AttributeOrderRow& r = s.attribute_rows[i];
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(r.tag.c_str(), s.selection == i)) s.selection = i;
+        observe_last_item(app, r.tag, "option", true, s.selection == i);
+        ImGui::PopID();
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(r.prompt.c_str());
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(r.default_value.c_str());
+      }
+      ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(2);
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    const bool up = s.selection && *s.selection > 0;
+    const bool down = s.selection && *s.selection + 1 < s.attribute_rows.size();
+    ImGui::BeginDisabled(!up);
+    if (ImGui::Button(tr("Move Up"), {100, 0})) move = -1;
+    ImGui::EndDisabled();
+    observe_last_item(app, "Move Up", "button", up);
+    ImGui::BeginDisabled(!down);
+    if (ImGui::Button(tr("Move Down"), {100, 0})) move = 1;
+    ImGui::EndDisabled();
+    observe_last_item(app, "Move Down", "button", down);
+    ImGui::EndGroup();
+    if (s.error) w.coloured(palette[kWarningColour], *s.error);
+    ImGui::Separator();
+    b = w.ok_cancel("order");
+  }
+  ImGui::End();
+  move_attribute_row(s, move);
+  if (b.cancel) keep_open = false;
+  if (b.ok) {
+    Json order = Json::array();
+    for (const AttributeOrderRow& r : s.attribute_rows) order.push_back(r.tag);
+    if (auto done = run_command_from_ui(app, "battorder", base::JsonValue(Json{{"order", std::move(order)}}))) {
+      s.error.reset();
+      keep_open = false;
+    } else {
+      s.error = done.error();
+    }
+  }
+}
+
+}  // namespace quodra::ui

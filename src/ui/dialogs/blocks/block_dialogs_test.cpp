@@ -1,0 +1,322 @@
+#include "ui/dialogs/blocks/block_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <numbers>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+namespace {
+
+using Json = nlohmann::json;
+
+// A session over a new drawing whose blocks are given by name; each block holds a line
+// and, when asked, an attribute definition.
+struct BlockDialogsTest : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  void SetUp() override { engine::new_drawing_document(app->session, true); }
+  doc::Drawing& edit() { return doc::drawing_make_mut(app->session.current_document()->drawing); }
+  const doc::Drawing& drawing() { return *app->session.current_document()->drawing; }
+  void add_block(const std::string& name, bool with_attribute = false, double length = 2) {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    b.anonymous = name.starts_with('*');
+    doc::Drawing& d = edit();
+    doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(),
+                                                     doc::Line{{0, 0, 0}, {length, 0, 0}}});
+    if (with_attribute) {
+      doc::AttDef def;
+      def.tag = "TAG";
+      def.prompt = "Tag value";
+      def.text.value = "default";
+      doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), def});
+    }
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  }
+};
+
+TEST_F(BlockDialogsTest, BlockListsLeaveOutWhatEachDialogCannotShow) {
+  for (const char* n : {"b", "A", "C", "*U1", "X|ref"}) add_block(n);
+  doc::BlockDefinition xref = doc::new_block_definition("EXT");
+  xref.xref_path = "ext.dxf";
+  edit().blocks["EXT"] = std::make_shared<const doc::BlockDefinition>(std::move(xref));
+  EXPECT_EQ(definable_block_names(&drawing()), (std::vector<std::string>{"A", "b", "C", "X|ref"}));
+  EXPECT_EQ(insertable_block_names(drawing()), (std::vector<std::string>{"A", "C", "EXT", "X|ref", "b"}));
+  EXPECT_TRUE(definable_block_names(nullptr).empty());
+}
+
+TEST_F(BlockDialogsTest, BlockDefinitionLoadsAMatchingBlockOnceAndSendsTheTypedName) {
+  add_block("DOOR");
+  add_block("WINDOW");
+  {
+    doc::Drawing& d = edit();
+    doc::BlockDefinition door = *d.blocks["DOOR"];
+    door.base_point = {3, 4, 0};
+    door.description = "a door";
+    door.units = 4;
+    door.explodable = false;
+    d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  }
+  std::optional<BlockDefinitionDialogState> s = new_block_definition_state(*app);
+  ASSERT_TRUE(s);
+  const std::vector<std::string> names = definable_block_names(&drawing());
+  s->name = "  door ";
+  load_matching_block(*s, &drawing(), names);
+  EXPECT_EQ(s->loaded_from, "DOOR");
+  EXPECT_EQ(s->base_x, 3);
+  EXPECT_EQ(s->description, "a door");
+  EXPECT_EQ(s->unit, 4);
+  EXPECT_FALSE(s->explodable);
+  // Later edits stay until another block is named; naming the first again reloads it.
+  s->description = "edited";
+  load_matching_block(*s, &drawing(), names);
+  EXPECT_EQ(s->description, "edited");
+  s->name = "window";
+  load_matching_block(*s, &drawing(), names);
+  EXPECT_EQ(s->description, "");
+  s->name = "DOOR";
+  load_matching_block(*s, &drawing(), names);
+  EXPECT_EQ(s->description, "a door");
+
+  s->name = "  door ";
+  s->handles = {doc::Handle{0x2a}, doc::Handle{0x1F0}};
+  s->base_y = std::nan("");
+  const Json p = block_definition_params(*s);
+  EXPECT_EQ(p["name"], "door");
+  EXPECT_EQ(p["handles"], Json::array({"2A", "1F0"}));
+  EXPECT_EQ(p["base"], Json::array({3.0, nullptr}));
+  EXPECT_EQ(p["keep"], "convert");
+  EXPECT_EQ(p["units"], 4);
+}
+
+TEST_F(BlockDialogsTest, BlockUnitFollowsInsunitsWhenInRange) {
+  struct Case {
+    std::optional<doc::HeaderValue> insunits;
+    int unit;
+  };
+  for (const Case& c : {Case{std::nullopt, 0}, Case{doc::HeaderValue(std::int64_t{4}), 4},
+                        Case{doc::HeaderValue(std::int64_t{25}), 0}, Case{doc::HeaderValue(std::int64_t{-1}), 0},
+                        Case{doc::HeaderValue(std::string("x")), 0}}) {
+    if (c.insunits) doc::set_header_var(edit().header, "INSUNITS", *c.insunits);
+    else doc::remove_header_var(edit().header, "INSUNITS");
+    EXPECT_EQ(new_block_definition_state(*app)->unit, c.unit);
+  }
+}
+
+TEST_F(BlockDialogsTest, OkMakesTheBlockAndARefusalStaysInTheRecord) {
+  auto line = engine::run_command_handler(app->session, "line", Json{{"points", Json::array({Json::array({0, 0}), Json::array({5, 0})})}});
+  ASSERT_TRUE(line) << line.error().text();
+  ASSERT_TRUE(prepare_block_dialog(*app, "block"));
+  BlockDefinitionDialogState& s = *block_dialogs(*app).definition;
+  s.name = " ";
+  EXPECT_FALSE(create_block_from_dialog(*app));  // blank: nothing runs
+  s.name = "bad<name";
+  EXPECT_FALSE(create_block_from_dialog(*app));
+  ASSERT_TRUE(block_dialogs(*app).definition->error);
+  s.name = "Made";
+  s.handles = engine::selection_handles(app->session);
+  if (s.handles.empty()) drawing().model.for_each([&](const doc::Entity& e) { s.handles.push_back(e.handle); });
+  EXPECT_TRUE(create_block_from_dialog(*app));
+  EXPECT_TRUE(doc::block_by_name(drawing(), "MADE"));
+}
+
+TEST_F(BlockDialogsTest, AttributeDialogOpensFromTheDrawingsSettings) {
+  AttributeDialogState s;
+  s.justify = "MC";
+  reset_attribute_dialog(s, &drawing());
+  EXPECT_EQ(attribute_mode_word(s), 16);  // no AFLAGS: only Lock position
+  EXPECT_EQ(s.justify, "MC");             // kept between openings
+  doc::set_header_var(edit().header, "AFLAGS", std::int64_t{0});
+  doc::set_header_var(edit().header, "TEXTSIZE", 2.5);
+  reset_attribute_dialog(s, &drawing());
+  EXPECT_EQ(attribute_mode_word(s), 0);
+  EXPECT_EQ(s.height, 2.5);
+  doc::remove_header_var(edit().header, "TEXTSIZE");
+  reset_attribute_dialog(s, &drawing());
+  EXPECT_EQ(s.height, 0.2);
+
+  s.tag = "  ROOM ";
+  s.prompt = "  Room";
+  s.width = std::nan("");
+  const Json p = attdef_params(s);
+  EXPECT_EQ(p["tag"], "ROOM");
+  EXPECT_EQ(p["prompt"], "  Room");
+  EXPECT_TRUE(p["width"].is_null());
+}
+
+TEST_F(BlockDialogsTest, AttdefOkChangesAflagsAndRefusesABlankTag) {
+  AttributeDialogState& s = block_dialogs(*app).attribute;
+  reset_attribute_dialog(s, &drawing());
+  EXPECT_FALSE(create_attdef_from_dialog(*app));
+  EXPECT_EQ(s.error, "Enter a tag.");
+  s.tag = "ROOM";
+  s.invisible = true;
+  s.specify_on_screen = false;
+  s.insert_x = 2;
+  ASSERT_TRUE(create_attdef_from_dialog(*app)) << s.error.value_or("");
+  EXPECT_EQ(doc::header_int_or(drawing().header, "AFLAGS", 16), 17);
+  bool found = false;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (const doc::AttDef* a = e.kind.get_if<doc::AttDef>()) found = a->tag == "ROOM" && a->invisible;
+  });
+  EXPECT_TRUE(found);
+}
+
+TEST(AttributeOrder, MovesStayInsideTheList) {
+  AttributeDialogState s;
+  s.attribute_rows = {{"A", "", ""}, {"B", "", ""}, {"C", "", ""}};
+  s.selection = 2;
+  for (int i = 0; i < 4; ++i) move_attribute_row(s, -1);
+  EXPECT_EQ(s.selection, 0u);
+  EXPECT_EQ(s.attribute_rows.front().tag, "C");
+  move_attribute_row(s, -1);
+  EXPECT_EQ(s.attribute_rows.front().tag, "C");
+}
+
+TEST_F(BlockDialogsTest, AttributeManagerListsCountsAndFormats) {
+  for (const char* n : {"DOOR", "Door2", "door", "*U1"}) add_block(n, true);
+  add_block("PLAIN");
+  EXPECT_EQ(attribute_block_names(drawing()), (std::vector<std::string>{"DOOR", "door", "Door2"}));
+  doc::Drawing& d = edit();
+  for (int i = 0; i < 2; ++i) {
+    doc::Insert ref;
+    ref.block = i ? "door" : "DOOR";
+    doc::store_upsert_entity(d.model, doc::Entity{*doc::take_handle(d), doc::default_common(), ref});
+  }
+  doc::BlockDefinition holder = *d.blocks["PLAIN"];
+  doc::Insert nested;
+  nested.block = "DOOR";
+  doc::store_upsert_entity(holder.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), nested});
+  d.blocks["PLAIN"] = std::make_shared<const doc::BlockDefinition>(std::move(holder));
+  EXPECT_EQ(count_block_references(drawing(), "DOOR"), 3u);
+
+  struct Case {
+    double v;
+    const char* text;
+  };
+  for (const Case& c : {Case{2.5, "2.5"}, {3, "3"}, {0.125, "0.125"}, {1.0 / 3, "0.3333"}, {0.00001, "0"}})
+    EXPECT_EQ(format_attribute_height(c.v), c.text) << c.v;
+  EXPECT_EQ(battman_request(Json{{"name", "D"}, {"sync", true}}, false)["sync"], false);
+  EXPECT_EQ(battman_request(Json("x"), true), Json("x"));
+}
+
+TEST_F(BlockDialogsTest, PreviewsAreCachedWhileTheBlockIsTheSame) {
+  add_block("DOOR", false, 1000);
+  std::shared_ptr<const render::DisplayList> first = block_preview(*app, "door");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->primitives.empty());
+  EXPECT_NEAR(first->extents.max.x - first->extents.min.x, 1000, 1e-6);
+  EXPECT_EQ(block_preview(*app, "DOOR"), first);
+  EXPECT_EQ(cached_block_preview(*app, "DOOR"), first);
+  add_block("DOOR", false, 10);  // redefined: a new definition object
+  EXPECT_FALSE(cached_block_preview(*app, "DOOR"));
+  EXPECT_NE(block_preview(*app, "DOOR"), first);
+  EXPECT_FALSE(block_preview(*app, "NONE"));
+}
+
+TEST_F(BlockDialogsTest, AttributePromptFeedsEveryValueToInsert) {
+  add_block("DOOR", true);
+  doc::BlockDefinition two = *drawing().blocks.at("DOOR");
+  doc::AttDef second;
+  second.tag = "NUMBER";
+  second.text.value = "1";
+  doc::store_upsert_entity(two.entities, doc::Entity{*doc::take_handle(edit()), doc::default_common(), second});
+  edit().blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(two));
+  doc::set_header_var(edit().header, "ATTDIA", std::int64_t{1});
+  ASSERT_TRUE(engine::start_command(app->session, "insert"));
+  for (const char* line : {"DOOR", "4,5", "1", "1", "0"}) ASSERT_TRUE(engine::submit_typed_line(app->session, line)) << line;
+  std::optional<engine::Prompt> p = engine::active_prompt(app->session);
+  ASSERT_TRUE(p && p->attributes);
+  const engine::AttributeRequest request = *p->attributes;
+  EXPECT_EQ(attribute_prompt_labels(request), (std::vector<std::string>{"Tag value", "NUMBER"}));
+  EXPECT_EQ(attribute_prompt_values(request), (std::vector<std::string>{"default", "1"}));
+  EXPECT_EQ(submit_attribute_values(*app, request, {"Oak", "7"}), std::nullopt);
+  EXPECT_FALSE(app->session.running);
+  std::map<std::string, std::string> values;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (const doc::Insert* i = e.kind.get_if<doc::Insert>())
+      for (const auto& a : i->attribs) values[a.tag] = a.text.value;
+  });
+  EXPECT_EQ(values, (std::map<std::string, std::string>{{"NUMBER", "7"}, {"TAG", "Oak"}}));
+  EXPECT_EQ(attribute_prompt_labels(engine::AttributeDefinitionRequest{"T", "P", "D"}),
+            (std::vector<std::string>{"Tag", "Prompt", "Default"}));
+}
+
+TEST_F(BlockDialogsTest, InsertPlacesWithTheChosenScaleAndRotationByEitherRoad) {
+  add_block("PLAIN");
+  add_block("TAGGED", true);
+  doc::set_header_var(edit().header, "ATTDIA", std::int64_t{1});
+  doc::set_header_var(edit().header, "ANGBASE", std::numbers::pi / 2);  // the dialog's degrees stay absolute
+  const auto inserts = [&] {
+    std::vector<doc::Insert> out;
+    drawing().model.for_each([&](const doc::Entity& e) {
+      if (const doc::Insert* i = e.kind.get_if<doc::Insert>()) out.push_back(*i);
+    });
+    return out;
+  };
+  // Without attributes to ask the dialog makes one structured call; with them the
+  // command asks, here through the attribute request of its prompt.
+  for (const char* name : {"PLAIN", "TAGGED"}) {
+    ASSERT_TRUE(prepare_block_dialog(*app, "insert"));
+    block_dialogs(*app).insert = InsertDialogState{.name = name, .at_x = 3, .at_y = 4, .scale = 2, .rotation = 30};
+    ASSERT_TRUE(insert_from_dialog(*app)) << block_dialogs(*app).insert->error.value_or("");
+    if (std::string_view(name) == "TAGGED") {
+      std::optional<engine::Prompt> p = engine::active_prompt(app->session);
+      ASSERT_TRUE(p && p->attributes);
+      EXPECT_EQ(submit_attribute_values(*app, *p->attributes, {"Oak"}), std::nullopt);
+    }
+    const doc::Insert placed = inserts().back();
+    EXPECT_EQ(placed.block, name);
+    EXPECT_EQ(placed.insert.x, 3);
+    EXPECT_EQ(placed.scale.x, 2);
+    EXPECT_NEAR(placed.rotation, std::numbers::pi / 6, 1e-12) << name;
+  }
+  EXPECT_EQ(inserts().back().attribs.at(0).text.value, "Oak");
+  block_dialogs(*app).insert = InsertDialogState{.name = "NONE"};
+  EXPECT_FALSE(insert_from_dialog(*app));
+  EXPECT_EQ(block_dialogs(*app).insert->error, "Block \"NONE\" not found.");
+}
+
+TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
+  for (const char* n : {"door", "Arch", "*U2"}) add_block(n);
+  auto line = engine::run_command_handler(app->session, "line", Json{{"points", Json::array({Json::array({0, 0}), Json::array({50, 0})})}});
+  ASSERT_TRUE(line);
+  EXPECT_EQ(bedit_block_names(drawing()), (std::vector<std::string>{"<Current Drawing>", "Arch", "door"}));
+  block_dialogs(*app).block_name_input = "gone";
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
+  EXPECT_EQ(block_dialogs(*app).block_name_input, "<Current Drawing>");  // an unlisted name falls back
+  EXPECT_FALSE(prepare_block_editor_dialog(*app, "bsaveas"));  // outside the Block Editor
+  const auto model = block_preview(*app, "<current drawing>");
+  ASSERT_TRUE(model);
+
+  ASSERT_TRUE(engine::run_command_handler(app->session, "bedit", Json{{"name", "door"}}));
+  EXPECT_FALSE(prepare_block_editor_dialog(*app, "bclose"));  // nothing to save yet
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bsaveas"));
+  EXPECT_EQ(block_dialogs(*app).block_name_input, "door");
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
+  EXPECT_EQ(block_dialogs(*app).block_name_input, "door");
+  // The drawing outside the editor still shows as the current drawing.
+  const auto outside = block_preview(*app, "<Current Drawing>");
+  ASSERT_TRUE(outside);
+  EXPECT_NEAR(outside->extents.max.x, model->extents.max.x, 1e-9);
+  ASSERT_TRUE(engine::run_command_handler(app->session, "line", Json{{"points", Json::array({Json::array({0, 0}), Json::array({0, 5})})}}));
+  EXPECT_TRUE(prepare_block_editor_dialog(*app, "bclose"));
+}
+
+TEST_F(BlockDialogsTest, DialogsOpenOnlyWhereTheyHaveSomethingToShow) {
+  EXPECT_EQ(block_dialog_of("bmake"), "block");
+  EXPECT_EQ(block_dialog_of("-insert"), "");
+  EXPECT_FALSE(prepare_block_dialog(*app, "battorder"));  // not in the Block Editor
+  EXPECT_TRUE(prepare_block_dialog(*app, "insert"));
+  auto none = new_app_state(engine::new_session());
+  EXPECT_FALSE(prepare_block_dialog(*none, "block"));
+}
+
+}  // namespace
+}  // namespace quodra::ui

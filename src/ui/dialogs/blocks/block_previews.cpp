@@ -1,0 +1,127 @@
+// Block pictures: a block's own entities (or the drawing's model space for "<Current
+// Drawing>") drawn by the renderer, kept while the block definition (or the drawing) is
+// the same object, and painted fitted into a box.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/session/block_editor_state.h"
+#include "engine/session/session.h"
+#include "render/render_options.h"
+#include "ui/canvas/entity_lists.h"
+#include "ui/dialogs/blocks/block_dialog_widgets.h"
+#include "ui/dialogs/blocks/block_dialogs.h"
+#include "ui/gpu/display_list_paint.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+double finite_size(double v) {
+  if (!std::isfinite(v)) return std::numeric_limits<double>::max();
+  return v;
+}
+
+// Drawn twice: the first list's extents give a tolerance fine enough for the box's scale.
+std::shared_ptr<const render::DisplayList> render_picture(const doc::Drawing& d, const doc::EntityStore& store) {
+  render::RenderOptions options;
+  options.curve_tolerance = 0.001;
+  render::DisplayList first = render_store_entities(d, store, options);
+  const auto& e = first.extents;
+  if (e.min.x <= e.max.x && e.min.y <= e.max.y) {
+    const double size = std::max(finite_size(e.max.x - e.min.x), finite_size(e.max.y - e.min.y)) / 400;
+    options.curve_tolerance = size > 1e-9 ? size : 1e-9;
+    return std::make_shared<const render::DisplayList>(render_store_entities(d, store, options));
+  }
+  return std::make_shared<const render::DisplayList>(std::move(first));
+}
+
+// The cache of the current document, emptied when another document is current.
+BlockPreviewCache* preview_cache(AppState& app, const engine::DocumentSlot*& slot) {
+  slot = app.session.current_document();
+  if (!slot || !slot->drawing) return nullptr;
+  BlockPreviewCache& cache = block_dialogs(app).previews;
+  if (cache.document_id != slot->id) {
+    cache.entries.clear();
+    cache.document_id = slot->id;
+  }
+  return &cache;
+}
+
+// What a name shows: the block's entities, or model space for "<Current Drawing>"; in the
+// Block Editor both come from the drawing outside the editor when it has them.
+struct PictureSource {
+  std::shared_ptr<const void> identity;
+  const doc::Drawing* drawing = nullptr;
+  const doc::EntityStore* store = nullptr;
+};
+
+std::optional<PictureSource> picture_source(const engine::DocumentSlot& slot, std::string_view name) {
+  std::shared_ptr<const engine::BlockEditorState> editor = engine::block_editor_state(slot);
+  const engine::DrawingPtr& host = editor && editor->parent.drawing ? editor->parent.drawing : slot.drawing;
+  if (base::ascii_iequal(name, engine::kCurrentDrawing)) return PictureSource{host, host.get(), &host->model};
+  for (const engine::DrawingPtr* d : {&host, &slot.drawing})
+    if (doc::SharedBlock b = doc::block_by_name(**d, name)) return PictureSource{b, d->get(), &b->entities};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<const render::DisplayList> cached_block_preview(AppState& app, std::string_view name) {
+  const engine::DocumentSlot* slot = nullptr;
+  BlockPreviewCache* cache = preview_cache(app, slot);
+  if (!cache) return nullptr;
+  std::optional<PictureSource> source = picture_source(*slot, name);
+  if (!source) return nullptr;
+  auto it = cache->entries.find(base::ascii_to_upper(name));
+  return it != cache->entries.end() && it->second.source == source->identity ? it->second.list : nullptr;
+}
+
+std::shared_ptr<const render::DisplayList> block_preview(AppState& app, std::string_view name) {
+  if (auto cached = cached_block_preview(app, name)) return cached;
+  const engine::DocumentSlot* slot = nullptr;
+  BlockPreviewCache* cache = preview_cache(app, slot);
+  if (!cache) return nullptr;
+  std::optional<PictureSource> source = picture_source(*slot, name);
+  if (!source) return nullptr;
+  auto list = render_picture(*source->drawing, *source->store);
+  cache->entries[base::ascii_to_upper(name)] = {source->identity, list};
+  return list;
+}
+
+void block_preview_box(const render::DisplayList* list, std::string_view caption, float w, float h) {
+  const Palette palette = theme_palette();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy({w, h});
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const Rgba fill = palette[palette_index::kModelBackground];
+  draw->AddRectFilled(at, {at.x + w, at.y + h}, packed(fill), 4.0f);
+  draw->AddRect(at, {at.x + w, at.y + h}, packed(palette[kBorderColour]), 4.0f, 0, 1.0f);
+  const bool drawable = list && !list->primitives.empty() && list->extents.min.x <= list->extents.max.x &&
+                        list->extents.min.y <= list->extents.max.y;
+  if (drawable) {
+    const auto& e = list->extents;
+    const double ew = std::max(finite_size(e.max.x - e.min.x), 1e-9);
+    const double eh = std::max(finite_size(e.max.y - e.min.y), 1e-9);
+    const double margin = std::min<double>(12, std::min(w, h) / 4);
+    const double scale = std::min((w - 2 * margin) / ew, (h - 2 * margin) / eh);
+    const gpu::ViewTransform view{(e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2, scale, 0};
+    const gpu::PixelRect rect{at.x, at.y, at.x + w, at.y + h};
+    draw->PushClipRect({at.x, at.y}, {at.x + w, at.y + h}, true);
+    gpu::paint_display_list(*draw, view, rect, *list, {fill.r, fill.g, fill.b}, false, std::nullopt);
+    draw->PopClipRect();
+  } else if (!caption.empty()) {
+    const ImVec2 size = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size());
+    draw->AddText({at.x + (w - size.x) / 2, at.y + (h - size.y) / 2}, packed(palette[palette_index::kSecondaryText]),
+                  caption.data(), caption.data() + caption.size());
+  }
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,111 @@
+"""Blocks and attributes from the dialogs as a user meets them: an attribute definition
+made in the Attribute Definition dialog and a line become a block in the Block Definition
+dialog (its objects picked on the canvas), the block is inserted from the Insert dialog
+at a chosen scale and rotation with its value typed into the Edit Attributes dialog (ATTDIA 1), and the
+definition's default is edited in the Block Attribute Manager; the saved file, read with
+ezdxf, holds all of it."""
+import os
+import shutil
+import tempfile
+import time
+
+import ezdxf
+
+from test_drafting_settings import type_into_drag
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+
+
+def select_all():
+    """Ctrl held across frames, so that a slow frame sees it with the A."""
+    xdotool("keydown", "ctrl")
+    time.sleep(0.2)
+    xdotool("key", "--delay", "100", "a")
+    time.sleep(0.2)
+    xdotool("keyup", "ctrl")
+
+
+def type_into(window, d, role, caption, text):
+    """A click into the field, its text replaced by typed text."""
+    click_element(window, shown_element(d, role, caption))
+    time.sleep(0.5)
+    select_all()
+    xdotool("type", "--delay", "60", text)
+    time.sleep(0.8)
+
+
+def closed(d, title):
+    return not [e for e in elements(d, "dialog", title) if e["visible"]]
+
+
+def test_define_insert_and_manage_a_block(program):
+    root = tempfile.mkdtemp(prefix="quodra-blocks-")
+    d = Desktop(program)
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        typed_line("ATTDEF")
+        shown_element(d, "dialog", "Attribute Definition")
+        type_into(window, d, "textbox", "Tag", "ROOM")
+        type_into(window, d, "textbox", "Prompt", "Room name")
+        type_into(window, d, "textbox", "Default", "none")
+        click_element(window, shown_element(d, "checkbox", "Specify on-screen"))  # at 0,0
+        time.sleep(0.5)
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the dialog closed", lambda: closed(d, "Attribute Definition"))
+        execute(d, "line", {"points": [[0, 0], [10, 0]]})
+
+        typed_line("BLOCK")
+        shown_element(d, "dialog", "Block Definition")
+        type_into(window, d, "textbox", "Name", "ROOMTAG")
+        click_element(window, shown_element(d, "button", "Select Objects"))
+        wait_until("the dialog hidden", lambda: closed(d, "Block Definition"))
+        typed_line("ALL")
+        time.sleep(0.5)
+        xdotool("key", "Return")
+        shown_element(d, "dialog", "Block Definition")
+        shown_element(d, "text", "2 objects selected")
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the block made", lambda: "ROOMTAG" in str(execute(d, "blocks.list")))
+        wait_until("the dialog closed", lambda: closed(d, "Block Definition"))
+
+        execute(d, "setvar", {"name": "ATTDIA", "value": 1})
+        typed_line("INSERT")
+        shown_element(d, "dialog", "Insert")
+        click_element(window, shown_element(d, "option", "ROOMTAG"))
+        for caption, text in (("X", "20"), ("Scale", "2"), ("Rotation", "30")):
+            type_into_drag(window, d, caption, text)
+            xdotool("key", "Return")
+            time.sleep(0.5)
+        click_element(window, shown_element(d, "button", "OK"))
+        shown_element(d, "dialog", "Edit Attributes")
+        type_into(window, d, "textbox", "Room name", "Kitchen")
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the prompt closed", lambda: closed(d, "Edit Attributes"))
+
+        typed_line("BATTMAN")
+        shown_element(d, "dialog", "Block Attribute Manager")
+        type_into(window, d, "textbox", "Default", "unnamed")
+        xdotool("key", "Return")
+        time.sleep(1.0)
+
+        out = os.path.join(root, "blocks.dxf")
+        execute(d, "saveas", {"path": out})
+        doc = ezdxf.readfile(out)
+        attdefs = [e for e in doc.blocks.get("ROOMTAG") if e.dxftype() == "ATTDEF"]
+        defined = [(a.dxf.tag, a.dxf.prompt, a.dxf.text) for a in attdefs]
+        assert defined == [("ROOM", "Room name", "unnamed")], defined
+        refs = [e for e in doc.modelspace() if e.dxftype() == "INSERT" and e.dxf.name == "ROOMTAG"]
+        placed = [r for r in refs if abs(r.dxf.insert.x - 20) < 1e-9]
+        assert len(placed) == 1, [(r.dxf.insert, r.dxf.xscale) for r in refs]
+        assert (placed[0].dxf.xscale, placed[0].dxf.yscale) == (2, 2), placed[0].dxf.xscale
+        assert abs(placed[0].dxf.rotation - 30) < 1e-9, placed[0].dxf.rotation
+        values = [(a.dxf.tag, a.dxf.text) for a in placed[0].attribs]
+        assert values == [("ROOM", "Kitchen")], values
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_define_insert_and_manage_a_block])
