@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
@@ -144,8 +146,12 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       if (!loops) {
         if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
         session_echo(session, loops.error().text());
+        const HatchBoundaryGaps gaps = hatch_boundary_gaps(session, {p->x, p->y});
+        gaps_ = gaps.ends;
+        gap_mark_radius_ = std::max(gaps.space_size / 300, 1e-6);
         return Step::Continue;
       }
+      gaps_.clear();
       session_echo(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
       picks_.push_back(PointPick{{p->x, p->y}, std::move(*loops)});
       return Step::Continue;
@@ -205,7 +211,24 @@ std::vector<doc::EntityKind> HatchPickCommand::preview(Session& session, geom::V
     all.insert(all.end(), loops.begin(), loops.end());
   }
   if (all.empty()) return {};
-  return {build_hatch_entity(hatch_settings_from_args(session, nlohmann::json::object(), false), std::move(all))};
+  const nlohmann::json& settings = preview_settings_.get().is_object() ? preview_settings_.get() : nlohmann::json::object();
+  return {build_hatch_entity(hatch_settings_from_args(session, settings, preview_gradient_), std::move(all))};
+}
+
+std::vector<doc::Entity> HatchPickCommand::preview_entities(Session&, geom::Vec2) {
+  std::vector<doc::Entity> marks;
+  for (geom::Vec2 end : gaps_) {
+    doc::Entity e;
+    e.common.color = doc::Color::index(1);
+    e.kind = doc::Circle{{end.x, end.y, 0}, gap_mark_radius_};
+    marks.push_back(std::move(e));
+  }
+  return marks;
+}
+
+void HatchPickCommand::preview_fill(bool gradient, base::JsonValue settings) {
+  preview_gradient_ = gradient;
+  preview_settings_ = std::move(settings);
 }
 
 }  // namespace quodra::engine

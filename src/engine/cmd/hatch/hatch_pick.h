@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/json_value.h"
 #include "doc/entity/entity.h"
 #include "engine/session/command.h"
 #include "engine/session/command_error.h"
@@ -31,6 +32,13 @@ class HatchPickCommand : public InteractiveCommand {
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+  /// Marks on the open ends of the linework around the last point that found no closed
+  /// boundary, until a point finds one.
+  std::vector<doc::Entity> preview_entities(Session& session, geom::Vec2 cursor) override;
+
+  /// The fill the picks are previewed with: a `hatch` or `gradient` call's settings
+  /// (the variables' defaults until given).
+  void preview_fill(bool gradient, base::JsonValue settings);
 
  private:
   struct PointPick {
@@ -47,6 +55,10 @@ class HatchPickCommand : public InteractiveCommand {
 
   std::vector<Pick> picks_;
   std::optional<HatchDialogPick::Mode> mode_;
+  bool preview_gradient_ = false;
+  base::JsonValue preview_settings_;
+  std::vector<geom::Vec2> gaps_;
+  double gap_mark_radius_ = 0;
 };
 
 }  // namespace quodra::engine
