@@ -261,13 +261,15 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
     double w = span(b.min.x, b.max.x);
     double tol = std::max(E, std::isinf(w) ? kMaxFinite * 0.001 : 0.001 * w);
     std::vector<Vec2> flat = geom::polyline_to_points(geom::BulgePolyline{*own, true}, tol);
+    // The object that is the outer boundary itself has its area: rejected before the
+    // containment test, which costs its points times the outline's.
+    if (std::abs(shoelace_area(flat) - outer_area) < A) return;
     for (Vec2 p : flat) {
       bool ok = region->outer.size() >= 3
                     ? crossing_rule_inside(region->outer, p) || (std::isfinite(D) && near_any_vertex(region->outer, p, D))
                     : std::isfinite(D) && near_any_vertex(region->outer, p, D);
       if (!ok) return;
     }
-    if (std::abs(shoelace_area(flat) - outer_area) < A) return;
     if (flat.size() >= 3 && crossing_rule_inside(flat, point)) return;
     loops.push_back(doc::HatchLoop{std::move(*own), false, {e.handle}});
   });
