@@ -31,8 +31,19 @@ engine::Session wavy_room_session(int n) {
   return s;
 }
 
+// The options the canvas paints a preview with, for a view 240 units high (the room
+// with a margin) in a canvas 800 pixels high.
+render::RenderOptions canvas_preview_options() {
+  const double pixels_per_unit = 800.0 / 240.0;
+  render::RenderOptions o;
+  o.pixel_size = 0.5 / pixels_per_unit;
+  o.curve_tolerance = 0.5 / pixels_per_unit;
+  return o;
+}
+
 void BM_HatchPreviewOfPickedPoint(benchmark::State& state) {
   engine::Session s = wavy_room_session(static_cast<int>(state.range(0)));
+  const render::RenderOptions options = canvas_preview_options();
   for (auto _ : state) {
     engine::HatchPickCommand pick;
     (void)pick.input(s, engine::CommandInput::keyword("Points"));
@@ -41,7 +52,7 @@ void BM_HatchPreviewOfPickedPoint(benchmark::State& state) {
     if (preview.size() != 1) state.SkipWithError("no preview");
     std::vector<doc::Entity> entities(1);
     entities[0].kind = preview.front();
-    benchmark::DoNotOptimize(ui::render_entity_slice(*s.current_document()->drawing, entities, render::RenderOptions{}));
+    benchmark::DoNotOptimize(ui::render_entity_slice(*s.current_document()->drawing, entities, options));
   }
 }
 BENCHMARK(BM_HatchPreviewOfPickedPoint)->Arg(10000)->Unit(benchmark::kMillisecond);
