@@ -44,7 +44,8 @@ def test_hatch_a_room_from_the_dialog(program):
 
         typed_line("HATCH")
         wait_until("the dialog", lambda: dialog_shown(d))
-        click_element(window, shown_element(d, "tile", "BRICK"))
+        click_element(window, shown_element(d, "tile", "ANSI37"))
+        wait_until("ANSI37 chosen", lambda: shown_element(d, "tile", "ANSI37").get("selected"))
 
         pick_inside(d, window, to_screen, (50, 40))
         wait_until("the open room refused",
@@ -66,7 +67,7 @@ def test_hatch_a_room_from_the_dialog(program):
         execute(d, "saveas", {"path": out})
         hatches = list(ezdxf.readfile(out).modelspace().query("HATCH"))
         assert len(hatches) == 1, hatches
-        assert hatches[0].dxf.pattern_name == "BRICK"
+        assert hatches[0].dxf.pattern_name == "ANSI37"
         xs = sorted({round(v[0]) for path in hatches[0].paths for v in path.vertices})
         assert xs == [100, 160], xs
         d.check_alive()

@@ -148,7 +148,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
         session_echo(session, loops.error().text());
         const HatchBoundaryGaps gaps = hatch_boundary_gaps(session, {p->x, p->y});
         gaps_ = gaps.ends;
-        gap_mark_radius_ = std::max(gaps.space_size / 300, 1e-6);
+        gap_mark_radius_ = std::max(gaps.space_size / 120, 1e-6);
         return Step::Continue;
       }
       gaps_.clear();
@@ -217,18 +217,26 @@ std::vector<doc::EntityKind> HatchPickCommand::preview(Session& session, geom::V
 
 std::vector<doc::Entity> HatchPickCommand::preview_entities(Session&, geom::Vec2) {
   std::vector<doc::Entity> marks;
-  for (geom::Vec2 end : gaps_) {
+  const auto mark = [&](doc::EntityKind kind) {
     doc::Entity e;
     e.common.color = doc::Color::index(1);
-    e.kind = doc::Circle{{end.x, end.y, 0}, gap_mark_radius_};
+    e.kind = std::move(kind);
     marks.push_back(std::move(e));
+  };
+  // A ring on each open end, and a line across each opening to the nearest other end.
+  std::vector<bool> bridged(gaps_.size(), false);
+  for (std::size_t i = 0; i < gaps_.size(); ++i) {
+    const geom::Vec2 end = gaps_[i];
+    mark(doc::Circle{{end.x, end.y, 0}, gap_mark_radius_});
+    if (bridged[i]) continue;
+    std::optional<std::size_t> nearest;
+    for (std::size_t j = i + 1; j < gaps_.size(); ++j)
+      if (!bridged[j] && (!nearest || geom::length(gaps_[j] - end) < geom::length(gaps_[*nearest] - end))) nearest = j;
+    if (!nearest) continue;
+    bridged[i] = bridged[*nearest] = true;
+    mark(doc::Line{{end.x, end.y, 0}, {gaps_[*nearest].x, gaps_[*nearest].y, 0}});
   }
   return marks;
-}
-
-void HatchPickCommand::preview_fill(bool gradient, base::JsonValue settings) {
-  preview_gradient_ = gradient;
-  preview_settings_ = std::move(settings);
 }
 
 }  // namespace quodra::engine

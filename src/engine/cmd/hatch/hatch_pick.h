@@ -28,6 +28,11 @@ inline constexpr std::size_t kMaxHatchPicks = 1000;
 /// one origin point or one selection of hatches.
 class HatchPickCommand : public InteractiveCommand {
  public:
+  HatchPickCommand() = default;
+  /// Picks previewed with a `hatch` or `gradient` call's fill settings rather than the
+  /// drawing's defaults (the dialog's choices).
+  HatchPickCommand(bool gradient, base::JsonValue settings)
+      : preview_gradient_(gradient), preview_settings_(std::move(settings)) {}
   std::string_view name() const override { return "HATCHPICK"; }
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
@@ -36,9 +41,6 @@ class HatchPickCommand : public InteractiveCommand {
   /// boundary, until a point finds one.
   std::vector<doc::Entity> preview_entities(Session& session, geom::Vec2 cursor) override;
 
-  /// The fill the picks are previewed with: a `hatch` or `gradient` call's settings
-  /// (the variables' defaults until given).
-  void preview_fill(bool gradient, base::JsonValue settings);
 
  private:
   struct PointPick {

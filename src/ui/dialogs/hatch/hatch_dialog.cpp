@@ -262,11 +262,15 @@ void start_hatch_pick(AppState& app, UiState& ui, HatchAction action) {
   app.hatch_dialog->error.reset();
   app.session.hatch_dialog_pick.reset();
   if (hatch_dialog_shown(ui)) ui.dialog.reset();
-  start_command_from_ui(app, "hatchpick");
+  // The pick is built here so that it previews with the dialog's fill, not the
+  // variables' defaults; the catalog's start checks and echo still apply.
+  auto pick = std::make_unique<engine::HatchPickCommand>(app.hatch_dialog->options.gradient,
+                                                         hatch_fill_settings(*app.hatch_dialog));
+  if (engine::Outcome r = engine::start_prepared_command(app.session, "hatchpick", std::move(pick), "HATCHPICK"); !r) {
+    engine::session_echo(app.session, r.error().text());
+    return;
+  }
   if (!app.session.running) return;
-  // The picks are previewed with the dialog's fill, not the variables' defaults.
-  if (auto* pick = dynamic_cast<engine::HatchPickCommand*>(app.session.running->command.get()))
-    pick->preview_fill(app.hatch_dialog->options.gradient, hatch_fill_settings(*app.hatch_dialog));
   static constexpr const char* kKeywords[] = {"Points", "Objects", "oRigin", "Hatch"};
   if (engine::Outcome r = engine::submit_text_input(app.session, kKeywords[static_cast<int>(action)], false); !r)
     engine::session_echo(app.session, r.error().text());

@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
+#include "engine/session/session_preview.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -98,6 +99,17 @@ TEST_F(HatchDialogFlow, PickedPointsComeBackAndOkCreatesTheHatch) {
   app->hatch_dialog->options.island_style = 2;
   EXPECT_TRUE(apply_hatch_dialog(*app));
   EXPECT_EQ((*doc::entity_by_handle(*app->session.current_document()->drawing, made))->kind.get_if<doc::Hatch>()->style, 2);
+}
+
+TEST_F(HatchDialogFlow, PicksArePreviewedWithTheDialogsFill) {
+  open_hatch_dialog(*app, ui, false);
+  app->hatch_dialog->options.pattern = "DOTS";
+  start_hatch_pick(*app, ui, HatchAction::Points);
+  (void)engine::submit_input(app->session, engine::CommandInput::point(10, 10));
+  const std::vector<doc::Entity> preview = engine::session_preview(app->session, {10, 10});
+  ASSERT_EQ(preview.size(), 1u);
+  ASSERT_TRUE(preview[0].kind.is<doc::Hatch>());
+  EXPECT_EQ(preview[0].kind.get_if<doc::Hatch>()->pattern, "DOTS");
 }
 
 TEST_F(HatchDialogFlow, AnotherDrawingDiscardsTheDialog) {

@@ -116,10 +116,10 @@ std::optional<std::string> pattern_swatch_picker(AppState& app, std::string_view
     ImGui::PushID(entry.name.c_str());
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (ImGui::InvisibleButton("tile", {kPatternTileWidth, kPatternTileHeight})) picked = entry.name;
-    observe_last_item(app, entry.name, "tile");
+    const bool is_current = base::ascii_iequal(entry.name, current);
+    observe_last_item(app, entry.name, "tile", true, is_current);
     const bool hovered = ImGui::IsItemHovered();
-    if (ImGui::IsItemVisible())
-      paint_pattern_tile(draw, at, entry, base::ascii_iequal(entry.name, current), hovered);
+    if (ImGui::IsItemVisible()) paint_pattern_tile(draw, at, entry, is_current, hovered);
     if (hovered) {
       const std::string tip = entry.description.empty() ? entry.name : entry.name + "\n" + entry.description;
       ImGui::SetTooltip("%s", tip.c_str());
