@@ -17,6 +17,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/pickers/colour_picker.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -51,12 +52,7 @@ void install_hatch_state(AppState& app, UiState& ui, HatchDialogState state) {
 
 bool hatch_dialog_shown(const UiState& ui) { return ui.dialog && *ui.dialog == kHatchDialogName; }
 
-void observed_label(AppState& app, const char* text) {
-  ImGui::TextUnformatted(tr(text));
-  observe_last_item(app, text, "label");
-}
-
-bool observed_button(AppState& app, const char* text, bool enabled = true) {
+bool hatch_button(AppState& app, const char* text, bool enabled = true) {
   ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button(tr(text));
   ImGui::EndDisabled();
@@ -65,17 +61,17 @@ bool observed_button(AppState& app, const char* text, bool enabled = true) {
 }
 
 template <class T>
-void observed_choice(AppState& app, const char* text, T& slot, T value) {
+void hatch_choice(AppState& app, const char* text, T& slot, T value) {
   if (ImGui::Selectable(tr(text), slot == value, 0, ImGui::CalcTextSize(tr(text)))) slot = value;
   observe_last_item(app, text, "selectable");
 }
 
-void observed_checkbox(AppState& app, const char* text, bool& flag) {
+void hatch_checkbox(AppState& app, const char* text, bool& flag) {
   ImGui::Checkbox(tr(text), &flag);
   observe_last_item(app, text, "checkbox");
 }
 
-void grid_label(const char* text) {
+void hatch_grid_label(const char* text) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
@@ -83,7 +79,7 @@ void grid_label(const char* text) {
   ImGui::TableNextColumn();
 }
 
-void angle_drag(double& angle) {
+void hatch_angle_drag(double& angle) {
   float v = static_cast<float>(angle);
   ImGui::SetNextItemWidth(160);
   if (ImGui::DragFloat("##angle", &v, 1.0f, -360.0f, 360.0f, "%.2f\xC2\xB0", ImGuiSliderFlags_AlwaysClamp))
@@ -94,9 +90,9 @@ void angle_drag(double& angle) {
 void hatch_pattern_grid(HatchFillOptions& o) {
   if (!ImGui::BeginTable("hatch_pattern", 2)) return;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 3});
-  grid_label("Angle");
-  angle_drag(o.angle);
-  grid_label("Scale");
+  hatch_grid_label("Angle");
+  hatch_angle_drag(o.angle);
+  hatch_grid_label("Scale");
   float scale = static_cast<float>(o.scale);
   ImGui::SetNextItemWidth(160);
   if (ImGui::DragFloat("##scale", &scale, 0.05f, 0.0001f, 1000000.0f, "%.4g", ImGuiSliderFlags_AlwaysClamp))
@@ -109,23 +105,22 @@ void hatch_pattern_grid(HatchFillOptions& o) {
 void hatch_gradient_grid(HatchFillOptions& o) {
   if (!ImGui::BeginTable("hatch_gradient", 2)) return;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 3});
-  grid_label("Color 1");
+  hatch_grid_label("Color 1");
   if (std::optional<doc::Color> c = color_swatch_label("hatch_color1", o.color1, false, 160)) o.color1 = *c;
-  grid_label("Color 2");
+  hatch_grid_label("Color 2");
   if (std::optional<doc::Color> c = color_swatch_label("hatch_color2", o.color2, false, 160)) o.color2 = *c;
-  grid_label("Shape");
+  hatch_grid_label("Shape");
   ImGui::SetNextItemWidth(160);
-  if (ImGui::BeginCombo("##hatch_shape", tr(gradient_shape_label(o.gradient_name)))) {
-    for (std::string_view shape : GRADIENT_SHAPES)
-      if (ImGui::Selectable(tr(gradient_shape_label(shape)), o.gradient_name == shape)) o.gradient_name = shape;
+  if (ImGui::BeginCombo("##hatch_shape", std::string(gradient_shape_label(o.gradient_name)).c_str())) {
+    gradient_shape_list(o.gradient_name);
     ImGui::EndCombo();
   }
-  grid_label("");
+  hatch_grid_label("");
   ImGui::Checkbox(tr("Inverted"), &o.inverted);
-  grid_label("");
+  hatch_grid_label("");
   ImGui::Checkbox(tr("Centered"), &o.centered);
-  grid_label("Angle");
-  angle_drag(o.angle);
+  hatch_grid_label("Angle");
+  hatch_angle_drag(o.angle);
   ImGui::PopStyleVar();
   ImGui::EndTable();
 }
@@ -134,7 +129,7 @@ void hatch_gradient_grid(HatchFillOptions& o) {
 // extents" and the corner of the extents used while no point is picked.
 void hatch_specified_origin_group(AppState& app, HatchFillOptions& o, HatchAction& action) {
   ImGui::BeginDisabled(!o.specified_origin);
-  if (observed_button(app, "Click to set new origin")) action = HatchAction::Origin;
+  if (hatch_button(app, "Click to set new origin")) action = HatchAction::Origin;
   if (o.origin_point)
     ImGui::TextUnformatted(tr_fill("Origin: {x}, {y}", {{"x", format_coordinate(o.origin_point->x)},
                                                           {"y", format_coordinate(o.origin_point->y)}})
@@ -145,9 +140,8 @@ void hatch_specified_origin_group(AppState& app, HatchFillOptions& o, HatchActio
   ImGui::EndDisabled();
   ImGui::BeginDisabled(o.origin_point.has_value());
   ImGui::SetNextItemWidth(160);
-  if (ImGui::BeginCombo("##hatch_origin_mode", tr(origin_corner_label(o.origin_corner)))) {
-    for (std::string_view key : ORIGIN_CORNERS)
-      if (ImGui::Selectable(tr(origin_corner_label(key)), o.origin_corner == key)) o.origin_corner = key;
+  if (ImGui::BeginCombo("##hatch_origin_mode", std::string(hatch_origin_label(o.origin_corner)).c_str())) {
+    (void)hatch_origin_list(o.origin_corner);
     ImGui::EndCombo();
   }
   ImGui::EndDisabled();
@@ -156,9 +150,9 @@ void hatch_specified_origin_group(AppState& app, HatchFillOptions& o, HatchActio
 
 void hatch_fill_column(AppState& app, HatchDialogState& s, HatchAction& action) {
   HatchFillOptions& o = s.options;
-  observed_choice(app, "Pattern", o.gradient, false);
+  hatch_choice(app, "Pattern", o.gradient, false);
   ImGui::SameLine();
-  observed_choice(app, "Gradient", o.gradient, true);
+  hatch_choice(app, "Gradient", o.gradient, true);
   ImGui::Separator();
   if (o.gradient) {
     hatch_gradient_grid(o);
@@ -170,23 +164,23 @@ void hatch_fill_column(AppState& app, HatchDialogState& s, HatchAction& action) 
   }
   ImGui::Separator();
   ImGui::TextUnformatted(tr("Hatch origin"));
-  observed_choice(app, "Use current origin", o.specified_origin, false);
+  hatch_choice(app, "Use current origin", o.specified_origin, false);
   ImGui::SameLine();
-  observed_choice(app, "Specified origin", o.specified_origin, true);
+  hatch_choice(app, "Specified origin", o.specified_origin, true);
   hatch_specified_origin_group(app, o, action);
 }
 
 void hatch_boundaries_column(AppState& app, HatchDialogState& s, HatchAction& action) {
   if (s.edit_handles.size() < 2) {
     ImGui::TextUnformatted(tr("Boundaries"));
-    if (observed_button(app, "Add: Pick points")) action = HatchAction::Points;
-    if (observed_button(app, "Add: Select objects")) action = HatchAction::Objects;
+    if (hatch_button(app, "Add: Pick points")) action = HatchAction::Points;
+    if (hatch_button(app, "Add: Select objects")) action = HatchAction::Objects;
     const std::size_t n = s.points.size() + s.boundary_handles.size();
     const std::string count = tr_fill("Boundaries picked: {n}", {{"n", std::to_string(n)}});
     ImGui::TextUnformatted(count.c_str());
     observe_last_item(app, count, "label");
     ImGui::SameLine();
-    if (observed_button(app, "Clear", n != 0)) {
+    if (hatch_button(app, "Clear", n != 0)) {
       s.points.clear();
       s.boundary_handles.clear();
     }
@@ -210,17 +204,17 @@ void hatch_boundaries_column(AppState& app, HatchDialogState& s, HatchAction& ac
     ImGui::Separator();
   }
   ImGui::TextUnformatted(tr("Options"));
-  observed_checkbox(app, "Associative", s.options.associative);
-  if (s.edit_handles.empty()) observed_checkbox(app, "Create separate hatches", s.separate);
+  hatch_checkbox(app, "Associative", s.options.associative);
+  if (s.edit_handles.empty()) hatch_checkbox(app, "Create separate hatches", s.separate);
   ImGui::TextUnformatted(tr("Island detection"));
-  observed_choice(app, "Normal", s.options.island_style, std::uint8_t{0});
+  hatch_choice(app, "Normal", s.options.island_style, std::uint8_t{0});
   ImGui::SameLine();
-  observed_choice(app, "Outer", s.options.island_style, std::uint8_t{1});
+  hatch_choice(app, "Outer", s.options.island_style, std::uint8_t{1});
   ImGui::SameLine();
-  observed_choice(app, "Ignore", s.options.island_style, std::uint8_t{2});
+  hatch_choice(app, "Ignore", s.options.island_style, std::uint8_t{2});
 }
 
-bool is_word(std::string_view id, std::initializer_list<std::string_view> words) {
+bool hatch_word_among(std::string_view id, std::initializer_list<std::string_view> words) {
   return std::find(words.begin(), words.end(), id) != words.end();
 }
 
@@ -329,10 +323,10 @@ void hatch_dialog_body(AppState& app, HatchDialogState& s, HatchAction& action) 
     observe_last_item(app, *s.error, "label");
   }
   ImGui::Separator();
-  if (observed_button(app, "OK", !s.edit_handles.empty() || !s.points.empty() || !s.boundary_handles.empty()))
+  if (hatch_button(app, "OK", !s.edit_handles.empty() || !s.points.empty() || !s.boundary_handles.empty()))
     action = HatchAction::Ok;
   ImGui::SameLine();
-  if (observed_button(app, "Cancel")) action = HatchAction::Cancel;
+  if (hatch_button(app, "Cancel")) action = HatchAction::Cancel;
 }
 
 void show_hatch_dialog(AppState& app, UiState& ui, bool& keep_open) {
@@ -370,12 +364,12 @@ void show_hatch_dialog(AppState& app, UiState& ui, bool& keep_open) {
 
 UiCommandAnswer hatch_dialog_command(AppState& app, UiState& ui, std::string_view id, const nlohmann::json& params) {
   if (!params.is_null()) return {};
-  const bool pattern_page = is_word(id, {"hatch", "h", "bh"});
-  if ((pattern_page || is_word(id, {"gradient", "gd"})) && hatch_dialog_enabled(app)) {
+  const bool pattern_page = hatch_word_among(id, {"hatch", "h", "bh"});
+  if ((pattern_page || hatch_word_among(id, {"gradient", "gd"})) && hatch_dialog_enabled(app)) {
     open_hatch_dialog(app, ui, !pattern_page);
     return {UiCommandAnswer::Kind::Done, {}, {}};
   }
-  if (is_word(id, {"hatchedit", "he"}) && app.session.current_document()) {
+  if (hatch_word_among(id, {"hatchedit", "he"}) && app.session.current_document()) {
     open_hatch_edit(app, ui);
     return {UiCommandAnswer::Kind::Done, {}, {}};
   }

@@ -12,6 +12,7 @@
 #include "doc/entity_store.h"
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
+#include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
@@ -19,7 +20,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kHatchDegreesPerRadian = 57.29577951308232;
+// HPORIGINMODE 1 to 5, in that order.
+constexpr std::string_view kHatchOriginModes[] = {"bottomLeft", "bottomRight", "topRight", "topLeft", "center"};
 
 std::optional<double> hatch_header_real(const doc::Drawing& d, std::string_view name) {
   const doc::HeaderValue* v = doc::header_var(d.header, name);
@@ -33,8 +36,8 @@ std::optional<std::int64_t> hatch_header_int(const doc::Drawing& d, std::string_
   return doc::header_value_as_int(*v);
 }
 
-double degrees_or_zero(double radians) {
-  const double d = radians * kDegreesPerRadian;
+double hatch_degrees_or_zero(double radians) {
+  const double d = radians * kHatchDegreesPerRadian;
   return std::isfinite(d) ? d : 0.0;
 }
 
@@ -44,11 +47,11 @@ const doc::Hatch* hatch_anywhere(const doc::Drawing& d, doc::Handle h) {
   return e && *e ? (*e)->kind.get_if<doc::Hatch>() : nullptr;
 }
 
-json real_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+json hatch_real_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
-json points_json(const std::vector<geom::Vec2>& points) {
+json hatch_points_json(const std::vector<geom::Vec2>& points) {
   json out = json::array();
-  for (geom::Vec2 p : points) out.push_back(json{real_json(p.x), real_json(p.y)});
+  for (geom::Vec2 p : points) out.push_back(json{hatch_real_json(p.x), hatch_real_json(p.y)});
   return out;
 }
 
@@ -65,7 +68,7 @@ std::string gradient_json_name(const HatchFillOptions& o) {
 }
 
 // A NaN on either side counts as a change.
-bool real_changed(double a, double b) { return !(a == b); }
+bool hatch_real_changed(double a, double b) { return !(a == b); }
 
 }  // namespace
 
@@ -75,10 +78,10 @@ HatchDialogState new_hatch_dialog_state(const doc::Drawing& d, std::uint64_t doc
   if (std::optional<double> scale = hatch_header_real(d, "HPSCALE"); scale && std::isfinite(*scale) && *scale > 0)
     o.scale = *scale;
   if (std::optional<double> angle = hatch_header_real(d, "HPANG"); angle && std::isfinite(*angle))
-    o.angle = degrees_or_zero(*angle);
+    o.angle = hatch_degrees_or_zero(*angle);
   if (std::optional<std::int64_t> mode = hatch_header_int(d, "HPORIGINMODE"); mode && *mode >= 1 && *mode <= 5) {
     o.specified_origin = true;
-    o.origin_corner = std::string(ORIGIN_CORNERS[*mode - 1]);
+    o.origin_corner = std::string(kHatchOriginModes[*mode - 1]);
   }
   const doc::HeaderValue* name = doc::header_var(d.header, "HPNAME");
   const std::string* text = name ? std::get_if<std::string>(name) : nullptr;
@@ -109,7 +112,7 @@ std::optional<HatchDialogState> hatch_edit_state(const doc::Drawing& d, std::uin
   HatchFillOptions& o = s.options;
   if (!source->gradient) o.pattern = source->pattern;
   o.scale = std::isfinite(source->scale) && source->scale > 0 ? source->scale : 1.0;
-  o.angle = degrees_or_zero(source->angle);
+  o.angle = hatch_degrees_or_zero(source->angle);
   o.associative = source->associative;
   o.island_style = std::min<std::uint8_t>(source->style, 2);
   o.specified_origin = false;
@@ -120,12 +123,11 @@ std::optional<HatchDialogState> hatch_edit_state(const doc::Drawing& d, std::uin
       o.inverted = true;
       shape.erase(0, 3);
     }
-    const bool known = std::find(std::begin(GRADIENT_SHAPES), std::end(GRADIENT_SHAPES), shape) !=
-                       std::end(GRADIENT_SHAPES);
+    const bool known = std::find(GRADIENT_SHAPES.begin(), GRADIENT_SHAPES.end(), shape) != GRADIENT_SHAPES.end();
     o.gradient_name = known ? shape : "LINEAR";
     o.color1 = g->color1;
     o.color2 = g->color2;
-    o.angle = degrees_or_zero(g->angle);
+    o.angle = hatch_degrees_or_zero(g->angle);
     o.centered = g->centered;
   }
   s.initial = o;
@@ -168,14 +170,14 @@ base::JsonValue hatch_fill_settings(const HatchDialogState& s) {
     args["centered"] = o.centered;
   } else {
     args["pattern"] = o.pattern;
-    args["scale"] = real_json(o.scale);
+    args["scale"] = hatch_real_json(o.scale);
   }
-  args["angle"] = real_json(o.angle);
+  args["angle"] = hatch_real_json(o.angle);
   args["associative"] = o.associative;
   args["separate"] = s.separate;
   args["style"] = island_style_name(o.island_style);
   if (!o.specified_origin) args["originMode"] = "current";
-  else if (o.origin_point) args["origin"] = points_json({*o.origin_point})[0];
+  else if (o.origin_point) args["origin"] = hatch_points_json({*o.origin_point})[0];
   else args["originMode"] = o.origin_corner;
   return args;
 }
@@ -186,53 +188,37 @@ std::optional<HatchCommandCall> build_hatch_command(const HatchDialogState& s) {
   json args = json::object();
   if (s.edit_handles.empty()) {
     if (s.points.empty() && s.boundary_handles.empty()) return std::nullopt;
-    if (!s.points.empty()) args["points"] = points_json(s.points);
+    if (!s.points.empty()) args["points"] = hatch_points_json(s.points);
     if (!s.boundary_handles.empty()) args["handles"] = handles_to_json(s.boundary_handles).get();
     args.update(hatch_fill_settings(s).get());
     return HatchCommandCall{o.gradient ? "gradient" : "hatch", std::move(args)};
   }
 
-  if (!s.points.empty()) args["addPoints"] = points_json(s.points);
+  if (!s.points.empty()) args["addPoints"] = hatch_points_json(s.points);
   if (!s.boundary_handles.empty()) args["addBoundary"] = handles_to_json(s.boundary_handles).get();
   if (!s.remove_loops.empty()) args["removeLoops"] = s.remove_loops;
   if (!o.gradient) {
     if (was.gradient || o.pattern != was.pattern) args["pattern"] = o.pattern;
-    if (real_changed(o.scale, was.scale)) args["scale"] = real_json(o.scale);
-    if (real_changed(o.angle, was.angle)) args["angle"] = real_json(o.angle);
+    if (hatch_real_changed(o.scale, was.scale)) args["scale"] = hatch_real_json(o.scale);
+    if (hatch_real_changed(o.angle, was.angle)) args["angle"] = hatch_real_json(o.angle);
   } else if (!was.gradient || o.gradient_name != was.gradient_name || o.inverted != was.inverted ||
              !doc::color_equals(o.color1, was.color1) || !doc::color_equals(o.color2, was.color2) ||
-             real_changed(o.angle, was.angle) || o.centered != was.centered) {
+             hatch_real_changed(o.angle, was.angle) || o.centered != was.centered) {
     args["gradient"] = json{{"name", gradient_json_name(o)},
                             {"color1", doc::color_display_name(o.color1)},
                             {"color2", doc::color_display_name(o.color2)},
-                            {"angle", real_json(o.angle)},
+                            {"angle", hatch_real_json(o.angle)},
                             {"centered", o.centered}};
   }
   if (o.associative != was.associative) args["associative"] = o.associative;
   if (o.island_style != was.island_style) args["style"] = island_style_name(o.island_style);
   if (o.specified_origin) {
-    if (o.origin_point) args["origin"] = points_json({*o.origin_point})[0];
+    if (o.origin_point) args["origin"] = hatch_points_json({*o.origin_point})[0];
     else args["originMode"] = o.origin_corner;
   }
   if (args.empty()) return std::nullopt;
   args["handles"] = handles_to_json(s.edit_handles).get();
   return HatchCommandCall{"hatchedit", std::move(args)};
-}
-
-const char* gradient_shape_label(std::string_view name) {
-  if (name == "CURVED") return "Curved";
-  if (name == "CYLINDER") return "Cylinder";
-  if (name == "SPHERICAL") return "Spherical";
-  if (name == "HEMISPHERICAL") return "Hemispherical";
-  return "Linear";
-}
-
-const char* origin_corner_label(std::string_view key) {
-  if (key == "center") return "Center";
-  if (key == "topLeft") return "Top left";
-  if (key == "topRight") return "Top right";
-  if (key == "bottomRight") return "Bottom right";
-  return "Bottom left";
 }
 
 std::string format_coordinate(double x) {

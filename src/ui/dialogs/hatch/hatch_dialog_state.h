@@ -88,14 +88,8 @@ base::JsonValue hatch_fill_settings(const HatchDialogState& state);
 /// Handles as upper-case hexadecimal texts, in order.
 base::JsonValue handles_to_json(const std::vector<doc::Handle>& handles);
 
-/// The English labels (the caller translates them): a shape name and an origin key
-/// outside the known ones read "Linear" and "Bottom left".
-const char* gradient_shape_label(std::string_view name);
-const char* origin_corner_label(std::string_view key);
 /// Four decimals with trailing zeros and a trailing point removed: 3.1416, 2, 0.5.
 std::string format_coordinate(double x);
 
-inline constexpr std::string_view GRADIENT_SHAPES[] = {"LINEAR", "CYLINDER", "CURVED", "SPHERICAL", "HEMISPHERICAL"};
-inline constexpr std::string_view ORIGIN_CORNERS[] = {"bottomLeft", "bottomRight", "topRight", "topLeft", "center"};
 
 }  // namespace quodra::ui

@@ -191,13 +191,7 @@ TEST(HatchCommandBuilder, EditsSendOnlyWhatChanged) {
   EXPECT_EQ(build_hatch_command(g)->args.get(), (json{{"pattern", "ANSI31"}, {"handles", {"2A"}}}));
 }
 
-TEST(HatchDialogLabels, ShapesCornersAndCoordinates) {
-  for (auto [name, label] : {std::pair{"CURVED", "Curved"}, {"HEMISPHERICAL", "Hemispherical"}, {"LINEAR", "Linear"},
-                             {"curved", "Linear"}, {"", "Linear"}})
-    EXPECT_STREQ(gradient_shape_label(name), label) << name;
-  for (auto [key, label] : {std::pair{"center", "Center"}, {"topRight", "Top right"}, {"bottomLeft", "Bottom left"},
-                            {"middle", "Bottom left"}})
-    EXPECT_STREQ(origin_corner_label(key), label) << key;
+TEST(HatchDialogLabels, CoordinatesKeepFourDecimalsAtMost) {
   for (auto [x, text] : {std::pair{3.14159, "3.1416"}, {2.0, "2"}, {0.5, "0.5"}, {12.5, "12.5"}, {-0.00001, "0"},
                          {INFINITY, "inf"}})
     EXPECT_EQ(format_coordinate(x), text) << x;
