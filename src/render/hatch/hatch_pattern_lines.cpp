@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "doc/hatch_pattern.h"
 
@@ -23,6 +24,51 @@ std::int64_t saturating_index(double v) {
   if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(v);
 }
+
+// The crossings of lines met in rising order, found among the edges that span the line
+// alone: a boundary of many edges costs its edges once rather than once per line. The
+// crossings equal those of `scanline_crossings`; it takes over only for finite polygons.
+class ScanlineSweep {
+ public:
+  explicit ScanlineSweep(const std::vector<Polygon>& polygons) {
+    for (const auto& p : polygons) {
+      const std::size_t n = p.size();
+      for (std::size_t j = 0; j < n; ++j) {
+        const Vec2 a = p[j], b = p[(j + 1) % n];
+        if (!geom::is_finite(a) || !geom::is_finite(b)) {
+          usable_ = false;
+          return;
+        }
+        if (a.y != b.y) edges_.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y)});
+      }
+    }
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.low < r.low; });
+  }
+  bool usable() const { return usable_; }
+
+  /// Each call's v at least the last one's.
+  std::vector<double> crossings(double v) {
+    while (next_ < edges_.size() && edges_[next_].low <= v) active_.push_back(next_++);
+    std::vector<double> xs;
+    std::erase_if(active_, [&](std::size_t i) { return edges_[i].high <= v; });
+    for (std::size_t i : active_) {
+      const Vec2 a = edges_[i].a, b = edges_[i].b;
+      if ((v < a.y) != (v < b.y)) xs.push_back((v - a.y) * (b.x - a.x) / (b.y - a.y) + a.x);
+    }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  }
+
+ private:
+  struct Edge {
+    Vec2 a, b;
+    double low, high;
+  };
+  std::vector<Edge> edges_;
+  std::vector<std::size_t> active_;
+  std::size_t next_ = 0;
+  bool usable_ = true;
+};
 
 geom::Extents finite_extent(const std::vector<Polygon>& polys) {
   geom::Extents e;
@@ -162,6 +208,9 @@ void family_segments(const PatternFamily& f, const std::vector<Polygon>& polygon
   for (double dash : f.dashes) period += std::abs(dash);
   const bool any_ink = std::any_of(f.dashes.begin(), f.dashes.end(), [](double x) { return x >= 0; });
   const bool continuous = f.dashes.empty() || period < 1e-12 || (h > 0 && period < 2 * h && any_ink);
+  std::optional<ScanlineSweep> sweep;
+  if (!scan) sweep.emplace(frame);
+  if (sweep && !sweep->usable()) sweep.reset();
   for (std::int64_t k = first;; ++k) {
     if (out.size() >= kMaxHatchPieces || budget == 0 || stopped(stop)) return;
     const double v = static_cast<double>(k) * d;
@@ -175,7 +224,7 @@ void family_segments(const PatternFamily& f, const std::vector<Polygon>& polygon
         from_table = true;
       }
     }
-    if (!from_table) xs = scanline_crossings(frame, v);
+    if (!from_table) xs = sweep ? sweep->crossings(v) : scanline_crossings(frame, v);
     for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
       double a = xs[i], b = xs[i + 1];
       if (window) {

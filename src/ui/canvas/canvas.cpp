@@ -309,6 +309,12 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
     if (auto r = engine::start_text_edit_at(s, *hit, {p.x, p.y}); !r) log_error(app, r.error());
     return;
   }
+  // A hatch opens Hatch Edit for that hatch alone.
+  if (e && (*e)->kind.is<doc::Hatch>()) {
+    engine::set_selection(s, {*hit});
+    start_command_from_ui(app, "hatchedit");
+    return;
+  }
   const std::optional<std::string_view> id = e ? double_click_command((*e)->kind) : std::nullopt;
   if (!id || !engine::find_command(*s.catalog, *id)) return;
   start_command_from_ui(app, *id);

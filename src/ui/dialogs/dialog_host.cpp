@@ -14,6 +14,7 @@
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
+#include "ui/dialogs/hatch/hatch_dialog.h"
 #include "ui/dialogs/units/units_dialog.h"
 #include "ui/managers/dimstyles/dimstyle_manager.h"
 #include "ui/managers/layers/layer_manager.h"
@@ -57,12 +58,14 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"bsaveas", show_bsaveas_dialog},
       DialogEntry{"bclose", show_bclose_prompt},
       DialogEntry{"authoring", show_authoring_prompt},
+      DialogEntry{kHatchDialogName, show_hatch_dialog},
   };
   return kDialogs;
 }
 
 std::span<const LiveTool> live_tools() {
-  static constexpr std::array<LiveTool, 2> kTools{show_quick_properties, finish_plot_window_pick};
+  // The plot and hatch dialogs come back once the pick they hid for has ended.
+  static constexpr std::array<LiveTool, 3> kTools{show_quick_properties, finish_plot_window_pick, resume_hatch_dialog};
   return kTools;
 }
 

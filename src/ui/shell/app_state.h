@@ -39,6 +39,7 @@ struct AppState;
 struct CommandLineState;
 struct AliasEditorState;
 struct BlockDialogs;  // ui/dialogs/blocks/block_dialogs.h
+struct HatchDialogState;  // ui/dialogs/hatch/hatch_dialog_state.h
 struct LayerManagerState;  // ui/managers/layers/layer_manager_model.h
 struct CanvasState;  // ui/canvas/canvas.h
 struct WindowFrame;  // ui/shell/window_frame.h
@@ -285,6 +286,10 @@ struct AppState {
   std::shared_ptr<AliasEditorState> alias_editor;
   /// The block and attribute dialogs' records; made when one is first used.
   std::shared_ptr<BlockDialogs> block_dialogs;
+  /// The Hatch and Gradient dialog, kept while it is shown and while it hides for a pick
+  /// on the canvas; and the action of the pick it started last (255: none).
+  std::shared_ptr<HatchDialogState> hatch_dialog;
+  std::uint8_t hatch_pick_action = 255;
   /// The open dialog is brought to the front in the next frame (it was asked for again).
   bool raise_dialog = false;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.

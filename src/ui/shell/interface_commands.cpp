@@ -19,6 +19,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
+#include "ui/dialogs/hatch/hatch_dialog.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/xrefs/xref_palette.h"
@@ -206,6 +207,7 @@ bool* settings_toggle(UiState& ui, std::string_view id) {
 UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std::string> candidates,
                                  std::string_view id, const Json& p) {
   if (UiCommandAnswer a = panel_command(ui, id, p); a.kind != Answered::NotUi) return a;
+  if (UiCommandAnswer a = hatch_dialog_command(app, ui, id, p); a.kind != Answered::NotUi) return a;
   if (id == "ui.recent.clear") return ui.recent_files.clear(), done_null();
   if (id.starts_with("ui.recent."))
     if (std::optional<std::uint64_t> n = recent_number(id.substr(10))) {

@@ -12,6 +12,7 @@
 #include "engine/cmd/hatch/hatch_outline.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
+#include "geom/hatch/boundary_graph.h"
 #include "geom/hatch/hatch_region.h"
 #include "geom/hatch/snap_chain_ends.h"
 #include "render/entity_extents.h"
@@ -138,25 +139,35 @@ std::vector<std::vector<Vec2>> boundary_pieces_of_entity(const doc::Drawing& dra
   return chains;
 }
 
-std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_point(const Session& session,
-                                                                                   geom::Vec2 point) {
-  const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  const doc::Drawing& d = *slot->drawing;
-  std::optional<std::string> layout = current_space(session);
-  const doc::EntityStore* store = layout ? doc::space_entities(d, *layout) : &d.model;
-  if (!store) return std::unexpected(not_found());
+namespace {
 
-  const geom::Extents space_box = shown_box(d, *store);
-  const double S = box_size(space_box);
-  const double T = std::max(S, 1e-9) / 20000;
-  const double E = std::max(S * 1e-9, 1e-9);
-  const double D = 10 * E;
-  const double A = 1000 * std::max(S * 1e-9, 1e-6);
-
+// The linework of the space worked in, as the boundary searches take it: the pieces of
+// every shown object (ends snapped onto nearby linework) with their owners, and the
+// tolerances that the size of the space sets.
+struct SearchedLinework {
+  const doc::Drawing* drawing = nullptr;
+  const doc::EntityStore* store = nullptr;
   std::vector<std::vector<Vec2>> pieces;
   std::vector<doc::Handle> owners;
-  store->for_each([&](const doc::Entity& e) {
+  double S = 0, E = 0, D = 0, A = 0, G = 0;
+};
+
+std::optional<SearchedLinework> searched_linework(const DocumentSlot& slot, const Session& session) {
+  SearchedLinework w;
+  w.drawing = slot.drawing.get();
+  const doc::Drawing& d = *slot.drawing;
+  std::optional<std::string> layout = current_space(session);
+  w.store = layout ? doc::space_entities(d, *layout) : &d.model;
+  if (!w.store) return std::nullopt;
+
+  const geom::Extents space_box = shown_box(d, *w.store);
+  w.S = box_size(space_box);
+  const double T = std::max(w.S, 1e-9) / 20000;
+  w.E = std::max(w.S * 1e-9, 1e-9);
+  w.D = 10 * w.E;
+  w.A = 1000 * std::max(w.S * 1e-9, 1e-6);
+
+  w.store->for_each([&](const doc::Entity& e) {
     if (!shown(d, e)) return;
     switch (e.kind.tag()) {
       case doc::KindTag::Text: case doc::KindTag::MText: case doc::KindTag::Dimension: case doc::KindTag::Hatch:
@@ -165,13 +176,65 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
         break;
     }
     for (auto& c : boundary_pieces_of_entity(d, e, T, space_box)) {
-      pieces.push_back(std::move(c));
-      owners.push_back(e.handle);
+      w.pieces.push_back(std::move(c));
+      w.owners.push_back(e.handle);
     }
   });
-  if (pieces.empty()) return std::unexpected(not_found());
-  pieces = geom::snap_chain_ends(pieces, T, E);
-  const double G = hatch_gap_tolerance(d);
+  if (w.pieces.empty()) return std::nullopt;
+  w.pieces = geom::snap_chain_ends(w.pieces, T, w.E);
+  w.G = hatch_gap_tolerance(d);
+  return w;
+}
+
+}  // namespace
+
+HatchBoundaryGaps hatch_boundary_gaps(const Session& session, geom::Vec2 point) {
+  HatchBoundaryGaps gaps;
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return gaps;
+  std::optional<SearchedLinework> w = searched_linework(*slot, session);
+  if (!w) return gaps;
+  gaps.space_size = w->S;
+  std::optional<geom::BoundaryGraph> graph = geom::build_boundary_graph(w->pieces, w->E, w->G);
+  if (!graph) return gaps;
+  // Connected pieces by a walk over the neighbour lists; a piece counts when its box
+  // holds the point.
+  const std::size_t n = graph->vertices.size();
+  std::vector<std::size_t> piece(n, n);
+  for (std::size_t start = 0; start < n; ++start) {
+    if (piece[start] != n) continue;
+    std::vector<std::size_t> stack{start}, members;
+    piece[start] = start;
+    geom::Extents box;
+    while (!stack.empty()) {
+      const std::size_t v = stack.back();
+      stack.pop_back();
+      members.push_back(v);
+      box.add(graph->vertices[v]);
+      for (std::size_t u : graph->adjacency[v])
+        if (piece[u] == n) piece[u] = start, stack.push_back(u);
+    }
+    if (point.x < box.min.x || point.x > box.max.x || point.y < box.min.y || point.y > box.max.y) continue;
+    for (std::size_t v : members)
+      if (graph->adjacency[v].size() == 1) gaps.ends.push_back(graph->vertices[v]);
+  }
+  std::sort(gaps.ends.begin(), gaps.ends.end(),
+            [&](Vec2 a, Vec2 b) { return geom::length(a - point) < geom::length(b - point); });
+  if (gaps.ends.size() > 64) gaps.ends.resize(64);
+  return gaps;
+}
+
+std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_point(const Session& session,
+                                                                                   geom::Vec2 point) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  std::optional<SearchedLinework> w = searched_linework(*slot, session);
+  if (!w) return std::unexpected(not_found());
+  const doc::Drawing& d = *w->drawing;
+  const doc::EntityStore* store = w->store;
+  const std::vector<std::vector<Vec2>>& pieces = w->pieces;
+  const std::vector<doc::Handle>& owners = w->owners;
+  const double E = w->E, D = w->D, A = w->A, G = w->G;
 
   auto region = geom::hatch_region_at_point(pieces, point, E, G);
   if (!region || region->outer.size() < 3) return std::unexpected(not_found());
@@ -198,13 +261,15 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
     double w = span(b.min.x, b.max.x);
     double tol = std::max(E, std::isinf(w) ? kMaxFinite * 0.001 : 0.001 * w);
     std::vector<Vec2> flat = geom::polyline_to_points(geom::BulgePolyline{*own, true}, tol);
+    // The object that is the outer boundary itself has its area: rejected before the
+    // containment test, which costs its points times the outline's.
+    if (std::abs(shoelace_area(flat) - outer_area) < A) return;
     for (Vec2 p : flat) {
       bool ok = region->outer.size() >= 3
                     ? crossing_rule_inside(region->outer, p) || (std::isfinite(D) && near_any_vertex(region->outer, p, D))
                     : std::isfinite(D) && near_any_vertex(region->outer, p, D);
       if (!ok) return;
     }
-    if (std::abs(shoelace_area(flat) - outer_area) < A) return;
     if (flat.size() >= 3 && crossing_rule_inside(flat, point)) return;
     loops.push_back(doc::HatchLoop{std::move(*own), false, {e.handle}});
   });

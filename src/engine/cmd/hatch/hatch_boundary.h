@@ -26,6 +26,15 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
 std::vector<std::vector<geom::Vec2>> boundary_pieces_of_entity(const doc::Drawing& drawing, const doc::Entity& entity,
                                                                double tolerance, const geom::Extents& space_box);
 
+/// Where the linework around a point is open: the free ends of the connected pieces
+/// whose box holds the point (at most 64, nearest first), the ends a boundary search
+/// there could not close; and the size of the searched space, for sizing their marks.
+struct HatchBoundaryGaps {
+  std::vector<geom::Vec2> ends;
+  double space_size = 0;
+};
+HatchBoundaryGaps hatch_boundary_gaps(const Session& session, geom::Vec2 point);
+
 /// Width plus height of the box, an overflowing difference taken as the largest double;
 /// 0 for an empty box. The boundary searches take their tolerances from it.
 double box_size(const geom::Extents& box);

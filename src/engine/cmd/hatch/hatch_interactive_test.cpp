@@ -203,5 +203,42 @@ TEST_F(TypedFixture, HatchPickLimit) {
   EXPECT_EQ(s.hatch_dialog_pick->points.size(), 1000u);
 }
 
+// A room with a doorway left open: the failed pick marks the two ends at the opening,
+// and a pick that then finds a boundary clears the marks and previews with the fill given.
+TEST_F(HatchFixture, HatchPickMarksTheGapsOfAnOpenBoundary) {
+  line(0, 0, 100, 0);
+  line(100, 0, 100, 80);
+  line(100, 80, 60, 80);
+  line(40, 80, 0, 80);
+  line(0, 80, 0, 0);
+  line(200, 200, 210, 200);  // far away: not part of the room
+  HatchPickCommand cmd(false, Json{{"pattern", "DOTS"}, {"scale", 2.0}});
+  ASSERT_TRUE(cmd.input(s, CommandInput::keyword("Points")).has_value());
+  ASSERT_TRUE(cmd.input(s, CommandInput::point(50, 40)).has_value());
+  EXPECT_EQ(s.history.back(), "Valid hatch boundary not found.");
+  std::vector<geom::Vec2> ends;
+  std::vector<doc::Line> bridges;
+  for (const doc::Entity& e : cmd.preview_entities(s, {0, 0})) {
+    EXPECT_EQ(e.common.color, doc::Color::index(1));
+    if (const doc::Circle* c = e.kind.get_if<doc::Circle>()) ends.push_back({c->center.x, c->center.y});
+    else if (const doc::Line* l = e.kind.get_if<doc::Line>()) bridges.push_back(*l);
+    else ADD_FAILURE() << "a mark is a ring or a line";
+  }
+  std::sort(ends.begin(), ends.end(), [](geom::Vec2 a, geom::Vec2 b) { return a.x < b.x; });
+  EXPECT_EQ(ends, (std::vector<geom::Vec2>{{40, 80}, {60, 80}}));
+  ASSERT_EQ(bridges.size(), 1u) << "one line across the doorway";
+  EXPECT_EQ(std::abs(bridges[0].a.x - bridges[0].b.x), 20.0);
+
+  line(40, 80, 60, 80);
+  ASSERT_TRUE(cmd.input(s, CommandInput::point(50, 40)).has_value());
+  EXPECT_TRUE(cmd.preview_entities(s, {0, 0}).empty());
+  const std::vector<doc::EntityKind> preview = cmd.preview(s, {0, 0});
+  ASSERT_EQ(preview.size(), 1u);
+  const doc::Hatch* h = preview[0].get_if<doc::Hatch>();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->pattern, "DOTS");
+  EXPECT_EQ(h->scale, 2.0);
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
@@ -144,8 +146,12 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       if (!loops) {
         if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
         session_echo(session, loops.error().text());
+        const HatchBoundaryGaps gaps = hatch_boundary_gaps(session, {p->x, p->y});
+        gaps_ = gaps.ends;
+        gap_mark_radius_ = std::max(gaps.space_size / 120, 1e-6);
         return Step::Continue;
       }
+      gaps_.clear();
       session_echo(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
       picks_.push_back(PointPick{{p->x, p->y}, std::move(*loops)});
       return Step::Continue;
@@ -205,7 +211,32 @@ std::vector<doc::EntityKind> HatchPickCommand::preview(Session& session, geom::V
     all.insert(all.end(), loops.begin(), loops.end());
   }
   if (all.empty()) return {};
-  return {build_hatch_entity(hatch_settings_from_args(session, nlohmann::json::object(), false), std::move(all))};
+  const nlohmann::json& settings = preview_settings_.get().is_object() ? preview_settings_.get() : nlohmann::json::object();
+  return {build_hatch_entity(hatch_settings_from_args(session, settings, preview_gradient_), std::move(all))};
+}
+
+std::vector<doc::Entity> HatchPickCommand::preview_entities(Session&, geom::Vec2) {
+  std::vector<doc::Entity> marks;
+  const auto mark = [&](doc::EntityKind kind) {
+    doc::Entity e;
+    e.common.color = doc::Color::index(1);
+    e.kind = std::move(kind);
+    marks.push_back(std::move(e));
+  };
+  // A ring on each open end, and a line across each opening to the nearest other end.
+  std::vector<bool> bridged(gaps_.size(), false);
+  for (std::size_t i = 0; i < gaps_.size(); ++i) {
+    const geom::Vec2 end = gaps_[i];
+    mark(doc::Circle{{end.x, end.y, 0}, gap_mark_radius_});
+    if (bridged[i]) continue;
+    std::optional<std::size_t> nearest;
+    for (std::size_t j = i + 1; j < gaps_.size(); ++j)
+      if (!bridged[j] && (!nearest || geom::length(gaps_[j] - end) < geom::length(gaps_[*nearest] - end))) nearest = j;
+    if (!nearest) continue;
+    bridged[i] = bridged[*nearest] = true;
+    mark(doc::Line{{end.x, end.y, 0}, {gaps_[*nearest].x, gaps_[*nearest].y, 0}});
+  }
+  return marks;
 }
 
 }  // namespace quodra::engine

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/json_value.h"
 #include "doc/entity/entity.h"
 #include "engine/session/command.h"
 #include "engine/session/command_error.h"
@@ -27,10 +28,19 @@ inline constexpr std::size_t kMaxHatchPicks = 1000;
 /// one origin point or one selection of hatches.
 class HatchPickCommand : public InteractiveCommand {
  public:
+  HatchPickCommand() = default;
+  /// Picks previewed with a `hatch` or `gradient` call's fill settings rather than the
+  /// drawing's defaults (the dialog's choices).
+  HatchPickCommand(bool gradient, base::JsonValue settings)
+      : preview_gradient_(gradient), preview_settings_(std::move(settings)) {}
   std::string_view name() const override { return "HATCHPICK"; }
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+  /// Marks on the open ends of the linework around the last point that found no closed
+  /// boundary, until a point finds one.
+  std::vector<doc::Entity> preview_entities(Session& session, geom::Vec2 cursor) override;
+
 
  private:
   struct PointPick {
@@ -47,6 +57,10 @@ class HatchPickCommand : public InteractiveCommand {
 
   std::vector<Pick> picks_;
   std::optional<HatchDialogPick::Mode> mode_;
+  bool preview_gradient_ = false;
+  base::JsonValue preview_settings_;
+  std::vector<geom::Vec2> gaps_;
+  double gap_mark_radius_ = 0;
 };
 
 }  // namespace quodra::engine

@@ -1,0 +1,153 @@
+#include "ui/dialogs/hatch/hatch_dialog.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+#include "engine/session/session_preview.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/testing/pointer_frames.h"
+
+namespace quodra::ui {
+namespace {
+
+using nlohmann::json;
+
+struct HatchDialogFlow : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  UiState ui;
+
+  void SetUp() override {
+    engine::new_drawing_document(app->session, true);
+    doc::Drawing& d = drawing();
+    doc::LwPolyline room;
+    room.vertices = {{{0, 0}, 0, 0, 0}, {{40, 0}, 0, 0, 0}, {{40, 30}, 0, 0, 0}, {{0, 30}, 0, 0, 0}};
+    room.closed = true;
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), room);
+  }
+  doc::Drawing& drawing() { return doc::drawing_make_mut(app->session.current_document()->drawing); }
+  std::size_t hatches() {
+    std::size_t n = 0;
+    app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) { n += e.kind.is<doc::Hatch>(); });
+    return n;
+  }
+  UiCommandAnswer dispatch(std::string_view word, json params = nullptr) {
+    return hatch_dialog_command(*app, ui, word, params);
+  }
+  bool shown() const { return ui.dialog == std::optional<std::string>(std::string(kHatchDialogName)); }
+  // A pick of internal points on the canvas, ended with Enter, and the frame after it.
+  void pick_points(std::initializer_list<geom::Vec2> points) {
+    start_hatch_pick(*app, ui, HatchAction::Points);
+    ASSERT_TRUE(app->session.running.has_value());
+    EXPECT_FALSE(ui.dialog) << "the dialog hides while the pick runs";
+    for (geom::Vec2 p : points) (void)engine::submit_input(app->session, engine::CommandInput::point(p.x, p.y));
+    (void)engine::submit_input(app->session, engine::CommandInput::enter());
+    resume_hatch_dialog(*app, ui);
+  }
+};
+
+TEST_F(HatchDialogFlow, CommandWordsWithoutArgumentsOpenTheDialog) {
+  EXPECT_EQ(dispatch("bh").kind, UiCommandAnswer::Kind::Done);
+  ASSERT_TRUE(app->hatch_dialog);
+  EXPECT_FALSE(app->hatch_dialog->options.gradient);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(dispatch("gd").kind, UiCommandAnswer::Kind::Done);
+  EXPECT_TRUE(app->hatch_dialog->options.gradient);
+  EXPECT_EQ(dispatch("hatch", json{{"points", {{1, 1}}}}).kind, UiCommandAnswer::Kind::NotUi) << "arguments: the engine's";
+  EXPECT_EQ(dispatch("line").kind, UiCommandAnswer::Kind::NotUi);
+
+  doc::set_header_var(drawing().header, "HPDLGMODE", std::int64_t{0});
+  for (const char* word : {"hatch", "h", "bh", "gradient", "gd"})
+    EXPECT_EQ(dispatch(word).kind, UiCommandAnswer::Kind::NotUi) << word;
+  app->hatch_dialog.reset();
+  EXPECT_EQ(dispatch("he").kind, UiCommandAnswer::Kind::Done) << "Hatch Edit is not switched off";
+  EXPECT_EQ(app->hatch_pick_action, static_cast<std::uint8_t>(HatchAction::Hatch)) << "no hatch selected: pick one";
+}
+
+TEST_F(HatchDialogFlow, PickedPointsComeBackAndOkCreatesTheHatch) {
+  open_hatch_dialog(*app, ui, false);
+  app->hatch_dialog->options.pattern = "NOSUCHPATTERN";
+  pick_points({{10, 10}, {10, 10}});
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(app->hatch_dialog->points.size(), 2u);
+
+  EXPECT_FALSE(apply_hatch_dialog(*app)) << "a refused call keeps the dialog";
+  ASSERT_TRUE(app->hatch_dialog);
+  ASSERT_TRUE(app->hatch_dialog->error);
+  EXPECT_EQ(hatches(), 0u);
+
+  app->hatch_dialog->options.pattern = "ANSI31";
+  app->hatch_dialog->points.resize(1);
+  EXPECT_TRUE(apply_hatch_dialog(*app));
+  EXPECT_FALSE(app->hatch_dialog);
+  EXPECT_EQ(hatches(), 1u);
+
+  // Hatch Edit of the new hatch from the selection changes its island style only.
+  doc::Handle made{};
+  app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::Hatch>()) made = e.handle;
+  });
+  engine::set_selection(app->session, {made});
+  open_hatch_edit(*app, ui);
+  ASSERT_TRUE(app->hatch_dialog);
+  EXPECT_EQ(app->hatch_dialog->edit_handles, std::vector<doc::Handle>{made});
+  app->hatch_dialog->options.island_style = 2;
+  EXPECT_TRUE(apply_hatch_dialog(*app));
+  EXPECT_EQ((*doc::entity_by_handle(*app->session.current_document()->drawing, made))->kind.get_if<doc::Hatch>()->style, 2);
+}
+
+TEST_F(HatchDialogFlow, PicksArePreviewedWithTheDialogsFill) {
+  open_hatch_dialog(*app, ui, false);
+  app->hatch_dialog->options.pattern = "DOTS";
+  start_hatch_pick(*app, ui, HatchAction::Points);
+  (void)engine::submit_input(app->session, engine::CommandInput::point(10, 10));
+  const std::vector<doc::Entity> preview = engine::session_preview(app->session, {10, 10});
+  ASSERT_EQ(preview.size(), 1u);
+  ASSERT_TRUE(preview[0].kind.is<doc::Hatch>());
+  EXPECT_EQ(preview[0].kind.get_if<doc::Hatch>()->pattern, "DOTS");
+}
+
+TEST_F(HatchDialogFlow, AnotherDrawingDiscardsTheDialog) {
+  open_hatch_dialog(*app, ui, false);
+  start_hatch_pick(*app, ui, HatchAction::Points);
+  (void)engine::submit_input(app->session, engine::CommandInput::cancel());
+  engine::new_drawing_document(app->session, true);
+  resume_hatch_dialog(*app, ui);
+  EXPECT_FALSE(app->hatch_dialog);
+  EXPECT_FALSE(ui.dialog);
+}
+
+TEST_F(HatchDialogFlow, TheBodyShowsCountsAndEnablesOk) {
+  open_hatch_dialog(*app, ui, false);
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  f.body = [&] { show_hatch_dialog(*app, ui, keep_open); };
+  f.build();
+  f.build();
+  const ObservedElement* ok = f.find("OK", "button");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_FALSE(ok->enabled) << "nothing picked yet";
+  ASSERT_NE(f.find("Boundaries picked: 0", "label"), nullptr);
+  const ObservedElement* tile = f.find("BRICK", "tile");
+  ASSERT_NE(tile, nullptr) << "the gallery lists the built-in patterns";
+  f.click(testing::element_centre(*tile));
+  EXPECT_EQ(app->hatch_dialog->options.pattern, "BRICK");
+
+  app->hatch_dialog->points = {{10, 10}};
+  app->hatch_dialog->boundary_handles = {doc::Handle{0x30}, doc::Handle{0x31}};
+  f.build();
+  f.build();
+  ASSERT_NE(f.find("Boundaries picked: 3", "label"), nullptr);
+  EXPECT_TRUE(f.find("OK", "button")->enabled);
+  f.click(testing::element_centre(*f.find("Cancel", "button")));
+  EXPECT_FALSE(keep_open);
+  EXPECT_FALSE(app->hatch_dialog);
+}
+
+}  // namespace
+}  // namespace quodra::ui
