@@ -1,14 +1,15 @@
 """Importing survey points as a user does: SURVEYIMPORT typed at the command line asks the
 file dialog for a point file, the dialog shows its first lines with the separator and the
 column order read from them and names the row it cannot read by its line; Import places
-the points, the command line reports the skipped line, and the saved drawing holds them."""
+the points, the command line reports the skipped line, Enter on the empty command line
+asks again, and the saved drawing holds the points."""
 import os
 import shutil
 import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 FAKE_DIALOG = """#!/bin/sh
 cat "$(dirname "$0")/answer"
@@ -47,6 +48,12 @@ def test_import_points_through_the_dialog(program):
         wait_until("the dialog closing", lambda: not elements(d, "dialog", "Import Survey Points"))
         history = d.call("cmdline.state")["result"]["history"]
         assert any("Imported 3 survey points" in line and "line 3" in line for line in history), history[-5:]
+
+        # Enter on the empty command line asks for a file again; Escape closes the dialog.
+        xdotool("key", "Return")
+        shown_element(d, "dialog", "Import Survey Points")
+        xdotool("key", "Escape")
+        wait_until("the dialog closing", lambda: not elements(d, "dialog", "Import Survey Points"))
 
         saved = os.path.join(root, "site.dxf")
         execute(d, "saveas", {"path": saved})

@@ -379,6 +379,13 @@ UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::s
   return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
 }
 
+bool repeat_survey_command(AppState& app) {
+  const engine::Session& s = app.session;
+  if (s.running || s.lisp_running || s.repeat_command != "surveyimport") return false;
+  start_command_from_ui(app, "surveyimport");
+  return true;
+}
+
 void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document) {
   const std::uint8_t metres = metres_option_state(app);
   dialogs.import = new_survey_import(path, document);
@@ -407,10 +414,7 @@ void show_survey_import(AppState& app, SurveyDialogs& dialogs) {
   if (action == SurveyImportAction::Import) {
     auto ran = run_command_from_ui(app, "surveyimport", survey_import_args(*dialogs.import));
     if (ran) {
-      // What was read and what was skipped, by line, goes to the command line.
-      if (const auto& r = ran->get(); r.is_object() && r.contains("message") && r["message"].is_string())
-        engine::session_echo(app.session, r["message"].get<std::string>());
-      closed = true;
+      closed = true;  // the command line has its report, skipped lines included
     } else if (dialogs.import) {
       dialogs.import->error = ran.error();
     }

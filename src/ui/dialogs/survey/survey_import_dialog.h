@@ -80,6 +80,10 @@ std::optional<std::uint64_t> begin_dialog_command(AppState& app, std::string_vie
 /// or one with arguments, is not taken.
 UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                    const base::JsonValue& params);
+/// Enter on an empty command line after a survey import asks for a file again, through
+/// the dialog; false when nothing runs that way (a command or routine is running, or the
+/// command to repeat is another).
+bool repeat_survey_command(AppState& app);
 /// The chosen file opens the dialog for the drawing the command began in.
 void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document);
 /// Once a frame: the open dialog and its buttons.
