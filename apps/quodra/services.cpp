@@ -24,6 +24,8 @@
 #include "ui/palettes/layers/layers_panel.h"
 #include "ui/palettes/properties/properties_palette.h"
 #include "ui/palettes/xrefs/xref_palette.h"
+#include "ui/dialogs/survey/survey_import_dialog.h"
+#include "ui/palettes/razivoduz/razivoduz_palette.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/options_command.h"
@@ -182,9 +184,19 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     flags_from_settings(*settings, a.flags);
     return {};
   };
-  app.services.dialogs = [settings](ui::AppState& a) {
+  // SURVEYIMPORT started without arguments goes through its dialog.
+  auto survey = std::make_shared<ui::SurveyDialogs>();
+  app.services.ui_command = [survey, next = std::move(app.services.ui_command)](
+                                ui::AppState& a, std::string_view id, const base::JsonValue& params) {
+    if (ui::UiCommandAnswer taken = ui::open_survey_import(a, *survey, id, params);
+        taken.kind != ui::UiCommandAnswer::Kind::NotUi)
+      return taken;
+    return next(a, id, params);
+  };
+  app.services.dialogs = [settings, survey](ui::AppState& a) {
     flags_into_settings(a.flags, *settings);
     ui::show_dialogs(a, settings->ui);
+    ui::show_survey_import(a, *survey);
     flags_from_settings(*settings, a.flags);
   };
   // The panels around the drawings; what they leave goes to the canvas.
@@ -196,6 +208,12 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
                               const dock::ScreenRect& body) { ui::show_layers_panel(app, settings->ui, *layers, body); };
   glue->contents.external_references = [&app, xrefs = std::make_shared<ui::XrefPaletteState>()](
                                            const dock::ScreenRect& body) { ui::show_xref_palette(app, *xrefs, body); };
+  // RazivOduz keeps its answers and variables in the stored preferences.
+  auto razivoduz = std::make_shared<ui::RazivOduzState>();
+  ui::load_razivoduz_state(*razivoduz, settings->prefs.razivoduz);
+  glue->contents.razivoduz = [&app, razivoduz](const dock::ScreenRect& body) {
+    ui::show_razivoduz_panel(app, *razivoduz, body);
+  };
   glue->contents.properties = [&app, settings](const dock::ScreenRect& body) {
     ui::properties_panel_host(app, settings->ui, body.min_x, body.min_y, body.max_x, body.max_y);
   };
@@ -225,8 +243,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     const dock::ScreenRect& c = *shown.canvas;
     return std::array<float, 4>{c.min_x, c.min_y, c.width(), c.height()};
   };
-  app.services.save_state = [settings](ui::AppState& a) {
+  app.services.save_state = [settings, razivoduz](ui::AppState& a) {
     flags_into_settings(a.flags, *settings);
+    settings->prefs.razivoduz = ui::save_razivoduz_state(*razivoduz);
     if (a.store) settings->store(a.session, *a.store);
   };
 }

@@ -17,6 +17,7 @@
 #include "ui/cmdline/dynamic_input.h"
 #include "ui/cmdline/point_entry.h"
 #include "ui/cmdline/suggestions.h"
+#include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -393,6 +394,7 @@ void command_line_enter(AppState& app) {
     (void)submit_command_line(app, explicit_entry.value_or(text), completion);
     return;
   }
+  if (repeat_survey_command(app)) return;  // through its dialog again
   if (engine::Outcome r = engine::submit_input(s, engine::CommandInput::enter()); !r)
     engine::session_echo(s, r.error().text());
 }

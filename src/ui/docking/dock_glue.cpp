@@ -79,6 +79,7 @@ PanelBody panel_body(const PanelContents& contents, dock::Panel p) {
   const PanelBody* own = p == dock::Panel::toolSets             ? &contents.tool_sets
                          : p == dock::Panel::layers             ? &contents.layers
                          : p == dock::Panel::externalReferences ? &contents.external_references
+                         : p == dock::Panel::razivOduz          ? &contents.razivoduz
                          : p == dock::Panel::properties         ? &contents.properties
                          : p == dock::Panel::assistant          ? &contents.assistant
                                                                 : nullptr;

@@ -32,6 +32,7 @@ struct PanelContents {
   PanelBody tool_sets;
   PanelBody layers;
   PanelBody external_references;
+  PanelBody razivoduz;
   PanelBody properties;
   PanelBody assistant;
 };

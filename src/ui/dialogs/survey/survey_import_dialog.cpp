@@ -1,0 +1,427 @@
+#include "ui/dialogs/survey/survey_import_dialog.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/header_vars.h"
+#include "engine/session/catalog.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/session/space_access.h"
+#include "survey/point_file.h"
+#include "ui/control/observe_ui.h"
+#include "ui/documents/file_dialogs.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/menus/modal_dialog.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::size_t kSurveyHeadBytes = 4096;
+constexpr std::size_t kSurveyPreviewLines = 8;
+constexpr const char* kSurveyImportModal = "Import Survey Points###cc_survey_import";
+
+// One line of a file head: tabs to the next multiple of 4 columns, control characters
+// as "?".
+std::string survey_preview_line(std::string_view line) {
+  std::string out;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t start = i;
+    const char32_t c = base::next_code_point(line, i);
+    if (c == U'\t') {
+      const std::size_t spaces = 4 - column % 4;
+      out.append(spaces, ' ');
+      column += spaces;
+      continue;
+    }
+    if (c < 32 || (c >= 127 && c <= 159))
+      out += '?';
+    else
+      out.append(line.substr(start, i - start));
+    ++column;
+  }
+  return out;
+}
+
+// The bytes as UTF-8 with each invalid sequence as one "?".
+std::string survey_decoded(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t start = i;
+    const char32_t c = base::next_code_point(bytes, i);
+    if (c == U'\uFFFD' && bytes.substr(start, i - start) != "\xEF\xBF\xBD")
+      out += '?';
+    else
+      out.append(bytes.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string cannot_read_message(const std::string& path, const std::error_code& ec) {
+  return tr_fill("Can't read {file}: {error}", {{"file", path}, {"error", ec.message()}});
+}
+
+// The rows of the head that the reader would see whole: a cut last line is left out.
+std::string_view complete_survey_lines(std::string_view head) {
+  const std::size_t last = head.find_last_of("\n\r");
+  return last == std::string_view::npos ? head : head.substr(0, last);
+}
+
+// How many rows `order` reads from the head and what it says of the others.
+struct SurveyHeadRead {
+  std::size_t points = 0;
+  std::vector<survey::BadRow> bad;
+};
+SurveyHeadRead read_survey_head(std::string_view head, std::uint8_t order) {
+  SurveyHeadRead out;
+  auto file = survey::parse_survey_points(complete_survey_lines(head), survey::ALL_SURVEY_POINT_ORDERS[order]);
+  if (!file) return out;
+  out.points = file->points.size();
+  out.bad = std::move(file->bad_rows);
+  return out;
+}
+
+bool survey_unquoted(std::string_view row, char c) {
+  bool quoted = false;
+  for (char x : row) {
+    if (x == '"') quoted = !quoted;
+    if (!quoted && x == c) return true;
+  }
+  return false;
+}
+
+// The fields of a row split at `separator` outside quotes (0: at runs of blanks).
+std::size_t survey_field_count(std::string_view row, char separator) {
+  std::size_t count = 0;
+  bool quoted = false, in_field = false;
+  for (char x : row) {
+    if (x == '"') quoted = !quoted;
+    const bool splits = !quoted && (separator ? x == separator : (x == ' ' || x == '\t'));
+    if (separator) {
+      if (splits) ++count;
+    } else if (!splits && !in_field) {
+      ++count;
+    }
+    in_field = !splits;
+  }
+  return separator ? count + 1 : count;
+}
+
+// Texts have no id of their own: each is listed under one made from its words.
+void survey_observe_text(AppState& app, const std::string& text) {
+  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
+}
+
+void survey_gap(float points) { ImGui::Dummy({1, points}); }
+
+void survey_order_combo(AppState& app, std::uint8_t& order, const Palette& palette) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Column order"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(96);
+  const bool open = ImGui::BeginCombo("##survey_import_order", SURVEY_COLUMN_ORDERS[order].data());
+  observe_last_item(app, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
+  if (open) {
+    for (std::size_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i)
+      if (ImGui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
+    ImGui::EndCombo();
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
+  ImGui::TextUnformatted(tr("P point number, E easting, N northing, Z level, D description"));
+  ImGui::PopStyleColor();
+}
+
+void survey_preview_box(AppState& app, const std::expected<std::string, std::string>& preview, const Palette& palette) {
+  const float height = 8 * ImGui::GetTextLineHeightWithSpacing() + 4;
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, packed(palette[palette_index::kPanelFill]));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 3);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 6});
+  ImGui::BeginChild("survey_import_preview", {0, height + 12}, true, ImGuiWindowFlags_HorizontalScrollbar);
+  if (!preview) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
+    ImGui::TextUnformatted(preview.error().c_str());
+    ImGui::PopStyleColor();
+    survey_observe_text(app, preview.error());
+  } else if (preview->empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
+    ImGui::TextUnformatted(tr("The file is empty."));
+    ImGui::PopStyleColor();
+  } else {
+    std::string_view rest = *preview;
+    while (true) {
+      const std::size_t nl = rest.find('\n');
+      const std::string line(rest.substr(0, nl));
+      ImGui::TextUnformatted(line.c_str());
+      survey_observe_text(app, line);
+      if (nl == std::string_view::npos) break;
+      rest.remove_prefix(nl + 1);
+    }
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+}
+
+enum class SurveyImportAction { None, Import, Cancel };
+
+SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, const Palette& palette) {
+  SurveyImportAction action = SurveyImportAction::None;
+  ImGui::Dummy({480, 0});
+  ImGui::TextUnformatted(tr("Import Survey Points"));
+  survey_gap(4);
+  const std::filesystem::path p(d.path);
+  const std::string shown = p.has_filename() ? p.filename().string() : d.path;
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
+  ImGui::TextUnformatted(shown.c_str());
+  if (d.separator) {
+    const std::string said = tr_fill("Columns separated by {separator}", {{"separator", tr(*d.separator)}});
+    ImGui::TextUnformatted(said.c_str());
+    survey_observe_text(app, said);
+  }
+  ImGui::PopStyleColor();
+  survey_gap(6);
+  ImGui::TextUnformatted(tr("First lines of the file"));
+  survey_preview_box(app, d.preview, palette);
+  survey_gap(6);
+
+  survey_order_combo(app, d.order, palette);
+  if (d.preview && d.problems_order != d.order) {
+    d.problems = survey_head_problems(*d.preview, d.order);
+    d.problems_order = d.order;
+  }
+  for (const std::string& problem : d.problems) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
+    ImGui::TextWrapped("%s", problem.c_str());
+    ImGui::PopStyleColor();
+    survey_observe_text(app, problem);
+  }
+  survey_gap(4);
+  ImGui::Checkbox(tr("Label points"), &d.label);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
+  observe_last_item(app, tr_string("Label points"), "checkbox");
+  if (d.metres != 2) {
+    bool on = d.metres == 1;
+    if (ImGui::Checkbox(tr("Set this drawing's units to metres"), &on)) d.metres = on ? 1 : 0;
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("%s", tr("The survey tools read 1 drawing unit as 1 metre; Undo puts the units back with the points"));
+    observe_last_item(app, tr_string("Set this drawing's units to metres"), "checkbox");
+  }
+  if (d.error) {
+    survey_gap(4);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
+    ImGui::TextWrapped("%s", d.error->c_str());
+    ImGui::PopStyleColor();
+    survey_observe_text(app, *d.error);
+  }
+  survey_gap(10);
+  if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyImportAction::Cancel;
+  observe_last_item(app, tr_string("Cancel"), "button");
+  ImGui::SameLine();
+  const bool can_import = d.preview.has_value();
+  ImGui::BeginDisabled(!can_import);
+  if (ImGui::Button(tr("Import"), {96, 22})) action = SurveyImportAction::Import;
+  ImGui::EndDisabled();
+  observe_last_item(app, tr_string("Import"), "button", can_import);
+  return action;
+}
+
+}  // namespace
+
+std::string preview_text(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::string text = survey_decoded(bytes);
+  const char separator = text.find('\n') != std::string::npos ? '\n' : '\r';
+  std::string out;
+  std::string_view rest = text;
+  for (std::size_t n = 0; n < kSurveyPreviewLines; ++n) {
+    const std::size_t end = rest.find(separator);
+    std::string_view line = rest.substr(0, end);
+    while (line.ends_with('\r')) line.remove_suffix(1);
+    if (n > 0) out += '\n';
+    out += survey_preview_line(line);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> read_survey_preview(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec) return std::unexpected(cannot_read_message(path, ec));
+  if (!std::filesystem::is_regular_file(status)) return std::unexpected(tr_string("That isn't a file that can be read."));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(cannot_read_message(path, std::make_error_code(std::errc::permission_denied)));
+  std::string bytes(kSurveyHeadBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return std::unexpected(cannot_read_message(path, std::make_error_code(std::errc::io_error)));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return preview_text(bytes);
+}
+
+SurveyHeadGuess guess_survey_head(std::string_view head) {
+  SurveyHeadGuess guess;
+  std::size_t columns = 0;
+  const std::string_view rows = complete_survey_lines(head);
+  // The separator of the first row that holds data, the earliest one in the row first,
+  // as the reader settles it.
+  for (std::size_t start = 0; start <= rows.size();) {
+    std::size_t end = rows.find('\n', start);
+    if (end == std::string_view::npos) end = rows.size();
+    std::string_view row = base::trim_unicode(rows.substr(start, end - start));
+    start = end + 1;
+    if (row.empty() || row.starts_with('#') || row.starts_with("//")) continue;
+    std::size_t best = row.size();
+    char separator = 0;
+    guess.separator = "spaces";
+    for (auto [c, name] : {std::pair{'\t', "tabs"}, {';', "semicolons"}, {',', "commas"}}) {
+      const std::size_t at = row.find(c);
+      if (at != std::string_view::npos && at < best && survey_unquoted(row, c)) {
+        best = at;
+        separator = c;
+        guess.separator = name;
+      }
+    }
+    columns = survey_field_count(row, separator);
+    break;
+  }
+  // The reader takes rows with fewer or more columns than an order names, so of the
+  // orders that read the most rows, one with as many columns as the first row wins.
+  std::size_t most = 0;
+  bool fits = false;
+  for (std::uint8_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i) {
+    const std::size_t read = read_survey_head(head, i).points;
+    const bool fit = SURVEY_COLUMN_ORDERS[i].size() == columns;
+    if (read > most || (read == most && read > 0 && fit && !fits)) {
+      most = read;
+      fits = fit;
+      guess.order = i;
+    }
+  }
+  return guess;
+}
+
+std::vector<std::string> survey_head_problems(std::string_view head, std::uint8_t order) {
+  std::vector<std::string> out;
+  for (const survey::BadRow& bad : read_survey_head(head, order).bad)
+    out.push_back(tr_fill("Line {line}: {reason}", {{"line", fmt::format("{}", bad.line)}, {"reason", bad.message}}));
+  return out;
+}
+
+SurveyImportDialog new_survey_import(const std::string& path, std::uint64_t document) {
+  SurveyImportDialog d{read_survey_preview(path), path, std::nullopt, document};
+  if (d.preview) {
+    const SurveyHeadGuess guess = guess_survey_head(*d.preview);
+    d.order = guess.order;
+    d.separator = guess.separator;
+    d.problems = survey_head_problems(*d.preview, d.order);
+  }
+  d.problems_order = d.order;
+  return d;
+}
+
+std::uint8_t metres_option_state(const AppState& app) {
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (!doc || !doc->drawing) return 2;
+  if (const doc::HeaderValue* v = doc::header_var(doc->drawing->header, "INSUNITS"))
+    if (doc::header_value_as_int(*v) == std::optional<std::int64_t>(6)) return 2;
+  const doc::EntityStore* space = engine::current_space_store(app.session);
+  return !space || space->empty() ? 1 : 0;
+}
+
+base::JsonValue survey_import_args(const SurveyImportDialog& d) {
+  return base::JsonValue(nlohmann::json{{"path", d.path},
+                                        {"order", SURVEY_COLUMN_ORDERS[d.order]},
+                                        {"label", d.label},
+                                        {"metres", d.metres == 1}});
+}
+
+std::optional<std::uint64_t> begin_dialog_command(AppState& app, std::string_view id) {
+  engine::Session& s = app.session;
+  const engine::CommandSpec* entry = s.catalog ? engine::find_command(*s.catalog, id) : nullptr;
+  const engine::DocumentSlot* doc = s.current_document();
+  if (!entry || !doc) return std::nullopt;
+  if (s.pending_edit_text)
+    if (auto committed = engine::commit_edited_text(s); !committed) return std::nullopt;
+  if (s.running) engine::cancel_command(s);
+  if (entry->precondition && entry->precondition(s)) return std::nullopt;
+  s.repeat_command = std::string(entry->id);
+  engine::session_echo(s, "Command: " + base::ascii_to_upper(entry->id));
+  return s.current_document()->id;
+}
+
+UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+                                   const base::JsonValue& params) {
+  if (!params.get().is_null() || !app.session.catalog || !app.services.choose_file) return {};
+  if (engine::resolve_command_alias(*app.session.catalog, word) != "surveyimport") return {};
+  const std::optional<std::uint64_t> document = begin_dialog_command(app, "surveyimport");
+  if (!document) return {};
+  app.services.choose_file(app, open_survey_points_dialog(tr_string),
+                           [&dialogs, id = *document](AppState& a, const std::optional<std::string>& path) {
+                             if (path) survey_file_chosen(a, dialogs, *path, id);
+                           });
+  return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+}
+
+bool repeat_survey_command(AppState& app) {
+  const engine::Session& s = app.session;
+  if (s.running || s.lisp_running || s.repeat_command != "surveyimport") return false;
+  start_command_from_ui(app, "surveyimport");
+  return true;
+}
+
+void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document) {
+  const std::uint8_t metres = metres_option_state(app);
+  dialogs.import = new_survey_import(path, document);
+  dialogs.import->metres = metres;
+  request_repaint(app);
+}
+
+void show_survey_import(AppState& app, SurveyDialogs& dialogs) {
+  if (!dialogs.import) return;
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (!doc || doc->id != dialogs.import->document) {
+    dialogs.import.reset();
+    drop_modal_dialog(kSurveyImportModal);
+    request_repaint(app);
+    return;
+  }
+  if (!begin_modal_dialog(kSurveyImportModal)) return;
+  observe_current_window(app, tr_string("Import Survey Points"), "dialog");
+  // Escape closes the order list first, not the dialog.
+  const bool combo_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  SurveyImportAction action = survey_import_body(app, *dialogs.import, theme_palette());
+  if (action == SurveyImportAction::None && !combo_open && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
+      !ImGui::GetIO().KeyMods)
+    action = SurveyImportAction::Cancel;
+  bool closed = action == SurveyImportAction::Cancel;
+  if (action == SurveyImportAction::Import) {
+    auto ran = run_command_from_ui(app, "surveyimport", survey_import_args(*dialogs.import));
+    if (ran) {
+      closed = true;  // the command line has its report, skipped lines included
+    } else if (dialogs.import) {
+      dialogs.import->error = ran.error();
+    }
+  }
+  end_modal_dialog(closed);
+  if (closed) dialogs.import.reset();
+  if (action != SurveyImportAction::None) request_repaint(app);
+}
+
+}  // namespace quodra::ui

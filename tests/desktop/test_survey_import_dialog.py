@@ -1,0 +1,71 @@
+"""Importing survey points as a user does: SURVEYIMPORT typed at the command line asks the
+file dialog for a point file, the dialog shows its first lines with the separator and the
+column order read from them and names the row it cannot read by its line; Import places
+the points, the command line reports the skipped line, Enter on the empty command line
+asks again, and the saved drawing holds the points."""
+import os
+import shutil
+import tempfile
+
+import ezdxf
+
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+
+FAKE_DIALOG = """#!/bin/sh
+cat "$(dirname "$0")/answer"
+"""
+
+POINTS = "100.0,200.0,5.5,TREE\n110.5,210.0,6.25,KERB\n120.0,north,7.0,BAD\n130.0,230.0,8.0,MH\n"
+
+
+def test_import_points_through_the_dialog(program):
+    root = tempfile.mkdtemp(prefix="quodra-survey-")
+    points = os.path.join(root, "site.csv")
+    with open(points, "w") as f:
+        f.write(POINTS)
+    bin_dir = os.path.join(root, "bin")
+    os.makedirs(bin_dir)
+    fake = os.path.join(bin_dir, "zenity")
+    with open(fake, "w") as f:
+        f.write(FAKE_DIALOG)
+    os.chmod(fake, 0o755)
+    with open(os.path.join(bin_dir, "answer"), "w") as f:
+        f.write(points + "\n")
+    d = Desktop(program, env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+
+        typed_line("SURVEYIMPORT")
+        shown_element(d, "dialog", "Import Survey Points")
+        shown_element(d, "text", "110.5,210.0,6.25,KERB")
+        shown_element(d, "text", "Columns separated by commas")
+        shown_element(d, "combobox", "ENZD")
+        bad = [e for e in elements(d, "text") if e["label"].startswith("Line 3: ")]
+        assert bad, elements(d, "text")
+
+        click_element(window, shown_element(d, "button", "Import"))
+        wait_until("the dialog closing", lambda: not elements(d, "dialog", "Import Survey Points"))
+        history = d.call("cmdline.state")["result"]["history"]
+        assert any("Imported 3 survey points" in line and "line 3" in line for line in history), history[-5:]
+
+        # Enter on the empty command line asks for a file again; Escape closes the dialog.
+        xdotool("key", "Return")
+        shown_element(d, "dialog", "Import Survey Points")
+        xdotool("key", "Escape")
+        wait_until("the dialog closing", lambda: not elements(d, "dialog", "Import Survey Points"))
+
+        saved = os.path.join(root, "site.dxf")
+        execute(d, "saveas", {"path": saved})
+        doc = ezdxf.readfile(saved)
+        placed = sorted(tuple(round(c, 3) for c in p.dxf.location) for p in doc.modelspace().query("POINT"))
+        assert placed == [(100.0, 200.0, 5.5), (110.5, 210.0, 6.25), (130.0, 230.0, 8.0)], placed
+        assert doc.header["$INSUNITS"] == 6
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_import_points_through_the_dialog])
