@@ -175,7 +175,7 @@ BENCHMARK(BM_GpuPanFrameFromCache)
 
 // What the drafting grid adds to a resting frame of the 100,000-entity drawing at its
 // fitted view, drawn as the desktop draws a frame: the toolkit's draw data, holding the
-// drawing's GPU callback and (or not) the grid's lines, rendered by the toolkit's OpenGL
+// drawing's GPU callback (its picture, as at rest) and (or not) the grid's lines, rendered by the toolkit's OpenGL
 // backend and finished. Frames with and without the grid alternate; `addedMs` is their
 // mean difference. Arg spacing 0 is the default grid (lines 30 points apart here), 1
 // the densest one drawn (8 points).
@@ -196,6 +196,8 @@ void BM_GridAddedToRestingFrame(benchmark::State& state) {
   const ui::CanvasTransform canvas{0, 0, float(kWidth), float(kHeight), view.center_x, view.center_y, view.scale, 0};
   ui::CanvasGridSettings grid;
   if (state.range(0) == 1) grid.gridunit = {8 / view.scale, 8 / view.scale};
+  // At rest the canvas shows the drawing's picture, drawn once for the view.
+  t.canvas->set_picture(ui::gpu::kCanvasPicture);
   const ui::Palette palette = ui::theme_palette();
   const auto frame = [&](bool with_grid) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -221,6 +223,7 @@ void BM_GridAddedToRestingFrame(benchmark::State& state) {
   state.counters["addedMs"] = (with - without) / n;
   state.counters["frameMs"] = without / n;
   state.counters["lines"] = double(ui::canvas_grid_lines(grid, canvas).size());
+  t.canvas->set_picture({});
   ImGui_ImplOpenGL3_Shutdown();
   ImGui::DestroyContext(context);
   ImGui::SetCurrentContext(previous);

@@ -45,15 +45,19 @@ struct ViewportFixture {
       return render::DisplayList{};
     };
   }
-  // The viewport's model view changed, as a zoom or pan inside it does.
-  void view(double cx, double cy, double height) {
+  void edit_viewport(const std::function<void(doc::Viewport&)>& edit) {
     doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
     doc::EntityStore& store = *doc::space_entities_mut(d, doc::Space::paper("Sheet"));
     doc::Entity e = **doc::store_entity_by_handle(store, viewport);
-    auto& vp = *e.kind.get_if<doc::Viewport>();
-    vp.view_center = {cx, cy};
-    vp.view_height = height;
+    edit(*e.kind.get_if<doc::Viewport>());
     doc::store_replace_entity(store, std::move(e));
+  }
+  // The viewport's model view changed, as a zoom or pan inside it does.
+  void view(double cx, double cy, double height) {
+    edit_viewport([&](doc::Viewport& vp) {
+      vp.view_center = {cx, cy};
+      vp.view_height = height;
+    });
   }
   std::optional<ViewportPaintPlan> frame(double after_ms = 16) {
     now += after_ms;
@@ -104,12 +108,13 @@ TEST(ViewportCache, WhatRendersAtOnce) {
     const char* what;
     std::function<void(ViewportFixture&)> change;
     int renders;
+    bool square = false;  ///< a 6 × 6 viewport: zoomed out 2× it needs exactly its grown window
   } cases[] = {
       {"nothing", [](ViewportFixture&) {}, 1},
       {"zoomed in 2×", [](ViewportFixture& f) { f.view(50, 35, 15); }, 2},
       {"zoomed out by more than 2×", [](ViewportFixture& f) { f.view(50, 35, 61); }, 2},
       {"zoomed out by exactly 2× about the centre of a square viewport", [](ViewportFixture& f) { f.view(50, 35, 60); },
-       1},
+       1, true},
       {"panned beyond the window", [](ViewportFixture& f) { f.view(50 + 30, 35, 30); }, 2},
       {"an edit", [](ViewportFixture& f) { ++f.session.current_document()->change_counter; }, 2},
       {"lineweights shown", [](ViewportFixture& f) { f.session.settings.lwdisplay = !f.session.settings.lwdisplay; }, 2},
@@ -117,14 +122,7 @@ TEST(ViewportCache, WhatRendersAtOnce) {
   };
   for (const auto& c : cases) {
     ViewportFixture f;
-    if (std::string_view(c.what).find("square") != std::string_view::npos) {
-      // A 6 × 6 viewport: zoomed out 2× it needs exactly its grown window.
-      doc::Drawing& d = doc::drawing_make_mut(f.session.current_document()->drawing);
-      doc::EntityStore& store = *doc::space_entities_mut(d, doc::Space::paper("Sheet"));
-      doc::Entity e = **doc::store_entity_by_handle(store, f.viewport);
-      e.kind.get_if<doc::Viewport>()->width = 6;
-      doc::store_replace_entity(store, std::move(e));
-    }
+    if (c.square) f.edit_viewport([](doc::Viewport& vp) { vp.width = 6; });
     ASSERT_TRUE(f.frame()) << c.what;
     c.change(f);
     EXPECT_TRUE(f.frame(1)) << c.what;
@@ -144,11 +142,7 @@ TEST(ViewportCache, WithoutAnActiveViewportTheCacheEmptiesAndAClippedOneIsNotCac
   EXPECT_EQ(f.renders, 2);
 
   // A viewport cut by a boundary object is left to the layout's list, which cuts it.
-  doc::Drawing& d = doc::drawing_make_mut(f.session.current_document()->drawing);
-  doc::EntityStore& store = *doc::space_entities_mut(d, doc::Space::paper("Sheet"));
-  doc::Entity e = **doc::store_entity_by_handle(store, f.viewport);
-  e.kind.get_if<doc::Viewport>()->clip = doc::Handle{0x999};
-  doc::store_replace_entity(store, std::move(e));
+  f.edit_viewport([](doc::Viewport& vp) { vp.clip = doc::Handle{0x999}; });
   EXPECT_FALSE(active_viewport_for_cache(*f.session.current_document()));
   EXPECT_FALSE(f.frame());
 }

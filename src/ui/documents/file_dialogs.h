@@ -67,8 +67,8 @@ FileDialogRequest open_linetype_file_dialog(const Translate& tr = {});
 FileDialogRequest open_xref_dialog(const Translate& tr = {});
 /// The dialog that answers a prompt wanting a file: one filter named by the extension in
 /// capitals ("csv" gives "CSV files"), the suggested name in the folder of the drawing's
-/// file (as `suggest_path_in_drawing_folder`). The survey export and volume commands
-/// offer their own file types.
+/// file (as `suggest_path_in_drawing_folder`). The survey import, export and volume
+/// commands offer their own file types.
 FileDialogRequest file_prompt_dialog(const engine::FileRequest& file, std::string_view command,
                                      const std::optional<std::string>& drawing_path, const Translate& tr = {});
 /// The paths of a dialog's answer in the order chosen; empty when it was cancelled. An

@@ -78,6 +78,8 @@ TEST(FileDialogFilters, APromptsFileRequestNamesItsTypeAndStartsInTheDrawingsFol
        {{"SCR files", {"scr"}}}},
       {{"Points", "p.csv", "csv", true}, "surveyexport", std::nullopt, FileDialogKind::Save, "Export Survey Points",
        "p.csv", "", {{"Survey points (TXT, CSV)", {"txt", "csv"}}}},
+      {{"Import", "", "txt", false}, "surveyimport", std::nullopt, FileDialogKind::Open, "Import", "", "",
+       {{"Survey points (TXT, CSV)", {"txt", "csv"}}}},
       {{"Volume", "v.csv", "csv", true}, "surveyvolume", std::nullopt, FileDialogKind::Save, "Volume", "v.csv", "",
        {{"Volume report (CSV)", {"csv"}}}},
   };
