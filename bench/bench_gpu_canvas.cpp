@@ -1,12 +1,15 @@
 // GPU canvas benchmarks on drawings like the shared performance files (100,000 mixed
-// entities, 1,000,000 lines): building the vertex batches, uploading them, and a pan
-// frame drawn from the uploaded batches (finished on the GPU). The GL ones need a
-// display: run under xvfb-run, where Mesa's llvmpipe draws.
+// entities, 1,000,000 lines): building the vertex batches, uploading them, a pan frame
+// drawn from the uploaded batches (finished on the GPU), and what the drafting grid adds
+// to a whole frame. The GL ones need a display: run under xvfb-run, where Mesa's
+// llvmpipe draws.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GLFW/glfw3.h>
+#include <backends/imgui_impl_opengl3.h>
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/sample_drawings.h"
 #include "render/render_view.h"
+#include "ui/canvas/canvas_grid.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/gpu/gpu_canvas.h"
 
@@ -168,6 +172,63 @@ BENCHMARK(BM_GpuPanFrameFromCache)
     ->ArgNames({"lines1m", "zoom", "picture"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What the drafting grid adds to a resting frame of the 100,000-entity drawing at its
+// fitted view, drawn as the desktop draws a frame: the toolkit's draw data, holding the
+// drawing's GPU callback (its picture, as at rest) and (or not) the grid's lines, rendered by the toolkit's OpenGL
+// backend and finished. Frames with and without the grid alternate; `addedMs` is their
+// mean difference. Arg spacing 0 is the default grid (lines 30 points apart here), 1
+// the densest one drawn (8 points).
+void BM_GridAddedToRestingFrame(benchmark::State& state) {
+  GlTarget& t = gl_target();
+  if (!t.canvas) {
+    state.SkipWithError("no GL 3.3 context: run under xvfb-run");
+    return;
+  }
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(kWidth, kHeight);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  const render::DisplayList& l = list_for(0);
+  const ui::gpu::ViewTransform view = view_at(1);
+  const ui::CanvasTransform canvas{0, 0, float(kWidth), float(kHeight), view.center_x, view.center_y, view.scale, 0};
+  ui::CanvasGridSettings grid;
+  if (state.range(0) == 1) grid.gridunit = {8 / view.scale, 8 / view.scale};
+  // At rest the canvas shows the drawing's picture, drawn once for the view.
+  t.canvas->set_picture(ui::gpu::kCanvasPicture);
+  const ui::Palette palette = ui::theme_palette();
+  const auto frame = [&](bool with_grid) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ImGui_ImplOpenGL3_NewFrame();
+    io.DeltaTime = 1.0f / 60;
+    ImGui::NewFrame();
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    if (with_grid) ui::draw_canvas_grid(draw, grid, canvas, palette);
+    t.canvas->paint(draw, l, 4242, view, kRect, {});
+    ImGui::Render();
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  (void)frame(true);
+  double with = 0, without = 0;
+  for (auto _ : state) {
+    without += frame(false);
+    with += frame(true);
+  }
+  const double n = double(state.iterations());
+  state.counters["addedMs"] = (with - without) / n;
+  state.counters["frameMs"] = without / n;
+  state.counters["lines"] = double(ui::canvas_grid_lines(grid, canvas).size());
+  t.canvas->set_picture({});
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(context);
+  ImGui::SetCurrentContext(previous);
+}
+BENCHMARK(BM_GridAddedToRestingFrame)->Arg(0)->Arg(1)->ArgName("spacing")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The time from a change of view until the canvas shows the sharp picture of the new
 // view: its list rebuilt on the rebuild thread when the view needs one, the batches

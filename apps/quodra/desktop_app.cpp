@@ -22,7 +22,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/private_folders.h"
-#include "button_frames.h"
 #include "control_server.h"
 #include "engine/files/autosave_service.h"
 #include "engine/files/settings_folder.h"
@@ -591,10 +590,9 @@ LoopResult run_window_loop(StartupState startup) {
     auto next_frame = std::chrono::steady_clock::now();
     bool first_frame = true;
     std::vector<std::uint8_t> screenshot_pixels;
-    ButtonFrames buttons;
     ui::FrameSettle settle;
     bool settle_owed = false;
-    ui::KeyFrames keys;
+    ui::InputFrames input;
     while (!glfwWindowShouldClose(window)) {
       const bool asked = g_wakeup.repaint.exchange(false) || state.keep_painting;
       if (asked || settle_owed) {
@@ -620,8 +618,8 @@ LoopResult run_window_loop(StartupState startup) {
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
-      events = keys.take(buttons.take(std::move(events)));
-      if (!buttons.waiting.empty() || !keys.waiting.empty()) g_wakeup.repaint = true;
+      events = input.take(std::move(events));
+      if (!input.waiting.empty()) g_wakeup.repaint = true;
       deliver_events(window, events);
 
       // Language, theme and fonts change between frames only: the font atlas is fixed
@@ -634,7 +632,7 @@ LoopResult run_window_loop(StartupState startup) {
       ui::scale_style_tolerances(ImGui::GetIO().DisplayFramebufferScale.x);
       // The buttons as the delivered events leave them, not as the window system holds
       // them now (a press may be waiting for this frame's successor).
-      for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = buttons.shown_down(b);
+      for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = input.shown_down(b);
       ImGui::NewFrame();
       state.pass_index = 0;
       app.logic();

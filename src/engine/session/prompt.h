@@ -37,6 +37,16 @@ struct AttributeDefinitionRequest {
 using AttributeRequest = std::variant<BlockAttributesRequest, AttributeDefinitionRequest>;
 
 /// Keywords carry their abbreviation in their capitals and digits ("LAyer", "2Points").
+/// What a prompt that wants a file name asks for; the interface may answer it with the
+/// system's file dialog, the command line takes the name typed.
+struct FileRequest {
+  std::string title;           ///< the dialog's title
+  std::string suggested_name;  ///< the name (or path) proposed
+  std::string extension;       ///< the file type, without the dot ("csv")
+  bool save = false;           ///< a file to write, else one to read
+  friend bool operator==(const FileRequest&, const FileRequest&) = default;
+};
+
 struct Prompt {
   std::optional<geom::Vec2> base_point;    // rubber band origin; direct distances run from it
   std::optional<geom::Vec2> second_point;  // set by grip editing
@@ -67,6 +77,7 @@ struct Prompt {
   bool single_object = false;    // one object only
   bool whole_keywords = false;   // a typed keyword counts only whole or as its short form
   std::optional<AttributeRequest> attributes;  // the texts asked may be typed in one dialog
+  std::optional<FileRequest> file_request;  // the answer is a file name
   friend bool operator==(const Prompt&, const Prompt&) = default;
 };
 

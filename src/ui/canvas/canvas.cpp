@@ -790,6 +790,9 @@ struct FramePainter {
                                                                               std::uint64_t serial) {
           return gpu::prepare_drawing(list, serial, view, rect, options);
         };
+      const std::optional<ActiveViewport> cached_viewport =
+          slot->current_layout ? active_viewport_for_cache(*slot) : std::nullopt;
+      cs.display.cached_viewport = cached_viewport ? std::optional(cached_viewport->handle) : std::nullopt;
       rebuild_canvas_display_list(cs.display, s(), t, regions, app.window.request_repaint);
       highlighted = highlight_set(app, *slot);
       // While a lasso is drawn the command shows nothing at the cursor.
@@ -838,6 +841,14 @@ struct FramePainter {
         case PaintStep::DisplayList: {
           const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, sheet_text_entity(app)};
           block_editor_tint(app, *draw, t);
+          // The active viewport's contents first; the layout's own list over them.
+          const auto repaint_after = [&window = app.window](double ms) {
+            if (window.request_repaint_after)
+              window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(ms))));
+          };
+          if (auto plan = update_viewport_cache(cs.viewport_cache, s(), t, program_ms(), repaint_after))
+            paint_viewport_cache(cs.viewport_cache, cs.gpu.get(), *draw, *plan, options.background, options.show_lineweights,
+                                 options.leave_out);
           paint_drawing(cs, *draw, t, options);
           ask_for_rested_picture(app, cs, t);
           paint_sheet_text(app, *draw, t, background);

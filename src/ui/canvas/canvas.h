@@ -18,6 +18,7 @@
 #include "ui/canvas/entity_lists.h"
 #include "ui/canvas/highlight_image.h"
 #include "ui/canvas/shift_space_cycling.h"
+#include "ui/canvas/viewport_cache.h"
 #include "ui/gpu/gpu_canvas.h"
 
 namespace quodra::ui {
@@ -102,6 +103,8 @@ struct CanvasState {
   CyclingBadge cycling_badge;
   std::optional<CyclingCandidates> cycling_candidates;  ///< stepped through by Shift+Space
   CanvasDisplayState display;
+  /// The model space seen through a layout's active viewport, painted under the layout.
+  ViewportCache viewport_cache;
   SelectionListCache selection_list;
   SelectionListCache hover_list;
   double paint_ms = 0;

@@ -48,10 +48,13 @@ bool window_inside(const render::Rect& r, const std::optional<render::Rect>& win
                      r.max_y <= window->max_y);
 }
 
-// Changes exactly when the floating viewport that work goes through, or its view, does.
-std::uint64_t viewport_hash(const engine::DocumentSlot& slot) {
+// Changes exactly when the floating viewport that work goes through, or its view, does;
+// one drawn from its own cache counts by its handle alone.
+std::uint64_t viewport_hash(const engine::DocumentSlot& slot, std::optional<doc::Handle> cached) {
   gpu::ChangeKey h;
-  if (auto vp = engine::active_viewport(slot)) {
+  if (cached) {
+    h.u64(2).u64(cached->value);
+  } else if (auto vp = engine::active_viewport(slot)) {
     h.u64(1).u64(vp->first.value);
     h.f64(vp->second.view_center.x).f64(vp->second.view_center.y).f64(vp->second.view_height);
   } else {
@@ -164,7 +167,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   for (const ViewRegion& r : regions) key.finest_level = std::min(key.finest_level, level_of_units(r.units_per_point));
   key.show_lineweights = session.settings.lwdisplay;
   key.show_transparency = session.settings.transparencyDisplay;
-  key.viewport_hash = viewport_hash(*slot);
+  key.viewport_hash = viewport_hash(*slot, state.cached_viewport);
 
   // A finished background job: installed when it still shows this content.
   if (state.job) {
@@ -231,6 +234,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   options.curve_tolerance = std::ldexp(0.5, key.finest_level);
   options.lineweights = key.show_lineweights;
   options.transparency = key.show_transparency;
+  options.skip_viewport = state.cached_viewport;
   const std::optional<std::string> layout = slot->current_layout;
   // A change of layers alone is drawn from the layer lists; any other change, and a
   // rebuild for another view, renders the whole list, which is faster than drawing

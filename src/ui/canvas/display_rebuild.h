@@ -103,6 +103,9 @@ struct CanvasDisplayState {
   /// that switching a layer off, on, freezing or thawing it draws only that layer
   /// again; dropped by any other change and by a rebuild for another view.
   std::shared_ptr<CanvasLayerLists> layers;
+  /// The layout's active viewport while its contents come from a cache of their own:
+  /// the list leaves them out and does not follow that viewport's view.
+  std::optional<doc::Handle> cached_viewport;
   /// Set when `render` was left to the default: model space then goes through `layers`.
   bool by_layer = false;
   // How lists are rendered and threads started; tests put their own in. `prepare` is

@@ -46,9 +46,15 @@ struct Wiring {
   UiState* settings = &own_settings;  ///< the stored preferences when given
   FileDialogs dialogs;
   /// What the open file dialog was shown for.
-  enum class Purpose { Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile, Callback } purpose = Purpose::Open;
+  enum class Purpose {
+    Open, SaveAs, Template, Recover, ExportPdf, Routine, LinetypeFile, Callback, FilePrompt
+  } purpose = Purpose::Open;
   /// Who takes the answer of a dialog shown for Purpose::Callback.
   std::function<void(AppState&, const std::optional<std::string>&)> answer_to;
+  /// The file prompt the dialog was opened for has been answered, or is still open:
+  /// one dialog a request; cleared once no prompt wants a file.
+  bool file_prompt_handled = false;
+  std::string file_prompt_command;  ///< the command whose prompt the dialog answers
   bool recovery_open = false;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
@@ -179,6 +185,52 @@ void load_routine(AppState& app, Wiring& w, const std::string& path) {
   (void)submit_command_line(app, path);
 }
 
+// The prompt that wants a file, when it is the one a command or routine shows now.
+std::optional<engine::FileRequest> active_file_request(AppState& app) {
+  const std::optional<engine::Prompt> p = engine::active_prompt(app.session);
+  return p ? p->file_request : std::nullopt;
+}
+
+std::string running_command_name(const AppState& app) {
+  return app.session.running ? app.session.running->name : std::string();
+}
+
+// A prompt that wants a file name gets the file dialog, once a request, unless FILEDIA
+// is 0 or a script or routine is answering prompts: those type the name.
+void file_prompt_dialog_step(AppState& app, Wiring& w) {
+  const std::optional<engine::FileRequest> request = active_file_request(app);
+  if (!request) {
+    w.file_prompt_handled = false;
+    return;
+  }
+  const engine::Session& s = app.session;
+  if (w.file_prompt_handled || !s.settings.filedia || s.lisp_running || s.script_running || !s.pending_inputs.empty() ||
+      w.dialogs.pending())
+    return;
+  const engine::DocumentSlot* doc = s.current_document();
+  w.file_prompt_command = running_command_name(app);
+  if (start_dialog(app, w, Wiring::Purpose::FilePrompt,
+                   file_prompt_dialog(*request, w.file_prompt_command, doc ? doc->path : std::nullopt,
+                                      [](std::string_view t) { return tr_string(t); })))
+    w.file_prompt_handled = true;
+}
+
+// The chosen file goes to the prompt as typed, a cancel as Enter; a refusal is written
+// to the command line. Nothing goes when the prompt was answered otherwise meanwhile.
+void answer_file_prompt(AppState& app, Wiring& w, const std::optional<std::string>& path) {
+  if (!active_file_request(app) || running_command_name(app) != w.file_prompt_command) return;
+  engine::Outcome given = engine::submit_input(
+      app.session, path ? engine::CommandInput{engine::CommandInput::Text{*path}} : engine::CommandInput{engine::CommandInput::Enter{}});
+  if (!given) {
+    std::string text;
+    engine::fmt_command_error(given.error(), text);
+    engine::session_echo(app.session, text);
+  }
+  // A command that asks for a file again at once gets the name typed.
+  w.file_prompt_handled = active_file_request(app).has_value();
+  request_repaint(app);
+}
+
 void take_dialog_answer(AppState& app, Wiring& w) {
   auto answer = w.dialogs.poll();
   if (!answer) return;
@@ -188,6 +240,7 @@ void take_dialog_answer(AppState& app, Wiring& w) {
     if (then) then(app, *answer);
     return;
   }
+  if (w.purpose == Wiring::Purpose::FilePrompt) return answer_file_prompt(app, w, *answer);
   if (!*answer) return;
   const std::string& path = **answer;
   AppHost host(app, w);
@@ -213,7 +266,8 @@ void take_dialog_answer(AppState& app, Wiring& w) {
         set_status_message(app, loaded.error());
       return;
     case Wiring::Purpose::SaveAs:
-    case Wiring::Purpose::Callback: return;
+    case Wiring::Purpose::Callback:
+    case Wiring::Purpose::FilePrompt: return;
   }
 }
 
@@ -527,6 +581,7 @@ void install_document_services(AppState& app, UiState* settings,
   s.close_flow_running = [w](const AppState&) { return w->docs.close_flow.has_value(); };
   s.finish_background_work = [w](AppState& a) {
     take_dialog_answer(a, *w);
+    file_prompt_dialog_step(a, *w);
     AppHost host(a, *w);
     poll_ui_save(w->docs, host);
     after_background_save(w->docs, host);

@@ -14,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/session/prompt.h"
 
 extern char** environ;
 
@@ -105,6 +106,26 @@ FileDialogRequest open_pictures_dialog(const Translate& tr) {
                                       {"All files", {"*"}}}),
                       {}, {}};
   r.multiple = true;
+  return r;
+}
+
+FileDialogRequest file_prompt_dialog(const engine::FileRequest& file, std::string_view command,
+                                     const std::optional<std::string>& drawing_path, const Translate& tr) {
+  FileDialogRequest r;
+  r.kind = file.save ? FileDialogKind::Save : FileDialogKind::Open;
+  // Without a suggested name the dialog still starts in the drawing's folder.
+  place_save(r, suggest_path_in_drawing_folder(drawing_path, file.suggested_name.empty() ? "-" : file.suggested_name));
+  if (file.suggested_name.empty()) r.file_name.clear();
+  if (command == "surveyexport") {
+    r.title = translated(tr, "Export Survey Points");
+    r.filters = {{translated(tr, "Survey points (TXT, CSV)"), {"txt", "csv"}}};
+    return r;
+  }
+  r.title = translated(tr, file.title);
+  // Survey points come as text or as comma-separated files alike.
+  if (command == "surveyimport") r.filters = {{translated(tr, "Survey points (TXT, CSV)"), {"txt", "csv"}}};
+  else if (command == "surveyvolume") r.filters = {{translated(tr, "Volume report (CSV)"), {"csv"}}};
+  else r.filters = {{base::ascii_to_upper(file.extension) + " files", {file.extension}}};
   return r;
 }
 

@@ -12,6 +12,10 @@
 
 #include "base/one_shot.h"
 
+namespace quodra::engine {
+struct FileRequest;
+}
+
 namespace quodra::ui {
 
 using base::OneShot;
@@ -61,6 +65,12 @@ FileDialogRequest open_pictures_dialog(const Translate& tr = {});
 FileDialogRequest open_linetype_file_dialog(const Translate& tr = {});
 /// A drawing to attach as an external reference (DWG or DXF).
 FileDialogRequest open_xref_dialog(const Translate& tr = {});
+/// The dialog that answers a prompt wanting a file: one filter named by the extension in
+/// capitals ("csv" gives "CSV files"), the suggested name in the folder of the drawing's
+/// file (as `suggest_path_in_drawing_folder`). The survey import, export and volume
+/// commands offer their own file types.
+FileDialogRequest file_prompt_dialog(const engine::FileRequest& file, std::string_view command,
+                                     const std::optional<std::string>& drawing_path, const Translate& tr = {});
 /// The paths of a dialog's answer in the order chosen; empty when it was cancelled. An
 /// answer of a dialog for several files holds one path a line.
 std::vector<std::string> chosen_paths(const FileDialogRequest& request, const std::optional<std::string>& answer);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "engine/session/prompt.h"
 #include "ui/documents/file_dialogs.h"
 
 namespace quodra::ui {
@@ -52,6 +54,43 @@ TEST(FileDialogFilters, LabelsAreTranslatedAndExtensionsAreNot) {
   EXPECT_EQ(one.filters, (std::vector<FileFilter>{{"[CSV]", {"csv"}}}));
   EXPECT_EQ(one.file_name, "points.csv");
   EXPECT_EQ(one.folder, "/out");
+}
+
+TEST(FileDialogFilters, APromptsFileRequestNamesItsTypeAndStartsInTheDrawingsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path();
+  const std::string drawing = (folder / "site.dxf").string();
+  struct Case {
+    engine::FileRequest file;
+    const char* command;
+    std::optional<std::string> drawing;
+    FileDialogKind kind;
+    std::string title, name, folder;
+    std::vector<FileFilter> filters;
+  };
+  const Case cases[] = {
+      {{"Pick", "", "dxf", false}, "script", std::nullopt, FileDialogKind::Open, "Pick", "", "", {{"DXF files", {"dxf"}}}},
+      {{"Out", "rows.csv", "csv", true}, "dataextraction", drawing, FileDialogKind::Save, "Out", "rows.csv",
+       folder.string(), {{"CSV files", {"csv"}}}},
+      {{"Out", "rows.csv", "csv", true}, "dataextraction", (folder / "gone" / "a.dxf").string(), FileDialogKind::Save,
+       "Out", "rows.csv", "", {{"CSV files", {"csv"}}}},  // the drawing's folder is no longer there
+      {{"Read", "", "scr", false}, "script", drawing, FileDialogKind::Open, "Read", "", folder.string(),
+       {{"SCR files", {"scr"}}}},
+      {{"Points", "p.csv", "csv", true}, "surveyexport", std::nullopt, FileDialogKind::Save, "Export Survey Points",
+       "p.csv", "", {{"Survey points (TXT, CSV)", {"txt", "csv"}}}},
+      {{"Import", "", "txt", false}, "surveyimport", std::nullopt, FileDialogKind::Open, "Import", "", "",
+       {{"Survey points (TXT, CSV)", {"txt", "csv"}}}},
+      {{"Volume", "v.csv", "csv", true}, "surveyvolume", std::nullopt, FileDialogKind::Save, "Volume", "v.csv", "",
+       {{"Volume report (CSV)", {"csv"}}}},
+  };
+  for (const Case& c : cases) {
+    const FileDialogRequest r = file_prompt_dialog(c.file, c.command, c.drawing);
+    EXPECT_EQ(r.kind, c.kind) << c.command;
+    EXPECT_EQ(r.title, c.title) << c.command;
+    EXPECT_EQ(r.file_name, c.name) << c.command;
+    EXPECT_EQ(r.folder, c.folder) << c.command << " " << c.drawing.value_or("-");
+    EXPECT_EQ(r.filters, c.filters) << c.command;
+  }
 }
 
 TEST(FileDialogFilters, ZenityArguments) {

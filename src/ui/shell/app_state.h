@@ -222,6 +222,9 @@ struct AppState {
   bool held_input_released = false;
   /// Pointer buttons whose press was withheld while work ran: their releases go too.
   std::vector<int> withheld_buttons;
+  /// The keys down now, as the raw events report them: a held press replayed after its
+  /// key was let go gets a release of its own.
+  std::vector<int> held_keys;
   std::vector<RawEvent> menu_events;
   bool menu_events_fed = false;
   std::vector<RawEvent> injected_events;

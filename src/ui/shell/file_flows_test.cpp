@@ -248,6 +248,40 @@ TEST_F(FileFlows, ChosenFilesGoToTheirCommands) {
   EXPECT_EQ(dialog()->folder, (dir / "lisp").string());
 }
 
+// A prompt that wants a file opens the dialog once; the chosen file answers it as typed,
+// a cancel as Enter; with FILEDIA 0 the prompt waits for the name to be typed.
+TEST_F(FileFlows, AFilePromptIsAnsweredFromTheDialog) {
+  const fs::path script = dir / "mark.scr";
+  std::ofstream(script) << "(setq qz-script-mark 7)\n";
+  answer_dialogs_with(script);
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "SCRIPT"));
+  ASSERT_TRUE(settle([&] { return !app->session.running && app->session.pending_inputs.empty(); }));
+  EXPECT_TRUE(engine::submit_typed_line(app->session, "(princ qz-script-mark)"));
+  EXPECT_NE(last_line().find('7'), std::string::npos) << last_line();
+
+  // Cancelled: Enter, which ends SCRIPT; the dialog program ran once.
+  const fs::path asked = dir / "asked";
+  const fs::path cancel = dir / "cancel.sh";
+  std::ofstream(cancel) << "#!/bin/sh\necho x >> '" << asked.string() << "'\nexit 1\n";
+  fs::permissions(cancel, fs::perms::owner_all);
+  install(cancel.string());
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "SCRIPT"));
+  ASSERT_TRUE(settle([&] { return !app->session.running; }));
+  for (int i = 0; i < 5; ++i) app->services.finish_background_work(*app);
+  EXPECT_EQ(file_text(asked), "x\n");
+
+  install();  // the in-window dialog: it shows until answered
+  app->session.settings.filedia = false;
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "SCRIPT"));
+  app->services.finish_background_work(*app);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_TRUE(app->session.running);
+  app->session.settings.filedia = true;
+  app->services.finish_background_work(*app);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->filters, (std::vector<FileFilter>{{"SCR files", {"scr"}}}));
+}
+
 TEST_F(FileFlows, TheSampleIsANewBracketShownWhole) {
   app->flags.start_tab = true;
   ASSERT_EQ(handle_ui_command(*app, "ui.sample", base::JsonValue()).kind, K::Done);

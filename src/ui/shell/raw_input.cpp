@@ -87,13 +87,95 @@ bool withhold_release(AppState& app, const PointerButtonEvent& b) {
   return std::erase(app.withheld_buttons, b.button) > 0;
 }
 
-// A new press of a button starts afresh, and losing the focus forgets every withheld
-// press, so that no release stays withheld for ever.
-void forget_withheld_buttons(AppState& app, const std::vector<RawEvent>& events) {
+// The keys down and the withheld buttons as this frame's events leave them. A new press
+// of a button starts afresh, and losing the focus forgets both, so that no release stays
+// withheld for ever.
+void follow_held_sets(AppState& app, const std::vector<RawEvent>& events) {
   for (const RawEvent& e : events) {
-    if (const auto* b = std::get_if<PointerButtonEvent>(&e); b && b->pressed) std::erase(app.withheld_buttons, b->button);
-    if (const auto* f = std::get_if<FocusEvent>(&e); f && !f->focused) app.withheld_buttons.clear();
+    if (const auto* k = std::get_if<KeyEvent>(&e)) {
+      std::erase(app.held_keys, k->key);
+      if (k->pressed) app.held_keys.push_back(k->key);
+    } else if (const auto* b = std::get_if<PointerButtonEvent>(&e); b && b->pressed) {
+      std::erase(app.withheld_buttons, b->button);
+    } else if (const auto* f = std::get_if<FocusEvent>(&e); f && !f->focused) {
+      app.withheld_buttons.clear();
+      app.held_keys.clear();
+    }
   }
+}
+
+void drop_withheld_releases(AppState& app, std::vector<RawEvent>& events) {
+  std::erase_if(events, [&](const RawEvent& e) {
+    const auto* b = std::get_if<PointerButtonEvent>(&e);
+    return b && withhold_release(app, *b);
+  });
+}
+
+// Sorts the frame's events while input must wait: typing is held, key releases and
+// pointer moves pass, pointer presses are withheld but for the middle button's and
+// those on the window's own frame, the wheel passes except while a save runs. True
+// when Esc was pressed.
+bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
+  const bool saving = app.services.background_save_running && app.services.background_save_running(app);
+  std::vector<RawEvent> kept;
+  bool escape = false;
+  for (RawEvent& e : events) {
+    if (auto* b = std::get_if<PointerButtonEvent>(&e)) {
+      // Pointer presses are never delivered later: one withheld now is gone. The middle
+      // button still pans and the frame still moves, resizes and closes the window.
+      if (withhold_release(app, *b)) continue;
+      if (!b->pressed) {
+        if (!(saving && b->button == GLFW_MOUSE_BUTTON_MIDDLE)) kept.push_back(std::move(e));
+        continue;
+      }
+      const bool passes = b->button == GLFW_MOUSE_BUTTON_MIDDLE ? !saving
+                          : b->button == GLFW_MOUSE_BUTTON_LEFT && press_reaches_window_frame(app, b->x, b->y);
+      if (passes) kept.push_back(std::move(e));
+      else app.withheld_buttons.push_back(b->button);
+    } else if (std::holds_alternative<ScrollEvent>(e)) {
+      // The wheel zooms at once, except while a file is written.
+      if (!saving) kept.push_back(std::move(e));
+    } else if (!is_user_input(e) || is_key_release(e)) {
+      kept.push_back(std::move(e));
+    } else if (is_escape_press(e) && app.session.lisp_yielded) {
+      // Esc stops a LISP run that goes on over frames; what was held back is dropped.
+      app.held_input.clear();
+      engine::cancel_yielded_lisp(app.session);
+    } else if (is_escape_press(e)) {
+      escape = true;
+    } else if (app.held_input.size() < kMaxHeldInput) {
+      app.held_input.emplace_back(app.input_batch, std::move(e));
+    }
+  }
+  events = std::move(kept);
+  return escape;
+}
+
+// Held input comes back in order after the frame's own events, one key press a frame so
+// that the toolkit sees each key go down, and none held after a control request that
+// still waits (the request runs first). A replayed press whose key is up by now gets a
+// release, so that no key stays down.
+void replay_held_input(AppState& app, std::vector<RawEvent>& events) {
+  std::optional<std::uint64_t> limit;
+  for (const auto& [batch, request] : app.deferred_control_requests) limit = std::min(batch, limit.value_or(batch));
+  std::optional<KeyEvent> release;
+  bool pressed = false;
+  while (!app.held_input.empty()) {
+    auto& [batch, e] = app.held_input.front();
+    const auto* k = std::get_if<KeyEvent>(&e);
+    if ((limit && batch > *limit) || (k && k->pressed && pressed)) break;
+    if (k && k->pressed) {
+      pressed = true;
+      if (std::ranges::find(app.held_keys, k->key) == app.held_keys.end()) {
+        release = *k;
+        release->pressed = release->repeat = false;
+      }
+    }
+    events.push_back(std::move(e));
+    app.held_input.pop_front();
+    app.held_input_released = true;
+  }
+  if (release) events.push_back(*release);
 }
 
 }  // namespace
@@ -109,57 +191,22 @@ void drop_held_input(AppState& app) {
 void hold_input(AppState& app, std::vector<RawEvent>& events) {
   if (app.input_batch < UINT64_MAX) ++app.input_batch;
   app.held_input_released = false;
-  const bool saving = app.services.background_save_running && app.services.background_save_running(app);
+  follow_held_sets(app, events);
   if (input_must_wait(app)) {
-    std::vector<RawEvent> kept;
-    bool escape = false;
-    for (RawEvent& e : events) {
-      if (auto* b = std::get_if<PointerButtonEvent>(&e)) {
-        // Pointer presses are never delivered later: one withheld now is gone. The middle
-        // button still pans and the frame still moves, resizes and closes the window.
-        if (withhold_release(app, *b)) continue;
-        if (!b->pressed) {
-          if (!(saving && b->button == GLFW_MOUSE_BUTTON_MIDDLE)) kept.push_back(std::move(e));
-          continue;
-        }
-        const bool passes = b->button == GLFW_MOUSE_BUTTON_MIDDLE ? !saving
-                            : b->button == GLFW_MOUSE_BUTTON_LEFT && press_reaches_window_frame(app, b->x, b->y);
-        if (passes) kept.push_back(std::move(e));
-        else app.withheld_buttons.push_back(b->button);
-      } else if (std::holds_alternative<ScrollEvent>(e)) {
-        // The wheel zooms at once, except while a file is written.
-        if (!saving) kept.push_back(std::move(e));
-      } else if (!is_user_input(e)) {
-        kept.push_back(std::move(e));
-      } else if (is_escape_press(e) && app.session.lisp_yielded) {
-        // Esc stops a LISP run that goes on over frames; what was held back is dropped.
-        app.held_input.clear();
-        engine::cancel_yielded_lisp(app.session);
-      } else if (is_escape_press(e)) {
-        escape = true;
-      } else if (app.held_input.size() < kMaxHeldInput) {
-        app.held_input.emplace_back(app.input_batch, std::move(e));
-      }
-    }
-    events = std::move(kept);
-    forget_withheld_buttons(app, events);
-    if (escape) drop_held_input(app);
+    if (sort_held_input(app, events)) drop_held_input(app);
     return;
   }
-  // The releases of presses withheld while work ran stay withheld.
-  std::erase_if(events, [&](const RawEvent& e) {
-    const auto* b = std::get_if<PointerButtonEvent>(&e);
-    return b && withhold_release(app, *b);
-  });
-  forget_withheld_buttons(app, events);
-  if (app.held_input.empty()) return;
-  std::vector<RawEvent> released;
-  released.reserve(app.held_input.size() + events.size());
-  for (auto& [batch, e] : app.held_input) released.push_back(std::move(e));
-  app.held_input.clear();
-  released.insert(released.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
-  events = std::move(released);
-  app.held_input_released = true;
+  // Esc while held input is still being replayed drops the rest; the Esc itself goes on
+  // to what the replayed keys reached. The releases of presses withheld while work ran
+  // stay withheld.
+  if (std::ranges::any_of(events, is_escape_press)) app.held_input.clear();
+  if (app.held_input.empty()) {
+    drop_withheld_releases(app, events);
+    return;
+  }
+  // New typing goes behind what is held.
+  (void)sort_held_input(app, events);
+  replay_held_input(app, events);
 }
 
 void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_has_focus) {
@@ -200,34 +247,44 @@ bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter) {
          }) > 0;
 }
 
-std::vector<RawEvent> KeyFrames::take(std::vector<RawEvent> arrived) {
+std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived) {
   std::vector<RawEvent> all = std::move(waiting);
   waiting.clear();
   all.insert(all.end(), std::make_move_iterator(arrived.begin()), std::make_move_iterator(arrived.end()));
   std::array<bool, kKeyCount> changed{};
+  std::array<bool, kButtonCount> pressed_now{};
   std::vector<RawEvent> now;
   now.reserve(all.size());
   for (RawEvent& e : all) {
     const auto* k = std::get_if<KeyEvent>(&e);
-    const bool typing = k || std::holds_alternative<TextEvent>(e);
-    if (typing && !waiting.empty()) {
-      waiting.push_back(std::move(e));
-      continue;
-    }
-    if (k && k->key >= 0 && k->key < kKeyCount) {
+    const auto* b = std::get_if<PointerButtonEvent>(&e);
+    const bool ordered = k || b || std::holds_alternative<TextEvent>(e);
+    bool wait = ordered && !waiting.empty();
+    if (!wait && k && k->key >= 0 && k->key < kKeyCount) {
       const auto i = std::size_t(k->key);
       if (k->pressed != down_[i]) {
-        if (changed[i]) {
-          waiting.push_back(std::move(e));
-          continue;
-        }
-        changed[i] = true;
-        down_[i] = k->pressed;
+        wait = changed[i];
+        if (!wait) changed[i] = true, down_[i] = k->pressed;
+      }
+    } else if (!wait && b && b->button >= 0 && b->button < kButtonCount) {
+      const auto i = std::size_t(b->button);
+      // A second press in this frame, or a press while the last frame still showed the
+      // button down after it was let go: the toolkit needs a frame with it up first.
+      wait = b->pressed && (pressed_now[i] || (button_shown_[i] && !button_down_[i]));
+      if (!wait) {
+        if (b->pressed) pressed_now[i] = true;
+        button_down_[i] = b->pressed;
       }
     }
-    now.push_back(std::move(e));
+    if (wait) waiting.push_back(std::move(e));
+    else now.push_back(std::move(e));
   }
+  for (std::size_t i = 0; i < kButtonCount; ++i) button_shown_[i] = pressed_now[i] || button_down_[i];
   return now;
+}
+
+bool InputFrames::shown_down(int button) const {
+  return button >= 0 && button < kButtonCount && button_shown_[std::size_t(button)];
 }
 
 void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::optional<Modifiers> modifiers,

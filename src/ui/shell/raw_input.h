@@ -86,21 +86,29 @@ bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter);
 
 inline constexpr std::size_t kMaxHeldInput = 10000;
 
-/// The interface toolkit reads a key as up or down once a frame, so a key pressed and
-/// let go between two frames (a quick tap, or any key on a busy frame) never showed as
-/// pressed. Each key therefore changes at most once a frame: the release of a key
-/// pressed in this frame, or a new press of one let go in it, waits for the next frame.
-/// Once a key waits, the key and text events after it wait behind it, so that typing
-/// reaches the toolkit in the order it was made; pointer and other events go on at once.
-struct KeyFrames {
+/// The interface toolkit reads a key or a pointer button as up or down once a frame, so
+/// a key pressed and let go between two frames (a quick tap, or any key on a busy frame)
+/// never showed as pressed, and a fast double click on a slow frame was one click. Each
+/// key and button therefore changes at most once a frame: the release of a key pressed
+/// in this frame, or a new press of one let go in it, waits for the next frame, and so
+/// does a second press of a button, or a press while the last frame still showed it
+/// down. Keys, text and buttons are one queue: once one of them waits, those after it
+/// wait behind it, so that a click made right after typing cannot overtake the typed
+/// characters. Pointer moves and other events go on at once.
+struct InputFrames {
   static constexpr int kKeyCount = 512;  ///< the window shell's key codes are below this
+  static constexpr int kButtonCount = 8;
   std::vector<RawEvent> waiting;
 
   /// The events of this frame, from those that waited and the new ones (in that order).
   std::vector<RawEvent> take(std::vector<RawEvent> arrived);
+  /// Whether the button shows as down in the frame whose events `take` just gave.
+  bool shown_down(int button) const;
 
  private:
   std::array<bool, kKeyCount> down_{};  ///< as the events delivered so far leave it
+  std::array<bool, kButtonCount> button_down_{};
+  std::array<bool, kButtonCount> button_shown_{};  ///< what the last frame showed
 };
 
 }  // namespace quodra::ui

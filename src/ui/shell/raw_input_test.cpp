@@ -156,25 +156,93 @@ TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {
   EXPECT_EQ(app->session.history.back(), "; error: Function cancelled");
 }
 
+TEST(RawInput, TypingHeldDuringASaveIsReplayedAKeyAFrameWithItsRelease) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  bool saving = true;
+  app->services.background_save_running = [&](const AppState&) { return saving; };
+  // L and I let go during the save, N still down when it ends.
+  std::vector<RawEvent> busy = {key(76, true), TextEvent{U'l'}, key(76, false), key(73, true), TextEvent{U'i'},
+                                key(73, false), key(78, true), TextEvent{U'n'}};
+  raw_input_hook(*app, busy, true);
+  ASSERT_EQ(busy.size(), 2u);  // the releases pass
+  EXPECT_EQ(app->held_input.size(), 6u);
+  saving = false;
+  std::vector<std::vector<RawEvent>> frames;
+  for (int f = 0; f < 4; ++f) {
+    std::vector<RawEvent> frame;
+    if (f == 0) frame = {key(257, true)};  // Enter, typed while the replay runs, waits its turn
+    raw_input_hook(*app, frame, true);
+    frames.push_back(std::move(frame));
+  }
+  const auto word = [](const RawEvent& e) {
+    if (const auto* k = std::get_if<KeyEvent>(&e)) return (k->pressed ? "+" : "-") + std::to_string(k->key);
+    return "'" + std::string(1, char(std::get<TextEvent>(e).code_point));
+  };
+  std::vector<std::string> seen;
+  for (const auto& frame : frames) {
+    std::string words;
+    for (const RawEvent& e : frame) words += (words.empty() ? "" : " ") + word(e);
+    seen.push_back(words);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"+76 'l -76", "+73 'i -73", "+78 'n", "+257"}));
+  EXPECT_TRUE(app->held_input.empty());
+}
+
+TEST(RawInput, EscapeDuringTheReplayDropsTheRestWithoutCancelling) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  app->held_input.emplace_back(1, key(65, true));
+  app->held_input.emplace_back(1, key(66, true));
+  std::vector<RawEvent> frame = {key(256, true, KeyRole::Escape)};
+  raw_input_hook(*app, frame, true);
+  ASSERT_EQ(frame.size(), 1u);  // the Esc goes on to the command
+  EXPECT_TRUE(app->held_input.empty());
+  EXPECT_TRUE(app->session.running);
+}
+
+TEST(RawInput, TypingAfterADeferredControlRequestWaitsForIt) {
+  auto app = new_app_state(engine::new_session());
+  app->held_input.emplace_back(1, TextEvent{U'a'});
+  app->held_input.emplace_back(3, TextEvent{U'b'});
+  app->deferred_control_requests.emplace_back(2, UiRequest{});
+  std::vector<RawEvent> frame;
+  raw_input_hook(*app, frame, true);
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_EQ(std::get<TextEvent>(frame[0]).code_point, U'a');
+  app->deferred_control_requests.clear();
+  std::vector<RawEvent> next;
+  raw_input_hook(*app, next, true);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(std::get<TextEvent>(next[0]).code_point, U'b');
+}
+
 // Each frame's events as short words: "+27" a press of key 27, "-27" its release, "'x"
-// the text x, "move" a pointer move.
+// the text x, "move" a pointer move, "b0+" and "b0-" a press and a release of button 0;
+// "[b0]" ends a frame that shows button 0 down.
 std::vector<std::string> frames_of(std::vector<std::vector<RawEvent>> batches, int frames) {
-  KeyFrames keys;
+  InputFrames input;
   std::vector<std::string> out;
   for (int f = 0; f < frames; ++f) {
     std::string words;
-    for (const RawEvent& e : keys.take(f < int(batches.size()) ? batches[std::size_t(f)] : std::vector<RawEvent>{})) {
+    for (const RawEvent& e : input.take(f < int(batches.size()) ? batches[std::size_t(f)] : std::vector<RawEvent>{})) {
       if (!words.empty()) words += ' ';
       if (const auto* k = std::get_if<KeyEvent>(&e)) words += (k->pressed ? "+" : "-") + std::to_string(k->key);
       else if (const auto* t = std::get_if<TextEvent>(&e)) words += "'" + std::string(1, char(t->code_point));
+      else if (const auto* b = std::get_if<PointerButtonEvent>(&e))
+        words += "b" + std::to_string(b->button) + (b->pressed ? "+" : "-");
       else words += "move";
     }
+    if (input.shown_down(0)) words += words.empty() ? "[b0]" : " [b0]";
     out.push_back(words);
   }
   return out;
 }
 
-TEST(KeyFrames, EveryPressIsDownForAFrameAndTypingKeepsItsOrder) {
+RawEvent click(int button, bool down) { return PointerButtonEvent{0, 0, button, down, {}}; }
+
+TEST(InputFrames, EveryPressIsDownForAFrameAndTypingKeepsItsOrder) {
   using B = std::vector<RawEvent>;
   using F = std::vector<std::string>;
   const struct {
@@ -191,6 +259,23 @@ TEST(KeyFrames, EveryPressIsDownForAFrameAndTypingKeepsItsOrder) {
        F{"+259 move", "-259", "+259", "-259 'x", ""}},
       {"text before the tap is not held", {B{TextEvent{U'a'}, key(259, true), key(259, false)}}, F{"'a +259", "-259"}},
       {"a key held over frames", {B{key(65, true)}, B{}, B{key(65, false)}}, F{"+65", "", "-65"}},
+      {"a fast double click in one frame",
+       {B{click(0, true), click(0, false), click(0, true), click(0, false)}},
+       F{"b0+ b0- [b0]", "", "b0+ b0- [b0]", ""}},
+      {"the second click in the frame after the first",
+       {B{click(0, true), click(0, false)}, B{click(0, true), click(0, false)}},
+       F{"b0+ b0- [b0]", "", "b0+ b0- [b0]", ""}},
+      {"a press held over frames and its release are not delayed",
+       {B{click(0, true)}, B{}, B{click(0, false)}},
+       F{"b0+ [b0]", "[b0]", "b0-", ""}},
+      {"a click right after typing waits behind the typing",
+       {B{key(65, true), TextEvent{U'a'}, key(65, false), key(66, true), TextEvent{U'b'}, key(66, false),
+          click(0, true), click(0, false)}},
+       F{"+65 'a", "-65 +66 'b", "-66 b0+ b0- [b0]", ""}},
+      {"typing after a waiting click waits behind it, a move does not",
+       {B{click(0, true), click(0, false), click(0, true), PointerMoveEvent{5, 5}, TextEvent{U'a'}, click(1, true),
+          click(0, false)}},
+       F{"b0+ b0- move [b0]", "", "b0+ 'a b1+ b0- [b0]", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(frames_of(c.batches, int(c.frames.size())), c.frames) << c.what;
 }

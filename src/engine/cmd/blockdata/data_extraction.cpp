@@ -316,6 +316,8 @@ Prompt DataExtractionCommand::prompt(Session& session) {
     default: {
       Prompt p = new_prompt("Enter file name", false, false, true, false, true);
       p.default_keyword = default_extraction_path(session);
+      p.file_request = FileRequest{"Save Extracted Data",
+                                   std::filesystem::path(*p.default_keyword).filename().string(), "csv", true};
       return p;
     }
   }

@@ -124,6 +124,7 @@ class ScriptCommand final : public InteractiveCommand {
   Prompt prompt(Session&) override {
     Prompt p = new_prompt("Enter name of script file", false, false, true, false, true);
     p.literal_text = true;  // a file name may hold blanks
+    p.file_request = FileRequest{"Select Script File", "", "scr", false};
     return p;
   }
   StepResult input(Session& session, const CommandInput& input) override {

@@ -1,0 +1,115 @@
+// The model space seen through a layout's active floating viewport, kept as a display
+// list of its own in paper coordinates. Rendering through the viewport is costly, so
+// while the user pans and zooms inside it the list is only moved and scaled on the
+// screen; it is rendered again when a zoom has rested for 150 ms, when the zoom changed
+// by a factor of 2 or more, when the view leaves what the list covers, or when the
+// drawing, the viewport, the level of detail or the display settings change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "doc/handle.h"
+#include "geom/types.h"
+#include "render/display_list.h"
+#include "render/render_options.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/gpu/gpu_batches.h"
+
+struct ImDrawList;
+
+namespace quodra::doc {
+struct Drawing;
+}
+namespace quodra::engine {
+struct DocumentSlot;
+struct Session;
+}  // namespace quodra::engine
+
+namespace quodra::ui::gpu {
+class GpuCanvas;
+}
+
+namespace quodra::ui {
+
+/// The viewport work goes through: on paper its centre and size, in model space the
+/// view it shows.
+struct ActiveViewport {
+  doc::Handle handle;
+  geom::Vec2 paper_center;
+  double paper_width = 0, paper_height = 0;
+  geom::Vec2 view_center;
+  double view_height = 0;
+};
+
+/// The document's active viewport, when it can be drawn from the cache: a viewport cut
+/// by a clip boundary is left to the layout's own list, which cuts it.
+std::optional<ActiveViewport> active_viewport_for_cache(const engine::DocumentSlot& slot);
+
+/// What the cached list was rendered for; any change renders it again.
+struct ViewportCacheKey {
+  std::uint64_t document_id = 0;
+  std::uint64_t revision = 0;
+  std::uint64_t display_generation = 0;
+  const void* drawing = nullptr;
+  doc::Handle viewport;
+  std::int32_t level = 0;  ///< ⌊log2⌋ of paper units per point
+  bool show_lineweights = false;
+  bool show_transparency = false;
+  friend bool operator==(const ViewportCacheKey&, const ViewportCacheKey&) = default;
+};
+
+/// The viewport's contents (none: the layout is current and names no such viewport)
+/// cut to a paper window.
+using ViewportRenderFunction = std::function<render::DisplayList(
+    const doc::Drawing&, std::optional<std::string_view> layout, doc::Handle viewport, const render::Rect& window,
+    const render::RenderOptions&)>;
+
+struct ViewportCache {
+  std::shared_ptr<const render::DisplayList> list;  ///< in paper coordinates
+  std::optional<ViewportCacheKey> key;
+  geom::Vec2 built_center;  ///< the viewport's model view the list was rendered for
+  double built_height = 0;
+  render::Rect window;  ///< the paper rectangle the list covers
+  geom::Vec2 seen_center;  ///< the view seen last, and when it last changed
+  double seen_height = 0;
+  double changed_at_ms = 0;
+  /// Carries list coordinates q to paper coordinates: p = scale · q + offset.
+  bool transform_valid = false;
+  double scale = 1;
+  geom::Vec2 offset;
+  std::uint64_t rebuilds = 0;
+  double render_ms = 0;  ///< of the last render
+  ViewportRenderFunction render;  ///< tests put their own in; the default renders the drawing
+};
+
+/// How to paint the cached list this frame: the canvas view that carries its
+/// coordinates to the screen, and the viewport's rectangle on the screen.
+struct ViewportPaintPlan {
+  CanvasTransform view;
+  render::Rect screen;
+};
+
+inline constexpr double kViewportZoomSettleMs = 150;
+
+/// Brings the cache up to date for this frame (`now_ms` on a monotonic clock); none when
+/// no active viewport is drawn from it. `repaint_after` is asked for the frame that
+/// renders a rested zoom afresh.
+std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, const engine::Session& session,
+                                                       const CanvasTransform& canvas, double now_ms,
+                                                       const std::function<void(double ms)>& repaint_after);
+
+/// The renderer slot of the cached list's GPU batches.
+inline constexpr std::uint32_t kViewportCacheSlot = 3;
+
+/// Paints the cached list by the plan, cut to the viewport's rectangle on the screen:
+/// from GPU batches rebuilt only when the list, their origin, the background or the
+/// lineweight display change, or without the GPU renderer through the interface painter.
+void paint_viewport_cache(const ViewportCache& cache, gpu::GpuCanvas* gpu, ImDrawList& draw,
+                          const ViewportPaintPlan& plan, const gpu::Rgb& background, bool show_lineweights,
+                          std::optional<std::uint64_t> leave_out);
+
+}  // namespace quodra::ui
