@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "ui/dialogs/about/about_dialog.h"
 #include "ui/dialogs/aliases/alias_editor.h"
 #include "ui/dialogs/help/help_dialogs.h"
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
@@ -14,6 +15,7 @@
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/dialogs/units/units_dialog.h"
+#include "ui/dialogs/vports/named_viewports_dialog.h"
 #include "ui/managers/dimstyles/dimstyle_manager.h"
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -46,6 +48,8 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"preview", show_plot_preview},
       DialogEntry{"pagesetup", show_page_setup_manager},
       DialogEntry{"options", show_options_dialog},
+      DialogEntry{"namedvports", show_named_viewports},
+      DialogEntry{"about", show_about_dialog},
   };
   return kDialogs;
 }
