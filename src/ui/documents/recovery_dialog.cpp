@@ -3,6 +3,7 @@
 // DRAWINGRECOVERY.
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "ui/control/observe_ui.h"
@@ -34,9 +35,9 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
     ImGui::End();
     return;
   }
+  observe_current_window_here("Drawing Recovery", "dialog");
   if (docs.recovery_offers.empty()) ImGui::TextUnformatted(tr_string("No recovery copies were found.").c_str());
   else ImGui::TextUnformatted(tr_string("Quodra kept recovery copies of drawings that had unsaved changes:").c_str());
-  observe_item_here("Drawing Recovery", "dialog");  // the heading stands for the window
   RecoveryRowRequests asked;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));  // 12 by 6 between cells
   if (ImGui::BeginTable("cc_recovery_list", 4, ImGuiTableFlags_SizingFixedFit)) {
