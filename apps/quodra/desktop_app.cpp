@@ -30,6 +30,7 @@
 #include "services.h"
 #include "spacemouse.h"
 #include "ui/control/screenshot_files.h"
+#include "ui/dialogs/about/about_dialog.h"
 #include "ui/docking/native_dock_window.h"
 #include "ui/documents/start_page.h"
 #include "ui/look/interface_zoom.h"
@@ -365,6 +366,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     // The start page names the release, without the source revision.
     const std::string version = program_version_text();
     ui::install_start_page(app, version.substr(0, version.find(' ')), settings_->ui.recent_files);
+    ui::set_about_version(version.substr(0, version.find(' ')));
   }
   ui::install_update_panel(app, desktop_update_app(), program_version_text(),
                            [](std::span<const std::uint8_t> png) -> std::optional<ui::IconImage> {

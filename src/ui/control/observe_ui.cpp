@@ -68,6 +68,10 @@ void observe_current_window(AppState& app, std::string label, std::string role) 
   record(app, window->ID, std::move(label), std::move(role), window->Rect(), true, std::nullopt, window);
 }
 
+void observe_current_window_here(std::string label, std::string role) {
+  if (g_observing) observe_current_window(*g_observing, std::move(label), std::move(role));
+}
+
 void observe_area(AppState& app, std::string_view key, std::string label, std::string role, float left, float top,
                   float right, float bottom) {
   const ImGuiID id = ImHashStr(key.data(), key.size());

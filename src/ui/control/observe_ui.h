@@ -35,6 +35,8 @@ void observe_last_item_as(AppState& app, std::uint64_t id, std::string label, st
 
 /// The current window as one control (a bar, a panel).
 void observe_current_window(AppState& app, std::string label, std::string role);
+/// The same for the application whose frame is being observed.
+void observe_current_window_here(std::string label, std::string role);
 
 /// A control drawn by hand rather than as a toolkit item, under an id made from `key`
 /// alone; `left`, `top`, `right`, `bottom` in window points.

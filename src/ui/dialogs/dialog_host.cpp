@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "ui/dialogs/about/about_dialog.h"
 #include "ui/dialogs/aliases/alias_editor.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/dialogs/help/help_dialogs.h"
@@ -16,6 +17,7 @@
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/dialogs/hatch/hatch_dialog.h"
 #include "ui/dialogs/units/units_dialog.h"
+#include "ui/dialogs/vports/named_viewports_dialog.h"
 #include "ui/managers/dimstyles/dimstyle_manager.h"
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -59,6 +61,8 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"bclose", show_bclose_prompt},
       DialogEntry{"authoring", show_authoring_prompt},
       DialogEntry{kHatchDialogName, show_hatch_dialog},
+      DialogEntry{"namedvports", show_named_viewports},
+      DialogEntry{"about", show_about_dialog},
   };
   return kDialogs;
 }

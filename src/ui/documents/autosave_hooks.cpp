@@ -54,6 +54,12 @@ void discard_recovery_offer(Documents& docs, std::size_t index) {
   const std::string path = docs.recovery_offers[index].path;
   docs.recovery_offers.erase(docs.recovery_offers.begin() + static_cast<std::ptrdiff_t>(index));
   engine::delete_autosave_file(path);
+  docs.recovery_confirm.reset();
+}
+
+void dismiss_recovery_offers(Documents& docs) {
+  docs.recovery_offers.clear();
+  docs.recovery_confirm.reset();
 }
 
 }  // namespace quodra::ui

@@ -154,6 +154,8 @@ struct Documents {
   std::optional<SaveLossPrompt> confirmed_loss;
   // The recovery copies of earlier runs, as the Drawing Recovery window offers them.
   std::vector<RecoveryOffer> recovery_offers;
+  /// The copy whose Discard waits for its confirmation (its path).
+  std::optional<std::string> recovery_confirm;
 };
 
 // Opening files.
@@ -233,7 +235,11 @@ std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& h
                                                std::size_t index);
 void discard_recovery_offer(Documents& docs, std::size_t index);
 
-/// The Drawing Recovery window: the offers with Open and Discard, while `open` is set.
+/// Drops the offers without deleting their copies (DRAWINGRECOVERY lists them again).
+void dismiss_recovery_offers(Documents& docs);
+
+/// The Drawing Recovery window: the offers with Open and Discard (confirmed first), and
+/// Later, while `open` is set.
 void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open);
 
 }  // namespace quodra::ui

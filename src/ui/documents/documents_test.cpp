@@ -730,5 +730,35 @@ TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
   EXPECT_EQ(refresh_recovery_offers(docs, service.get()), 0u);
 }
 
+TEST(Autosave, LaterKeepsTheCopiesAndAFailedOpenKeepsItsOffer) {
+  AutosaveFolder f;
+  const fs::path folder = f.dir.path / "autosave";
+  fs::create_directories(folder);
+  const fs::path gone = folder / engine::autosave_file_name("Gone", "4000000-1", 7);
+  const fs::path kept = folder / engine::autosave_file_name("Kept", "4000000-1", 8);
+  std::ofstream(gone) << "0\nEOF\n";
+  std::ofstream(kept) << "0\nEOF\n";
+  FakeHost host;
+  Documents docs;
+  std::unique_ptr<engine::Autosaver> service;
+  start_autosave(docs, service, folder);
+  ASSERT_EQ(docs.recovery_offers.size(), 2u);
+  const std::size_t gone_at = docs.recovery_offers[0].drawing == "Gone" ? 0 : 1;
+  fs::remove(gone);
+  EXPECT_FALSE(recover_offer(docs, host, service.get(), gone_at));
+  EXPECT_EQ(docs.recovery_offers.size(), 2u);
+  EXPECT_TRUE(host.s.documents.empty());
+  // Discarding clears a confirmation that waited; Later drops the list, not the files.
+  docs.recovery_confirm = docs.recovery_offers[gone_at].path;
+  discard_recovery_offer(docs, gone_at);
+  EXPECT_FALSE(docs.recovery_confirm);
+  docs.recovery_confirm = docs.recovery_offers[0].path;
+  dismiss_recovery_offers(docs);
+  EXPECT_TRUE(docs.recovery_offers.empty());
+  EXPECT_FALSE(docs.recovery_confirm);
+  EXPECT_TRUE(fs::exists(kept));
+  EXPECT_EQ(refresh_recovery_offers(docs, service.get()), 1u);
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -1,57 +1,66 @@
 // The Drawing Recovery window: the recovery copies that earlier runs left, each with
-// its drawing's name, time and size, and Open and Discard.
+// its drawing's name, age and size, and Open and Discard; Later keeps them all for
+// DRAWINGRECOVERY.
 #include <imgui.h>
 
-#include <ctime>
+#include <algorithm>
+#include <chrono>
 
-#include <fmt/format.h>
-
-#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
 #include "ui/documents/documents.h"
+#include "ui/documents/recovery_rows.h"
+#include "ui/look/prompt_rows.h"
+#include "ui/look/translation.h"
 
 namespace quodra::ui {
 
 namespace {
 
-std::string local_time_text(std::uint64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  if (!::localtime_r(&t, &tm)) return std::to_string(seconds);
-  char buf[64];
-  return std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm) ? buf : std::to_string(seconds);
+std::uint64_t recovery_clock_seconds() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return s > 0 ? static_cast<std::uint64_t>(s) : 0;
 }
 
 }  // namespace
 
 void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open) {
   if (!open) return;
-  ImGui::SetNextWindowSize(ImVec2(560, 300), ImGuiCond_Appearing);
+  if (docs.recovery_confirm &&
+      std::none_of(docs.recovery_offers.begin(), docs.recovery_offers.end(),
+                   [&](const RecoveryOffer& o) { return o.path == *docs.recovery_confirm; }))
+    docs.recovery_confirm.reset();
+  ImGui::SetNextWindowSize(ImVec2(620, 300), ImGuiCond_Appearing);
   if (!ImGui::Begin("Drawing Recovery###qz_drawing_recovery", &open, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     return;
   }
-  if (docs.recovery_offers.empty()) ImGui::TextUnformatted("No recovery copies were found.");
-  else ImGui::TextUnformatted("Quodra kept recovery copies of drawings that had unsaved changes:");
-  std::optional<std::size_t> to_open, to_discard;
-  for (std::size_t i = 0; i < docs.recovery_offers.size(); ++i) {
-    const RecoveryOffer& offer = docs.recovery_offers[i];
-    ImGui::PushID(static_cast<int>(i));
-    ImGui::Separator();
-    ImGui::TextUnformatted(offer.drawing.c_str());
-    ImGui::SameLine();
-    ImGui::TextDisabled("%s", fmt::format("{}, {} bytes", local_time_text(offer.modified), offer.bytes).c_str());
-    if (ImGui::Button("Open")) to_open = i;
-    ImGui::SameLine();
-    if (ImGui::Button("Discard")) to_discard = i;
-    ImGui::PopID();
+  observe_current_window_here("Drawing Recovery", "dialog");
+  if (docs.recovery_offers.empty()) ImGui::TextUnformatted(tr_string("No recovery copies were found.").c_str());
+  else ImGui::TextUnformatted(tr_string("Quodra kept recovery copies of drawings that had unsaved changes:").c_str());
+  RecoveryRowRequests asked;
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));  // 12 by 6 between cells
+  if (ImGui::BeginTable("cc_recovery_list", 4, ImGuiTableFlags_SizingFixedFit)) {
+    recovery_list_rows(docs.recovery_offers, docs.recovery_confirm, recovery_clock_seconds(), asked);
+    ImGui::EndTable();
   }
+  ImGui::PopStyleVar();
+  ImGui::Separator();
+  const bool later = show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent()) == RowAnswer::Later;
+  observe_item_here("Later", "button");
   ImGui::End();
-  if (to_open) {
-    if (auto opened = recover_offer(docs, host, service, *to_open); !opened) host.report_message(opened.error());
-  } else if (to_discard) {
-    discard_recovery_offer(docs, *to_discard);
+  if (asked.open) {
+    if (auto opened = recover_offer(docs, host, service, *asked.open); !opened) host.report_message(opened.error());
+  } else if (asked.discard) {
+    discard_recovery_offer(docs, *asked.discard);
+  } else if (asked.keep) {
+    docs.recovery_confirm.reset();
+  } else if (asked.confirm) {
+    docs.recovery_confirm = std::move(asked.confirm);
   }
-  if (docs.recovery_offers.empty() && (to_open || to_discard)) open = false;
+  if (later) dismiss_recovery_offers(docs);
+  const bool acted = asked.open || asked.discard || later;
+  if (docs.recovery_offers.empty() && acted) open = false;
 }
 
 }  // namespace quodra::ui

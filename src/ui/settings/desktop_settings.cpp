@@ -2,6 +2,7 @@
 #include "ui/settings/desktop_settings.h"
 
 #include "ui/dialogs/aliases/alias_editor.h"
+#include "ui/settings/autosave_settings.h"
 
 namespace quodra::ui {
 
@@ -31,6 +32,8 @@ DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace
     if (auto problem = restore_options(s.options, session, *profile)) storage.keep_file_as_is(where(*problem));
   if (stored_prefs)
     if (auto problem = load_ui_state(s.ui, s.prefs, *stored_prefs)) storage.keep_file_as_is(where(*problem));
+  // Before the autosave service starts in the folder it names.
+  if (auto autosave = storage.get(kAutosaveKey)) restore_autosave_settings(*autosave);
   if (auto aliases = storage.get(kAliasesKey))
     if (auto problem = restore_user_aliases(session, *aliases)) storage.keep_file_as_is(where(*problem));
   if (storage.notice()) {
@@ -47,6 +50,7 @@ WorkspaceReport DesktopSettings::persist_workspace(MonotonicTime now, bool at_ex
 void DesktopSettings::store(const engine::Session& session, AppStorage& storage) const {
   storage.set(kProfileKey, options_to_json(options, session));
   storage.set(kPrefsKey, save_prefs(ui, prefs));
+  storage.set(kAutosaveKey, autosave_settings_text());
   storage.set(kAliasesKey, user_aliases_to_keep());
 }
 

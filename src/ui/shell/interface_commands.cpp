@@ -188,6 +188,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "style" || id == "st") return "textstyle";
   if (id == "tablestyle" || id == "ts") return "tablestyle";
   if (id == "mleaderstyle" || id == "mls") return "mleaderstyle";
+  if (id == "vports.named") return "namedvports";
   for (std::string_view word : {"dimstyle", "dimstyle.dimension", "d", "dst", "ddim"})
     if (id == word) return "dimstyle";
   if (id == "plot" || id == "print") return "plot";

@@ -94,7 +94,7 @@ TEST(InterfaceCommands, SettingsIds) {
        ui([](const UiState& s) { return !s.show_palettes && !s.show_toolsets; })},
       {"ui.start", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.start_tab; })},
       {"ui.dialog.layers", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "layers"; })},
-      {"ui.dialog.about", nullptr, K::Error, "The about dialog is not available yet.",
+      {"ui.dialog.nosuch", nullptr, K::Error, "The nosuch dialog is not available yet.",
        ui([](const UiState& s) { return !s.dialog; })},
       // The manager words open their pages; with arguments they are the catalog's commands.
       {"lt", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "linetype"; })},

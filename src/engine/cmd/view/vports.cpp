@@ -347,7 +347,7 @@ std::expected<void, CommandError> click_tiled_viewport(Session& session, std::si
 namespace {
 
 // The first saved configuration whose tiles each have a live tile with the same corners.
-Json matching_vports_name(const doc::Drawing& d, const Tiles& live) {
+const doc::ViewportConfig* matching_vports(const doc::Drawing& d, const Tiles& live) {
   auto near = [](geom::Vec2 a, geom::Vec2 b) { return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6; };
   for (const doc::ViewportConfig& c : d.vports) {
     if (is_active(c) || c.tiles.size() != live.size()) continue;
@@ -356,12 +356,29 @@ Json matching_vports_name(const doc::Drawing& d, const Tiles& live) {
         return near(t.lower_left, l.lower_left) && near(t.upper_right, l.upper_right);
       });
     });
-    if (same) return c.name;
+    if (same) return &c;
   }
   return nullptr;
 }
 
+Json matching_vports_name(const doc::Drawing& d, const Tiles& live) {
+  const doc::ViewportConfig* c = matching_vports(d, live);
+  return c ? Json(c->name) : Json(nullptr);
+}
+
 }  // namespace
+
+NamedVportsView named_vports_view(const Session& session) {
+  NamedVportsView view;
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return view;
+  view.model_space = !doc->current_layout;
+  for (const doc::ViewportConfig& c : doc->drawing->vports)
+    if (!is_active(c)) view.saved.push_back(c);
+  if (view.model_space)
+    if (const doc::ViewportConfig* c = matching_vports(*doc->drawing, current_tiles(session, *doc))) view.current = c->name;
+  return view;
+}
 
 HandlerResult vports_named_api(Session& session, const Json& args) {
   bool remove = false;

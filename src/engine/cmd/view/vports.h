@@ -50,6 +50,16 @@ std::expected<void, CommandError> make_tiled_viewport_current(Session& session, 
 /// tile's number, otherwise makes the tile current.
 std::expected<void, CommandError> click_tiled_viewport(Session& session, std::size_t index);
 
+/// What the Named Viewports window shows: the saved configurations in their stored
+/// order, whether model space is current, and there the configuration that matches the
+/// live tiling. Empty without a drawing.
+struct NamedVportsView {
+  std::vector<doc::ViewportConfig> saved;
+  bool model_space = true;
+  std::optional<std::string> current;
+};
+NamedVportsView named_vports_view(const Session& session);
+
 /// -vports, vports.activate and vports.named.
 std::vector<CommandSpec> vports_command_specs();
 

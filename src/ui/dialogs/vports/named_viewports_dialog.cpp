@@ -1,0 +1,146 @@
+#include "ui/dialogs/vports/named_viewports_dialog.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/view/vports.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/theme.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The selection kept for the run, also after the window closes.
+std::optional<std::string>& remembered_vports_selection() {
+  static std::optional<std::string> kept;
+  return kept;
+}
+
+ImU32 vports_colour(const Rgba& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+void paint_vports_preview(std::span<const doc::VportTile> tiles) {
+  const ImVec2 size(180, 120);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(size);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const Palette& palette = theme_palette();
+  draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), vports_colour(palette[palette_index::kModelBackground]));
+  for (const PreviewRect& r : vports_preview_rects(tiles, at.x, at.y, size.x, size.y))
+    draw->AddRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), vports_colour(palette[palette_index::kSecondaryText]));
+  draw->AddRect(at, ImVec2(at.x + size.x, at.y + size.y), vports_colour(palette[palette_index::kText]));
+}
+
+// MVIEW's Restore, answered as typed, then the configuration's name as one text.
+void place_in_layout(AppState& app, const std::string& name) {
+  engine::Session& s = app.session;
+  start_command_from_ui(app, "mview");
+  if (!s.running || s.running->name != "mview") return;
+  engine::Outcome r = engine::submit_typed_line(s, "Restore");
+  if (r) r = engine::submit_input(s, engine::CommandInput::text(name));
+  if (!r) engine::session_echo(s, r.error().text());
+}
+
+}  // namespace
+
+std::optional<std::string> named_viewports_selection(std::span<const doc::ViewportConfig> saved,
+                                                     const std::optional<std::string>& remembered,
+                                                     const std::optional<std::string>& current) {
+  const auto has = [&](const std::optional<std::string>& name) {
+    return name && std::any_of(saved.begin(), saved.end(), [&](const doc::ViewportConfig& c) { return c.name == *name; });
+  };
+  if (has(remembered)) return remembered;
+  if (current) return current;
+  if (!saved.empty()) return saved.front().name;
+  return std::nullopt;
+}
+
+std::vector<PreviewRect> vports_preview_rects(std::span<const doc::VportTile> tiles, float left, float top, float width,
+                                              float height) {
+  std::vector<PreviewRect> out;
+  const float bottom = top + height;
+  for (const doc::VportTile& t : tiles) {
+    const double v[] = {t.lower_left.x, t.lower_left.y, t.upper_right.x, t.upper_right.y};
+    if (!std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); })) continue;
+    const auto c = [](double x) { return static_cast<float>(std::clamp(x, 0.0, 1.0)); };
+    out.push_back({left + c(v[0]) * width, bottom - c(v[3]) * height, left + c(v[2]) * width, bottom - c(v[1]) * height});
+  }
+  return out;
+}
+
+void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (!doc || !doc->drawing) {
+    ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
+      observe_current_window(app, "Named Viewports", "dialog");
+      ImGui::TextUnformatted("Open a drawing first.");
+    }
+    ImGui::End();
+    return;
+  }
+  const engine::NamedVportsView view = engine::named_vports_view(app.session);
+  std::optional<std::string>& remembered = remembered_vports_selection();
+  std::optional<std::string> selected = named_viewports_selection(view.saved, remembered, view.current);
+  bool restore = false, close = false;
+  std::optional<nlohmann::json> delete_call;
+  ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
+  if (ImGui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    observe_current_window(app, "Named Viewports", "dialog");
+    if (view.model_space) {
+      const std::string heading = "Current name: " + view.current.value_or("*Active");
+      ImGui::TextUnformatted(heading.c_str());
+    } else {
+      ImGui::TextDisabled("Saved model space configurations to place in this layout");
+    }
+    ImGui::Separator();
+    const float buttons_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+    if (ImGui::BeginChild("namedvp_list", ImVec2(0, -buttons_height))) {
+      if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
+      for (const doc::ViewportConfig& c : view.saved) {
+        ImGui::PushID(c.name.c_str());
+        const bool is_selected = selected && *selected == c.name;
+        if (ImGui::Selectable(c.name.c_str(), is_selected)) selected = c.name;
+        observe_last_item(app, c.name, "option", true, is_selected);
+        paint_vports_preview(c.tiles);
+        ImGui::PopID();
+      }
+    }
+    ImGui::EndChild();
+    ImGui::Separator();
+    ImGui::BeginDisabled(!selected);
+    restore = ImGui::Button("Restore");
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
+                                               : "Place this configuration's viewports in the layout");
+    observe_last_item(app, "Restore", "button", selected.has_value());
+    ImGui::SameLine();
+    if (ImGui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
+    observe_last_item(app, "Delete", "button", selected.has_value());
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    close = ImGui::Button("Close");
+    observe_last_item(app, "Close", "button");
+  }
+  ImGui::End();
+  if (selected) remembered = selected;
+  if (close) keep_open = false;
+  if (restore && selected) {
+    keep_open = false;
+    if (view.model_space) (void)run_command_from_ui(app, "vports.named", base::JsonValue(nlohmann::json{{"name", *selected}}));
+    else place_in_layout(app, *selected);
+  } else if (delete_call) {
+    (void)run_command_from_ui(app, "vports.named", base::JsonValue(std::move(*delete_call)));
+  }
+}
+
+}  // namespace quodra::ui

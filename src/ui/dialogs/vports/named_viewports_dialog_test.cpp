@@ -1,0 +1,98 @@
+#include "ui/dialogs/vports/named_viewports_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/view/vports.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/testing/pointer_frames.h"
+
+namespace quodra::ui {
+namespace {
+
+doc::ViewportConfig config(std::string name) { return {std::move(name), {}}; }
+
+TEST(NamedViewports, SelectionFallsBackFromRememberedToCurrentToFirst) {
+  const std::vector<doc::ViewportConfig> saved = {config("One"), config("Two")};
+  using Name = std::optional<std::string>;
+  struct Case {
+    Name remembered, current, selected;
+  };
+  const Case cases[] = {
+      {"One", "Two", "One"},      // the remembered one still exists
+      {"Gone", "Two", "Two"},     // deleted meanwhile: the matching one
+      {std::nullopt, {}, "One"},  // no match (a paper layout): the first
+      {"one", {}, "One"},         // names compare exactly
+  };
+  for (const Case& c : cases) EXPECT_EQ(named_viewports_selection(saved, c.remembered, c.current), c.selected);
+  EXPECT_EQ(named_viewports_selection({}, Name("One"), Name()), std::nullopt);
+}
+
+TEST(NamedViewports, PreviewOutlinesFiniteTilesClamped) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<doc::VportTile> tiles = {
+      {{0, 0}, {0.5, 1}}, {{0.5, 0.5}, {1.2, 1}}, {{0, 0}, {inf, 1}}, {{0.25, 0.25}, {0.75, 0.5}}};
+  EXPECT_EQ(vports_preview_rects(tiles, 10, 20, 180, 120),
+            (std::vector<PreviewRect>{{10, 20, 100, 140}, {100, 20, 190, 80}, {55, 80, 145, 110}}));
+}
+
+bool vports(AppState& app, nlohmann::json params) {
+  return run_command_from_ui(app, "-vports", base::JsonValue(std::move(params))).has_value();
+}
+
+TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
+  auto app = new_app_state(engine::new_session());
+  UiState ui;
+  {
+    // Without a drawing the window only says so.
+    testing::PointerFrames f(*app);
+    bool keep_open = true;
+    f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+    f.build();
+    EXPECT_EQ(f.find("Restore", "button"), nullptr);
+  }
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(vports(*app, {{"option", "2"}}));
+  ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", "Two"}}));
+  ASSERT_TRUE(vports(*app, {{"option", "single"}}));
+  ASSERT_TRUE(vports(*app, {{"option", "3"}}));
+  ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", "Three"}}));
+  EXPECT_EQ(engine::named_vports_view(app->session).current, "Three");
+
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+  const auto click = [&](const char* label, const char* role) {
+    f.build();
+    f.build();
+    const ObservedElement* e = f.find(label, role);
+    ASSERT_NE(e, nullptr) << label;
+    f.click(testing::element_centre(*e));
+  };
+  f.build();
+  const ObservedElement* three = f.find("Three", "option");
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->selected, true);  // the live tiling's configuration
+  click("Two", "option");
+  click("Restore", "button");
+  EXPECT_FALSE(keep_open);
+  EXPECT_EQ(engine::vports_tile_count(app->session), 2u);
+
+  keep_open = true;
+  click("Delete", "button");  // the remembered "Two"
+  EXPECT_TRUE(keep_open);
+  const engine::NamedVportsView after = engine::named_vports_view(app->session);
+  ASSERT_EQ(after.saved.size(), 1u);
+  EXPECT_EQ(after.saved[0].name, "Three");
+  EXPECT_EQ(after.current, std::nullopt);
+  click("Close", "button");
+  EXPECT_FALSE(keep_open);
+}
+
+}  // namespace
+}  // namespace quodra::ui

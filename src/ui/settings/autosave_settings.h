@@ -1,0 +1,21 @@
+// The three process-wide automatic-save settings (SAVETIME, SAVEFILEPATH, ISAVEBAK),
+// kept as one JSON text under "vantel.autosave" in the application's store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quodra::ui {
+
+inline constexpr std::string_view kAutosaveKey = "vantel.autosave";
+/// The longest save interval taken from the store, in minutes.
+inline constexpr std::uint32_t kMaxStoredSaveTime = 600;
+
+/// Applies what the stored text holds: each key on its own, a missing or ill-typed one
+/// (or a text that is no JSON object) leaving its setting as it is.
+void restore_autosave_settings(std::string_view stored);
+/// {"backup":…,"saveFilePath":…,"savetime":…} of the current settings.
+std::string autosave_settings_text();
+
+}  // namespace quodra::ui
