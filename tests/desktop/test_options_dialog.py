@@ -1,7 +1,7 @@
 """The Options dialog as a user meets it: OPTIONS typed at the command line opens it, the
 automatic save interval typed on the Open and Save page, DXF chosen there and the
 crosshair size slider dragged to its end are set by OK (getvar and the options command
-answer them) and the crosshair size and save format are there again after a restart with
+answer them) and the crosshair size, save format and interval are there again after a restart with
 the same settings folder; an interval out of range is refused beside its field, and
 Cancel after changes leaves every option as it was."""
 import time
@@ -78,7 +78,8 @@ def test_ok_sets_options_that_a_restart_keeps(program):
         again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
         again.window()
         wait_until("the options kept", lambda: execute(again, "options", {})["CURSORSIZE"] == 100, timeout=10)
-        assert execute(again, "options", {})["saveFormat"] == "dxf"
+        kept = execute(again, "options", {})
+        assert (kept["saveFormat"], kept["SAVETIME"]) == ("dxf", 25), kept
     finally:
         if again:
             again.cleanup()

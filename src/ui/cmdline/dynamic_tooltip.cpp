@@ -115,8 +115,7 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
   std::vector<float> label_w, field_w;
   for (const TipField& f : fields) {
     label_w.push_back(tip_text_size(kTipFieldSize, f.label).x);
-    // Room for the value, the caret and the padlock.
-    field_w.push_back(std::max(tip_text_size(kTipFieldSize, f.value).x + 24, 40.0f));
+    field_w.push_back(input_field_width(tip_text_size(kTipFieldSize, f.value).x, f.fixed));
     width += label_w.back() + 3 + field_w.back() + 6;
   }
   width += 6 + (marker ? kMarkerRoom : 0);
@@ -172,6 +171,10 @@ std::string format_distance_for_drawing(AppState& app, double length) {
     luprec = doc::header_int_or(doc->drawing->header, "LUPREC", 4);
   }
   return engine::format_distance(length, lunits, luprec);
+}
+
+float input_field_width(float value_width, bool widened, float extra) {
+  return std::max(value_width + 10 + (widened ? extra : 0), 48.0f);
 }
 
 std::string tooltip_degrees(double radians, bool reduce) {
