@@ -16,6 +16,7 @@
 #include "fmt/format.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/cmdline/layout.h"
 #include "ui/cmdline/point_entry.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
@@ -171,10 +172,6 @@ std::string format_distance_for_drawing(AppState& app, double length) {
     luprec = doc::header_int_or(doc->drawing->header, "LUPREC", 4);
   }
   return engine::format_distance(length, lunits, luprec);
-}
-
-float input_field_width(float value_width, bool widened, float extra) {
-  return std::max(value_width + 10 + (widened ? extra : 0), 48.0f);
 }
 
 std::string tooltip_degrees(double radians, bool reduce) {

@@ -32,10 +32,6 @@ std::string tooltip_degrees(double radians, bool reduce);
 std::string dynamic_prompt_text(AppState& app, const engine::Prompt& prompt, std::optional<geom::Vec2> cursor,
                                 bool dimension_input_shown);
 
-/// A value field's width in the box: the value's width and 10 points, `extra` more when the
-/// field is widened (a fixed value shows its padlock there), and never under 48.
-float input_field_width(float value_width, bool widened, float extra = 10);
-
 /// Draws the box for one frame with the pointer at (x, y); `dimension_input_shown` says
 /// the dimensional-input fields were drawn already. Fills the command line's option rows.
 void dynamic_input_tooltip(AppState& app, ImDrawList* draw, float x, float y, bool dimension_input_shown);

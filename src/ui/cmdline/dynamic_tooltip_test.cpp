@@ -57,13 +57,6 @@ TEST_F(TooltipTest, PromptTexts) {
   EXPECT_EQ(tooltip_degrees(-std::numbers::pi / 2, false), "-90");
 }
 
-TEST(TooltipFields, WidthFollowsTheValueWithAFloorOf48) {
-  EXPECT_EQ(input_field_width(0, false), 48) << "an empty value";
-  EXPECT_EQ(input_field_width(30, false), 48);
-  EXPECT_EQ(input_field_width(30, true), 50) << "widened: 30 + 10 + 10";
-  EXPECT_EQ(input_field_width(70, false), 80);
-}
-
 TEST_F(TooltipTest, TheOptionsListIsHoveredAndClicked) {
   command_line_type(*app, "circle");
   ASSERT_TRUE(command_line_press(*app, "enter"));

@@ -109,6 +109,11 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
         ImGui::PushID(c.name.c_str());
         const bool is_selected = selected && *selected == c.name;
         if (ImGui::Selectable(c.name.c_str(), is_selected)) selected = c.name;
+        // A double-click restores the configuration at once, as Restore does.
+        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+          selected = c.name;
+          restore = true;
+        }
         observe_last_item(app, c.name, "option", true, is_selected);
         paint_vports_preview(c.tiles);
         ImGui::PopID();

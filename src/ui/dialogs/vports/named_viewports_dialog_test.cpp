@@ -92,6 +92,21 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   EXPECT_EQ(after.current, std::nullopt);
   click("Close", "button");
   EXPECT_FALSE(keep_open);
+
+  // A click on one name, then a double-click on another, restores the second.
+  ASSERT_TRUE(vports(*app, {{"option", "2"}}));
+  ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", "Two"}}));
+  ASSERT_TRUE(vports(*app, {{"option", "single"}}));
+  ASSERT_TRUE(vports(*app, {{"option", "3"}}));
+  keep_open = true;
+  click("Three", "option");
+  f.build();
+  f.build();
+  const ObservedElement* two = f.find("Two", "option");
+  ASSERT_NE(two, nullptr);
+  f.double_click(testing::element_centre(*two));
+  EXPECT_FALSE(keep_open);
+  EXPECT_EQ(engine::vports_tile_count(app->session), 2u);
 }
 
 }  // namespace
