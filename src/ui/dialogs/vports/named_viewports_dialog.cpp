@@ -108,11 +108,10 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
       for (const doc::ViewportConfig& c : view.saved) {
         ImGui::PushID(c.name.c_str());
         const bool is_selected = selected && *selected == c.name;
-        if (ImGui::Selectable(c.name.c_str(), is_selected)) selected = c.name;
         // A double-click restores the configuration at once, as Restore does.
-        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        if (ImGui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick)) {
           selected = c.name;
-          restore = true;
+          if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) restore = true;
         }
         observe_last_item(app, c.name, "option", true, is_selected);
         paint_vports_preview(c.tiles);
@@ -122,7 +121,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
-    restore = ImGui::Button("Restore");
+    if (ImGui::Button("Restore")) restore = true;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
                                                : "Place this configuration's viewports in the layout");

@@ -94,6 +94,7 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   EXPECT_FALSE(keep_open);
 
   // A click on one name, then a double-click on another, restores the second.
+  ASSERT_TRUE(vports(*app, {{"option", "single"}}));
   ASSERT_TRUE(vports(*app, {{"option", "2"}}));
   ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", "Two"}}));
   ASSERT_TRUE(vports(*app, {{"option", "single"}}));
