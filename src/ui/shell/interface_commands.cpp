@@ -196,6 +196,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "preview" || id == "pre") return "preview";
   if (id == "pagesetup") return "pagesetup";
   if (id == "stylesmanager") return "stylesmanager";
+  if (id == "plotstyle") return "plotstyle";
   return {};
 }
 
