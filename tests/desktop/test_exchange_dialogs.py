@@ -6,18 +6,9 @@ import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import Desktop, run, typed_line, wait_until
+from desktop_harness import answering_file_dialog, Desktop, run, typed_line, wait_until
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
-
-
-def answering_file_dialog(root, chosen):
-    bin_dir = os.path.join(root, "bin")
-    os.mkdir(bin_dir)
-    with open(os.path.join(bin_dir, "zenity"), "w") as f:
-        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{root}/asked"\ncat "{chosen}"\n')
-    os.chmod(os.path.join(bin_dir, "zenity"), 0o755)
-    return {"PATH": bin_dir + os.pathsep + os.environ["PATH"]}
 
 
 def test_export_and_publish_ask_for_their_files(program):
@@ -25,7 +16,7 @@ def test_export_and_publish_ask_for_their_files(program):
     path = os.path.join(root, "plan.dxf")
     open(path, "w").write(DXF)
     answer = os.path.join(root, "answer")
-    d = Desktop(program, [path], env=answering_file_dialog(root, answer))
+    d = Desktop(program, [path], env=answering_file_dialog(root))
     try:
         d.focused_window(800, 500)
         wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)

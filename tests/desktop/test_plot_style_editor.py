@@ -9,7 +9,7 @@ import shutil
 import tempfile
 import time
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import answering_file_dialog, Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -20,17 +20,6 @@ styles = acadctb.load(sys.argv[1])
 first, second = styles[1], styles[2]
 print(first.color, first.physical_pen_number, second.has_object_color(), second.physical_pen_number)
 """
-
-
-def answering_file_dialog(root):
-    """A stand-in for the system's file dialog that answers with the path written to
-    `root`/answer at the time it is asked."""
-    bin_dir = os.path.join(root, "bin")
-    os.mkdir(bin_dir)
-    with open(os.path.join(bin_dir, "zenity"), "w") as f:
-        f.write(f'#!/bin/sh\ncat "{root}/answer"\n')
-    os.chmod(os.path.join(bin_dir, "zenity"), 0o755)
-    return {"PATH": bin_dir + os.pathsep + os.environ["PATH"]}
 
 
 def table(d, name):
