@@ -240,6 +240,18 @@ def typed_line(line, delay=60, pause=0.8):
     xdotool("key", "Return")
 
 
+def answering_file_dialog(root):
+    """A stand-in for the system's file dialog: it keeps the arguments it was shown with
+    in `root`/asked and answers with the path written in `root`/answer when it is asked.
+    The environment to start the program with."""
+    bin_dir = os.path.join(root, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    with open(os.path.join(bin_dir, "zenity"), "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{root}/asked"\ncat "{root}/answer"\n')
+    os.chmod(os.path.join(bin_dir, "zenity"), 0o755)
+    return {"PATH": bin_dir + os.pathsep + os.environ["PATH"]}
+
+
 def pixels_differing(a, b):
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return int(float(r.stderr.split()[0]))

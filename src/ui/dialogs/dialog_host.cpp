@@ -15,6 +15,8 @@
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
+#include "ui/dialogs/plotstyles/current_plot_style.h"
+#include "ui/dialogs/plotstyles/plot_style_manager.h"
 #include "ui/dialogs/hatch/hatch_dialog.h"
 #include "ui/dialogs/units/units_dialog.h"
 #include "ui/dialogs/vports/named_viewports_dialog.h"
@@ -49,6 +51,8 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"plot", show_plot_dialog},
       DialogEntry{"preview", show_plot_preview},
       DialogEntry{"pagesetup", show_page_setup_manager},
+      DialogEntry{"stylesmanager", show_plot_style_manager},
+      DialogEntry{"plotstyle", show_current_plot_style},
       DialogEntry{"options", show_options_dialog},
       DialogEntry{"block", show_block_definition},
       DialogEntry{"attdef", show_attdef_dialog},

@@ -289,7 +289,7 @@ HandlerResult rename_action(Session& session, const Json& args) {
 HandlerResult load_action(Session& session, const Json& args) {
   auto folder = folder_flag(args);
   if (!folder) return std::unexpected(folder.error());
-  std::string bytes, fallback;
+  std::string bytes, fallback, source;
   if (args.is_object() && args.contains("text")) {
     if (!args.at("text").is_string()) return std::unexpected(styles_error("`text` must be the table file's text"));
     bytes = args.at("text").get<std::string>();
@@ -307,11 +307,13 @@ HandlerResult load_action(Session& session, const Json& args) {
     bytes = std::move(*read);
     std::string last = fs::path(*path).filename().string();
     if (base::is_valid_utf8(last)) fallback = last;
+    source = *path;
   } else {
     return std::unexpected(styles_error("`path`, `text` or `data` is required"));
   }
   auto table = doc::read_plot_style_table(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  if (!table) return std::unexpected(styles_error(table.error()));
+  // A file that can't be read is named, so the user knows which one was refused.
+  if (!table) return std::unexpected(styles_error(source.empty() ? table.error() : fmt::format("{}: {}", source, table.error())));
   std::string name(base::trim_unicode(text_arg(args, "name").value_or("")));
   if (name.empty()) name = std::string(base::trim_unicode(table->name));
   if (name.empty()) name = fallback;

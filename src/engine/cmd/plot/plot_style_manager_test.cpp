@@ -114,6 +114,17 @@ TEST_F(StylesManager, SaveAndLoadBothForms) {
   EXPECT_EQ(loaded["inDrawing"], true);
   EXPECT_EQ(refusal({{"action", "load"}, {"path", ctb.string()}, {"name", "mine.stb"}}),
             "invalid parameters for `stylesmanager`: a colour-dependent table's name ends in .ctb");
+  // A file cut short is refused whole, by its name, and adds nothing.
+  const fs::path cut = folder.dir.path / "cut.ctb";
+  {
+    std::ifstream in(ctb, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  const Json before = manage({{"action", "list"}});
+  const std::string damaged = refusal({{"action", "load"}, {"path", cut.string()}});
+  EXPECT_TRUE(damaged.starts_with("invalid parameters for `stylesmanager`: " + cut.string() + ": ")) << damaged;
+  EXPECT_EQ(manage({{"action", "list"}}), before);
   Json text = manage({{"action", "save"}, {"name", "default.stb"}});
   EXPECT_EQ(text["format"], "json");
   Json into_folder = manage({{"action", "load"}, {"text", text["text"]}, {"name", "shop"}, {"folder", true}});

@@ -1,0 +1,132 @@
+#include "ui/dialogs/plotstyles/current_plot_style.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/plot_style_lookup.h"
+#include "engine/cmd/pagesetup/plot_style_command.h"
+#include "engine/session/session.h"
+#include "engine/sysvars/drawing_helpers.h"
+#include "ui/control/observe_ui.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The picked name while the window is open; none: start from the current value.
+std::optional<std::string>& kept_plot_style_pick() {
+  static std::optional<std::string> kept;
+  return kept;
+}
+
+const ImVec4 kCurrentStyleSecondary{0.62f, 0.65f, 0.70f, 1.0f};
+
+}  // namespace
+
+std::string selection_plot_style(const doc::Drawing& drawing, std::span<const doc::Handle> handles,
+                                 const std::string& current) {
+  if (handles.empty()) return current;
+  std::optional<std::string> value;
+  for (doc::Handle h : handles) {
+    const doc::SharedEntity* e = doc::entity_by_handle(drawing, h);
+    if (!e || !*e) continue;
+    const std::string& style = (*e)->common.plot_style;
+    if (!value) value = style;
+    else if (!base::ascii_iequal(*value, style)) return "*VARIES*";
+  }
+  return value.value_or("ByLayer");
+}
+
+void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
+  std::optional<std::string>& pick = kept_plot_style_pick();
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const bool selected = slot && slot->drawing && !slot->selection.empty();
+  const std::string title = fmt::format("{}###Plot Style Dialog", selected ? "Select Plot Style" : "Current Plot Style");
+  ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
+  bool close = false;
+  std::optional<nlohmann::json> plotstyle, pagesetup;
+  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    observe_current_window(app, selected ? "Select Plot Style" : "Current Plot Style", "dialog");
+    if (!slot || !slot->drawing) {
+      ImGui::TextUnformatted("Open a drawing first.");
+    } else if (engine::plot_style_mode(*slot->drawing) == engine::PlotStyleMode::ColorDependent) {
+      ImGui::TextWrapped("This drawing uses colour-dependent plot styles: objects print by their colour.");
+      ImGui::TextColored(kCurrentStyleSecondary, "CONVERTPSTYLES converts it to named plot styles.");
+      close = ImGui::Button("OK");
+      observe_last_item(app, "OK", "button");
+    } else {
+      const doc::Drawing& d = *slot->drawing;
+      const std::string current = selection_plot_style(d, slot->selection, engine::current_plot_style(app.session));
+      if (!pick) pick = current;
+      const doc::PlotStyleTable* table = engine::current_layout_plot_style_table(app.session);
+      std::vector<std::string> offered{"ByLayer", "ByBlock"};
+      if (table)
+        for (const doc::PlotStyle& s : table->styles) offered.push_back(s.name);
+      ImGui::TextUnformatted("Plot styles");
+      if (ImGui::BeginChild("plotstyle_list", {0, 220}, true))
+        for (const std::string& n : offered) {
+          const bool on = base::ascii_iequal(n, *pick);
+          if (ImGui::Selectable(n.c_str(), on)) pick = n;
+          observe_last_item(app, n, "listitem", true, on);
+        }
+      ImGui::EndChild();
+      ImGui::Separator();
+      ImGui::TextUnformatted("Active plot style table");
+      ImGui::SameLine();
+      const std::string shown = table ? table->name : std::string("None");
+      if (!slot->current_layout) {
+        ImGui::TextColored(kCurrentStyleSecondary, "%s", shown.c_str());
+      } else {
+        ImGui::SetNextItemWidth(180);
+        if (ImGui::BeginCombo("##plotstyle_table", shown.c_str())) {
+          for (const std::string& n : doc::all_plot_style_table_names(d)) {
+            auto t = doc::resolve_plot_style_table(d, n);
+            if (!t || t->kind != doc::PlotStyleKind::Named) continue;
+            if (ImGui::Selectable(n.c_str(), base::ascii_iequal(n, shown)))
+              pagesetup = nlohmann::json{{"layout", *slot->current_layout}, {"plotStyleTable", n}};
+          }
+          ImGui::EndCombo();
+        }
+        observe_last_item(app, "Active plot style table", "combobox");
+      }
+      ImGui::TextColored(kCurrentStyleSecondary, "Attached to: %s",
+                         slot->current_layout ? slot->current_layout->c_str() : "Model");
+      if (selected) {
+        ImGui::Text("Original: %s", current.c_str());
+        ImGui::Text("New: %s", pick->c_str());
+      }
+      const bool listed = std::ranges::any_of(offered, [&](const std::string& n) { return base::ascii_iequal(n, *pick); });
+      if (table && !listed)
+        ImGui::TextDisabled("\"%s\" is not in this table: it prints as Normal.", pick->c_str());
+      ImGui::Dummy({0, 6});
+      if (ImGui::Button("OK")) {
+        close = true;
+        if (!base::ascii_iequal(*pick, current) && *pick != "*VARIES*") {
+          nlohmann::json handles = nlohmann::json::array();
+          for (doc::Handle h : slot->selection) handles.push_back(fmt::format("{:X}", h.value));
+          plotstyle = nlohmann::json{{"name", *pick}, {"handles", handles}};
+        }
+      }
+      observe_last_item(app, "OK", "button");
+      ImGui::SameLine();
+      if (ImGui::Button("Cancel")) close = true;
+      observe_last_item(app, "Cancel", "button");
+    }
+  }
+  ImGui::End();
+  // The calls run after the window: they may change the drawing the window read.
+  if (plotstyle) (void)run_command_from_ui(app, "plotstyle", base::JsonValue(*plotstyle));
+  if (pagesetup) (void)run_command_from_ui(app, "pagesetup", base::JsonValue(*pagesetup));
+  if (close) keep_open = false;
+  if (!keep_open) pick.reset();
+}
+
+}  // namespace quodra::ui
