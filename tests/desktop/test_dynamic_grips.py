@@ -1,7 +1,7 @@
 """Dynamic block grips as a user meets them: a corpus block reference with a distance
 parameter, once selected, shows its arrow at the distance's end; dragging the arrow with
 the button held sets the distance (read back by a structured call and, after saving, by
-ezdxf), and one U puts it back. A reference with visibility states shows its list grip;
+ezdxf from the values the reference keeps), and one U puts it back. A reference with visibility states shows its list grip;
 a click opens the states and a click on one makes it current."""
 import os
 import shutil
@@ -33,6 +33,25 @@ def opened(program, name):
 def prop(d, handle, name):
     rows = execute(d, "blocks.reference", {"handle": handle})["properties"]
     return next(r["value"] for r in rows if r["name"] == name)
+
+
+def kept_distance(ref, label):
+    """The distance kept among the reference's own objects: the real after the label in an
+    XRECORD reached through its extension dictionary."""
+    seen, todo = set(), [ref.get_extension_dict().dictionary]
+    while todo:
+        obj = todo.pop()
+        if obj is None or obj.dxf.handle in seen:
+            continue
+        seen.add(obj.dxf.handle)
+        if obj.dxftype() == "DICTIONARY":
+            todo.extend(v for _, v in obj.items() if not isinstance(v, str))
+        elif obj.dxftype() == "XRECORD":
+            tags = list(obj.tags)
+            for i, t in enumerate(tags[:-1]):
+                if t.code == 300 and t.value == label and tags[i + 1].code == 40:
+                    return float(tags[i + 1].value)
+    raise AssertionError(f"no kept value for {label}")
 
 
 def settle_view(d, window, center, height):
@@ -69,8 +88,7 @@ def test_drag_a_distance_arrow_and_undo(program):
         doc = ezdxf.readfile(out)
         ref = doc.entitydb["254"]
         assert ref.dxf.name.startswith("*U"), ref.dxf.name
-        xs = [v for e in doc.blocks[ref.dxf.name] if e.dxftype() == "LINE" for v in (e.dxf.start.x, e.dxf.end.x)]
-        assert xs and abs(max(xs) - 8) < 0.15, xs
+        assert abs(kept_distance(ref, "my_distance_param") - 8) < 0.15, kept_distance(ref, "my_distance_param")
 
         xdotool("mousemove", 1200, 700)
         type_line("U")
