@@ -173,20 +173,20 @@ void show_dynamic_grip_list(AppState& app, const CanvasTransform& t) {
   if (just_opened) ImGui::OpenPopup(id.c_str());
   ImGui::SetNextWindowPos({p.x - s, p.y + 1.5f * s});
   std::optional<std::string> chosen;
-  bool open = false;
+  bool close = false;
   if (ImGui::BeginPopup(id.c_str(), ImGuiWindowFlags_NoMove)) {
-    open = true;
     std::string picked = current;
     if (grip_list_values(app, g.values, picked)) chosen = picked;
     if (chosen || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-      open = false;
+      close = true;
       ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
+  } else {
+    // The toolkit closed it on a click outside; not in the frame it opened.
+    close = !just_opened;
   }
-  // A click outside closes the pop-up through the toolkit, except in the frame it opened.
-  if (!open && !(just_opened && !chosen && !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))))
-    st.open_list.reset();
+  if (close) st.open_list.reset();
   if (chosen) (void)run_command_from_ui(app, "blocks.reference.set", dynamic_grip_choice_arguments(g, *chosen));
 }
 

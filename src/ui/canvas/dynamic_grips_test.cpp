@@ -40,6 +40,15 @@ struct DoorApp {
       if (p.name == name) return p.value;
     return "?";
   }
+  // Puts the door on a new locked layer "Locked", named on the door as `written`.
+  void lock_door_layer(std::string written) {
+    doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+    doc::Layer l;
+    l.name = "Locked";
+    l.locked = true;
+    d.layers.push_back(l);
+    d.model.edit(kDoor)->common.layer = std::move(written);
+  }
   const CanvasDynamicGrip& grip(std::uint8_t kind) {
     for (const CanvasDynamicGrip& g : *dynamic_grips(*app))
       if (g.kind == kind) return g;
@@ -105,12 +114,7 @@ TEST(DynamicGrips, SelectionGetsItsGripsOnceAndLockedOrExtraReferencesNone) {
   EXPECT_EQ(dynamic_grips(*a.app)->size(), 200u * 3);
 
   // On a locked layer: none.
-  doc::Drawing& locked = doc::drawing_make_mut(a.slot().drawing);
-  doc::Layer l;
-  l.name = "Locked";
-  l.locked = true;
-  locked.layers.push_back(l);
-  locked.model.edit(kDoor)->common.layer = "LOCKED";
+  a.lock_door_layer("LOCKED");
   engine::set_selection(a.app->session, {kDoor});
   EXPECT_TRUE(dynamic_grips(*a.app)->empty());
 }
@@ -200,19 +204,14 @@ TEST(DynamicGrips, TheValueListSetsTheChoiceAndARefusalChangesNothing) {
   ASSERT_TRUE(submit_command_line(*a.app, "u"));
   EXPECT_EQ(a.property("Visibility1"), "Open");
 
-  // A click outside closes the list, Escape too.
+  // A click outside closes the list.
   press_dynamic_grip(*a.app, list);
   f.build();
   f.click({900, 700});
   EXPECT_FALSE(dynamic_grip_state(*a.app).open_list);
 
   // Its layer locked while the list is open: the engine refuses, the drawing stays.
-  doc::Drawing& d = doc::drawing_make_mut(a.slot().drawing);
-  doc::Layer l;
-  l.name = "Locked";
-  l.locked = true;
-  d.layers.push_back(l);
-  d.model.edit(kDoor)->common.layer = "Locked";
+  a.lock_door_layer("Locked");
   const engine::DrawingPtr kept = a.slot().drawing;
   choose("Closed");
   EXPECT_EQ(a.slot().drawing, kept);
