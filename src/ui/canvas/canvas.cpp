@@ -43,6 +43,7 @@
 #include "ui/canvas/canvas_tiles.h"
 #include "ui/canvas/compare_overlay.h"
 #include "ui/canvas/cursor_marks.h"
+#include "ui/canvas/dynamic_grips.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/canvas/overlay_bars.h"
 #include "ui/cmdline/command_line.h"
@@ -322,6 +323,12 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
   if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
 }
 
+// The dynamic block grip under a point, while no command runs and grips are on.
+std::optional<CanvasDynamicGrip> dynamic_grip_at(AppState& app, const CanvasTransform& t, ScreenPoint at) {
+  if (app.session.running || app.session.settings.grips == 0) return std::nullopt;
+  return grip_under_pointer(app, t, at);
+}
+
 void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, ScreenPoint mouse) {
   engine::Session& s = app.session;
   if (!cs.cursor_point) return;
@@ -331,6 +338,10 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
   if (s.running || engine::active_prompt(s)) {
     if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
     feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
+    return;
+  }
+  if (auto dynamic = dynamic_grip_at(app, t, mouse)) {
+    press_dynamic_grip(app, *dynamic);
     return;
   }
   if (auto grip = grip_at_point(app, t, mouse)) {
@@ -394,8 +405,13 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     const ImVec2 o = io.MouseClickedPos[ImGuiMouseButton_Left];
     const ScreenPoint at{o.x, o.y};
     const bool free_hand = !middle && !suppressed && !cs.pan.active && !realtime_pan;
-    const std::optional<std::pair<doc::Handle, std::size_t>> grip = grip_at_point(app, t, at);
-    if (grip && free_hand && !prompt) {
+    const std::optional<CanvasDynamicGrip> dynamic = prompt ? std::nullopt : dynamic_grip_at(app, t, at);
+    const std::optional<std::pair<doc::Handle, std::size_t>> grip =
+        dynamic ? std::optional(std::pair{dynamic->handle, std::size_t(0)}) : grip_at_point(app, t, at);
+    if (dynamic && free_hand) {
+      // An arrow or square follows the pointer until the release; a list grip just opens.
+      if (press_dynamic_grip(app, *dynamic)) cs.grip_drag = true;
+    } else if (grip && free_hand && !prompt) {
       if (auto r = engine::start_hot_grip_editing(s, {*grip}); !r)
         log_error(app, r.error());
       else
@@ -655,6 +671,7 @@ struct FramePainter {
         draw->AddRect({q.x - h, q.y - h}, {q.x + h, q.y + h}, packed(kGripOutline), 0, 0, 1.0f);
       }
     }
+    draw_dynamic_grips(app, *draw, t, palette, mouse);
   }
 
   void paint_command_hover_preview() {
@@ -1076,6 +1093,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (hovered && !s.running && s.window_corner && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     s.window_corner.reset();
   FramePainter{app, cs, t, mouse, hovered, tiles}.run();
+  if (s.current_document()) show_dynamic_grip_list(app, t);
   if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
   if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist, hovered);
   sheet_text_panels(app, t);

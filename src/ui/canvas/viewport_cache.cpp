@@ -27,7 +27,7 @@ render::DisplayList render_through_viewport(const doc::Drawing& drawing, std::op
   return render::render_viewport_by_handle(drawing, layout, viewport, paper, options);
 }
 
-bool finite_point(geom::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool viewport_finite_point(geom::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The window the list covers: the viewport's rectangle grown on every side by half its
 // larger side, so that a pan by up to half the viewport, or a zoom out to half, needs no
@@ -100,7 +100,7 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
   geom::Vec2 n;
   transform(m, n);
   bool reuse = false;
-  if (finite_point(n) && std::isfinite(m) && m > 0 && cache.key == key) {
+  if (viewport_finite_point(n) && std::isfinite(m) && m > 0 && cache.key == key) {
     const double d = std::abs(m - 1);
     const double age = now_ms - cache.changed_at_ms;
     const bool zoomed = d > 1e-9;
@@ -129,7 +129,7 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
     ++cache.rebuilds;
     transform(m, n);
   }
-  if (!finite_point(n) || !std::isfinite(m) || !(m > 0)) {
+  if (!viewport_finite_point(n) || !std::isfinite(m) || !(m > 0)) {
     cache.transform_valid = false;
     return std::nullopt;
   }
