@@ -28,6 +28,7 @@ struct SheetTextState;   // ui/textedit/sheet_text.h
 struct CanvasMenusState;  // ui/menus/canvas_menus.h
 struct AssistantOverlayState;  // ui/canvas/assistant_overlay.h
 struct CompareOverlayCache;  // ui/canvas/compare_overlay.h
+struct ConstraintOverlayState;  // ui/canvas/constraint_overlay.h
 
 /// The pan drag of the middle button (or of the primary one in realtime PAN).
 struct PanDrag {
@@ -124,6 +125,8 @@ struct CanvasState {
   std::shared_ptr<AssistantOverlayState> assistant;
   /// The drawing comparison's highlight lists, made when first shown.
   std::shared_ptr<CompareOverlayCache> compare_overlay;
+  /// The constraint queries' cache and the objects under the pointer's label or icon.
+  std::shared_ptr<ConstraintOverlayState> constraints;
 };
 
 /// The application's canvas state, made at the first call.

@@ -194,6 +194,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "plot" || id == "print") return "plot";
   if (id == "preview" || id == "pre") return "preview";
   if (id == "pagesetup") return "pagesetup";
+  if (id == "parameters" || id == "par") return "parameters";
   return {};
 }
 
