@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -98,6 +99,8 @@ void cov_refresh(AppState& app, ConstraintOverlayState& state, const engine::Doc
   state.key = key;
   state.glyphs.clear();
   state.dof = {};
+  state.glyph_of.clear();
+  state.dof_of.clear();
   ++state.refreshes;
   if (slot.drawing->constraints.empty()) return;
   if (auto r = engine::run_command_handler(app.session, "constraints.inspect", nlohmann::json::object());
@@ -105,6 +108,9 @@ void cov_refresh(AppState& app, ConstraintOverlayState& state, const engine::Doc
     if (auto g = engine_records::read_glyphs((*r)["glyphs"])) state.glyphs = std::move(*g);
   if (auto r = engine::run_command_handler(app.session, "constraints.dof", {{"handles", nlohmann::json::array()}}))
     if (auto d = engine_records::read_dof(*r)) state.dof = std::move(*d);
+  for (std::size_t i = 0; i < state.glyphs.size(); ++i) state.glyph_of.try_emplace(state.glyphs[i].id, i);
+  for (std::size_t i = 0; i < state.dof.objects.size(); ++i)
+    if (auto h = doc::parse_hex_handle(state.dof.objects[i].handle)) state.dof_of.try_emplace(*h, i);
 }
 
 struct CovFrame {
@@ -130,8 +136,9 @@ void cov_paint_dimensions(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
     if (++considered > kMaxDimensions) break;
     const bool listed = std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return cov_listed(p.dim_exceptions, r.handle); });
     if (p.dims_visible == listed) continue;
-    const auto glyph = std::ranges::find_if(f.state.glyphs, [&](const engine_records::Glyph& g) { return g.id == c.id; });
-    const bool unsatisfied = glyph != f.state.glyphs.end() && !glyph->satisfied;
+    const auto found = f.state.glyph_of.find(std::uint32_t(c.id));
+    const engine_records::Glyph* glyph = found != f.state.glyph_of.end() ? &f.state.glyphs[found->second] : nullptr;
+    const bool unsatisfied = glyph && !glyph->satisfied;
     const ImU32 colour = packed(unsatisfied ? kUnsatisfiedColour : kDimColour);
     const std::optional<DimensionShape> shape = dimension_shape(d, constraints::kind_display_name(*kind), c.refs, f.view);
     if (!shape) continue;
@@ -141,13 +148,18 @@ void cov_paint_dimensions(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
       for (ScreenPoint q : shape->arc) pts.push_back(cov_im(q));
       f.draw.AddPolyline(pts.data(), int(pts.size()), colour, ImDrawFlags_None, 1.0f);
     }
+    // Arrowheads are a few points across: their edges need no smoothing fringe, which
+    // would more than double what thousands of them cost.
+    const ImDrawListFlags flags = f.draw.Flags;
+    f.draw.Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (auto [tip, from] : shape->arrows) cov_arrowhead(f.draw, tip, from, colour);
-    const std::string value = glyph != f.state.glyphs.end() && glyph->value ? format_trimmed(*glyph->value, decimals) : "?";
+    f.draw.Flags = flags;
+    const std::string value = glyph && glyph->value ? format_trimmed(*glyph->value, decimals) : "?";
     const std::string label = fmt::format("{}={}", c.name, value);
     const ImVec2 size = ImGui::CalcTextSize(label.c_str());
     const ImVec2 lo{shape->label.x - size.x / 2 - 3, shape->label.y - size.y / 2 - 1};
     const ImVec2 hi{shape->label.x + size.x / 2 + 3, shape->label.y + size.y / 2 + 1};
-    f.draw.AddRectFilled(lo, hi, label_box, 2.0f);
+    f.draw.AddRectFilled(lo, hi, label_box);
     f.draw.AddText({lo.x + 3, lo.y + 1}, colour, label.c_str());
     if (f.hovering(lo, hi)) {
       for (const doc::GeomRef& r : c.refs) f.state.hovered.push_back(r.handle);
@@ -169,20 +181,16 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
   }
   const ImU32 fill = packed(cov_at_factor({185, 190, 198, 255}, v)), outline = packed(cov_at_factor({110, 117, 128, 255}, v));
   const ImU32 icon = packed(Rgba{38, 43, 51, 255}), hot = packed(Rgba{242, 244, 247, 255});
-  std::vector<BarRect> placed;
+  BarPlacer placer;
   for (const BarGroup& g : layout.groups) {
     const ScreenPoint q = world_to_screen(f.view, g.anchor.x, g.anchor.y);
     if (!cov_inside(f.view, q)) continue;
     const std::size_t k = std::min<std::size_t>(g.entries.size(), 16);
     std::optional<DofBadge> badge;
-    for (const engine_records::ObjectDof& o : f.state.dof.objects)
-      if (doc::parse_hex_handle(o.handle) == g.handle) {
-        badge = dof_badge(o.status, o.dof);
-        break;
-      }
+    if (auto o = f.state.dof_of.find(g.handle); o != f.state.dof_of.end())
+      badge = dof_badge(f.state.dof.objects[o->second].status, f.state.dof.objects[o->second].dof);
     const float w = badge ? 6.0f : 0.0f;
-    const BarRect r = place_bar({q.x + 8, q.y + 8, 18.0f * float(k) + 4 + w, 22}, placed);
-    placed.push_back(r);
+    const BarRect r = placer.place({q.x + 8, q.y + 8, 18.0f * float(k) + 4 + w, 22});
     f.draw.AddRectFilled({r.x, r.y}, {r.x + r.w, r.y + r.h}, fill, 4.0f);
     f.draw.AddRect({r.x, r.y}, {r.x + r.w, r.y + r.h}, outline, 4.0f);
     for (std::size_t i = 0; i < k; ++i) {
@@ -191,10 +199,9 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
       if (f.hovering({cx, cy}, {cx + 18, cy + 18})) {
         f.draw.AddRectFilled({cx + 1, cy + 1}, {cx + 17, cy + 17}, hot, 3.0f);
         // The icon's whole constraint lights up: every object it binds.
-        for (const engine_records::Glyph& gl : f.state.glyphs)
-          if (gl.id == id)
-            for (const std::string& h : gl.handles)
-              if (auto parsed = doc::parse_hex_handle(h)) f.state.hovered.push_back(*parsed);
+        if (auto gl = f.state.glyph_of.find(id); gl != f.state.glyph_of.end())
+          for (const std::string& h : f.state.glyphs[gl->second].handles)
+            if (auto parsed = doc::parse_hex_handle(h)) f.state.hovered.push_back(*parsed);
         ImGui::SetTooltip("%s", tr_fill("{kind} (constraint {id})", {{"kind", tr(kind)}, {"id", std::to_string(id)}}).c_str());
       }
       const std::string_view letters = cov_glyph_letters(kind);
@@ -368,6 +375,7 @@ std::optional<DimensionShape> dimension_shape(const doc::Drawing& d, std::string
 BarLayout collect_constraint_bars(const std::vector<engine_records::Glyph>& glyphs,
                                   const std::function<bool(doc::Handle)>& shows_bar) {
   BarLayout out;
+  std::unordered_map<doc::Handle, std::size_t> group_of;
   std::size_t taken = 0;
   for (const engine_records::Glyph& g : glyphs) {
     if (g.dimensional) continue;
@@ -387,19 +395,39 @@ BarLayout collect_constraint_bars(const std::vector<engine_records::Glyph>& glyp
       if (g.anchors.size() == handles.size()) anchor = g.anchors[i];
       else if (!g.anchors.empty()) anchor = g.anchors.front();
       else continue;
-      const auto group = std::ranges::find_if(out.groups, [&](const BarGroup& b) { return b.handle == h; });
-      if (group != out.groups.end()) group->entries.push_back({g.kind, g.id});
-      else out.groups.push_back({anchor, h, {{g.kind, g.id}}});
+      const auto [group, fresh] = group_of.try_emplace(h, out.groups.size());
+      if (fresh) out.groups.push_back({anchor, h, {{g.kind, g.id}}});
+      else out.groups[group->second].entries.push_back({g.kind, g.id});
     }
   }
   return out;
 }
 
-BarRect place_bar(BarRect r, const std::vector<BarRect>& placed) {
-  auto meets = [&](const BarRect& o) {
-    return r.x <= o.x + o.w && o.x <= r.x + r.w && r.y <= o.y + o.h && o.y <= r.y + r.h;
+BarRect BarPlacer::place(BarRect r) {
+  constexpr float kCell = 64;
+  auto cell_range = [&](const BarRect& b) {
+    return std::array{std::int64_t(std::floor(b.x / kCell)), std::int64_t(std::floor((b.x + b.w) / kCell)),
+                      std::int64_t(std::floor(b.y / kCell)), std::int64_t(std::floor((b.y + b.h) / kCell))};
   };
-  for (int moves = 0; moves < 12 && std::ranges::any_of(placed, meets); ++moves) r.y += 24;
+  auto cell_key = [](std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); };
+  auto meets_any = [&] {
+    const auto [x0, x1, y0, y1] = cell_range(r);
+    for (std::int64_t cx = x0; cx <= x1; ++cx)
+      for (std::int64_t cy = y0; cy <= y1; ++cy)
+        if (auto it = cells.find(cell_key(cx, cy)); it != cells.end())
+          for (std::uint32_t i : it->second) {
+            const BarRect& o = placed[i];
+            if (r.x <= o.x + o.w && o.x <= r.x + r.w && r.y <= o.y + o.h && o.y <= r.y + r.h) return true;
+          }
+    return false;
+  };
+  // A bar far off screen would span cells without end: such bars are kept out of the buckets.
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || r.w > 1e5f || std::fabs(r.x) > 1e7f || std::fabs(r.y) > 1e7f) return r;
+  for (int moves = 0; moves < 12 && meets_any(); ++moves) r.y += 24;
+  const auto [x0, x1, y0, y1] = cell_range(r);
+  for (std::int64_t cx = x0; cx <= x1; ++cx)
+    for (std::int64_t cy = y0; cy <= y1; ++cy) cells[cell_key(cx, cy)].push_back(std::uint32_t(placed.size()));
+  placed.push_back(r);
   return r;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "doc/handle.h"
@@ -37,6 +38,10 @@ struct ConstraintOverlayState {
   std::vector<engine_records::Glyph> glyphs;
   engine_records::Dof dof;
   std::uint64_t refreshes = 0;
+  /// Looked up every frame, so indexed once a refresh: glyph by constraint id, object
+  /// degrees of freedom by handle.
+  std::unordered_map<std::uint32_t, std::size_t> glyph_of;
+  std::unordered_map<doc::Handle, std::size_t> dof_of;
   /// The objects under the hovered label or icon, and the highlight list drawn for them.
   std::vector<doc::Handle> hovered;
   SelectionListCache hover_list;
@@ -84,8 +89,15 @@ BarLayout collect_constraint_bars(const std::vector<engine_records::Glyph>& glyp
 struct BarRect {
   float x = 0, y = 0, w = 0, h = 0;
 };
-/// Moves the rectangle down by 24 points while it meets a placed one (at most 12 moves).
-BarRect place_bar(BarRect r, const std::vector<BarRect>& placed);
+/// The bars placed in one frame, bucketed by 64-point cells so that each new bar is
+/// tested only against its neighbours.
+struct BarPlacer {
+  std::vector<BarRect> placed;
+  std::unordered_map<std::int64_t, std::vector<std::uint32_t>> cells;
+  /// Moves the rectangle down by 24 points while it touches or overlaps a placed one (at
+  /// most 12 moves), then records it.
+  BarRect place(BarRect r);
+};
 
 /// Refreshes the cache when the document changed and paints the overlay; the hovered
 /// objects are kept in the state for the canvas's highlight.

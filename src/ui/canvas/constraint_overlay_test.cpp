@@ -47,13 +47,14 @@ TEST(ConstraintOverlay, BarsGroupByObjectAndSkipDimensionsHiddenAndRepeatedHandl
 }
 
 TEST(ConstraintOverlay, OverlappingBarsStackDownwardAtMostTwelveTimes) {
-  std::vector<BarRect> placed;
-  for (int i = 0; i < 3; ++i) placed.push_back(place_bar({10, 10, 40, 22}, placed));
-  EXPECT_EQ(placed[1].y, 34);
-  EXPECT_EQ(placed[2].y, 58);
-  EXPECT_EQ(place_bar({200, 10, 40, 22}, placed).y, 10);  // clear of the others
-  std::vector<BarRect> tall{{0, 0, 100, 1000}};
-  EXPECT_EQ(place_bar({10, 10, 20, 22}, tall).y, 10 + 12 * 24);
+  BarPlacer placer;
+  const float ys[] = {placer.place({10, 10, 40, 22}).y, placer.place({10, 10, 40, 22}).y, placer.place({30, 20, 40, 22}).y};
+  EXPECT_EQ(ys[1], 34);
+  EXPECT_EQ(ys[2], 68);  // meets the first, then the second: moved past both
+  EXPECT_EQ(placer.place({200, 10, 40, 22}).y, 10);  // clear of the others
+  BarPlacer tall;
+  tall.place({0, 0, 100, 1000});
+  EXPECT_EQ(tall.place({10, 10, 20, 22}).y, 10 + 12 * 24);
 }
 
 TEST(ConstraintOverlay, ReferencePointsAndDimensionGeometry) {
