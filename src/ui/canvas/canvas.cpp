@@ -38,6 +38,7 @@
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
 #include "ui/canvas/assistant_overlay.h"
+#include "ui/canvas/constraint_overlay.h"
 #include "ui/canvas/canvas_grid.h"
 #include "ui/canvas/canvas_marks.h"
 #include "ui/canvas/canvas_tiles.h"
@@ -870,6 +871,8 @@ struct FramePainter {
           ask_for_rested_picture(app, cs, t);
           paint_sheet_text(app, *draw, t, background);
           paint_assistant_changes(app, *draw, t);
+          if (!cs.constraints) cs.constraints = std::make_shared<ConstraintOverlayState>();
+          paint_constraint_overlay(app, *cs.constraints, *draw, t);
           break;
         }
         case PaintStep::HoverHighlight: paint_hover_highlight(); break;

@@ -29,6 +29,7 @@ struct CanvasMenusState;  // ui/menus/canvas_menus.h
 struct AssistantOverlayState;  // ui/canvas/assistant_overlay.h
 struct CompareOverlayCache;  // ui/canvas/compare_overlay.h
 struct DynamicGripState;  // ui/canvas/dynamic_grips.h
+struct ConstraintOverlayState;  // ui/canvas/constraint_overlay.h
 
 /// The pan drag of the middle button (or of the primary one in realtime PAN).
 struct PanDrag {
@@ -127,6 +128,8 @@ struct CanvasState {
   std::shared_ptr<CompareOverlayCache> compare_overlay;
   /// The dynamic block grips of the selection, the active grip and an open value list.
   std::shared_ptr<DynamicGripState> dynamic_grips;
+  /// The constraint queries' cache and the objects under the pointer's label or icon.
+  std::shared_ptr<ConstraintOverlayState> constraints;
 };
 
 /// The application's canvas state, made at the first call.

@@ -197,6 +197,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "pagesetup") return "pagesetup";
   if (id == "stylesmanager") return "stylesmanager";
   if (id == "plotstyle") return "plotstyle";
+  if (id == "parameters" || id == "par") return "parameters";
   return {};
 }
 

@@ -1,0 +1,452 @@
+#include "ui/canvas/constraint_overlay.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "constraints/kinds.h"
+#include "doc/constraint.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/canvas/frame_paint.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::size_t kMaxDimensions = 2000;
+constexpr std::size_t kMaxBarRecords = 5000;
+constexpr Rgba kDimColour{159, 182, 214, 255};
+constexpr Rgba kUnsatisfiedColour{255, 138, 106, 255};
+
+double cov_angle_norm(double a) {
+  if (!std::isfinite(a)) return 0;
+  a = std::fmod(a, 2 * std::numbers::pi);
+  return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+geom::Vec2 cov_arc_point(const doc::Arc& a, double angle) {
+  const double r = std::fabs(a.radius);
+  return {a.center.x + r * std::cos(angle), a.center.y + r * std::sin(angle)};
+}
+
+// The two ends of a line referenced whole or of a polyline segment.
+std::optional<std::pair<geom::Vec2, geom::Vec2>> cov_ref_segment(const doc::Drawing& d, const doc::GeomRef& ref) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, ref.handle);
+  if (!e || !*e) return std::nullopt;
+  if (const auto* l = (*e)->kind.get_if<doc::Line>(); l && std::holds_alternative<doc::Sub::Whole>(ref.sub.v))
+    return std::pair{geom::Vec2{l->a.x, l->a.y}, geom::Vec2{l->b.x, l->b.y}};
+  const auto* p = (*e)->kind.get_if<doc::LwPolyline>();
+  const auto* seg = std::get_if<doc::Sub::Segment>(&ref.sub.v);
+  if (!p || !seg) return std::nullopt;
+  const std::size_t n = p->vertices.size(), i = seg->index;
+  if (i >= n) return std::nullopt;
+  if (i + 1 < n) return std::pair{p->vertices[i].p, p->vertices[i + 1].p};
+  if (p->closed && n > 1) return std::pair{p->vertices[i].p, p->vertices[0].p};
+  return std::nullopt;
+}
+
+float cov_scaled_channel(std::uint8_t c, double f) { return std::clamp(std::floor(c * f + 0.5), 0.0, 255.0); }
+Rgba cov_at_factor(Rgba c, double f) {
+  return {std::uint8_t(cov_scaled_channel(c.r, f)), std::uint8_t(cov_scaled_channel(c.g, f)),
+          std::uint8_t(cov_scaled_channel(c.b, f)), std::uint8_t(cov_scaled_channel(c.a, f))};
+}
+
+ImVec2 cov_im(ScreenPoint p) { return {p.x, p.y}; }
+
+bool cov_inside(const CanvasTransform& t, ScreenPoint p) {
+  return p.x >= t.min_x && p.x <= t.max_x && p.y >= t.min_y && p.y <= t.max_y;
+}
+
+bool cov_listed(const std::vector<doc::Handle>& list, doc::Handle h) { return std::ranges::find(list, h) != list.end(); }
+
+void cov_arrowhead(ImDrawList& draw, ScreenPoint tip, ScreenPoint from, ImU32 colour) {
+  float ux = tip.x - from.x, uy = tip.y - from.y;
+  const float len = std::max(std::hypot(ux, uy), 0.001f);
+  ux /= len, uy /= len;
+  const ImVec2 base{tip.x - 8 * ux, tip.y - 8 * uy};
+  draw.AddTriangleFilled({tip.x, tip.y}, {base.x - 2.5f * uy, base.y + 2.5f * ux}, {base.x + 2.5f * uy, base.y - 2.5f * ux},
+                         colour);
+}
+
+// A letter or two standing for the constraint kind inside its icon cell.
+std::string_view cov_glyph_letters(std::string_view kind) {
+  static constexpr std::pair<std::string_view, std::string_view> kLetters[] = {
+      {"Coincident", "o"}, {"Collinear", "Y"}, {"Concentric", "@"}, {"Fix", "F"},      {"Parallel", "//"},
+      {"Perpendicular", "L"}, {"Horizontal", "-"}, {"Vertical", "|"}, {"Tangent", "T"}, {"Smooth", "S"},
+      {"Symmetric", "[]"}, {"Equal", "="},
+  };
+  for (auto [k, letters] : kLetters)
+    if (k == kind) return letters;
+  return "?";
+}
+
+void cov_refresh(AppState& app, ConstraintOverlayState& state, const engine::DocumentSlot& slot) {
+  const auto key = std::tuple{slot.change_counter, slot.display_generation, static_cast<const void*>(slot.drawing.get())};
+  if (state.key == key) return;
+  state.key = key;
+  state.glyphs.clear();
+  state.dof = {};
+  state.glyph_of.clear();
+  state.dof_of.clear();
+  ++state.refreshes;
+  if (slot.drawing->constraints.empty()) return;
+  if (auto r = engine::run_command_handler(app.session, "constraints.inspect", nlohmann::json::object());
+      r && r->is_object() && r->contains("glyphs"))
+    if (auto g = engine_records::read_glyphs((*r)["glyphs"])) state.glyphs = std::move(*g);
+  if (auto r = engine::run_command_handler(app.session, "constraints.dof", {{"handles", nlohmann::json::array()}}))
+    if (auto d = engine_records::read_dof(*r)) state.dof = std::move(*d);
+  for (std::size_t i = 0; i < state.glyphs.size(); ++i) state.glyph_of.try_emplace(state.glyphs[i].id, i);
+  for (std::size_t i = 0; i < state.dof.objects.size(); ++i)
+    if (auto h = doc::parse_hex_handle(state.dof.objects[i].handle)) state.dof_of.try_emplace(*h, i);
+}
+
+struct CovFrame {
+  ImDrawList& draw;
+  const CanvasTransform& view;
+  ConstraintOverlayState& state;
+  ImVec2 mouse = ImGui::GetIO().MousePos;
+
+  bool hovering(ImVec2 a, ImVec2 b) const {
+    return mouse.x >= a.x && mouse.x < b.x && mouse.y >= a.y && mouse.y < b.y && mouse.x >= view.min_x &&
+           mouse.x <= view.max_x && mouse.y >= view.min_y && mouse.y <= view.max_y;
+  }
+};
+
+void cov_paint_dimensions(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
+  const doc::ParametricSettings& p = d.parametric.settings;
+  const int decimals = int(std::clamp<std::int64_t>(doc::header_int_or(d.header, "LUPREC", 4), 0, 16));
+  std::size_t considered = 0;
+  for (const doc::Constraint& c : d.constraints) {
+    // The drawing stores kind texts ("Distance"); the shapes go by display names ("Aligned").
+    const std::optional<constraints::ConstraintKind> kind = constraints::kind_from_text(c.kind);
+    if (!kind || !constraints::is_dimensional(*kind)) continue;
+    if (++considered > kMaxDimensions) break;
+    const bool listed = std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return cov_listed(p.dim_exceptions, r.handle); });
+    if (p.dims_visible == listed) continue;
+    const auto found = f.state.glyph_of.find(std::uint32_t(c.id));
+    const engine_records::Glyph* glyph = found != f.state.glyph_of.end() ? &f.state.glyphs[found->second] : nullptr;
+    const bool unsatisfied = glyph && !glyph->satisfied;
+    const ImU32 colour = packed(unsatisfied ? kUnsatisfiedColour : kDimColour);
+    const std::optional<DimensionShape> shape = dimension_shape(d, constraints::kind_display_name(*kind), c.refs, f.view);
+    if (!shape) continue;
+    for (auto [a, b] : shape->lines) f.draw.AddLine(cov_im(a), cov_im(b), colour, 1.0f);
+    if (shape->arc.size() >= 2) {
+      std::vector<ImVec2> pts;
+      for (ScreenPoint q : shape->arc) pts.push_back(cov_im(q));
+      f.draw.AddPolyline(pts.data(), int(pts.size()), colour, ImDrawFlags_None, 1.0f);
+    }
+    // Arrowheads are a few points across: their edges need no smoothing fringe, which
+    // would more than double what thousands of them cost.
+    const ImDrawListFlags flags = f.draw.Flags;
+    f.draw.Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    for (auto [tip, from] : shape->arrows) cov_arrowhead(f.draw, tip, from, colour);
+    f.draw.Flags = flags;
+    const std::string value = glyph && glyph->value ? format_trimmed(*glyph->value, decimals) : "?";
+    const std::string label = fmt::format("{}={}", c.name, value);
+    const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+    const ImVec2 lo{shape->label.x - size.x / 2 - 3, shape->label.y - size.y / 2 - 1};
+    const ImVec2 hi{shape->label.x + size.x / 2 + 3, shape->label.y + size.y / 2 + 1};
+    f.draw.AddRectFilled(lo, hi, label_box);
+    f.draw.AddText({lo.x + 3, lo.y + 1}, colour, label.c_str());
+    if (f.hovering(lo, hi)) {
+      for (const doc::GeomRef& r : c.refs) f.state.hovered.push_back(r.handle);
+      ImGui::SetTooltip("%s", fmt::format("{} = {}", c.name, c.expr).c_str());
+    }
+  }
+}
+
+void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
+  const doc::ParametricSettings& p = d.parametric.settings;
+  const double t = std::min<double>(p.bar_transparency, 90);
+  const double v = 1 - 0.75 * t / 100, m = std::max(v, 0.5);
+  const BarLayout layout = collect_constraint_bars(
+      f.state.glyphs, [&](doc::Handle h) { return p.bars_visible != cov_listed(p.bar_exceptions, h); });
+  const ImU32 marker = packed(cov_at_factor({61, 139, 253, 255}, m));
+  for (geom::Vec2 c : layout.coincident) {
+    const ScreenPoint q = world_to_screen(f.view, c.x, c.y);
+    if (cov_inside(f.view, q)) f.draw.AddRectFilled({q.x - 3, q.y - 3}, {q.x + 3, q.y + 3}, marker);
+  }
+  const ImU32 fill = packed(cov_at_factor({185, 190, 198, 255}, v)), outline = packed(cov_at_factor({110, 117, 128, 255}, v));
+  const ImU32 icon = packed(Rgba{38, 43, 51, 255}), hot = packed(Rgba{242, 244, 247, 255});
+  BarPlacer placer;
+  for (const BarGroup& g : layout.groups) {
+    const ScreenPoint q = world_to_screen(f.view, g.anchor.x, g.anchor.y);
+    if (!cov_inside(f.view, q)) continue;
+    const std::size_t k = std::min<std::size_t>(g.entries.size(), 16);
+    std::optional<DofBadge> badge;
+    if (auto o = f.state.dof_of.find(g.handle); o != f.state.dof_of.end())
+      badge = dof_badge(f.state.dof.objects[o->second].status, f.state.dof.objects[o->second].dof);
+    const float w = badge ? 6.0f : 0.0f;
+    const BarRect r = placer.place({q.x + 8, q.y + 8, 18.0f * float(k) + 4 + w, 22});
+    f.draw.AddRectFilled({r.x, r.y}, {r.x + r.w, r.y + r.h}, fill, 4.0f);
+    f.draw.AddRect({r.x, r.y}, {r.x + r.w, r.y + r.h}, outline, 4.0f);
+    for (std::size_t i = 0; i < k; ++i) {
+      const float cx = r.x + 2 + 18.0f * float(i), cy = r.y + 2;
+      const auto& [kind, id] = g.entries[i];
+      if (f.hovering({cx, cy}, {cx + 18, cy + 18})) {
+        f.draw.AddRectFilled({cx + 1, cy + 1}, {cx + 17, cy + 17}, hot, 3.0f);
+        // The icon's whole constraint lights up: every object it binds.
+        if (auto gl = f.state.glyph_of.find(id); gl != f.state.glyph_of.end())
+          for (const std::string& h : f.state.glyphs[gl->second].handles)
+            if (auto parsed = doc::parse_hex_handle(h)) f.state.hovered.push_back(*parsed);
+        ImGui::SetTooltip("%s", tr_fill("{kind} (constraint {id})", {{"kind", tr(kind)}, {"id", std::to_string(id)}}).c_str());
+      }
+      const std::string_view letters = cov_glyph_letters(kind);
+      const ImVec2 size = ImGui::CalcTextSize(letters.data(), letters.data() + letters.size());
+      f.draw.AddText({cx + 9 - size.x / 2, cy + 9 - size.y / 2}, icon, letters.data(), letters.data() + letters.size());
+    }
+    if (badge) {
+      const ImVec2 lo{r.x + r.w - w - 1, r.y + 3}, hi{r.x + r.w - 2, r.y + r.h - 3};
+      f.draw.AddRectFilled(lo, hi, packed(cov_at_factor(badge->colour, m)), 2.0f);
+      if (f.hovering({lo.x - 2, lo.y - 2}, {hi.x + 2, hi.y + 2})) ImGui::SetTooltip("%s", badge->text.c_str());
+    }
+  }
+  if (std::optional<DofBadge> b = dof_badge(f.state.dof.status, f.state.dof.dof)) {
+    const ImVec2 size = ImGui::CalcTextSize(b->text.c_str());
+    const ImVec2 lo{f.view.min_x + 8, f.view.max_y - size.y - 14};
+    f.draw.AddRectFilled(lo, {lo.x + size.x + 8, lo.y + size.y + 6}, label_box, 3.0f);
+    f.draw.AddText({lo.x + 4, lo.y + 3}, packed(b->colour), b->text.c_str());
+  }
+}
+
+}  // namespace
+
+std::optional<geom::Vec2> geom_ref_point(const doc::Drawing& d, const doc::GeomRef& ref) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, ref.handle);
+  if (!e || !*e) return std::nullopt;
+  const auto& sub = ref.sub.v;
+  if (const auto* l = (*e)->kind.get_if<doc::Line>()) {
+    const geom::Vec2 a{l->a.x, l->a.y}, b{l->b.x, l->b.y};
+    if (std::holds_alternative<doc::Sub::Start>(sub)) return a;
+    if (std::holds_alternative<doc::Sub::End>(sub)) return b;
+    if (std::holds_alternative<doc::Sub::Mid>(sub) || std::holds_alternative<doc::Sub::Whole>(sub))
+      return geom::Vec2{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    return std::nullopt;
+  }
+  if (const auto* p = (*e)->kind.get_if<doc::Point>()) return geom::Vec2{p->p.x, p->p.y};
+  if (const auto* c = (*e)->kind.get_if<doc::Circle>()) return geom::Vec2{c->center.x, c->center.y};
+  if (const auto* a = (*e)->kind.get_if<doc::Arc>()) {
+    const double s = cov_angle_norm(a->start), en = cov_angle_norm(a->end);
+    if (std::holds_alternative<doc::Sub::Start>(sub)) return cov_arc_point(*a, s);
+    if (std::holds_alternative<doc::Sub::End>(sub)) return cov_arc_point(*a, en);
+    if (std::holds_alternative<doc::Sub::Mid>(sub)) {
+      const double sweep = cov_angle_norm(en - s);
+      return cov_arc_point(*a, sweep <= 1e-14 ? s + std::numbers::pi : s + sweep / 2);
+    }
+    return geom::Vec2{a->center.x, a->center.y};
+  }
+  if (const auto* p = (*e)->kind.get_if<doc::LwPolyline>()) {
+    if (const auto* v = std::get_if<doc::Sub::Vertex>(&sub))
+      return v->index < p->vertices.size() ? std::optional(p->vertices[v->index].p) : std::nullopt;
+    if (std::holds_alternative<doc::Sub::Segment>(sub))
+      if (auto s = cov_ref_segment(d, ref)) return geom::Vec2{(s->first.x + s->second.x) / 2, (s->first.y + s->second.y) / 2};
+  }
+  return std::nullopt;
+}
+
+std::string format_trimmed(double value, unsigned decimals) {
+  std::string s = fmt::format("{:.{}f}", value, std::min(decimals, 65535u));
+  if (s.find('.') == std::string::npos) return s;
+  while (s.ends_with('0')) s.pop_back();
+  if (s.ends_with('.')) s.pop_back();
+  return s;
+}
+
+std::optional<DofBadge> dof_badge(std::string_view status, std::optional<std::uint64_t> count) {
+  if (status == "over") return DofBadge{tr("Over-constrained"), kUnsatisfiedColour};
+  if (status == "fully") return DofBadge{tr_fill("Degrees of freedom: {n}", {{"n", "0"}}), {76, 175, 80, 255}};
+  if (status == "under" && count) return DofBadge{tr_fill("Degrees of freedom: {n}", {{"n", std::to_string(*count)}}), kDimColour};
+  return std::nullopt;
+}
+
+std::optional<DimensionShape> dimension_shape(const doc::Drawing& d, std::string_view kind,
+                                              const std::vector<doc::GeomRef>& refs, const CanvasTransform& view) {
+  const double off = 26 / std::max(view.scale, 1e-300);
+  auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
+  DimensionShape shape;
+  if (kind == "Aligned" || kind == "HorizontalDistance" || kind == "VerticalDistance") {
+    geom::Vec2 p1, p2;
+    if (refs.size() == 1) {
+      auto s = cov_ref_segment(d, refs[0]);
+      if (!s) return std::nullopt;
+      p1 = s->first, p2 = s->second;
+    } else if (refs.size() >= 2) {
+      auto a = geom_ref_point(d, refs[0]), b = geom_ref_point(d, refs[1]);
+      if (!a || !b) return std::nullopt;
+      p1 = *a, p2 = *b;
+    } else {
+      return std::nullopt;
+    }
+    geom::Vec2 a1, a2;
+    if (kind == "Aligned") {
+      const double dx = p2.x - p1.x, dy = p2.y - p1.y, len = std::hypot(dx, dy);
+      if (!(len >= 1e-12)) return std::nullopt;
+      const double ux = dx / len, uy = dy / len;
+      double nx = -uy, ny = ux;
+      if (ux < -1e-9 || (std::fabs(ux) <= 1e-9 && uy < 0)) nx = uy, ny = -ux;
+      a1 = {p1.x + off * nx, p1.y + off * ny}, a2 = {p2.x + off * nx, p2.y + off * ny};
+    } else if (kind == "HorizontalDistance") {
+      const double y = std::fmax(p1.y, p2.y) + off;
+      a1 = {p1.x, y}, a2 = {p2.x, y};
+    } else {
+      const double x = std::fmax(p1.x, p2.x) + off;
+      a1 = {x, p1.y}, a2 = {x, p2.y};
+    }
+    const ScreenPoint s1 = screen(p1), s2 = screen(p2), e1 = screen(a1), e2 = screen(a2);
+    for (auto [p, a] : {std::pair{s1, e1}, std::pair{s2, e2}}) {
+      const float dx = a.x - p.x, dy = a.y - p.y, len = std::hypot(dx, dy);
+      shape.lines.push_back({p, len > 0.001f ? ScreenPoint{a.x + 4 * dx / len, a.y + 4 * dy / len} : a});
+    }
+    shape.lines.push_back({e1, e2});
+    if (std::hypot(e2.x - e1.x, e2.y - e1.y) > 18) shape.arrows = {{e1, e2}, {e2, e1}};
+    shape.label = {(e1.x + e2.x) / 2, (e1.y + e2.y) / 2};
+  } else if (kind == "Angular") {
+    if (refs.size() < 2) return std::nullopt;
+    auto l1 = cov_ref_segment(d, refs[0]), l2 = cov_ref_segment(d, refs[1]);
+    if (!l1 || !l2) return std::nullopt;
+    const geom::Vec2 d1{l1->second.x - l1->first.x, l1->second.y - l1->first.y};
+    const geom::Vec2 d2{l2->second.x - l2->first.x, l2->second.y - l2->first.y};
+    const double c = d1.x * d2.y - d1.y * d2.x;
+    if (!(std::fabs(c) >= 1e-12 * std::max(std::hypot(d1.x, d1.y), 1e-12) * std::max(std::hypot(d2.x, d2.y), 1e-12)))
+      return std::nullopt;
+    const geom::Vec2 w{l2->first.x - l1->first.x, l2->first.y - l1->first.y};
+    const double t = (w.x * d2.y - w.y * d2.x) / c;
+    const geom::Vec2 corner{l1->first.x + t * d1.x, l1->first.y + t * d1.y};
+    if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return std::nullopt;
+    auto far_dir = [&](const std::pair<geom::Vec2, geom::Vec2>& l) {
+      const double da = std::hypot(l.first.x - corner.x, l.first.y - corner.y);
+      const double db = std::hypot(l.second.x - corner.x, l.second.y - corner.y);
+      const geom::Vec2 e = da > db ? l.first : l.second;
+      return cov_angle_norm(std::atan2(e.y - corner.y, e.x - corner.x));
+    };
+    const double t1 = far_dir(*l1);
+    double s = far_dir(*l2) - t1;
+    if (s > std::numbers::pi) s -= 2 * std::numbers::pi;
+    if (s < -std::numbers::pi) s += 2 * std::numbers::pi;
+    const double r = 1.6 * off;
+    for (int i = 0; i <= 24; ++i) {
+      const double a = t1 + s * i / 24;
+      shape.arc.push_back(screen({corner.x + r * std::cos(a), corner.y + r * std::sin(a)}));
+    }
+    shape.arrows = {{shape.arc.front(), shape.arc[2]}, {shape.arc.back(), shape.arc[shape.arc.size() - 3]}};
+    const double mid = t1 + s / 2;
+    shape.label = screen({corner.x + 1.35 * r * std::cos(mid), corner.y + 1.35 * r * std::sin(mid)});
+  } else if (kind == "Radius" || kind == "Diameter") {
+    if (refs.empty()) return std::nullopt;
+    const doc::SharedEntity* e = doc::entity_by_handle(d, refs[0].handle);
+    if (!e || !*e) return std::nullopt;
+    geom::Vec2 centre;
+    double radius = 0;
+    if (const auto* c = (*e)->kind.get_if<doc::Circle>()) centre = {c->center.x, c->center.y}, radius = c->radius;
+    else if (const auto* a = (*e)->kind.get_if<doc::Arc>()) {
+      centre = {a->center.x, a->center.y}, radius = a->radius;
+    } else {
+      return std::nullopt;
+    }
+    radius = std::fabs(radius);
+    // Drawn at 45 degrees: the radius from the centre, the diameter across.
+    const double k = std::numbers::sqrt2 / 2;
+    const geom::Vec2 rim{centre.x + radius * k, centre.y + radius * k};
+    const geom::Vec2 from = kind == "Diameter" ? geom::Vec2{centre.x - radius * k, centre.y - radius * k} : centre;
+    const ScreenPoint a = screen(from), b = screen(rim);
+    shape.lines.push_back({a, b});
+    shape.arrows.push_back({b, a});
+    if (kind == "Diameter") shape.arrows.push_back({a, b});
+    shape.label = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+  } else {
+    return std::nullopt;
+  }
+  return shape;
+}
+
+BarLayout collect_constraint_bars(const std::vector<engine_records::Glyph>& glyphs,
+                                  const std::function<bool(doc::Handle)>& shows_bar) {
+  BarLayout out;
+  std::unordered_map<doc::Handle, std::size_t> group_of;
+  std::size_t taken = 0;
+  for (const engine_records::Glyph& g : glyphs) {
+    if (g.dimensional) continue;
+    if (++taken > kMaxBarRecords) break;
+    std::vector<doc::Handle> handles;
+    for (const std::string& h : g.handles)
+      if (auto parsed = doc::parse_hex_handle(h)) handles.push_back(*parsed);
+    if (g.kind == "Coincident") {
+      if (!g.anchors.empty() && std::ranges::any_of(handles, shows_bar)) out.coincident.push_back(g.anchors.front());
+      continue;
+    }
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+      const doc::Handle h = handles[i];
+      if (std::find(handles.begin(), handles.begin() + std::ptrdiff_t(i), h) != handles.begin() + std::ptrdiff_t(i)) continue;
+      if (!shows_bar(h)) continue;
+      geom::Vec2 anchor;
+      if (g.anchors.size() == handles.size()) anchor = g.anchors[i];
+      else if (!g.anchors.empty()) anchor = g.anchors.front();
+      else continue;
+      const auto [group, fresh] = group_of.try_emplace(h, out.groups.size());
+      if (fresh) out.groups.push_back({anchor, h, {{g.kind, g.id}}});
+      else out.groups[group->second].entries.push_back({g.kind, g.id});
+    }
+  }
+  return out;
+}
+
+BarRect BarPlacer::place(BarRect r) {
+  constexpr float kCell = 64;
+  auto cell_range = [&](const BarRect& b) {
+    return std::array{std::int64_t(std::floor(b.x / kCell)), std::int64_t(std::floor((b.x + b.w) / kCell)),
+                      std::int64_t(std::floor(b.y / kCell)), std::int64_t(std::floor((b.y + b.h) / kCell))};
+  };
+  auto cell_key = [](std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); };
+  auto meets_any = [&] {
+    const auto [x0, x1, y0, y1] = cell_range(r);
+    for (std::int64_t cx = x0; cx <= x1; ++cx)
+      for (std::int64_t cy = y0; cy <= y1; ++cy)
+        if (auto it = cells.find(cell_key(cx, cy)); it != cells.end())
+          for (std::uint32_t i : it->second) {
+            const BarRect& o = placed[i];
+            if (r.x <= o.x + o.w && o.x <= r.x + r.w && r.y <= o.y + o.h && o.y <= r.y + r.h) return true;
+          }
+    return false;
+  };
+  // A bar far off screen would span cells without end: such bars are kept out of the buckets.
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || r.w > 1e5f || std::fabs(r.x) > 1e7f || std::fabs(r.y) > 1e7f) return r;
+  for (int moves = 0; moves < 12 && meets_any(); ++moves) r.y += 24;
+  const auto [x0, x1, y0, y1] = cell_range(r);
+  for (std::int64_t cx = x0; cx <= x1; ++cx)
+    for (std::int64_t cy = y0; cy <= y1; ++cy) cells[cell_key(cx, cy)].push_back(std::uint32_t(placed.size()));
+  placed.push_back(r);
+  return r;
+}
+
+void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDrawList& draw, const CanvasTransform& view) {
+  state.hovered.clear();
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !slot->drawing) return;
+  cov_refresh(app, state, *slot);
+  const doc::Drawing& d = *slot->drawing;
+  if (d.constraints.empty()) return;
+  const ImU32 label_box = packed(cov_at_factor(theme_palette()[palette_index::kModelBackground], 0.85));
+  CovFrame f{draw, view, state};
+  cov_paint_dimensions(f, d, label_box);
+  cov_paint_bars(f, d, label_box);
+  if (state.hovered.empty()) return;
+  std::ranges::sort(state.hovered, {}, &doc::Handle::value);
+  state.hovered.erase(std::unique(state.hovered.begin(), state.hovered.end()), state.hovered.end());
+  rebuild_selection_display_list(state.hover_list, *slot, state.hovered, view.scale);
+  paint_highlight(draw, view, state.hover_list.list, theme_palette()[29], {3.0f, false});
+}
+
+}  // namespace quodra::ui

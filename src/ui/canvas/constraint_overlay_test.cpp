@@ -1,0 +1,128 @@
+// The constraint overlay: its formatting and badges, how bars are grouped and stacked,
+// the dimension geometry, and on a live canvas the cache and the hover highlight.
+#include "ui/canvas/constraint_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/constraint.h"
+#include "ui/testing/test_canvas.h"
+
+namespace quodra::ui {
+namespace {
+
+using engine_records::Glyph;
+
+TEST(ConstraintOverlay, NumbersLoseTrailingZerosAndBadgesFollowTheStatus) {
+  const std::pair<double, unsigned> numbers[] = {{2.5, 2}, {3, 2}, {10, 0}, {0.125, 2}, {-1.5, 4}};
+  const char* texts[] = {"2.5", "3", "10", "0.12", "-1.5"};
+  for (std::size_t i = 0; i < std::size(numbers); ++i)
+    EXPECT_EQ(format_trimmed(numbers[i].first, numbers[i].second), texts[i]) << i;
+
+  EXPECT_EQ(dof_badge("over", 3)->text, "Over-constrained");
+  EXPECT_EQ(dof_badge("fully", std::nullopt)->text, "Degrees of freedom: 0");
+  EXPECT_EQ(dof_badge("under", 4)->text, "Degrees of freedom: 4");
+  EXPECT_FALSE(dof_badge("under", std::nullopt));
+  EXPECT_FALSE(dof_badge("unknown", 2));
+}
+
+TEST(ConstraintOverlay, BarsGroupByObjectAndSkipDimensionsHiddenAndRepeatedHandles) {
+  const std::vector<Glyph> glyphs = {
+      {1, "Parallel", false, {"A", "B"}, {{1, 1}, {2, 2}}, "", "", std::nullopt, true},
+      {2, "Aligned", true, {"A"}, {{1, 1}}, "d1", "10", 10.0, true},
+      {3, "Coincident", false, {"A", "B"}, {{5, 5}, {5, 5}}, "", "", std::nullopt, true},
+      {4, "Equal", false, {"B", "B", "C", "zz"}, {{7, 7}}, "", "", std::nullopt, true},  // anchors ≠ handles
+      {5, "Horizontal", false, {"C"}, {}, "", "", std::nullopt, true},                     // no anchor
+  };
+  const BarLayout out = collect_constraint_bars(glyphs, [](doc::Handle h) { return h.value != 0xC; });
+  ASSERT_EQ(out.coincident.size(), 1u);
+  EXPECT_EQ(out.coincident[0].x, 5);
+  ASSERT_EQ(out.groups.size(), 2u);
+  EXPECT_EQ(out.groups[0].handle.value, 0xAu);
+  EXPECT_EQ(out.groups[0].entries, (std::vector<std::pair<std::string, std::uint32_t>>{{"Parallel", 1}}));
+  EXPECT_EQ(out.groups[1].anchor.x, 2);  // kept from the group's first constraint
+  EXPECT_EQ(out.groups[1].entries.size(), 2u);
+  EXPECT_EQ(out.groups[1].entries[1], (std::pair<std::string, std::uint32_t>{"Equal", 4}));
+}
+
+TEST(ConstraintOverlay, OverlappingBarsStackDownwardAtMostTwelveTimes) {
+  BarPlacer placer;
+  const float ys[] = {placer.place({10, 10, 40, 22}).y, placer.place({10, 10, 40, 22}).y, placer.place({30, 20, 40, 22}).y};
+  EXPECT_EQ(ys[1], 34);
+  EXPECT_EQ(ys[2], 68);  // meets the first, then the second: moved past both
+  EXPECT_EQ(placer.place({200, 10, 40, 22}).y, 10);  // clear of the others
+  BarPlacer tall;
+  tall.place({0, 0, 100, 1000});
+  EXPECT_EQ(tall.place({10, 10, 20, 22}).y, 10 + 12 * 24);
+}
+
+TEST(ConstraintOverlay, ReferencePointsAndDimensionGeometry) {
+  doc::Drawing d = doc::new_metric_drawing();
+  const doc::Handle line = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  const doc::Handle arc =
+      *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Arc{{0, 0, 0}, 2, 0, 0});  // full turn
+  const doc::Handle pline = *doc::add_entity(d, doc::Space::model(), doc::default_common(),
+                                             doc::LwPolyline{{{{0, 0}}, {{4, 0}}, {{4, 3}}}, true});
+  using S = doc::Sub;
+  const struct {
+    doc::GeomRef ref;
+    std::optional<geom::Vec2> point;
+  } points[] = {
+      {{line, {S::End{}}}, geom::Vec2{10, 0}},     {{line, {S::Whole{}}}, geom::Vec2{5, 0}},
+      {{arc, {S::Mid{}}}, geom::Vec2{-2, 0}},      {{pline, {S::Segment{2}}}, geom::Vec2{2, 1.5}},
+      {{pline, {S::Vertex{3}}}, std::nullopt},     {{doc::Handle{0x999}, {S::Whole{}}}, std::nullopt},
+  };
+  for (const auto& c : points) {
+    const std::optional<geom::Vec2> p = geom_ref_point(d, c.ref);
+    ASSERT_EQ(p.has_value(), c.point.has_value()) << doc::sub_text(c.ref.sub);
+    if (p) {
+      EXPECT_NEAR(p->x, c.point->x, 1e-9);
+      EXPECT_NEAR(p->y, c.point->y, 1e-9);
+    }
+  }
+  const CanvasTransform view{0, 0, 1000, 800, 5, 0, 10, 0};  // the line runs 450..550 at y 400
+  const auto aligned = dimension_shape(d, "Aligned", {{line, {S::Whole{}}}}, view);
+  ASSERT_TRUE(aligned);
+  EXPECT_FLOAT_EQ(aligned->label.x, 500);
+  EXPECT_FLOAT_EQ(aligned->label.y, 374);  // 26 points above the line
+  EXPECT_EQ(aligned->arrows.size(), 2u);
+  // A line and the polyline's closing segment meet at the origin at a right angle.
+  const auto angular = dimension_shape(d, "Angular", {{line, {S::Whole{}}}, {pline, {S::Segment{2}}}}, view);
+  ASSERT_TRUE(angular);
+  EXPECT_EQ(angular->arc.size(), 25u);
+  EXPECT_FALSE(dimension_shape(d, "Angular", {{line, {S::Whole{}}}, {line, {S::Whole{}}}}, view));  // parallel
+  EXPECT_FALSE(dimension_shape(d, "Aligned", {{arc, {S::Whole{}}}}, view));
+}
+
+TEST(ConstraintOverlay, CachesTheQueriesUntilTheDrawingChangesAndHighlightsTheHoveredGeometry) {
+  testing::TestCanvas c;
+  const doc::Handle line = c.add(doc::Line{{0, 0, 0}, {10, 0, 0}});
+  c.frame();
+  ConstraintOverlayState* state = canvas_state(*c.app).constraints.get();
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->glyphs.empty());
+  const std::string hex = doc::handle_hex(line);
+  ASSERT_TRUE(engine::run_command_handler(c.app->session, "gchorizontal", {{"h1", hex}}));
+  ASSERT_TRUE(engine::run_command_handler(c.app->session, "dimconstraint", {{"h1", hex}}));
+  c.frame();
+  const std::uint64_t refreshes = state->refreshes;
+  EXPECT_EQ(state->glyphs.size(), 2u);
+  EXPECT_EQ(state->dof.status, "under");
+  c.frame();
+  c.frame();
+  EXPECT_EQ(state->refreshes, refreshes);  // nothing changed: no new queries
+  // The line runs from (500, 420) to (580, 420); its dimension's label sits 26 points above.
+  c.move(540, 394);
+  EXPECT_EQ(state->hovered, std::vector<doc::Handle>{line});
+  c.move(540, 600);
+  EXPECT_TRUE(state->hovered.empty());
+  ASSERT_TRUE(engine::run_command_handler(c.app->session, "parameters", {{"name", "d1"}, {"expr", "12"}}));
+  c.frame();
+  EXPECT_EQ(state->refreshes, refreshes + 1);
+  ASSERT_EQ(state->glyphs.size(), 2u);
+  EXPECT_EQ(state->glyphs[1].value, 12.0);
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,82 @@
+#include "ui/dialogs/constraints/dialog_text_fields.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <map>
+#include <utility>
+
+#include "ui/control/observe_ui.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+
+namespace {
+
+int dtf_resize(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* s = static_cast<std::string*>(data->UserData);
+    s->resize(std::size_t(data->BufTextLen));
+    data->Buf = s->data();
+  }
+  return 0;
+}
+
+bool dtf_input(const char* id, std::string& s, ImGuiInputTextFlags flags = 0) {
+  return ImGui::InputText(id, s.data(), s.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, dtf_resize, &s);
+}
+
+// Typing in progress, per toolkit context and field key.
+std::map<std::pair<const void*, std::uint64_t>, std::string>& dtf_buffers() {
+  static std::map<std::pair<const void*, std::uint64_t>, std::string> buffers;
+  return buffers;
+}
+
+}  // namespace
+
+std::string trimmed_field_text(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+std::optional<std::string> dialog_text_field(AppState& app, std::uint64_t key, std::string_view current,
+                                             std::string_view label) {
+  auto& buffers = dtf_buffers();
+  const std::pair<const void*, std::uint64_t> slot{ImGui::GetCurrentContext(), key};
+  const auto stored = buffers.find(slot);
+  std::string buffer = stored != buffers.end() ? stored->second : std::string(current);
+  ImGui::PushID("te");
+  ImGui::PushID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(key)));
+  ImGui::SetNextItemWidth(150);
+  dtf_input("##field", buffer);
+  ImGui::PopID();
+  ImGui::PopID();
+  observe_last_item(app, label.empty() ? tr("Value") : std::string(label), "text");
+  const bool focused = ImGui::IsItemActive();
+  const bool finished = ImGui::IsItemDeactivated();
+  if (focused) buffers[slot] = buffer;
+  else buffers.erase(slot);
+  if (!finished) return std::nullopt;
+  std::string text = trimmed_field_text(buffer);
+  if (text.empty() || text == current) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> inline_rename_field(AppState& app, std::string_view id, std::string& buffer) {
+  const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+  const bool first = ImGui::GetStateStorage()->GetInt(gid, 0) == 0;
+  if (first) ImGui::SetKeyboardFocusHere();
+  ImGui::SetNextItemWidth(120);
+  ImGui::PushID(id.data(), id.data() + id.size());
+  dtf_input("##rename", buffer, ImGuiInputTextFlags_AutoSelectAll);
+  ImGui::PopID();
+  observe_last_item(app, tr("Name"), "text");
+  if (first) ImGui::GetStateStorage()->SetInt(gid, 1);
+  if (!ImGui::IsItemDeactivated()) return std::nullopt;
+  ImGui::GetStateStorage()->SetInt(gid, 0);
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  return enter ? trimmed_field_text(buffer) : std::string();
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,162 @@
+#include "ui/dialogs/constraints/parameters_manager.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+#include "ui/canvas/constraint_overlay.h"
+#include "ui/control/observe_ui.h"
+#include "ui/dialogs/constraints/dialog_text_fields.h"
+#include "ui/look/translation.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+const ImVec4 kParError{1.0f, 138 / 255.0f, 106 / 255.0f, 1.0f};
+const ImVec4 kParHeading{0.62f, 0.71f, 0.84f, 1.0f};
+
+std::string par_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::map<const void*, ParametersManagerMemory>& par_memories() {
+  static std::map<const void*, ParametersManagerMemory> memories;
+  return memories;
+}
+
+std::vector<engine_records::Row> par_list_rows(AppState& app) {
+  auto r = engine::run_command_handler(app.session, "parameters", nlohmann::json::object());
+  if (!r || !r->is_object() || !r->contains("parameters")) return {};
+  auto rows = engine_records::read_rows((*r)["parameters"]);
+  return rows ? std::move(*rows) : std::vector<engine_records::Row>{};
+}
+
+void par_name_cell(AppState& app, const engine_records::Row& row, ParametersManagerMemory& m,
+                   std::optional<nlohmann::json>& pending) {
+  if (m.renaming == row.name) {
+    if (std::optional<std::string> name = inline_rename_field(app, "par_rename", m.rename_buffer)) {
+      if (!name->empty() && *name != row.name) pending = nlohmann::json{{"name", row.name}, {"rename", *name}};
+      m.renaming.reset();
+    }
+    return;
+  }
+  ImGui::Selectable(row.name.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick);
+  observe_last_item(app, row.name, "label");
+  if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+    m.renaming = row.name;
+    m.rename_buffer = row.name;
+  }
+}
+
+void par_row(AppState& app, const engine_records::Row& row, bool user, ParametersManagerMemory& m,
+             std::optional<nlohmann::json>& pending) {
+  ImGui::PushID(row.name.c_str());
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  par_name_cell(app, row, m, pending);
+  ImGui::TableNextColumn();
+  const std::uint64_t key = ImGui::GetID("par_expr");
+  if (std::optional<std::string> e = dialog_text_field(app, key, row.expr, row.name + " Expression"))
+    pending = nlohmann::json{{"name", row.name}, {"expr", *e}};
+  if (m.refused && m.refused->first == row.name) {
+    ImGui::TextColored(kParError, "%s", m.refused->second.c_str());
+    observe_last_item_as(app, ImGui::GetID("par_refused"), m.refused->second, "label");
+  }
+  ImGui::TableNextColumn();
+  if (row.value) {
+    const std::string v = format_trimmed(*row.value, 4);
+    ImGui::TextUnformatted(v.c_str());
+    observe_last_item_as(app, ImGui::GetID("par_value"), row.name + " = " + v, "label");
+  } else if (row.error) {
+    ImGui::TextColored(kParError, "%s", tr("error"));
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.error->c_str());
+  }
+  ImGui::TableNextColumn();
+  ImGui::TextColored(kParHeading, "%s", user ? tr("User") : row.description.c_str());
+  ImGui::TableNextColumn();
+  if (user) {
+    if (ImGui::SmallButton(tr("Delete"))) pending = nlohmann::json{{"delete", row.name}};
+    observe_last_item(app, row.name + " Delete", "button");
+  }
+  ImGui::PopID();
+}
+
+}  // namespace
+
+std::string next_user_parameter_name(const std::vector<engine_records::Row>& rows) {
+  for (std::uint64_t n = 1;; ++n) {
+    const std::string name = "user" + std::to_string(n);
+    if (std::ranges::none_of(rows, [&](const engine_records::Row& r) { return r.name == name; })) return name;
+  }
+}
+
+std::vector<const engine_records::Row*> parameter_section_rows(const std::vector<engine_records::Row>& rows,
+                                                               std::string_view kind, std::string_view filter) {
+  const std::string f = par_lower(filter);
+  std::vector<const engine_records::Row*> out;
+  for (const engine_records::Row& r : rows)
+    if (r.kind == kind && (f.empty() || par_lower(r.name).find(f) != std::string::npos)) out.push_back(&r);
+  return out;
+}
+
+void parameters_manager_body(AppState& app, const std::vector<engine_records::Row>& rows,
+                             ParametersManagerMemory& memory, std::optional<nlohmann::json>& pending) {
+  if (ImGui::Button(tr("ƒx  New User Parameter")))
+    pending = nlohmann::json{{"name", next_user_parameter_name(rows)}, {"expr", "1"}};
+  observe_last_item(app, tr("ƒx  New User Parameter"), "button");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Creates a user parameter"));
+  ImGui::SameLine();
+  char filter[128] = {};
+  memory.filter.copy(filter, sizeof filter - 1);
+  ImGui::SetNextItemWidth(200);
+  if (ImGui::InputTextWithHint("##par_filter", tr("Search for parameter"), filter, sizeof filter))
+    memory.filter = filter;
+  observe_last_item(app, tr("Search for parameter"), "text");
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
+  if (ImGui::BeginTable("par_grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY)) {
+    ImGui::TableSetupColumn(tr("Name"), ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn(tr("Expression"), ImGuiTableColumnFlags_WidthFixed, 150);
+    ImGui::TableSetupColumn(tr("Value"), ImGuiTableColumnFlags_WidthFixed, 70);
+    ImGui::TableSetupColumn(tr("Type"), ImGuiTableColumnFlags_WidthFixed, 110);
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 50);
+    ImGui::TableHeadersRow();
+    for (auto [kind, title] : {std::pair{"dimensional", "Dimensional Constraint Parameters"}, std::pair{"user", "User Parameters"}}) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      ImGui::TextColored(kParHeading, "%s", tr(title));
+      for (const engine_records::Row* r : parameter_section_rows(rows, kind, memory.filter))
+        par_row(app, *r, std::string_view(kind) == "user", memory, pending);
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+}
+
+void show_parameters_manager(AppState& app, UiState&, bool& keep_open) {
+  ParametersManagerMemory& memory = par_memories()[ImGui::GetCurrentContext()];
+  const std::vector<engine_records::Row> rows = par_list_rows(app);
+  std::optional<nlohmann::json> pending;
+  ImGui::SetNextWindowSize({560, 300}, ImGuiCond_FirstUseEver);
+  const std::string title = std::string(tr("Parameters Manager")) + "###Parameters Manager";
+  if (ImGui::Begin(title.c_str(), &keep_open)) parameters_manager_body(app, rows, memory, pending);
+  ImGui::End();
+  if (pending) {
+    const std::string name = pending->value("name", pending->value("delete", std::string()));
+    auto ran = run_command_from_ui(app, "parameters", *pending);
+    if (ran) memory.refused.reset();
+    else memory.refused = std::pair{name, ran.error()};
+  }
+  if (!keep_open) par_memories().erase(ImGui::GetCurrentContext());
+}
+
+}  // namespace quodra::ui

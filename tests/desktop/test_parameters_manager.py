@@ -1,0 +1,66 @@
+"""The Parameters Manager as a user drives it: PARAMETERS typed opens it, a length
+re-expressed in its table re-solves the line (checked in the saved file by an
+independent reader), and a run longer than the line is refused with the solver's
+message beside the row while the drawing stays as it was."""
+import math
+import os
+import subprocess
+import tempfile
+import time
+
+from desktop_harness import Desktop, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+
+# One line from (0, 0) to (6, 8): length 10, run 6.
+DXF = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n6\n21\n8\n0\nENDSEC\n0\nEOF\n")
+
+
+def type_into(d, window, label, text):
+    field = shown_element(d, "text", label)
+    x, y, w, h = field["rect"]
+    xdotool("mousemove", "--window", window, int(x + w - 4), int(y + h / 2))
+    xdotool("click", "1")
+    time.sleep(0.5)
+    typed_line(text)
+
+
+def test_edit_a_dimensional_parameter(program):
+    root = tempfile.mkdtemp(prefix="quodra-parameters-")
+    path = os.path.join(root, "line.dxf")
+    open(path, "w").write(DXF)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(800, 600)
+        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
+        entities = d.call("drawing.inspect", {"entities": True})["result"]["entities"]
+        h = next(e["handle"] for e in entities if e["type"] == "Line")
+        execute(d, "gcfix", {"h1": h, "p1": "start"})
+        execute(d, "dimconstraint", {"h1": h})
+        execute(d, "dimconstraint", {"type": "horizontal", "h1": h, "p1": "start", "h2": h, "p2": "end"})
+        typed_line("PARAMETERS")
+        shown_element(d, "label", "d1 = 10")
+        type_into(d, window, "d1 Expression", "+5")
+        shown_element(d, "label", "d1 = 15")
+        # Refused: a run of 60 on a line 15 long.
+        before = execute(d, "parameters", {})["parameters"]
+        type_into(d, window, "d2 Expression", "0")
+        refusal = wait_until("the solver's message", lambda: [e for e in elements(d, "label")
+                                                             if "conflict" in e["label"]])
+        assert refusal[0]["visible"], refusal
+        assert execute(d, "parameters", {})["parameters"] == before
+        out = os.path.join(root, "saved.dxf")
+        reply = d.call("engine.execute", {"command": "saveas", "params": {"path": out}})
+        assert reply["ok"], reply
+        check = subprocess.run(["/usr/bin/python3", "-c", (
+            "import ezdxf, sys; l = ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')[0]; "
+            "print(l.dxf.start.x, l.dxf.start.y, l.dxf.end.x, l.dxf.end.y)"), out],
+            capture_output=True, text=True)
+        assert check.returncode == 0, check.stderr
+        x0, y0, x1, y1 = map(float, check.stdout.split())
+        assert (x0, y0) == (0, 0), check.stdout
+        assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), check.stdout
+    finally:
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_edit_a_dimensional_parameter])
