@@ -5,6 +5,7 @@ ezdxf from the values the reference keeps), and one U puts it back. A reference 
 a click opens the states and a click on one makes it current."""
 import os
 import shutil
+import sys
 import tempfile
 import time
 
@@ -13,14 +14,13 @@ import ezdxf
 from desktop_harness import Desktop, execute, run, wait_until, xdotool
 from test_canvas_lasso import command_line, screen_of, type_line
 
-CORPUS = os.environ.get("QUODRA_CORPUS") or "/work/shared/corpus"
-FOLDER = os.path.join(CORPUS, "acadsharp", "dynamic-blocks")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import corpus_dir  # noqa: E402
+
+FOLDER = None  # the corpus's dynamic blocks, set before the tests run
 
 
 def opened(program, name):
-    if not os.path.isdir(FOLDER):
-        print(f"skip: no corpus at {FOLDER}")
-        return None
     root = tempfile.mkdtemp(prefix="quodra-dyngrips-")
     path = os.path.join(root, name)
     shutil.copy(os.path.join(FOLDER, name), path)
@@ -62,8 +62,6 @@ def settle_view(d, window, center, height):
 
 def test_drag_a_distance_arrow_and_undo(program):
     d = opened(program, "BLOCKLINEARPARAMETER.dxf")
-    if not d:
-        return
     try:
         window = d.focused_window(700, 400)
         to_screen = settle_view(d, window, [4, 0], 12)
@@ -101,8 +99,6 @@ def test_drag_a_distance_arrow_and_undo(program):
 
 def test_pick_a_visibility_state_from_its_list(program):
     d = opened(program, "BLOCKVISIBILITYPARAMETER.dxf")
-    if not d:
-        return
     try:
         window = d.focused_window(700, 400)
         to_screen = settle_view(d, window, [0.2, 0.2], 2)
@@ -126,4 +122,5 @@ def test_pick_a_visibility_state_from_its_list(program):
 
 
 if __name__ == "__main__":
+    FOLDER = os.path.join(corpus_dir.corpus_or_exit(), "acadsharp", "dynamic-blocks")
     run([test_drag_a_distance_arrow_and_undo, test_pick_a_visibility_state_from_its_list])
