@@ -10,7 +10,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until, xdotool
 
 
 
@@ -57,27 +57,14 @@ def test_load_make_current_and_scale(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
-# Stands in for the system's file dialog program: answers with the file the test chose.
-FAKE_DIALOG = """#!/bin/sh
-echo "$@" > "$(dirname "$0")/asked"
-cat "$(dirname "$0")/answer"
-"""
-
-
 def test_load_from_file(program):
     root = tempfile.mkdtemp(prefix="quodra-linetype-file-")
     lin = os.path.join(root, "site lines.lin")
     with open(lin, "w") as f:
         f.write("*FENCE_A,Fence ---x---\nA,.5,-.25,0,-.25\n*KERB_B,Kerb\nA,1,-.5\n")
-    bin_dir = os.path.join(root, "bin")
-    os.makedirs(bin_dir)
-    fake = os.path.join(bin_dir, "zenity")
-    with open(fake, "w") as f:
-        f.write(FAKE_DIALOG)
-    os.chmod(fake, 0o755)
-    with open(os.path.join(bin_dir, "answer"), "w") as f:
+    with open(os.path.join(root, "answer"), "w") as f:
         f.write(lin + "\n")
-    d = Desktop(program, env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+    d = Desktop(program, env=answering_file_dialog(root))
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
@@ -89,7 +76,7 @@ def test_load_from_file(program):
         click_element(window, shown_element(d, "item", "From File..."))
         wait_until("the file's linetypes listed",
                    lambda: elements(d, "row", "KERB_B") and elements(d, "row", "FENCE_A"))
-        with open(os.path.join(bin_dir, "asked")) as f:
+        with open(os.path.join(root, "asked")) as f:
             assert "--file-selection" in f.read()
 
         out = os.path.join(root, "from-file.dxf")

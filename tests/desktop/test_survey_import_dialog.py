@@ -9,11 +9,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
-
-FAKE_DIALOG = """#!/bin/sh
-cat "$(dirname "$0")/answer"
-"""
+from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 POINTS = "100.0,200.0,5.5,TREE\n110.5,210.0,6.25,KERB\n120.0,north,7.0,BAD\n130.0,230.0,8.0,MH\n"
 
@@ -23,15 +19,9 @@ def test_import_points_through_the_dialog(program):
     points = os.path.join(root, "site.csv")
     with open(points, "w") as f:
         f.write(POINTS)
-    bin_dir = os.path.join(root, "bin")
-    os.makedirs(bin_dir)
-    fake = os.path.join(bin_dir, "zenity")
-    with open(fake, "w") as f:
-        f.write(FAKE_DIALOG)
-    os.chmod(fake, 0o755)
-    with open(os.path.join(bin_dir, "answer"), "w") as f:
+    with open(os.path.join(root, "answer"), "w") as f:
         f.write(points + "\n")
-    d = Desktop(program, env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+    d = Desktop(program, env=answering_file_dialog(root))
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))

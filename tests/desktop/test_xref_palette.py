@@ -10,13 +10,7 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
-
-# Stands in for the system's file dialog program: answers with the file the test chose.
-FAKE_DIALOG = """#!/bin/sh
-cat "$(dirname "$0")/answer"
-"""
-
+from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 def status_shown(d, name, status):
     return wait_until(f"{name}: {status}", lambda: elements(d, "text", f"{name}: {status}"))
@@ -27,15 +21,9 @@ def test_attach_unload_reload_and_missing_path(program):
     chair = ezdxf.new()
     chair.modelspace().add_circle((0, 0), 2)
     chair.saveas(os.path.join(root, "chair.dxf"))
-    bin_dir = os.path.join(root, "bin")
-    os.makedirs(bin_dir)
-    fake = os.path.join(bin_dir, "zenity")
-    with open(fake, "w") as f:
-        f.write(FAKE_DIALOG)
-    os.chmod(fake, 0o755)
-    with open(os.path.join(bin_dir, "answer"), "w") as f:
+    with open(os.path.join(root, "answer"), "w") as f:
         f.write(os.path.join(root, "chair.dxf") + "\n")
-    d = Desktop(program, env={"PATH": bin_dir + os.pathsep + os.environ["PATH"]})
+    d = Desktop(program, env=answering_file_dialog(root))
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
