@@ -251,12 +251,11 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     state.rows.clear();
-    state.built = false;
-  } else if (!state.built || state.document != doc->id || state.change_counter != doc->change_counter) {
+    state.document = 0;
+  } else if (state.document != doc->id || state.change_counter != doc->change_counter) {
     state.rows = xref_rows(*doc->drawing);
     state.document = doc->id;
     state.change_counter = doc->change_counter;
-    state.built = true;
   }
   const XrefRow* chosen = selected_xref_row(state.rows, state.selected);
   state.selected = chosen ? std::optional<std::string>(chosen->name) : std::nullopt;
