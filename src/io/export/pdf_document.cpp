@@ -16,6 +16,7 @@
 #include "base/utf8.h"
 #include "io/export/export_options.h"
 #include "io/export/pdf_sheet.h"
+#include "io/export/plot_progress.h"
 
 namespace quodra::io {
 
@@ -48,6 +49,7 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
     title = parts.empty() || parts[0].sheets.empty() || !parts[0].sheets[0].layout ? "Model" : *parts[0].sheets[0].layout;
   title = std::string(base::first_chars(title, kMaxTitleChars));
 
+  auto cancelled = [&] { return options.progress && options.progress->cancelled(); };
   PdfDocument pdf(options.compress, title, "Quodra", "Quodra");
   PdfFontCache fonts;
   fonts.enabled = !outlines;
@@ -89,16 +91,20 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
       } wait_ahead{ahead};
       if (first + batch < part.sheets.size()) ahead.run([&, from = first + batch] { next = prepare_batch(from); });
       for (auto& p : current) {
+        // A stopped render left its sheet short: it is never written.
+        if (cancelled()) return std::unexpected(PdfAttemptError{std::string(kPlotCancelled)});
         if (!*p) return std::unexpected(PdfAttemptError{p->error()});
         register_sheet_layers(layers, pdf, *part.drawing, (*p)->used_layers);
         if (auto r = write_pdf_page(pdf, **p, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
         p.reset();
+        if (options.progress) options.progress->pages_done.fetch_add(1, std::memory_order_relaxed);
       }
       ahead.wait();
       current = std::move(next);
     }
     any_layers = any_layers || !layers.empty();
   }
+  if (cancelled()) return std::unexpected(PdfAttemptError{std::string(kPlotCancelled)});
   if (pdf.page_count() == 1 && any_layers) pdf.open_with_layers_panel();
   try {
     auto bytes = pdf.finish();

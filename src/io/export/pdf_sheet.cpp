@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "io/export/plot_progress.h"
 #include "io/export/sheet_geometry.h"
 #include "render/entity_extents.h"
 #include "render/render_view.h"
@@ -31,6 +32,7 @@ std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& 
   if (!std::isfinite(tol) || !(tol > 0)) tol = 0.001;
   render::RenderOptions ro = plot_render_options(tol, r);
   if (window) ro.point_size_reference = o.window->y1 - o.window->y0;
+  if (options.progress) ro.stop = options.progress->stop;
 
   PreparedSheet out;
   out.list = render::render_view(drawing, sheet, ro, true);

@@ -1,6 +1,10 @@
 #include "engine/cmd/plot/publish.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -21,6 +25,7 @@
 #include "io/export/export_options.h"
 #include "io/export/pdf_document.h"
 #include "io/export/pdf_sheet_lists.h"
+#include "io/export/plot_progress.h"
 #include "io/export/plot_request.h"
 
 namespace quodra::engine {
@@ -36,6 +41,8 @@ constexpr std::size_t kMaxDrawings = 64;
 CommandError publish_error(std::string message) {
   return CommandError::invalid_params(std::string(kPublishCmd), std::move(message));
 }
+
+CommandError publish_cancelled() { return CommandError::message(std::string(kPublishCancelled)); }
 
 using Sheet = std::optional<std::string>;  // none: model space
 
@@ -78,6 +85,16 @@ std::expected<void, CommandError> check_count(std::size_t n) {
   return {};
 }
 
+Json published_sheets(Json records, const std::vector<std::string>& paths, bool to_files) {
+  std::string message = fmt::format("Published {} sheet(s)", records.size());
+  if (to_files) {
+    std::string list;
+    for (const std::string& p : paths) list += (list.empty() ? "" : ", ") + p;
+    message += ": " + list;
+  }
+  return Json{{"sheets", std::move(records)}, {"message", std::move(message)}};
+}
+
 HandlerResult publish_each(Session& session, const std::vector<Sheet>& sheets, const std::optional<std::string>& path) {
   Json records = Json::array();
   std::vector<std::string> paths;
@@ -93,13 +110,7 @@ HandlerResult publish_each(Session& session, const std::vector<Sheet>& sheets, c
     }
     records.push_back(std::move(*r));
   }
-  std::string message = fmt::format("Published {} sheet(s)", records.size());
-  if (path) {
-    std::string list;
-    for (const std::string& p : paths) list += (list.empty() ? "" : ", ") + p;
-    message += ": " + list;
-  }
-  return Json{{"sheets", std::move(records)}, {"message", std::move(message)}};
+  return published_sheets(std::move(records), paths, path.has_value());
 }
 
 struct LoadedDrawing {
@@ -117,9 +128,50 @@ std::expected<LoadedDrawing, CommandError> load_drawing(const std::string& path)
   return LoadedDrawing{fs::path(path).filename().string(), std::move(*drawing)};
 }
 
+// Every sheet of one PDF, with the drawings they come from, once read from the session:
+// what is left (rendering and writing the file) needs no session and may run on any thread.
+struct PublishBook {
+  doc::SharedDrawing current;
+  std::vector<LoadedDrawing> others;
+  std::vector<std::vector<Sheet>> sheet_lists;
+  std::size_t total = 0;
+  Json records;
+  std::optional<std::string> path;
+};
+
 // Every sheet as a page of one PDF: the open drawing's first, then each listed file's.
-HandlerResult publish_one_file(const doc::Drawing& current, std::string current_name, const std::vector<Sheet>& sheets,
-                               const Json& args, const std::optional<std::string>& path) {
+// With `progress`, pages are counted and the flag can stop the book, which then writes
+// nothing.
+HandlerResult write_publish_book(const PublishBook& book, const std::shared_ptr<io::PlotProgress>& progress) {
+  io::ExportOptions options = io::parse_export_options(Json::object());
+  options.progress = progress;
+  if (progress) progress->pages.store(book.total, std::memory_order_relaxed);
+  std::vector<std::vector<io::PlotSheet>> plot_sheets;
+  std::vector<io::DrawingSheets> parts;
+  for (const std::vector<Sheet>& list : book.sheet_lists) plot_sheets.push_back(io::sheets_from_layouts(list, options));
+  for (std::size_t i = 0; i < book.sheet_lists.size(); ++i)
+    parts.push_back({i == 0 ? book.current.get() : &book.others[i - 1].drawing, plot_sheets[i]});
+  auto bytes = io::write_pdf_drawing_sheets(parts, options);
+  if (progress && progress->cancelled()) return std::unexpected(publish_cancelled());
+  if (!bytes) return std::unexpected(publish_error(bytes.error().message()));
+  std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  Json result{{"bytes", bytes->size()}, {"pages", book.total}, {"sheets", book.records}};
+  if (book.path) {
+    if (auto w = write_file_atomic(*book.path, data); !w)
+      return std::unexpected(publish_error(fmt::format("{}: {}", *book.path, w.error().message)));
+    result["path"] = *book.path;
+    result["message"] = fmt::format("Published {} sheet(s) to {}", book.total, *book.path);
+  } else {
+    result["data"] = encode_base64(data);
+    result["message"] = fmt::format("Published {} sheet(s)", book.total);
+  }
+  return result;
+}
+
+// Gathers the book; with `keep`, it is handed over there unwritten and the answer is null.
+HandlerResult publish_one_file(const doc::SharedDrawing& current, std::string current_name,
+                               const std::vector<Sheet>& sheets, const Json& args,
+                               const std::optional<std::string>& path, std::optional<PublishBook>* keep) {
   std::vector<LoadedDrawing> others;
   if (auto d = args.find("drawings"); d != args.end()) {
     if (!d->is_array() || d->size() > kMaxDrawings)
@@ -141,34 +193,28 @@ HandlerResult publish_one_file(const doc::Drawing& current, std::string current_
     total += sheet_lists.back().size();
   }
   if (auto c = check_count(total); !c) return std::unexpected(c.error());
-  const io::ExportOptions options = io::parse_export_options(Json::object());
-  std::vector<std::vector<io::PlotSheet>> plot_sheets;
-  std::vector<io::DrawingSheets> parts;
   Json records = Json::array();
-  for (std::size_t i = 0; i < sheet_lists.size(); ++i) {
-    plot_sheets.push_back(io::sheets_from_layouts(sheet_lists[i], options));
+  for (std::size_t i = 0; i < sheet_lists.size(); ++i)
     for (const Sheet& s : sheet_lists[i])
       records.push_back({{"drawing", i == 0 ? current_name : others[i - 1].name}, {"layout", sheet_label(s)}});
-  }
-  for (std::size_t i = 0; i < sheet_lists.size(); ++i)
-    parts.push_back({i == 0 ? &current : &others[i - 1].drawing, plot_sheets[i]});
-  auto bytes = io::write_pdf_drawing_sheets(parts, options);
-  if (!bytes) return std::unexpected(publish_error(bytes.error().message()));
-  std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  Json result{{"bytes", bytes->size()}, {"pages", total}, {"sheets", std::move(records)}};
-  if (path) {
-    if (auto w = write_file_atomic(*path, data); !w)
-      return std::unexpected(publish_error(fmt::format("{}: {}", *path, w.error().message)));
-    result["path"] = *path;
-    result["message"] = fmt::format("Published {} sheet(s) to {}", total, *path);
-  } else {
-    result["data"] = encode_base64(data);
-    result["message"] = fmt::format("Published {} sheet(s)", total);
-  }
-  return result;
+  PublishBook book{current, std::move(others), std::move(sheet_lists), total, std::move(records), path};
+  if (!keep) return write_publish_book(book, nullptr);
+  *keep = std::move(book);
+  return Json();
 }
 
-HandlerResult publish_on_drawing(Session& session, const Json& args) {
+// All sheets as pages of one PDF: asked by `single`, and always with other `drawings`.
+std::expected<bool, CommandError> wants_one_file(const Json& args) {
+  if (!args.is_object()) return false;
+  bool single = args.contains("drawings");
+  if (auto s = args.find("single"); s != args.end()) {
+    if (!s->is_boolean()) return std::unexpected(publish_error("`single` must be true or false"));
+    single = single || s->get<bool>();
+  }
+  return single;
+}
+
+HandlerResult publish_on_drawing(Session& session, const Json& args, std::optional<PublishBook>* keep) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   auto sheets = requested_sheets(*slot->drawing, args);
@@ -176,17 +222,13 @@ HandlerResult publish_on_drawing(Session& session, const Json& args) {
   std::optional<std::string> path;
   const bool object = args.is_object();
   if (auto p = object ? args.find("path") : args.end(); object && p != args.end() && p->is_string()) path = p->get<std::string>();
-  bool single = object && args.contains("drawings");
-  if (auto s = object ? args.find("single") : args.end(); object && s != args.end()) {
-    if (!s->is_boolean()) return std::unexpected(publish_error("`single` must be true or false"));
-    single = single || s->get<bool>();
-  }
-  if (!single) {
+  auto single = wants_one_file(args);
+  if (!single) return std::unexpected(single.error());
+  if (!*single) {
     if (auto c = check_count(sheets->size()); !c) return std::unexpected(c.error());
     return publish_each(session, *sheets, path);
   }
-  const doc::SharedDrawing drawing = slot->drawing;
-  return publish_one_file(*drawing, slot->title, *sheets, object ? args : Json::object(), path);
+  return publish_one_file(slot->drawing, slot->title, *sheets, object ? args : Json::object(), path, keep);
 }
 
 std::optional<std::size_t> slot_index(const Session& session, std::uint64_t id) {
@@ -198,8 +240,8 @@ std::optional<std::size_t> slot_index(const Session& session, std::uint64_t id) 
 // Named page setups given for this publish only: the sheets plot from a copy of the
 // drawing that carries them, and the document gets its own drawing back afterwards,
 // whatever the publish did.
-HandlerResult publish_with_page_setups(Session& session, const Json& args) {
-  if (!args.is_object()) return publish_on_drawing(session, args);
+HandlerResult publish_with_page_setups(Session& session, const Json& args, std::optional<PublishBook>* keep) {
+  if (!args.is_object()) return publish_on_drawing(session, args, keep);
   const Json* one = nullptr;
   const Json* each = nullptr;
   if (auto it = args.find("pageSetup"); it != args.end() && !it->is_null()) {
@@ -213,7 +255,7 @@ HandlerResult publish_with_page_setups(Session& session, const Json& args) {
     if (!ok) return std::unexpected(publish_error("`pageSetups` maps sheet names to page setup names"));
     if (!it->empty()) each = &*it;
   }
-  if (!one && !each) return publish_on_drawing(session, args);
+  if (!one && !each) return publish_on_drawing(session, args, keep);
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::Drawing copy = doc::clone_document(*slot->drawing);
@@ -244,7 +286,7 @@ HandlerResult publish_with_page_setups(Session& session, const Json& args) {
       if (auto i = slot_index(session, id)) session.documents[*i].drawing = std::move(own);
     }
   } put_back{session, id, std::move(own)};
-  return publish_on_drawing(session, args);
+  return publish_on_drawing(session, args, keep);
 }
 
 }  // namespace
@@ -280,7 +322,106 @@ std::string publish_sheet_path(std::string_view path, std::string_view sheet) {
 
 HandlerResult publish_api(Session& session, const Json& args) {
   // While the Block Editor is open, the sheets are those of the drawing outside the block.
-  return run_on_whole_drawing(session, [&](Session& s) { return publish_with_page_setups(s, args); });
+  return run_on_whole_drawing(session, [&](Session& s) { return publish_with_page_setups(s, args, nullptr); });
+}
+
+struct PublishRun::State {
+  std::shared_ptr<io::PlotProgress> progress = std::make_shared<io::PlotProgress>();
+  std::optional<HandlerResult> result;
+  // One PDF a sheet: the call, the sheets left and what the done ones gave.
+  Json call;
+  std::vector<std::string> sheets;
+  std::size_t next = 0;
+  Json records = Json::array();
+  std::vector<std::string> written;
+  // One PDF of all sheets: its job, started on a worker by the first step.
+  std::function<HandlerResult()> book_job;
+  std::future<HandlerResult> book;
+};
+
+PublishRun::PublishRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+PublishRun::~PublishRun() {
+  // A book still rendering stops at its next entity; the future waits for it.
+  if (state_->book.valid()) state_->progress->cancel();
+}
+
+void PublishRun::cancel() { state_->progress->cancel(); }
+std::size_t PublishRun::done() const { return state_->progress->pages_done.load(std::memory_order_relaxed); }
+std::size_t PublishRun::total() const { return state_->progress->pages.load(std::memory_order_relaxed); }
+const std::optional<HandlerResult>& PublishRun::result() const { return state_->result; }
+
+bool PublishRun::step(Session& session) {
+  State& st = *state_;
+  if (st.result) return false;
+  if (st.book_job) {
+    try {
+      st.book = std::async(std::launch::async, std::exchange(st.book_job, nullptr));
+    } catch (const std::system_error&) {
+      st.result = std::unexpected(publish_error("no thread could be started to write the PDF"));
+      return false;
+    }
+    return true;
+  }
+  if (st.book.valid()) {
+    if (st.book.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) return true;
+    st.result = st.book.get();
+    return false;
+  }
+  if (st.progress->cancelled()) {
+    std::error_code ignored;
+    for (const std::string& p : st.written) fs::remove(p, ignored);
+    st.result = std::unexpected(publish_cancelled());
+    return false;
+  }
+  Json one = st.call;
+  one["layouts"] = Json::array({st.sheets[st.next]});
+  auto r = publish_api(session, one);
+  if (!r) {
+    st.result = std::unexpected(r.error());
+    return false;
+  }
+  for (Json& sheet : (*r)["sheets"]) {
+    if (auto p = sheet.find("path"); p != sheet.end() && p->is_string()) st.written.push_back(p->get<std::string>());
+    st.records.push_back(std::move(sheet));
+  }
+  st.progress->pages_done.store(++st.next, std::memory_order_relaxed);
+  if (st.next < st.sheets.size()) return true;
+  st.result = published_sheets(std::move(st.records), st.written, st.call.contains("path"));
+  return false;
+}
+
+std::expected<std::unique_ptr<PublishRun>, CommandError> start_publish(Session& session, const Json& args) {
+  auto state = std::make_unique<PublishRun::State>();
+  state->call = args.is_object() ? args : Json::object();
+  auto single = wants_one_file(state->call);
+  if (!single) return std::unexpected(single.error());
+  if (*single) {
+    std::optional<PublishBook> book;
+    auto r = run_on_whole_drawing(
+        session, [&](Session& s) { return publish_with_page_setups(s, state->call, &book); });
+    if (!r) return std::unexpected(r.error());
+    if (!book) return std::unexpected(publish_error("there are no sheets to publish"));
+    state->progress->pages.store(book->total, std::memory_order_relaxed);
+    state->book_job = [book = std::make_shared<PublishBook>(std::move(*book)), progress = state->progress] {
+      return write_publish_book(*book, progress);
+    };
+    return std::make_unique<PublishRun>(std::move(state));
+  }
+  auto listed = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+    DocumentSlot* slot = s.current_document();
+    if (!slot) return std::unexpected(CommandError::no_active_document());
+    auto sheets = requested_sheets(*slot->drawing, state->call);
+    if (!sheets) return std::unexpected(sheets.error());
+    if (auto c = check_count(sheets->size()); !c) return std::unexpected(c.error());
+    Json labels = Json::array();
+    for (const Sheet& sheet : *sheets) labels.push_back(sheet_label(sheet));
+    return labels;
+  });
+  if (!listed) return std::unexpected(listed.error());
+  for (const Json& label : *listed) state->sheets.push_back(label.get<std::string>());
+  state->progress->pages.store(state->sheets.size(), std::memory_order_relaxed);
+  return std::make_unique<PublishRun>(std::move(state));
 }
 
 }  // namespace quodra::engine

@@ -3,6 +3,10 @@
 // of one PDF.
 #pragma once
 
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +15,38 @@
 namespace quodra::engine {
 
 HandlerResult publish_api(Session& session, const Json& args);
+
+inline constexpr std::string_view kPublishCancelled = "Publishing was cancelled; no file was left.";
+
+/// A publish done in steps, so that the window that runs it repaints and can stop it.
+/// One PDF a sheet: a sheet a step, on the session's thread, each step the `publish`
+/// call of that sheet. One PDF of all sheets: the sheets are read from the session when
+/// the run starts and rendered on a worker thread, which the steps look in on. A
+/// cancelled run leaves no file of its own (the sheet files written so far are removed,
+/// the book is never written) and the drawing as it was.
+class PublishRun {
+ public:
+  struct State;
+  explicit PublishRun(std::unique_ptr<State> state);
+  ~PublishRun();
+  PublishRun(const PublishRun&) = delete;
+  PublishRun& operator=(const PublishRun&) = delete;
+
+  /// Does the next piece of work; false once the run has ended and `result` holds its
+  /// answer: the `publish` result, or its failure, or kPublishCancelled.
+  bool step(Session& session);
+  /// Asks the run to stop: between sheets, or between the entities of the sheet rendering.
+  void cancel();
+  std::size_t done() const;
+  std::size_t total() const;
+  const std::optional<HandlerResult>& result() const;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+/// Checks the call as `publish` does and starts it; its failures are publish's own.
+std::expected<std::unique_ptr<PublishRun>, CommandError> start_publish(Session& session, const Json& args);
 
 /// The text with every character other than a letter or digit (any script), a blank,
 /// '-', '.' or '_' replaced by '_', so that it can stand in a file name.

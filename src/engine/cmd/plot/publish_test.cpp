@@ -1,7 +1,9 @@
 #include "engine/cmd/plot/publish.h"
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,59 @@ TEST_F(Publish, Refusals) {
     EXPECT_EQ(r.error().text(), "invalid parameters for `publish`: " + c.message);
   }
   EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// Steps as a window does, a frame at a time, while a worker may be rendering.
+HandlerResult run_to_end(Session& s, PublishRun& run) {
+  for (int frame = 0; run.step(s); ++frame) {
+    if (frame > 60000) return std::unexpected(CommandError::message("the run did not end"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return *run.result();
+}
+
+TEST_F(Publish, RunInStepsAnswersAsTheCall) {
+  line(0, 0, 10, 10);
+  for (bool single : {false, true}) {
+    TempDir out;
+    const Json args{{"path", (out.path / "Set.pdf").string()}, {"single", single}};
+    auto run = start_publish(s, args);
+    ASSERT_TRUE(run) << run.error().text();
+    EXPECT_EQ((*run)->total(), 3u);
+    auto stepped = run_to_end(s, **run);
+    ASSERT_TRUE(stepped) << stepped.error().text();
+    EXPECT_EQ((*run)->done(), 3u);
+    auto called = call("publish", args);
+    ASSERT_TRUE(called) << called.error().text();
+    EXPECT_EQ((*stepped)["message"], (*called)["message"]);
+    EXPECT_EQ((*stepped)["sheets"].size(), 3u);
+  }
+  auto refused = start_publish(s, {{"layouts", {"Third"}}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "invalid parameters for `publish`: no layout `Third`");
+}
+
+TEST_F(Publish, CancelledRunLeavesNoFileAndTheDrawingAsItWas) {
+  line(0, 0, 10, 10);
+  const DrawingPtr before = doc().drawing;
+  const std::size_t steps = undo_steps();
+  // One PDF a sheet, stopped after its first sheet; one PDF of all, stopped before its
+  // worker rendered anything.
+  for (bool single : {false, true}) {
+    auto run = start_publish(s, {{"path", (dir.path / "Set.pdf").string()}, {"single", single}});
+    ASSERT_TRUE(run) << run.error().text();
+    if (!single) {
+      ASSERT_TRUE((*run)->step(s));
+      EXPECT_TRUE(fs::exists(dir.path / "Set-Model.pdf"));
+    }
+    (*run)->cancel();
+    auto r = run_to_end(s, **run);
+    ASSERT_FALSE(r) << single;
+    EXPECT_EQ(r.error().text(), kPublishCancelled);
+    EXPECT_TRUE(fs::is_empty(dir.path)) << single;
+  }
+  EXPECT_EQ(doc().drawing, before);
+  EXPECT_EQ(undo_steps(), steps);
 }
 
 struct PublishSetups : Publish {
