@@ -1,12 +1,13 @@
 """EXPORT and PUBLISH typed without arguments ask for the file with the system's file
-dialog and write it: the SVG of the drawing, and a PDF of each sheet that qpdf accepts."""
+dialog and write it: the SVG of the drawing, and (from the publish window, whose file is
+not named yet) a PDF of each sheet that qpdf accepts."""
 import glob
 import os
 import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import answering_file_dialog, Desktop, run, typed_line, wait_until
+from desktop_harness import answering_file_dialog, click_element, Desktop, run, shown_element, typed_line, wait_until
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -31,6 +32,8 @@ def test_export_and_publish_ask_for_their_files(program):
         os.mkdir(os.path.dirname(book))
         open(answer, "w").write(book + "\n")
         typed_line("publish")
+        shown_element(d, "dialog", "Publish")
+        click_element(d.window(), shown_element(d, "button", "Publish"))
         pdfs = wait_until("the sheets", lambda: glob.glob(os.path.join(os.path.dirname(book), "*.pdf")))
         for pdf in pdfs:
             wait_until(f"{pdf} complete",

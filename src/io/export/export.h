@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,8 +15,6 @@
 #include "doc/drawing.h"
 
 namespace quodra::io {
-
-struct PlotProgress;
 
 /// A rectangle in drawing units; x0 ≤ x1 and y0 ≤ y1 once read from a request.
 struct ExportWindow {
@@ -63,8 +60,6 @@ struct ExportOptions {
   std::optional<ExportMargins> margins;
   bool hyperlinks = true;
   std::optional<bool> plot_transparency;
-  /// Set only by code that watches a long plot (never from a request).
-  std::shared_ptr<PlotProgress> progress;
   friend bool operator==(const ExportOptions&, const ExportOptions&) = default;
 };
 

@@ -43,13 +43,14 @@ std::optional<doc::Drawing> with_off_layers_on(const doc::Drawing& drawing) {
 
 std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::span<const DrawingSheets> parts,
                                                                          const ExportOptions& options,
-                                                                         bool outlines) {
+                                                                         bool outlines, PlotProgress* progress) {
   std::string title = options.title;
   if (title.empty())
     title = parts.empty() || parts[0].sheets.empty() || !parts[0].sheets[0].layout ? "Model" : *parts[0].sheets[0].layout;
   title = std::string(base::first_chars(title, kMaxTitleChars));
 
-  auto cancelled = [&] { return options.progress && options.progress->cancelled(); };
+  auto cancelled = [&] { return progress && progress->cancelled(); };
+  if (progress) progress->pages_done.store(0, std::memory_order_relaxed);  // a retry counts again
   PdfDocument pdf(options.compress, title, "Quodra", "Quodra");
   PdfFontCache fonts;
   fonts.enabled = !outlines;
@@ -70,7 +71,7 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
       Batch prepared(std::min(batch, part.sheets.size() - first));
       tbb::parallel_for(std::size_t{0}, prepared.size(), [&](std::size_t i) {
         const PlotSheet& s = part.sheets[first + i];
-        prepared[i] = prepare_pdf_sheet(render_from, s.layout, s.options, links);
+        prepared[i] = prepare_pdf_sheet(render_from, s.layout, s.options, links, progress ? progress->stop : nullptr);
       });
       return prepared;
     };
@@ -97,7 +98,7 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
         register_sheet_layers(layers, pdf, *part.drawing, (*p)->used_layers);
         if (auto r = write_pdf_page(pdf, **p, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
         p.reset();
-        if (options.progress) options.progress->pages_done.fetch_add(1, std::memory_order_relaxed);
+        if (progress) progress->pages_done.fetch_add(1, std::memory_order_relaxed);
       }
       ahead.wait();
       current = std::move(next);
@@ -118,9 +119,10 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
 // Nothing escapes: a broken invariant or exhausted memory anywhere in the document
 // becomes an internal failure, and whatever was built is dropped.
 std::expected<std::vector<std::uint8_t>, PdfAttemptError> guarded_document(std::span<const DrawingSheets> parts,
-                                                                           const ExportOptions& options, bool outlines) {
+                                                                           const ExportOptions& options, bool outlines,
+                                                                           PlotProgress* progress = nullptr) {
   try {
-    return write_document(parts, options, outlines);
+    return write_document(parts, options, outlines, progress);
   } catch (const std::exception& e) {
     return std::unexpected(internal(e.what()));
   } catch (...) {
@@ -148,7 +150,8 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(con
   return guarded_document(std::span(&part, 1), options, text_as_outlines);
 }
 
-OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options) {
+OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options,
+                                     PlotProgress* progress) {
   auto fail = [](std::string text) { return std::unexpected(OutputError{OutputMessage{std::move(text)}}); };
   std::size_t count = 0;
   for (const DrawingSheets& part : parts) {
@@ -159,7 +162,7 @@ OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const
   }
   if (count == 0) return fail("there are no sheets to plot");
   if (count > kMaxPdfSheets) return fail(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets));
-  auto attempt = [&](bool outlines) { return guarded_document(parts, options, outlines); };
+  auto attempt = [&](bool outlines) { return guarded_document(parts, options, outlines, progress); };
   const bool outlines = options.text_as_geometry;
   auto first = attempt(outlines);
   if (first) return std::move(*first);

@@ -15,6 +15,8 @@
 
 namespace quodra::io {
 
+struct PlotProgress;
+
 /// Sheets one PDF holds at most.
 inline constexpr std::size_t kMaxPdfSheets = 256;
 
@@ -46,8 +48,11 @@ struct DrawingSheets {
   std::span<const PlotSheet> sheets;
 };
 /// The sheets of several drawings as one document, drawing after drawing (at most 256
-/// sheets in all); each drawing's layers become PDF layers of their own.
-OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options);
+/// sheets in all); each drawing's layers become PDF layers of their own. With `progress`
+/// its pages are counted and its flag stops the document, which then fails with
+/// kPlotCancelled.
+OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options,
+                                     PlotProgress* progress = nullptr);
 std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(const doc::Drawing& drawing,
                                                                              std::span<const PlotSheet> sheets,
                                                                              const ExportOptions& options,

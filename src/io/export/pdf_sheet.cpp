@@ -5,7 +5,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "io/export/plot_progress.h"
 #include "io/export/sheet_geometry.h"
 #include "render/entity_extents.h"
 #include "render/render_view.h"
@@ -16,7 +15,8 @@ namespace quodra::io {
 std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& drawing,
                                                             const std::optional<std::string>& sheet,
                                                             const ExportOptions& options,
-                                                            std::span<const PdfLink> links) {
+                                                            std::span<const PdfLink> links,
+                                                            std::shared_ptr<std::atomic<bool>> stop) {
   auto ps = effective_page_setup(drawing, sheet, options);
   if (!ps) return std::unexpected(ps.error());
   const ExportOptions o = resolve_sheet_options(sheet, *ps, options);
@@ -32,7 +32,7 @@ std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& 
   if (!std::isfinite(tol) || !(tol > 0)) tol = 0.001;
   render::RenderOptions ro = plot_render_options(tol, r);
   if (window) ro.point_size_reference = o.window->y1 - o.window->y0;
-  if (options.progress) ro.stop = options.progress->stop;
+  ro.stop = std::move(stop);
 
   PreparedSheet out;
   out.list = render::render_view(drawing, sheet, ro, true);

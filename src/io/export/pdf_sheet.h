@@ -2,7 +2,9 @@
 // with the layers it uses and the rectangles of its links, all in page points.
 #pragma once
 
+#include <atomic>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,9 +44,11 @@ struct PreparedSheet {
 };
 
 /// Lays out, renders and places one sheet; fails only with the page setup's errors.
+/// Rendering ends early once `stop` is set (the sheet is then short and not to be used).
 std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& drawing,
                                                             const std::optional<std::string>& sheet,
                                                             const ExportOptions& options,
-                                                            std::span<const PdfLink> links);
+                                                            std::span<const PdfLink> links,
+                                                            std::shared_ptr<std::atomic<bool>> stop = {});
 
 }  // namespace quodra::io

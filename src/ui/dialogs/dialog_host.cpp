@@ -11,6 +11,7 @@
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/dialogs/help/help_dialogs.h"
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
+#include "ui/dialogs/exchange/publish_window.h"
 #include "ui/dialogs/options/options_dialog.h"
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_dialog.h"
@@ -52,6 +53,8 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"plot", show_plot_dialog},
       DialogEntry{"preview", show_plot_preview},
       DialogEntry{"pagesetup", show_page_setup_manager},
+      DialogEntry{"psetupin", show_page_setup_import},
+      DialogEntry{"publish", show_publish_window},
       DialogEntry{"stylesmanager", show_plot_style_manager},
       DialogEntry{"plotstyle", show_current_plot_style},
       DialogEntry{"options", show_options_dialog},

@@ -18,6 +18,7 @@
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/exchange/exchange_front_ends.h"
+#include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/dialogs/hatch/hatch_dialog.h"
@@ -195,6 +196,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "plot" || id == "print") return "plot";
   if (id == "preview" || id == "pre") return "preview";
   if (id == "pagesetup") return "pagesetup";
+  if (id == "publish") return "publish";
   if (id == "stylesmanager") return "stylesmanager";
   if (id == "plotstyle") return "plotstyle";
   if (id == "parameters" || id == "par") return "parameters";
@@ -263,6 +265,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
   if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
   if (p.is_null() && !exchange_command_of(id).empty()) return run_exchange_command(app, id);
+  if (p.is_null() && id == "psetupin" && open_page_setup_import(app, ui)) return done_null();
   std::string_view page = p.is_null() ? manager_page_of(id) : std::string_view();
   // The block dialogs open only over a drawing that has what they show; else the word
   // runs as the command it is.

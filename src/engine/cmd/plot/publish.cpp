@@ -143,15 +143,14 @@ struct PublishBook {
 // With `progress`, pages are counted and the flag can stop the book, which then writes
 // nothing.
 HandlerResult write_publish_book(const PublishBook& book, const std::shared_ptr<io::PlotProgress>& progress) {
-  io::ExportOptions options = io::parse_export_options(Json::object());
-  options.progress = progress;
+  const io::ExportOptions options = io::parse_export_options(Json::object());
   if (progress) progress->pages.store(book.total, std::memory_order_relaxed);
   std::vector<std::vector<io::PlotSheet>> plot_sheets;
   std::vector<io::DrawingSheets> parts;
   for (const std::vector<Sheet>& list : book.sheet_lists) plot_sheets.push_back(io::sheets_from_layouts(list, options));
   for (std::size_t i = 0; i < book.sheet_lists.size(); ++i)
     parts.push_back({i == 0 ? book.current.get() : &book.others[i - 1].drawing, plot_sheets[i]});
-  auto bytes = io::write_pdf_drawing_sheets(parts, options);
+  auto bytes = io::write_pdf_drawing_sheets(parts, options, progress.get());
   if (progress && progress->cancelled()) return std::unexpected(publish_cancelled());
   if (!bytes) return std::unexpected(publish_error(bytes.error().message()));
   std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());

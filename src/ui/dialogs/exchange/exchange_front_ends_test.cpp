@@ -49,12 +49,12 @@ TEST(ExchangeFrontEnds, AsksForTheFileThenRunsTheCommand) {
     then(a, answer);
     return true;
   };
-  // Given up: nothing runs.
-  EXPECT_EQ(run_exchange_command(*app, "publish").kind, K::Done);
+  // Given up: nothing runs. PUBLISH is its window's.
+  EXPECT_EQ(run_exchange_command(*app, "export").kind, K::Done);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, FileDialogKind::Save);
-  EXPECT_EQ(asked[0].file_name, "Drawing.pdf");
   EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_EQ(run_exchange_command(*app, "publish").kind, K::NotUi);
 
   answer = (dir / "sheet.svg").string();
   EXPECT_EQ(run_exchange_command(*app, "export").kind, K::Done);

@@ -73,12 +73,14 @@ bool page_button(AppState& app, const char* caption, const std::string& shown, b
   return pressed;
 }
 
-void ask_import_file(AppState& app, UiState& ui) {
-  if (!app.services.choose_file) return;
+// The drawing to import from, then its named setups listed in the `dialog` window.
+bool ask_import_file(AppState& app, UiState& ui, const char* dialog) {
+  if (!app.services.choose_file) return false;
   UiState* shown = &ui;
-  app.services.choose_file(app, open_drawing_dialog(), [shown](AppState& a, const std::optional<std::string>& path) {
-    if (path && list_importable_page_setups(a, *path)) shown->dialog = "pagesetup";
-  });
+  return app.services.choose_file(app, open_drawing_dialog(),
+                                  [shown, dialog](AppState& a, const std::optional<std::string>& path) {
+                                    if (path && list_importable_page_setups(a, *path)) shown->dialog = dialog;
+                                  });
 }
 
 struct PagePick {
@@ -129,7 +131,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
   ImGui::SameLine();
   if (page_button(app, "Import...", tr_string("Import..."), bool(app.services.choose_file),
                   "Import named page setups from a drawing or template (PSETUPIN)", "Type -PSETUPIN and the drawing's path"))
-    ask_import_file(app, ui);
+    ask_import_file(app, ui, "pagesetup");
   // New.
   std::string& typed = page_text(kNewName);
   ImGui::SetNextItemWidth(150);
@@ -263,6 +265,37 @@ bool list_importable_page_setups(AppState& app, const std::string& path) {
   }
   pending_import() = PageSetupImport{path, file, std::move(setups), false};
   return true;
+}
+
+bool open_page_setup_import(AppState& app, UiState& ui) {
+  if (!app.session.current_document()) return false;
+  pending_import().reset();
+  clear_page_refusal("psetupin");
+  return ask_import_file(app, ui, "psetupin");
+}
+
+void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
+  if (!pending_import()) {
+    keep_open = false;
+    return;
+  }
+  const std::string title = std::string(tr("Import Page Setups")) + "###Import Page Setups";
+  ImGui::SetNextWindowSize({460, 0}, ImGuiCond_FirstUseEver);
+  PageCommandSlot slot;
+  bool close = false;
+  if (ImGui::Begin(title.c_str(), &keep_open)) {
+    observe_current_window(app, "Import Page Setups", "dialog");
+    import_section(app, *pending_import(), slot, close);
+    show_page_refusal("psetupin");
+  }
+  ImGui::End();
+  run_page_command(app, slot);
+  // A refused import stays open with its message.
+  if (slot && page_refusal("psetupin")) close = false;
+  if (close || !keep_open) {
+    keep_open = false;
+    pending_import().reset();
+  }
 }
 
 void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {

@@ -58,6 +58,14 @@ std::optional<std::string> acceptable_new_setup_name(const doc::Drawing& drawing
 /// import section; false (with a history line when there are none) otherwise.
 bool list_importable_page_setups(AppState& app, const std::string& path);
 
+/// PSETUPIN without arguments: the drawing to import from is asked for, then its named
+/// setups are offered in the "psetupin" window. False without a drawing or file dialog
+/// (the word is then the engine's, which asks at the command line).
+bool open_page_setup_import(AppState& app, UiState& ui);
+
+/// The "psetupin" dialog: the named setups of the chosen drawing, ticked to import.
+void show_page_setup_import(AppState& app, UiState& ui, bool& keep_open);
+
 /// The "pagesetup" dialog.
 void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open);
 
