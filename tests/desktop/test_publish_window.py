@@ -21,6 +21,7 @@ def sheets_drawing(path):
         layout = doc.layouts.new(name)
         layout.add_line((10, 10), (200, 150))
         layout.add_circle((100, 80), 40)
+    doc.layouts.delete("Layout1")
     doc.saveas(path)
 
 
@@ -128,7 +129,7 @@ def test_cancelled_publish_leaves_no_file(program):
         shown_element(d, "progress", "Publishing")
         click(d, window, "button", "Cancel")
         wait_until("the cancel", lambda: said(d, "Publishing was cancelled; no file was left."), timeout=60)
-        assert not glob.glob(os.path.join(root, "*.pdf*")), os.listdir(root)
+        assert not [n for n in os.listdir(root) if ".pdf" in n], os.listdir(root)  # nor a hidden temporary file
         assert d.call("drawing.inspect")["result"]["entityCount"] == BIG
     finally:
         d.cleanup()
