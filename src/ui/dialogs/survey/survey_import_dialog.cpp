@@ -29,6 +29,11 @@
 
 namespace quodra::ui {
 
+// Texts have no id of their own: each is listed under one made from its words.
+void survey_observe_text(AppState& app, const std::string& text) {
+  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
+}
+
 namespace {
 
 constexpr std::size_t kSurveyHeadBytes = 4096;
@@ -123,60 +128,7 @@ std::size_t survey_field_count(std::string_view row, char separator) {
   return separator ? count + 1 : count;
 }
 
-// Texts have no id of their own: each is listed under one made from its words.
-void survey_observe_text(AppState& app, const std::string& text) {
-  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
-}
-
 void survey_gap(float points) { ImGui::Dummy({1, points}); }
-
-void survey_order_combo(AppState& app, std::uint8_t& order, const Palette& palette) {
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(tr("Column order"));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(96);
-  const bool open = ImGui::BeginCombo("##survey_import_order", SURVEY_COLUMN_ORDERS[order].data());
-  observe_last_item(app, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
-  if (open) {
-    for (std::size_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i)
-      if (ImGui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
-    ImGui::EndCombo();
-  }
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
-  ImGui::TextUnformatted(tr("P point number, E easting, N northing, Z level, D description"));
-  ImGui::PopStyleColor();
-}
-
-void survey_preview_box(AppState& app, const std::expected<std::string, std::string>& preview, const Palette& palette) {
-  const float height = 8 * ImGui::GetTextLineHeightWithSpacing() + 4;
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, packed(palette[palette_index::kPanelFill]));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 3);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 6});
-  ImGui::BeginChild("survey_import_preview", {0, height + 12}, true, ImGuiWindowFlags_HorizontalScrollbar);
-  if (!preview) {
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
-    ImGui::TextUnformatted(preview.error().c_str());
-    ImGui::PopStyleColor();
-    survey_observe_text(app, preview.error());
-  } else if (preview->empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
-    ImGui::TextUnformatted(tr("The file is empty."));
-    ImGui::PopStyleColor();
-  } else {
-    std::string_view rest = *preview;
-    while (true) {
-      const std::size_t nl = rest.find('\n');
-      const std::string line(rest.substr(0, nl));
-      ImGui::TextUnformatted(line.c_str());
-      survey_observe_text(app, line);
-      if (nl == std::string_view::npos) break;
-      rest.remove_prefix(nl + 1);
-    }
-  }
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
-}
 
 enum class SurveyImportAction { None, Import, Cancel };
 
@@ -197,10 +149,10 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   ImGui::PopStyleColor();
   survey_gap(6);
   ImGui::TextUnformatted(tr("First lines of the file"));
-  survey_preview_box(app, d.preview, palette);
+  survey_preview_box(app, "survey_import_preview", d.preview, palette);
   survey_gap(6);
 
-  survey_order_combo(app, d.order, palette);
+  survey_order_combo(app, "survey_import_order", d.order, palette);
   if (d.preview && d.problems_order != d.order) {
     d.problems = survey_head_problems(*d.preview, d.order);
     d.problems_order = d.order;
@@ -242,6 +194,55 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
 }
 
 }  // namespace
+
+void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, const Palette& palette) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Column order"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(96);
+  const bool open = ImGui::BeginCombo(fmt::format("##{}", id).c_str(), SURVEY_COLUMN_ORDERS[order].data());
+  observe_last_item(app, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
+  if (open) {
+    for (std::size_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i)
+      if (ImGui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
+    ImGui::EndCombo();
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
+  ImGui::TextUnformatted(tr("P point number, E easting, N northing, Z level, D description"));
+  ImGui::PopStyleColor();
+}
+
+void survey_preview_box(AppState& app, const char* id, const std::expected<std::string, std::string>& preview,
+                        const Palette& palette) {
+  const float height = 8 * ImGui::GetTextLineHeightWithSpacing() + 4;
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, packed(palette[palette_index::kPanelFill]));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 3);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 6});
+  ImGui::BeginChild(id, {0, height + 12}, true, ImGuiWindowFlags_HorizontalScrollbar);
+  if (!preview) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
+    ImGui::TextUnformatted(preview.error().c_str());
+    ImGui::PopStyleColor();
+    survey_observe_text(app, preview.error());
+  } else if (preview->empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
+    ImGui::TextUnformatted(tr("The file is empty."));
+    ImGui::PopStyleColor();
+  } else {
+    std::string_view rest = *preview;
+    while (true) {
+      const std::size_t nl = rest.find('\n');
+      const std::string line(rest.substr(0, nl));
+      ImGui::TextUnformatted(line.c_str());
+      survey_observe_text(app, line);
+      if (nl == std::string_view::npos) break;
+      rest.remove_prefix(nl + 1);
+    }
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+}
 
 std::string preview_text(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -368,6 +369,10 @@ std::optional<std::uint64_t> begin_dialog_command(AppState& app, std::string_vie
 
 UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                    const base::JsonValue& params) {
+  if (UiCommandAnswer taken = intercept_survey_symbols(app, dialogs, word, params); taken.kind != UiCommandAnswer::Kind::NotUi)
+    return taken;
+  if (UiCommandAnswer taken = intercept_survey_export(app, dialogs, word, params); taken.kind != UiCommandAnswer::Kind::NotUi)
+    return taken;
   if (!params.get().is_null() || !app.session.catalog || !app.services.choose_file) return {};
   if (engine::resolve_command_alias(*app.session.catalog, word) != "surveyimport") return {};
   const std::optional<std::uint64_t> document = begin_dialog_command(app, "surveyimport");
@@ -381,8 +386,10 @@ UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::s
 
 bool repeat_survey_command(AppState& app) {
   const engine::Session& s = app.session;
-  if (s.running || s.lisp_running || s.repeat_command != "surveyimport") return false;
-  start_command_from_ui(app, "surveyimport");
+  if (s.running || s.lisp_running) return false;
+  const std::string id = s.repeat_command.value_or("");
+  if (id != "surveyimport" && id != "surveyexport" && id != "surveysymbols") return false;
+  start_command_from_ui(app, id);
   return true;
 }
 
@@ -393,7 +400,44 @@ void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string
   request_repaint(app);
 }
 
+std::expected<void, std::string> select_for_survey_dialog(AppState& app, SurveyDialogs& dialogs,
+                                                          PendingSurveySelection::Kind kind, std::uint64_t document) {
+  if (engine::Outcome started = engine::start_command(app.session, "select"); !started)
+    return std::unexpected(started.error().text());
+  // A later repeat opens the dialog again, not a bare selection.
+  app.session.repeat_command = kind == PendingSurveySelection::Kind::Export ? "surveyexport" : "surveysymbols";
+  dialogs.pending = PendingSurveySelection{kind, document};
+  return {};
+}
+
+void open_pending_survey_dialog(AppState& app, SurveyDialogs& dialogs) {
+  if (!dialogs.pending) return;
+  engine::Session& s = app.session;
+  if (s.running) {
+    // A transparent zoom inside the selection keeps the request.
+    const bool selecting = s.running->name == "select" || (s.suspended && s.suspended->name == "select");
+    if (!selecting) dialogs.pending.reset();
+    return;
+  }
+  const PendingSurveySelection pending = *dialogs.pending;
+  dialogs.pending.reset();
+  const engine::DocumentSlot* doc = s.current_document();
+  if (!doc || doc->id != pending.document || doc->selection.empty()) return;
+  const bool to_export = pending.kind == PendingSurveySelection::Kind::Export;
+  s.repeat_command = to_export ? "surveyexport" : "surveysymbols";
+  const std::vector<doc::Handle> handles = doc->selection;
+  auto opened = to_export ? open_survey_export(app, dialogs, handles, pending.document)
+                          : scan_survey_codes(app, dialogs, handles, pending.document);
+  if (!opened) {
+    engine::session_echo(s, opened.error());
+    set_status_message(app, opened.error());
+  }
+}
+
 void show_survey_import(AppState& app, SurveyDialogs& dialogs) {
+  open_pending_survey_dialog(app, dialogs);
+  show_survey_symbols(app, dialogs);
+  show_survey_export(app, dialogs);
   if (!dialogs.import) return;
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || doc->id != dialogs.import->document) {

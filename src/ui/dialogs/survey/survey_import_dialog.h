@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "base/json_value.h"
+#include "ui/dialogs/survey/survey_export_dialog.h"
+#include "ui/dialogs/survey/survey_symbols_dialog.h"
+#include "ui/look/theme.h"
 #include "ui/shell/ui_command_answer.h"
 
 namespace quodra::ui {
@@ -56,10 +59,31 @@ struct SurveyImportDialog {
   std::uint8_t problems_order = 0;
 };
 
-/// The dialog the import holds between frames; at most one.
+/// A survey dialog waiting for the `select` started for it to end.
+struct PendingSurveySelection {
+  enum class Kind : std::uint8_t { Export = 0, Symbols = 1 };
+  Kind kind = Kind::Export;
+  std::uint64_t document = 0;
+};
+
+/// The survey dialogs held between frames, at most one of each, and what a new one
+/// starts with.
 struct SurveyDialogs {
   std::optional<SurveyImportDialog> import;
+  std::optional<SurveyExportState> export_points;
+  std::optional<SurveySymbolsDialog> symbols;
+  std::optional<PendingSurveySelection> pending;
+  std::uint8_t last_export_order = 0;  ///< of the last export that was written
+  double last_symbol_scale = 1.0;      ///< of the last symbols that were inserted
 };
+
+/// The last item, a text, listed for the control channel under an id made from its words.
+void survey_observe_text(AppState& app, const std::string& text);
+/// The column order row: its label, the order list under `id` and the letters' hint.
+void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, const Palette& palette);
+/// A bordered box of 8 monospace rows: the text, the error in red, or "The file is empty.".
+void survey_preview_box(AppState& app, const char* id, const std::expected<std::string, std::string>& preview,
+                        const Palette& palette);
 
 /// The head of `path` read once, the order guessed from it and the defaults; `metres`
 /// is left for the caller.
@@ -76,17 +100,26 @@ base::JsonValue survey_import_args(const SurveyImportDialog& dialog);
 /// none when it cannot begin (the engine's own start then reports why).
 std::optional<std::uint64_t> begin_dialog_command(AppState& app, std::string_view id);
 
-/// SURVEYIMPORT without arguments: the file chooser, then the dialog. Any other word,
-/// or one with arguments, is not taken.
+/// Starts `select` for a survey dialog that wants objects: the dialog opens once it ends
+/// with objects selected in the same drawing. The start's refusal when it cannot start.
+std::expected<void, std::string> select_for_survey_dialog(AppState& app, SurveyDialogs& dialogs,
+                                                          PendingSurveySelection::Kind kind, std::uint64_t document);
+/// Once a frame: the dialog left waiting for a selection opens when `select` has ended
+/// (and is dropped when another command runs instead).
+void open_pending_survey_dialog(AppState& app, SurveyDialogs& dialogs);
+
+/// SURVEYSYMBOLS and SURVEYEXPORT without arguments open their dialogs; SURVEYIMPORT
+/// without arguments asks for a file, then opens its own. Any other word, or one with
+/// arguments, is not taken.
 UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                    const base::JsonValue& params);
-/// Enter on an empty command line after a survey import asks for a file again, through
-/// the dialog; false when nothing runs that way (a command or routine is running, or the
-/// command to repeat is another).
+/// Enter on an empty command line after a survey dialog's command opens it again; false
+/// when nothing runs that way (a command or routine is running, or the command to repeat
+/// is another).
 bool repeat_survey_command(AppState& app);
 /// The chosen file opens the dialog for the drawing the command began in.
 void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document);
-/// Once a frame: the open dialog and its buttons.
+/// Once a frame: the open survey dialogs and their buttons.
 void show_survey_import(AppState& app, SurveyDialogs& dialogs);
 
 }  // namespace quodra::ui

@@ -1,0 +1,237 @@
+#include "ui/dialogs/survey/survey_export_dialog.h"
+
+#include <imgui.h>
+
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "engine/session/catalog.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/dialogs/survey/survey_import_dialog.h"
+#include "ui/documents/file_dialogs.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/menus/modal_dialog.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::size_t kExportPreviewLines = 8;
+constexpr std::size_t kExportLineCharacters = 200;
+constexpr const char* kSurveyExportModal = "Export Survey Points###cc_survey_export";
+
+// A count as the call gives it: a non-negative integer, else 0.
+std::uint64_t export_count_member(const nlohmann::json& result, const char* key) {
+  const auto it = result.find(key);
+  if (it == result.end() || !it->is_number_integer()) return 0;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+  const std::int64_t v = it->get<std::int64_t>();
+  return v < 0 ? 0 : static_cast<std::uint64_t>(v);
+}
+
+enum class SurveyExportAction { None, Save, Cancel };
+
+void export_coloured_text(AppState& app, const std::string& text, std::uint32_t colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+  survey_observe_text(app, text);
+}
+
+bool export_can_save(const SurveyExportState& s) {
+  return s.preview && s.preview->count > 0 && s.order == s.previewed_order;
+}
+
+SurveyExportAction survey_export_body(AppState& app, SurveyExportState& s, const Palette& palette) {
+  SurveyExportAction action = SurveyExportAction::None;
+  const std::uint32_t secondary = packed(palette[palette_index::kSecondaryText]);
+  const std::uint32_t red = IM_COL32(220, 60, 60, 255);
+  ImGui::Dummy({480, 0});
+  ImGui::TextUnformatted(tr("Export Survey Points"));
+  ImGui::Dummy({1, 4});
+  survey_order_combo(app, "survey_export_order", s.order, palette);
+  ImGui::Dummy({1, 6});
+  if (s.preview) export_coloured_text(app, survey_export_summary(*s.preview), secondary);
+  ImGui::TextUnformatted(tr("First lines of the file"));
+  std::expected<std::string, std::string> shown =
+      s.preview ? std::expected<std::string, std::string>(s.preview->text) : std::unexpected(s.preview.error());
+  survey_preview_box(app, "survey_export_preview", shown, palette);
+  if (s.preview && s.preview->lines < s.preview->count)
+    export_coloured_text(app, tr_fill("and {count} more lines", {{"count", fmt::format("{}", s.preview->count - s.preview->lines)}}),
+                         secondary);
+  if (s.preview && s.preview->warning) export_coloured_text(app, *s.preview->warning, IM_COL32(0xE0, 0xA0, 0x30, 0xFF));
+  if (s.error) {
+    ImGui::Dummy({1, 4});
+    export_coloured_text(app, *s.error, red);
+  }
+  ImGui::Dummy({1, 10});
+  if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyExportAction::Cancel;
+  observe_last_item(app, tr_string("Cancel"), "button");
+  ImGui::SameLine();
+  const bool can_save = export_can_save(s);
+  ImGui::BeginDisabled(!can_save);
+  if (ImGui::Button(tr("Save..."), {96, 22})) action = SurveyExportAction::Save;
+  ImGui::EndDisabled();
+  observe_last_item(app, tr_string("Save..."), "button", can_save);
+  return action;
+}
+
+}  // namespace
+
+std::string clip_preview_line(std::string_view text) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < kExportLineCharacters; ++n) {
+    if (at >= text.size()) return std::string(text);
+    base::next_code_point(text, at);
+  }
+  if (at >= text.size()) return std::string(text);
+  return std::string(text.substr(0, at)) + "\u2026";
+}
+
+SurveyExportPreview parse_survey_export_preview(const nlohmann::json& result) {
+  SurveyExportPreview p;
+  if (!result.is_object()) return p;
+  if (const auto it = result.find("preview"); it != result.end() && it->is_array()) {
+    std::string joined;
+    for (const nlohmann::json& line : *it) {
+      if (!line.is_string()) continue;
+      if (p.lines == kExportPreviewLines) break;
+      if (p.lines > 0) joined += '\n';
+      joined += clip_preview_line(line.get_ref<const std::string&>());
+      ++p.lines;
+    }
+    if (p.lines > 0) p.text = preview_text(joined);
+  }
+  p.count = export_count_member(result, "count");
+  p.ignored = export_count_member(result, "ignored");
+  if (const auto it = result.find("warning"); it != result.end() && it->is_string()) p.warning = it->get<std::string>();
+  return p;
+}
+
+std::string survey_export_summary(const SurveyExportPreview& p) {
+  std::string out = tr_fill("Points to write: {count}", {{"count", fmt::format("{}", p.count)}});
+  if (p.ignored)
+    out += "; " + tr_fill("other objects left out: {count}", {{"count", fmt::format("{}", p.ignored)}});
+  return out;
+}
+
+std::string survey_export_file_name(std::optional<std::string_view> drawing_name) {
+  // A path's stem keeps ".hidden" and ".." whole, as the name reads.
+  const std::string stem = drawing_name ? std::filesystem::path(std::string(*drawing_name)).stem().string() : std::string();
+  return stem.empty() ? std::string("survey-points.txt") : stem + "-points.txt";
+}
+
+base::JsonValue survey_export_args(const std::vector<std::string>& handles, std::uint8_t order,
+                                   const std::optional<std::string>& path) {
+  nlohmann::json args{{"handles", handles}, {"order", SURVEY_COLUMN_ORDERS[order]}};
+  if (path) args["path"] = *path;
+  return base::JsonValue(std::move(args));
+}
+
+std::expected<SurveyExportPreview, std::string> compute_survey_export_preview(AppState& app,
+                                                                              const std::vector<std::string>& handles,
+                                                                              std::uint8_t order) {
+  engine::HandlerResult r =
+      engine::run_command_handler(app.session, "surveyexport", survey_export_args(handles, order, std::nullopt).get());
+  if (!r) return std::unexpected(r.error().text());
+  return parse_survey_export_preview(*r);
+}
+
+void save_survey_export(AppState& app, SurveyDialogs& dialogs, std::uint64_t document, const std::string& path) {
+  std::optional<SurveyExportState>& s = dialogs.export_points;
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (!s || s->document != document || !doc || doc->id != document) return;
+  const std::uint8_t order = s->order;
+  auto ran = run_command_from_ui(app, "surveyexport", survey_export_args(s->handles, order, path));
+  if (!dialogs.export_points) return;
+  if (ran) {
+    dialogs.export_points.reset();
+    drop_modal_dialog(kSurveyExportModal);
+    dialogs.last_export_order = order;
+  } else {
+    dialogs.export_points->error = ran.error();
+  }
+  request_repaint(app);
+}
+
+std::expected<void, std::string> open_survey_export(AppState& app, SurveyDialogs& dialogs,
+                                                    const std::vector<doc::Handle>& handles, std::uint64_t document) {
+  std::vector<std::string> texts;
+  texts.reserve(handles.size());
+  for (doc::Handle h : handles) texts.push_back(doc::handle_hex(h));
+  engine::set_selection(app.session, {});
+  auto preview = compute_survey_export_preview(app, texts, dialogs.last_export_order);
+  if (!preview) return std::unexpected(preview.error());
+  dialogs.export_points = SurveyExportState{std::move(texts), std::move(*preview), std::nullopt, document,
+                                            dialogs.last_export_order, dialogs.last_export_order};
+  request_repaint(app);
+  return {};
+}
+
+UiCommandAnswer intercept_survey_export(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+                                        const base::JsonValue& params) {
+  if (!params.get().is_null() || !app.session.catalog) return {};
+  if (engine::resolve_command_alias(*app.session.catalog, word) != "surveyexport") return {};
+  // Without a file dialog the engine's own command asks for the file name.
+  if (!app.services.choose_file) return {};
+  const std::optional<std::uint64_t> document = begin_dialog_command(app, "surveyexport");
+  if (!document) return {};
+  const std::vector<doc::Handle> selected = engine::selection_handles(app.session);
+  auto opened = selected.empty()
+                    ? select_for_survey_dialog(app, dialogs, PendingSurveySelection::Kind::Export, *document)
+                    : open_survey_export(app, dialogs, selected, *document);
+  if (!opened) return UiCommandAnswer{UiCommandAnswer::Kind::Error, opened.error()};
+  return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+}
+
+void show_survey_export(AppState& app, SurveyDialogs& dialogs) {
+  if (!dialogs.export_points) return;
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (!doc || doc->id != dialogs.export_points->document) {
+    dialogs.export_points.reset();
+    drop_modal_dialog(kSurveyExportModal);
+    request_repaint(app);
+    return;
+  }
+  if (!begin_modal_dialog(kSurveyExportModal)) return;
+  SurveyExportState& s = *dialogs.export_points;
+  observe_current_window(app, tr_string("Export Survey Points"), "dialog");
+  // Escape closes the order list first, not the dialog.
+  const bool list_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  SurveyExportAction action = survey_export_body(app, s, theme_palette());
+  if (action == SurveyExportAction::None && !list_open &&
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !ImGui::GetIO().KeyMods)
+    action = SurveyExportAction::Cancel;
+  if (s.order != s.previewed_order) {
+    s.preview = compute_survey_export_preview(app, s.handles, s.order);
+    s.previewed_order = s.order;
+    s.error.reset();
+    request_repaint(app);
+  }
+  const bool closed = action == SurveyExportAction::Cancel;
+  end_modal_dialog(closed);
+  if (closed) dialogs.export_points.reset();
+  if (action == SurveyExportAction::Save) {
+    const std::optional<std::string> saved_path = doc->path;
+    FileDialogRequest request = save_one_kind_dialog(
+        {suggest_path_in_drawing_folder(saved_path, survey_export_file_name(doc->title)), "Export Survey Points",
+         "Survey points (TXT, CSV)", {"txt", "csv"}},
+        tr_string);
+    app.services.choose_file(app, request,
+                             [&dialogs, id = s.document](AppState& a, const std::optional<std::string>& path) {
+                               if (path) save_survey_export(a, dialogs, id, *path);
+                             });
+  }
+  if (action != SurveyExportAction::None) request_repaint(app);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,75 @@
+// The Export Survey Points dialog: SURVEYEXPORT started without arguments takes the
+// selection (or asks for one), shows what the file will hold in the chosen column order
+// and writes it through the catalog's `surveyexport` to a file asked in the file dialog.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/json_value.h"
+#include "doc/handle.h"
+#include "ui/shell/ui_command_answer.h"
+
+namespace quodra::ui {
+
+struct AppState;
+struct SurveyDialogs;
+
+/// What `surveyexport` answers without a path: the first lines, how many the file holds
+/// and how many selected objects are not written.
+struct SurveyExportPreview {
+  std::string text;  ///< the lines as shown, joined with line feeds
+  std::optional<std::string> warning;
+  std::uint64_t count = 0;
+  std::uint64_t lines = 0;  ///< of `text`, at most 8
+  std::uint64_t ignored = 0;
+};
+
+struct SurveyExportState {
+  std::vector<std::string> handles;
+  std::expected<SurveyExportPreview, std::string> preview;
+  std::optional<std::string> error;  ///< of the last export that failed
+  std::uint64_t document = 0;
+  std::uint8_t order = 0;
+  std::uint8_t previewed_order = 0;
+};
+
+/// At most 200 characters, else the first 200 and "…".
+std::string clip_preview_line(std::string_view text);
+/// Missing or malformed members read as nothing: no lines, 0, no warning.
+SurveyExportPreview parse_survey_export_preview(const nlohmann::json& result);
+/// "Points to write: N", and "; other objects left out: M" when some are.
+std::string survey_export_summary(const SurveyExportPreview& preview);
+/// The file name offered: the drawing name's stem and "-points.txt", or
+/// "survey-points.txt" without one.
+std::string survey_export_file_name(std::optional<std::string_view> drawing_name);
+/// The `surveyexport` arguments: the handles and the order's text, and the path to write.
+base::JsonValue survey_export_args(const std::vector<std::string>& handles, std::uint8_t order,
+                                   const std::optional<std::string>& path);
+
+/// Asks `surveyexport` in the current drawing what the file would hold; nothing is
+/// written or echoed.
+std::expected<SurveyExportPreview, std::string> compute_survey_export_preview(AppState& app,
+                                                                              const std::vector<std::string>& handles,
+                                                                              std::uint8_t order);
+/// The dialog for these objects, in the order of the last export; the selection is
+/// cleared. The preview's refusal when it fails, and then no dialog opens.
+std::expected<void, std::string> open_survey_export(AppState& app, SurveyDialogs& dialogs,
+                                                    const std::vector<doc::Handle>& handles, std::uint64_t document);
+/// SURVEYEXPORT without arguments, while the file dialog can be shown: the dialog for the
+/// selection, or `select` first when nothing is selected.
+UiCommandAnswer intercept_survey_export(AppState& app, SurveyDialogs& dialogs, std::string_view word,
+                                        const base::JsonValue& params);
+/// Writes the chosen file for the dialog still open on `document`: the dialog closes and
+/// its order is the next one's, or the refusal is shown in it.
+void save_survey_export(AppState& app, SurveyDialogs& dialogs, std::uint64_t document, const std::string& path);
+/// Once a frame: the open dialog, its preview kept to the chosen order, and Save.
+void show_survey_export(AppState& app, SurveyDialogs& dialogs);
+
+}  // namespace quodra::ui

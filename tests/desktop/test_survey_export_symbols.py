@@ -1,0 +1,105 @@
+"""Survey points out again and symbols by their codes, as a user does: a point file
+imported through its dialog; SURVEYSYMBOLS typed with nothing selected asks for objects,
+then lists the codes, and a block picked for TREE is placed at the TREE points;
+SURVEYEXPORT shows the file's first lines and Save writes it where the file dialog says.
+ezdxf reads the blocks back and the written file holds the imported points in order."""
+import csv
+import os
+import shutil
+import tempfile
+import time
+
+import ezdxf
+
+from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+
+POINTS = [
+    ("1", 100.0, 200.0, 5.5, "TREE oak"),
+    ("2", 110.5, 210.25, 6.0, "MH"),
+    ("3", 120.0, 220.0, 7.125, "TREE"),
+    ("4", 130.0, 230.0, 8.0, "KERB"),
+]
+
+
+def answer_with(root, path):
+    with open(os.path.join(root, "answer"), "w") as f:
+        f.write(path + "\n")
+
+
+def closed(d, title):
+    return not [e for e in elements(d, "dialog", title) if e["visible"]]
+
+
+def select_everything():
+    """The selection that SURVEYSYMBOLS and SURVEYEXPORT ask for: all, then Enter."""
+    typed_line("all")
+    time.sleep(0.5)
+    xdotool("key", "Return")
+
+
+def test_symbols_and_export_through_the_dialogs(program):
+    root = tempfile.mkdtemp(prefix="quodra-survey-out-")
+    points = os.path.join(root, "site.csv")
+    with open(points, "w") as f:
+        for p in POINTS:
+            f.write(",".join(str(v) for v in p) + "\n")
+    answer_with(root, points)
+    d = Desktop(program, env=answering_file_dialog(root))
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        circle = execute(d, "circle", {"center": [0, 0], "radius": 1})
+        execute(d, "block", {"name": "TreeSym", "base": [0, 0], "handles": [circle["handle"]], "keep": "delete"})
+
+        typed_line("SURVEYIMPORT")
+        click_element(window, shown_element(d, "button", "Import"))
+        wait_until("the import", lambda: closed(d, "Import Survey Points"))
+
+        typed_line("SURVEYSYMBOLS")
+        time.sleep(0.5)
+        select_everything()
+        shown_element(d, "dialog", "Symbols by Code")
+        shown_element(d, "text", "Points with a code: 4")
+        assert not elements(d, "button", "Insert")[0]["enabled"]
+        click_element(window, shown_element(d, "combobox", "TREE"))
+        click_element(window, shown_element(d, "option", "TreeSym"))
+        shown_element(d, "text", "Blocks to insert: 2, on layer SURVEY-SYMBOLS")
+        click_element(window, shown_element(d, "button", "Insert"))
+        wait_until("the symbols", lambda: closed(d, "Symbols by Code"))
+
+        exported = os.path.join(root, "out.csv")
+        answer_with(root, exported)
+        typed_line("SURVEYEXPORT")
+        time.sleep(0.5)
+        select_everything()
+        shown_element(d, "dialog", "Export Survey Points")
+        shown_element(d, "combobox", "PENZD")
+        shown_element(d, "text", "1,100.000,200.000,5.500,TREE oak")
+        summary = [e["label"] for e in elements(d, "text") if e["label"].startswith("Points to write: 4; other objects left out: ")]
+        assert summary, [e["label"] for e in elements(d, "text")]
+        click_element(window, shown_element(d, "button", "Save..."))
+        wait_until("the export", lambda: closed(d, "Export Survey Points"))
+        with open(os.path.join(root, "asked")) as f:
+            asked = f.read()
+        assert "-points.txt" in asked and "Export Survey Points" in asked, asked
+
+        with open(exported, newline="") as f:
+            rows = list(csv.reader(f))
+        got = [(r[0], float(r[1]), float(r[2]), float(r[3]), r[4]) for r in rows]
+        assert got == POINTS, got
+
+        saved = os.path.join(root, "site.dxf")
+        execute(d, "saveas", {"path": saved})
+        doc = ezdxf.readfile(saved)
+        placed = sorted((round(i.dxf.insert.x, 3), round(i.dxf.insert.y, 3)) for i in doc.modelspace().query("INSERT")
+                        if i.dxf.name == "TreeSym")
+        assert placed == [(100.0, 200.0), (120.0, 220.0)], placed
+        assert all(i.dxf.layer == "SURVEY-SYMBOLS" for i in doc.modelspace().query("INSERT"))
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_symbols_and_export_through_the_dialogs])
