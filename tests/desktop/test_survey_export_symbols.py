@@ -1,8 +1,8 @@
 """Survey points out again and symbols by their codes, as a user does: a point file
-imported through its dialog; SURVEYSYMBOLS typed with nothing selected asks for objects,
-then lists the codes, and a block picked for TREE is placed at the TREE points;
-SURVEYEXPORT shows the file's first lines and Save writes it where the file dialog says.
-ezdxf reads the blocks back and the written file holds the imported points in order."""
+imported through its dialog; SURVEYEXPORT typed with nothing selected asks for objects,
+shows the file's first lines and Save writes it where the file dialog says; SURVEYSYMBOLS
+lists the codes, and a block picked for TREE is placed at the TREE points. The written
+file holds the imported points in order, and ezdxf reads the blocks back."""
 import csv
 import os
 import shutil
@@ -52,8 +52,30 @@ def test_symbols_and_export_through_the_dialogs(program):
         execute(d, "block", {"name": "TreeSym", "base": [0, 0], "handles": [circle["handle"]], "keep": "delete"})
 
         typed_line("SURVEYIMPORT")
+        click_element(window, shown_element(d, "checkbox", "Label points"))
+        time.sleep(0.5)
         click_element(window, shown_element(d, "button", "Import"))
         wait_until("the import", lambda: closed(d, "Import Survey Points"))
+
+        exported = os.path.join(root, "out.csv")
+        answer_with(root, exported)
+        typed_line("SURVEYEXPORT")
+        time.sleep(0.5)
+        select_everything()
+        shown_element(d, "dialog", "Export Survey Points")
+        shown_element(d, "combobox", "PENZD")
+        shown_element(d, "text", "1,100.000,200.000,5.500,TREE oak")
+        shown_element(d, "text", "Points to write: 4")
+        click_element(window, shown_element(d, "button", "Save..."))
+        wait_until("the export", lambda: closed(d, "Export Survey Points"))
+        with open(os.path.join(root, "asked")) as f:
+            asked = f.read()
+        assert "-points.txt" in asked and "Export Survey Points" in asked, asked
+
+        with open(exported, newline="") as f:
+            rows = list(csv.reader(f))
+        got = [(r[0], float(r[1]), float(r[2]), float(r[3]), r[4]) for r in rows]
+        assert got == POINTS, got
 
         typed_line("SURVEYSYMBOLS")
         time.sleep(0.5)
@@ -66,27 +88,6 @@ def test_symbols_and_export_through_the_dialogs(program):
         shown_element(d, "text", "Blocks to insert: 2, on layer SURVEY-SYMBOLS")
         click_element(window, shown_element(d, "button", "Insert"))
         wait_until("the symbols", lambda: closed(d, "Symbols by Code"))
-
-        exported = os.path.join(root, "out.csv")
-        answer_with(root, exported)
-        typed_line("SURVEYEXPORT")
-        time.sleep(0.5)
-        select_everything()
-        shown_element(d, "dialog", "Export Survey Points")
-        shown_element(d, "combobox", "PENZD")
-        shown_element(d, "text", "1,100.000,200.000,5.500,TREE oak")
-        summary = [e["label"] for e in elements(d, "text") if e["label"].startswith("Points to write: 4; other objects left out: ")]
-        assert summary, [e["label"] for e in elements(d, "text")]
-        click_element(window, shown_element(d, "button", "Save..."))
-        wait_until("the export", lambda: closed(d, "Export Survey Points"))
-        with open(os.path.join(root, "asked")) as f:
-            asked = f.read()
-        assert "-points.txt" in asked and "Export Survey Points" in asked, asked
-
-        with open(exported, newline="") as f:
-            rows = list(csv.reader(f))
-        got = [(r[0], float(r[1]), float(r[2]), float(r[3]), r[4]) for r in rows]
-        assert got == POINTS, got
 
         saved = os.path.join(root, "site.dxf")
         execute(d, "saveas", {"path": saved})

@@ -29,23 +29,7 @@ constexpr std::size_t kExportPreviewLines = 8;
 constexpr std::size_t kExportLineCharacters = 200;
 constexpr const char* kSurveyExportModal = "Export Survey Points###cc_survey_export";
 
-// A count as the call gives it: a non-negative integer, else 0.
-std::uint64_t export_count_member(const nlohmann::json& result, const char* key) {
-  const auto it = result.find(key);
-  if (it == result.end() || !it->is_number_integer()) return 0;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  const std::int64_t v = it->get<std::int64_t>();
-  return v < 0 ? 0 : static_cast<std::uint64_t>(v);
-}
-
 enum class SurveyExportAction { None, Save, Cancel };
-
-void export_coloured_text(AppState& app, const std::string& text, std::uint32_t colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%s", text.c_str());
-  ImGui::PopStyleColor();
-  survey_observe_text(app, text);
-}
 
 bool export_can_save(const SurveyExportState& s) {
   return s.preview && s.preview->count > 0 && s.order == s.previewed_order;
@@ -60,18 +44,18 @@ SurveyExportAction survey_export_body(AppState& app, SurveyExportState& s, const
   ImGui::Dummy({1, 4});
   survey_order_combo(app, "survey_export_order", s.order, palette);
   ImGui::Dummy({1, 6});
-  if (s.preview) export_coloured_text(app, survey_export_summary(*s.preview), secondary);
+  if (s.preview) survey_note(app, survey_export_summary(*s.preview), secondary);
   ImGui::TextUnformatted(tr("First lines of the file"));
   std::expected<std::string, std::string> shown =
       s.preview ? std::expected<std::string, std::string>(s.preview->text) : std::unexpected(s.preview.error());
   survey_preview_box(app, "survey_export_preview", shown, palette);
   if (s.preview && s.preview->lines < s.preview->count)
-    export_coloured_text(app, tr_fill("and {count} more lines", {{"count", fmt::format("{}", s.preview->count - s.preview->lines)}}),
+    survey_note(app, tr_fill("and {count} more lines", {{"count", fmt::format("{}", s.preview->count - s.preview->lines)}}),
                          secondary);
-  if (s.preview && s.preview->warning) export_coloured_text(app, *s.preview->warning, IM_COL32(0xE0, 0xA0, 0x30, 0xFF));
+  if (s.preview && s.preview->warning) survey_note(app, *s.preview->warning, IM_COL32(0xE0, 0xA0, 0x30, 0xFF));
   if (s.error) {
     ImGui::Dummy({1, 4});
-    export_coloured_text(app, *s.error, red);
+    survey_note(app, *s.error, red);
   }
   ImGui::Dummy({1, 10});
   if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyExportAction::Cancel;
@@ -111,8 +95,8 @@ SurveyExportPreview parse_survey_export_preview(const nlohmann::json& result) {
     }
     if (p.lines > 0) p.text = preview_text(joined);
   }
-  p.count = export_count_member(result, "count");
-  p.ignored = export_count_member(result, "ignored");
+  p.count = survey_count(result.value("count", nlohmann::json()));
+  p.ignored = survey_count(result.value("ignored", nlohmann::json()));
   if (const auto it = result.find("warning"); it != result.end() && it->is_string()) p.warning = it->get<std::string>();
   return p;
 }
@@ -165,9 +149,7 @@ void save_survey_export(AppState& app, SurveyDialogs& dialogs, std::uint64_t doc
 
 std::expected<void, std::string> open_survey_export(AppState& app, SurveyDialogs& dialogs,
                                                     const std::vector<doc::Handle>& handles, std::uint64_t document) {
-  std::vector<std::string> texts;
-  texts.reserve(handles.size());
-  for (doc::Handle h : handles) texts.push_back(doc::handle_hex(h));
+  std::vector<std::string> texts = survey_handle_texts(handles);
   engine::set_selection(app.session, {});
   auto preview = compute_survey_export_preview(app, texts, dialogs.last_export_order);
   if (!preview) return std::unexpected(preview.error());

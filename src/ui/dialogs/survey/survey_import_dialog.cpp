@@ -29,9 +29,30 @@
 
 namespace quodra::ui {
 
+std::vector<std::string> survey_handle_texts(const std::vector<doc::Handle>& handles) {
+  std::vector<std::string> texts;
+  texts.reserve(handles.size());
+  for (doc::Handle h : handles) texts.push_back(doc::handle_hex(h));
+  return texts;
+}
+
+std::uint64_t survey_count(const nlohmann::json& value) {
+  if (!value.is_number_integer()) return 0;
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  const std::int64_t n = value.get<std::int64_t>();
+  return n < 0 ? 0 : static_cast<std::uint64_t>(n);
+}
+
 // Texts have no id of their own: each is listed under one made from its words.
 void survey_observe_text(AppState& app, const std::string& text) {
   observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
+}
+
+void survey_note(AppState& app, const std::string& text, std::uint32_t colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+  survey_observe_text(app, text);
 }
 
 namespace {
@@ -157,12 +178,7 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
     d.problems = survey_head_problems(*d.preview, d.order);
     d.problems_order = d.order;
   }
-  for (const std::string& problem : d.problems) {
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
-    ImGui::TextWrapped("%s", problem.c_str());
-    ImGui::PopStyleColor();
-    survey_observe_text(app, problem);
-  }
+  for (const std::string& problem : d.problems) survey_note(app, problem, IM_COL32(220, 60, 60, 255));
   survey_gap(4);
   ImGui::Checkbox(tr("Label points"), &d.label);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
@@ -176,10 +192,7 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   }
   if (d.error) {
     survey_gap(4);
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
-    ImGui::TextWrapped("%s", d.error->c_str());
-    ImGui::PopStyleColor();
-    survey_observe_text(app, *d.error);
+    survey_note(app, *d.error, IM_COL32(220, 60, 60, 255));
   }
   survey_gap(10);
   if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyImportAction::Cancel;

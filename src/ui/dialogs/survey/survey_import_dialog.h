@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/json_value.h"
+#include "doc/handle.h"
 #include "ui/dialogs/survey/survey_export_dialog.h"
 #include "ui/dialogs/survey/survey_symbols_dialog.h"
 #include "ui/look/theme.h"
@@ -77,8 +80,14 @@ struct SurveyDialogs {
   double last_symbol_scale = 1.0;      ///< of the last symbols that were inserted
 };
 
+/// Handles as the survey commands take them: upper-case hexadecimal text.
+std::vector<std::string> survey_handle_texts(const std::vector<doc::Handle>& handles);
+/// A count in a command's answer: a non-negative integer, else 0.
+std::uint64_t survey_count(const nlohmann::json& value);
 /// The last item, a text, listed for the control channel under an id made from its words.
 void survey_observe_text(AppState& app, const std::string& text);
+/// A wrapped line in a colour (0xAABBGGRR), listed as a text.
+void survey_note(AppState& app, const std::string& text, std::uint32_t colour);
 /// The column order row: its label, the order list under `id` and the letters' hint.
 void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, const Palette& palette);
 /// A bordered box of 8 monospace rows: the text, the error in red, or "The file is empty.".

@@ -37,25 +37,6 @@ constexpr double kMaxSymbolScale = 1000000;
 // Notes on what will not be placed read in amber whatever the theme.
 constexpr std::uint32_t kSymbolsWarning = IM_COL32(0xE0, 0xA0, 0x30, 0xFF);
 
-std::uint64_t symbol_count_member(const nlohmann::json& v) {
-  if (!v.is_number_integer()) return 0;
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  const std::int64_t n = v.get<std::int64_t>();
-  return n < 0 ? 0 : static_cast<std::uint64_t>(n);
-}
-
-std::uint64_t symbol_count_of(const nlohmann::json& result, const char* key) {
-  const auto it = result.find(key);
-  return it == result.end() ? 0 : symbol_count_member(*it);
-}
-
-void symbols_text(AppState& app, const std::string& text, std::uint32_t colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%s", text.c_str());
-  ImGui::PopStyleColor();
-  survey_observe_text(app, text);
-}
-
 // A cell of fixed size holding one line, left or right aligned and centred vertically.
 void symbols_cell(const std::string& text, float width, bool right, std::uint32_t colour) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -78,8 +59,8 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   ImGui::Dummy({480, 0});
   ImGui::TextUnformatted(tr("Symbols by Code"));
   ImGui::Dummy({1, 4});
-  symbols_text(app, survey_code_counts_line(d), secondary);
-  symbols_text(app, tr_string("Choose the block to place at each code's points; a code left at (none) gets no block."),
+  survey_note(app, survey_code_counts_line(d), secondary);
+  survey_note(app, tr_string("Choose the block to place at each code's points; a code left at (none) gets no block."),
                secondary);
   ImGui::Dummy({1, 6});
 
@@ -96,10 +77,10 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   ImGui::EndChild();
   ImGui::PopStyleVar();
   if (d.more_unmatched > 0)
-    symbols_text(app, tr_fill("{count} more codes aren't listed and get no block.", {{"count", fmt::format("{}", d.more_unmatched)}}),
+    survey_note(app, tr_fill("{count} more codes aren't listed and get no block.", {{"count", fmt::format("{}", d.more_unmatched)}}),
                  kSymbolsWarning);
   if (d.blocks.empty())
-    symbols_text(app, tr_string("The drawing has no blocks to place yet: make one with BLOCK."), kSymbolsWarning);
+    survey_note(app, tr_string("The drawing has no blocks to place yet: make one with BLOCK."), kSymbolsWarning);
   ImGui::Dummy({1, 8});
 
   ImGui::AlignTextToFramePadding();
@@ -112,13 +93,13 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   observe_last_item(app, tr_string("Scale"), "field");
   ImGui::Dummy({1, 4});
   const std::uint64_t to_insert = survey_blocks_to_insert(d);
-  symbols_text(app,
+  survey_note(app,
                tr_fill("Blocks to insert: {count}, on layer {layer}",
                        {{"count", fmt::format("{}", to_insert)}, {"layer", engine::kSurveySymbolsLayer}}),
                secondary);
   if (d.message) {
     ImGui::Dummy({1, 4});
-    symbols_text(app, *d.message, kSymbolsWarning);
+    survey_note(app, *d.message, kSymbolsWarning);
   }
   ImGui::Dummy({1, 10});
   if (ImGui::Button(tr("Cancel"), {96, 22})) out.action = SymbolsAction::Cancel;
@@ -167,7 +148,7 @@ std::optional<SurveySymbolsDialog> survey_symbols_from_preview(const nlohmann::j
   if (unmatched == result.end() || !unmatched->is_object() || unmatched->empty()) return std::nullopt;
   SurveySymbolsDialog d;
   for (const auto& [code, count] : unmatched->items()) {
-    SurveyCodeRow row{code, std::nullopt, symbol_count_member(count)};
+    SurveyCodeRow row{code, std::nullopt, survey_count(count)};
     if (const auto kept = remembered.find(code); kept != remembered.end())
       for (const std::string& name : blocks)
         if (base::ascii_iequal(name, kept->second)) {
@@ -177,17 +158,15 @@ std::optional<SurveySymbolsDialog> survey_symbols_from_preview(const nlohmann::j
     d.rows.push_back(std::move(row));
   }
   d.blocks = std::move(blocks);
-  d.more_unmatched = symbol_count_of(result, "more_unmatched");
-  d.no_code = symbol_count_of(result, "no_code");
-  d.ignored = symbol_count_of(result, "ignored");
+  d.more_unmatched = survey_count(result.value("more_unmatched", nlohmann::json()));
+  d.no_code = survey_count(result.value("no_code", nlohmann::json()));
+  d.ignored = survey_count(result.value("ignored", nlohmann::json()));
   return d;
 }
 
 std::expected<void, std::string> scan_survey_codes(AppState& app, SurveyDialogs& dialogs,
                                                    const std::vector<doc::Handle>& handles, std::uint64_t document) {
-  std::vector<std::string> texts;
-  texts.reserve(handles.size());
-  for (doc::Handle h : handles) texts.push_back(doc::handle_hex(h));
+  std::vector<std::string> texts = survey_handle_texts(handles);
   engine::set_selection(app.session, {});
   const nlohmann::json args{{"handles", texts}, {"map", nlohmann::json::object()}, {"preview", true}};
   engine::HandlerResult counted = engine::run_command_handler(app.session, "surveysymbols", args);
