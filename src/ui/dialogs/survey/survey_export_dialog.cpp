@@ -133,13 +133,13 @@ std::expected<SurveyExportPreview, std::string> compute_survey_export_preview(Ap
 void save_survey_export(AppState& app, SurveyDialogs& dialogs, std::uint64_t document, const std::string& path) {
   std::optional<SurveyExportState>& s = dialogs.export_points;
   const engine::DocumentSlot* doc = app.session.current_document();
-  if (!s || s->document != document || !doc || doc->id != document) return;
+  if (!s || s->written || s->document != document || !doc || doc->id != document) return;
   const std::uint8_t order = s->order;
   auto ran = run_command_from_ui(app, "surveyexport", survey_export_args(s->handles, order, path));
   if (!dialogs.export_points) return;
   if (ran) {
-    dialogs.export_points.reset();
-    drop_modal_dialog(kSurveyExportModal);
+    // The file dialog answers outside the dialog's frame: the next one closes it.
+    dialogs.export_points->written = true;
     dialogs.last_export_order = order;
   } else {
     dialogs.export_points->error = ran.error();
@@ -186,6 +186,12 @@ void show_survey_export(AppState& app, SurveyDialogs& dialogs) {
   }
   if (!begin_modal_dialog(kSurveyExportModal)) return;
   SurveyExportState& s = *dialogs.export_points;
+  if (s.written) {
+    end_modal_dialog(true);
+    dialogs.export_points.reset();
+    request_repaint(app);
+    return;
+  }
   observe_current_window(app, tr_string("Export Survey Points"), "dialog");
   // Escape closes the order list first, not the dialog.
   const bool list_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);

@@ -38,6 +38,7 @@ struct SurveyExportState {
   std::uint64_t document = 0;
   std::uint8_t order = 0;
   std::uint8_t previewed_order = 0;
+  bool written = false;  ///< the file was written: the dialog closes
 };
 
 /// At most 200 characters, else the first 200 and "…".
@@ -66,8 +67,8 @@ std::expected<void, std::string> open_survey_export(AppState& app, SurveyDialogs
 /// selection, or `select` first when nothing is selected.
 UiCommandAnswer intercept_survey_export(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                         const base::JsonValue& params);
-/// Writes the chosen file for the dialog still open on `document`: the dialog closes and
-/// its order is the next one's, or the refusal is shown in it.
+/// Writes the chosen file for the dialog still open on `document`: the dialog closes in
+/// the next frame and its order is the next one's, or the refusal is shown in it.
 void save_survey_export(AppState& app, SurveyDialogs& dialogs, std::uint64_t document, const std::string& path);
 /// Once a frame: the open dialog, its preview kept to the chosen order, and Save.
 void show_survey_export(AppState& app, SurveyDialogs& dialogs);

@@ -144,7 +144,7 @@ TEST(SurveyExportDialog, OpensForTheSelectionAndSavesInTheChosenOrder) {
 
   const fs::path out = f.dir / "points.csv";
   save_survey_export(app, f.dialogs, id, out.string());
-  EXPECT_FALSE(f.dialogs.export_points);
+  EXPECT_TRUE(f.dialogs.export_points->written);
   EXPECT_EQ(f.dialogs.last_export_order, 2);
   std::ifstream in(out, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), {});
