@@ -65,7 +65,7 @@ def test_symbols_and_export_through_the_dialogs(program):
         shown_element(d, "dialog", "Export Survey Points")
         shown_element(d, "combobox", "PENZD")
         shown_element(d, "text", "1,100.000,200.000,5.500,TREE oak")
-        shown_element(d, "text", "Points to write: 4")
+        wait_until("the count", lambda: [e for e in elements(d, "text") if e["label"].startswith("Points to write: 4")])
         click_element(window, shown_element(d, "button", "Save..."))
         wait_until("the export", lambda: closed(d, "Export Survey Points"))
         with open(os.path.join(root, "asked")) as f:
@@ -81,7 +81,7 @@ def test_symbols_and_export_through_the_dialogs(program):
         time.sleep(0.5)
         select_everything()
         shown_element(d, "dialog", "Symbols by Code")
-        shown_element(d, "text", "Points with a code: 4")
+        wait_until("the codes", lambda: [e for e in elements(d, "text") if e["label"].startswith("Points with a code: 4")])
         assert not elements(d, "button", "Insert")[0]["enabled"]
         click_element(window, shown_element(d, "combobox", "TREE"))
         click_element(window, shown_element(d, "option", "TreeSym"))
