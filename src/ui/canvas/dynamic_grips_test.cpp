@@ -36,7 +36,9 @@ struct DoorApp {
   }
   engine::DocumentSlot& slot() { return *app->session.current_document(); }
   std::string property(std::string_view name) {
-    for (const doc::DynamicProperty& p : doc::dynamic_block_properties(*slot().drawing, kDoor)->properties)
+    // Held in a local: a range over a member of the temporary would outlive it.
+    const auto found = doc::dynamic_block_properties(*slot().drawing, kDoor);
+    for (const doc::DynamicProperty& p : found->properties)
       if (p.name == name) return p.value;
     return "?";
   }
