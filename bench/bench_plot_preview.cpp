@@ -47,6 +47,7 @@ void BM_PlotPreviewOpenMixed100k(benchmark::State& state) {
     ui::preview_from_plot(b.ui, b.args, b.caption);
     b.draw();
   }
+  state.counters["dpi"] = b.args["resolution"].get<double>();
 }
 BENCHMARK(BM_PlotPreviewOpenMixed100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -248,9 +248,10 @@ Json plot_command_params(const PlotDialogState& state, PlotMode mode, double res
 }
 
 double preview_resolution(const doc::PlotSettings& settings) {
-  double longest = std::isnan(settings.height_mm) ? settings.width_mm : std::max(settings.width_mm, settings.height_mm);
-  if (!(longest >= 1)) longest = std::isnan(longest) ? longest : 1;
-  const double dpi = 1600 / (longest / 25.4);
+  // Rasterising costs with the pixels, and the window shows no more than its region.
+  const auto [w, h] = sheet_size_mm(settings);
+  auto fit = [](float px, double mm) { return px * 25.4 / (std::isnan(mm) ? mm : std::max(mm, 1.0)); };
+  const double dpi = std::fmin(fit(kPreviewRegionW, w), fit(kPreviewRegionH, h));
   return std::isnan(dpi) ? 50 : std::clamp(dpi, 50.0, 300.0);
 }
 

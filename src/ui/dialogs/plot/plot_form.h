@@ -85,7 +85,11 @@ enum class PlotMode { Plot, Preview };
 nlohmann::json plot_command_params(const PlotDialogState& state, PlotMode mode, double resolution,
                                    std::span<const doc::PlotterConfig> devices);
 
-/// About 1600 pixels along the sheet's long side, within 50 to 300 dpi.
+/// The preview's picture region in points: a sheet rendered to fit it shows at zoom 1
+/// pixel for pixel.
+inline constexpr float kPreviewRegionW = 760, kPreviewRegionH = 540;
+/// The resolution that fits the sheet, as it lies, into the preview region, within 50
+/// to 300 dpi; zooming in renders it again in more detail.
 double preview_resolution(const doc::PlotSettings& settings);
 /// "target · paper", with " · landscape" for a landscape sheet.
 std::string preview_caption(std::string_view target, const doc::PlotSettings& settings);

@@ -174,12 +174,17 @@ TEST(PlotForm, PlotArgumentsForModelAndLayouts) {
 TEST(PlotForm, PreviewResolutionCaptionAndHistoryLine) {
   struct Case {
     double w, h, dpi;
+    bool landscape = false;
   };
-  for (const Case& c : {Case{210, 297, 1600 / (297 / 25.4)}, {5, 5, 300}, {841, 1189, 50}, {100, std::nan(""), 300},
-                        {std::nan(""), std::nan(""), 50}}) {
+  // The sheet as it lies fits 760 x 540 points: the width binds on a wide sheet, the
+  // height on a squarer one.
+  for (const Case& c : {Case{297, 210, 760 / (297 / 25.4)}, {210, 297, 760 / (297 / 25.4), true},
+                        {250, 200, 540 / (200 / 25.4)}, {210, 297, 50}, {5, 5, 300}, {841, 1189, 50},
+                        {100, std::nan(""), 760 / (100 / 25.4)}, {std::nan(""), std::nan(""), 50}}) {
     doc::PlotSettings s;
     s.width_mm = c.w;
     s.height_mm = c.h;
+    s.landscape = c.landscape;
     EXPECT_NEAR(preview_resolution(s), c.dpi, 1e-9) << c.w << " x " << c.h;
   }
   doc::PlotSettings s;
@@ -252,6 +257,19 @@ TEST(PlotPreviewView, FitsPansAndZoomsAboutThePointer) {
   EXPECT_EQ(v.zoom, 64);
   for (int i = 0; i < 100; ++i) zoom_preview_at(v, -1, 0, 0, 760, 540);
   EXPECT_EQ(v.zoom, 0.25f);
+}
+
+TEST(PlotPreviewView, ZoomingInPastThePixelsAsksForMoreDetail) {
+  struct Case {
+    int detail;
+    float magnification;
+    int expected;
+  };
+  // Pixels up to 1.5 points keep the picture; zooming out never drops detail; four times
+  // the fitted resolution is the most.
+  for (const Case& c : {Case{1, 1.0f, 1}, {1, 1.5f, 1}, {1, 1.6f, 2}, {1, 3.5f, 4}, {2, 0.5f, 2}, {1, 64.0f, 4},
+                        {4, 16.0f, 4}, {0, 0.0f, 1}})
+    EXPECT_EQ(preview_detail(c.detail, c.magnification), c.expected) << c.detail << " at " << c.magnification;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/plot/plot_form.h"
 #include "ui/gpu/rgba_texture.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -25,7 +26,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr float kRegionW = 760, kRegionH = 540;
+constexpr float kRegionW = kPreviewRegionW, kRegionH = kPreviewRegionH;
 
 struct PreviewPlotRequest {
   std::string caption;
@@ -39,6 +40,7 @@ struct RenderedPreview {
   std::string caption;
   std::string failure;
   std::uint64_t generation = 0;
+  int detail = 1;
 };
 
 struct PreviewMemory {
@@ -46,6 +48,9 @@ struct PreviewMemory {
   std::optional<PreviewPlotRequest> request;
   std::optional<RenderedPreview> shown;
   PreviewView view;
+  // The resolution the next render asks for, as a multiple of the one that fits the sheet
+  // into the region.
+  int detail = 1;
   bool plot_now = false;
 };
 
@@ -58,6 +63,7 @@ void drop_shown(PreviewMemory& m) {
   if (m.shown) gpu::release_texture(m.shown->texture);
   m.shown.reset();
   m.view = {};
+  m.detail = 1;
 }
 
 std::string preview_text_member(const Json& j, const char* key) {
@@ -68,8 +74,15 @@ std::string preview_text_member(const Json& j, const char* key) {
 RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
   RenderedPreview out;
   out.generation = m.generation;
-  auto r = m.request ? engine::run_command_handler(app.session, "plot", m.request->args)
-                     : engine::run_command_handler(app.session, "preview", Json{{"width", 1600}});
+  out.detail = m.detail;
+  engine::HandlerResult r;
+  if (m.request) {
+    Json args = m.request->args;
+    if (auto dpi = args.find("resolution"); dpi != args.end() && dpi->is_number()) *dpi = dpi->get<double>() * m.detail;
+    r = engine::run_command_handler(app.session, "plot", args);
+  } else {
+    r = engine::run_command_handler(app.session, "preview", Json{{"width", kRegionW * m.detail}});
+  }
   if (!r) {
     out.failure = r.error().text();
     return out;
@@ -122,6 +135,9 @@ void preview_picture(AppState& app, PreviewMemory& m, const RenderedPreview& p) 
     view.pan_y += d.y;
   }
   const std::array<float, 4> r = preview_image_rect(view, kRegionW, kRegionH, p.width, p.height);
+  // Zoomed in past the picture's pixels, the sheet is rendered again in more detail;
+  // the view stays as it is, since the picture keeps its size in the region.
+  m.detail = preview_detail(p.detail, p.width > 0 ? (r[2] - r[0]) / p.width : 0);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->PushClipRect(origin, {origin.x + kRegionW, origin.y + kRegionH}, true);
   draw->AddRectFilled(origin, {origin.x + kRegionW, origin.y + kRegionH}, IM_COL32(96, 96, 96, 255));
@@ -139,6 +155,15 @@ std::array<float, 4> preview_image_rect(const PreviewView& view, float region_w,
   const float w = image_w * fit * view.zoom, h = image_h * fit * view.zoom;
   const float cx = region_w / 2 + view.pan_x, cy = region_h / 2 + view.pan_y;
   return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+}
+
+int preview_detail(int detail, float magnification) {
+  int out = std::max(detail, 1);
+  while (out < kMaxPreviewDetail && magnification > 1.5f) {
+    out *= 2;
+    magnification /= 2;
+  }
+  return out;
 }
 
 void zoom_preview_at(PreviewView& view, float notches, float x, float y, float region_w, float region_h) {
@@ -168,6 +193,10 @@ bool take_plot_now() { return std::exchange(preview_memory().plot_now, false); }
 void show_plot_preview(AppState& app, UiState& ui, bool& keep_open) {
   PreviewMemory& m = preview_memory();
   if (m.shown && m.shown->generation != m.generation) drop_shown(m);
+  if (m.shown && m.shown->detail != m.detail) {
+    gpu::release_texture(m.shown->texture);
+    m.shown.reset();
+  }
   if (!m.shown) m.shown = render_preview(app, m);
   const RenderedPreview& p = *m.shown;
   bool print = false, close = false, escape = false;

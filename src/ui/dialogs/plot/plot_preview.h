@@ -36,6 +36,11 @@ struct PreviewView {
 /// `region_h` points whose top left is at the origin.
 std::array<float, 4> preview_image_rect(const PreviewView& view, float region_w, float region_h, float image_w,
                                         float image_h);
+/// How many times the fitted resolution a picture shown at `magnification` region points
+/// per picture pixel is rendered at: doubled while its pixels would show larger than 1.5
+/// points, at most kMaxPreviewDetail times, never less than `detail`.
+inline constexpr int kMaxPreviewDetail = 4;
+int preview_detail(int detail, float magnification);
 /// A wheel step at a point of the region: the zoom changes by a factor of 1.25 a notch,
 /// within 1/4 to 64, and the point under the pointer stays where it is.
 void zoom_preview_at(PreviewView& view, float notches, float x, float y, float region_w, float region_h);
