@@ -10,6 +10,8 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/account/account_panel.h"
+#include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -592,7 +594,8 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
     if (page == "selection") selection_page(p);
     if (page == "preferences") preferences_page(p);
     if (page == "profiles") profiles_page(p, live);
-    if (page == "account" || page == "routines") p.hint("Nothing to set here in this version.");
+    if (page == "account") show_account_tab(app);
+    if (page == "routines") show_routines_tab(app, keep_open);
     ImGui::PopItemWidth();
     ImGui::Dummy({0, std::max(200 - (ImGui::GetCursorPosY() - top), 8.0f)});
     ImGui::Separator();
