@@ -306,7 +306,12 @@ void pending_picture_strip(AppState& app, AssistantPanelState& state) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 4});
   for (std::size_t i = 0; i < pending.size(); ++i) {
     const std::string caption = tr_fill("about {n} tokens", {{"n", format_grouped_number(picture_tokens(pending[i]))}});
-    if (i > 0) ImGui::SameLine();
+    if (i > 0) {
+      // The chips wrap to a new row where the next one would not fit.
+      const float width = 32 + 6 + ImGui::CalcTextSize(caption.c_str()).x * kTextSmallSize / kTextBodySize + 6 + 18;
+      ImGui::SameLine();
+      if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+    }
     if (pending_picture_chip(app, state.textures, pending[i], caption, i)) state.removed_picture = i;
   }
   ImGui::PopStyleVar();
