@@ -10,6 +10,7 @@
 #include "assistant/account_inputs.h"
 #include "assistant/assistant_host.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/options/options_dialog.h"
 #include "ui/look/assistant_step.h"
 #include "ui/look/display_helpers.h"
 #include "ui/look/paint_helpers.h"
@@ -381,7 +382,8 @@ std::optional<std::pair<std::uint64_t, std::string>> free_credits_until(const st
 
 std::vector<std::string> balance_lines(const AccountView& view) {
   if (!view.balance_mcredits) return {};
-  const std::uint64_t credits = *view.balance_mcredits > 0 ? static_cast<std::uint64_t>(*view.balance_mcredits / 1000) : 0;
+  const std::int64_t balance = *view.balance_mcredits;
+  const std::uint64_t credits = balance > 0 ? static_cast<std::uint64_t>(balance / 1000) : 0;
   const auto free = free_credits_until(view.free, credits);
   if (!free) return {tr_fill("Balance: {n} credits", {{"n", format_grouped_number(credits)}})};
   std::vector<std::string> lines{tr_fill("Balance: {n} credits \xC2\xB7 {f} free until {date}",
@@ -478,8 +480,8 @@ std::optional<std::uint64_t> account_repaint_after(const AccountView& view, std:
   std::optional<std::uint64_t> wait;
   const auto sooner = [&](std::uint64_t ms) { wait = wait ? std::min(*wait, ms) : ms; };
   // Free credits end by themselves: draw again just after they do.
-  if (std::holds_alternative<CreditsLine::Balance>(view.credits_line.value) && view.free && view.free->expires_at >= 0 &&
-      static_cast<std::uint64_t>(view.free->expires_at) >= now)
+  const bool balance = std::holds_alternative<CreditsLine::Balance>(view.credits_line.value);
+  if (balance && view.free && view.free->expires_at >= 0 && static_cast<std::uint64_t>(view.free->expires_at) >= now)
     sooner(std::min<std::uint64_t>(static_cast<std::uint64_t>(view.free->expires_at) - now + 1, 600000));
   if (const std::string* text = phase_text(view)) {
     const int kind = account_notice_class(*text);
@@ -514,9 +516,8 @@ void show_account_tab(AppState& app) {
   if (account_tab_upkeep(state, view, mode, ImGui::GetFrameCount())) requests.push_back(assistant::Refresh{});
   if (const auto wait = account_repaint_after(view, account_clock_ms()); wait && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::milliseconds(*wait));
-  const float used = std::max(0.0f, ImGui::GetCursorPosY());
-  const float height = std::max(160.0f, std::min(ImGui::GetMainViewport()->WorkSize.y - 113 - used, 420.0f));
-  if (ImGui::BeginChild("cc-account-tab", {560, height})) account_panel_body(app, mode, view, state, requests);
+  if (ImGui::BeginChild("cc-account-tab", {560, options_scroll_height(ImGui::GetCursorPosY())}))
+    account_panel_body(app, mode, view, state, requests);
   ImGui::EndChild();
   if (app.assistant)
     for (assistant::AccountRequest& r : requests) forward_account_request(app, std::move(r));

@@ -74,8 +74,8 @@ TEST(AccountPanel, PacksComingSoonOnlyForAKnownAccountWithoutPacks) {
   v.packs.clear();
   v.applied.reset();
   EXPECT_FALSE(packs_coming_soon(v));
-  for (const char* text : {"Checking your account\xE2\x80\xA6", "Can't reach the Scrivel service. Check your connection.",
-                           "Something else"}) {
+  for (const char* text :
+       {"Checking your account\xE2\x80\xA6", "Can't reach the Scrivel service. Check your connection.", "Other"}) {
     AccountView m = message_phase(text);
     m.balance_mcredits = 0;
     m.applied = true;

@@ -541,6 +541,11 @@ void put_option(OptionsDraft& draft, const std::string& key, Json value) {
   changes[key] = std::move(value);
 }
 
+float options_scroll_height(float used) {
+  const float screen = ImGui::GetMainViewport()->WorkSize.y;
+  return std::max(160.0f, std::min(screen - 113 - std::max(0.0f, used), 420.0f));
+}
+
 float preview_side(double size) { return std::isfinite(size) ? float(std::clamp(size, 1.0, 32.0)) : 1.0f; }
 
 bool apply_options(AppState& app, OptionsDraft& draft) {

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/options/options_dialog.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -94,8 +95,9 @@ void routine_row(AppState& app, const engine::RoutineFile& routine, RoutinesTabS
     ImGui::TextUnformatted(name.c_str());
     observe_last_item(app, name, "text");
     auto day = state.kept_days.find(routine.name);
-    const std::string kept =
-        day == state.kept_days.end() ? std::string() : std::string(base::first_chars(chat_preview_text(day->second), 10));
+    const std::string kept = day == state.kept_days.end()
+                                 ? std::string()
+                                 : std::string(base::first_chars(chat_preview_text(day->second), 10));
     if (!kept.empty()) {
       ImGui::SameLine();
       small_line(app, kept, muted);
@@ -219,9 +221,8 @@ void show_routines_tab(AppState& app, bool& keep_open) {
   // The reload may have changed the list: an inline row whose routine went closes now.
   (void)routines_tab_upkeep(state, kept_routine_names(app), ImGui::GetFrameCount(), false);
   std::vector<RoutineAction> actions;
-  const float used = std::max(0.0f, ImGui::GetCursorPosY());
-  const float height = std::max(160.0f, std::min(ImGui::GetMainViewport()->WorkSize.y - 113 - used, 420.0f));
-  if (ImGui::BeginChild("cc-routines-tab", {560, height})) routines_tab_body(app, state, actions);
+  if (ImGui::BeginChild("cc-routines-tab", {560, options_scroll_height(ImGui::GetCursorPosY())}))
+    routines_tab_body(app, state, actions);
   ImGui::EndChild();
   for (const RoutineAction& a : actions)
     if (run_routine_action(app, state, a)) keep_open = false;

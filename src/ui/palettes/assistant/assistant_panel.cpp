@@ -542,7 +542,8 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
         break;
       case PanelRequest::RemovePicture:
         if (state.removed_picture && *state.removed_picture < chat.pending_pictures.size())
-          chat.pending_pictures.erase(chat.pending_pictures.begin() + static_cast<std::ptrdiff_t>(*state.removed_picture));
+          chat.pending_pictures.erase(chat.pending_pictures.begin() +
+                                      static_cast<std::ptrdiff_t>(*state.removed_picture));
         state.removed_picture.reset();
         chat.picture_notice = kNoPictureNotice;
         break;
