@@ -49,15 +49,17 @@ std::uint64_t account_clock_ms() {
   return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }
 
-void account_text(AppState& app, const std::string& text, ImU32 colour, float size = 0) {
+// Grid cells are not wrapped: they take the width of their words.
+void account_text(AppState& app, const std::string& text, ImU32 colour, float size = 0, bool wrap = true) {
   if (size > 0) ImGui::SetWindowFontScale(size / kTextBodySize);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0);
+  if (wrap) ImGui::PushTextWrapPos(0);
   ImGui::TextUnformatted(text.c_str());
-  ImGui::PopTextWrapPos();
+  if (wrap) ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   if (size > 0) ImGui::SetWindowFontScale(1);
-  observe_last_item(app, text, "text");
+  // Texts have no id of their own: each is listed under one made from its words.
+  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
 }
 
 bool account_button(AppState& app, std::string_view label, bool enabled) {
@@ -284,11 +286,11 @@ void account_right_column(AppState& app, const AccountView& view) {
       const assistant::CreditChange& e = view.recent[i];
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      account_text(app, day_month_year(e.ts), c.secondary, kTextSmallSize);
+      account_text(app, day_month_year(e.ts), c.secondary, kTextSmallSize, false);
       ImGui::TableNextColumn();
-      account_text(app, ledger_amount_text(e.change_mcredits, language), c.strong, 12.0f);
+      account_text(app, ledger_amount_text(e.change_mcredits, language), c.strong, 12.0f, false);
       ImGui::TableNextColumn();
-      account_text(app, ledger_reason_label(e.reason), c.secondary, kTextSmallSize);
+      account_text(app, ledger_reason_label(e.reason), c.secondary, kTextSmallSize, false);
     }
     ImGui::EndTable();
   }

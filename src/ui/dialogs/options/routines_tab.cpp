@@ -61,7 +61,7 @@ void small_line(AppState& app, const std::string& text, ImU32 colour) {
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ImGui::SetWindowFontScale(1);
-  observe_last_item(app, text, "text");
+  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
 }
 
 bool row_button(AppState& app, std::string_view label) {
@@ -93,7 +93,7 @@ void routine_row(AppState& app, const engine::RoutineFile& routine, RoutinesTabS
     const std::string name = chat_preview_text(routine.name);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(name.c_str());
-    observe_last_item(app, name, "text");
+    observe_last_item_as(app, ImGui::GetID("name"), name, "text");
     auto day = state.kept_days.find(routine.name);
     const std::string kept = day == state.kept_days.end()
                                  ? std::string()

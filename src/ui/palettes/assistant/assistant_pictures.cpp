@@ -148,7 +148,7 @@ void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant
     ImGui::Dummy({w, h});
     ImGui::GetWindowDrawList()->AddRectFilled(at, {at.x + w, at.y + h}, ImGui::GetColorU32(ImGuiCol_FrameBg), 2.0f);
   }
-  observe_last_item(app, label, "image");
+  observe_last_item_as(app, ImGui::GetID("picture"), label, "image");
 }
 
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
@@ -161,7 +161,7 @@ bool pending_picture_chip(AppState& app, PictureTextures& textures, const assist
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(caption.c_str());
   ImGui::SetWindowFontScale(1);
-  observe_last_item(app, caption, "text");
+  observe_last_item_as(app, ImGui::GetID("caption"), caption, "text");
   ImGui::SameLine(0, 6);
   const bool remove = text_button_with_tip(app, kRemovePictureIcon, 18, "Remove this picture", false);
   ImGui::EndGroup();
@@ -173,7 +173,9 @@ void message_pictures(AppState& app, PictureTextures& textures,
                       const std::vector<assistant::AssistantPicture>& pictures) {
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     if (i > 0) ImGui::SameLine(0, 4);
+    ImGui::PushID(static_cast<int>(i));
     picture_thumbnail(app, textures, pictures[i], kMessageThumbnail);
+    ImGui::PopID();
   }
 }
 
