@@ -41,6 +41,7 @@
 #include "ui/shell/faults.h"
 #include "ui/shell/graphics_notice.h"
 #include "ui/shell/frame_logic.h"
+#include "ui/shell/frame_pacer.h"
 #include "ui/shell/frame_settle.h"
 #include "ui/shell/frame_ui.h"
 #include "ui/shell/run_commands.h"
@@ -589,7 +590,7 @@ LoopResult run_window_loop(StartupState startup) {
       g_wakeup.now();
     });
     auto next_save = std::chrono::steady_clock::now() + kSaveInterval;
-    auto next_frame = std::chrono::steady_clock::now();
+    ui::FramePacer pacer{std::nullopt, kMinFrameInterval};
     bool first_frame = true;
     std::vector<std::uint8_t> screenshot_pixels;
     ui::FrameSettle settle;
@@ -612,10 +613,7 @@ LoopResult run_window_loop(StartupState startup) {
         std::lock_guard lock(g_wakeup.mutex);
         if (g_wakeup.repaint_at && *g_wakeup.repaint_at <= std::chrono::steady_clock::now()) g_wakeup.repaint_at.reset();
       }
-      if (pace) {
-        std::this_thread::sleep_until(next_frame);
-        next_frame = std::chrono::steady_clock::now() + kMinFrameInterval;
-      }
+      if (pace) ui::pace_frame(pacer);
       if (g_close_signal.exchange(false)) state.close_requested = true;
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();

@@ -227,7 +227,7 @@ def test_undo_one_turn_and_keep_the_next(program):
             for step in (("keydown", "ctrl"), ("keydown", "v"), ("keyup", "v"), ("keyup", "ctrl")):
                 xdotool(*step)
                 time.sleep(0.2)
-            shown_element(d, "text", "pending pictures")
+            shown_element(d, "button", "Remove this picture")
         finally:
             owner.stop()
 

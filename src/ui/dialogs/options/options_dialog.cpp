@@ -10,6 +10,8 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/account/account_panel.h"
+#include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -539,6 +541,11 @@ void put_option(OptionsDraft& draft, const std::string& key, Json value) {
   changes[key] = std::move(value);
 }
 
+float options_scroll_height(float used) {
+  const float screen = ImGui::GetMainViewport()->WorkSize.y;
+  return std::max(160.0f, std::min(screen - 113 - std::max(0.0f, used), 420.0f));
+}
+
 float preview_side(double size) { return std::isfinite(size) ? float(std::clamp(size, 1.0, 32.0)) : 1.0f; }
 
 bool apply_options(AppState& app, OptionsDraft& draft) {
@@ -592,7 +599,8 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
     if (page == "selection") selection_page(p);
     if (page == "preferences") preferences_page(p);
     if (page == "profiles") profiles_page(p, live);
-    if (page == "account" || page == "routines") p.hint("Nothing to set here in this version.");
+    if (page == "account") show_account_tab(app);
+    if (page == "routines") show_routines_tab(app, keep_open);
     ImGui::PopItemWidth();
     ImGui::Dummy({0, std::max(200 - (ImGui::GetCursorPosY() - top), 8.0f)});
     ImGui::Separator();

@@ -65,6 +65,10 @@ float preview_side(double size);
 /// draft is then empty); a refusal goes beside its field and the changes stay.
 bool apply_options(AppState& app, OptionsDraft& draft);
 
+/// The height of a page's scroll area when `used` points of the page are taken above it:
+/// what the screen leaves, at least 160 and at most 420 points.
+float options_scroll_height(float used);
+
 /// One frame of the dialog "options" (or "options:PAGE").
 void show_options_dialog(AppState& app, UiState& ui, bool& keep_open);
 

@@ -17,8 +17,10 @@
 #include "ui/control/observe_ui.h"
 #include "ui/look/assistant_step.h"
 #include "ui/look/copyable_text.h"
+#include "ui/look/display_helpers.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
+#include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
@@ -32,9 +34,7 @@ namespace {
 
 constexpr const char* kInputBoxId = "##vt-assistant-input-box";
 constexpr float kInputBoxHeight = 84.0f;
-constexpr std::size_t kPendingPictureLimit = 4;
-// Picture notices: four are pending already, or the clipboard held no usable picture.
-constexpr std::uint8_t kFourPending = 4, kNoClipboardPicture = 0;
+constexpr std::uint16_t kAddPictureIcon = 139;
 
 // Warning texts of the panel (amber whatever the theme).
 constexpr ImU32 kWarningColour = IM_COL32(0xE0, 0xA0, 0x30, 0xFF);
@@ -58,19 +58,15 @@ bool panel_button(AppState& app, const std::string& label, bool enabled = true) 
   return clicked && enabled;
 }
 
-std::string picture_notice_text(std::uint8_t code) {
-  switch (code) {
-    case kNoClipboardPicture: return tr_string("The clipboard holds no picture Scrivel can use.");
-    case kFourPending: return tr_string("Four pictures at a time: send these first.");
-    case kChatFullOfPictures: return tr_string("This chat has all the pictures it can take; start a new chat.");
-    default: return {};
-  }
+std::uint64_t picture_tokens(const assistant::AssistantPicture& p) {
+  const std::uint64_t area = static_cast<std::uint64_t>(p.width) * p.height;
+  return area / 750 + (area % 750 != 0);
 }
 
 std::uint64_t picture_tokens(const std::vector<assistant::AssistantPicture>& pictures) {
   std::uint64_t sum = 0;
   for (const assistant::AssistantPicture& p : pictures) {
-    const std::uint64_t t = (static_cast<std::uint64_t>(p.width) * p.height + 749) / 750;
+    const std::uint64_t t = picture_tokens(p);
     sum = sum > UINT64_MAX - t ? UINT64_MAX : sum + t;
   }
   return sum;
@@ -121,7 +117,8 @@ void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderC
   }
 }
 
-void draw_chat_item(AppState& app, const ChatItem& item, std::size_t index, const Palette& palette) {
+void draw_chat_item(AppState& app, PictureTextures& textures, const ChatItem& item, std::size_t index,
+                    const Palette& palette) {
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
   if (const auto* i = std::get_if<chat::Instruction>(&item)) {
@@ -131,8 +128,7 @@ void draw_chat_item(AppState& app, const ChatItem& item, std::size_t index, cons
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     observe_last_item(app, i->text, "text");
-    if (!i->pictures.empty())
-      small_text(tr_fill("{n} pictures", {{"n", std::to_string(i->pictures.size())}}), secondary);
+    if (!i->pictures.empty()) message_pictures(app, textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
     small_text(t->text, text);
     observe_last_item(app, t->text, "text");
@@ -229,12 +225,15 @@ void account_header(AppState& app, const AppPrefs& prefs, const AssistantChatSta
   const bool quick = prefs.assistant_tier == AssistantTier::Quick;
   // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
   if (ImGui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(false).c_str());
   observe_last_item(app, tr_string("Standard"), "radio");
   ImGui::SameLine();
   if (ImGui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(true).c_str());
   observe_last_item(app, tr_string("Precision"), "radio");
   ImGui::SameLine();
-  if (panel_button(app, "New chat", !chat.pending)) requests.push_back(PanelRequest::NewChat);
+  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
+  if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
 }
 
 bool one_line_field(AppState& app, const char* id, const std::string& hint, std::string& text, float width) {
@@ -302,8 +301,24 @@ void kept_routines_section(AppState& app, std::optional<std::string>& run, std::
   ImGui::TreePop();
 }
 
-void instruction_area(AppState& app, AssistantPanelState& state, std::optional<std::uint64_t> drawing,
-                      std::vector<PanelRequest>& requests) {
+void pending_picture_strip(AppState& app, AssistantPanelState& state) {
+  const std::vector<assistant::AssistantPicture>& pending = state.chat.pending_pictures;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 4});
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    const std::string caption = tr_fill("about {n} tokens", {{"n", format_grouped_number(picture_tokens(pending[i]))}});
+    if (i > 0) {
+      // The chips wrap to a new row where the next one would not fit.
+      const float width = 32 + 6 + ImGui::CalcTextSize(caption.c_str()).x * kTextSmallSize / kTextBodySize + 6 + 18;
+      ImGui::SameLine();
+      if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+    }
+    if (pending_picture_chip(app, state.textures, pending[i], caption, i)) state.removed_picture = i;
+  }
+  ImGui::PopStyleVar();
+}
+
+void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
+                      std::optional<std::uint64_t> drawing, std::vector<PanelRequest>& requests) {
   AssistantChatState& chat = state.chat;
   const Palette palette = theme_palette();
   if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
@@ -320,13 +335,18 @@ void instruction_area(AppState& app, AssistantPanelState& state, std::optional<s
     const std::uint64_t tokens = picture_tokens(chat.pending_pictures);
     std::string hint = chat.pending_pictures.size() == 1
                            ? tr_fill("Pictures use extra tokens: about {tokens} for this one.",
-                                     {{"tokens", std::to_string(tokens)}})
+                                     {{"tokens", format_grouped_number(tokens)}})
                            : tr_fill("Pictures use extra tokens: about {tokens} for these {n}.",
-                                     {{"tokens", std::to_string(tokens)},
+                                     {{"tokens", format_grouped_number(tokens)},
                                       {"n", std::to_string(chat.pending_pictures.size())}});
-    small_text(tr_fill("{n} pictures to send", {{"n", std::to_string(chat.pending_pictures.size())}}),
-               packed(palette[palette_index::kText]));
-    observe_last_item(app, "pending pictures", "text");
+    pending_picture_strip(app, state);
+    const bool standard = prefs.assistant_tier == AssistantTier::Standard;
+    if (const std::string cost = picture_cost_sentence(app.assistant ? app.assistant->estimate_cost(standard, tokens)
+                                                                      : std::nullopt);
+        !cost.empty())
+      hint += " " + cost;
+    hint += " " + tr_string("They stay in this chat, and Scrivel reads them again with every later step and message, "
+                            "at a lower rate if you reply within 5 minutes.");
     small_text(hint, kWarningColour);
     gap_of(2);
   }
@@ -376,6 +396,19 @@ void instruction_area(AppState& app, AssistantPanelState& state, std::optional<s
   } else if (panel_button(app, "Send", can_send)) {
     requests.push_back(PanelRequest::SendInstruction);
   }
+  // Add a picture: refused with its reason while a limit is reached.
+  const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
+                             : total >= kChatPictureLimit                          ? kChatFullOfPictures
+                                                                                   : kNoPictureNotice;
+  const bool may_add = drawing && allowed && !chat.pending && app.services.choose_file;
+  ImGui::SameLine();
+  const bool enabled = may_add && limit == kNoPictureNotice;
+  if (!enabled) ImGui::BeginDisabled();
+  const bool add = text_button_with_tip(app, kAddPictureIcon, 22, "Add a picture (uses extra tokens)", false);
+  if (!enabled) ImGui::EndDisabled();
+  if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
+  if (add && enabled) requests.push_back(PanelRequest::AddPictures);
 }
 
 }  // namespace
@@ -387,6 +420,15 @@ std::optional<assistant::AccountRequest> sign_in_request(std::string_view email,
   std::optional<std::string> digits = assistant::parse_sign_in_code(*code);
   if (!digits) return std::nullopt;
   return assistant::VerifyCode{*address, *digits};
+}
+
+std::string tier_hover_text(bool precision) {
+  // The credit ranges are figures, the same in every language.
+  if (precision)
+    return tr_string("For complex changes, checked with more care") + "\n" +
+           tr_fill("About {range} credits an instruction", {{"range", "5\xE2\x80\x93" "45"}});
+  return tr_string("For most drawing work") + "\n" +
+         tr_fill("About {range} credits an instruction", {{"range", "2\xE2\x80\x93" "20"}});
 }
 
 std::string account_line_text(const AppState& app, std::uint64_t chat_cost) {
@@ -443,7 +485,7 @@ void chat_list(AppState& app, AssistantPanelState& state, const DrawingChat& cha
     for (std::size_t i = first; i < last; ++i) {
       const float top = ImGui::GetCursorPosY();
       ImGui::PushID(static_cast<int>(i));
-      draw_chat_item(app, chat.items[i], i, palette);
+      draw_chat_item(app, state.textures, chat.items[i], i, palette);
       ImGui::PopID();
       gap_of(4);
       layout.heights[i] = ImGui::GetCursorPosY() - top;
@@ -474,21 +516,37 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
       case PanelRequest::PastePicture: {
         if (chat.pending) break;
         if (chat.pending_pictures.size() >= kPendingPictureLimit) {
-          chat.picture_notice = kFourPending;
+          chat.picture_notice = kFourPendingNotice;
           break;
         }
+        const engine::DocumentSlot* slot = app.session.current_document();
+        if (chat_total_pictures(chat, slot ? slot->id : 0) >= kChatPictureLimit) {
+          chat.picture_notice = kChatFullOfPictures;
+          break;
+        }
+        // An empty clipboard changes nothing; a picture it cannot take says why.
         std::optional<ClipboardPicture> shot = read_clipboard_picture();
+        if (!shot) break;
         std::expected<assistant::AssistantPicture, assistant::PictureError> picture =
-            std::unexpected(assistant::PictureError::NotAPicture);
-        if (shot) picture = assistant::picture_from_rgba(shot->width, shot->height, std::move(shot->pixels));
+            assistant::picture_from_rgba(shot->width, shot->height, std::move(shot->pixels));
         if (!picture) {
-          chat.picture_notice = kNoClipboardPicture;
+          chat.picture_notice = static_cast<std::uint8_t>(picture.error());
           break;
         }
         chat.pending_pictures.push_back(std::move(*picture));
         chat.picture_notice = kNoPictureNotice;
         break;
       }
+      case PanelRequest::AddPictures:
+        if (!chat.pending) (void)choose_picture_file(app, chat);
+        break;
+      case PanelRequest::RemovePicture:
+        if (state.removed_picture && *state.removed_picture < chat.pending_pictures.size())
+          chat.pending_pictures.erase(chat.pending_pictures.begin() +
+                                      static_cast<std::ptrdiff_t>(*state.removed_picture));
+        state.removed_picture.reset();
+        chat.picture_notice = kNoPictureNotice;
+        break;
       case PanelRequest::KeepTurn: keep_turn(app, chat); break;
       case PanelRequest::UndoTurn: undo_turn(app, chat); break;
       case PanelRequest::ZoomToChanges: zoom_to_turn_changes(app, chat); break;
@@ -528,10 +586,12 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
       if (state.chat.record && drawing && state.chat.record->drawing_id == *drawing && !state.chat.pending)
         change_summary_row(app, *state.chat.record, theme_palette(), requests);
       gap_of(4);
-      instruction_area(app, state, drawing, requests);
+      instruction_area(app, state, prefs, drawing, requests);
+      if (state.removed_picture) requests.push_back(PanelRequest::RemovePicture);
     }
   }
   ImGui::EndChild();
+  state.textures.release_unused();
   run_panel_requests(app, state, prefs, requests);
   // A kept routine runs as typed at the command line, so that it can ask for its inputs.
   if (run_routine && !state.chat.pending) (void)submit_command_line(app, *run_routine);

@@ -12,6 +12,7 @@
 #include "assistant/account_service.h"
 #include "dock/screen_rect.h"
 #include "ui/palettes/assistant/assistant_chat.h"
+#include "ui/palettes/assistant/assistant_pictures.h"
 
 namespace quodra::ui {
 
@@ -23,6 +24,8 @@ enum class PanelRequest : std::uint8_t {
   StopTurn,
   TurnOnFullUndo,
   PastePicture,
+  AddPictures,
+  RemovePicture,  ///< the pending picture at `AssistantPanelState::removed_picture`
   KeepTurn,
   UndoTurn,
   ZoomToChanges,
@@ -46,11 +49,16 @@ struct AssistantPanelState {
   ChatListLayout list;
   bool box_emptied = false;  ///< the instruction was sent: the field lets go of its copy
   std::string email, code;   ///< typed into the sign-in rows
+  PictureTextures textures;
+  std::optional<std::size_t> removed_picture;  ///< a chip's remove button was clicked
 };
 
 /// The account request of the sign-in rows: a code for a well-formed address, the
 /// sign-in for an eight-digit code; none for input that does not pass its check.
 std::optional<assistant::AccountRequest> sign_in_request(std::string_view email, std::optional<std::string_view> code);
+
+/// The hover text of a tier: what it is for and its usual credits an instruction.
+std::string tier_hover_text(bool precision);
 
 /// The account line for the back end's state and the chat's cost.
 std::string account_line_text(const AppState& app, std::uint64_t chat_cost);

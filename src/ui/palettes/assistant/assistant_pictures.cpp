@@ -1,0 +1,182 @@
+#include "ui/palettes/assistant/assistant_pictures.h"
+
+#include <imgui.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/documents/file_dialogs.h"
+#include "ui/gpu/rgba_texture.h"
+#include "ui/look/theme.h"
+#include "ui/look/tool_buttons.h"
+#include "ui/look/translation.h"
+#include "ui/palettes/assistant/assistant_chat.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::uint16_t kRemovePictureIcon = 114;
+constexpr float kChipThumbnail = 32.0f, kMessageThumbnail = 56.0f;
+
+std::uint64_t sent_and_pending(const AssistantChatState& chat, std::uint64_t drawing) {
+  auto it = chat.chats.find(drawing);
+  const std::uint64_t sent = it == chat.chats.end() ? 0 : it->second.pictures;
+  const std::uint64_t pending = chat.pending_pictures.size();
+  return sent > UINT64_MAX - pending ? UINT64_MAX : sent + pending;
+}
+
+FileDialogRequest picture_file_dialog() {
+  FileDialogRequest request;
+  request.kind = FileDialogKind::Open;
+  request.title = tr_string("Add a picture");
+  request.filters = {{tr_string("Pictures (PNG, JPEG, GIF, WebP, BMP)"),
+                      {"png", "jpg", "jpeg", "jpe", "jfif", "gif", "webp", "bmp"}},
+                     {tr_string("All files"), {"*"}}};
+  return request;
+}
+
+}  // namespace
+
+std::string picture_notice_text(std::uint8_t code) {
+  static constexpr std::array<std::string_view, 6> kTexts = {
+      "Quodra can't read this picture. Save it as JPEG or PNG and try again.",
+      "This picture is too large. Save a smaller copy (under 20 MB) and try again.",
+      "This picture has too many pixels. Save a smaller copy, at most 5,000 pixels on its long side, and try again.",
+      "Quodra couldn't open this file.",
+      "A message can carry 4 pictures at most.",
+      "A chat can hold 20 pictures. Start a new conversation to add more pictures."};
+  if (code == kNoPictureNotice) return {};
+  return tr_string(kTexts[std::min<std::size_t>(code, kTexts.size() - 1)]);
+}
+
+void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std::string& path) {
+  if (chat.pending_pictures.size() >= kPendingPictureLimit) {
+    chat.picture_notice = kFourPendingNotice;
+    return;
+  }
+  if (sent_and_pending(chat, drawing) >= kChatPictureLimit) {
+    chat.picture_notice = kChatFullOfPictures;
+    return;
+  }
+  std::expected<std::string, assistant::PictureError> bytes = assistant::read_picture_file(path);
+  if (!bytes) {
+    chat.picture_notice = static_cast<std::uint8_t>(bytes.error());
+    return;
+  }
+  std::expected<assistant::AssistantPicture, assistant::PictureError> picture =
+      assistant::picture_from_file_bytes(*bytes);
+  if (!picture) {
+    chat.picture_notice = static_cast<std::uint8_t>(picture.error());
+    return;
+  }
+  chat.pending_pictures.push_back(std::move(*picture));
+  chat.picture_notice = kNoPictureNotice;
+}
+
+bool choose_picture_file(AppState& app, AssistantChatState& chat) {
+  if (!app.services.choose_file) return false;
+  // The panel's state lives as long as the program, so the answer may come frames later.
+  return app.services.choose_file(app, picture_file_dialog(),
+                                  [&chat](AppState& a, const std::optional<std::string>& path) {
+                                    if (!path || a.assistant_turn || chat.pending) return;
+                                    const engine::DocumentSlot* slot = a.session.current_document();
+                                    add_picture_file(chat, slot ? slot->id : 0, *path);
+                                  });
+}
+
+std::string picture_cost_sentence(std::optional<std::uint64_t> cost) {
+  if (!cost) return {};
+  if (*cost < 500000) return tr_string("Under USD 0.001 to send.");
+  return tr_fill("About USD {cost} to send.", {{"cost", fmt::format("{:.3f}", static_cast<double>(*cost) / 1e9)}});
+}
+
+std::pair<float, float> thumbnail_size(std::uint32_t width, std::uint32_t height, float box) {
+  const float w = static_cast<float>(std::max<std::uint32_t>(width, 1));
+  const float h = static_cast<float>(std::max<std::uint32_t>(height, 1));
+  const float s = box / std::max(w, h);
+  return {std::max(w * s, 1.0f), std::max(h * s, 1.0f)};
+}
+
+PictureTextures::~PictureTextures() {
+  for (auto& [key, entry] : entries_) gpu::release_texture(entry.texture);
+}
+
+unsigned PictureTextures::texture_of(const assistant::AssistantPicture& picture) {
+  const auto& preview = picture.preview;
+  const std::uint64_t area = static_cast<std::uint64_t>(picture.preview_width) * picture.preview_height;
+  if (!preview || area == 0 || preview->size() != area * 4) return 0;
+  auto it = entries_.find(preview.get());
+  // A new preview at the address of a freed one is a different picture.
+  if (it != entries_.end() && it->second.preview.expired()) {
+    gpu::release_texture(it->second.texture);
+    entries_.erase(it);
+    it = entries_.end();
+  }
+  if (it == entries_.end()) {
+    const unsigned texture = gpu::upload_rgba_texture(picture.preview_width, picture.preview_height, preview->data());
+    it = entries_.emplace(preview.get(), Entry{preview, texture}).first;
+  }
+  return it->second.texture;
+}
+
+void PictureTextures::release_unused() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!it->second.preview.expired()) {
+      ++it;
+      continue;
+    }
+    gpu::release_texture(it->second.texture);
+    it = entries_.erase(it);
+  }
+}
+
+void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
+                       float box) {
+  const auto [w, h] = thumbnail_size(picture.width, picture.height, box);
+  const std::string label = tr_string("Picture");
+  if (const unsigned texture = textures.texture_of(picture)) {
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), {w, h});
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", label.c_str());
+  } else {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy({w, h});
+    ImGui::GetWindowDrawList()->AddRectFilled(at, {at.x + w, at.y + h}, ImGui::GetColorU32(ImGuiCol_FrameBg), 2.0f);
+  }
+  observe_last_item_as(app, ImGui::GetID("picture"), label, "image");
+}
+
+bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
+                          const std::string& caption, std::size_t index) {
+  ImGui::PushID(static_cast<int>(index));
+  ImGui::BeginGroup();
+  picture_thumbnail(app, textures, picture, kChipThumbnail);
+  ImGui::SameLine(0, 6);
+  ImGui::SetWindowFontScale(kTextSmallSize / kTextBodySize);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(caption.c_str());
+  ImGui::SetWindowFontScale(1);
+  observe_last_item_as(app, ImGui::GetID("caption"), caption, "text");
+  ImGui::SameLine(0, 6);
+  const bool remove = text_button_with_tip(app, kRemovePictureIcon, 18, "Remove this picture", false);
+  ImGui::EndGroup();
+  ImGui::PopID();
+  return remove;
+}
+
+void message_pictures(AppState& app, PictureTextures& textures,
+                      const std::vector<assistant::AssistantPicture>& pictures) {
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    if (i > 0) ImGui::SameLine(0, 4);
+    ImGui::PushID(static_cast<int>(i));
+    picture_thumbnail(app, textures, pictures[i], kMessageThumbnail);
+    ImGui::PopID();
+  }
+}
+
+}  // namespace quodra::ui

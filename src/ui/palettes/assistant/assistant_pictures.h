@@ -1,0 +1,76 @@
+// Pictures that go with an instruction: attaching chosen picture files within the limits
+// of a message and a chat, the notices that say why one was refused, and the thumbnails
+// the instruction area and the chat show, whose textures follow the pictures on screen.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assistant/pictures.h"
+
+namespace quodra::ui {
+
+struct AppState;
+struct AssistantChatState;
+
+inline constexpr std::size_t kPendingPictureLimit = 4;
+// Notices of the pictures; the reader's refusals (0 to 3) keep their own numbers.
+inline constexpr std::uint8_t kFourPendingNotice = 4;
+
+/// The notice's sentence, translated; none for 255.
+std::string picture_notice_text(std::uint8_t code);
+
+/// Attaches the picture file at `path` to the next instruction, or sets the notice that
+/// says why not: four pending already, a chat that would pass its limit, or the reader's
+/// refusal. `drawing` is the current drawing (0 without one).
+void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std::string& path);
+
+/// Asks for a picture file in the file dialog and attaches the chosen one; false when no
+/// dialog could be shown.
+bool choose_picture_file(AppState& app, AssistantChatState& chat);
+
+/// The sentence on what pending pictures cost to send, for the back end's estimate in
+/// billionths of a US dollar; empty without an estimate.
+std::string picture_cost_sentence(std::optional<std::uint64_t> cost);
+
+/// The drawn size of a `width` × `height` picture fitted into a square `box` points wide,
+/// never below 1 × 1.
+std::pair<float, float> thumbnail_size(std::uint32_t width, std::uint32_t height, float box);
+
+/// The textures of the pictures on screen, by the preview they were made from.
+class PictureTextures {
+ public:
+  PictureTextures() = default;
+  PictureTextures(const PictureTextures&) = delete;
+  PictureTextures& operator=(const PictureTextures&) = delete;
+  ~PictureTextures();
+  /// The texture of a picture's preview, made at first use; 0 when none can be made.
+  unsigned texture_of(const assistant::AssistantPicture& picture);
+  /// Frees the textures of pictures no longer held by anything.
+  void release_unused();
+
+ private:
+  struct Entry {
+    std::weak_ptr<const std::vector<std::uint8_t>> preview;
+    unsigned texture = 0;
+  };
+  std::map<const void*, Entry> entries_;
+};
+
+/// The preview in a square `box`: the texture, or a faint placeholder while it has none.
+void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
+                       float box);
+/// A pending picture's chip: its thumbnail, `caption` and a remove button; true when the
+/// remove button was clicked.
+bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
+                          const std::string& caption, std::size_t index);
+/// The thumbnails of a sent instruction's pictures, in order.
+void message_pictures(AppState& app, PictureTextures& textures,
+                      const std::vector<assistant::AssistantPicture>& pictures);
+
+}  // namespace quodra::ui

@@ -1,0 +1,85 @@
+#include "ui/palettes/assistant/assistant_pictures.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ui/palettes/assistant/assistant_chat.h"
+#include "ui/palettes/assistant/assistant_panel.h"
+
+namespace quodra::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AssistantPictures, ThumbnailsKeepTheirShapeWithinTheBox) {
+  struct Case {
+    std::uint32_t w, h;
+    float box, dw, dh;
+  };
+  for (const Case& c : {Case{0, 0, 32, 32, 32}, Case{10000, 10, 32, 32, 1}, Case{10, 1000, 32, 1, 32},
+                        Case{400, 300, 56, 56, 42}}) {
+    const auto [w, h] = thumbnail_size(c.w, c.h, c.box);
+    EXPECT_FLOAT_EQ(w, c.dw) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(h, c.dh) << c.w << "x" << c.h;
+  }
+}
+
+TEST(AssistantPictures, HintTexts) {
+  EXPECT_EQ(tier_hover_text(false), "For most drawing work\nAbout 2\xE2\x80\x93" "20 credits an instruction");
+  EXPECT_EQ(tier_hover_text(true),
+            "For complex changes, checked with more care\nAbout 5\xE2\x80\x93" "45 credits an instruction");
+  EXPECT_EQ(picture_cost_sentence(std::nullopt), "");
+  EXPECT_EQ(picture_cost_sentence(499999), "Under USD 0.001 to send.");
+  EXPECT_EQ(picture_cost_sentence(500000), "About USD 0.001 to send.");
+  EXPECT_EQ(picture_cost_sentence(12345678), "About USD 0.012 to send.");
+  EXPECT_EQ(picture_notice_text(kNoPictureNotice), "");
+  EXPECT_EQ(picture_notice_text(9), picture_notice_text(kChatFullOfPictures));
+}
+
+// A 2 × 1 PNG, red and blue.
+constexpr unsigned char kTinyPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7b, 0x40, 0xe8, 0xdd, 0x00, 0x00, 0x00,
+    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0x00, 0x04, 0xff, 0x01, 0x07, 0x00, 0x01, 0xff,
+    0xe2, 0x23, 0x9e, 0x59, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+TEST(AssistantPictures, FilesAreAttachedWithinTheLimitsOrSayWhyNot) {
+  const fs::path dir = fs::temp_directory_path() / ("quodra_pictures_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string png = (dir / "a.png").string(), text = (dir / "a.txt").string();
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kTinyPng), sizeof kTinyPng);
+  std::ofstream(text) << "not a picture";
+
+  AssistantChatState chat;
+  add_picture_file(chat, 7, png);
+  ASSERT_EQ(chat.pending_pictures.size(), 1u);
+  EXPECT_EQ(chat.pending_pictures[0].width, 2u);
+  EXPECT_EQ(chat.picture_notice, kNoPictureNotice);
+  add_picture_file(chat, 7, text);
+  EXPECT_EQ(chat.picture_notice, 0);  // unreadable as a picture
+  add_picture_file(chat, 7, (dir / "missing.png").string());
+  EXPECT_EQ(chat.picture_notice, 3);
+  EXPECT_EQ(chat.pending_pictures.size(), 1u);
+
+  // 18 in the chat and one pending: one more fits; then the chat is full.
+  chat.chats[7].pictures = 18;
+  add_picture_file(chat, 7, png);
+  EXPECT_EQ(chat.pending_pictures.size(), 2u);
+  add_picture_file(chat, 7, png);
+  EXPECT_EQ(chat.picture_notice, kChatFullOfPictures);
+  EXPECT_EQ(chat.pending_pictures.size(), 2u);
+  // Four pending are a message's limit, whatever the chat holds.
+  chat.chats[7].pictures = 0;
+  add_picture_file(chat, 7, png);
+  add_picture_file(chat, 7, png);
+  add_picture_file(chat, 7, png);
+  EXPECT_EQ(chat.pending_pictures.size(), 4u);
+  EXPECT_EQ(chat.picture_notice, kFourPendingNotice);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,127 @@
+"""The assistant's account and pictures as a user meets them, against the fake service on
+127.0.0.1 and a sign-in kept in a private secret service: the Account page of Options
+shows who is signed in, the balance, the computers and the recent credit changes, and
+removes another computer; the Routines page says there are none yet; a picture file
+chosen through the file dialog waits under the instruction box as a thumbnail and, once
+sent, shows in the chat."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element,
+                             typed_line, wait_until)
+from test_assistant_panel import TOKEN, SecretService, png, reply
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import fake_assistant_service  # noqa: E402
+
+LAPTOP = "0123456789abcdef0123456789abcdef"
+ACCOUNT = {"balance_mcredits": 50000, "email": "e2e@example.com",
+           "devices": [{"id": "ffffffffffffffffffffffffffffffff", "name": "Workshop PC", "this_device": True},
+                       {"id": LAPTOP, "name": "Site laptop", "last_seen": 1772841600000}],
+           "recent": [{"ts": 1772841600000, "change_mcredits": 50000, "reason": "purchase"}],
+           "packs": [{"id": "p500", "price": "USD 5", "credits": 500}]}
+
+
+def pixel(path, x, y):
+    r = subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"], capture_output=True,
+                       text=True, timeout=30)
+    rgb = r.stdout.split("(")[1].split(")")[0].split(",")[:3]
+    return tuple(int(float(v)) for v in rgb)
+
+
+def window_origin(window):
+    r = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True, timeout=10)
+    x, y = r.stdout.split("Position:")[1].split()[0].split(",")
+    return int(x), int(y)
+
+
+def test_account_page_and_a_chosen_picture(program):
+    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "convert"):
+        if not shutil.which(tool):
+            print(f"SKIP: {tool} is not installed")
+            return
+    home = tempfile.mkdtemp(prefix="quodra-account-e2e-")
+    log = os.path.join(home, "service.jsonl")
+    queue = [{"path": "/v1/account", "json": ACCOUNT}, {"path": "/v1/auth/signout", "json": {}},
+             reply({"type": "text", "text": "A red square."}, "end_turn")]
+    server, port = fake_assistant_service.start(queue, log)
+    secrets = SecretService(home)
+    d = None
+    try:
+        url = f"http://127.0.0.1:{port}"
+        secrets.keep_sign_in(url)
+        env = dict(secrets.env, VANTEL_SERVER=url, **answering_file_dialog(home))
+        d = Desktop(program, env=env)
+        window = d.focused_window(800, 500)
+
+        typed_line("OPTIONS")
+        wait_until("the Options dialog", lambda: [e for e in elements(d, "dialog", "Options") if e["visible"]])
+        click_element(window, shown_element(d, "tab", "Account"))
+        shown_element(d, "text", "Signed in as e2e@example.com")
+        shown_element(d, "text", "Balance: 50 credits")
+        shown_element(d, "button", "500 credits \u00b7 USD 5")
+        shown_element(d, "text", "This computer")
+        shown_element(d, "text", "Site laptop")
+        shown_element(d, "text", "07/03/2026")
+        shown_element(d, "text", "+50")
+        shown_element(d, "text", "Credits bought")
+        click_element(window, shown_element(d, "button", "Remove"))
+
+        def signed_out_laptop():
+            with open(log, encoding="utf-8") as f:
+                asked = [json.loads(l) for l in f if l.strip()]
+            return [q for q in asked if q["path"] == "/v1/auth/signout" and LAPTOP in q["body"]]
+        wait_until("the other computer signed out", signed_out_laptop)
+        assert signed_out_laptop()[0]["authorization"] == f"Bearer {TOKEN}"
+
+        click_element(window, shown_element(d, "tab", "Routines"))
+        shown_element(d, "text", "No kept routines yet. Ask Scrivel for a repeated edit, then choose "
+                                 "\"Keep as a command\".")
+        click_element(window, shown_element(d, "button", "Cancel"))
+        wait_until("the Options dialog closed",
+                   lambda: not [e for e in elements(d, "dialog", "Options") if e["visible"]])
+
+        picture = os.path.join(home, "red.png")
+        with open(picture, "wb") as f:
+            f.write(png(40, 30))
+        with open(os.path.join(home, "answer"), "w") as f:
+            f.write(picture + "\n")
+        execute(d, "ui.panel.assistant")
+        click_element(window, shown_element(d, "button", "Turn on"))
+        click_element(window, shown_element(d, "button", "Add a picture (uses extra tokens)"))
+        shown_element(d, "text", "about 2 tokens")  # 40 x 30 pixels
+        shown_element(d, "button", "Remove this picture")
+        thumb = shown_element(d, "image", "Picture")
+        x, y, w, h = thumb["rect"]
+        assert (round(w), round(h)) == (32, 24), thumb["rect"]
+        time.sleep(0.5)
+        ox, oy = window_origin(window)
+        shot = d.screenshot("thumbnail.png")
+        red = pixel(shot, int(ox + x + w / 2), int(oy + y + h / 2))
+        assert red[0] > 150 and red[1] < 90 and red[2] < 90, red
+
+        click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
+        time.sleep(0.4)
+        typed_line("what is this")
+        shown_element(d, "text", "A red square.")
+        wait_until("the picture in the chat",
+                   lambda: [e for e in elements(d, "image", "Picture") if e["visible"] and round(e["rect"][2]) == 56])
+        assert not [e for e in elements(d, "button", "Remove this picture") if e["visible"]]
+        with open(log, encoding="utf-8") as f:
+            steps = [json.loads(l) for l in f if l.strip() and '"/v1/assistant/step"' in l]
+        assert steps and "image/" in steps[0]["body"], "the picture goes with the instruction"
+    finally:
+        if d:
+            d.cleanup()
+        secrets.stop()
+        server.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_account_page_and_a_chosen_picture])
