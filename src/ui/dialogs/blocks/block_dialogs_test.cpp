@@ -206,6 +206,27 @@ TEST_F(BlockDialogsTest, AttributeManagerListsCountsAndFormats) {
   EXPECT_EQ(battman_request(Json("x"), true), Json("x"));
 }
 
+// While the Block Editor is open the drawing's spaces are parked aside; their references
+// still count.
+TEST_F(BlockDialogsTest, AttributeManagerCountsTheSpacesTheBlockEditorSetAside) {
+  add_block("DOOR", true);
+  doc::Drawing& d = edit();
+  auto reference = [&] {
+    doc::Insert ref;
+    ref.block = "door";
+    return doc::Entity{*doc::take_handle(d), doc::default_common(), ref};
+  };
+  auto saved = std::make_shared<doc::BlockEditorSaved>();
+  saved->model = doc::new_entity_store();
+  doc::store_upsert_entity(saved->model, reference());
+  doc::store_upsert_entity(saved->model, reference());
+  saved->layouts.emplace_back("Layout1", doc::new_entity_store());
+  doc::store_upsert_entity(saved->layouts.back().second, reference());
+  doc::store_upsert_entity(d.model, reference());
+  d.block_editor_saved = std::move(saved);
+  EXPECT_EQ(count_block_references(drawing(), "DOOR"), 4u);
+}
+
 TEST_F(BlockDialogsTest, PreviewsAreCachedWhileTheBlockIsTheSame) {
   add_block("DOOR", false, 1000);
   std::shared_ptr<const render::DisplayList> first = block_preview(*app, "door");
