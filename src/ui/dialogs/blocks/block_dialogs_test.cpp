@@ -269,6 +269,41 @@ TEST_F(BlockDialogsTest, AttributePromptFeedsEveryValueToInsert) {
             (std::vector<std::string>{"Tag", "Prompt", "Default"}));
 }
 
+// TEXTEDIT of an attribute definition asks its tag, prompt and default; the dialog
+// answers all three at once, and a refused tag keeps the definition as it was.
+TEST_F(BlockDialogsTest, AttributePromptEditsADefinitionThroughTextedit) {
+  doc::AttDef def;
+  def.tag = "ROOM";
+  def.prompt = "Room name";
+  def.text.value = "101";
+  def.text.height = 1;
+  doc::Drawing& d = edit();
+  const doc::Handle h = *doc::take_handle(d);
+  doc::store_upsert_entity(d.model, doc::Entity{h, doc::default_common(), def});
+  const auto definition = [&] { return *(*doc::entity_by_handle(drawing(), h))->kind.get_if<doc::AttDef>(); };
+  ASSERT_TRUE(engine::start_command(app->session, "textedit"));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "1,0.5"));
+  std::optional<engine::Prompt> p = engine::active_prompt(app->session);
+  ASSERT_TRUE(p && p->attributes);
+  const engine::AttributeRequest request = *p->attributes;
+  EXPECT_EQ(request, engine::AttributeRequest(engine::AttributeDefinitionRequest{"ROOM", "Room name", "101"}));
+  EXPECT_EQ(attribute_prompt_values(request), (std::vector<std::string>{"ROOM", "Room name", "101"}));
+
+  EXPECT_EQ(submit_attribute_values(*app, request, {"A B", "Office", "202"}),
+            "An attribute tag can't be empty or contain spaces.");
+  EXPECT_EQ(definition().tag, "ROOM");
+  p = engine::active_prompt(app->session);
+  ASSERT_TRUE(p && p->attributes == request);  // still asking for the tag
+
+  EXPECT_EQ(submit_attribute_values(*app, request, {"office", "Office", "202"}), std::nullopt);
+  const doc::AttDef edited = definition();
+  EXPECT_EQ(edited.tag, "OFFICE");
+  EXPECT_EQ(edited.prompt, "Office");
+  EXPECT_EQ(edited.text.value, "202");
+  p = engine::active_prompt(app->session);
+  EXPECT_FALSE(p && p->attributes);
+}
+
 TEST_F(BlockDialogsTest, InsertPlacesWithTheChosenScaleAndRotationByEitherRoad) {
   add_block("PLAIN");
   add_block("TAGGED", true);
