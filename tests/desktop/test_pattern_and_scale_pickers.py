@@ -9,7 +9,7 @@ import tempfile
 import ezdxf
 
 from desktop_harness import (Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line,
-                             wait_until)
+                             wait_until, xdotool)
 from test_canvas import inspect
 from test_canvas_lasso import command_line
 
@@ -44,10 +44,11 @@ def test_hatch_pattern_answered_from_the_floating_list(program):
             execute(d, "line", {"points": [list(a), list(b)]})
         execute(d, "view.set", {"center": [5, 5], "height": 20})
 
-        typed_line("-HATCH")
+        xdotool("key", "minus")  # xdotool would take "-HATCH" typed whole for an option of its own
+        typed_line("HATCH")
         wait_until("-HATCH running", lambda: command_line(d).get("running") == "hatch")
         assert not pattern_window(d), "no pattern is asked for yet"
-        typed_line("P")
+        typed_line("pattern")
         wait_until("the pattern list", lambda: pattern_window(d))
         click_element(window, shown_element(d, "tile", "ANSI37"))
         wait_until("the scale asked", lambda: "scale" in command_line(d).get("prompt", ""))

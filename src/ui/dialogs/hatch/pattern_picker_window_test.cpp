@@ -30,6 +30,7 @@ TEST(HatchPatternWindow, ShownForThePatternPromptAndAnswersIt) {
 
   app->hatch_pattern_filter = "  ansi3 ";
   f.build();
+  f.build();  // the shorter list drops the scroll bar, and the swatches wrap anew
   ASSERT_TRUE(f.find("ANSI37", "tile"));
   EXPECT_FALSE(f.find("SOLID", "tile")) << "filtered out";
   f.click(testing::element_centre(*f.find("ANSI37", "tile")));
