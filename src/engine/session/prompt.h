@@ -47,6 +47,10 @@ struct FileRequest {
   friend bool operator==(const FileRequest&, const FileRequest&) = default;
 };
 
+/// A kind of name the answer is chosen from, for which the interface may show a picker
+/// beside the command line; the answer still arrives as typed text.
+enum class PromptChoice : unsigned char { None, HatchPattern };
+
 struct Prompt {
   std::optional<geom::Vec2> base_point;    // rubber band origin; direct distances run from it
   std::optional<geom::Vec2> second_point;  // set by grip editing
@@ -78,6 +82,7 @@ struct Prompt {
   bool whole_keywords = false;   // a typed keyword counts only whole or as its short form
   std::optional<AttributeRequest> attributes;  // the texts asked may be typed in one dialog
   std::optional<FileRequest> file_request;  // the answer is a file name
+  PromptChoice choice = PromptChoice::None;  // the answer names one of these
   friend bool operator==(const Prompt&, const Prompt&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/bars/anno_scale_control.h"
 #include "ui/bars/bar_popups.h"
 #include "ui/bars/viewport_controls.h"
 #include "ui/bars/window_bars.h"
@@ -126,8 +127,8 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   ImGui::PushID("vi_redud_ividove");
   ImGui::BeginDisabled(blocked);
   const float row_top = top + c, mid = row_top + f / 2, button_top = mid - 13;
-  // The viewport in use keeps the right end.
-  const float controls_x = show_viewport_controls(app, right - 4, mid);
+  // The viewport in use keeps the right end, the annotation scale comes before it.
+  const float controls_x = anno_scale_control(app, show_viewport_controls(app, right - 4, mid), mid);
   const float x0 = c > 0 ? left + 120 : left + 12;
   const float available = std::max(0.0f, std::min(right, controls_x) - 12 - x0);
   const std::array<float, kToolbarGroups> widths = toolbar_group_widths();

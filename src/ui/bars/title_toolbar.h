@@ -1,7 +1,8 @@
 // The title toolbar: an optional title row, where the program draws the window's title
 // itself, above 24 command buttons in 8 groups; the groups that do not fit move into an
 // overflow menu, and a row too narrow for even that shows one compact menu of them all.
-// The viewport in use gets its lock button and scale box at the right end.
+// The viewport in use gets its lock button and scale box at the right end, the annotation
+// scale box before them.
 #pragma once
 
 #include <array>

@@ -20,6 +20,7 @@
 #include "ui/dialogs/plotstyles/current_plot_style.h"
 #include "ui/dialogs/plotstyles/plot_style_manager.h"
 #include "ui/dialogs/hatch/hatch_dialog.h"
+#include "ui/dialogs/hatch/pattern_picker_window.h"
 #include "ui/dialogs/units/units_dialog.h"
 #include "ui/dialogs/vports/named_viewports_dialog.h"
 #include "ui/managers/dimstyles/dimstyle_manager.h"
@@ -112,6 +113,7 @@ void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> too
 
 void show_dialogs(AppState& app, UiState& ui) {
   block_dialogs_frame(app, ui);
+  hatch_pattern_filter_window(app);
   show_dialogs_from(app, ui, live_tools(), dialog_table());
 }
 

@@ -293,6 +293,8 @@ struct AppState {
   /// on the canvas; and the action of the pick it started last (255: none).
   std::shared_ptr<HatchDialogState> hatch_dialog;
   std::uint8_t hatch_pick_action = 255;
+  /// The search text of the floating hatch pattern list, kept while it is away.
+  std::string hatch_pattern_filter;
   /// The open dialog is brought to the front in the next frame (it was asked for again).
   bool raise_dialog = false;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.

@@ -49,7 +49,10 @@ Prompt HatchCommand::prompt(Session& session) {
   switch (pending_) {
     case Pending::Pattern: {
       Prompt p = prompt_with_default(new_prompt("Enter a pattern name", false, false, true, false, true), settings_.pattern);
-      if (!gradient_) p.keywords = {"Solid"};
+      if (!gradient_) {
+        p.keywords = {"Solid"};
+        p.choice = PromptChoice::HatchPattern;
+      }
       return p;
     }
     case Pending::Scale:

@@ -115,6 +115,7 @@ Prompt HatcheditCommand::prompt(Session& session) {
     case Pattern: {
       const std::optional<doc::Hatch> h = first_hatch(session, hatches_);
       Prompt p = question("Enter a pattern name");
+      p.choice = PromptChoice::HatchPattern;
       if (h && !h->pattern.empty()) p = prompt_with_default(std::move(p), h->pattern);
       return p;
     }

@@ -58,7 +58,13 @@ Prompt TexteditCommand::prompt(Session&) {
   }
   if (attdef_edit_) {
     const doc::AttDef& d = attdef_edit_->definition;
-    if (!attdef_edit_->tag_answer) return text_question("Enter attribute tag name", d.tag);
+    if (!attdef_edit_->tag_answer) {
+      // The three texts may be answered together in a dialog; only the first question
+      // carries them, so one asked again shows that its answer was refused.
+      Prompt p = text_question("Enter attribute tag name", d.tag);
+      p.attributes = AttributeDefinitionRequest{d.tag, d.prompt, d.text.value};
+      return p;
+    }
     if (!attdef_edit_->prompt_answer) return text_question("Enter attribute prompt", d.prompt);
     return text_question("Enter default attribute value", d.text.value);
   }

@@ -94,6 +94,11 @@ std::vector<std::string> attribute_block_names(const doc::Drawing& d) {
 std::uint64_t count_block_references(const doc::Drawing& d, std::string_view name) {
   std::uint64_t n = count_in(d.model, name);
   for (const auto& l : d.layouts) n += count_in(l.entities, name);
+  // While the Block Editor is open the drawing's own spaces are set aside there.
+  if (const doc::BlockEditorSaved* saved = d.block_editor_saved.get()) {
+    n += count_in(saved->model, name);
+    for (const auto& [layout, store] : saved->layouts) n += count_in(store, name);
+  }
   for (const auto& [other, block] : d.blocks)
     if (block && !base::ascii_iequal(other, name)) n += count_in(block->entities, name);
   return n;

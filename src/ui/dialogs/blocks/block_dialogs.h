@@ -176,7 +176,8 @@ void show_blocks_window(AppState& app, UiState& ui, bool& keep_open);
 // Block Attribute Manager.
 /// Blocks with attribute definitions, not anonymous, sorted by their ASCII upper-case forms.
 std::vector<std::string> attribute_block_names(const doc::Drawing& drawing);
-/// References to the block: model space, layouts and other blocks' definitions.
+/// References to the block: model space, layouts, the spaces the Block Editor set aside
+/// and other blocks' definitions.
 std::uint64_t count_block_references(const doc::Drawing& drawing, std::string_view name);
 /// 4 decimals, then trailing zeros and point removed.
 std::string format_attribute_height(double value);

@@ -206,6 +206,27 @@ TEST_F(BlockDialogsTest, AttributeManagerListsCountsAndFormats) {
   EXPECT_EQ(battman_request(Json("x"), true), Json("x"));
 }
 
+// While the Block Editor is open the drawing's spaces are parked aside; their references
+// still count.
+TEST_F(BlockDialogsTest, AttributeManagerCountsTheSpacesTheBlockEditorSetAside) {
+  add_block("DOOR", true);
+  doc::Drawing& d = edit();
+  auto reference = [&] {
+    doc::Insert ref;
+    ref.block = "door";
+    return doc::Entity{*doc::take_handle(d), doc::default_common(), ref};
+  };
+  auto saved = std::make_shared<doc::BlockEditorSaved>();
+  saved->model = doc::new_entity_store();
+  doc::store_upsert_entity(saved->model, reference());
+  doc::store_upsert_entity(saved->model, reference());
+  saved->layouts.emplace_back("Layout1", doc::new_entity_store());
+  doc::store_upsert_entity(saved->layouts.back().second, reference());
+  doc::store_upsert_entity(d.model, reference());
+  d.block_editor_saved = std::move(saved);
+  EXPECT_EQ(count_block_references(drawing(), "DOOR"), 4u);
+}
+
 TEST_F(BlockDialogsTest, PreviewsAreCachedWhileTheBlockIsTheSame) {
   add_block("DOOR", false, 1000);
   std::shared_ptr<const render::DisplayList> first = block_preview(*app, "door");
@@ -246,6 +267,41 @@ TEST_F(BlockDialogsTest, AttributePromptFeedsEveryValueToInsert) {
   EXPECT_EQ(values, (std::map<std::string, std::string>{{"NUMBER", "7"}, {"TAG", "Oak"}}));
   EXPECT_EQ(attribute_prompt_labels(engine::AttributeDefinitionRequest{"T", "P", "D"}),
             (std::vector<std::string>{"Tag", "Prompt", "Default"}));
+}
+
+// TEXTEDIT of an attribute definition asks its tag, prompt and default; the dialog
+// answers all three at once, and a refused tag keeps the definition as it was.
+TEST_F(BlockDialogsTest, AttributePromptEditsADefinitionThroughTextedit) {
+  doc::AttDef def;
+  def.tag = "ROOM";
+  def.prompt = "Room name";
+  def.text.value = "101";
+  def.text.height = 1;
+  doc::Drawing& d = edit();
+  const doc::Handle h = *doc::take_handle(d);
+  doc::store_upsert_entity(d.model, doc::Entity{h, doc::default_common(), def});
+  const auto definition = [&] { return *(*doc::entity_by_handle(drawing(), h))->kind.get_if<doc::AttDef>(); };
+  ASSERT_TRUE(engine::start_command(app->session, "textedit"));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "1,0.5"));
+  std::optional<engine::Prompt> p = engine::active_prompt(app->session);
+  ASSERT_TRUE(p && p->attributes);
+  const engine::AttributeRequest request = *p->attributes;
+  EXPECT_EQ(request, engine::AttributeRequest(engine::AttributeDefinitionRequest{"ROOM", "Room name", "101"}));
+  EXPECT_EQ(attribute_prompt_values(request), (std::vector<std::string>{"ROOM", "Room name", "101"}));
+
+  EXPECT_EQ(submit_attribute_values(*app, request, {"A B", "Office", "202"}),
+            "An attribute tag can't be empty or contain spaces.");
+  EXPECT_EQ(definition().tag, "ROOM");
+  p = engine::active_prompt(app->session);
+  ASSERT_TRUE(p && p->attributes == request);  // still asking for the tag
+
+  EXPECT_EQ(submit_attribute_values(*app, request, {"office", "Office", "202"}), std::nullopt);
+  const doc::AttDef edited = definition();
+  EXPECT_EQ(edited.tag, "OFFICE");
+  EXPECT_EQ(edited.prompt, "Office");
+  EXPECT_EQ(edited.text.value, "202");
+  p = engine::active_prompt(app->session);
+  EXPECT_FALSE(p && p->attributes);
 }
 
 TEST_F(BlockDialogsTest, InsertPlacesWithTheChosenScaleAndRotationByEitherRoad) {

@@ -1,0 +1,17 @@
+// The annotation scale box of the title toolbar: the current annotation scale, and a list
+// of the drawing's scales that makes the chosen one current.
+#pragma once
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// Widest label the box shows before it clips; the box adds 22 for its margins and chevron.
+inline constexpr float kAnnoScaleLabelMax = 160;
+
+/// Draws the box ending at `right_x`, centred on `mid_y`, into the current window; gives
+/// the x at which the next control to its left must end (its left edge less 6), or
+/// `right_x` when nothing is drawn (no drawing, or the Block Editor is open).
+float anno_scale_control(AppState& app, float right_x, float mid_y);
+
+}  // namespace quodra::ui

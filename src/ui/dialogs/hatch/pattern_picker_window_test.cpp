@@ -1,0 +1,61 @@
+#include "ui/dialogs/hatch/pattern_picker_window.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/testing/pointer_frames.h"
+
+namespace quodra::ui {
+namespace {
+
+// The window is there exactly while HATCH asks for a pattern name; a swatch clicked
+// answers that prompt, and the command takes the pattern as its own.
+TEST(HatchPatternWindow, ShownForThePatternPromptAndAnswersIt) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  testing::PointerFrames f(*app, {1, 1});
+  f.body = [&] { hatch_pattern_filter_window(*app); };
+  ASSERT_TRUE(engine::start_command(app->session, "hatch"));
+  f.build();
+  EXPECT_FALSE(f.find("Hatch Pattern", "dialog")) << "the boundary prompt";
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "p"));
+  f.build();
+  f.build();
+  ASSERT_TRUE(f.find("Hatch Pattern", "dialog"));
+  ASSERT_TRUE(f.find("SOLID", "tile"));
+
+  app->hatch_pattern_filter = "  ansi3 ";
+  f.build();
+  f.build();  // the shorter list drops the scroll bar, and the swatches wrap anew
+  ASSERT_TRUE(f.find("ANSI37", "tile"));
+  EXPECT_FALSE(f.find("SOLID", "tile")) << "filtered out";
+  f.click(testing::element_centre(*f.find("ANSI37", "tile")));
+  EXPECT_EQ(engine::active_prompt(app->session)->text, "Specify a scale for the hatch pattern");
+  f.build();
+  EXPECT_FALSE(f.find("Hatch Pattern", "dialog"));
+  EXPECT_EQ(app->hatch_pattern_filter, "  ansi3 ") << "kept for the next time";
+  auto hpname = run_command_from_ui(*app, "getvar", nlohmann::json{{"name", "HPNAME"}});
+  ASSERT_TRUE(hpname);
+  EXPECT_EQ(hpname->get().at("value"), "ANSI37");
+
+  // A name the command does not know is refused where the prompt is answered.
+  ASSERT_TRUE(engine::submit_typed_line(app->session, ""));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, ""));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "p"));
+  EXPECT_EQ(answer_pattern_prompt(*app, "NOPE"), std::nullopt);
+  EXPECT_TRUE(app->session.history.back().starts_with("Unknown pattern NOPE."));
+  EXPECT_EQ(engine::active_prompt(app->session)->choice, engine::PromptChoice::HatchPattern);
+
+  // GRADIENT's pattern prompt names gradients, not hatch patterns.
+  engine::cancel_command(app->session);
+  ASSERT_TRUE(engine::start_command(app->session, "gradient"));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "p"));
+  EXPECT_EQ(engine::active_prompt(app->session)->choice, engine::PromptChoice::None);
+}
+
+}  // namespace
+}  // namespace quodra::ui
