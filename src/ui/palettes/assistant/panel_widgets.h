@@ -1,4 +1,4 @@
-// Small pieces the assistant panel's parts share: wrapped coloured text and buttons
+// Small widgets the assistant panel's sections share: wrapped coloured text and buttons
 // that the control port sees.
 #pragma once
 
