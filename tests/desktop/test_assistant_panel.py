@@ -212,8 +212,12 @@ def retype(d, label, words):
     """All the text of the field that took the focus replaced by `words`, then Enter."""
     shown_element(d, "textbox", label)
     time.sleep(0.4)
-    xdotool("key", "ctrl+a")
-    time.sleep(0.3)
+    # Ctrl held across frames, so that a slow frame sees it with the A.
+    xdotool("keydown", "ctrl")
+    time.sleep(0.2)
+    xdotool("key", "--delay", "100", "a")
+    time.sleep(0.2)
+    xdotool("keyup", "ctrl")
     typed_line(words)
 
 
