@@ -34,17 +34,25 @@ void routine_row_plain(AppState& app, const KeptRoutine& routine) {
   const std::string name = chat_preview_text(routine.name);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(name.c_str());
-  observe_last_item(app, name, "text");
+  observe_panel_text(app, name);
+}
+
+float button_row_width(std::initializer_list<const char*> captions) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float w = 0;
+  for (const char* c : captions) w += ImGui::CalcTextSize(tr(c)).x + 2 * style.FramePadding.x + style.ItemSpacing.x;
+  return w;
 }
 
 void routine_row(AppState& app, const KeptRoutine& routine, std::vector<RoutineRequest>& requests) {
+  const float start = ImGui::GetCursorPosX();
+  const float avail = ImGui::GetContentRegionAvail().x;
   routine_row_plain(app, routine);
   const float used = ImGui::GetItemRectSize().x;
-  ImGui::SameLine();
-  if (used < kRoutineTextColumn) {
-    ImGui::Dummy(ImVec2(std::round((kRoutineTextColumn - used) * 32.0f) / 32.0f, 0));
-    ImGui::SameLine();
-  }
+  // A narrow panel moves the column left so that the buttons stay in view.
+  const float column = std::min(kRoutineTextColumn, avail - button_row_width({"Run", "Rename", "Delete"}));
+  if (used < column) ImGui::SameLine(start + std::round(column * 32.0f) / 32.0f);
+  else ImGui::SameLine();
   if (panel_button(app, "Run")) requests.push_back(routine_request::Run{routine});
   ImGui::SameLine();
   if (panel_button(app, "Rename")) requests.push_back(routine_request::Rename{routine});
@@ -56,7 +64,7 @@ void routine_delete_confirm(AppState& app, std::uint32_t colour, std::vector<Rou
                             const std::string& name) {
   const std::string question = tr_string("Delete this routine? This cannot be undone.");
   panel_small_text(question, colour);
-  observe_last_item(app, question, "text");
+  observe_panel_text(app, question);
   if (panel_button(app, "Delete")) requests.push_back(routine_request::Delete{name});
   ImGui::SameLine();
   if (panel_button(app, "Keep")) requests.push_back(routine_request::KeepIt{});
@@ -93,7 +101,7 @@ void routines_folder_row(AppState& app, const std::string& path, std::uint32_t l
   ImGui::PopStyleColor();
   ImGui::SameLine();
   panel_small_text(path, value_colour);
-  observe_last_item(app, path, "text");
+  observe_panel_text(app, path);
 }
 
 const std::string* row_message(const KeptRoutinesListState& state, const std::string& name) {
@@ -112,14 +120,14 @@ void kept_routine_row(AppState& app, KeptRoutinesListState& state, const KeptRou
     routine_delete_confirm(app, preview_colour, state.requests, routine.name);
   } else {
     rename_routine_row(app, *state.rename, state.requests);
-    if (message) panel_small_text(assistant_notice_text(*message), message_colour);
+    if (message) show_assistant_notice(app, *message, message_colour);
   }
   if (const std::string preview = chat_preview_text(routine.does); !preview.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, preview_colour);
     ImGui::TextUnformatted(preview.c_str());
     ImGui::PopStyleColor();
   }
-  if (mode != KeptRowMode::Rename && message) panel_small_text(assistant_notice_text(*message), message_colour);
+  if (mode != KeptRowMode::Rename && message) show_assistant_notice(app, *message, message_colour);
   ImGui::PopID();
 }
 
@@ -231,7 +239,7 @@ void kept_routines_list(AppState& app, KeptRoutinesListState& state) {
   }
   for (const std::string& line : kept_routines_report(app.session.routines)) {
     panel_small_text(line, kAssistantWarningColour);
-    observe_last_item(app, line, "text");
+    observe_panel_text(app, line);
   }
 }
 

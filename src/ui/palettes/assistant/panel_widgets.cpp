@@ -26,6 +26,10 @@ bool panel_button(AppState& app, const std::string& label, bool enabled) {
   return clicked && enabled;
 }
 
+void observe_panel_text(AppState& app, const std::string& text) {
+  observe_last_item_as(app, ImGui::GetID(("text:" + text).c_str()), text, "text");
+}
+
 bool field_left_with_key(int key) {
   return ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
 }

@@ -140,12 +140,18 @@ std::string assistant_notice_text(std::string_view text) {
   return tr_string(text);
 }
 
+void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t colour) {
+  const std::string shown = assistant_notice_text(text);
+  panel_small_text(shown, colour);
+  observe_panel_text(app, shown);
+}
+
 void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy, std::vector<RoutineAction>& actions) {
   const Palette palette = theme_palette();
   ImGui::PushID(static_cast<int>(routine.id));
   if (std::holds_alternative<keep_state::Idle>(routine.keep)) {
     if (!busy && panel_button(app, "Keep as a command")) actions.push_back(routine_action::Keep{routine.id});
-    if (routine.error) panel_small_text(assistant_notice_text(*routine.error), kAssistantWarningColour);
+    if (routine.error) show_assistant_notice(app, *routine.error, kAssistantWarningColour);
   } else if (auto* naming = std::get_if<keep_state::Naming>(&routine.keep)) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(tr("Name"));
@@ -163,7 +169,7 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool bus
       actions.push_back(routine_action::Cancel{routine.id});
     else if (!busy && (field_left_with_key(ImGuiKey_Enter) || field_left_with_key(ImGuiKey_KeyPadEnter)))
       actions.push_back(routine_action::KeepAs{naming->name, routine.id});
-    panel_small_text(assistant_notice_text(naming->message), kAssistantWarningColour);
+    show_assistant_notice(app, naming->message, kAssistantWarningColour);
     if (panel_button(app, "Keep", !busy)) actions.push_back(routine_action::KeepAs{naming->name, routine.id});
     ImGui::SameLine();
     if (panel_button(app, "Cancel")) actions.push_back(routine_action::Cancel{routine.id});
@@ -171,7 +177,7 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool bus
     const std::string line = tr_fill("Type {name} to run it again.",
                                      {{"name", chat_preview_text(std::get<keep_state::Kept>(routine.keep).name)}});
     panel_small_text(line, packed(palette[palette_index::kSecondaryText]));
-    observe_last_item(app, line, "text");
+    observe_panel_text(app, line);
   }
   ImGui::PopID();
 }

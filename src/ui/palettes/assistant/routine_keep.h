@@ -74,6 +74,8 @@ void run_routine_actions(AppState& app, std::map<std::uint64_t, DrawingChat>& ch
 /// A notice of the engine or the service as shown: the name clash and known texts
 /// translated, other texts as they are.
 std::string assistant_notice_text(std::string_view text);
+/// That text, wrapped, in `colour`.
+void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t colour);
 
 /// Draws the section under one chat step; `busy` while a turn runs.
 void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy, std::vector<RoutineAction>& actions);
