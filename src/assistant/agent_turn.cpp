@@ -108,6 +108,7 @@ struct Turn {
     e.text = code->get<std::string>();
     e.label = name->get<std::string>();
     if (auto does = c.input.find("does"); does != c.input.end() && does->is_string()) e.summary = does->get<std::string>();
+    if (auto asks = c.input.find("asks"); asks != c.input.end() && asks->is_array()) e.detail = asks->dump();
     emit(std::move(e));
   }
 

@@ -53,7 +53,7 @@ struct AgentEvent {
   std::string text;     // Text, Thinking; ToolStarted: the tool's name; RoutineKept: its code
   std::string label;    // ToolStarted; RoutineKept: the routine's name
   std::string summary;  // ToolFinished; RoutineKept: what it does
-  std::string detail;   // ToolFinished
+  std::string detail;   // ToolFinished; RoutineKept: its inputs as JSON text, when given
   bool ok = true;       // ToolFinished
 };
 using AgentEventSink = std::function<void(const AgentEvent&)>;

@@ -90,6 +90,24 @@ TEST_F(TurnFixture, BadCallsComeBackAsErrorsAndTheTurnGoesOn) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(TurnFixture, ARoutineThatRanIsReportedWithItsInputs) {
+  const std::string code = "(defun SPOT (at) (entmake (list '(0 . \"POINT\") (cons 10 at))))";
+  const Json asks = Json::array({{{"label", "Where"}, {"kind", "point"}}});
+  TurnOutcome out = run({reply_lines(Json::array({tool_use("r", "routine", {{"name", "SPOT"}, {"does", "marks a spot"},
+                                                                          {"asks", asks}, {"code", code},
+                                                                          {"values", {{1, 2}}}})}),
+                                     "tool_use"),
+                         reply_lines(Json::array({text("ok")}), "end_turn")});
+  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  auto kept = std::find_if(events.begin(), events.end(),
+                           [](const AgentEvent& e) { return e.kind == AgentEvent::Kind::RoutineKept; });
+  ASSERT_NE(kept, events.end());
+  EXPECT_EQ(kept->label, "SPOT");
+  EXPECT_EQ(kept->text, code);
+  EXPECT_EQ(kept->summary, "marks a spot");
+  EXPECT_EQ(Json::parse(kept->detail), asks);
+}
+
 TEST_F(TurnFixture, AtMostSixteenCallsOfAReplyRun) {
   Json calls = Json::array();
   for (int i = 0; i < 17; ++i) calls.push_back(tool_use("c" + std::to_string(i), "command_line", {{"text", fmt::format("circle {},0 1", i * 3)}}));

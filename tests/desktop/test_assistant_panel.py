@@ -2,7 +2,10 @@
 sign-in kept in a private secret service: the first instruction draws a line and is
 undone, the second draws one and is kept, and the saved drawing holds only the kept
 line as an independent reader sees it; then a picture pasted into the instruction area
-from the system clipboard waits to go with the next instruction."""
+from the system clipboard waits to go with the next instruction. A routine the assistant
+wrote under a taken name is kept as a command under another, typed at the command line,
+renamed in the kept routines list and typed again; the settings menu opens the account
+page."""
 import ctypes
 import json
 import os
@@ -180,6 +183,44 @@ def send(window, d, words):
     typed_line(words)
 
 
+def signed_in_desktop(program, home, queue):
+    """The program signed in against the fake service answering `queue`, its panel on;
+    what was started is stopped again when a step of this fails."""
+    server, port = fake_assistant_service.start(queue, os.path.join(home, "service.jsonl"))
+    url = f"http://127.0.0.1:{port}"
+    secrets, d = None, None
+    try:
+        secrets = SecretService(home)
+        secrets.keep_sign_in(url)
+        env = dict(secrets.env, VANTEL_SERVER=url)
+        env.pop("PATH")
+        d = Desktop(program, env=env)
+        window = d.focused_window(800, 500)
+        execute(d, "ui.panel.assistant")
+        click_element(window, shown_element(d, "button", "Turn on"))
+        return server, secrets, d, window
+    except BaseException:
+        if d:
+            d.cleanup()
+        if secrets:
+            secrets.stop()
+        server.shutdown()
+        raise
+
+
+def retype(d, label, words):
+    """All the text of the field that took the focus replaced by `words`, then Enter."""
+    shown_element(d, "textbox", label)
+    time.sleep(0.4)
+    # Ctrl held across frames, so that a slow frame sees it with the A.
+    xdotool("keydown", "ctrl")
+    time.sleep(0.2)
+    xdotool("key", "--delay", "100", "a")
+    time.sleep(0.2)
+    xdotool("keyup", "ctrl")
+    typed_line(words)
+
+
 def test_undo_one_turn_and_keep_the_next(program):
     for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
         if not shutil.which(tool):
@@ -188,18 +229,9 @@ def test_undo_one_turn_and_keep_the_next(program):
     home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
     log = os.path.join(home, "service.jsonl")
     queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}}] + line_turn(0) + line_turn(50)
-    server, port = fake_assistant_service.start(queue, log)
-    url = f"http://127.0.0.1:{port}"
-    secrets = SecretService(home)
-    d = None
+    server, secrets, d = None, None, None
     try:
-        secrets.keep_sign_in(url)
-        env = dict(secrets.env, VANTEL_SERVER=url)
-        env.pop("PATH")
-        d = Desktop(program, env=env)
-        window = d.focused_window(800, 500)
-        execute(d, "ui.panel.assistant")
-        click_element(window, shown_element(d, "button", "Turn on"))
+        server, secrets, d, window = signed_in_desktop(program, home, queue)
 
         send(window, d, "draw a line")
         undo = review_button(d, "Undo")
@@ -245,8 +277,70 @@ def test_undo_one_turn_and_keep_the_next(program):
     finally:
         if d:
             d.cleanup()
-        secrets.stop()
-        server.shutdown()
+        if secrets:
+            secrets.stop()
+        if server:
+            server.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def test_keep_a_routine_as_a_command_and_rename_it(program):
+    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
+        if not shutil.which(tool):
+            print(f"SKIP: {tool} is not installed")
+            return
+    home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
+    code = "(defun LINE () (entmake '((0 . \"LINE\") (10 0 0) (11 7 0))) (princ))"
+    write = {"type": "tool_use", "id": "r1", "name": "routine",
+             "input": {"name": "LINE", "does": "draws a line of 7", "code": code}}
+    queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
+             reply(write, "tool_use"), reply({"type": "text", "text": "Made a routine."}, "end_turn")]
+    server, secrets, d = None, None, None
+    try:
+        server, secrets, d, window = signed_in_desktop(program, home, queue)
+        send(window, d, "make a routine that draws a line of 7")
+        keep = review_button(d, "Keep")
+        # LINE is a command: keeping asks for another name.
+        click_element(window, shown_element(d, "button", "Keep as a command"))
+        shown_element(d, "text", "A command or another routine already has the name LINE.")
+        retype(d, "Name", "SEVEN")
+        shown_element(d, "text", "Type SEVEN to run it again.")
+        click_element(window, keep)
+        wait_until("the review gone", lambda: not [e for e in elements(d, "text", "Added 1 \u00b7 changed 0 \u00b7 erased 0")
+                                                if e["visible"]])
+        time.sleep(0.5)
+        typed_line("SEVEN")
+        wait_until("the routine typed", lambda: len(lines_of(d)) == 2)
+
+        click_element(window, shown_element(d, "tree", "Kept routines"))
+        click_element(window, shown_element(d, "button", "Rename"))
+        retype(d, "Name", "LUCKY")
+        shown_element(d, "text", "LUCKY")
+        time.sleep(0.5)
+        typed_line("LUCKY")
+        wait_until("the renamed routine typed", lambda: len(lines_of(d)) == 3)
+        kept = [os.path.join(r, n) for r, _, names in os.walk(d.root) for n in names if n.endswith(".lsp")]
+        assert [os.path.basename(k) for k in kept] == ["LUCKY.lsp"], kept
+
+        out = os.path.join(home, "routines.dxf")
+        execute(d, "saveas", {"path": out})
+        script = ("import ezdxf, sys\n"
+                  "doc = ezdxf.readfile(sys.argv[1])\n"
+                  "print(sorted((tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in doc.modelspace()))\n")
+        r = subprocess.run(["/usr/bin/python3", "-c", script, out], capture_output=True, text=True, timeout=60)
+        assert r.stdout.strip() == str([((0.0, 0.0), (7.0, 0.0))] * 3), r.stdout + r.stderr
+
+        # The settings menu's Account... opens the account page of Options.
+        click_element(window, shown_element(d, "button", "Scrivel settings"))
+        click_element(window, shown_element(d, "menuitem", "Account\u2026"))
+        shown_element(d, "dialog", "Options")
+    finally:
+        if d:
+            d.cleanup()
+        if secrets:
+            secrets.stop()
+        if server:
+            server.shutdown()
         shutil.rmtree(home, ignore_errors=True)
 
 
@@ -306,4 +400,4 @@ def test_sign_in_by_code_and_out(program):
 
 
 if __name__ == "__main__":
-    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out])
+    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out, test_keep_a_routine_as_a_command_and_rename_it])

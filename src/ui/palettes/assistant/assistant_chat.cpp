@@ -285,7 +285,8 @@ bool pump_assistant_events(AppState& app, AssistantChatState& state) {
         break;
       }
       case Kind::RoutineKept:
-        // Offers to keep a routine as a command are not taken from the panel yet.
+        if (auto routine = reported_routine(e.agent.label, e.agent.text, e.agent.summary, e.agent.detail))
+          attach_recorded_routine(chat, std::move(*routine));
         break;
       case Kind::TurnEnded:
         if (e.turn_id == state.pending->turn_id) {

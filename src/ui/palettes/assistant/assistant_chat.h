@@ -18,6 +18,7 @@
 #include "assistant/pictures.h"
 #include "engine/session/drawing_ptr.h"
 #include "engine/sysvars/turn_changes.h"
+#include "ui/palettes/assistant/routine_keep.h"
 
 namespace quodra::ui {
 
@@ -45,6 +46,7 @@ struct Activity {
   std::uint8_t state = 2;  ///< 2 running; then bit 0 set for success, 0 failed or never finished
   std::string result;
   std::string detail;
+  std::optional<RecordedRoutine> routine;  ///< what a "routine" step wrote, offered for keeping
 };
 struct Outcome {
   assistant::TurnEnd end;

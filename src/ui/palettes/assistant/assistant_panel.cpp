@@ -22,6 +22,7 @@
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
@@ -36,27 +37,9 @@ constexpr const char* kInputBoxId = "##vt-assistant-input-box";
 constexpr float kInputBoxHeight = 84.0f;
 constexpr std::uint16_t kAddPictureIcon = 139;
 
-// Warning texts of the panel (amber whatever the theme).
-constexpr ImU32 kWarningColour = IM_COL32(0xE0, 0xA0, 0x30, 0xFF);
+constexpr ImU32 kWarningColour = kAssistantWarningColour;
 
 void gap_of(float h) { ImGui::Dummy(ImVec2(0, h)); }
-
-void small_text(const std::string& text, ImU32 colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0);
-  ImGui::TextUnformatted(text.c_str());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-}
-
-bool panel_button(AppState& app, const std::string& label, bool enabled = true) {
-  const std::string caption = tr_string(label);
-  if (!enabled) ImGui::BeginDisabled();
-  const bool clicked = ImGui::Button(caption.c_str());
-  if (!enabled) ImGui::EndDisabled();
-  observe_last_item(app, caption, "button", enabled);
-  return clicked && enabled;
-}
 
 std::uint64_t picture_tokens(const assistant::AssistantPicture& p) {
   const std::uint64_t area = static_cast<std::uint64_t>(p.width) * p.height;
@@ -117,7 +100,25 @@ void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderC
   }
 }
 
-void draw_chat_item(AppState& app, PictureTextures& textures, const ChatItem& item, std::size_t index,
+// A right-click over a chat text opens the text menu with its Copy button; the chat's
+// texts cannot be partly selected, so Copy takes the whole text.
+void text_menu_target(AssistantPanelState& state, const std::string& text) {
+  if (!ImGui::IsItemHovered() || !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) return;
+  state.text_menu_text = text;
+  ImGui::OpenPopup("cc-assistant-text-menu");
+}
+
+void assistant_text_menu(AppState& app, AssistantPanelState& state) {
+  if (!ImGui::BeginPopup("cc-assistant-text-menu")) return;
+  observe_current_window(app, "cc-assistant-text-menu", "menu");
+  if (assistant_copy_button(app, !state.text_menu_text.empty()).first) {
+    ImGui::SetClipboardText(state.text_menu_text.c_str());
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
+void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, std::size_t index,
                     const Palette& palette) {
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
@@ -128,18 +129,21 @@ void draw_chat_item(AppState& app, PictureTextures& textures, const ChatItem& it
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     observe_last_item(app, i->text, "text");
-    if (!i->pictures.empty()) message_pictures(app, textures, i->pictures);
+    text_menu_target(state, i->text);
+    if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
-    small_text(t->text, text);
+    panel_small_text(t->text, text);
     observe_last_item(app, t->text, "text");
-  } else if (const auto* a = std::get_if<chat::Activity>(&item)) {
+    text_menu_target(state, t->text);
+  } else if (auto* a = std::get_if<chat::Activity>(&item)) {
     activity_item(*a, index, StepHeaderColours{secondary, secondary});
+    if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), state.routine_actions);
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
-    small_text(turn_outcome_text(*o), kWarningColour);
+    panel_small_text(turn_outcome_text(*o), kWarningColour);
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
-    small_text(tr_string(n->text), kWarningColour);
+    panel_small_text(tr_string(n->text), kWarningColour);
   } else {
-    small_text(tr_string("Undone."), secondary);
+    panel_small_text(tr_string("Undone."), secondary);
   }
 }
 
@@ -149,7 +153,7 @@ void activity_line(const PendingTurn& turn, ImU32 colour) {
   const std::string text = turn.stop_requested      ? tr_string("Stopping\xE2\x80\xA6")
                            : !turn.progress.empty() ? turn.progress
                                                     : tr_string("Working\xE2\x80\xA6");
-  small_text(text, colour);
+  panel_small_text(text, colour);
 }
 
 void change_summary_row(AppState& app, const TurnChangeRecord& record, const Palette& palette,
@@ -158,7 +162,7 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
                                       {{"added", std::to_string(record.added)},
                                        {"modified", std::to_string(record.modified)},
                                        {"erased", std::to_string(record.erased)}});
-  small_text(summary, packed(palette[palette_index::kText]));
+  panel_small_text(summary, packed(palette[palette_index::kText]));
   observe_last_item(app, summary, "text");
   if (panel_button(app, "Keep")) requests.push_back(PanelRequest::KeepTurn);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
@@ -167,15 +171,15 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
   ImGui::SameLine();
   if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
-  if (record.undo_refusal) small_text(tr_string(*record.undo_refusal), kWarningColour);
+  if (record.undo_refusal) panel_small_text(tr_string(*record.undo_refusal), kWarningColour);
   if (!record.changes.erased.empty() && ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str())) {
     constexpr std::size_t kShown = 20;
     for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i)
-      small_text(tr_fill("{kind} on layer {layer}",
+      panel_small_text(tr_fill("{kind} on layer {layer}",
                          {{"kind", record.changes.erased[i].type}, {"layer", record.changes.erased[i].layer}}),
                  packed(palette[palette_index::kSecondaryText]));
     if (record.changes.erased.size() > kShown)
-      small_text(tr_fill("and {n} more", {{"n", std::to_string(record.changes.erased.size() - kShown)}}),
+      panel_small_text(tr_fill("and {n} more", {{"n", std::to_string(record.changes.erased.size() - kShown)}}),
                  packed(palette[palette_index::kSecondaryText]));
     ImGui::TreePop();
   }
@@ -202,25 +206,26 @@ constexpr std::array<const char*, 5> kNoticeParagraphs = {
 
 void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
   const ImU32 text = packed(theme_palette()[palette_index::kText]);
-  small_text(tr_string("Scrivel, the drawing assistant"), text);
-  small_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
+  panel_small_text(tr_string("Scrivel, the drawing assistant"), text);
+  panel_small_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
                        "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
              text);
   for (const char* item : kSentItems) {
     ImGui::Bullet();
-    small_text(tr_string(item), text);
+    panel_small_text(tr_string(item), text);
   }
-  for (const char* paragraph : kNoticeParagraphs) small_text(tr_string(paragraph), text);
+  for (const char* paragraph : kNoticeParagraphs) panel_small_text(tr_string(paragraph), text);
   gap_of(4);
   if (panel_button(app, "Turn on")) requests.push_back(PanelRequest::TurnOn);
   ImGui::SameLine();
   if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
 }
 
-void account_header(AppState& app, const AppPrefs& prefs, const AssistantChatState& chat, std::uint64_t drawing,
+void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
                     std::vector<PanelRequest>& requests) {
+  const AssistantChatState& chat = state.chat;
   auto it = chat.chats.find(drawing);
-  small_text(account_line_text(app, it == chat.chats.end() ? 0 : it->second.cost),
+  panel_small_text(account_line_text(app, it == chat.chats.end() ? 0 : it->second.cost),
              packed(theme_palette()[palette_index::kSecondaryText]));
   const bool quick = prefs.assistant_tier == AssistantTier::Quick;
   // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
@@ -234,6 +239,19 @@ void account_header(AppState& app, const AppPrefs& prefs, const AssistantChatSta
   ImGui::SameLine();
   const bool has_items = it != chat.chats.end() && !it->second.items.empty();
   if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
+  // On the same row when it fits there.
+  const float settings_width =
+      ImGui::CalcTextSize(tr("Scrivel settings")).x + 2 * ImGui::GetStyle().FramePadding.x + ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SameLine();
+  if (ImGui::GetContentRegionAvail().x < settings_width) ImGui::NewLine();
+  if (panel_button(app, "Scrivel settings")) ImGui::OpenPopup("vt-assistant-settings-menu");
+  if (ImGui::BeginPopup("vt-assistant-settings-menu")) {
+    observe_current_window(app, "Scrivel settings", "menu");
+    const AssistantMenuSettings settings{prefs.assistant_step_limit,
+                                         chat.pending ? std::optional(chat.pending->turn_id) : std::nullopt};
+    assistant_settings_menu(app, settings, state.panel_actions);
+    ImGui::EndPopup();
+  }
 }
 
 bool one_line_field(AppState& app, const char* id, const std::string& hint, std::string& text, float width) {
@@ -254,13 +272,13 @@ void account_rows(AppState& app, AssistantPanelState& state) {
   const bool signed_out = std::holds_alternative<assistant::CreditsLine::SignedOut>(view.credits_line.value);
   const ImU32 secondary = packed(theme_palette()[palette_index::kSecondaryText]);
   if (view.email && !signed_out) {
-    small_text(tr_fill("Signed in as {email}", {{"email", *view.email}}), secondary);
+    panel_small_text(tr_fill("Signed in as {email}", {{"email", *view.email}}), secondary);
     ImGui::SameLine();
     if (panel_button(app, "Sign out", !view.busy)) forward_account_request(app, assistant::SignOut{});
     return;
   }
   if (!signed_out) return;
-  if (view.notice) small_text(tr_string(*view.notice), kWarningColour);
+  if (view.notice) panel_small_text(tr_string(*view.notice), kWarningColour);
   const float width = std::max(80.0f, ImGui::GetContentRegionAvail().x - 90.0f);
   if (!view.code_sent_to) {
     one_line_field(app, "##vt-account-email", tr_string("Email"), state.email, width);
@@ -278,26 +296,17 @@ void account_rows(AppState& app, AssistantPanelState& state) {
   }
 }
 
-// The kept routines with Run and Delete; the folder is read again when the list opens.
-void kept_routines_section(AppState& app, std::optional<std::string>& run, std::optional<std::string>& remove) {
-  const std::vector<engine::RoutineFile>& kept = app.session.routines.routines;
+// The kept routines; the folder is read again when the list opens.
+void kept_routines_section(AppState& app, AssistantPanelState& state) {
   const bool open = ImGui::TreeNode("vt-kept-routines", "%s",
-                                    tr_fill("Kept routines ({n})", {{"n", std::to_string(kept.size())}}).c_str());
+                                    tr_fill("Kept routines ({n})",
+                                            {{"n", std::to_string(app.session.routines.routines.size())}})
+                                        .c_str());
   observe_last_item(app, tr_string("Kept routines"), "tree");
   if (ImGui::IsItemToggledOpen())
     (void)run_command_from_ui(app, "routine.list", base::JsonValue(nlohmann::json::object()));
   if (!open) return;
-  if (kept.empty()) small_text(tr_string("No kept routines yet."), packed(theme_palette()[palette_index::kSecondaryText]));
-  for (const engine::RoutineFile& r : kept) {
-    ImGui::PushID(r.name.c_str());
-    ImGui::TextUnformatted(r.name.c_str());
-    observe_last_item(app, r.name, "text");
-    ImGui::SameLine();
-    if (ImGui::SmallButton(tr("Run"))) run = r.name;
-    ImGui::SameLine();
-    if (ImGui::SmallButton(tr("Delete"))) remove = r.name;
-    ImGui::PopID();
-  }
+  kept_routines_list(app, state.kept);
   ImGui::TreePop();
 }
 
@@ -317,12 +326,41 @@ void pending_picture_strip(AppState& app, AssistantPanelState& state) {
   ImGui::PopStyleVar();
 }
 
+// The box's selection in bytes of its text, while the box has the focus; empty else.
+std::pair<std::size_t, std::size_t> box_selection_bytes(ImGuiID box_id, const std::string& text) {
+  const ImGuiInputTextState* box = ImGui::GetInputTextState(box_id);
+  if (!box || ImGui::GetActiveID() != box_id || !box->HasSelection()) return {0, 0};
+  const int a = std::min(box->Stb.select_start, box->Stb.select_end);
+  const int b = std::max(box->Stb.select_start, box->Stb.select_end);
+  auto bytes = [&](int chars) { return base::first_chars(text, static_cast<std::size_t>(std::max(chars, 0))).size(); };
+  return {bytes(a), bytes(b)};
+}
+
+void instruction_box_menu(AppState& app, AssistantPanelState& state, std::vector<PanelRequest>& requests) {
+  if (!ImGui::BeginPopup("vt-assistant-input-menu")) return;
+  observe_current_window(app, "vt-assistant-input-menu", "menu");
+  std::optional<std::string> word;
+  const bool selection = state.box_selection.first < state.box_selection.second;
+  assistant_input_menu(app, selection, true, word);
+  if (word) {
+    const char* clip = ImGui::GetClipboardText();
+    InputBoxEdit edit = apply_input_menu_word(state.chat.instruction, state.box_selection, *word, clip ? clip : "");
+    state.chat.instruction = std::move(edit.text);
+    if (edit.to_clipboard) ImGui::SetClipboardText(edit.to_clipboard->c_str());
+    if (edit.paste_picture) requests.push_back(PanelRequest::PastePicture);
+    state.box_select_all = edit.select_all;
+    state.box_selection = {0, 0};
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
 void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
                       std::optional<std::uint64_t> drawing, std::vector<PanelRequest>& requests) {
   AssistantChatState& chat = state.chat;
   const Palette palette = theme_palette();
   if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
-    small_text(tr_string(chat.panel_error->second), kWarningColour);
+    panel_small_text(tr_string(chat.panel_error->second), kWarningColour);
     if (chat.panel_error->second == kNeedsFullUndo && panel_button(app, "Turn on full undo"))
       requests.push_back(PanelRequest::TurnOnFullUndo);
     gap_of(2);
@@ -330,7 +368,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   const std::uint64_t total = drawing ? chat_total_pictures(chat, *drawing) : chat.pending_pictures.size();
   std::uint8_t notice = chat.picture_notice;
   if (notice == kNoPictureNotice && total > kChatPictureLimit) notice = kChatFullOfPictures;
-  if (notice != kNoPictureNotice) small_text(picture_notice_text(notice), kWarningColour);
+  if (notice != kNoPictureNotice) panel_small_text(picture_notice_text(notice), kWarningColour);
   if (!chat.pending_pictures.empty()) {
     const std::uint64_t tokens = picture_tokens(chat.pending_pictures);
     std::string hint = chat.pending_pictures.size() == 1
@@ -347,7 +385,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
       hint += " " + cost;
     hint += " " + tr_string("They stay in this chat, and Scrivel reads them again with every later step and message, "
                             "at a lower rate if you reply within 5 minutes.");
-    small_text(hint, kWarningColour);
+    panel_small_text(hint, kWarningColour);
     gap_of(2);
   }
 
@@ -361,13 +399,21 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
     ImGui::SetKeyboardFocusHere();
   }
   state.box_emptied = false;
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
+  if (std::exchange(state.box_select_all, false)) {
+    ImGui::SetKeyboardFocusHere();
+    flags |= ImGuiInputTextFlags_AutoSelectAll;
+  }
   bool enter = false;
   BoxEdit edit{&chat.instruction, &enter};
   ImGui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
-                            ImVec2(-FLT_MIN, kInputBoxHeight),
-                            ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter,
-                            instruction_box_callback, &edit);
+                            ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
   const bool focused = ImGui::IsItemActive();
+  if (ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
+    state.box_selection = box_selection_bytes(box_id, chat.instruction);
+    ImGui::OpenPopup("vt-assistant-input-menu");
+  }
+  instruction_box_menu(app, state, requests);
   observe_last_item(app, "Tell Scrivel what to draw or change", "textbox");
   if (chat.instruction.empty() && !focused) {
     const ImVec2 at = ImGui::GetItemRectMin();
@@ -466,7 +512,7 @@ std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>&
   return {first, last};
 }
 
-void chat_list(AppState& app, AssistantPanelState& state, const DrawingChat& chat, float height) {
+void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height) {
   const Palette palette = theme_palette();
   ChatListLayout& layout = state.list;
   if (ImGui::BeginChild("vt-assistant-chat", ImVec2(-FLT_MIN, height), false)) {
@@ -485,13 +531,14 @@ void chat_list(AppState& app, AssistantPanelState& state, const DrawingChat& cha
     for (std::size_t i = first; i < last; ++i) {
       const float top = ImGui::GetCursorPosY();
       ImGui::PushID(static_cast<int>(i));
-      draw_chat_item(app, state.textures, chat.items[i], i, palette);
+      draw_chat_item(app, state, chat.items[i], i, palette);
       ImGui::PopID();
       gap_of(4);
       layout.heights[i] = ImGui::GetCursorPosY() - top;
     }
     if (after > 0) ImGui::Dummy(ImVec2(0, after - spacing));
     if (state.chat.pending) activity_line(*state.chat.pending, packed(palette[palette_index::kSecondaryText]));
+    assistant_text_menu(app, state);
     // New items keep the list at its end unless the user scrolled up.
     if (layout.follow_end) ImGui::SetScrollHereY(1.0f);
     layout.follow_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4.0f || ImGui::GetScrollMaxY() <= 0;
@@ -558,10 +605,21 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
     }
 }
 
+void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& prefs) {
+  for (const AssistantPanelAction& action : std::exchange(state.panel_actions, {})) {
+    if (std::holds_alternative<panel_action::OpenAccount>(action)) {
+      (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
+    } else if (std::holds_alternative<panel_action::TurnOff>(action)) {
+      if (!state.chat.pending) prefs.assistant_consent = AssistantConsent::Declined;
+    } else {
+      prefs.assistant_step_limit = std::clamp(std::get<panel_action::SetSteps>(action).steps, kFewestSteps, kMostSteps);
+    }
+  }
+}
+
 void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region) {
   if (!(region.width() > 0) || !(region.height() > 0)) return;
   std::vector<PanelRequest> requests;
-  std::optional<std::string> run_routine, delete_routine;
   const engine::DocumentSlot* slot = app.session.current_document();
   const std::optional<std::uint64_t> drawing = slot ? std::optional(slot->id) : std::nullopt;
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
@@ -570,13 +628,13 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
     if (prefs.assistant_consent != AssistantConsent::On) {
       privacy_notice(app, requests);
     } else {
-      account_header(app, prefs, state.chat, drawing.value_or(0), requests);
+      account_header(app, state, prefs, drawing.value_or(0), requests);
       account_rows(app, state);
-      kept_routines_section(app, run_routine, delete_routine);
+      kept_routines_section(app, state);
       gap_of(4);
-      static const DrawingChat kEmptyChat;
+      DrawingChat no_chat;
       auto it = drawing ? state.chat.chats.find(*drawing) : state.chat.chats.end();
-      const DrawingChat& chat = it == state.chat.chats.end() ? kEmptyChat : it->second;
+      DrawingChat& chat = it == state.chat.chats.end() ? no_chat : it->second;
       if (drawing != state.list.drawing) {
         state.list = ChatListLayout{};
         state.list.drawing = drawing.value_or(0);
@@ -593,14 +651,9 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
   ImGui::EndChild();
   state.textures.release_unused();
   run_panel_requests(app, state, prefs, requests);
-  // A kept routine runs as typed at the command line, so that it can ask for its inputs.
-  if (run_routine && !state.chat.pending) (void)submit_command_line(app, *run_routine);
-  if (delete_routine)
-    if (auto deleted =
-            run_command_from_ui(app, "routine.delete", base::JsonValue(nlohmann::json{{"name", *delete_routine}}));
-        !deleted)
-      state.chat.panel_error = std::pair{app.session.has_document() ? app.session.current_document()->id : 0,
-                                         deleted.error()};
+  run_routine_actions(app, state.chat.chats, state.routine_actions);
+  run_routine_requests(app, state.kept, state.chat.pending.has_value());
+  run_panel_actions(app, state, prefs);
 }
 
 }  // namespace quodra::ui

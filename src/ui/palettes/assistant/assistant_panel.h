@@ -13,6 +13,8 @@
 #include "dock/screen_rect.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/assistant_pictures.h"
+#include "ui/palettes/assistant/assistant_menus.h"
+#include "ui/palettes/assistant/kept_routines_list.h"
 
 namespace quodra::ui {
 
@@ -48,10 +50,19 @@ struct AssistantPanelState {
   AssistantChatState chat;
   ChatListLayout list;
   bool box_emptied = false;  ///< the instruction was sent: the field lets go of its copy
+  bool box_select_all = false;  ///< the edit menu's Select All: the box takes the focus with all selected
+  std::pair<std::size_t, std::size_t> box_selection;  ///< bytes, when the edit menu opened
   std::string email, code;   ///< typed into the sign-in rows
   PictureTextures textures;
   std::optional<std::size_t> removed_picture;  ///< a chip's remove button was clicked
+  std::string text_menu_text;  ///< the chat text the text menu opened over
+  std::vector<RoutineAction> routine_actions;
+  std::vector<AssistantPanelAction> panel_actions;
+  KeptRoutinesListState kept;
 };
+
+/// Carries out the settings menu's actions.
+void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& prefs);
 
 /// The account request of the sign-in rows: a code for a well-formed address, the
 /// sign-in for an eight-digit code; none for input that does not pass its check.
@@ -76,6 +87,6 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
 void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region);
 
 /// The chat list alone, for the list's own measurements.
-void chat_list(AppState& app, AssistantPanelState& state, const DrawingChat& chat, float height);
+void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height);
 
 }  // namespace quodra::ui

@@ -1,0 +1,90 @@
+#include "ui/palettes/assistant/assistant_menus.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "ui/control/observe_ui.h"
+#include "ui/look/translation.h"
+#include "ui/palettes/assistant/panel_widgets.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr float kSettingsMenuWidth = 200.0f;
+
+bool menu_entry(AppState& app, const char* label, bool enabled) {
+  const std::string caption = tr_string(label);
+  const bool clicked = ImGui::MenuItem(caption.c_str(), nullptr, false, enabled);
+  observe_last_item(app, caption, "menuitem", enabled);
+  return clicked && enabled;
+}
+
+}  // namespace
+
+void steps_per_instruction_row(AppState& app, std::uint32_t steps, std::vector<AssistantPanelAction>& actions) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Steps per instruction"));
+  ImGui::SameLine();
+  std::uint32_t value = std::clamp(steps, kFewestSteps, kMostSteps);
+  ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x));
+  const bool changed = ImGui::DragScalar("##vt-assistant-steps", ImGuiDataType_U32, &value, 0.2f, &kFewestSteps,
+                                         &kMostSteps, "%u", ImGuiSliderFlags_AlwaysClamp);
+  observe_last_item(app, tr_string("Steps per instruction"), "drag");
+  if (changed) actions.push_back(panel_action::SetSteps{std::clamp(value, kFewestSteps, kMostSteps)});
+}
+
+void assistant_settings_menu(AppState& app, const AssistantMenuSettings& settings,
+                             std::vector<AssistantPanelAction>& actions) {
+  ImGui::Dummy(ImVec2(kSettingsMenuWidth, 0));
+  steps_per_instruction_row(app, settings.steps, actions);
+  if (menu_entry(app, "Account\xE2\x80\xA6", true)) {
+    actions.push_back(panel_action::OpenAccount{});
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::Separator();
+  if (menu_entry(app, "Turn off Scrivel", !settings.running_turn)) {
+    actions.push_back(panel_action::TurnOff{});
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+std::array<InputMenuEntry, 4> input_menu_entries(bool selection, bool editable) {
+  return {{{"Cut", "cutclip", selection && editable},
+           {"Copy", "copyclip", selection},
+           {"Paste", "pasteclip", editable},
+           {"Select All", "selectall", true}}};
+}
+
+void assistant_input_menu(AppState& app, bool selection, bool editable, std::optional<std::string>& word) {
+  for (const InputMenuEntry& e : input_menu_entries(selection, editable))
+    if (menu_entry(app, e.label, e.enabled)) word = e.word;
+}
+
+InputBoxEdit apply_input_menu_word(std::string text, std::pair<std::size_t, std::size_t> selection,
+                                   std::string_view word, std::string_view clipboard) {
+  auto [begin, end] = selection;
+  end = std::min(end, text.size());
+  begin = std::min(begin, end);
+  InputBoxEdit out;
+  if (word == "cutclip" || word == "copyclip") {
+    if (begin < end) out.to_clipboard = text.substr(begin, end - begin);
+    if (word == "cutclip") text.erase(begin, end - begin);
+  } else if (word == "pasteclip") {
+    if (clipboard.empty()) out.paste_picture = true;
+    else text.replace(begin, end - begin, clipboard);
+  } else if (word == "selectall") {
+    out.select_all = true;
+  }
+  out.text = std::move(text);
+  return out;
+}
+
+std::pair<bool, dock::ScreenRect> assistant_copy_button(AppState& app, bool enabled) {
+  const bool clicked = panel_button(app, "Copy", enabled);
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  return {clicked, dock::ScreenRect{min.x, min.y, max.x, max.y}};
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,67 @@
+// The assistant panel's three small menus: its settings (steps per instruction,
+// Account..., Turn off Scrivel), the edit menu of the instruction box, and the Copy
+// button of the menu over a chat message. Each hands its choice back to the panel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "dock/screen_rect.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+namespace panel_action {
+struct OpenAccount {};
+struct TurnOff {};
+struct SetSteps {
+  std::uint32_t steps;
+};
+}  // namespace panel_action
+using AssistantPanelAction = std::variant<panel_action::OpenAccount, panel_action::TurnOff, panel_action::SetSteps>;
+
+inline constexpr std::uint32_t kFewestSteps = 5, kMostSteps = 60;
+
+/// What the settings menu reads. Turning off is offered while no turn runs.
+struct AssistantMenuSettings {
+  std::uint32_t steps = 25;
+  std::optional<std::uint64_t> running_turn;
+};
+
+/// "Steps per instruction" and a whole-number drag value from 5 to 60.
+void steps_per_instruction_row(AppState& app, std::uint32_t steps, std::vector<AssistantPanelAction>& actions);
+/// The settings menu's body, drawn inside its pop-up.
+void assistant_settings_menu(AppState& app, const AssistantMenuSettings& settings,
+                             std::vector<AssistantPanelAction>& actions);
+
+struct InputMenuEntry {
+  const char* label;
+  const char* word;
+  bool enabled;
+};
+/// Cut, Copy, Paste and Select All, each enabled as the box allows.
+std::array<InputMenuEntry, 4> input_menu_entries(bool selection, bool editable);
+/// The edit menu's body: a click on an enabled entry stores its word.
+void assistant_input_menu(AppState& app, bool selection, bool editable, std::optional<std::string>& word);
+
+/// What a word of the edit menu does to the box's text and its selection (byte offsets).
+struct InputBoxEdit {
+  std::string text;
+  std::optional<std::string> to_clipboard;
+  bool select_all = false;
+  bool paste_picture = false;  ///< a paste with no text on the clipboard
+};
+InputBoxEdit apply_input_menu_word(std::string text, std::pair<std::size_t, std::size_t> selection,
+                                   std::string_view word, std::string_view clipboard);
+
+/// "Copy", greyed when not enabled: whether it was clicked, and where it is on screen.
+std::pair<bool, dock::ScreenRect> assistant_copy_button(AppState& app, bool enabled);
+
+}  // namespace quodra::ui

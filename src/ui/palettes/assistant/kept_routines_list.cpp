@@ -1,0 +1,246 @@
+#include "ui/palettes/assistant/kept_routines_list.h"
+
+#include <imgui.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "engine/lisp/routine.h"
+#include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/palettes/assistant/assistant_chat.h"
+#include "ui/palettes/assistant/panel_widgets.h"
+#include "ui/palettes/assistant/routine_keep.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// Buttons of every row start at the same x when the text leaves room.
+constexpr float kRoutineTextColumn = 300.0f;
+
+
+void routine_row_plain(AppState& app, const KeptRoutine& routine) {
+  const std::string name = chat_preview_text(routine.name);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(name.c_str());
+  observe_panel_text(app, name);
+}
+
+float button_row_width(std::initializer_list<const char*> captions) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float w = 0;
+  for (const char* c : captions) w += ImGui::CalcTextSize(tr(c)).x + 2 * style.FramePadding.x + style.ItemSpacing.x;
+  return w;
+}
+
+void routine_row(AppState& app, const KeptRoutine& routine, std::vector<RoutineRequest>& requests) {
+  const float start = ImGui::GetCursorPosX();
+  const float avail = ImGui::GetContentRegionAvail().x;
+  routine_row_plain(app, routine);
+  const float used = ImGui::GetItemRectSize().x;
+  // A narrow panel moves the column left so that the buttons stay in view.
+  const float column = std::min(kRoutineTextColumn, avail - button_row_width({"Run", "Rename", "Delete"}));
+  if (used < column) ImGui::SameLine(start + std::round(column * 32.0f) / 32.0f);
+  else ImGui::SameLine();
+  if (panel_button(app, "Run")) requests.push_back(routine_request::Run{routine});
+  ImGui::SameLine();
+  if (panel_button(app, "Rename")) requests.push_back(routine_request::Rename{routine});
+  ImGui::SameLine();
+  if (panel_button(app, "Delete")) requests.push_back(routine_request::AskDelete{routine.name});
+}
+
+void routine_delete_confirm(AppState& app, std::uint32_t colour, std::vector<RoutineRequest>& requests,
+                            const std::string& name) {
+  const std::string question = tr_string("Delete this routine? This cannot be undone.");
+  panel_small_text(question, colour);
+  observe_panel_text(app, question);
+  if (panel_button(app, "Delete")) requests.push_back(routine_request::Delete{name});
+  ImGui::SameLine();
+  if (panel_button(app, "Keep")) requests.push_back(routine_request::KeepIt{});
+}
+
+void rename_routine_row(AppState& app, RoutineRenameEdit& edit, std::vector<RoutineRequest>& requests) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Name"));
+  ImGui::SameLine();
+  char buffer[64] = {};
+  edit.text.copy(buffer, sizeof buffer - 1);
+  if (edit.focus_request) {
+    ImGui::SetKeyboardFocusHere();
+    edit.focus_request = false;
+  }
+  ImGui::SetNextItemWidth(std::max(80.0f, ImGui::GetContentRegionAvail().x - 150.0f));
+  if (ImGui::InputText("##vt-routine-rename", buffer, sizeof buffer)) edit.text = buffer;
+  observe_last_item(app, tr_string("Name"), "textbox");
+  // A click elsewhere lets go of the field and leaves the row as it is.
+  if (field_left_with_key(ImGuiKey_Escape))
+    requests.push_back(routine_request::CancelRename{});
+  else if (field_left_with_key(ImGuiKey_Enter) || field_left_with_key(ImGuiKey_KeyPadEnter))
+    requests.push_back(routine_request::RenameTo{edit.text, edit.name});
+  ImGui::SameLine();
+  if (panel_button(app, "Rename")) requests.push_back(routine_request::RenameTo{edit.text, edit.name});
+  ImGui::SameLine();
+  if (panel_button(app, "Cancel")) requests.push_back(routine_request::CancelRename{});
+}
+
+void routines_folder_row(AppState& app, const std::string& path, std::uint32_t label_colour,
+                         std::uint32_t value_colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, label_colour);
+  ImGui::TextUnformatted(tr("Routines folder:"));
+  ImGui::PopStyleColor();
+  ImGui::SameLine();
+  panel_small_text(path, value_colour);
+  observe_panel_text(app, path);
+}
+
+const std::string* row_message(const KeptRoutinesListState& state, const std::string& name) {
+  return state.message && state.message->first == name ? &state.message->second : nullptr;
+}
+
+void kept_routine_row(AppState& app, KeptRoutinesListState& state, const KeptRoutine& routine,
+                      std::uint32_t message_colour, std::uint32_t preview_colour) {
+  const KeptRowMode mode = kept_row_mode(state, routine.name);
+  const std::string* message = row_message(state, routine.name);
+  ImGui::PushID(routine.name.c_str());
+  if (mode == KeptRowMode::Normal) {
+    routine_row(app, routine, state.requests);
+  } else if (mode == KeptRowMode::ConfirmDelete) {
+    routine_row_plain(app, routine);
+    routine_delete_confirm(app, preview_colour, state.requests, routine.name);
+  } else {
+    rename_routine_row(app, *state.rename, state.requests);
+    if (message) show_assistant_notice(app, *message, message_colour);
+  }
+  if (const std::string preview = chat_preview_text(routine.does); !preview.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, preview_colour);
+    ImGui::TextUnformatted(preview.c_str());
+    ImGui::PopStyleColor();
+  }
+  if (mode != KeptRowMode::Rename && message) show_assistant_notice(app, *message, message_colour);
+  ImGui::PopID();
+}
+
+void note_refusal(KeptRoutinesListState& state, std::string name,
+                  const std::expected<base::JsonValue, std::string>& answer) {
+  if (answer) {
+    state.message.reset();
+    return;
+  }
+  state.message = std::pair{std::move(name), answer.error()};
+}
+
+}  // namespace
+
+KeptRowMode kept_row_mode(const KeptRoutinesListState& state, std::string_view name) {
+  if (state.rename && state.rename->name == name) return KeptRowMode::Rename;
+  if (state.confirm_delete && *state.confirm_delete == name) return KeptRowMode::ConfirmDelete;
+  return KeptRowMode::Normal;
+}
+
+std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& listing) {
+  std::vector<std::string> lines;
+  if (!listing.problems.empty()) {
+    std::string names;
+    for (const std::string& p : listing.problems) names += (names.empty() ? "" : ", ") + p;
+    lines.push_back(tr_fill("Not routines: {names}", {{"names", names}}));
+  }
+  if (listing.skipped > 0)
+    lines.push_back(tr_fill("{n} more routines were not loaded. The limit is 200.",
+                            {{"n", std::to_string(listing.skipped)}}));
+  return lines;
+}
+
+void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineListing& listing) {
+  const bool same = std::equal(state.listed_names.begin(), state.listed_names.end(), listing.routines.begin(),
+                               listing.routines.end(),
+                               [](const std::string& a, const engine::RoutineFile& b) { return a == b.name; });
+  if (same) return;
+  state.routines.clear();
+  state.listed_names.clear();
+  for (const engine::RoutineFile& f : listing.routines) {
+    state.listed_names.push_back(f.name);
+    auto read = lisp::read_routine_file(f.text);
+    state.routines.push_back(KeptRoutine{f.name, read ? read->does : std::string()});
+  }
+  // Requests for routines that went are no longer asked.
+  auto listed = [&](const std::string& n) { return std::ranges::find(state.listed_names, n) != state.listed_names.end(); };
+  if (state.rename && !listed(state.rename->name)) state.rename.reset();
+  if (state.confirm_delete && !listed(*state.confirm_delete)) state.confirm_delete.reset();
+}
+
+void run_routine_requests(AppState& app, KeptRoutinesListState& state, bool turn_running) {
+  if (state.requests.empty()) return;
+  std::vector<RoutineRequest> requests = std::exchange(state.requests, {});
+  for (RoutineRequest& request : requests) {
+    if (auto* run = std::get_if<routine_request::Run>(&request)) {
+      // A kept routine runs as typed at the command line, so that it can ask for its inputs.
+      if (turn_running) {
+        state.message = std::pair{run->routine.name, std::string(kAssistantWorking)};
+        continue;
+      }
+      auto started = submit_command_line(app, run->routine.name);
+      if (!started) state.message = std::pair{run->routine.name, started.error()};
+      else state.message.reset();
+    } else if (auto* rename = std::get_if<routine_request::Rename>(&request)) {
+      state.rename = RoutineRenameEdit{rename->routine.name, rename->routine.name};
+      state.confirm_delete.reset();
+      state.message.reset();
+    } else if (auto* to = std::get_if<routine_request::RenameTo>(&request)) {
+      auto renamed = run_command_from_ui(
+          app, "routine.rename",
+          base::JsonValue(nlohmann::json{{"name", to->from}, {"to", std::string(base::trim_ascii(to->to))}}));
+      note_refusal(state, to->from, renamed);
+      if (renamed) state.rename.reset();
+    } else if (auto* ask = std::get_if<routine_request::AskDelete>(&request)) {
+      state.confirm_delete = ask->name;
+      state.rename.reset();
+      state.message.reset();
+    } else if (auto* del = std::get_if<routine_request::Delete>(&request)) {
+      auto deleted = run_command_from_ui(app, "routine.delete", base::JsonValue(nlohmann::json{{"name", del->name}}));
+      note_refusal(state, del->name, deleted);
+      state.confirm_delete.reset();
+    } else if (std::holds_alternative<routine_request::KeepIt>(request)) {
+      state.confirm_delete.reset();
+    } else {
+      state.rename.reset();
+      state.message.reset();
+    }
+  }
+  sync_kept_routines(state, app.session.routines);
+}
+
+void kept_routines_list(AppState& app, KeptRoutinesListState& state) {
+  const Palette palette = theme_palette();
+  const std::uint32_t secondary = packed(palette[palette_index::kSecondaryText]);
+  sync_kept_routines(state, app.session.routines);
+  if (state.routines.empty())
+    panel_small_text(tr_string("No kept routines yet. Ask Scrivel for a repeated edit, then choose \"Keep as a "
+                               "command\"."),
+                     secondary);
+  for (const KeptRoutine& routine : state.routines) {
+    kept_routine_row(app, state, routine, kAssistantWarningColour, secondary);
+    ImGui::Dummy(ImVec2(0, 6));
+  }
+  if (app.session.routine_folder) {
+    ImGui::Dummy(ImVec2(0, 4));
+    routines_folder_row(app, base::utf8_lossy(app.session.routine_folder->string()), secondary,
+                        packed(palette[palette_index::kText]));
+  }
+  for (const std::string& line : kept_routines_report(app.session.routines)) {
+    panel_small_text(line, kAssistantWarningColour);
+    observe_panel_text(app, line);
+  }
+}
+
+}  // namespace quodra::ui

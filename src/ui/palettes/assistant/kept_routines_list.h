@@ -1,0 +1,81 @@
+// The routines the user kept as commands, as the assistant panel lists them: each with
+// Run, Rename and Delete (asked again in place), a rename field, the routines folder,
+// and the folder's files that are no routines. Rows queue requests while they draw;
+// the list's host carries them out after the frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/files/routine_files.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// What the list shows of a routine.
+struct KeptRoutine {
+  std::string name;
+  std::string does;
+};
+
+namespace routine_request {
+struct Run {
+  KeptRoutine routine;
+};
+struct Rename {
+  KeptRoutine routine;
+};
+/// From the rename field: the new name as typed and the routine's current name.
+struct RenameTo {
+  std::string to, from;
+};
+struct AskDelete {
+  std::string name;
+};
+struct Delete {
+  std::string name;
+};
+/// "Keep" in the delete question: the routine stays.
+struct KeepIt {};
+struct CancelRename {};
+}  // namespace routine_request
+using RoutineRequest = std::variant<routine_request::Run, routine_request::Rename, routine_request::RenameTo,
+                                    routine_request::AskDelete, routine_request::Delete, routine_request::KeepIt,
+                                    routine_request::CancelRename>;
+
+struct RoutineRenameEdit {
+  std::string name;  ///< the routine being renamed
+  std::string text;  ///< the name being typed
+  bool focus_request = true;
+};
+
+struct KeptRoutinesListState {
+  std::vector<KeptRoutine> routines;  ///< read from the session's listing when its names change
+  std::vector<std::string> listed_names;
+  std::optional<RoutineRenameEdit> rename;
+  std::optional<std::string> confirm_delete;
+  /// The last refusal, shown on the row of the routine it names.
+  std::optional<std::pair<std::string, std::string>> message;
+  std::vector<RoutineRequest> requests;
+};
+
+enum class KeptRowMode : std::uint8_t { Normal, ConfirmDelete, Rename };
+
+/// The row's mode: names are compared byte for byte.
+KeptRowMode kept_row_mode(const KeptRoutinesListState& state, std::string_view name);
+/// The warning lines under the list: the folder's files that are no routines, and the
+/// routines left out over the limit.
+std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& listing);
+/// Reads the routines again when the session's listing names others than last time.
+void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineListing& listing);
+/// Carries out the queued requests; `turn_running` keeps Run from starting a routine.
+void run_routine_requests(AppState& app, KeptRoutinesListState& state, bool turn_running);
+
+/// The list's body, once a frame.
+void kept_routines_list(AppState& app, KeptRoutinesListState& state);
+
+}  // namespace quodra::ui

@@ -1,0 +1,37 @@
+#include "ui/palettes/assistant/panel_widgets.h"
+
+#include <imgui.h>
+
+#include "ui/control/observe_ui.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+
+static_assert(kAssistantWarningColour == IM_COL32(0xE0, 0xA0, 0x30, 0xFF));
+
+void panel_small_text(const std::string& text, std::uint32_t colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0);
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+bool panel_button(AppState& app, const std::string& label, bool enabled) {
+  const std::string caption = tr_string(label);
+  if (!enabled) ImGui::BeginDisabled();
+  const bool clicked = ImGui::Button(caption.c_str());
+  if (!enabled) ImGui::EndDisabled();
+  observe_last_item(app, caption, "button", enabled);
+  return clicked && enabled;
+}
+
+void observe_panel_text(AppState& app, const std::string& text) {
+  observe_last_item_as(app, ImGui::GetID(("text:" + text).c_str()), text, "text");
+}
+
+bool field_left_with_key(int key) {
+  return ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,26 @@
+// Small widgets the assistant panel's sections share: wrapped coloured text and buttons
+// that the control port sees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// Amber whatever the theme: the panel's warnings and refusals.
+inline constexpr std::uint32_t kAssistantWarningColour = 0xFF30A0E0;  // packed as the toolkit packs RGBA
+
+/// Wrapped text in `colour`.
+void panel_small_text(const std::string& text, std::uint32_t colour);
+/// A button with the translated caption; a disabled one is greyed and reports no click.
+bool panel_button(AppState& app, const std::string& label, bool enabled = true);
+/// Lists the text just drawn for the control port under an id of its own (texts have
+/// none, and would replace each other).
+void observe_panel_text(AppState& app, const std::string& text);
+/// Whether the one-line field just drawn let go of the focus this frame with that key
+/// (the toolkit's key id, ImGuiKey_...) pressed.
+bool field_left_with_key(int key);
+
+}  // namespace quodra::ui

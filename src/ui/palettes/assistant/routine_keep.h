@@ -1,0 +1,83 @@
+// A routine the assistant wrote and ran, offered under its chat step as "Keep as a
+// command". Keeping runs `routine.keep`; a taken name turns the offer into a small form
+// that asks for another. The section only queues actions; the panel carries them out
+// after the chat list was drawn.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/lisp/routine.h"
+
+namespace quodra::ui {
+
+struct AppState;
+struct DrawingChat;
+
+namespace keep_state {
+struct Idle {};
+struct Naming {
+  std::string name;
+  std::string message;
+};
+struct Kept {
+  std::string name;
+};
+}  // namespace keep_state
+using RoutineKeepState = std::variant<keep_state::Idle, keep_state::Naming, keep_state::Kept>;
+
+struct RecordedRoutine {
+  lisp::Routine routine;  ///< name as the engine records it (upper case)
+  std::optional<std::string> error;
+  RoutineKeepState keep;
+  std::uint64_t id = 0;
+  bool focus_request = false;
+};
+
+namespace routine_action {
+struct Keep {
+  std::uint64_t id;
+};
+struct KeepAs {
+  std::string name;
+  std::uint64_t id;
+};
+struct Cancel {
+  std::uint64_t id;
+};
+}  // namespace routine_action
+using RoutineAction = std::variant<routine_action::Keep, routine_action::KeepAs, routine_action::Cancel>;
+
+inline constexpr std::size_t kRoutineNameFieldChars = 48;
+
+/// The routine the worker reported (name, code, what it does and its inputs as JSON
+/// text) as the engine reads it; none when it is no routine.
+std::optional<lisp::Routine> reported_routine(std::string_view name, std::string_view code, std::string_view does,
+                                              std::string_view asks_json);
+/// Attaches the routine to the newest "routine" step of the chat when that step
+/// succeeded and carries none yet; idle offers of the same name back to the user's
+/// previous instruction are dropped.
+void attach_recorded_routine(DrawingChat& chat, lisp::Routine routine);
+/// The routine with the id in any chat.
+RecordedRoutine* find_chat_routine(std::map<std::uint64_t, DrawingChat>& chats, std::uint64_t id);
+/// Keeps the routine under its own name or under `name`, and reads the answer.
+void keep_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::uint64_t id,
+                  std::optional<std::string> name);
+/// Carries out the actions of a frame, in order.
+void run_routine_actions(AppState& app, std::map<std::uint64_t, DrawingChat>& chats,
+                         std::vector<RoutineAction>& actions);
+/// A notice of the engine or the service as shown: the name clash and known texts
+/// translated, other texts as they are.
+std::string assistant_notice_text(std::string_view text);
+/// That text, wrapped, in `colour`.
+void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t colour);
+
+/// Draws the section under one chat step; `busy` while a turn runs.
+void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy, std::vector<RoutineAction>& actions);
+
+}  // namespace quodra::ui
