@@ -220,10 +220,11 @@ TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
   c.double_click(548, 394);
   ASSERT_TRUE(state->editing);
   c.frame();
-  type("-5");
+  type("q+1");
   press(kEnter);
   ASSERT_TRUE(state->editing);
   ASSERT_TRUE(state->edit_refusal);
+  EXPECT_NE(state->edit_refusal->find("unknown parameter `q`"), std::string::npos) << *state->edit_refusal;
   EXPECT_EQ(c.doc().drawing, before);
   c.frame();
   EXPECT_TRUE(c.control(*state->edit_refusal, "label"));
