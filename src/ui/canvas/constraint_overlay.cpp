@@ -537,6 +537,7 @@ bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& 
     state.editing = DimconEdit{c.name, c.expr, kDimconEditing};
     state.edit_x = p.lo_x, state.edit_y = p.lo_y;
     state.edit_refusal.reset();
+    ++state.edits;
     return true;
   }
   return false;
@@ -550,7 +551,11 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
   constexpr ImGuiWindowFlags kFieldFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   if (ImGui::Begin("##constraint_label_edit", nullptr, kFieldFlags)) {
+    // A field of its own for each edit: one that kept the last edit's state would open
+    // with the caret after the text rather than the text selected.
+    ImGui::PushID(int(state.edits));
     dimcon_expression_field(edit);
+    ImGui::PopID();
     observe_last_item(app, edit.name + " Expression", "text");
     if (state.edit_refusal) {
       ImGui::SameLine();

@@ -146,6 +146,7 @@ struct ConstraintOverlayState {
   /// solver's refusal of the last value applied.
   std::optional<DimconEdit> editing;
   float edit_x = 0, edit_y = 0;
+  std::uint64_t edits = 0;  ///< one more for each edit, so that each field starts afresh
   std::optional<std::string> edit_refusal;
 };
 

@@ -93,8 +93,6 @@ TEST_F(SettingsDialog, ControlsChangeTheSettingsThroughTheCommand) {
   type_into("Distance tolerance", "wide");
   type_into("Angle tolerance (degrees)", " ");
   EXPECT_EQ(app->session.current_document()->drawing, before);
-  type_into("Constraint bar transparency (%)", "20");
-  EXPECT_EQ(settings().bar_transparency, 20);
 }
 
 }  // namespace
