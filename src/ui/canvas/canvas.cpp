@@ -372,6 +372,10 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     cs.drag_window = false;
     cs.press.reset();
     cs.left_press_on_canvas = false;
+    // On a constraint's name=value label it edits that expression instead.
+    if (const engine::DocumentSlot* doc = s.current_document();
+        doc && doc->drawing && cs.constraints && start_constraint_label_edit(*doc->drawing, *cs.constraints, *mouse))
+      return;
     double_click_edit(app, t, *mouse);
     return;
   }
@@ -1100,6 +1104,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
   if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist, hovered);
   sheet_text_panels(app, t);
+  if (cs.constraints) constraint_label_editor(app, *cs.constraints);
   ImGui::End();
 }
 

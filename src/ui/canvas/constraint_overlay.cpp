@@ -21,6 +21,8 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/control/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -81,18 +83,6 @@ void cov_arrowhead(ImDrawList& draw, ScreenPoint tip, ScreenPoint from, ImU32 co
                          colour);
 }
 
-// A letter or two standing for the constraint kind inside its icon cell.
-std::string_view cov_glyph_letters(std::string_view kind) {
-  static constexpr std::pair<std::string_view, std::string_view> kLetters[] = {
-      {"Coincident", "o"}, {"Collinear", "Y"}, {"Concentric", "@"}, {"Fix", "F"},      {"Parallel", "//"},
-      {"Perpendicular", "L"}, {"Horizontal", "-"}, {"Vertical", "|"}, {"Tangent", "T"}, {"Smooth", "S"},
-      {"Symmetric", "[]"}, {"Equal", "="},
-  };
-  for (auto [k, letters] : kLetters)
-    if (k == kind) return letters;
-  return "?";
-}
-
 void cov_refresh(AppState& app, ConstraintOverlayState& state, const engine::DocumentSlot& slot) {
   const auto key = std::tuple{slot.change_counter, slot.display_generation, static_cast<const void*>(slot.drawing.get())};
   if (state.key == key) return;
@@ -113,6 +103,61 @@ void cov_refresh(AppState& app, ConstraintOverlayState& state, const engine::Doc
     if (auto h = doc::parse_hex_handle(state.dof.objects[i].handle)) state.dof_of.try_emplace(*h, i);
 }
 
+// The screen layout of everything the overlay draws: the dimensions with their label
+// texts and boxes, the coincident markers and the stacked bars. Building it formats,
+// measures and places thousands of items, so it is kept while nothing it reads changes.
+void cov_build_layout(ConstraintOverlayState& state, const doc::Drawing& d, const CanvasTransform& view,
+                      OverlayLayout::Key key) {
+  OverlayLayout& out = state.layout;
+  out.key = std::move(key);
+  ++out.builds;
+  out.dimensions.clear();
+  out.coincident.clear();
+  out.placed.clear();
+  const doc::ParametricSettings& p = d.parametric.settings;
+  const unsigned decimals = unsigned(out.key->decimals);
+  std::size_t considered = 0;
+  for (std::size_t i = 0; i < d.constraints.size(); ++i) {
+    const doc::Constraint& c = d.constraints[i];
+    // The drawing stores kind texts ("Distance"); the shapes go by display names ("Aligned").
+    const std::optional<constraints::ConstraintKind> kind = constraints::kind_from_text(c.kind);
+    if (!kind || !constraints::is_dimensional(*kind)) continue;
+    if (++considered > kMaxDimensions) break;
+    const bool listed = std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return cov_listed(p.dim_exceptions, r.handle); });
+    if (p.dims_visible == listed) continue;
+    std::optional<DimensionShape> shape = dimension_shape(d, constraints::kind_display_name(*kind), c.refs, view);
+    if (!shape) continue;
+    const auto found = state.glyph_of.find(std::uint32_t(c.id));
+    const engine_records::Glyph* glyph = found != state.glyph_of.end() ? &state.glyphs[found->second] : nullptr;
+    PlacedDimension& placed = out.dimensions.emplace_back();
+    placed.constraint = i;
+    placed.shape = std::move(*shape);
+    placed.unsatisfied = glyph && !glyph->satisfied;
+    placed.label = fmt::format("{}={}", c.name, glyph && glyph->value ? format_trimmed(*glyph->value, decimals) : "?");
+    const ImVec2 size = ImGui::CalcTextSize(placed.label.c_str(), placed.label.c_str() + placed.label.size());
+    const ScreenPoint at = placed.shape.label;
+    placed.lo_x = at.x - size.x / 2 - 3, placed.lo_y = at.y - size.y / 2 - 1;
+    placed.hi_x = at.x + size.x / 2 + 3, placed.hi_y = at.y + size.y / 2 + 1;
+  }
+  out.bars = collect_constraint_bars(state.glyphs,
+                                     [&](doc::Handle h) { return p.bars_visible != cov_listed(p.bar_exceptions, h); });
+  for (geom::Vec2 c : out.bars.coincident)
+    if (const ScreenPoint q = world_to_screen(view, c.x, c.y); cov_inside(view, q)) out.coincident.push_back(q);
+  BarPlacer placer;
+  for (std::size_t i = 0; i < out.bars.groups.size(); ++i) {
+    const BarGroup& g = out.bars.groups[i];
+    const ScreenPoint q = world_to_screen(view, g.anchor.x, g.anchor.y);
+    if (!cov_inside(view, q)) continue;
+    PlacedBar bar;
+    bar.group = i;
+    bar.icons = std::min<std::size_t>(g.entries.size(), 16);
+    if (auto o = state.dof_of.find(g.handle); o != state.dof_of.end())
+      bar.badge = dof_badge(state.dof.objects[o->second].status, state.dof.objects[o->second].dof);
+    bar.rect = placer.place({q.x + 8, q.y + 8, 18.0f * float(bar.icons) + 4 + (bar.badge ? 6.0f : 0.0f), 22});
+    out.placed.push_back(std::move(bar));
+  }
+}
+
 struct CovFrame {
   ImDrawList& draw;
   const CanvasTransform& view;
@@ -125,42 +170,33 @@ struct CovFrame {
   }
 };
 
-void cov_paint_dimensions(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
-  const doc::ParametricSettings& p = d.parametric.settings;
-  const int decimals = int(std::clamp<std::int64_t>(doc::header_int_or(d.header, "LUPREC", 4), 0, 16));
-  std::size_t considered = 0;
-  for (const doc::Constraint& c : d.constraints) {
-    // The drawing stores kind texts ("Distance"); the shapes go by display names ("Aligned").
-    const std::optional<constraints::ConstraintKind> kind = constraints::kind_from_text(c.kind);
-    if (!kind || !constraints::is_dimensional(*kind)) continue;
-    if (++considered > kMaxDimensions) break;
-    const bool listed = std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return cov_listed(p.dim_exceptions, r.handle); });
-    if (p.dims_visible == listed) continue;
-    const auto found = f.state.glyph_of.find(std::uint32_t(c.id));
-    const engine_records::Glyph* glyph = found != f.state.glyph_of.end() ? &f.state.glyphs[found->second] : nullptr;
-    const bool unsatisfied = glyph && !glyph->satisfied;
-    const ImU32 colour = packed(unsatisfied ? kUnsatisfiedColour : kDimColour);
-    const std::optional<DimensionShape> shape = dimension_shape(d, constraints::kind_display_name(*kind), c.refs, f.view);
-    if (!shape) continue;
-    for (auto [a, b] : shape->lines) f.draw.AddLine(cov_im(a), cov_im(b), colour, 1.0f);
-    if (shape->arc.size() >= 2) {
-      std::vector<ImVec2> pts;
-      for (ScreenPoint q : shape->arc) pts.push_back(cov_im(q));
-      f.draw.AddPolyline(pts.data(), int(pts.size()), colour, ImDrawFlags_None, 1.0f);
+// The labels listed for the control channel each frame: enough for any one drawing a
+// person works on at a time, while listing thousands would cost more than drawing them.
+constexpr std::size_t kListedLabels = 32;
+
+void cov_paint_dimensions(AppState& app, CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
+  const ImU32 normal = packed(kDimColour), unsatisfied = packed(kUnsatisfiedColour);
+  // Arrowheads are a few points across: their edges need no smoothing fringe, which
+  // would more than double what thousands of them cost.
+  const ImDrawListFlags flags = f.draw.Flags;
+  std::size_t listed = 0;
+  for (const PlacedDimension& p : f.state.layout.dimensions) {
+    const ImU32 colour = p.unsatisfied ? unsatisfied : normal;
+    for (auto [a, b] : p.shape.lines) f.draw.AddLine(cov_im(a), cov_im(b), colour, 1.0f);
+    if (p.shape.arc.size() >= 2) {
+      f.draw.PathClear();
+      for (ScreenPoint q : p.shape.arc) f.draw.PathLineTo(cov_im(q));
+      f.draw.PathStroke(colour, ImDrawFlags_None, 1.0f);
     }
-    // Arrowheads are a few points across: their edges need no smoothing fringe, which
-    // would more than double what thousands of them cost.
-    const ImDrawListFlags flags = f.draw.Flags;
     f.draw.Flags &= ~ImDrawListFlags_AntiAliasedFill;
-    for (auto [tip, from] : shape->arrows) cov_arrowhead(f.draw, tip, from, colour);
+    for (auto [tip, from] : p.shape.arrows) cov_arrowhead(f.draw, tip, from, colour);
     f.draw.Flags = flags;
-    const std::string value = glyph && glyph->value ? format_trimmed(*glyph->value, decimals) : "?";
-    const std::string label = fmt::format("{}={}", c.name, value);
-    const ImVec2 size = ImGui::CalcTextSize(label.c_str());
-    const ImVec2 lo{shape->label.x - size.x / 2 - 3, shape->label.y - size.y / 2 - 1};
-    const ImVec2 hi{shape->label.x + size.x / 2 + 3, shape->label.y + size.y / 2 + 1};
+    const ImVec2 lo{p.lo_x, p.lo_y}, hi{p.hi_x, p.hi_y};
     f.draw.AddRectFilled(lo, hi, label_box);
-    f.draw.AddText({lo.x + 3, lo.y + 1}, colour, label.c_str());
+    f.draw.AddText({lo.x + 3, lo.y + 1}, colour, p.label.c_str(), p.label.c_str() + p.label.size());
+    const doc::Constraint& c = d.constraints[p.constraint];
+    if (listed < kListedLabels && cov_inside(f.view, p.shape.label))
+      ++listed, observe_area(app, "constraint_label " + c.name, p.label, "label", lo.x, lo.y, hi.x, hi.y);
     if (f.hovering(lo, hi)) {
       for (const doc::GeomRef& r : c.refs) f.state.hovered.push_back(r.handle);
       ImGui::SetTooltip("%s", fmt::format("{} = {}", c.name, c.expr).c_str());
@@ -169,34 +205,23 @@ void cov_paint_dimensions(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
 }
 
 void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
-  const doc::ParametricSettings& p = d.parametric.settings;
-  const double t = std::min<double>(p.bar_transparency, 90);
+  const OverlayLayout& layout = f.state.layout;
+  const double t = std::min<double>(d.parametric.settings.bar_transparency, 90);
   const double v = 1 - 0.75 * t / 100, m = std::max(v, 0.5);
-  const BarLayout layout = collect_constraint_bars(
-      f.state.glyphs, [&](doc::Handle h) { return p.bars_visible != cov_listed(p.bar_exceptions, h); });
   const ImU32 marker = packed(cov_at_factor({61, 139, 253, 255}, m));
-  for (geom::Vec2 c : layout.coincident) {
-    const ScreenPoint q = world_to_screen(f.view, c.x, c.y);
-    if (cov_inside(f.view, q)) f.draw.AddRectFilled({q.x - 3, q.y - 3}, {q.x + 3, q.y + 3}, marker);
-  }
+  for (ScreenPoint q : layout.coincident) f.draw.AddRectFilled({q.x - 3, q.y - 3}, {q.x + 3, q.y + 3}, marker);
   const ImU32 fill = packed(cov_at_factor({185, 190, 198, 255}, v)), outline = packed(cov_at_factor({110, 117, 128, 255}, v));
   const ImU32 icon = packed(Rgba{38, 43, 51, 255}), hot = packed(Rgba{242, 244, 247, 255});
-  BarPlacer placer;
-  for (const BarGroup& g : layout.groups) {
-    const ScreenPoint q = world_to_screen(f.view, g.anchor.x, g.anchor.y);
-    if (!cov_inside(f.view, q)) continue;
-    const std::size_t k = std::min<std::size_t>(g.entries.size(), 16);
-    std::optional<DofBadge> badge;
-    if (auto o = f.state.dof_of.find(g.handle); o != f.state.dof_of.end())
-      badge = dof_badge(f.state.dof.objects[o->second].status, f.state.dof.objects[o->second].dof);
-    const float w = badge ? 6.0f : 0.0f;
-    const BarRect r = placer.place({q.x + 8, q.y + 8, 18.0f * float(k) + 4 + w, 22});
+  for (const PlacedBar& bar : layout.placed) {
+    const BarGroup& g = layout.bars.groups[bar.group];
+    const BarRect& r = bar.rect;
     f.draw.AddRectFilled({r.x, r.y}, {r.x + r.w, r.y + r.h}, fill, 4.0f);
     f.draw.AddRect({r.x, r.y}, {r.x + r.w, r.y + r.h}, outline, 4.0f);
-    for (std::size_t i = 0; i < k; ++i) {
+    const bool over_bar = f.hovering({r.x, r.y}, {r.x + r.w, r.y + r.h});
+    for (std::size_t i = 0; i < bar.icons; ++i) {
       const float cx = r.x + 2 + 18.0f * float(i), cy = r.y + 2;
       const auto& [kind, id] = g.entries[i];
-      if (f.hovering({cx, cy}, {cx + 18, cy + 18})) {
+      if (over_bar && f.hovering({cx, cy}, {cx + 18, cy + 18})) {
         f.draw.AddRectFilled({cx + 1, cy + 1}, {cx + 17, cy + 17}, hot, 3.0f);
         // The icon's whole constraint lights up: every object it binds.
         if (auto gl = f.state.glyph_of.find(id); gl != f.state.glyph_of.end())
@@ -204,14 +229,15 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
             if (auto parsed = doc::parse_hex_handle(h)) f.state.hovered.push_back(*parsed);
         ImGui::SetTooltip("%s", tr_fill("{kind} (constraint {id})", {{"kind", tr(kind)}, {"id", std::to_string(id)}}).c_str());
       }
-      const std::string_view letters = cov_glyph_letters(kind);
-      const ImVec2 size = ImGui::CalcTextSize(letters.data(), letters.data() + letters.size());
-      f.draw.AddText({cx + 9 - size.x / 2, cy + 9 - size.y / 2}, icon, letters.data(), letters.data() + letters.size());
+      if (!paint_constraint_icon(f.draw, kind, cx + 9, cy + 9, icon)) {
+        const ImVec2 size = ImGui::CalcTextSize("?");
+        f.draw.AddText({cx + 9 - size.x / 2, cy + 9 - size.y / 2}, icon, "?");
+      }
     }
-    if (badge) {
-      const ImVec2 lo{r.x + r.w - w - 1, r.y + 3}, hi{r.x + r.w - 2, r.y + r.h - 3};
-      f.draw.AddRectFilled(lo, hi, packed(cov_at_factor(badge->colour, m)), 2.0f);
-      if (f.hovering({lo.x - 2, lo.y - 2}, {hi.x + 2, hi.y + 2})) ImGui::SetTooltip("%s", badge->text.c_str());
+    if (bar.badge) {
+      const ImVec2 lo{r.x + r.w - 7, r.y + 3}, hi{r.x + r.w - 2, r.y + r.h - 3};
+      f.draw.AddRectFilled(lo, hi, packed(cov_at_factor(bar.badge->colour, m)), 2.0f);
+      if (over_bar && f.hovering({lo.x - 2, lo.y - 2}, {hi.x + 2, hi.y + 2})) ImGui::SetTooltip("%s", bar.badge->text.c_str());
     }
   }
   if (std::optional<DofBadge> b = dof_badge(f.state.dof.status, f.state.dof.dof)) {
@@ -437,16 +463,116 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
   if (!slot || !slot->drawing) return;
   cov_refresh(app, state, *slot);
   const doc::Drawing& d = *slot->drawing;
-  if (d.constraints.empty()) return;
+  if (d.constraints.empty()) {
+    state.layout = {};
+    return;
+  }
+  const doc::ParametricSettings& p = d.parametric.settings;
+  OverlayLayout::Key key{*state.key, view, p.bars_visible, p.dims_visible, p.bar_exceptions, p.dim_exceptions,
+                         std::clamp<std::int64_t>(doc::header_int_or(d.header, "LUPREC", 4), 0, 16), ImGui::GetFontSize()};
+  if (state.layout.key != key) cov_build_layout(state, d, view, std::move(key));
   const ImU32 label_box = packed(cov_at_factor(theme_palette()[palette_index::kModelBackground], 0.85));
   CovFrame f{draw, view, state};
-  cov_paint_dimensions(f, d, label_box);
+  cov_paint_dimensions(app, f, d, label_box);
   cov_paint_bars(f, d, label_box);
   if (state.hovered.empty()) return;
   std::ranges::sort(state.hovered, {}, &doc::Handle::value);
   state.hovered.erase(std::unique(state.hovered.begin(), state.hovered.end()), state.hovered.end());
   rebuild_selection_display_list(state.hover_list, *slot, state.hovered, view.scale);
   paint_highlight(draw, view, state.hover_list.list, theme_palette()[29], {3.0f, false});
+}
+
+bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, float cy, unsigned colour) {
+  // A whole-point width takes the toolkit's cheap textured lines: a bar per object costs little.
+  constexpr float kStroke = 1.0f;
+  auto at = [&](float x, float y) { return ImVec2{cx + x, cy + y}; };
+  auto line = [&](float x0, float y0, float x1, float y1) { draw.AddLine(at(x0, y0), at(x1, y1), colour, kStroke); };
+  auto dot = [&](float x, float y, float r) { draw.AddCircleFilled(at(x, y), r, colour, 8); };
+  if (kind == "Horizontal") {
+    line(-6, 0, 6, 0), line(-6, -3, -6, 3), line(6, -3, 6, 3);
+  } else if (kind == "Vertical") {
+    line(0, -6, 0, 6), line(-3, -6, 3, -6), line(-3, 6, 3, 6);
+  } else if (kind == "Perpendicular") {
+    line(-2, -6, -2, 5), line(-6, 5, 6, 5);
+  } else if (kind == "Parallel") {
+    line(-5, 6, 0, -6), line(0, 6, 5, -6);
+  } else if (kind == "Tangent") {
+    draw.AddCircle(at(0, 2), 4, colour, 12, kStroke);
+    line(-7, -2.5f, 7, -2.5f);
+  } else if (kind == "Smooth") {
+    draw.AddBezierCubic(at(-6, 5), at(0, 5), at(0, -5), at(6, -5), colour, kStroke, 8);
+    dot(0, 0, 1.8f);
+  } else if (kind == "Coincident") {
+    draw.AddCircle(at(0, 0), 5, colour, 12, kStroke);
+    dot(0, 0, 2);
+  } else if (kind == "Concentric") {
+    draw.AddCircle(at(0, 0), 6, colour, 12, kStroke);
+    draw.AddCircle(at(0, 0), 2.5f, colour, 8, kStroke);
+  } else if (kind == "Collinear") {
+    line(-6, 5, 6, -5);
+    dot(-6, 5, 1.8f), dot(0, 0, 1.8f), dot(6, -5, 1.8f);
+  } else if (kind == "Symmetric") {
+    for (float y = -7; y < 7; y += 4) line(0, y, 0, y + 2);
+    draw.AddTriangleFilled(at(-2, 0), at(-7, -4), at(-7, 4), colour);
+    draw.AddTriangleFilled(at(2, 0), at(7, -4), at(7, 4), colour);
+  } else if (kind == "Equal") {
+    line(-5, -2.5f, 5, -2.5f), line(-5, 2.5f, 5, 2.5f);
+  } else if (kind == "Fix") {
+    // A padlock: the shackle's arch over a filled body.
+    draw.PathArcTo(at(0, -1), 3, std::numbers::pi_v<float>, 2 * std::numbers::pi_v<float>, 6);
+    draw.PathStroke(colour, ImDrawFlags_None, kStroke);
+    line(-3, -1, -3, 1), line(3, -1, 3, 1);
+    draw.AddRectFilled(at(-5, 1), at(5, 7), colour, 1.0f);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& state, ScreenPoint mouse) {
+  for (const PlacedDimension& p : state.layout.dimensions) {
+    if (!(mouse.x >= p.lo_x && mouse.x < p.hi_x && mouse.y >= p.lo_y && mouse.y < p.hi_y)) continue;
+    if (p.constraint >= d.constraints.size()) return false;
+    const doc::Constraint& c = d.constraints[p.constraint];
+    state.editing = DimconEdit{c.name, c.expr, kDimconEditing};
+    state.edit_x = p.lo_x, state.edit_y = p.lo_y;
+    state.edit_refusal.reset();
+    ++state.edits;
+    return true;
+  }
+  return false;
+}
+
+void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
+  if (!state.editing) return;
+  DimconEdit& edit = *state.editing;
+  edit.outcome = kDimconEditing;
+  ImGui::SetNextWindowPos({state.edit_x - 8, state.edit_y - 6});
+  constexpr ImGuiWindowFlags kFieldFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
+  if (ImGui::Begin("##constraint_label_edit", nullptr, kFieldFlags)) {
+    // A field of its own for each edit: one that kept the last edit's state would open
+    // with the caret after the text rather than the text selected.
+    ImGui::PushID(int(state.edits));
+    dimcon_expression_field(edit);
+    ImGui::PopID();
+    observe_last_item(app, edit.name + " Expression", "text");
+    if (state.edit_refusal) {
+      ImGui::SameLine();
+      ImGui::TextColored(ImVec4(1.0f, 0.54f, 0.42f, 1.0f), "%s", state.edit_refusal->c_str());
+      observe_last_item(app, *state.edit_refusal, "label");
+    }
+  }
+  ImGui::End();
+  if (edit.outcome == kDimconCancel) {
+    state.editing.reset();
+  } else if (edit.outcome == kDimconApply) {
+    // A refused value leaves the drawing as it was and the field open for another try.
+    if (auto ran = run_command_from_ui(app, "parameters", base::JsonValue(dimcon_apply_params(edit))))
+      state.editing.reset();
+    else
+      state.edit_refusal = ran.error();
+  }
 }
 
 }  // namespace quodra::ui

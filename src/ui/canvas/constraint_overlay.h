@@ -1,8 +1,10 @@
 // The parametric model drawn over the canvas: every shown dimensional constraint as a
 // dynamic dimension labelled name=value, a bar of icons beside each constrained object,
 // coincident markers and the drawing's degrees of freedom. The two engine queries behind
-// it are cached until the document changes; what the pointer rests on (a label or a bar
-// icon) highlights the geometry it constrains.
+// it are cached until the document changes, and the screen layout built from them until
+// the view or the display settings change too; what the pointer rests on (a label or a bar
+// icon) highlights the geometry it constrains, and a double click on a label edits its
+// expression in place.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/look/engine_readers.h"
+#include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 
 struct ImDrawList;
@@ -31,21 +34,6 @@ struct GeomRef;
 namespace quodra::ui {
 
 struct AppState;
-
-struct ConstraintOverlayState {
-  /// The document's change counter and display generation and its drawing at the last refresh.
-  std::optional<std::tuple<std::uint64_t, std::uint64_t, const void*>> key;
-  std::vector<engine_records::Glyph> glyphs;
-  engine_records::Dof dof;
-  std::uint64_t refreshes = 0;
-  /// Looked up every frame, so indexed once a refresh: glyph by constraint id, object
-  /// degrees of freedom by handle.
-  std::unordered_map<std::uint32_t, std::size_t> glyph_of;
-  std::unordered_map<doc::Handle, std::size_t> dof_of;
-  /// The objects under the hovered label or icon, and the highlight list drawn for them.
-  std::vector<doc::Handle> hovered;
-  SelectionListCache hover_list;
-};
 
 /// The drawing point a reference designates, or none (unknown object, kind or index).
 std::optional<geom::Vec2> geom_ref_point(const doc::Drawing& d, const doc::GeomRef& ref);
@@ -99,8 +87,84 @@ struct BarPlacer {
   BarRect place(BarRect r);
 };
 
+/// A dimensional constraint as laid out on screen for the current view.
+struct PlacedDimension {
+  std::size_t constraint = 0;  ///< its index in the drawing's constraints
+  DimensionShape shape;
+  bool unsatisfied = false;
+  std::string label;  ///< name=value
+  float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;  ///< the label's box
+};
+/// A bar group placed on screen, with its degrees-of-freedom strip.
+struct PlacedBar {
+  std::size_t group = 0;  ///< its index in the layout's groups
+  BarRect rect;
+  std::size_t icons = 0;
+  std::optional<DofBadge> badge;
+};
+/// What the overlay draws, kept while the drawing, the view and the shown sets stay.
+struct OverlayLayout {
+  struct Key {
+    std::tuple<std::uint64_t, std::uint64_t, const void*> document;
+    CanvasTransform view;
+    bool bars_visible = true, dims_visible = true;
+    std::vector<doc::Handle> bar_exceptions, dim_exceptions;
+    std::int64_t decimals = 4;
+    float font_size = 0;
+    friend bool operator==(const Key& a, const Key& b) {
+      const auto view = [](const CanvasTransform& t) {
+        return std::tuple{t.min_x, t.min_y, t.max_x, t.max_y, t.center_x, t.center_y, t.scale, t.twist};
+      };
+      return a.document == b.document && view(a.view) == view(b.view) && a.bars_visible == b.bars_visible &&
+             a.dims_visible == b.dims_visible && a.bar_exceptions == b.bar_exceptions &&
+             a.dim_exceptions == b.dim_exceptions && a.decimals == b.decimals && a.font_size == b.font_size;
+    }
+  };
+  std::optional<Key> key;
+  std::uint64_t builds = 0;
+  std::vector<PlacedDimension> dimensions;
+  std::vector<ScreenPoint> coincident;
+  BarLayout bars;
+  std::vector<PlacedBar> placed;
+};
+
+struct ConstraintOverlayState {
+  /// The document's change counter and display generation and its drawing at the last refresh.
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, const void*>> key;
+  std::vector<engine_records::Glyph> glyphs;
+  engine_records::Dof dof;
+  std::uint64_t refreshes = 0;
+  /// Looked up every frame, so indexed once a refresh: glyph by constraint id, object
+  /// degrees of freedom by handle.
+  std::unordered_map<std::uint32_t, std::size_t> glyph_of;
+  std::unordered_map<doc::Handle, std::size_t> dof_of;
+  OverlayLayout layout;
+  /// The objects under the hovered label or icon, and the highlight list drawn for them.
+  std::vector<doc::Handle> hovered;
+  SelectionListCache hover_list;
+  /// The expression edited in place at a label, where its field stands, and the
+  /// solver's refusal of the last value applied.
+  std::optional<DimconEdit> editing;
+  float edit_x = 0, edit_y = 0;
+  std::uint64_t edits = 0;  ///< one more for each edit, so that each field starts afresh
+  std::optional<std::string> edit_refusal;
+};
+
+/// Draws the icon of a constraint kind in the 18-point cell whose centre is given; false
+/// for a kind it has no icon for.
+bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, float cy, unsigned colour);
+
 /// Refreshes the cache when the document changed and paints the overlay; the hovered
 /// objects are kept in the state for the canvas's highlight.
 void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDrawList& draw, const CanvasTransform& view);
+
+/// Starts editing the expression of the label drawn last frame under the pointer; false
+/// when no label is there.
+bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& state, ScreenPoint mouse);
+
+/// The in-place expression field while one is edited: Enter applies it through
+/// `parameters`, a refusal keeps the field with the solver's message beside it, and
+/// Escape or a click elsewhere leaves it.
+void constraint_label_editor(AppState& app, ConstraintOverlayState& state);
 
 }  // namespace quodra::ui

@@ -1,12 +1,15 @@
 // The constraint overlay: its formatting and badges, how bars are grouped and stacked,
-// the dimension geometry, and on a live canvas the cache and the hover highlight.
+// the dimension geometry, the bar icons, and on a live canvas the caches, the hover
+// highlight and the in-place editing of an expression.
 #include "ui/canvas/constraint_overlay.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/constraint.h"
+#include "doc/drawing_lookup.h"
 #include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
@@ -122,6 +125,112 @@ TEST(ConstraintOverlay, CachesTheQueriesUntilTheDrawingChangesAndHighlightsTheHo
   EXPECT_EQ(state->refreshes, refreshes + 1);
   ASSERT_EQ(state->glyphs.size(), 2u);
   EXPECT_EQ(state->glyphs[1].value, 12.0);
+}
+
+
+TEST(ConstraintOverlay, EveryKindHasAnIconInsideItsCell) {
+  testing::HeadlessImGui imgui;
+  ImGui::NewFrame();
+  ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+  for (std::string_view kind : {"Horizontal", "Vertical", "Perpendicular", "Parallel", "Tangent", "Smooth", "Coincident",
+                                "Concentric", "Collinear", "Symmetric", "Equal", "Fix"}) {
+    const int start = draw.VtxBuffer.Size;
+    ASSERT_TRUE(paint_constraint_icon(draw, kind, 109, 209, 0xff000000)) << kind;
+    ASSERT_GT(draw.VtxBuffer.Size, start) << kind;
+    for (int i = start; i < draw.VtxBuffer.Size; ++i) {
+      const ImVec2 p = draw.VtxBuffer[i].pos;  // the cell runs 100..118 by 200..218
+      EXPECT_TRUE(p.x >= 100 && p.x <= 118 && p.y >= 200 && p.y <= 218) << kind << " " << p.x << "," << p.y;
+    }
+  }
+  EXPECT_FALSE(paint_constraint_icon(draw, "Distance", 109, 209, 0xff000000));
+  ImGui::EndFrame();
+}
+
+// A line from (0, 0) to (10, 0) on the test canvas, held horizontal with its length d1.
+struct ConstrainedCanvas : ::testing::Test {
+  testing::TestCanvas c;
+  doc::Handle line = c.add(doc::Line{{0, 0, 0}, {10, 0, 0}});
+  ConstraintOverlayState* state = nullptr;
+
+  void SetUp() override {
+    const std::string hex = doc::handle_hex(line);
+    ASSERT_TRUE(engine::run_command_handler(c.app->session, "gcfix", {{"h1", hex}, {"p1", "start"}}));
+    ASSERT_TRUE(engine::run_command_handler(c.app->session, "gchorizontal", {{"h1", hex}}));
+    ASSERT_TRUE(engine::run_command_handler(c.app->session, "dimconstraint", {{"h1", hex}}));
+    c.frame();
+    c.frame();
+    state = canvas_state(*c.app).constraints.get();
+    ASSERT_NE(state, nullptr);
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    io.KeyMap[ImGuiKey_Escape] = kEscape;
+  }
+  static constexpr int kEnter = 257, kEscape = 256;
+  const doc::Line& shape() const {
+    return *doc::entity_by_handle(*c.app->session.current_document()->drawing, line)->get()->kind.get_if<doc::Line>();
+  }
+  void press(int key) {
+    ImGui::GetIO().KeysDown[key] = true;
+    c.frame();
+    ImGui::GetIO().KeysDown[key] = false;
+    c.frame();
+  }
+  void type(const char* text) {
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    c.frame();
+  }
+};
+
+TEST_F(ConstrainedCanvas, TheLayoutIsKeptUntilTheViewOrTheShownSetChanges) {
+  const std::uint64_t builds = state->layout.builds;
+  c.frame();
+  c.move(300, 300);
+  EXPECT_EQ(state->layout.builds, builds);
+  ASSERT_EQ(state->layout.dimensions.size(), 1u);
+  EXPECT_EQ(state->layout.dimensions[0].label, "d1=10");
+  ASSERT_EQ(state->layout.placed.size(), 1u);
+  EXPECT_EQ(state->layout.placed[0].icons, 2u);  // fix and horizontal
+
+  engine::set_current_view(c.doc(), {0, 0}, 50);
+  c.frame();
+  EXPECT_EQ(state->layout.builds, builds + 1);
+  ASSERT_TRUE(engine::run_command_handler(c.app->session, "constraintsettings", {{"dimsVisible", false}}));
+  c.frame();
+  EXPECT_TRUE(state->layout.dimensions.empty());
+  ASSERT_TRUE(engine::run_command_handler(c.app->session, "constraintbar.hideall", nlohmann::json::object()));
+  c.frame();
+  EXPECT_TRUE(state->layout.placed.empty());
+}
+
+TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
+  // The line runs from (500, 420) to (580, 420); its label sits 26 points above.
+  c.double_click(540, 394);
+  ASSERT_TRUE(state->editing);
+  EXPECT_EQ(state->editing->expr, "10");
+  c.frame();
+  ASSERT_TRUE(c.control("d1 Expression", "text"));
+  type("3*4");
+  press(kEnter);
+  EXPECT_FALSE(state->editing);
+  EXPECT_NEAR(shape().b.x, 12, 1e-9);
+  EXPECT_NEAR(shape().b.y, 0, 1e-9);
+
+  // Refused: the solver's message beside the field, the drawing as it was.
+  const auto before = c.doc().drawing;
+  c.double_click(548, 394);
+  ASSERT_TRUE(state->editing);
+  c.frame();
+  type("q+1");
+  press(kEnter);
+  ASSERT_TRUE(state->editing);
+  ASSERT_TRUE(state->edit_refusal);
+  EXPECT_NE(state->edit_refusal->find("unknown parameter `q`"), std::string::npos) << *state->edit_refusal;
+  EXPECT_EQ(c.doc().drawing, before);
+  c.frame();
+  EXPECT_TRUE(c.control(*state->edit_refusal, "label"));
+  press(kEscape);
+  EXPECT_FALSE(state->editing);
+  EXPECT_EQ(c.doc().drawing, before);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/dialogs/plot/plot_preview.h"
+#include "ui/dialogs/constraints/constraint_settings.h"
 #include "ui/dialogs/constraints/parameters_manager.h"
 #include "ui/dialogs/plotstyles/current_plot_style.h"
 #include "ui/dialogs/plotstyles/plot_style_manager.h"
@@ -73,6 +74,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"namedvports", show_named_viewports},
       DialogEntry{"about", show_about_dialog},
       DialogEntry{"parameters", show_parameters_manager},
+      DialogEntry{"csettings", show_constraint_settings},
   };
   return kDialogs;
 }

@@ -200,6 +200,7 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "stylesmanager") return "stylesmanager";
   if (id == "plotstyle") return "plotstyle";
   if (id == "parameters" || id == "par") return "parameters";
+  if (id == "constraintsettings" || id == "csettings") return "csettings";
   return {};
 }
 

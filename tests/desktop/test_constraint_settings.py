@@ -1,0 +1,92 @@
+"""Constraints set from the screen: a box ticked in the Constraint Settings dialog shows in
+the system variable, a length edited in place at its name=value label on the canvas
+re-solves the line (checked in the saved file by an independent reader), and a value the
+solver cannot meet shows its message beside the field while the drawing stays as it was."""
+import math
+import os
+import subprocess
+import tempfile
+import time
+
+from desktop_harness import (Desktop, elements, execute, getvar, run, shown_element, typed_line, wait_until,
+                             xdotool)
+
+# One line from (0, 0) to (6, 8): length 10, run 6.
+DXF = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n6\n21\n8\n0\nENDSEC\n0\nEOF\n")
+
+
+def double_click_label(d, window, label):
+    x, y, w, h = shown_element(d, "label", label)["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    time.sleep(0.3)
+    xdotool("click", "--repeat", "2", "--delay", "90", "1")
+    shown_element(d, "text", label.split("=")[0] + " Expression")
+    time.sleep(0.5)
+
+
+def parameter(d, name):
+    return next(p for p in execute(d, "parameters", {})["parameters"] if p["name"] == name)
+
+
+def test_settings_and_in_place_expressions(program):
+    root = tempfile.mkdtemp(prefix="quodra-csettings-")
+    path = os.path.join(root, "line.dxf")
+    open(path, "w").write(DXF)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(800, 600)
+        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
+        entities = d.call("drawing.inspect", {"entities": True})["result"]["entities"]
+        h = next(e["handle"] for e in entities if e["type"] == "Line")
+        execute(d, "gcfix", {"h1": h, "p1": "start"})
+        execute(d, "dimconstraint", {"h1": h})
+        execute(d, "dimconstraint", {"type": "horizontal", "h1": h, "p1": "start", "h2": h, "p2": "end"})
+        execute(d, "zoom", {"mode": "window", "p1": [-12, -8], "p2": [22, 20]})
+
+        assert getvar(d, "CONSTRAINTINFER") == 0
+        typed_line("CONSTRAINTSETTINGS")
+        box = shown_element(d, "checkbox", "Infer geometric constraints")
+        x, y, w, hh = box["rect"]
+        xdotool("mousemove", "--window", window, int(x + 8), int(y + hh / 2))
+        xdotool("click", "1")
+        wait_until("CONSTRAINTINFER set", lambda: getvar(d, "CONSTRAINTINFER") == 1)
+        wait_until("the box ticked", lambda: elements(d, "checkbox", "Infer geometric constraints")[0]["selected"])
+        reply = d.call("ui.set", {"dialog": None})
+        assert reply["ok"], reply
+        wait_until("the dialog closed", lambda: not [e for e in elements(d, "dialog", "Constraint Settings")
+                                                     if e["visible"]])
+
+        double_click_label(d, window, "d1=10")
+        typed_line("3*5")
+        wait_until("d1 re-solved", lambda: parameter(d, "d1")["value"] == 15)
+        shown_element(d, "label", "d1=15")
+
+        # Refused: a run of 60 on a line 15 long.
+        before = execute(d, "parameters", {})["parameters"]
+        double_click_label(d, window, "d2=6")
+        typed_line("60")
+        refusal = wait_until("the solver's message", lambda: [e for e in elements(d, "label")
+                                                             if "conflict" in e["label"]])
+        assert refusal[0]["visible"], refusal
+        assert execute(d, "parameters", {})["parameters"] == before
+        xdotool("key", "Escape")
+        wait_until("the field left", lambda: not elements(d, "text", "d2 Expression"))
+        assert execute(d, "parameters", {})["parameters"] == before
+
+        out = os.path.join(root, "saved.dxf")
+        reply = d.call("engine.execute", {"command": "saveas", "params": {"path": out}})
+        assert reply["ok"], reply
+        check = subprocess.run(["/usr/bin/python3", "-c", (
+            "import ezdxf, sys; l = ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')[0]; "
+            "print(l.dxf.start.x, l.dxf.start.y, l.dxf.end.x, l.dxf.end.y)"), out],
+            capture_output=True, text=True)
+        assert check.returncode == 0, check.stderr
+        x0, y0, x1, y1 = map(float, check.stdout.split())
+        assert (x0, y0) == (0, 0), check.stdout
+        assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), check.stdout
+    finally:
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_settings_and_in_place_expressions])
