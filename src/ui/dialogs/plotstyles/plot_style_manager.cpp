@@ -70,41 +70,24 @@ std::optional<Json> run_styles_call(AppState& app, const Json& args) {
 
 ImVec4 manager_palette_colour(std::size_t index) { return ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[index])); }
 
-void manager_refusal_line(AppState& app, std::string_view field) {
-  const PlotStyleManagerState& s = kept_style_manager();
-  if (!s.refusal || s.refusal->field != field) return;
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 320);
-  ImGui::TextColored(kStyleManagerWarning, "%s", s.refusal->message.c_str());
-  ImGui::PopTextWrapPos();
-  observe_last_item(app, s.refusal->message, "notice");
-}
-
-void manager_label_cell(const char* label) {
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(tr(label));
-  ImGui::TableNextColumn();
-}
-
 // The chosen table's own rows: its name, description and table-wide settings.
 void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable& t,
                 std::optional<PlotStyleManagerCall>& call) {
   auto set = [&](std::string field, Json args) { call = PlotStyleManagerCall{"stylesmanager", std::move(field), std::move(args)}; };
   if (!ImGui::BeginTable("pstyle_table_grid", 2, ImGuiTableFlags_SizingFixedFit)) return;
-  manager_label_cell("Table name");
+  plot_style_label_cell("Table name");
   const bool builtin = doc::builtin_plot_style_table(t.name).has_value();
   const bool own = std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) { return base::ascii_iequal(o.name, t.name); });
   ImGui::BeginDisabled(builtin && !own);
   if (auto to = committed_text_field(app, "pstyle_table_name", t.name, "", tr("Table name"), true))
     set("table.name", Json{{"action", "rename"}, {"name", t.name}, {"to", *to}});
   ImGui::EndDisabled();
-  manager_refusal_line(app, "table.name");
-  manager_label_cell("Table description");
+  plot_style_refusal_line(app, kept_style_manager().refusal, "table.name");
+  plot_style_label_cell("Table description");
   if (auto text = committed_text_field(app, "pstyle_table_desc", t.description, "", tr("Table description")))
     set("table.description", Json{{"action", "set"}, {"name", t.name}, {"description", *text}});
-  manager_refusal_line(app, "table.description");
-  manager_label_cell("Scale factor");
+  plot_style_refusal_line(app, kept_style_manager().refusal, "table.description");
+  plot_style_label_cell("Scale factor");
   bool apply = t.apply_scale_factor;
   if (ImGui::Checkbox(tr("Apply global scale factor to non-ISO linetypes"), &apply))
     set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name}, {"applyScaleFactor", apply}});
@@ -118,7 +101,7 @@ void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable&
   if (factor.kind != NumberEntry::Kind::None)
     set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name},
                                   {"scaleFactor", factor.kind == NumberEntry::Kind::Value ? Json(factor.value) : Json(nullptr)}});
-  manager_refusal_line(app, "table.scaleFactor");
+  plot_style_refusal_line(app, kept_style_manager().refusal, "table.scaleFactor");
   ImGui::EndTable();
   if (!own) {
     ImGui::PushStyleColor(ImGuiCol_Text, manager_palette_colour(22));
@@ -148,7 +131,7 @@ void layout_row(AppState& app, const doc::DrawingLayout& layout, const std::stri
   if (ImGui::Checkbox(tr("Display plot styles"), &shown))
     call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"displayPlotStyles", shown}}};
   observe_last_item(app, "Display plot styles", "checkbox", true, layout.plot_settings.show_plot_styles);
-  manager_refusal_line(app, "layout");
+  plot_style_refusal_line(app, kept_style_manager().refusal, "layout");
 }
 
 // Runs the frame's call; a refusal is kept for the field it came from.

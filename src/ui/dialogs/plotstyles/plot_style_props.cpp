@@ -54,14 +54,6 @@ bool props_vary(std::span<const doc::PlotStyle* const> picked, Get get) {
   return std::any_of(picked.begin(), picked.end(), [&](const doc::PlotStyle* p) { return get(*p) != get(*picked[0]); });
 }
 
-void props_label_cell(const char* label) {
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(tr(label));
-  ImGui::TableNextColumn();
-}
-
 // A choice box listing `labels`, showing `shown`, the entry at `marked` drawn as chosen.
 std::optional<std::size_t> props_list_combo(AppState& app, std::string_view id, std::string_view label,
                                             const std::string& shown, std::span<const std::string> labels,
@@ -81,19 +73,9 @@ std::optional<std::size_t> props_list_combo(AppState& app, std::string_view id, 
   return chosen;
 }
 
-void props_refusal_line(AppState& app, const std::optional<PlotStyleRefusal>& refusal, std::string_view field) {
-  if (!refusal || refusal->field != field) return;
-  ImGui::PushStyleColor(ImGuiCol_Text, props_palette_colour(51));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kPropsFieldWidth + 60);
-  ImGui::TextUnformatted(refusal->message.c_str());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  observe_last_item(app, refusal->message, "notice");
-}
-
 // A check box "On" over a flag of the picked styles, indeterminate while they differ.
 void props_flag_row(const PlotStyleCells& c, const char* label, std::string_view field, bool doc::PlotStyle::*member) {
-  props_label_cell(label);
+  plot_style_label_cell(label);
   const bool mixed = props_vary(c.picked, [&](const doc::PlotStyle& p) { return p.*member; });
   bool on = !mixed && c.picked[0]->*member;
   ImGui::PushID(label);
@@ -110,17 +92,17 @@ void props_flag_row(const PlotStyleCells& c, const char* label, std::string_view
 template <typename ValueOf>
 void props_text_row(const PlotStyleCells& c, const char* label, std::string_view field, const std::string& shown,
                     bool mixed, ValueOf value_of, const std::optional<PlotStyleRefusal>& refusal) {
-  props_label_cell(label);
+  plot_style_label_cell(label);
   const std::string id = fmt::format("pstyle_{}", field);
   if (auto text = committed_text_field(c.app, id, mixed ? std::string_view() : std::string_view(shown),
                                        mixed ? c.varies : std::string_view(), tr(label)))
     c.edit(field, value_of(*text));
-  props_refusal_line(c.app, refusal, field);
+  plot_style_refusal_line(c.app, refusal, field);
 }
 
 void props_linetype_row(const PlotStyleCells& c, std::span<const std::string> linetypes,
                         const std::optional<PlotStyleRefusal>& refusal) {
-  props_label_cell("Linetype");
+  plot_style_label_cell("Linetype");
   const std::optional<std::string>& common = c.picked[0]->linetype;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.linetype; });
   std::vector<std::string> labels{tr_string("Use object linetype")};
@@ -133,11 +115,11 @@ void props_linetype_row(const PlotStyleCells& c, std::span<const std::string> li
   const std::string shown = mixed ? std::string(c.varies) : common ? *common : labels[0];
   if (auto i = props_list_combo(c.app, "pstyle_lt", tr("Linetype"), shown, labels, marked))
     c.edit("linetype", *i == 0 ? Json(nullptr) : Json(linetypes[*i - 1]));
-  props_refusal_line(c.app, refusal, "linetype");
+  plot_style_refusal_line(c.app, refusal, "linetype");
 }
 
 void props_lineweight_row(const PlotStyleCells& c, const std::optional<PlotStyleRefusal>& refusal) {
-  props_label_cell("Lineweight");
+  plot_style_label_cell("Lineweight");
   const std::optional<std::uint16_t> common = c.picked[0]->lineweight;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.lineweight; });
   std::vector<std::string> labels{tr_string("Use object lineweight")};
@@ -150,7 +132,7 @@ void props_lineweight_row(const PlotStyleCells& c, const std::optional<PlotStyle
   const std::string shown = mixed ? std::string(c.varies) : common ? plot_style_lineweight_label(common) : labels[0];
   if (auto i = props_list_combo(c.app, "pstyle_lw", tr("Lineweight"), shown, labels, marked))
     c.edit("lineweight", *i == 0 ? Json(nullptr) : Json(kPlotStyleLineweights[*i - 1] / 100.0));
-  props_refusal_line(c.app, refusal, "lineweight");
+  plot_style_refusal_line(c.app, refusal, "lineweight");
 }
 
 // The colour the picker opens on: the index colour printing as `rgb` when there is one,
@@ -165,7 +147,7 @@ doc::Color props_picker_color(doc::Rgb rgb) {
 template <typename E>
 void props_choice_row(const PlotStyleCells& c, const char* label, std::string_view id, std::string_view field,
                       E doc::PlotStyle::*member, std::span<const PlotStyleChoice> options) {
-  props_label_cell(label);
+  plot_style_label_cell(label);
   const bool mixed = props_vary(c.picked, [&](const doc::PlotStyle& p) { return p.*member; });
   const auto index = static_cast<std::size_t>(c.picked[0]->*member);
   std::optional<std::string_view> current;
@@ -174,6 +156,24 @@ void props_choice_row(const PlotStyleCells& c, const char* label, std::string_vi
 }
 
 }  // namespace
+
+void plot_style_label_cell(const char* label) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr(label));
+  ImGui::TableNextColumn();
+}
+
+void plot_style_refusal_line(AppState& app, const std::optional<PlotStyleRefusal>& refusal, std::string_view field) {
+  if (!refusal || refusal->field != field) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, props_palette_colour(51));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kPropsFieldWidth + 60);
+  ImGui::TextUnformatted(refusal->message.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  observe_last_item(app, refusal->message, "notice");
+}
 
 Json plot_style_set_params(std::string_view table, std::span<const std::string> styles, std::string_view field,
                            const Json& value) {
@@ -325,9 +325,9 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
     props_text_row(c, "Description", "description", first.description,
                    props_vary(picked, [](const doc::PlotStyle& p) { return p.description; }),
                    [](std::string_view t) { return Json(std::string(t)); }, refusal);
-    props_label_cell("Color");
+    plot_style_label_cell("Color");
     plot_style_color_cell(c);
-    props_refusal_line(c.app, refusal, "color");
+    plot_style_refusal_line(c.app, refusal, "color");
     props_flag_row(c, "Grayscale", "grayscale", &doc::PlotStyle::grayscale);
     props_flag_row(c, "Dither", "dither", &doc::PlotStyle::dither);
     props_text_row(c, "Pen", "pen", std::to_string(first.pen),
@@ -335,9 +335,9 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
     props_text_row(c, "Virtual pen", "virtualPen", std::to_string(first.virtual_pen),
                    props_vary(picked, [](const doc::PlotStyle& p) { return p.virtual_pen; }), props_typed_number,
                    refusal);
-    props_label_cell("Screening");
+    plot_style_label_cell("Screening");
     plot_style_screening_cell(c);
-    props_refusal_line(c.app, refusal, "screening");
+    plot_style_refusal_line(c.app, refusal, "screening");
     props_linetype_row(c, linetypes, refusal);
     props_flag_row(c, "Adaptive", "adaptive", &doc::PlotStyle::adaptive);
     props_lineweight_row(c, refusal);
