@@ -146,17 +146,15 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
     io.KeysDown[key] = false;
     f.build();
   };
-  auto type = [&](const char* text) {
-    for (const char* c = text; *c; ++c) io.AddInputCharacter(static_cast<unsigned char>(*c));
-    f.build();
-  };
+  auto type = [&](const char* text) { f.type(text); };
   const doc::Drawing* d = nullptr;
   auto drawing = [&]() -> const doc::Drawing& { return *(d = app->session.current_document()->drawing.get()); };
   f.click(at("a.ctb", "listitem"));
 
   f.click(at("Table description", "textbox"));
   type("Pens");
-  f.click({1150, 780});
+  press(kManagerEnterKey);
+
   EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "a.ctb")->description, "Pens");
 
   // A clash is refused beside the name; the next name is taken and stays chosen.
@@ -181,8 +179,7 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
   f.click(at("Color_1", "listitem"));
   f.double_click(at("Screening", "field"));
   type("150");
-  f.click({1150, 780});
-  f.build();
+  press(kManagerEnterKey);
   EXPECT_NE(f.find("invalid parameters for `stylesmanager`: `screening` must be 0 to 100", "notice"), nullptr);
   EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "za.ctb")->styles[0].screening, 100);
 }

@@ -52,8 +52,11 @@ struct PropsFrames {
     edits.clear();
     return out;
   }
-  void type(const char* text) {
-    for (const char* c = text; *c; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*c));
+  void type(const char* text) { f.type(text); }
+  // A pick of other styles: the grid under a new id settles its columns in its second frame.
+  void pick(std::vector<std::size_t> styles) {
+    picked = std::move(styles);
+    f.build();
     f.build();
   }
 };
@@ -68,16 +71,14 @@ Json both(const char* key, Json value) {
 TEST(PlotStyleProps, TheHeaderNamesThePickAndMixedValuesAreSetForEveryStyle) {
   PropsFrames p;
   EXPECT_NE(p.f.find("A", "heading"), nullptr);
-  p.picked = {1, 2};
-  p.f.build();
+  p.pick({1, 2});
   EXPECT_NE(p.f.find("2 styles selected", "heading"), nullptr);
   // A mixed check box turns on; a click on the mixed screening settles the shown value.
   p.f.click(p.at("Grayscale", "checkbox"));
   EXPECT_EQ(p.sent(), both("grayscale", true));
   p.f.click(p.at("Screening", "field"));
   EXPECT_EQ(p.sent(), both("screening", 100));
-  p.picked = {};
-  p.f.build();
+  p.pick({});
   EXPECT_EQ(p.f.find("Grayscale", "checkbox"), nullptr);
 }
 
@@ -149,8 +150,7 @@ TEST(PlotStyleProps, TheColourCellTogglesTheObjectColourAndPicksFromThePopup) {
   p.f.click(p.at("Red", "swatch"));
   EXPECT_TRUE(p.edits.empty());
 
-  p.picked = {2};
-  p.f.build();
+  p.pick({2});
   EXPECT_EQ(p.f.find("Color", "button"), nullptr);
   p.f.click(p.at("Use object color", "checkbox"));
   EXPECT_EQ(p.sent(), one("B", "color", "#000000"));
@@ -167,8 +167,7 @@ TEST(PlotStyleProps, TextFieldsCommitOnlyAChangedText) {
   p.f.click({1100, 700});
   EXPECT_EQ(p.sent(), one("A", "description", "onex"));
 
-  p.picked = {1, 2};
-  p.f.build();
+  p.pick({1, 2});
   p.f.click(p.at("Description", "textbox"));
   p.type("both");
   p.f.click({1100, 700});
