@@ -11,7 +11,7 @@ import shutil
 import tempfile
 import time
 
-from desktop_harness import answering_file_dialog, Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import answering_file_dialog, Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -56,13 +56,16 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         wait_until("the pen", lambda: table(d, name)["styles"][0].get("pen") == 5)
 
         # Shift picks the run of the first two styles; each edit below sets both.
+        second = shown_element(d, "listitem", "Color_2")
         xdotool("keydown", "shift")
-        click_element(window, shown_element(d, "listitem", "Color_2"))
+        time.sleep(0.5)  # the frame that sees Shift held comes before the click
+        click_element(window, second)
+        time.sleep(0.5)
         xdotool("keyup", "shift")
         shown_element(d, "heading", "2 styles selected")
         click_element(window, shown_element(d, "checkbox", "Use object color"))
         wait_until("a colour of their own", lambda: all(s.get("color") == "#000000" for s in table(d, name)["styles"][:2]))
-        click_element(window, shown_element(d, "button", "Color"))
+        click_element(window, shown_element(d, "button", "Style color"))
         click_element(window, shown_element(d, "tab", "Index Color"))
         click_element(window, shown_element(d, "swatch", "Blue"))
         wait_until("the picked colour", lambda: all(s.get("color") == "#0000ff" for s in table(d, name)["styles"][:2]))
@@ -113,11 +116,15 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
         xdotool("type", "--delay", "30", "stylesmanager")
         xdotool("key", "Return")
         click_element(window, shown_element(d, "button", "New CTB"))
-        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", "new.ctb") if e.get("selected")])
-        type_into(window, shown_element(d, "textbox", "Table name"), "pens")
-        wait_until("the renamed table", lambda: [e for e in elements(d, "listitem", "pens.ctb") if e.get("selected")])
+        made = wait_until("the new table chosen", lambda: [e["label"] for e in elements(d, "listitem") if e.get("selected") and e["label"].endswith(".ctb")])[0]
+        click_element(window, shown_element(d, "textbox", "Table name"))
+        wait_until("the name field focused", lambda: [e for e in elements(d, "textbox", "Table name") if e.get("focused")])
+        xdotool("key", "ctrl+a")
+        time.sleep(0.5)
+        typed_line("sheets")
+        wait_until(f"{made} renamed", lambda: [e for e in elements(d, "listitem", "sheets.ctb") if e.get("selected")])
         click_element(window, shown_element(d, "button", "Use for this layout"))
-        shown_element(d, "label", "Layout Layout1: pens.ctb")
+        shown_element(d, "label", "Layout Layout1: sheets.ctb")
 
         out = os.path.join(root, "saved.dxf")
         execute(d, "saveas", {"path": out})
@@ -126,7 +133,7 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
             "print(doc.layouts.get('Layout1').dxf_layout.dxf.current_style_sheet)"), out],
             capture_output=True, text=True)
         assert check.returncode == 0, check.stderr
-        assert check.stdout.strip() == "pens.ctb", check.stdout
+        assert check.stdout.strip() == "sheets.ctb", check.stdout
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

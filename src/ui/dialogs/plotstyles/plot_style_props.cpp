@@ -275,7 +275,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (ImGui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
                          ImVec2(48, ImGui::GetFrameHeight())))
     ImGui::OpenPopup("picker");
-  observe_last_item(c.app, "Color", "button");
+  observe_last_item(c.app, "Style color", "button");
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(mixed ? std::string(c.varies).c_str() : plot_style_color_text(*own).c_str());

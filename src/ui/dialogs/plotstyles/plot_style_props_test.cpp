@@ -141,17 +141,17 @@ TEST(PlotStyleProps, TheColourCellTogglesTheObjectColourAndPicksFromThePopup) {
   PropsFrames p;
   p.f.click(p.at("Use object color", "checkbox"));
   EXPECT_EQ(p.sent(), one("A", "color", nullptr));
-  p.f.click(p.at("Color", "button"));
+  p.f.click(p.at("Style color", "button"));
   p.f.click(p.at("Blue", "swatch"));
   EXPECT_EQ(p.sent(), one("A", "color", "#0000ff"));
   EXPECT_EQ(p.f.find("Blue", "swatch"), nullptr);  // the pick closed the pop-up
   // The colour the style has already: nothing to send.
-  p.f.click(p.at("Color", "button"));
+  p.f.click(p.at("Style color", "button"));
   p.f.click(p.at("Red", "swatch"));
   EXPECT_TRUE(p.edits.empty());
 
   p.pick({2});
-  EXPECT_EQ(p.f.find("Color", "button"), nullptr);
+  EXPECT_EQ(p.f.find("Style color", "button"), nullptr);
   p.f.click(p.at("Use object color", "checkbox"));
   EXPECT_EQ(p.sent(), one("B", "color", "#000000"));
 }
