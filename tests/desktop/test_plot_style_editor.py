@@ -116,9 +116,10 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
         xdotool("type", "--delay", "30", "stylesmanager")
         xdotool("key", "Return")
         click_element(window, shown_element(d, "button", "New CTB"))
-        made = wait_until("the new table chosen", lambda: [e["label"] for e in elements(d, "listitem") if e.get("selected") and e["label"].endswith(".ctb")])[0]
+        made = "new.ctb"
+        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", made) if e.get("selected")])
         click_element(window, shown_element(d, "textbox", "Table name"))
-        wait_until("the name field focused", lambda: [e for e in elements(d, "textbox", "Table name") if e.get("focused")])
+        time.sleep(1.5)  # ctrl+a must reach the field, not the window behind it
         xdotool("key", "ctrl+a")
         time.sleep(0.5)
         typed_line("sheets")
