@@ -1,15 +1,17 @@
 """The Plot Style Manager as a drafter uses it: STYLESMANAGER opens it, a new
-colour-dependent table gets a pen colour and pen number typed into its first style,
+colour-dependent table gets a pen number typed into its first style, then a colour
+picked from the colour pop-up and a screening dragged to 50 on its first two styles;
 Save As writes the table file through the system's file dialog, and an independent
 reader finds the same values in it. A damaged table file chosen with Load... is named
-and refused, and the drawing keeps the tables it had."""
+and refused, and the drawing keeps the tables it had. A table renamed in the manager
+and given to the layout is the one the saved drawing's layout names."""
 import os
 import subprocess
 import shutil
 import tempfile
 import time
 
-from desktop_harness import answering_file_dialog, Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import answering_file_dialog, Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -18,7 +20,7 @@ import sys
 from ezdxf.addons import acadctb
 styles = acadctb.load(sys.argv[1])
 first, second = styles[1], styles[2]
-print(first.color, first.physical_pen_number, second.has_object_color(), second.physical_pen_number)
+print(first.color, first.physical_pen_number, first.screen, second.color, second.physical_pen_number, second.screen)
 """
 
 
@@ -50,10 +52,32 @@ def test_edit_a_pen_colour_and_save_the_table(program):
             "tables"] if t["inDrawing"]])[0]
         click_element(window, shown_element(d, "listitem", "Color_1"))
         wait_until("Color_1 picked", lambda: [e for e in elements(d, "listitem", "Color_1") if e.get("selected")])
-        type_into(window, shown_element(d, "textbox", "Color"), "#ff8000")
-        wait_until("the colour", lambda: table(d, name)["styles"][0].get("color") == "#ff8000")
         type_into(window, shown_element(d, "textbox", "Pen"), "5")
         wait_until("the pen", lambda: table(d, name)["styles"][0].get("pen") == 5)
+
+        # Shift picks the run of the first two styles; each edit below sets both.
+        second = shown_element(d, "listitem", "Color_2")
+        xdotool("keydown", "shift")
+        time.sleep(0.5)  # the frame that sees Shift held comes before the click
+        click_element(window, second)
+        time.sleep(0.5)
+        xdotool("keyup", "shift")
+        shown_element(d, "heading", "2 styles selected")
+        click_element(window, shown_element(d, "checkbox", "Use object color"))
+        wait_until("a colour of their own", lambda: all(s.get("color") == "#000000" for s in table(d, name)["styles"][:2]))
+        click_element(window, shown_element(d, "button", "Style color"))
+        click_element(window, shown_element(d, "tab", "Index Color"))
+        click_element(window, shown_element(d, "swatch", "Blue"))
+        wait_until("the picked colour", lambda: all(s.get("color") == "#0000ff" for s in table(d, name)["styles"][:2]))
+
+        x, y, w, h = shown_element(d, "field", "Screening")["rect"]
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        xdotool("mousedown", "1")
+        time.sleep(0.5)
+        xdotool("mousemove_relative", "--", "-100", "0")  # half a percent a point
+        time.sleep(0.5)
+        xdotool("mouseup", "1")
+        wait_until("the screening", lambda: [s.get("screening", 100) for s in table(d, name)["styles"][:2]] == [50, 50])
 
         saved = os.path.join(root, "pens.ctb")
         open(os.path.join(root, "answer"), "w").write(saved + "\n")
@@ -62,7 +86,7 @@ def test_edit_a_pen_colour_and_save_the_table(program):
 
         check = subprocess.run(["/usr/bin/python3", "-c", READ_CTB, saved], capture_output=True, text=True)
         assert check.returncode == 0, check.stderr
-        assert check.stdout.split() == ["(255,", "128,", "0)", "5", "True", "0"], check.stdout
+        assert check.stdout.split() == ["(0,", "0,", "255)", "5", "50", "(0,", "0,", "255)", "0", "50"], check.stdout
 
         # A table cut short is refused whole: named in the window, nothing added.
         damaged = os.path.join(root, "damaged.ctb")
@@ -78,5 +102,43 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_rename_a_table_and_give_it_to_the_layout(program):
+    import ezdxf
+    root = tempfile.mkdtemp(prefix="quodra-ctb-")
+    path = os.path.join(root, "sheet.dxf")
+    doc = ezdxf.new("R2013")
+    doc.layouts.get("Layout1").add_line((10, 10), (100, 50))
+    doc.saveas(path)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(800, 500)
+        execute(d, "layout", {"option": "set", "name": "Layout1"})
+        xdotool("type", "--delay", "30", "stylesmanager")
+        xdotool("key", "Return")
+        click_element(window, shown_element(d, "button", "New CTB"))
+        made = "new.ctb"
+        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", made) if e.get("selected")])
+        click_element(window, shown_element(d, "textbox", "Table name"))
+        time.sleep(1.5)  # ctrl+a must reach the field, not the window behind it
+        xdotool("key", "ctrl+a")
+        time.sleep(0.5)
+        typed_line("sheets")
+        wait_until(f"{made} renamed", lambda: [e for e in elements(d, "listitem", "sheets.ctb") if e.get("selected")])
+        click_element(window, shown_element(d, "button", "Use for this layout"))
+        shown_element(d, "label", "Layout Layout1: sheets.ctb")
+
+        out = os.path.join(root, "saved.dxf")
+        execute(d, "saveas", {"path": out})
+        check = subprocess.run(["/usr/bin/python3", "-c", (
+            "import ezdxf, sys; doc = ezdxf.readfile(sys.argv[1]); "
+            "print(doc.layouts.get('Layout1').dxf_layout.dxf.current_style_sheet)"), out],
+            capture_output=True, text=True)
+        assert check.returncode == 0, check.stderr
+        assert check.stdout.strip() == "sheets.ctb", check.stdout
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_edit_a_pen_colour_and_save_the_table])
+    run([test_edit_a_pen_colour_and_save_the_table, test_rename_a_table_and_give_it_to_the_layout])

@@ -123,9 +123,11 @@ void color_mode_tabs(bool& true_colour) {
   constexpr ImGuiSelectableFlags kStayOpen = ImGuiSelectableFlags_DontClosePopups;
   const char* index_label = tr("Index Color");
   if (ImGui::Selectable(index_label, !true_colour, kStayOpen, ImGui::CalcTextSize(index_label))) true_colour = false;
+  observe_item_here("Index Color", "tab", true, !true_colour);
   ImGui::SameLine();
   const char* true_label = tr("True Color");
   if (ImGui::Selectable(true_label, true_colour, kStayOpen, ImGui::CalcTextSize(true_label))) true_colour = true;
+  observe_item_here("True Color", "tab", true, true_colour);
 }
 
 std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Color& current, bool by_layer_block) {

@@ -26,6 +26,16 @@ struct PointerFrames {
 
   void build(ImVec2 mouse = {-1, -1}, bool down = false) {
     frame.next(mouse, down);
+    draw();
+  }
+  /// One frame in which `text` is typed into the control holding the keyboard focus: the
+  /// characters are queued after the frame began, since ending a frame drops them.
+  void type(std::string_view text) {
+    frame.next();
+    for (char c : text) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
+    draw();
+  }
+  void draw() {
     observe_frame_start(app);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(size);

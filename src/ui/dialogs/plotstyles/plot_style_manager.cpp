@@ -11,11 +11,18 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/linetype.h"
 #include "doc/plot_style_lookup.h"
 #include "doc/plot_style_table.h"
 #include "engine/session/session.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/plotstyles/plot_style_props.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/managers/page_command.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -29,10 +36,17 @@ using Json = nlohmann::json;
 struct PlotStyleManagerState {
   std::string table;  // the table being edited; empty: the first listed
   StylePicks picks;
-  std::string typing;                          // the field being typed into, if any
-  std::string buffer;                          // and its text
-  std::string message;                         // the last refusal, shown in the window
+  std::string message;                         // the last refusal of a button, shown in the window
   std::string notice;                          // the last file written or read
+  std::optional<PlotStyleRefusal> refusal;     // the last refusal of a field, shown beside it
+};
+
+// The one call a frame's rows leave, run after the window is drawn; `field` names the
+// field whose refusal is shown beside it.
+struct PlotStyleManagerCall {
+  std::string command = "stylesmanager";
+  std::string field;
+  base::JsonValue params;
 };
 
 PlotStyleManagerState& kept_style_manager() {
@@ -54,81 +68,86 @@ std::optional<Json> run_styles_call(AppState& app, const Json& args) {
   return done->get();
 }
 
-// A whole number typed into a field, or the text itself for the command to refuse.
-Json typed_number(std::string_view text) {
-  std::string_view t = base::trim_ascii(text);
-  long long v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec == std::errc() && end == t.data() + t.size()) return v;
-  return std::string(t);
-}
+ImVec4 manager_palette_colour(std::size_t index) { return ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[index])); }
 
-std::string lineweight_text(const std::optional<std::uint16_t>& lw) {
-  return lw ? fmt::format("{:.2f}", *lw / 100.0) : std::string();
-}
-
-// The text field of one style property: shows the first picked style's value (or the
-// varies marker), and sends the typed text when the field is left after an edit.
-void style_field_row(AppState& app, const char* label, const std::string& shown, bool varies,
-                     const std::function<Json(std::string_view)>& value_of, std::string_view field,
-                     const std::string& table, std::span<const std::string> names) {
-  PlotStyleManagerState& s = kept_style_manager();
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::TextUnformatted(label);
-  ImGui::TableNextColumn();
-  const std::string id = fmt::format("##psm_{}", field);
-  const bool mine = s.typing == field;
-  char text[256];
-  std::snprintf(text, sizeof text, "%s", (mine ? s.buffer : varies ? std::string() : shown).c_str());
-  ImGui::SetNextItemWidth(-1);
-  ImGui::InputTextWithHint(id.c_str(), varies ? "*VARIES*" : "", text, sizeof text);
-  observe_last_item(app, label, "textbox");
-  if (ImGui::IsItemActive()) {
-    s.typing = std::string(field);
-    s.buffer = text;
-  } else if (mine) {
-    s.typing.clear();
+// The chosen table's own rows: its name, description and table-wide settings.
+void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable& t,
+                std::optional<PlotStyleManagerCall>& call) {
+  auto set = [&](std::string field, Json args) { call = PlotStyleManagerCall{"stylesmanager", std::move(field), std::move(args)}; };
+  if (!ImGui::BeginTable("pstyle_table_grid", 2, ImGuiTableFlags_SizingFixedFit)) return;
+  plot_style_label_cell("Table name");
+  const bool builtin = doc::builtin_plot_style_table(t.name).has_value();
+  const bool own = std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) { return base::ascii_iequal(o.name, t.name); });
+  ImGui::BeginDisabled(builtin && !own);
+  if (auto to = committed_text_field(app, "pstyle_table_name", t.name, "", tr("Table name"), true))
+    set("table.name", Json{{"action", "rename"}, {"name", t.name}, {"to", *to}});
+  ImGui::EndDisabled();
+  plot_style_refusal_line(app, kept_style_manager().refusal, "table.name");
+  plot_style_label_cell("Table description");
+  if (auto text = committed_text_field(app, "pstyle_table_desc", t.description, "", tr("Table description")))
+    set("table.description", Json{{"action", "set"}, {"name", t.name}, {"description", *text}});
+  plot_style_refusal_line(app, kept_style_manager().refusal, "table.description");
+  plot_style_label_cell("Scale factor");
+  bool apply = t.apply_scale_factor;
+  if (ImGui::Checkbox(tr("Apply global scale factor to non-ISO linetypes"), &apply))
+    set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name}, {"applyScaleFactor", apply}});
+  observe_last_item(app, "Apply global scale factor to non-ISO linetypes", "checkbox", true, t.apply_scale_factor);
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!t.apply_scale_factor);
+  const NumberEntry factor = number_field(fmt::format("##pstyle_scale|{}", t.name).c_str(), t.scale_factor, 90);
+  observe_last_item(app, "Scale factor", "field", t.apply_scale_factor);
+  ImGui::EndDisabled();
+  // A text that is no number is sent as nothing, so the command's refusal says what it takes.
+  if (factor.kind != NumberEntry::Kind::None)
+    set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name},
+                                  {"scaleFactor", factor.kind == NumberEntry::Kind::Value ? Json(factor.value) : Json(nullptr)}});
+  plot_style_refusal_line(app, kept_style_manager().refusal, "table.scaleFactor");
+  ImGui::EndTable();
+  if (!own) {
+    ImGui::PushStyleColor(ImGuiCol_Text, manager_palette_colour(22));
+    ImGui::TextUnformatted(builtin ? tr("A built-in table: editing it keeps an edited copy in the drawing.")
+                                   : tr("A table from the plot styles folder: editing it keeps an edited copy in the drawing."));
+    ImGui::PopStyleColor();
   }
-  // Escape on a mixed field leaves it empty: that is not a value (type "object" to clear).
-  if (ImGui::IsItemDeactivatedAfterEdit() && (varies ? text[0] != 0 : std::string_view(text) != shown))
-    (void)run_styles_call(app, plot_style_set_args(table, names, field, value_of(text)));
 }
 
-void style_property_grid(AppState& app, const doc::PlotStyleTable& t, const std::string& table) {
+// The current layout's table and plot style display, for a layout tab.
+void layout_row(AppState& app, const doc::DrawingLayout& layout, const std::string& selected,
+                std::optional<PlotStyleManagerCall>& call) {
+  const std::string& used = layout.plot_settings.plot_style_table;
+  const std::string line = tr_fill("Layout {name}: {table}", {{"name", layout.name}, {"table", used.empty() ? tr_string("None") : used}});
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextColored(manager_palette_colour(21), "%s", line.c_str());
+  observe_last_item(app, line, "label");
+  ImGui::SameLine();
+  const bool differs = !selected.empty() && !base::ascii_iequal(base::trim_ascii(used), selected);
+  ImGui::BeginDisabled(!differs);
+  if (ImGui::Button(tr("Use for this layout")))
+    call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"plotStyleTable", selected}}};
+  observe_last_item(app, "Use for this layout", "button", differs);
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  bool shown = layout.plot_settings.show_plot_styles;
+  if (ImGui::Checkbox(tr("Display plot styles"), &shown))
+    call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"displayPlotStyles", shown}}};
+  observe_last_item(app, "Display plot styles", "checkbox", true, layout.plot_settings.show_plot_styles);
+  plot_style_refusal_line(app, kept_style_manager().refusal, "layout");
+}
+
+// Runs the frame's call; a refusal is kept for the field it came from.
+void run_manager_call(AppState& app, const PlotStyleManagerCall& call) {
   PlotStyleManagerState& s = kept_style_manager();
-  std::vector<const doc::PlotStyle*> picked;
-  std::vector<std::string> names;
-  for (std::size_t i : s.picks.picked)
-    if (i < t.styles.size()) {
-      picked.push_back(&t.styles[i]);
-      names.push_back(t.styles[i].name);
-    }
-  if (picked.empty()) {
-    ImGui::TextDisabled("Pick a style to edit it");
+  auto done = run_command_from_ui(app, call.command, call.params);
+  if (!done) {
+    s.refusal = PlotStyleRefusal{call.field, done.error()};
     return;
   }
-  auto varies = [&](auto get) {
-    return std::any_of(picked.begin(), picked.end(), [&](const doc::PlotStyle* p) { return get(*p) != get(*picked[0]); });
-  };
-  if (!ImGui::BeginTable("psm_properties", 2, ImGuiTableFlags_SizingStretchProp)) return;
-  const doc::PlotStyle& first = *picked[0];
-  style_field_row(app, "Color", plot_style_color_text(first.color), varies([](auto& p) { return p.color; }),
-                  plot_style_color_value, "color", table, names);
-  style_field_row(app, "Pen", std::to_string(first.pen), varies([](auto& p) { return p.pen; }), typed_number, "pen",
-                  table, names);
-  style_field_row(app, "Virtual pen", std::to_string(first.virtual_pen), varies([](auto& p) { return p.virtual_pen; }),
-                  typed_number, "virtualPen", table, names);
-  style_field_row(app, "Screening", std::to_string(first.screening), varies([](auto& p) { return p.screening; }),
-                  typed_number, "screening", table, names);
-  style_field_row(app, "Lineweight (mm)", lineweight_text(first.lineweight),
-                  varies([](auto& p) { return p.lineweight; }), plot_style_lineweight_value, "lineweight", table, names);
-  style_field_row(app, "Linetype", first.linetype.value_or(""), varies([](auto& p) { return p.linetype; }),
-                  [](std::string_view v) { return v.empty() ? Json(nullptr) : Json(std::string(v)); }, "linetype", table,
-                  names);
-  style_field_row(app, "Description", first.description, varies([](auto& p) { return p.description; }),
-                  [](std::string_view v) { return Json(std::string(v)); }, "description", table, names);
-  ImGui::EndTable();
+  s.refusal.reset();
+  s.message.clear();
+  const Json& result = done->get();
+  // A renamed table stays the one shown, under its new name.
+  if (call.field == "table.name" && result.is_object() && result.contains("to") && result.at("to").is_string())
+    s.table = result.at("to").get<std::string>();
 }
 
 void style_list(AppState& app, const doc::PlotStyleTable& t) {
@@ -144,7 +163,6 @@ void style_list(AppState& app, const doc::PlotStyleTable& t) {
       if (ImGui::Selectable(t.styles[index].name.c_str(), on)) {
         const ImGuiIO& io = ImGui::GetIO();
         pick_style(s.picks, index, t.styles.size(), io.KeyShift, io.KeyCtrl);
-        s.typing.clear();
       }
       observe_last_item(app, t.styles[index].name, "listitem", true, on);
       ImGui::PopID();
@@ -233,41 +251,24 @@ void pick_style(StylePicks& picks, std::size_t index, std::size_t count, bool ru
   picks.anchor = index;
 }
 
-Json plot_style_set_args(std::string_view table, std::span<const std::string> styles, std::string_view field,
-                         const Json& value) {
-  Json args{{"action", "set"}, {"name", std::string(table)}, {"style", Json{{std::string(field), value}}}};
-  if (styles.size() == 1) args["style"]["name"] = styles[0];
-  else args["styles"] = Json(std::vector<std::string>(styles.begin(), styles.end()));
-  return args;
-}
-
-std::string plot_style_color_text(const std::optional<doc::Rgb>& color) {
-  return color ? fmt::format("#{:02x}{:02x}{:02x}", color->r, color->g, color->b) : std::string();
-}
-
-Json plot_style_color_value(std::string_view text) {
-  std::string_view t = base::trim_ascii(text);
-  if (t.empty() || base::ascii_iequal(t, "object")) return nullptr;
-  return std::string(t);
-}
-
-Json plot_style_lineweight_value(std::string_view text) {
-  std::string_view t = base::trim_ascii(text);
-  if (t.empty() || base::ascii_iequal(t, "object")) return nullptr;
-  double mm = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), mm);
-  if (ec == std::errc() && end == t.data() + t.size()) return mm;
-  return std::string(t);
+std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing) {
+  std::vector<std::string> names;
+  for (const doc::Linetype& l : drawing.linetypes) names.push_back(l.name);
+  for (const doc::Linetype& l : doc::standard_linetypes())
+    if (std::ranges::none_of(drawing.linetypes, [&](const doc::Linetype& o) { return base::ascii_iequal(o.name, l.name); }))
+      names.push_back(l.name);
+  return names;
 }
 
 void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
   PlotStyleManagerState& s = kept_style_manager();
   const engine::DocumentSlot* slot = app.session.current_document();
-  ImGui::SetNextWindowSize({640, 0}, ImGuiCond_FirstUseEver);
+  std::optional<PlotStyleManagerCall> call;
+  ImGui::SetNextWindowSize({900, 0}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Plot Style Manager###stylesmanager_dialog", &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app, "Plot Style Manager", "dialog");
     if (!slot || !slot->drawing) {
-      ImGui::TextDisabled("Open a drawing to manage its plot style tables");
+      ImGui::TextDisabled("%s", tr("Open a drawing first."));
     } else {
       const doc::Drawing& d = *slot->drawing;
       const std::vector<std::string> names = doc::all_plot_style_table_names(d);
@@ -275,13 +276,18 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         s.table = names.empty() ? std::string() : names.front();
         s.picks = {};
       }
-      if (ImGui::BeginChild("psm_tables", {180, 330}, true)) {
+      const std::optional<doc::PlotStyleTable> t =
+          s.table.empty() ? std::nullopt : doc::resolve_plot_style_table(d, s.table);
+      if (const doc::DrawingLayout* layout = slot->current_layout ? doc::layout_by_name(d, *slot->current_layout) : nullptr) {
+        layout_row(app, *layout, t ? t->name : std::string(), call);
+        ImGui::Separator();
+      }
+      if (ImGui::BeginChild("psm_tables", {180, 420}, true)) {
         for (const std::string& n : names) {
           const bool on = base::ascii_iequal(n, s.table);
           if (ImGui::Selectable(n.c_str(), on) && !on) {
             s.table = n;
             s.picks = {};
-            s.typing.clear();
           }
           observe_last_item(app, n, "listitem", true, on);
         }
@@ -289,15 +295,19 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::EndChild();
       ImGui::SameLine();
       ImGui::BeginGroup();
-      const std::optional<doc::PlotStyleTable> t =
-          s.table.empty() ? std::nullopt : doc::resolve_plot_style_table(d, s.table);
       if (t) {
+        table_rows(app, d, *t, call);
+        ImGui::Separator();
         ImGui::Text("%s (%zu styles)", t->name.c_str(), t->styles.size());
         style_list(app, *t);
         ImGui::SameLine();
         ImGui::BeginGroup();
-        style_property_grid(app, *t, t->name);
+        const std::vector<std::string> linetypes = plot_style_linetype_names(d);
+        if (auto edit = plot_style_props_column(app, *t, s.picks.picked, linetypes, s.refusal))
+          call = PlotStyleManagerCall{"stylesmanager", std::move(edit->field), std::move(edit->params)};
         ImGui::EndGroup();
+      } else {
+        ImGui::TextUnformatted(tr("No plot style tables."));
       }
       ImGui::EndGroup();
       table_buttons(app, t ? t->name : std::string());
@@ -315,6 +325,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
     observe_last_item(app, "Close", "button");
   }
   ImGui::End();
+  if (call) run_manager_call(app, *call);
   if (!keep_open) s = {};
 }
 

@@ -1,7 +1,8 @@
 // The Plot Style Manager: lists the plot style tables the drawing sees (its own, the
-// plot styles folder's and the built-in ones) and edits the chosen table's styles. Every
-// change goes through the "stylesmanager" command; loading and saving a table file ask
-// for the file first.
+// plot styles folder's and the built-in ones), renames and describes the chosen table,
+// sets its table-wide settings, edits its styles and gives it to the current layout.
+// Every change goes through the "stylesmanager" or "pagesetup" command; loading and
+// saving a table file ask for the file first.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "doc/properties.h"
+namespace quodra::doc {
+struct Drawing;
+}
 
 namespace quodra::ui {
 
@@ -29,18 +30,9 @@ struct StylePicks {
 /// `run` the styles from the anchor to it, with `toggle` it adds or drops that style.
 void pick_style(StylePicks& picks, std::size_t index, std::size_t count, bool run, bool toggle);
 
-/// The set call that gives the named styles of `table` one field's value.
-nlohmann::json plot_style_set_args(std::string_view table, std::span<const std::string> styles, std::string_view field,
-                                   const nlohmann::json& value);
-
-/// A style colour as the editor shows it: "#rrggbb", or empty for the object's colour.
-std::string plot_style_color_text(const std::optional<doc::Rgb>& color);
-/// What a committed colour field sends: null for an empty field (the object's colour),
-/// else the text as typed for the command to judge.
-nlohmann::json plot_style_color_value(std::string_view text);
-/// What a committed lineweight field sends: null for empty or "object", a number of
-/// millimetres, else the text as typed for the command to refuse.
-nlohmann::json plot_style_lineweight_value(std::string_view text);
+/// The linetype names a style can be given: the drawing's, then the built-in ones it
+/// lacks (names compared ignoring ASCII case).
+std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing);
 
 /// The "stylesmanager" dialog.
 void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open);

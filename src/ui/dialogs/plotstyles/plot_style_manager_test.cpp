@@ -1,12 +1,18 @@
 #include "ui/dialogs/plotstyles/plot_style_manager.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/linetype.h"
+#include "doc/drawing_lookup.h"
 #include "doc/plot_style_lookup.h"
 #include "engine/session/operations.h"
+#include "ui/dialogs/plotstyles/plot_style_props.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -42,14 +48,15 @@ TEST(PlotStyleManager, PicksFollowClicksRunsAndToggles) {
   }
 }
 
-TEST(PlotStyleManager, TypedValuesBecomeTheCommandsValues) {
-  EXPECT_EQ(plot_style_color_text(doc::Rgb{255, 0, 10}), "#ff000a");
-  EXPECT_EQ(plot_style_color_text(std::nullopt), "");
-  const std::vector<std::pair<std::string, Json>> colors = {{"", nullptr}, {" Object ", nullptr}, {"#00ff00", "#00ff00"}};
-  for (const auto& [typed, sent] : colors) EXPECT_EQ(plot_style_color_value(typed), sent) << typed;
-  const std::vector<std::pair<std::string, Json>> weights = {
-      {"", nullptr}, {"object", nullptr}, {"0.35", 0.35}, {" 2 ", 2.0}, {"0.35mm", "0.35mm"}};
-  for (const auto& [typed, sent] : weights) EXPECT_EQ(plot_style_lineweight_value(typed), sent) << typed;
+TEST(PlotStyleManager, LinetypeNamesAreTheDrawingsThenTheBuiltInOnesItLacks) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes = {doc::simple_linetype("dashed", "", {0.5, -0.25}), doc::simple_linetype("Mine", "", {1, -1})};
+  const std::vector<std::string> names = plot_style_linetype_names(d);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0], "dashed");
+  EXPECT_EQ(names[1], "Mine");
+  EXPECT_EQ(std::ranges::count_if(names, [](const std::string& n) { return base::ascii_iequal(n, "DASHED"); }), 1);
+  EXPECT_EQ(names.size(), 2 + doc::standard_linetypes().size() - 1);
 }
 
 // The calls the editor makes are the ones the command takes: one style or several.
@@ -65,7 +72,7 @@ TEST(PlotStyleManager, EditsReachTheTableAndRefusalsChangeNothing) {
                                                                              {three, "pen", 7},
                                                                              {three, "lineweight", 0.5},
                                                                              {one, "screening", 40}})
-    ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(plot_style_set_args("pens.ctb", names, field, value))))
+    ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(plot_style_set_params("pens.ctb", names, field, value))))
         << field;
   const doc::PlotStyleTable t = table();
   EXPECT_EQ(t.styles[0].color, (doc::Rgb{255, 0, 0}));
@@ -78,7 +85,7 @@ TEST(PlotStyleManager, EditsReachTheTableAndRefusalsChangeNothing) {
 
   for (const auto& [field, value] : std::vector<std::pair<std::string, Json>>{
            {"color", "#12"}, {"pen", "seven"}, {"screening", 140}, {"lineweight", "0.35mm"}}) {
-    auto refused = run_command_from_ui(*app, "stylesmanager", base::JsonValue(plot_style_set_args("pens.ctb", three, field, value)));
+    auto refused = run_command_from_ui(*app, "stylesmanager", base::JsonValue(plot_style_set_params("pens.ctb", three, field, value)));
     EXPECT_FALSE(refused) << field;
     EXPECT_TRUE(table() == t) << field;
   }
@@ -102,13 +109,79 @@ TEST(PlotStyleManager, ListsTablesAndPicksAStyle) {
   ASSERT_NE(first, nullptr);
   f.click(testing::element_centre(*first));
   f.build();
-  ASSERT_NE(f.find("Color", "textbox"), nullptr);
+  ASSERT_NE(f.find("Description", "textbox"), nullptr);
   EXPECT_EQ(f.find("Color_1", "listitem")->selected, std::optional<bool>(true));
   EXPECT_EQ(f.find("Color_2", "listitem")->selected, std::optional<bool>(false));
   const ObservedElement* close = f.find("Close", "button");
   ASSERT_NE(close, nullptr);
   f.click(testing::element_centre(*close));
   EXPECT_FALSE(keep_open);
+}
+
+// Home and Enter in these frames' key map.
+constexpr int kManagerHomeKey = 4, kManagerEnterKey = 5;
+
+TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  for (const char* name : {"a.ctb", "ba.ctb"})
+    ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(Json{{"action", "new"}, {"name", name}})));
+  ASSERT_TRUE(run_command_from_ui(*app, "layout", base::JsonValue(Json{{"option", "set"}, {"name", "Layout1"}})));
+  UiState ui;
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_plot_style_manager(*app, ui, keep_open); };
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Home] = kManagerHomeKey;
+  io.KeyMap[ImGuiKey_Enter] = kManagerEnterKey;
+  auto at = [&](std::string_view label, std::string_view role) {
+    f.build();
+    const ObservedElement* e = f.find(label, role);
+    EXPECT_NE(e, nullptr) << label;
+    return e ? testing::element_centre(*e) : ImVec2{-1, -1};
+  };
+  auto press = [&](int key) {
+    io.KeysDown[key] = true;
+    f.build();
+    io.KeysDown[key] = false;
+    f.build();
+  };
+  auto type = [&](const char* text) { f.type(text); };
+  const doc::Drawing* d = nullptr;
+  auto drawing = [&]() -> const doc::Drawing& { return *(d = app->session.current_document()->drawing.get()); };
+  f.click(at("a.ctb", "listitem"));
+
+  f.click(at("Table description", "textbox"));
+  type("Pens");
+  press(kManagerEnterKey);
+
+  EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "a.ctb")->description, "Pens");
+
+  // A clash is refused beside the name; the next name is taken and stays chosen.
+  auto rename_with_prefix = [&](const char* prefix) {
+    f.click(at("Table name", "textbox"));
+    press(kManagerHomeKey);
+    type(prefix);
+    press(kManagerEnterKey);
+  };
+  rename_with_prefix("b");
+  EXPECT_NE(f.find("invalid parameters for `stylesmanager`: plot style table `ba.ctb` already exists", "notice"), nullptr);
+  rename_with_prefix("z");
+  EXPECT_TRUE(doc::resolve_plot_style_table(drawing(), "za.ctb"));
+  EXPECT_FALSE(doc::resolve_plot_style_table(drawing(), "a.ctb"));
+  EXPECT_EQ(f.find("za.ctb", "listitem")->selected, std::optional<bool>(true));
+
+  f.click(at("Use for this layout", "button"));
+  EXPECT_EQ(doc::layout_by_name(drawing(), "Layout1")->plot_settings.plot_style_table, "za.ctb");
+  EXPECT_FALSE(f.find("Use for this layout", "button")->enabled);
+
+  // A screening the command refuses is named beside its field.
+  f.click(at("Color_1", "listitem"));
+  f.double_click(at("Screening", "field"));
+  type("150");
+  press(kManagerEnterKey);
+  EXPECT_NE(f.find("invalid parameters for `stylesmanager`: `screening` must be 0 to 100", "notice"), nullptr);
+  EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "za.ctb")->styles[0].screening, 100);
 }
 
 }  // namespace

@@ -1,0 +1,354 @@
+#include "ui/dialogs/plotstyles/plot_style_props.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "doc/plot_style_table.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/combo_box.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/pickers/colour_picker.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr float kPropsFieldWidth = 260;
+constexpr float kPropsChoiceWidth = 200;
+constexpr int kNoScreening = INT_MIN;
+
+// The edit buffers of the committed fields, kept only while a field holds the focus.
+std::unordered_map<ImGuiID, std::string>& committed_field_buffers() {
+  static std::unordered_map<ImGuiID, std::string> buffers;
+  return buffers;
+}
+
+ImVec4 props_palette_colour(std::size_t index) { return ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[index])); }
+
+// A whole number typed into a field, or the text itself for the command to refuse.
+Json props_typed_number(std::string_view text) {
+  std::string_view t = base::trim_ascii(text);
+  long long v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec == std::errc() && end == t.data() + t.size()) return v;
+  return std::string(t);
+}
+
+// Whether the picked styles disagree on a property: a single pick never does.
+template <typename Get>
+bool props_vary(std::span<const doc::PlotStyle* const> picked, Get get) {
+  return std::any_of(picked.begin(), picked.end(), [&](const doc::PlotStyle* p) { return get(*p) != get(*picked[0]); });
+}
+
+// A choice box listing `labels`, showing `shown`, the entry at `marked` drawn as chosen.
+std::optional<std::size_t> props_list_combo(AppState& app, std::string_view id, std::string_view label,
+                                            const std::string& shown, std::span<const std::string> labels,
+                                            std::optional<std::size_t> marked) {
+  std::optional<std::size_t> chosen;
+  const std::string id_text = fmt::format("##{}", id);
+  if (!begin_combo_box(id_text.c_str(), shown.c_str(), {kPropsChoiceWidth, 300.0f})) {
+    observe_last_item(app, std::string(label), "combobox");
+    return chosen;
+  }
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const bool on = marked == i;
+    if (ImGui::Selectable(fmt::format("{}###o{}", labels[i], i).c_str(), on)) chosen = i;
+    observe_last_item(app, labels[i], "option", true, on);
+  }
+  end_combo_box();
+  return chosen;
+}
+
+// A check box "On" over a flag of the picked styles, indeterminate while they differ.
+void props_flag_row(const PlotStyleCells& c, const char* label, std::string_view field, bool doc::PlotStyle::*member) {
+  plot_style_label_cell(label);
+  const bool mixed = props_vary(c.picked, [&](const doc::PlotStyle& p) { return p.*member; });
+  bool on = !mixed && c.picked[0]->*member;
+  ImGui::PushID(label);
+  if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+  const bool clicked = ImGui::Checkbox(tr("On"), &on);
+  if (mixed) ImGui::PopItemFlag();
+  ImGui::PopID();
+  observe_last_item(c.app, label, "checkbox", true, on);
+  // From the mixed state the toolkit turns the box on: a click sets it for every style.
+  if (clicked) c.edit(field, on);
+}
+
+// A committed text row; `value_of` turns the committed text into the command's value.
+template <typename ValueOf>
+void props_text_row(const PlotStyleCells& c, const char* label, std::string_view field, const std::string& shown,
+                    bool mixed, ValueOf value_of, const std::optional<PlotStyleRefusal>& refusal) {
+  plot_style_label_cell(label);
+  const std::string id = fmt::format("pstyle_{}", field);
+  if (auto text = committed_text_field(c.app, id, mixed ? std::string_view() : std::string_view(shown),
+                                       mixed ? c.varies : std::string_view(), tr(label)))
+    c.edit(field, value_of(*text));
+  plot_style_refusal_line(c.app, refusal, field);
+}
+
+void props_linetype_row(const PlotStyleCells& c, std::span<const std::string> linetypes,
+                        const std::optional<PlotStyleRefusal>& refusal) {
+  plot_style_label_cell("Linetype");
+  const std::optional<std::string>& common = c.picked[0]->linetype;
+  const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.linetype; });
+  std::vector<std::string> labels{tr_string("Use object linetype")};
+  std::optional<std::size_t> marked;
+  if (!mixed && !common) marked = 0;
+  for (std::size_t i = 0; i < linetypes.size(); ++i) {
+    labels.push_back(linetypes[i]);
+    if (!mixed && common && *common == linetypes[i] && !marked) marked = i + 1;
+  }
+  const std::string shown = mixed ? std::string(c.varies) : common ? *common : labels[0];
+  if (auto i = props_list_combo(c.app, "pstyle_lt", tr("Linetype"), shown, labels, marked))
+    c.edit("linetype", *i == 0 ? Json(nullptr) : Json(linetypes[*i - 1]));
+  plot_style_refusal_line(c.app, refusal, "linetype");
+}
+
+void props_lineweight_row(const PlotStyleCells& c, const std::optional<PlotStyleRefusal>& refusal) {
+  plot_style_label_cell("Lineweight");
+  const std::optional<std::uint16_t> common = c.picked[0]->lineweight;
+  const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.lineweight; });
+  std::vector<std::string> labels{tr_string("Use object lineweight")};
+  std::optional<std::size_t> marked;
+  if (!mixed && !common) marked = 0;
+  for (std::size_t i = 0; i < kPlotStyleLineweights.size(); ++i) {
+    labels.push_back(plot_style_lineweight_label(kPlotStyleLineweights[i]));
+    if (!mixed && common == kPlotStyleLineweights[i]) marked = i + 1;
+  }
+  const std::string shown = mixed ? std::string(c.varies) : common ? plot_style_lineweight_label(common) : labels[0];
+  if (auto i = props_list_combo(c.app, "pstyle_lw", tr("Lineweight"), shown, labels, marked))
+    c.edit("lineweight", *i == 0 ? Json(nullptr) : Json(kPlotStyleLineweights[*i - 1] / 100.0));
+  plot_style_refusal_line(c.app, refusal, "lineweight");
+}
+
+// The colour the picker opens on: the index colour printing as `rgb` when there is one,
+// so that the index grid shows it, else the true colour.
+doc::Color props_picker_color(doc::Rgb rgb) {
+  const auto& palette = doc::aci_palette();
+  for (int i = 1; i < 256; ++i)
+    if (palette[static_cast<std::size_t>(i)] == rgb) return doc::Color::index(static_cast<std::uint8_t>(i));
+  return doc::Color::rgb(rgb.r, rgb.g, rgb.b);
+}
+
+template <typename E>
+void props_choice_row(const PlotStyleCells& c, const char* label, std::string_view id, std::string_view field,
+                      E doc::PlotStyle::*member, std::span<const PlotStyleChoice> options) {
+  plot_style_label_cell(label);
+  const bool mixed = props_vary(c.picked, [&](const doc::PlotStyle& p) { return p.*member; });
+  const auto index = static_cast<std::size_t>(c.picked[0]->*member);
+  std::optional<std::string_view> current;
+  if (!mixed && index < options.size()) current = options[index].value;
+  if (auto chosen = plot_style_choice_combo(c.app, id, tr(label), current, options)) c.edit(field, *chosen);
+}
+
+}  // namespace
+
+void plot_style_label_cell(const char* label) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr(label));
+  ImGui::TableNextColumn();
+}
+
+void plot_style_refusal_line(AppState& app, const std::optional<PlotStyleRefusal>& refusal, std::string_view field) {
+  if (!refusal || refusal->field != field) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, props_palette_colour(51));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kPropsFieldWidth + 60);
+  ImGui::TextUnformatted(refusal->message.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  observe_last_item(app, refusal->message, "notice");
+}
+
+Json plot_style_set_params(std::string_view table, std::span<const std::string> styles, std::string_view field,
+                           const Json& value) {
+  Json args{{"action", "set"}, {"name", std::string(table)}, {"style", Json{{std::string(field), value}}}};
+  if (styles.size() == 1) args["style"]["name"] = styles[0];
+  else args["styles"] = Json(std::vector<std::string>(styles.begin(), styles.end()));
+  return args;
+}
+
+std::string plot_style_color_text(doc::Rgb color) { return fmt::format("#{:02x}{:02x}{:02x}", color.r, color.g, color.b); }
+
+std::string plot_style_lineweight_label(std::optional<std::uint16_t> hundredths) {
+  return hundredths ? fmt::format("{:.2f} mm", *hundredths / 100.0) : std::string("Use object lineweight");
+}
+
+void PlotStyleCells::edit(std::string_view field, const Json& value) const {
+  slot = PlotStyleEdit{std::string(field), plot_style_set_params(table, names, field, value)};
+}
+
+std::optional<std::string> committed_text_field(AppState& app, std::string_view id, std::string_view current,
+                                                std::string_view hint, std::string_view label, bool enter_only) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  const ImGuiID key = ImGui::GetID("te");
+  auto& buffers = committed_field_buffers();
+  const auto kept = buffers.find(key);
+  std::string text = kept != buffers.end() ? kept->second : std::string(current);
+  ImGui::SetNextItemWidth(kPropsFieldWidth);
+  const std::string hint_text(hint);
+  edit_text_field("##te", text, 0, hint_text.empty() ? nullptr : hint_text.c_str());
+  ImGui::PopID();
+  observe_last_item(app, std::string(label), "textbox");
+  const bool entered = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  if (ImGui::IsItemActive()) {
+    buffers[key] = text;
+    return std::nullopt;
+  }
+  if (kept != buffers.end()) buffers.erase(kept);
+  if (!ImGui::IsItemDeactivated() || text == current || (enter_only && !entered)) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> plot_style_choice_combo(AppState& app, std::string_view id, std::string_view label,
+                                                   std::optional<std::string_view> current,
+                                                   std::span<const PlotStyleChoice> options) {
+  std::vector<std::string> labels;
+  std::optional<std::size_t> marked;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    labels.push_back(tr_string(options[i].label));
+    if (current && options[i].value == *current && !marked) marked = i;
+  }
+  const std::string shown = !current ? tr_string("*VARIES*") : marked ? labels[*marked] : std::string(*current);
+  auto chosen = props_list_combo(app, id, label, shown, labels, marked);
+  if (!chosen) return std::nullopt;
+  return std::string(options[*chosen].value);
+}
+
+void plot_style_screening_cell(const PlotStyleCells& c) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  ImGui::PushID("pstyle_screening");
+  const ImGuiID key = ImGui::GetID("temp");
+  const int styled = std::min<int>(c.picked[0]->screening, 100);
+  const int kept = storage->GetInt(key, kNoScreening);
+  int value = kept == kNoScreening ? styled : kept;
+  ImGui::SetNextItemWidth(120);
+  // Not clamped when typed: a number out of range reaches the command, which says why.
+  ImGui::DragInt("##drag", &value, 0.5f, 0, 100, "%d %%");
+  ImGui::PopID();
+  observe_last_item(c.app, tr_string("Screening"), "field");
+  const bool active = ImGui::IsItemActive();
+  const bool escaped = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const bool mixed =
+      props_vary(c.picked, [](const doc::PlotStyle& p) { return std::min<int>(p.screening, 100); });
+  if (active) {
+    storage->SetInt(key, value);
+  } else {
+    storage->SetInt(key, kNoScreening);
+    if (ImGui::IsItemDeactivated() && !escaped && (value != styled || mixed)) c.edit("screening", value);
+  }
+  if (mixed) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", std::string(c.varies).c_str());
+  }
+}
+
+void plot_style_color_cell(const PlotStyleCells& c) {
+  const std::optional<doc::Rgb>& own = c.picked[0]->color;
+  const bool presence_mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color.has_value(); });
+  bool use_object = !own;
+  if (presence_mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+  const bool toggled = ImGui::Checkbox(tr("Use object color"), &use_object);
+  if (presence_mixed) ImGui::PopItemFlag();
+  observe_last_item(c.app, "Use object color", "checkbox", true, use_object);
+  if (toggled) c.edit("color", use_object ? Json(nullptr) : Json("#000000"));
+  if (!own || use_object) return;
+  const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color; });
+  ImGui::PushID("pstyle_color");
+  const ImVec4 shown(own->r / 255.0f, own->g / 255.0f, own->b / 255.0f, 1.0f);
+  if (ImGui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
+                         ImVec2(48, ImGui::GetFrameHeight())))
+    ImGui::OpenPopup("picker");
+  observe_last_item(c.app, "Style color", "button");
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(mixed ? std::string(c.varies).c_str() : plot_style_color_text(*own).c_str());
+  if (ImGui::BeginPopup("picker")) {
+    // Index colours print as their palette's RGB: a plot style holds RGB alone.
+    if (auto picked = show_color_picker("pstyle_color_picker", props_picker_color(*own), false)) {
+      ImGui::CloseCurrentPopup();
+      const doc::Color white = doc::Color::index(7);
+      const doc::Rgb rgb = doc::color_to_rgb(*picked, white, white);
+      if (!(rgb == *own) || mixed) c.edit("color", plot_style_color_text(rgb));
+    }
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+}
+
+std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::PlotStyleTable& table,
+                                                     std::span<const std::size_t> picked_at,
+                                                     std::span<const std::string> linetypes,
+                                                     const std::optional<PlotStyleRefusal>& refusal) {
+  std::vector<const doc::PlotStyle*> picked;
+  std::vector<std::string> names;
+  for (std::size_t i : picked_at)
+    if (i < table.styles.size()) {
+      picked.push_back(&table.styles[i]);
+      names.push_back(table.styles[i].name);
+    }
+  if (picked.empty()) {
+    ImGui::TextUnformatted(tr("Pick a plot style in the list."));
+    return std::nullopt;
+  }
+  const std::string header = picked.size() == 1
+                                 ? picked[0]->name
+                                 : tr_fill("{n} styles selected", {{"n", std::to_string(picked.size())}});
+  ImGui::TextUnformatted(header.c_str());
+  observe_last_item(app, header, "heading");
+  const std::string varies = tr_string("*VARIES*");
+  std::optional<PlotStyleEdit> slot;
+  const PlotStyleCells c{app, picked, names, table.name, varies, slot};
+  const doc::PlotStyle& first = *picked[0];
+  // The identity of the table and the pick keeps one pick's typing from another's fields.
+  ImGuiID identity = ImGui::GetID(table.name.c_str());
+  for (const std::string& n : names) identity = ImHashStr(n.c_str(), n.size(), identity);
+  ImGui::PushOverrideID(identity);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
+  if (ImGui::BeginTable("pstyle_props", 2, ImGuiTableFlags_SizingFixedFit)) {
+    props_text_row(c, "Description", "description", first.description,
+                   props_vary(picked, [](const doc::PlotStyle& p) { return p.description; }),
+                   [](std::string_view t) { return Json(std::string(t)); }, refusal);
+    plot_style_label_cell("Color");
+    plot_style_color_cell(c);
+    plot_style_refusal_line(c.app, refusal, "color");
+    props_flag_row(c, "Grayscale", "grayscale", &doc::PlotStyle::grayscale);
+    props_flag_row(c, "Dither", "dither", &doc::PlotStyle::dither);
+    props_text_row(c, "Pen", "pen", std::to_string(first.pen),
+                   props_vary(picked, [](const doc::PlotStyle& p) { return p.pen; }), props_typed_number, refusal);
+    props_text_row(c, "Virtual pen", "virtualPen", std::to_string(first.virtual_pen),
+                   props_vary(picked, [](const doc::PlotStyle& p) { return p.virtual_pen; }), props_typed_number,
+                   refusal);
+    plot_style_label_cell("Screening");
+    plot_style_screening_cell(c);
+    plot_style_refusal_line(c.app, refusal, "screening");
+    props_linetype_row(c, linetypes, refusal);
+    props_flag_row(c, "Adaptive", "adaptive", &doc::PlotStyle::adaptive);
+    props_lineweight_row(c, refusal);
+    props_choice_row(c, "Line end style", "pstyle_end", "end", &doc::PlotStyle::end, kPlotStyleEndChoices);
+    props_choice_row(c, "Line join style", "pstyle_join", "join", &doc::PlotStyle::join, kPlotStyleJoinChoices);
+    props_choice_row(c, "Fill style", "pstyle_fill", "fill", &doc::PlotStyle::fill, kPlotStyleFillChoices);
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+  return slot;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,178 @@
+#include "ui/dialogs/plotstyles/plot_style_props.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/plot_style_table.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/testing/pointer_frames.h"
+
+namespace quodra::ui {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kPropsEscapeKey = 3;
+
+// The column over a small named table: "A" red, grey, full screening and its own
+// description; "B" without a colour, half screening and a 0.25 mm lineweight.
+struct PropsFrames {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  doc::PlotStyleTable table;
+  std::vector<std::size_t> picked{1};
+  std::vector<std::string> linetypes{"Continuous", "DASHED"};
+  std::vector<PlotStyleEdit> edits;
+  testing::PointerFrames f{*app};
+
+  PropsFrames() {
+    table.name = "t.stb";
+    table.kind = doc::PlotStyleKind::Named;
+    doc::PlotStyle a{.name = "A", .description = "one", .color = doc::Rgb{255, 0, 0}, .grayscale = true};
+    doc::PlotStyle b{.name = "B", .description = "two", .screening = 50, .lineweight = 25};
+    table.styles = {doc::normal_plot_style(), a, b};
+    ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kPropsEscapeKey;
+    f.body = [this] {
+      if (auto e = plot_style_props_column(*app, table, picked, linetypes, std::nullopt)) edits.push_back(*e);
+    };
+    f.build();
+    f.build();
+  }
+  ImVec2 at(std::string_view label, std::string_view role) {
+    const ObservedElement* e = f.find(label, role);
+    EXPECT_NE(e, nullptr) << label << " " << role;
+    return e ? testing::element_centre(*e) : ImVec2{-1, -1};
+  }
+  // The one edit the steps left, as the command's parameters.
+  Json sent() {
+    EXPECT_EQ(edits.size(), 1u);
+    Json out = edits.empty() ? Json() : edits.back().params.get();
+    edits.clear();
+    return out;
+  }
+  void type(const char* text) { f.type(text); }
+  // A pick of other styles: the grid under a new id settles its columns in its second frame.
+  void pick(std::vector<std::size_t> styles) {
+    picked = std::move(styles);
+    f.build();
+    f.build();
+  }
+};
+
+Json one(const char* style, const char* key, Json value) {
+  return {{"action", "set"}, {"name", "t.stb"}, {"style", {{"name", style}, {key, std::move(value)}}}};
+}
+Json both(const char* key, Json value) {
+  return {{"action", "set"}, {"name", "t.stb"}, {"styles", {"A", "B"}}, {"style", {{key, std::move(value)}}}};
+}
+
+TEST(PlotStyleProps, TheHeaderNamesThePickAndMixedValuesAreSetForEveryStyle) {
+  PropsFrames p;
+  EXPECT_NE(p.f.find("A", "heading"), nullptr);
+  p.pick({1, 2});
+  EXPECT_NE(p.f.find("2 styles selected", "heading"), nullptr);
+  // A mixed check box turns on; a click on the mixed screening settles the shown value.
+  p.f.click(p.at("Grayscale", "checkbox"));
+  EXPECT_EQ(p.sent(), both("grayscale", true));
+  p.f.click(p.at("Screening", "field"));
+  EXPECT_EQ(p.sent(), both("screening", 100));
+  p.pick({});
+  EXPECT_EQ(p.f.find("Grayscale", "checkbox"), nullptr);
+}
+
+TEST(PlotStyleProps, ChoiceBoxesSendTheCommandsValues) {
+  struct Case {
+    const char* box;
+    const char* option;
+    const char* key;
+    Json value;
+  };
+  const Case cases[] = {
+      {"Lineweight", "0.25 mm", "lineweight", 0.25},
+      {"Lineweight", "Use object lineweight", "lineweight", nullptr},
+      {"Linetype", "DASHED", "linetype", "DASHED"},
+      {"Linetype", "Use object linetype", "linetype", nullptr},
+      {"Fill style", "Slant left", "fill", "slantLeft"},
+      {"Line join style", "Bevel", "join", "bevel"},
+  };
+  for (const Case& c : cases) {
+    PropsFrames p;
+    p.f.click(p.at(c.box, "combobox"));
+    p.f.click(p.at(c.option, "option"));
+    EXPECT_EQ(p.sent(), one("A", c.key, c.value)) << c.box << " " << c.option;
+  }
+  EXPECT_EQ(plot_style_lineweight_label(50), "0.50 mm");
+  EXPECT_EQ(plot_style_lineweight_label(std::nullopt), "Use object lineweight");
+}
+
+TEST(PlotStyleProps, ScreeningIsSentWhenTheDragEndsOrTheTypingIsLeft) {
+  PropsFrames p;
+  const ImVec2 field = p.at("Screening", "field");
+  p.f.build(field);
+  p.f.build(field, true);
+  for (float dx = 10; dx <= 60; dx += 10) p.f.build({field.x - dx, field.y}, true);
+  EXPECT_TRUE(p.edits.empty());  // nothing while dragging
+  p.f.build({field.x - 60, field.y});
+  ASSERT_EQ(p.edits.size(), 1u);
+  const int dragged = p.edits[0].params.get()["style"]["screening"].get<int>();
+  EXPECT_LT(dragged, 100);
+  EXPECT_GE(dragged, 70);
+  p.edits.clear();
+
+  // Typed numbers are not held to the range: the command refuses them and says why.
+  p.f.double_click(field);
+  p.type("150");
+  p.f.click({1100, 700});
+  EXPECT_EQ(p.sent(), one("A", "screening", 150));
+
+  // Escape while typing keeps the style's value.
+  p.f.double_click(field);
+  p.type("40");
+  ImGui::GetIO().KeysDown[kPropsEscapeKey] = true;
+  p.f.build();
+  ImGui::GetIO().KeysDown[kPropsEscapeKey] = false;
+  p.f.build();
+  EXPECT_TRUE(p.edits.empty());
+}
+
+TEST(PlotStyleProps, TheColourCellTogglesTheObjectColourAndPicksFromThePopup) {
+  PropsFrames p;
+  p.f.click(p.at("Use object color", "checkbox"));
+  EXPECT_EQ(p.sent(), one("A", "color", nullptr));
+  p.f.click(p.at("Style color", "button"));
+  p.f.click(p.at("Blue", "swatch"));
+  EXPECT_EQ(p.sent(), one("A", "color", "#0000ff"));
+  EXPECT_EQ(p.f.find("Blue", "swatch"), nullptr);  // the pick closed the pop-up
+  // The colour the style has already: nothing to send.
+  p.f.click(p.at("Style color", "button"));
+  p.f.click(p.at("Red", "swatch"));
+  EXPECT_TRUE(p.edits.empty());
+
+  p.pick({2});
+  EXPECT_EQ(p.f.find("Style color", "button"), nullptr);
+  p.f.click(p.at("Use object color", "checkbox"));
+  EXPECT_EQ(p.sent(), one("B", "color", "#000000"));
+}
+
+TEST(PlotStyleProps, TextFieldsCommitOnlyAChangedText) {
+  PropsFrames p;
+  const ImVec2 field = p.at("Description", "textbox");
+  p.f.click(field);
+  p.f.click({1100, 700});
+  EXPECT_TRUE(p.edits.empty());  // focused and left
+  p.f.click(field);
+  p.type("x");
+  p.f.click({1100, 700});
+  EXPECT_EQ(p.sent(), one("A", "description", "onex"));
+
+  p.pick({1, 2});
+  p.f.click(p.at("Description", "textbox"));
+  p.type("both");
+  p.f.click({1100, 700});
+  EXPECT_EQ(p.sent(), both("description", "both"));
+}
+
+}  // namespace
+}  // namespace quodra::ui
