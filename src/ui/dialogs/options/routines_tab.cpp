@@ -72,7 +72,7 @@ bool row_button(AppState& app, std::string_view label) {
 }
 
 void routine_row(AppState& app, const engine::RoutineFile& routine, RoutinesTabState& state,
-                 std::vector<RoutineAction>& actions) {
+                 std::vector<RoutinesPageAction>& actions) {
   const ImU32 muted = packed(theme_palette()[palette_index::kSecondaryText]);
   ImGui::PushID(routine.name.c_str());
   const bool inline_row = state.inline_name == routine.name;
@@ -86,9 +86,9 @@ void routine_row(AppState& app, const engine::RoutineFile& routine, RoutinesTabS
     observe_last_item(app, tr_string("Routine name"), "textbox");
     const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
     ImGui::SameLine();
-    if (row_button(app, "OK") || entered) actions.push_back(routine_action::Rename{routine.name, *state.edit_text});
+    if (row_button(app, "OK") || entered) actions.push_back(routines_page_action::Rename{routine.name, *state.edit_text});
     ImGui::SameLine();
-    if (row_button(app, "Cancel")) actions.push_back(routine_action::Cancel{});
+    if (row_button(app, "Cancel")) actions.push_back(routines_page_action::Cancel{});
   } else {
     const std::string name = chat_preview_text(routine.name);
     ImGui::AlignTextToFramePadding();
@@ -106,15 +106,15 @@ void routine_row(AppState& app, const engine::RoutineFile& routine, RoutinesTabS
     if (inline_row) {
       small_line(app, tr_string("Delete this routine? This cannot be undone."), kRoutineWarning);
       ImGui::SameLine();
-      if (row_button(app, "Delete")) actions.push_back(routine_action::Delete{routine.name});
+      if (row_button(app, "Delete")) actions.push_back(routines_page_action::Delete{routine.name});
       ImGui::SameLine();
-      if (row_button(app, "Cancel")) actions.push_back(routine_action::Cancel{});
+      if (row_button(app, "Cancel")) actions.push_back(routines_page_action::Cancel{});
     } else {
-      if (row_button(app, "Run")) actions.push_back(routine_action::Run{routine.name});
+      if (row_button(app, "Run")) actions.push_back(routines_page_action::Run{routine.name});
       ImGui::SameLine();
-      if (row_button(app, "Rename")) actions.push_back(routine_action::StartRename{routine.name});
+      if (row_button(app, "Rename")) actions.push_back(routines_page_action::StartRename{routine.name});
       ImGui::SameLine();
-      if (row_button(app, "Delete")) actions.push_back(routine_action::ConfirmDelete{routine.name});
+      if (row_button(app, "Delete")) actions.push_back(routines_page_action::ConfirmDelete{routine.name});
     }
   }
   if (state.row_error && state.row_error->first == routine.name)
@@ -122,7 +122,7 @@ void routine_row(AppState& app, const engine::RoutineFile& routine, RoutinesTabS
   ImGui::PopID();
 }
 
-void routines_tab_body(AppState& app, RoutinesTabState& state, std::vector<RoutineAction>& actions) {
+void routines_tab_body(AppState& app, RoutinesTabState& state, std::vector<RoutinesPageAction>& actions) {
   const engine::Session& session = app.session;
   const ImU32 muted = packed(theme_palette()[palette_index::kSecondaryText]);
   if (session.routines.routines.empty())
@@ -171,8 +171,8 @@ std::string routine_error_text(std::string_view message) {
   return std::string(message);
 }
 
-bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutineAction& action) {
-  using namespace routine_action;
+bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutinesPageAction& action) {
+  using namespace routines_page_action;
   if (const auto* run = std::get_if<Run>(&action)) {
     if (app.assistant_turn) {
       state.row_error = std::pair{run->name, routine_error_text(kAssistantWorking)};
@@ -220,11 +220,11 @@ void show_routines_tab(AppState& app, bool& keep_open) {
     reload_kept_routines(app, state);
   // The reload may have changed the list: an inline row whose routine went closes now.
   (void)routines_tab_upkeep(state, kept_routine_names(app), ImGui::GetFrameCount(), false);
-  std::vector<RoutineAction> actions;
+  std::vector<RoutinesPageAction> actions;
   if (ImGui::BeginChild("cc-routines-tab", {560, options_scroll_height(ImGui::GetCursorPosY())}))
     routines_tab_body(app, state, actions);
   ImGui::EndChild();
-  for (const RoutineAction& a : actions)
+  for (const RoutinesPageAction& a : actions)
     if (run_routine_action(app, state, a)) keep_open = false;
 }
 

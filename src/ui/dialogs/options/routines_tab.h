@@ -26,16 +26,16 @@ struct RoutinesTabState {
   std::map<std::string, std::string, std::less<>> kept_days;      ///< routine, the day it was kept
 };
 
-namespace routine_action {
+namespace routines_page_action {
 struct Run { std::string name; };
 struct StartRename { std::string name; };
 struct Rename { std::string name, to; };
 struct ConfirmDelete { std::string name; };
 struct Delete { std::string name; };
 struct Cancel {};
-}  // namespace routine_action
-using RoutineAction = std::variant<routine_action::Run, routine_action::StartRename, routine_action::Rename,
-                                   routine_action::ConfirmDelete, routine_action::Delete, routine_action::Cancel>;
+}  // namespace routines_page_action
+using RoutinesPageAction = std::variant<routines_page_action::Run, routines_page_action::StartRename, routines_page_action::Rename,
+                                   routines_page_action::ConfirmDelete, routines_page_action::Delete, routines_page_action::Cancel>;
 
 /// Before the page draws in frame `frame`: true when it just came up (its inline state is
 /// then cleared and the routines are to be read again); names no longer kept drop their
@@ -46,7 +46,7 @@ bool routines_tab_upkeep(RoutinesTabState& state, const std::vector<std::string>
 std::string routine_error_text(std::string_view message);
 
 /// Carries out one action; true when the dialog is to close (a routine was started).
-bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutineAction& action);
+bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutinesPageAction& action);
 
 /// One frame of the page; `keep_open` is cleared when a routine is started.
 void show_routines_tab(AppState& app, bool& keep_open);

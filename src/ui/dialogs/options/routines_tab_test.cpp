@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using namespace routine_action;
+using namespace routines_page_action;
 
 TEST(RoutinesTab, UpkeepClearsWhatNoLongerApplies) {
   RoutinesTabState state;
@@ -85,7 +85,7 @@ TEST_F(RoutinesTabActions, DeleteAsksFirstAndRunWaitsForTheAssistant) {
   EXPECT_EQ(names(), std::vector<std::string>{"MARK"});
 
   app->assistant_turn = AssistantTurn{};
-  EXPECT_FALSE(run_routine_action(*app, state, routine_action::Run{"MARK"}));
+  EXPECT_FALSE(run_routine_action(*app, state, routines_page_action::Run{"MARK"}));
   ASSERT_TRUE(state.row_error);
   EXPECT_EQ(state.row_error->second, kAssistantWorking);
   app->assistant_turn.reset();
