@@ -119,8 +119,11 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
         made = "new.ctb"
         wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", made) if e.get("selected")])
         click_element(window, shown_element(d, "textbox", "Table name"))
-        time.sleep(1.5)  # ctrl+a must reach the field, not the window behind it
-        xdotool("key", "ctrl+a")
+        time.sleep(1.0)
+        # The old name is cleared key by key: a select-all sent while the field is still
+        # taking the focus goes to the window behind it.
+        xdotool("key", "End")
+        xdotool("key", "--delay", "40", *["BackSpace"] * (len(made) + 3))
         time.sleep(0.5)
         typed_line("sheets")
         wait_until(f"{made} renamed", lambda: [e for e in elements(d, "listitem", "sheets.ctb") if e.get("selected")])
