@@ -39,7 +39,9 @@ struct PointerFrames {
     observe_frame_start(app);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(size);
-    ImGui::Begin("pointer_frames", nullptr, ImGuiWindowFlags_NoDecoration);
+    // Like the program's own main window, the host never rises over the windows drawn in
+    // it: a click on an empty spot must not bury the dialog under test.
+    ImGui::Begin("pointer_frames", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
     if (body) body();
     ImGui::End();
   }

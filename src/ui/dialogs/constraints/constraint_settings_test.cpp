@@ -82,13 +82,15 @@ TEST_F(SettingsDialog, ControlsChangeTheSettingsThroughTheCommand) {
 
   click("Infer geometric constraints", "checkbox");
   EXPECT_TRUE(settings().infer);
+  type_into("Constraint bar transparency (%)", "20");
+  EXPECT_EQ(settings().bar_transparency, 20);
   click("Show constraint bars", "checkbox");
   EXPECT_FALSE(settings().bars_visible);
   click("Tangent", "checkbox");
   EXPECT_EQ(settings().auto_types, (Names{"Parallel", "Tangent"}));
 
-  type_into("Distance tolerance", "0.50");
-  EXPECT_DOUBLE_EQ(settings().distance_tolerance, 0.5);
+  type_into("Distance tolerance", "0.25");
+  EXPECT_DOUBLE_EQ(settings().distance_tolerance, 0.25);
   const auto before = app->session.current_document()->drawing;
   type_into("Distance tolerance", "wide");
   type_into("Angle tolerance (degrees)", " ");
