@@ -17,6 +17,7 @@
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
 #include "update/process.h"
@@ -63,12 +64,7 @@ void account_text(AppState& app, const std::string& text, ImU32 colour, float si
 }
 
 bool account_button(AppState& app, std::string_view label, bool enabled) {
-  const std::string caption = tr_string(label);
-  if (!enabled) ImGui::BeginDisabled();
-  const bool pressed = ImGui::Button(caption.c_str());
-  if (!enabled) ImGui::EndDisabled();
-  observe_last_item(app, caption, "button", enabled);
-  return pressed && enabled;
+  return panel_button(app, std::string(label), enabled);
 }
 
 void busy_spinner(bool busy) {
