@@ -130,4 +130,18 @@ std::optional<std::string> pattern_swatch_picker(AppState& app, std::string_view
   return picked;
 }
 
+std::optional<std::string> pattern_swatch_column(AppState& app, std::string_view current) {
+  constexpr float kWidth = 372, kMostHeight = 360, kSpacing = 6;
+  const std::size_t count = available_pattern_entries()->size();
+  const auto per_row = static_cast<std::size_t>((kWidth - 2 * ImGui::GetStyle().WindowPadding.x + kSpacing) /
+                                                (kPatternTileWidth + kSpacing));
+  const std::size_t rows = (count + per_row - 1) / std::max<std::size_t>(per_row, 1);
+  const float needed = static_cast<float>(rows) * (kPatternTileHeight + kSpacing) + 2 * ImGui::GetStyle().WindowPadding.y;
+  std::optional<std::string> picked;
+  if (ImGui::BeginChild("##pattern_swatch_column", {kWidth, std::min(needed, kMostHeight)}))
+    picked = pattern_swatch_picker(app, current, {});
+  ImGui::EndChild();
+  return picked;
+}
+
 }  // namespace quodra::ui

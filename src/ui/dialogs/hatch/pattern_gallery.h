@@ -55,4 +55,8 @@ inline constexpr float kPatternTileHeight = 72;
 /// in this frame.
 std::optional<std::string> pattern_swatch_picker(AppState& app, std::string_view current, std::string_view filter);
 
+/// The picker for the properties palette: every pattern in a column 372 points wide,
+/// scrolled once it would pass 360 points.
+std::optional<std::string> pattern_swatch_column(AppState& app, std::string_view current);
+
 }  // namespace quodra::ui

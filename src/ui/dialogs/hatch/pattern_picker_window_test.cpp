@@ -1,10 +1,13 @@
 #include "ui/dialogs/hatch/pattern_picker_window.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/dialogs/hatch/pattern_gallery.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/testing/pointer_frames.h"
@@ -55,6 +58,30 @@ TEST(HatchPatternWindow, ShownForThePatternPromptAndAnswersIt) {
   ASSERT_TRUE(engine::start_command(app->session, "gradient"));
   ASSERT_TRUE(engine::submit_typed_line(app->session, "p"));
   EXPECT_EQ(engine::active_prompt(app->session)->choice, engine::PromptChoice::None);
+}
+
+// The properties palette's column: the patterns wrapped within its width, the current one
+// marked, and the tile clicked is the name handed back.
+TEST(PatternSwatchColumn, WrapsWithinItsWidthAndReportsTheTileClicked) {
+  auto app = new_app_state(engine::new_session());
+  testing::PointerFrames f(*app, {800, 600});
+  std::optional<std::string> picked;
+  f.body = [&] {
+    if (auto p = pattern_swatch_column(*app, "SOLID")) picked = p;
+  };
+  f.build();
+  f.build();
+  const std::vector<ObservedElement> tiles = f.listed("tile");
+  ASSERT_GT(tiles.size(), 20u);
+  float left = tiles[0].left, right = 0;
+  for (const ObservedElement& t : tiles) {
+    left = std::min(left, t.left);
+    right = std::max(right, t.left + t.width);
+  }
+  EXPECT_LE(right - left, 372.0f);
+  EXPECT_EQ(f.find("SOLID", "tile")->selected, std::optional(true));
+  f.click(testing::element_centre(*f.find("ANSI31", "tile")));
+  EXPECT_EQ(picked, std::optional<std::string>("ANSI31"));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/sheet_kinds.h"
 #include "doc/header_vars.h"
-#include "engine/hatches/user_hatch_patterns.h"
 #include "engine/units/unit_format.h"
 #include "geom/bulge.h"
 #include "ui/bars/viewport_controls.h"
@@ -110,8 +109,7 @@ void polyline_rows(Rows& r, const doc::LwPolyline& p) {
 }
 
 void hatch_rows(Rows& r, const doc::Hatch& h) {
-  ObjectRow pattern{.caption = "Pattern", .shown = h.pattern, .widget = RowWidget::Names, .salt = "pattern"};
-  pattern.names = engine::hatch_pattern_names();
+  ObjectRow pattern{.caption = "Pattern", .shown = h.pattern, .widget = RowWidget::Patterns, .salt = "pattern"};
   pattern.edit = [hs = r.handles()](const RowCommit& v) -> std::optional<base::JsonValue> {
     return json{{"handles", hs}, {"pattern", std::get<std::string>(v)}};
   };

@@ -36,6 +36,7 @@ enum class RowWidget : std::uint8_t {
   Number,    ///< a text field read as a number or distance when committed
   Text,      ///< a text field whose committed text is sent as typed
   Names,     ///< a drop-down of `names`; the chosen name is committed
+  Patterns,  ///< a drop-down of the hatch pattern swatches; the picked name is committed
   YesNo,     ///< a drop-down of "Yes" and "No"; the chosen truth value is committed
   Toggle,    ///< a button showing "Yes" or "No" that commits the flipped `flag`
 };

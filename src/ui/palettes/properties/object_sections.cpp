@@ -8,6 +8,7 @@
 
 #include "doc/header_vars.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/hatch/pattern_gallery.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/described_view.h"
@@ -67,6 +68,18 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
       std::optional<std::string> chosen = row.translate_names ? translated_picker(row.salt, shown, row.names)
                                                               : picker_button(row.salt, shown, row.names);
       if (chosen) return *chosen;
+      return std::nullopt;
+    }
+    case RowWidget::Patterns: {
+      std::optional<std::string> picked;
+      ImGui::SetNextItemWidth(-1);
+      if (ImGui::BeginCombo(("##" + row.salt).c_str(), shown.c_str(), ImGuiComboFlags_HeightLargest)) {
+        picked = pattern_swatch_column(rows.app, row.shown);
+        if (picked) ImGui::CloseCurrentPopup();
+        ImGui::EndCombo();
+      }
+      observe_last_item(rows.app, row.caption, "combo");
+      if (picked && *picked != row.shown) return *picked;
       return std::nullopt;
     }
     case RowWidget::YesNo: {
