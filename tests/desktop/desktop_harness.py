@@ -240,6 +240,18 @@ def typed_line(line, delay=60, pause=0.8):
     xdotool("key", "Return")
 
 
+def saved_line_ends(d, path):
+    """Saves the drawing to `path` and returns the first line's ends as ezdxf reads them."""
+    reply = d.call("engine.execute", {"command": "saveas", "params": {"path": path}})
+    assert reply["ok"], reply
+    check = subprocess.run(["/usr/bin/python3", "-c", (
+        "import ezdxf, sys; l = ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')[0]; "
+        "print(l.dxf.start.x, l.dxf.start.y, l.dxf.end.x, l.dxf.end.y)"), path],
+        capture_output=True, text=True)
+    assert check.returncode == 0, check.stderr
+    return tuple(map(float, check.stdout.split()))
+
+
 def answering_file_dialog(root):
     """A stand-in for the system's file dialog: it keeps the arguments it was shown with
     in `root`/asked and answers with the path written in `root`/answer when it is asked.

@@ -4,12 +4,11 @@ re-solves the line (checked in the saved file by an independent reader), and a v
 solver cannot meet shows its message beside the field while the drawing stays as it was."""
 import math
 import os
-import subprocess
 import tempfile
 import time
 
-from desktop_harness import (Desktop, elements, execute, getvar, run, shown_element, typed_line, wait_until,
-                             xdotool)
+from desktop_harness import (Desktop, elements, execute, getvar, run, shown_element, typed_line, saved_line_ends,
+                             wait_until, xdotool)
 
 # One line from (0, 0) to (6, 8): length 10, run 6.
 DXF = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n6\n21\n8\n0\nENDSEC\n0\nEOF\n")
@@ -73,17 +72,9 @@ def test_settings_and_in_place_expressions(program):
         wait_until("the field left", lambda: not elements(d, "text", "d2 Expression"))
         assert execute(d, "parameters", {})["parameters"] == before
 
-        out = os.path.join(root, "saved.dxf")
-        reply = d.call("engine.execute", {"command": "saveas", "params": {"path": out}})
-        assert reply["ok"], reply
-        check = subprocess.run(["/usr/bin/python3", "-c", (
-            "import ezdxf, sys; l = ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')[0]; "
-            "print(l.dxf.start.x, l.dxf.start.y, l.dxf.end.x, l.dxf.end.y)"), out],
-            capture_output=True, text=True)
-        assert check.returncode == 0, check.stderr
-        x0, y0, x1, y1 = map(float, check.stdout.split())
-        assert (x0, y0) == (0, 0), check.stdout
-        assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), check.stdout
+        x0, y0, x1, y1 = saved_line_ends(d, os.path.join(root, "saved.dxf"))
+        assert (x0, y0) == (0, 0), (x0, y0)
+        assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), (x1, y1)
     finally:
         d.cleanup()
 

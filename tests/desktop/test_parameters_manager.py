@@ -4,11 +4,10 @@ independent reader), and a run longer than the line is refused with the solver's
 message beside the row while the drawing stays as it was."""
 import math
 import os
-import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, run, shown_element, typed_line, wait_until, xdotool, saved_line_ends
 
 # One line from (0, 0) to (6, 8): length 10, run 6.
 DXF = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n6\n21\n8\n0\nENDSEC\n0\nEOF\n")
@@ -47,17 +46,9 @@ def test_edit_a_dimensional_parameter(program):
                                                              if "conflict" in e["label"]])
         assert refusal[0]["visible"], refusal
         assert execute(d, "parameters", {})["parameters"] == before
-        out = os.path.join(root, "saved.dxf")
-        reply = d.call("engine.execute", {"command": "saveas", "params": {"path": out}})
-        assert reply["ok"], reply
-        check = subprocess.run(["/usr/bin/python3", "-c", (
-            "import ezdxf, sys; l = ezdxf.readfile(sys.argv[1]).modelspace().query('LINE')[0]; "
-            "print(l.dxf.start.x, l.dxf.start.y, l.dxf.end.x, l.dxf.end.y)"), out],
-            capture_output=True, text=True)
-        assert check.returncode == 0, check.stderr
-        x0, y0, x1, y1 = map(float, check.stdout.split())
-        assert (x0, y0) == (0, 0), check.stdout
-        assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), check.stdout
+        x0, y0, x1, y1 = saved_line_ends(d, os.path.join(root, "saved.dxf"))
+        assert (x0, y0) == (0, 0), (x0, y0)
+        assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), (x1, y1)
     finally:
         d.cleanup()
 
