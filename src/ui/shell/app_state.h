@@ -86,6 +86,9 @@ struct ShellServices {
   std::function<std::optional<bool>(const AppState&, std::string_view id)> checked_state;
   /// The recently used drawing paths, most recent first.
   std::function<const std::vector<std::string>&(const AppState&)> recent_files;
+  /// Takes the files dropped on the window that a panel keeps (pictures for the
+  /// assistant's chat); gives back the rest, in order, to be opened as drawings.
+  std::function<std::vector<std::string>(AppState&, std::vector<std::string> dropped)> take_dropped_pictures;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   /// Saves the current drawing under a file name typed at the command line.

@@ -74,8 +74,11 @@ void command_line_area(AppState& app, Area area) {
 
 void app_ui_frame(AppState& app) {
   if (app.pass_index == 0) {
-    // Files dropped while the assistant works are not opened.
+    // A panel keeps the files meant for it (pictures dropped onto the chat); the rest
+    // open as drawings, but not while the assistant works.
     std::vector<std::string> dropped = std::exchange(app.dropped_files, {});
+    if (!dropped.empty() && app.services.take_dropped_pictures)
+      dropped = app.services.take_dropped_pictures(app, std::move(dropped));
     if (!app.assistant_turn)
       for (const std::string& path : dropped)
         if (!path.empty()) open_file_from_ui(app, path);

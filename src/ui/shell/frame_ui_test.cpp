@@ -59,6 +59,29 @@ TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
   EXPECT_EQ(app->frames_shown, 2u);
 }
 
+TEST(FrameUi, DroppedFilesAPanelKeepsAreNotOpened) {
+  engine::install_builtin_file_formats();
+  engine::TempDir dir;
+  const std::string file = (dir.path / "dropped.dxf").string(), picture = (dir.path / "red.png").string();
+  std::ofstream(file) << kOneLine;
+  std::ofstream(picture) << "not a drawing";
+  auto app = new_app_state(engine::new_session());
+  std::vector<std::string> offered;
+  app->services.take_dropped_pictures = [&](AppState&, std::vector<std::string> dropped) {
+    offered = dropped;
+    return std::vector<std::string>{file};
+  };
+  app->dropped_files = {picture, file};
+  {
+    HeadlessFrame frame;
+    app_ui_frame(*app);
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{picture, file}));
+  EXPECT_FALSE(app->status_message) << *app->status_message;
+  ASSERT_TRUE(app->session.current_document());
+  EXPECT_EQ(app->session.current_document()->title, "dropped.dxf");
+}
+
 TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);

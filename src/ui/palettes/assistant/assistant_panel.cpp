@@ -446,7 +446,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
                              : total >= kChatPictureLimit                          ? kChatFullOfPictures
                                                                                    : kNoPictureNotice;
-  const bool may_add = drawing && allowed && !chat.pending && app.services.choose_file;
+  const bool may_add = assistant_takes_pictures(app, prefs) && !chat.pending && app.services.choose_file;
   ImGui::SameLine();
   const bool enabled = may_add && limit == kNoPictureNotice;
   if (!enabled) ImGui::BeginDisabled();
@@ -605,6 +605,24 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
     }
 }
 
+bool assistant_takes_pictures(const AppState& app, const AppPrefs& prefs) {
+  return prefs.assistant_consent == AssistantConsent::On && account_allows_instructions(app) &&
+         app.session.current_document();
+}
+
+std::vector<std::string> take_dropped_pictures(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
+                                               std::vector<std::string> dropped) {
+  if (dropped.empty()) return dropped;
+  DropMoment now;
+  now.frame = static_cast<std::uint64_t>(ImGui::GetFrameCount());
+  if (ImGui::IsMousePosValid()) now.pointer = dock::ScreenPoint{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  now.toolkit = ImGui::GetCurrentContext();
+  now.takes_pictures = assistant_takes_pictures(app, prefs) && !state.chat.pending;
+  const engine::DocumentSlot* slot = app.session.current_document();
+  now.drawing = slot ? slot->id : 0;
+  return take_dropped_pictures(state.chat, state.picture_drop_zone, now, std::move(dropped));
+}
+
 void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& prefs) {
   for (const AssistantPanelAction& action : std::exchange(state.panel_actions, {})) {
     if (std::holds_alternative<panel_action::OpenAccount>(action)) {
@@ -619,6 +637,8 @@ void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& pref
 
 void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region) {
   if (!(region.width() > 0) || !(region.height() > 0)) return;
+  state.picture_drop_zone =
+      PictureDropZone{static_cast<std::uint64_t>(ImGui::GetFrameCount()), region, ImGui::GetCurrentContext()};
   std::vector<PanelRequest> requests;
   const engine::DocumentSlot* slot = app.session.current_document();
   const std::optional<std::uint64_t> drawing = slot ? std::optional(slot->id) : std::nullopt;

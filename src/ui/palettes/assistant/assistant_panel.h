@@ -54,12 +54,23 @@ struct AssistantPanelState {
   std::pair<std::size_t, std::size_t> box_selection;  ///< bytes, when the edit menu opened
   std::string email, code;   ///< typed into the sign-in rows
   PictureTextures textures;
+  std::optional<PictureDropZone> picture_drop_zone;  ///< refreshed each frame the panel shows
   std::optional<std::size_t> removed_picture;  ///< a chip's remove button was clicked
   std::string text_menu_text;  ///< the chat text the text menu opened over
   std::vector<RoutineAction> routine_actions;
   std::vector<AssistantPanelAction> panel_actions;
   KeptRoutinesListState kept;
 };
+
+/// Whether pictures may be attached now: the assistant turned on, an account state that
+/// lets instructions go, and a drawing open.
+bool assistant_takes_pictures(const AppState& app, const AppPrefs& prefs);
+
+/// Once a frame, before dropped files are opened: the pictures dropped onto the chat in
+/// the main window go with the next instruction (not while a turn runs); gives back the
+/// files left to be opened as usual, in order.
+std::vector<std::string> take_dropped_pictures(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
+                                               std::vector<std::string> dropped);
 
 /// Carries out the settings menu's actions.
 void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& prefs);

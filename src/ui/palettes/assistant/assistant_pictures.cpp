@@ -79,6 +79,40 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
   chat.picture_notice = kNoPictureNotice;
 }
 
+bool is_picture_file_name(std::string_view path) {
+  static constexpr std::array<std::string_view, 14> kExtensions = {
+      "png", "jpg", "jpeg", "jpe", "jfif", "gif", "webp", "bmp", "dib", "heic", "heif", "avif", "tif", "tiff"};
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "..") return false;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view ext = name.substr(dot + 1);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::any_of(kExtensions, [&](std::string_view known) {
+    return std::ranges::equal(ext, known, [&](char a, char b) { return lower(a) == b; });
+  });
+}
+
+bool chat_takes_drop(const std::optional<PictureDropZone>& zone, const DropMoment& now) {
+  if (!zone || !now.takes_pictures || zone->toolkit != now.toolkit) return false;
+  if (now.frame > zone->frame + 1) return false;
+  return !now.pointer || dock::contains_point(zone->rect, *now.pointer);
+}
+
+std::vector<std::string> take_dropped_pictures(AssistantChatState& chat, const std::optional<PictureDropZone>& zone,
+                                               const DropMoment& now, std::vector<std::string> dropped) {
+  if (dropped.empty() || !chat_takes_drop(zone, now)) return dropped;
+  std::vector<std::string> rest;
+  for (std::string& path : dropped) {
+    if (is_picture_file_name(path))
+      add_picture_file(chat, now.drawing, path);
+    else
+      rest.push_back(std::move(path));
+  }
+  return rest;
+}
+
 bool choose_picture_file(AppState& app, AssistantChatState& chat) {
   if (!app.services.choose_file) return false;
   // The panel's state lives as long as the program, so the answer may come frames later.

@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "assistant/pictures.h"
+#include "dock/screen_rect.h"
 
 namespace quodra::ui {
 
@@ -29,6 +31,37 @@ std::string picture_notice_text(std::uint8_t code);
 /// says why not: four pending already, a chat that would pass its limit, or the reader's
 /// refusal. `drawing` is the current drawing (0 without one).
 void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std::string& path);
+
+/// Whether a file's name makes it a picture a drop brings to the chat: its last extension
+/// is one of the picture formats, in any letter case.
+bool is_picture_file_name(std::string_view path);
+
+/// Where and in which frame the chat showed itself last, and in which toolkit context: a
+/// floating panel window has its own, whose points are not those of the main window.
+struct PictureDropZone {
+  std::uint64_t frame = 0;
+  dock::ScreenRect rect;
+  const void* toolkit = nullptr;
+};
+
+/// The moment of a drop onto the main window.
+struct DropMoment {
+  std::uint64_t frame = 0;
+  std::optional<dock::ScreenPoint> pointer;  ///< none when the pointer's place is unknown
+  const void* toolkit = nullptr;
+  bool takes_pictures = false;  ///< the assistant may be given pictures now
+  std::uint64_t drawing = 0;    ///< the current drawing, 0 without one
+};
+
+/// Whether a drop at `now` goes to the chat: it showed itself in this frame or the one
+/// before, in the same toolkit context, the pointer is over it or unknown, and the
+/// assistant takes pictures.
+bool chat_takes_drop(const std::optional<PictureDropZone>& zone, const DropMoment& now);
+
+/// When the chat takes the drop, attaches its pictures in order as `add_picture_file`
+/// does; gives back, in order, the files left to be opened as usual.
+std::vector<std::string> take_dropped_pictures(AssistantChatState& chat, const std::optional<PictureDropZone>& zone,
+                                               const DropMoment& now, std::vector<std::string> dropped);
 
 /// Asks for a picture file in the file dialog and attaches the chosen one; false when no
 /// dialog could be shown.

@@ -81,5 +81,71 @@ TEST(AssistantPictures, FilesAreAttachedWithinTheLimitsOrSayWhyNot) {
   fs::remove_all(dir);
 }
 
+TEST(AssistantPictures, PictureFilesAreKnownByTheirLastExtension) {
+  for (const char* name : {"a.png", "shot.PNG", "/home/u/site.Jpeg", "scan.TIFF", "phone.heic", "x.y.webp"})
+    EXPECT_TRUE(is_picture_file_name(name)) << name;
+  for (const char* name : {"plan.dxf", ".png", "photos.png.zip", "png", "a.", "dir/", "..", "pictures.png/notes",
+                           ""})
+    EXPECT_FALSE(is_picture_file_name(name)) << name;
+}
+
+TEST(AssistantPictures, DropsGoToTheChatOnlyOverAFreshZone) {
+  const fs::path dir = fs::temp_directory_path() / ("quodra_drops_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string png = (dir / "red.PNG").string(), dxf = (dir / "plan.dxf").string();
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kTinyPng), sizeof kTinyPng);
+  int main_toolkit = 0, floating_toolkit = 0;
+  const PictureDropZone zone{10, {100, 50, 300, 400}, &main_toolkit};
+  auto at = [&](std::uint64_t frame, std::optional<dock::ScreenPoint> pointer) {
+    return DropMoment{frame, pointer, &main_toolkit, true, 7};
+  };
+  struct Case {
+    const char* what;
+    std::optional<PictureDropZone> zone;
+    DropMoment now;
+    bool taken;
+  };
+  DropMoment off = at(10, dock::ScreenPoint{150, 60});
+  off.takes_pictures = false;
+  DropMoment elsewhere = off;
+  elsewhere.takes_pictures = true;
+  elsewhere.toolkit = &floating_toolkit;
+  const Case cases[] = {
+      {"inside, this frame", zone, at(10, dock::ScreenPoint{150, 60}), true},
+      {"on the edge, the next frame", zone, at(11, dock::ScreenPoint{300, 400}), true},
+      {"pointer unknown", zone, at(11, std::nullopt), true},
+      {"zone two frames old", zone, at(12, dock::ScreenPoint{150, 60}), false},
+      {"pointer outside", zone, at(10, dock::ScreenPoint{301, 60}), false},
+      {"panel never shown", std::nullopt, at(10, std::nullopt), false},
+      {"assistant takes no pictures", zone, off, false},
+      {"zone of a floating window", zone, elsewhere, false},
+  };
+  for (const Case& c : cases) {
+    AssistantChatState chat;
+    const std::vector<std::string> rest = take_dropped_pictures(chat, c.zone, c.now, {png, dxf});
+    if (c.taken) {
+      EXPECT_EQ(rest, std::vector<std::string>{dxf}) << c.what;
+      EXPECT_EQ(chat.pending_pictures.size(), 1u) << c.what;
+    } else {
+      EXPECT_EQ(rest, (std::vector<std::string>{png, dxf})) << c.what;
+      EXPECT_TRUE(chat.pending_pictures.empty()) << c.what;
+    }
+  }
+
+  // A picture the chat takes but its limits refuse is not opened as a drawing either.
+  AssistantChatState chat;
+  for (int i = 0; i < 3; ++i) add_picture_file(chat, 7, png);
+  EXPECT_EQ(take_dropped_pictures(chat, zone, at(10, std::nullopt), {png, dxf, png, png}),
+            std::vector<std::string>{dxf});
+  EXPECT_EQ(chat.pending_pictures.size(), 4u);
+  EXPECT_EQ(chat.picture_notice, kFourPendingNotice);
+  chat.pending_pictures.clear();
+  chat.chats[7].pictures = kChatPictureLimit;
+  EXPECT_TRUE(take_dropped_pictures(chat, zone, at(10, std::nullopt), {png}).empty());
+  EXPECT_TRUE(chat.pending_pictures.empty());
+  EXPECT_EQ(chat.picture_notice, kChatFullOfPictures);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace quodra::ui
