@@ -1,0 +1,101 @@
+"""Files dropped onto the window as a file manager drops them, against the fake service on
+127.0.0.1 and a sign-in kept in a private secret service: a picture dropped onto the
+assistant's chat waits under the instruction box as a red thumbnail and goes with the next
+instruction, while a drawing dropped beside it, or onto the drawing area, opens as a
+drawing."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from desktop_harness import (Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line,
+                             wait_until, xdotool)
+from test_assistant_account import pixel, window_origin
+from test_assistant_panel import SecretService, png, reply
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import fake_assistant_service  # noqa: E402
+
+ONE_LINE = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n"
+
+
+def drop(tool, window, x, y, *paths):
+    """Drops the files at (x, y) of the window, the pointer brought there first as a drag
+    brings it."""
+    xdotool("mousemove", "--window", window, int(x), int(y))
+    time.sleep(0.3)
+    r = subprocess.run([tool, window, str(int(x)), str(int(y))] + list(paths), capture_output=True, text=True,
+                       timeout=30)
+    assert r.returncode == 0, r.stderr
+
+
+def test_dropped_picture_goes_with_the_instruction(program):
+    tool = os.path.join(os.path.dirname(os.path.abspath(program)), "xdnd_drop")
+    assert os.path.exists(tool), "build the xdnd_drop target"
+    for needed in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "convert"):
+        if not shutil.which(needed):
+            print(f"SKIP: {needed} is not installed")
+            return
+    home = tempfile.mkdtemp(prefix="quodra-drop-e2e-")
+    log = os.path.join(home, "service.jsonl")
+    queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
+             reply({"type": "text", "text": "A red square."}, "end_turn")]
+    server, port = fake_assistant_service.start(queue, log)
+    secrets = SecretService(home)
+    d = None
+    try:
+        url = f"http://127.0.0.1:{port}"
+        secrets.keep_sign_in(url)
+        picture, plan, site = (os.path.join(home, name) for name in ("red picture.png", "plan.dxf", "site.dxf"))
+        with open(picture, "wb") as f:
+            f.write(png(40, 30))
+        for path in (plan, site):
+            with open(path, "w") as f:
+                f.write(ONE_LINE)
+        d = Desktop(program, env=dict(secrets.env, VANTEL_SERVER=url))
+        window = d.focused_window(800, 500)
+        execute(d, "ui.panel.assistant")
+        click_element(window, shown_element(d, "button", "Turn on"))
+        shown_element(d, "textbox", "Tell Scrivel what to draw or change")
+
+        # Onto the chat: the picture is taken, the drawing beside it opens.
+        panel = shown_element(d, "panel", "Scrivel")
+        x, y, w, h = panel["rect"]
+        drop(tool, window, x + w / 2, y + h / 3, picture, plan)
+        shown_element(d, "text", "about 2 tokens")  # 40 x 30 pixels
+        wait_until("plan.dxf opened", lambda: getvar(d, "DWGNAME") == "plan.dxf")
+        thumb = shown_element(d, "image", "Picture")
+        tx, ty, tw, th = thumb["rect"]
+        time.sleep(0.5)
+        ox, oy = window_origin(window)
+        red = pixel(d.screenshot("dropped.png"), int(ox + tx + tw / 2), int(oy + ty + th / 2))
+        assert red[0] > 150 and red[1] < 90 and red[2] < 90, red
+
+        # Onto the drawing area, away from the chat: a drawing opens as before.
+        cx, cy, cw, ch = shown_element(d, "canvas", "Canvas")["rect"]
+        at = (cx + cw / 2, cy + ch / 2)
+        assert not (x <= at[0] <= x + w and y <= at[1] <= y + h), "the drawing area's middle is off the chat"
+        drop(tool, window, *at, site)
+        wait_until("site.dxf opened", lambda: getvar(d, "DWGNAME") == "site.dxf")
+        assert len([e for e in elements(d, "image", "Picture") if e["visible"]]) == 1
+
+        click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
+        time.sleep(0.4)
+        typed_line("what is this")
+        shown_element(d, "text", "A red square.")
+        with open(log, encoding="utf-8") as f:
+            steps = [json.loads(l) for l in f if l.strip() and '"/v1/assistant/step"' in l]
+        assert steps and "image/" in steps[0]["body"], "the dropped picture goes with the instruction"
+    finally:
+        if d:
+            d.cleanup()
+        secrets.stop()
+        server.shutdown()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_dropped_picture_goes_with_the_instruction])
