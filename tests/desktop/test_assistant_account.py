@@ -40,6 +40,29 @@ def window_origin(window):
     return int(x), int(y)
 
 
+def red_thumbnail(d, window):
+    """The pending picture's thumbnail, once it shows red on screen."""
+    thumb = shown_element(d, "image", "Picture")
+    x, y, w, h = thumb["rect"]
+    time.sleep(0.5)
+    ox, oy = window_origin(window)
+    red = pixel(d.screenshot("thumbnail.png"), int(ox + x + w / 2), int(oy + y + h / 2))
+    assert red[0] > 150 and red[1] < 90 and red[2] < 90, red
+    return thumb
+
+
+def ask_about_the_picture(d, window, log):
+    """Sends an instruction and checks that its step request to the fake service carries
+    the pending picture."""
+    click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
+    time.sleep(0.4)
+    typed_line("what is this")
+    shown_element(d, "text", "A red square.")
+    with open(log, encoding="utf-8") as f:
+        steps = [json.loads(l) for l in f if l.strip() and '"/v1/assistant/step"' in l]
+    assert steps and "image/" in steps[0]["body"], "the picture goes with the instruction"
+
+
 def test_account_page_and_a_chosen_picture(program):
     for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "convert"):
         if not shutil.which(tool):
@@ -96,25 +119,13 @@ def test_account_page_and_a_chosen_picture(program):
         click_element(window, shown_element(d, "button", "Add a picture (uses extra tokens)"))
         shown_element(d, "text", "about 2 tokens")  # 40 x 30 pixels
         shown_element(d, "button", "Remove this picture")
-        thumb = shown_element(d, "image", "Picture")
-        x, y, w, h = thumb["rect"]
-        assert (round(w), round(h)) == (32, 24), thumb["rect"]
-        time.sleep(0.5)
-        ox, oy = window_origin(window)
-        shot = d.screenshot("thumbnail.png")
-        red = pixel(shot, int(ox + x + w / 2), int(oy + y + h / 2))
-        assert red[0] > 150 and red[1] < 90 and red[2] < 90, red
+        thumb = red_thumbnail(d, window)
+        assert (round(thumb["rect"][2]), round(thumb["rect"][3])) == (32, 24), thumb["rect"]
 
-        click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
-        time.sleep(0.4)
-        typed_line("what is this")
-        shown_element(d, "text", "A red square.")
+        ask_about_the_picture(d, window, log)
         wait_until("the picture in the chat",
                    lambda: [e for e in elements(d, "image", "Picture") if e["visible"] and round(e["rect"][2]) == 56])
         assert not [e for e in elements(d, "button", "Remove this picture") if e["visible"]]
-        with open(log, encoding="utf-8") as f:
-            steps = [json.loads(l) for l in f if l.strip() and '"/v1/assistant/step"' in l]
-        assert steps and "image/" in steps[0]["body"], "the picture goes with the instruction"
     finally:
         if d:
             d.cleanup()

@@ -3,7 +3,6 @@
 assistant's chat waits under the instruction box as a red thumbnail and goes with the next
 instruction, while a drawing dropped beside it, or onto the drawing area, opens as a
 drawing."""
-import json
 import os
 import shutil
 import subprocess
@@ -11,9 +10,8 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import (Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line,
-                             wait_until, xdotool)
-from test_assistant_account import pixel, window_origin
+from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, wait_until, xdotool
+from test_assistant_account import ask_about_the_picture, red_thumbnail
 from test_assistant_panel import SecretService, png, reply
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -67,12 +65,7 @@ def test_dropped_picture_goes_with_the_instruction(program):
         drop(tool, window, x + w / 2, y + h / 3, picture, plan)
         shown_element(d, "text", "about 2 tokens")  # 40 x 30 pixels
         wait_until("plan.dxf opened", lambda: getvar(d, "DWGNAME") == "plan.dxf")
-        thumb = shown_element(d, "image", "Picture")
-        tx, ty, tw, th = thumb["rect"]
-        time.sleep(0.5)
-        ox, oy = window_origin(window)
-        red = pixel(d.screenshot("dropped.png"), int(ox + tx + tw / 2), int(oy + ty + th / 2))
-        assert red[0] > 150 and red[1] < 90 and red[2] < 90, red
+        red_thumbnail(d, window)
 
         # Onto the drawing area, away from the chat: a drawing opens as before.
         cx, cy, cw, ch = shown_element(d, "canvas", "Canvas")["rect"]
@@ -82,13 +75,7 @@ def test_dropped_picture_goes_with_the_instruction(program):
         wait_until("site.dxf opened", lambda: getvar(d, "DWGNAME") == "site.dxf")
         assert len([e for e in elements(d, "image", "Picture") if e["visible"]]) == 1
 
-        click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
-        time.sleep(0.4)
-        typed_line("what is this")
-        shown_element(d, "text", "A red square.")
-        with open(log, encoding="utf-8") as f:
-            steps = [json.loads(l) for l in f if l.strip() and '"/v1/assistant/step"' in l]
-        assert steps and "image/" in steps[0]["body"], "the dropped picture goes with the instruction"
+        ask_about_the_picture(d, window, log)
     finally:
         if d:
             d.cleanup()
