@@ -561,7 +561,7 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
       case PanelRequest::StopTurn: request_stop(app, chat); break;
       case PanelRequest::TurnOnFullUndo: turn_on_full_undo(app, chat); break;
       case PanelRequest::PastePicture: {
-        if (chat.pending) break;
+        if (chat.pending || !assistant_takes_pictures(app, prefs)) break;
         if (chat.pending_pictures.size() >= kPendingPictureLimit) {
           chat.picture_notice = kFourPendingNotice;
           break;
