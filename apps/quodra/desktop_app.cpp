@@ -334,6 +334,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
       return last;
     };
     app.window.focus_window = [window] { glfwFocusWindow(window); };
+    app.window.has_input_focus = [window] { return glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0; };
   }
   // The stored preferences and the workspace; without a settings folder they live in
   // memory for this run.

@@ -224,6 +224,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   app.services.take_dropped_pictures = [settings, assistant](ui::AppState& a, std::vector<std::string> dropped) {
     return ui::take_dropped_pictures(a, *assistant, settings->prefs, std::move(dropped));
   };
+  app.services.keys_elsewhere = [assistant](const ui::AppState& a) {
+    return ui::assistant_focus_test(a, *assistant) || ui::assistant_menu_open(a, *assistant);
+  };
   app.services.central_area = [settings, glue = std::move(glue), assistant](ui::AppState& a, float x, float y, float w,
                                                                            float h) -> std::optional<std::array<float, 4>> {
     // The assistant's turn goes on whether or not its panel shows.

@@ -176,11 +176,23 @@ def review_button(d, label):
     return min(below, key=lambda e: e["rect"][1])
 
 
+def command_line_text(d):
+    return d.call("cmdline.state")["result"]["buffer"]
+
+
+def typed_into_field(d, words):
+    """`words` typed, then Enter; none of the keys may reach the command line meanwhile."""
+    xdotool("type", "--delay", "60", words)
+    time.sleep(0.8)
+    assert command_line_text(d) == "", f"the command line took keys: {command_line_text(d)!r}"
+    xdotool("key", "Return")
+
+
 def send(window, d, words):
     box = shown_element(d, "textbox", "Tell Scrivel what to draw or change")
     click_element(window, box)
     time.sleep(0.4)
-    typed_line(words)
+    typed_into_field(d, words)
 
 
 def signed_in_desktop(program, home, queue):
@@ -218,7 +230,7 @@ def retype(d, label, words):
     xdotool("key", "--delay", "100", "a")
     time.sleep(0.2)
     xdotool("keyup", "ctrl")
-    typed_line(words)
+    typed_into_field(d, words)
 
 
 def test_undo_one_turn_and_keep_the_next(program):
@@ -233,7 +245,9 @@ def test_undo_one_turn_and_keep_the_next(program):
     try:
         server, secrets, d, window = signed_in_desktop(program, home, queue)
 
-        send(window, d, "draw a line")
+        # A long instruction, every key of it in the box and none at the command line.
+        first = "draw a line from the origin 100 units to the right, along the x axis, on the current layer"
+        send(window, d, first)
         undo = review_button(d, "Undo")
         assert len(lines_of(d)) == 1, lines_of(d)
         click_element(window, undo)
@@ -269,6 +283,7 @@ def test_undo_one_turn_and_keep_the_next(program):
         assert len(steps) == 4, [q["path"] for q in requests]
         assert all(q["authorization"] == f"Bearer {TOKEN}" for q in steps), steps[0]["authorization"]
         assert "Drawing: " in steps[0]["body"], "the drawing's context travels with the instruction"
+        assert first in steps[0]["body"], "the instruction arrives as typed"
         # The sign-in stays in the secret service: no file of the run holds the token.
         for root, _, files in os.walk(d.root):
             for name in files:

@@ -321,7 +321,8 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
     cl.cursor_world = std::pair{c.x, c.y};
   }
   const std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
-  command_line_keys(app, events, !ImGui::GetIO().WantTextInput);
+  const bool elsewhere = app.services.keys_elsewhere && app.services.keys_elsewhere(app);
+  command_line_keys(app, events, !ImGui::GetIO().WantTextInput && !elsewhere);
 
   const bool blocked = app.assistant_turn && !nested_command_flag();
   const bool idle = !prompt_is_shown(app);

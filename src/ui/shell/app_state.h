@@ -74,6 +74,9 @@ struct ShellServices {
   /// Before anything is drawn: a notice of `prompts` that is up takes its keys out of the
   /// frame's key events (Escape and Enter dismiss it).
   std::function<void(AppState&, std::vector<RawEvent>& keys)> notice_keys;
+  /// A text field of a panel or dialog holds the keyboard focus, or one of their menus is
+  /// open: the command line leaves the frame's keys alone.
+  std::function<bool(const AppState&)> keys_elsewhere;
   /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to
   /// the shell's own table and then to the session.
   std::function<UiCommandAnswer(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;
@@ -152,6 +155,7 @@ struct WindowLink {
   std::function<void(float width, float height)> set_inner_size;  ///< points
   std::function<float()> pixel_scale;  ///< device pixels a window pixel; empty means 1
   std::function<void()> focus_window;
+  std::function<bool()> has_input_focus;  ///< the system's keyboard focus; empty means it has it
 };
 
 /// One interface control as drawn in the last frame, for the control channel's listing.

@@ -5,16 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "base/utf8.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/options/options_dialog.h"
-#include "ui/look/paint_helpers.h"
-#include "ui/look/small_rows.h"
-#include "ui/look/theme.h"
 #include "ui/look/translation.h"
-#include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -23,8 +20,6 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr ImU32 kRoutineWarning = IM_COL32(0xE0, 0xA0, 0x30, 0xFF);
 
 void clear_inline(RoutinesTabState& state) {
   state.inline_name.reset();
@@ -53,94 +48,24 @@ void reload_kept_routines(AppState& app, RoutinesTabState& state) {
       state.kept_days[r["name"].get<std::string>()] = r["kept"].get<std::string>();
 }
 
-void small_line(AppState& app, const std::string& text, ImU32 colour) {
-  ImGui::SetWindowFontScale(kTextSmallSize / kTextBodySize);
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0);
-  ImGui::TextUnformatted(text.c_str());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  ImGui::SetWindowFontScale(1);
-  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
-}
-
-bool row_button(AppState& app, std::string_view label) {
-  const std::string caption = tr_string(label);
-  const bool pressed = ImGui::SmallButton(caption.c_str());
-  observe_last_item(app, caption, "button");
-  return pressed;
-}
-
-void routine_row(AppState& app, const engine::RoutineFile& routine, RoutinesTabState& state,
-                 std::vector<RoutinesPageAction>& actions) {
-  const ImU32 muted = packed(theme_palette()[palette_index::kSecondaryText]);
-  ImGui::PushID(routine.name.c_str());
-  const bool inline_row = state.inline_name == routine.name;
-  if (inline_row && state.edit_text) {
-    if (state.focus_request) {
-      ImGui::SetKeyboardFocusHere();
-      state.focus_request = false;
-    }
-    ImGui::SetNextItemWidth(220);
-    (void)edit_text_field("##cc-routine-name", *state.edit_text);
-    observe_last_item(app, tr_string("Routine name"), "textbox");
-    const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
-    ImGui::SameLine();
-    if (row_button(app, "OK") || entered) actions.push_back(routines_page_action::Rename{routine.name, *state.edit_text});
-    ImGui::SameLine();
-    if (row_button(app, "Cancel")) actions.push_back(routines_page_action::Cancel{});
-  } else {
-    const std::string name = chat_preview_text(routine.name);
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(name.c_str());
-    observe_last_item_as(app, ImGui::GetID("name"), name, "text");
-    auto day = state.kept_days.find(routine.name);
-    const std::string kept = day == state.kept_days.end()
-                                 ? std::string()
-                                 : std::string(base::first_chars(chat_preview_text(day->second), 10));
-    if (!kept.empty()) {
-      ImGui::SameLine();
-      small_line(app, kept, muted);
-    }
-    ImGui::SameLine();
-    if (inline_row) {
-      small_line(app, tr_string("Delete this routine? This cannot be undone."), kRoutineWarning);
-      ImGui::SameLine();
-      if (row_button(app, "Delete")) actions.push_back(routines_page_action::Delete{routine.name});
-      ImGui::SameLine();
-      if (row_button(app, "Cancel")) actions.push_back(routines_page_action::Cancel{});
-    } else {
-      if (row_button(app, "Run")) actions.push_back(routines_page_action::Run{routine.name});
-      ImGui::SameLine();
-      if (row_button(app, "Rename")) actions.push_back(routines_page_action::StartRename{routine.name});
-      ImGui::SameLine();
-      if (row_button(app, "Delete")) actions.push_back(routines_page_action::ConfirmDelete{routine.name});
-    }
+// The rows show the page's own state; the day each routine was kept follows its name.
+void routines_tab_body(AppState& app, RoutinesTabState& state, std::vector<RoutineRequest>& requests) {
+  (void)read_kept_routines(state.routines, app.session.routines);
+  for (KeptRoutine& r : state.routines) {
+    auto day = state.kept_days.find(r.name);
+    r.kept = day == state.kept_days.end() ? std::string() : day->second;
   }
-  if (state.row_error && state.row_error->first == routine.name)
-    small_line(app, state.row_error->second, kRoutineWarning);
-  ImGui::PopID();
-}
-
-void routines_tab_body(AppState& app, RoutinesTabState& state, std::vector<RoutinesPageAction>& actions) {
-  const engine::Session& session = app.session;
-  const ImU32 muted = packed(theme_palette()[palette_index::kSecondaryText]);
-  if (session.routines.routines.empty())
-    small_line(app,
-               tr_string("No kept routines yet. Ask Scrivel for a repeated edit, then choose \"Keep as a command\"."),
-               muted);
-  if (!session.routines.problems.empty()) {
-    std::string names;
-    for (const std::string& n : session.routines.problems) names += (names.empty() ? "" : ", ") + n;
-    small_line(app, tr_fill("Not routines: {names}", {{"names", names}}), muted);
+  KeptRowsView rows;
+  if (state.inline_name && state.edit_text) {
+    rows.renamed = &*state.inline_name;
+    rows.rename_text = &*state.edit_text;
+    rows.focus_request = &state.focus_request;
+    rows.focus_mark = &state.focus_mark;
+  } else if (state.inline_name) {
+    rows.confirming = &*state.inline_name;
   }
-  if (session.routines.skipped > 0)
-    small_line(app,
-               tr_fill("{n} more routines were not loaded. The limit is 200.",
-                       {{"n", std::to_string(session.routines.skipped)}}),
-               muted);
-  if (session.routine_folder) small_line(app, session.routine_folder->string(), muted);
-  for (const engine::RoutineFile& r : session.routines.routines) routine_row(app, r, state, actions);
+  if (state.row_error) rows.message = &*state.row_error;
+  kept_routines_body(app, state.routines, rows, requests);
 }
 
 RoutinesTabState& routines_tab_state() {
@@ -169,6 +94,21 @@ bool routines_tab_upkeep(RoutinesTabState& state, const std::vector<std::string>
 std::string routine_error_text(std::string_view message) {
   if (message == kAssistantWorking) return tr_string(message);
   return std::string(message);
+}
+
+RoutinesPageAction routines_page_action_of(const RoutineRequest& request) {
+  using namespace routines_page_action;
+  return std::visit(
+      [](const auto& r) -> RoutinesPageAction {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, routine_request::Run>) return Run{r.routine.name};
+        else if constexpr (std::is_same_v<T, routine_request::Rename>) return StartRename{r.routine.name};
+        else if constexpr (std::is_same_v<T, routine_request::RenameTo>) return Rename{r.from, r.to};
+        else if constexpr (std::is_same_v<T, routine_request::AskDelete>) return ConfirmDelete{r.name};
+        else if constexpr (std::is_same_v<T, routine_request::Delete>) return Delete{r.name};
+        else return Cancel{};
+      },
+      request);
 }
 
 bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutinesPageAction& action) {
@@ -220,12 +160,16 @@ void show_routines_tab(AppState& app, bool& keep_open) {
     reload_kept_routines(app, state);
   // The reload may have changed the list: an inline row whose routine went closes now.
   (void)routines_tab_upkeep(state, kept_routine_names(app), ImGui::GetFrameCount(), false);
-  std::vector<RoutinesPageAction> actions;
+  std::vector<RoutineRequest> requests;
   if (ImGui::BeginChild("cc-routines-tab", {560, options_scroll_height(ImGui::GetCursorPosY())}))
-    routines_tab_body(app, state, actions);
+    routines_tab_body(app, state, requests);
   ImGui::EndChild();
-  for (const RoutinesPageAction& a : actions)
-    if (run_routine_action(app, state, a)) keep_open = false;
+  for (const RoutineRequest& r : requests)
+    if (run_routine_action(app, state, routines_page_action_of(r))) keep_open = false;
+}
+
+bool routines_tab_text_focus(const AppState& app) {
+  return text_focus_recent(routines_tab_state().focus_mark, text_focus_frame(app));
 }
 
 }  // namespace quodra::ui

@@ -13,6 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "ui/palettes/assistant/kept_routines_list.h"
+#include "ui/shell/text_focus.h"
+
 namespace quodra::ui {
 
 struct AppState;
@@ -24,6 +27,8 @@ struct RoutinesTabState {
   bool focus_request = false;
   std::optional<std::pair<std::string, std::string>> row_error;  ///< routine, message
   std::map<std::string, std::string, std::less<>> kept_days;      ///< routine, the day it was kept
+  std::vector<KeptRoutine> routines;  ///< as the rows show them
+  TextFocusMarker focus_mark;         ///< the rename field's
 };
 
 namespace routines_page_action {
@@ -45,8 +50,14 @@ bool routines_tab_upkeep(RoutinesTabState& state, const std::vector<std::string>
 /// The message shown under a row for a refusal.
 std::string routine_error_text(std::string_view message);
 
+/// What a row's request asks of the page.
+RoutinesPageAction routines_page_action_of(const RoutineRequest& request);
+
 /// Carries out one action; true when the dialog is to close (a routine was started).
 bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutinesPageAction& action);
+
+/// Whether the page's rename field held the keyboard focus in this frame or the one before.
+bool routines_tab_text_focus(const AppState& app);
 
 /// One frame of the page; `keep_open` is cleared when a routine is started.
 void show_routines_tab(AppState& app, bool& keep_open);

@@ -15,6 +15,7 @@
 #include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/assistant_step.h"
 #include "ui/look/copyable_text.h"
 #include "ui/look/display_helpers.h"
@@ -132,7 +133,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     text_menu_target(state, i->text);
     if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
-    panel_small_text(t->text, text);
+    panel_text(t->text, text);
     observe_last_item(app, t->text, "text");
     text_menu_target(state, t->text);
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
@@ -206,15 +207,15 @@ constexpr std::array<const char*, 5> kNoticeParagraphs = {
 
 void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
   const ImU32 text = packed(theme_palette()[palette_index::kText]);
-  panel_small_text(tr_string("Scrivel, the drawing assistant"), text);
-  panel_small_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
+  panel_text(tr_string("Scrivel, the drawing assistant"), text);
+  panel_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
                        "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
-             text);
+       text);
   for (const char* item : kSentItems) {
     ImGui::Bullet();
-    panel_small_text(tr_string(item), text);
+    panel_text(tr_string(item), text);
   }
-  for (const char* paragraph : kNoticeParagraphs) panel_small_text(tr_string(paragraph), text);
+  for (const char* paragraph : kNoticeParagraphs) panel_text(tr_string(paragraph), text);
   gap_of(4);
   if (panel_button(app, "Turn on")) requests.push_back(PanelRequest::TurnOn);
   ImGui::SameLine();
@@ -338,6 +339,7 @@ std::pair<std::size_t, std::size_t> box_selection_bytes(ImGuiID box_id, const st
 
 void instruction_box_menu(AppState& app, AssistantPanelState& state, std::vector<PanelRequest>& requests) {
   if (!ImGui::BeginPopup("vt-assistant-input-menu")) return;
+  mark_menu_open(app, state.input_menu);
   observe_current_window(app, "vt-assistant-input-menu", "menu");
   std::optional<std::string> word;
   const bool selection = state.box_selection.first < state.box_selection.second;
@@ -396,18 +398,19 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   // empties it by letting go of the field and taking it again.
   if (state.box_emptied && had_focus) {
     ImGui::ClearActiveID();
-    ImGui::SetKeyboardFocusHere();
+    take_text_focus(app, state.box_focus);
   }
   state.box_emptied = false;
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
   if (std::exchange(state.box_select_all, false)) {
-    ImGui::SetKeyboardFocusHere();
+    take_text_focus(app, state.box_focus);
     flags |= ImGuiInputTextFlags_AutoSelectAll;
   }
   bool enter = false;
   BoxEdit edit{&chat.instruction, &enter};
   ImGui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
                             ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
+  mark_text_focus(app, box_id, state.box_focus);
   const bool focused = ImGui::IsItemActive();
   if (ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
     state.box_selection = box_selection_bytes(box_id, chat.instruction);
@@ -458,6 +461,25 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
 }
 
 }  // namespace
+
+bool any_recent_text_focus(const std::map<std::uint64_t, DrawingChat>& chats, std::uint64_t frame) {
+  for (const auto& [drawing, chat] : chats)
+    for (const ChatItem& item : chat.items)
+      if (const auto* a = std::get_if<chat::Activity>(&item); a && a->routine)
+        if (text_focus_recent(a->routine->focus_mark, frame)) return true;
+  return false;
+}
+
+bool assistant_focus_test(const AppState& app, const AssistantPanelState& state) {
+  const std::uint64_t frame = text_focus_frame(app);
+  if (any_recent_text_focus(state.chat.chats, frame) || text_focus_recent(state.box_focus, frame)) return true;
+  if (state.kept.rename && text_focus_recent(state.kept.rename->focus_mark, frame)) return true;
+  return routines_tab_text_focus(app) || toolkit_text_edit_recent();
+}
+
+bool assistant_menu_open(const AppState& app, const AssistantPanelState& state) {
+  return menu_open_recent(state.input_menu, text_focus_frame(app));
+}
 
 std::optional<assistant::AccountRequest> sign_in_request(std::string_view email, std::optional<std::string_view> code) {
   std::optional<std::string> address = assistant::check_email_address(email);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ui/palettes/assistant/assistant_pictures.h"
 #include "ui/palettes/assistant/assistant_menus.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 
@@ -60,6 +62,8 @@ struct AssistantPanelState {
   std::vector<RoutineAction> routine_actions;
   std::vector<AssistantPanelAction> panel_actions;
   KeptRoutinesListState kept;
+  TextFocusMarker box_focus;  ///< the instruction box's
+  MenuOpenMark input_menu;    ///< the instruction box's edit menu
 };
 
 /// Whether pictures may be attached now: the assistant turned on, an account state that
@@ -71,6 +75,17 @@ bool assistant_takes_pictures(const AppState& app, const AppPrefs& prefs);
 /// files left to be opened as usual, in order.
 std::vector<std::string> take_dropped_pictures(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
                                                std::vector<std::string> dropped);
+
+/// Whether a routine offer's name field in any drawing's chat held the keyboard focus in
+/// `frame` or the one before.
+bool any_recent_text_focus(const std::map<std::uint64_t, DrawingChat>& chats, std::uint64_t frame);
+/// Whether a text field of the panel, of its chats or of the Routines page holds the
+/// keyboard focus, or did in the previous frame: the command line then leaves the keys
+/// to it.
+bool assistant_focus_test(const AppState& app, const AssistantPanelState& state);
+/// Whether one of the assistant's menus is open, or closed in the previous frame: the
+/// frame's keys are the menu's.
+bool assistant_menu_open(const AppState& app, const AssistantPanelState& state);
 
 /// Carries out the settings menu's actions.
 void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& prefs);

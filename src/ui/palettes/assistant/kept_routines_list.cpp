@@ -1,6 +1,7 @@
 #include "ui/palettes/assistant/kept_routines_list.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <nlohmann/json.hpp>
 
@@ -30,11 +31,18 @@ namespace {
 constexpr float kRoutineTextColumn = 300.0f;
 
 
+// The name, and after it the day it was kept where that is known.
 void routine_row_plain(AppState& app, const KeptRoutine& routine) {
   const std::string name = chat_preview_text(routine.name);
+  ImGui::BeginGroup();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(name.c_str());
   observe_panel_text(app, name);
+  if (const std::string kept(base::first_chars(chat_preview_text(routine.kept), 10)); !kept.empty()) {
+    ImGui::SameLine();
+    panel_small_text(kept, packed(theme_palette()[palette_index::kSecondaryText]));
+  }
+  ImGui::EndGroup();
 }
 
 float button_row_width(std::initializer_list<const char*> captions) {
@@ -70,26 +78,27 @@ void routine_delete_confirm(AppState& app, std::uint32_t colour, std::vector<Rou
   if (panel_button(app, "Keep")) requests.push_back(routine_request::KeepIt{});
 }
 
-void rename_routine_row(AppState& app, RoutineRenameEdit& edit, std::vector<RoutineRequest>& requests) {
+void rename_routine_row(AppState& app, const KeptRowsView& rows, std::vector<RoutineRequest>& requests) {
+  std::string& text = *rows.rename_text;
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(tr("Name"));
   ImGui::SameLine();
   char buffer[64] = {};
-  edit.text.copy(buffer, sizeof buffer - 1);
-  if (edit.focus_request) {
-    ImGui::SetKeyboardFocusHere();
-    edit.focus_request = false;
-  }
+  text.copy(buffer, sizeof buffer - 1);
+  TextFocusMarker unused;
+  TextFocusMarker& mark = rows.focus_mark ? *rows.focus_mark : unused;
+  if (rows.focus_request && std::exchange(*rows.focus_request, false)) take_text_focus(app, mark);
   ImGui::SetNextItemWidth(std::max(80.0f, ImGui::GetContentRegionAvail().x - 150.0f));
-  if (ImGui::InputText("##vt-routine-rename", buffer, sizeof buffer)) edit.text = buffer;
+  if (ImGui::InputText("##vt-routine-rename", buffer, sizeof buffer)) text = buffer;
+  mark_text_focus(app, ImGui::GetItemID(), mark);
   observe_last_item(app, tr_string("Name"), "textbox");
   // A click elsewhere lets go of the field and leaves the row as it is.
   if (field_left_with_key(ImGuiKey_Escape))
     requests.push_back(routine_request::CancelRename{});
   else if (field_left_with_key(ImGuiKey_Enter) || field_left_with_key(ImGuiKey_KeyPadEnter))
-    requests.push_back(routine_request::RenameTo{edit.text, edit.name});
+    requests.push_back(routine_request::RenameTo{text, *rows.renamed});
   ImGui::SameLine();
-  if (panel_button(app, "Rename")) requests.push_back(routine_request::RenameTo{edit.text, edit.name});
+  if (panel_button(app, "Rename")) requests.push_back(routine_request::RenameTo{text, *rows.renamed});
   ImGui::SameLine();
   if (panel_button(app, "Cancel")) requests.push_back(routine_request::CancelRename{});
 }
@@ -104,22 +113,25 @@ void routines_folder_row(AppState& app, const std::string& path, std::uint32_t l
   observe_panel_text(app, path);
 }
 
-const std::string* row_message(const KeptRoutinesListState& state, const std::string& name) {
-  return state.message && state.message->first == name ? &state.message->second : nullptr;
+KeptRowMode row_mode_in(const KeptRowsView& rows, std::string_view name) {
+  if (rows.renamed && rows.rename_text && *rows.renamed == name) return KeptRowMode::Rename;
+  if (rows.confirming && *rows.confirming == name) return KeptRowMode::ConfirmDelete;
+  return KeptRowMode::Normal;
 }
 
-void kept_routine_row(AppState& app, KeptRoutinesListState& state, const KeptRoutine& routine,
-                      std::uint32_t message_colour, std::uint32_t preview_colour) {
-  const KeptRowMode mode = kept_row_mode(state, routine.name);
-  const std::string* message = row_message(state, routine.name);
+void kept_routine_row(AppState& app, const KeptRowsView& rows, const KeptRoutine& routine,
+                      std::vector<RoutineRequest>& requests, std::uint32_t message_colour,
+                      std::uint32_t preview_colour) {
+  const KeptRowMode mode = row_mode_in(rows, routine.name);
+  const std::string* message = rows.message && rows.message->first == routine.name ? &rows.message->second : nullptr;
   ImGui::PushID(routine.name.c_str());
   if (mode == KeptRowMode::Normal) {
-    routine_row(app, routine, state.requests);
+    routine_row(app, routine, requests);
   } else if (mode == KeptRowMode::ConfirmDelete) {
     routine_row_plain(app, routine);
-    routine_delete_confirm(app, preview_colour, state.requests, routine.name);
+    routine_delete_confirm(app, preview_colour, requests, routine.name);
   } else {
-    rename_routine_row(app, *state.rename, state.requests);
+    rename_routine_row(app, rows, requests);
     if (message) show_assistant_notice(app, *message, message_colour);
   }
   if (const std::string preview = chat_preview_text(routine.does); !preview.empty()) {
@@ -161,20 +173,24 @@ std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& 
   return lines;
 }
 
-void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineListing& listing) {
-  const bool same = std::equal(state.listed_names.begin(), state.listed_names.end(), listing.routines.begin(),
-                               listing.routines.end(),
-                               [](const std::string& a, const engine::RoutineFile& b) { return a == b.name; });
-  if (same) return;
-  state.routines.clear();
-  state.listed_names.clear();
+bool read_kept_routines(std::vector<KeptRoutine>& routines, const engine::KeptRoutineListing& listing) {
+  const bool same = std::equal(routines.begin(), routines.end(), listing.routines.begin(), listing.routines.end(),
+                               [](const KeptRoutine& a, const engine::RoutineFile& b) { return a.name == b.name; });
+  if (same) return false;
+  routines.clear();
   for (const engine::RoutineFile& f : listing.routines) {
-    state.listed_names.push_back(f.name);
     auto read = lisp::read_routine_file(f.text);
-    state.routines.push_back(KeptRoutine{f.name, read ? read->does : std::string()});
+    routines.push_back(KeptRoutine{f.name, read ? read->does : std::string(), {}});
   }
+  return true;
+}
+
+void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineListing& listing) {
+  if (!read_kept_routines(state.routines, listing)) return;
   // Requests for routines that went are no longer asked.
-  auto listed = [&](const std::string& n) { return std::ranges::find(state.listed_names, n) != state.listed_names.end(); };
+  auto listed = [&](const std::string& n) {
+    return std::ranges::any_of(state.routines, [&](const KeptRoutine& r) { return r.name == n; });
+  };
   if (state.rename && !listed(state.rename->name)) state.rename.reset();
   if (state.confirm_delete && !listed(*state.confirm_delete)) state.confirm_delete.reset();
 }
@@ -220,16 +236,18 @@ void run_routine_requests(AppState& app, KeptRoutinesListState& state, bool turn
   sync_kept_routines(state, app.session.routines);
 }
 
-void kept_routines_list(AppState& app, KeptRoutinesListState& state) {
+void kept_routines_body(AppState& app, const std::vector<KeptRoutine>& routines, const KeptRowsView& rows,
+                        std::vector<RoutineRequest>& requests) {
   const Palette palette = theme_palette();
   const std::uint32_t secondary = packed(palette[palette_index::kSecondaryText]);
-  sync_kept_routines(state, app.session.routines);
-  if (state.routines.empty())
-    panel_small_text(tr_string("No kept routines yet. Ask Scrivel for a repeated edit, then choose \"Keep as a "
-                               "command\"."),
-                     secondary);
-  for (const KeptRoutine& routine : state.routines) {
-    kept_routine_row(app, state, routine, kAssistantWarningColour, secondary);
+  if (routines.empty()) {
+    const std::string hint = tr_string(
+        "No kept routines yet. Ask Scrivel for a repeated edit, then choose \"Keep as a command\".");
+    panel_small_text(hint, secondary);
+    observe_panel_text(app, hint);
+  }
+  for (const KeptRoutine& routine : routines) {
+    kept_routine_row(app, rows, routine, requests, kAssistantWarningColour, secondary);
     ImGui::Dummy(ImVec2(0, 6));
   }
   if (app.session.routine_folder) {
@@ -241,6 +259,20 @@ void kept_routines_list(AppState& app, KeptRoutinesListState& state) {
     panel_small_text(line, kAssistantWarningColour);
     observe_panel_text(app, line);
   }
+}
+
+void kept_routines_list(AppState& app, KeptRoutinesListState& state) {
+  sync_kept_routines(state, app.session.routines);
+  KeptRowsView rows;
+  if (state.rename) {
+    rows.renamed = &state.rename->name;
+    rows.rename_text = &state.rename->text;
+    rows.focus_request = &state.rename->focus_request;
+    rows.focus_mark = &state.rename->focus_mark;
+  }
+  if (state.confirm_delete) rows.confirming = &*state.confirm_delete;
+  if (state.message) rows.message = &*state.message;
+  kept_routines_body(app, state.routines, rows, state.requests);
 }
 
 }  // namespace quodra::ui

@@ -1,7 +1,7 @@
-// The routines the user kept as commands, as the assistant panel lists them: each with
-// Run, Rename and Delete (asked again in place), a rename field, the routines folder,
-// and the folder's files that are no routines. Rows queue requests while they draw;
-// the list's host carries them out after the frame.
+// The routines the user kept as commands, as the assistant panel and the Routines page
+// of Options list them: each with Run, Rename and Delete (asked again in place), a
+// rename field, the routines folder, and the folder's files that are no routines. Rows
+// queue requests while they draw; the list's host carries them out after the frame.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/files/routine_files.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 
@@ -20,6 +21,7 @@ struct AppState;
 struct KeptRoutine {
   std::string name;
   std::string does;
+  std::string kept;  ///< the day it was kept, where the host knows it
 };
 
 namespace routine_request {
@@ -51,11 +53,11 @@ struct RoutineRenameEdit {
   std::string name;  ///< the routine being renamed
   std::string text;  ///< the name being typed
   bool focus_request = true;
+  TextFocusMarker focus_mark;
 };
 
 struct KeptRoutinesListState {
   std::vector<KeptRoutine> routines;  ///< read from the session's listing when its names change
-  std::vector<std::string> listed_names;
   std::optional<RoutineRenameEdit> rename;
   std::optional<std::string> confirm_delete;
   /// The last refusal, shown on the row of the routine it names.
@@ -70,12 +72,29 @@ KeptRowMode kept_row_mode(const KeptRoutinesListState& state, std::string_view n
 /// The warning lines under the list: the folder's files that are no routines, and the
 /// routines left out over the limit.
 std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& listing);
+/// Reads the routines again when the listing names others than `routines` holds; true
+/// when it did.
+bool read_kept_routines(std::vector<KeptRoutine>& routines, const engine::KeptRoutineListing& listing);
 /// Reads the routines again when the session's listing names others than last time.
 void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineListing& listing);
 /// Carries out the queued requests; `turn_running` keeps Run from starting a routine.
 void run_routine_requests(AppState& app, KeptRoutinesListState& state, bool turn_running);
 
-/// The list's body, once a frame.
+/// What a host hands the rows of its own state: the one routine in a mode of its own,
+/// and the message shown on a row.
+struct KeptRowsView {
+  const std::string* renamed = nullptr;  ///< renaming: the routine, the name as typed and its field's flags
+  std::string* rename_text = nullptr;
+  bool* focus_request = nullptr;
+  TextFocusMarker* focus_mark = nullptr;
+  const std::string* confirming = nullptr;                        ///< the routine whose delete is asked about
+  const std::pair<std::string, std::string>* message = nullptr;  ///< routine, text
+};
+
+/// The list's body: the rows, the routines folder and the loader's report.
+void kept_routines_body(AppState& app, const std::vector<KeptRoutine>& routines, const KeptRowsView& rows,
+                        std::vector<RoutineRequest>& requests);
+/// The assistant panel's list, once a frame.
 void kept_routines_list(AppState& app, KeptRoutinesListState& state);
 
 }  // namespace quodra::ui

@@ -1,20 +1,33 @@
 #include "ui/palettes/assistant/panel_widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui/control/observe_ui.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
 
 static_assert(kAssistantWarningColour == IM_COL32(0xE0, 0xA0, 0x30, 0xFF));
 
-void panel_small_text(const std::string& text, std::uint32_t colour) {
+void panel_text(const std::string& text, std::uint32_t colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::PushTextWrapPos(0);
   ImGui::TextUnformatted(text.c_str());
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
+}
+
+void panel_small_text(const std::string& text, std::uint32_t colour) {
+  // The window's scale turns the font's own size into the small size, and back after.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float kept = window->FontWindowScale;
+  const ImFont* font = ImGui::GetFont();
+  const float base = font->FontSize * font->Scale;
+  ImGui::SetWindowFontScale(base > 0 ? kTextSmallSize / base : 1.0f);
+  panel_text(text, colour);
+  ImGui::SetWindowFontScale(kept);
 }
 
 bool panel_button(AppState& app, const std::string& label, bool enabled) {

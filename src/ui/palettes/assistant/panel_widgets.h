@@ -12,7 +12,9 @@ struct AppState;
 /// Amber whatever the theme: the panel's warnings and refusals.
 inline constexpr std::uint32_t kAssistantWarningColour = 0xFF30A0E0;  // packed as the toolkit packs RGBA
 
-/// Wrapped text in `colour`.
+/// Wrapped text in `colour`, at the interface's body size.
+void panel_text(const std::string& text, std::uint32_t colour);
+/// Wrapped text in `colour` at the small size of the panel's explanatory texts.
 void panel_small_text(const std::string& text, std::uint32_t colour);
 /// A button with the translated caption; a disabled one is greyed and reports no click.
 bool panel_button(AppState& app, const std::string& label, bool enabled = true);

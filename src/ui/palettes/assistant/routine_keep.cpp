@@ -1,10 +1,12 @@
 #include "ui/palettes/assistant/routine_keep.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -158,12 +160,10 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool bus
     ImGui::SameLine();
     char buffer[kRoutineNameFieldChars + 1] = {};
     naming->name.copy(buffer, kRoutineNameFieldChars);
-    if (routine.focus_request) {
-      ImGui::SetKeyboardFocusHere();
-      routine.focus_request = false;
-    }
+    if (std::exchange(routine.focus_request, false)) take_text_focus(app, routine.focus_mark);
     ImGui::SetNextItemWidth(-FLT_MIN);
     if (ImGui::InputText("##vt-routine-keep-name", buffer, sizeof buffer)) naming->name = buffer;
+    mark_text_focus(app, ImGui::GetItemID(), routine.focus_mark);
     observe_last_item(app, tr_string("Name"), "textbox");
     if (field_left_with_key(ImGuiKey_Escape))
       actions.push_back(routine_action::Cancel{routine.id});

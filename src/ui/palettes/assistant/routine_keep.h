@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/lisp/routine.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 
@@ -37,6 +38,7 @@ struct RecordedRoutine {
   RoutineKeepState keep;
   std::uint64_t id = 0;
   bool focus_request = false;
+  TextFocusMarker focus_mark;  ///< the name field's, while it has the keyboard focus
 };
 
 namespace routine_action {

@@ -1,0 +1,120 @@
+// The command line takes the keys that nothing else wants. A text field of the assistant
+// panel, its chats or the Routines page keeps them from it, from the frame it asks for
+// the focus on, and lets go two frames after it lost the focus.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/palettes/assistant/assistant_panel.h"
+#include "ui/palettes/assistant/panel_widgets.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui {
+namespace {
+
+struct PanelFocus : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  AssistantPanelState state;
+  CanvasPlace place;
+  std::optional<testing::HeadlessFrame> toolkit;
+
+  PanelFocus() {
+    engine::new_drawing_document(app->session, true);
+    app->session.routines.routines = {engine::RoutineFile{"SEVEN", "", {}}};
+    app->services.keys_elsewhere = [this](const AppState& a) {
+      return assistant_focus_test(a, state) || assistant_menu_open(a, state);
+    };
+    place.canvas = {0, 0, 1200, 800};
+    toolkit.emplace();
+    ImGui::EndFrame();  // each step below is a whole frame
+  }
+
+  // One frame in which `c` is typed: the field and the command line both see the key.
+  void frame(char c = 0) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    if (c) {
+      io.AddInputCharacter(static_cast<unsigned>(c));
+      command_line_state(*app).frame_events.push_back(TextEvent{static_cast<char32_t>(c)});
+    }
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({600, 400});
+    ImGui::Begin("assistant");
+    kept_routines_list(*app, state.kept);
+    ImGui::End();
+    command_line_panel(*app, place);
+    ImGui::EndFrame();
+    ++app->frames_shown;
+    run_routine_requests(*app, state.kept, false);
+  }
+  std::string line() { return command_line_state(*app).line; }
+};
+
+TEST_F(PanelFocus, TheRenameFieldKeepsEveryKeyFromTheCommandLine) {
+  frame();
+  ASSERT_EQ(state.kept.routines.size(), 1u);
+  state.kept.requests = {routine_request::Rename{state.kept.routines[0]}};
+  run_routine_requests(*app, state.kept, false);
+  // The field asks for the focus and gets it a frame or two later; what is typed
+  // meanwhile is not the command line's.
+  for (int i = 0; i < 4 && ImGui::GetActiveID() == 0; ++i) frame('x');
+  ASSERT_NE(ImGui::GetActiveID(), 0u);
+  for (char c : std::string("LUCKY")) frame(c);
+  EXPECT_EQ(line(), "") << "no key went to the command line";
+  ASSERT_TRUE(state.kept.rename);
+  EXPECT_TRUE(state.kept.rename->text.ends_with("LUCKY")) << state.kept.rename->text;
+
+  state.kept.rename.reset();  // the field goes: the next frame still counts it
+  frame('a');
+  frame('b');
+  EXPECT_EQ(line(), "b");
+}
+
+TEST_F(PanelFocus, TheFieldsOfTheChatsAndTheBoxCount) {
+  const std::uint64_t at = app->frames_shown;
+  DrawingChat& chat = state.chat.chats[1];
+  chat.items.push_back(chat::Instruction{"draw", {}});
+  chat::Activity step;
+  step.routine = RecordedRoutine{};
+  step.routine->focus_mark = {at, true};
+  chat.items.push_back(std::move(step));
+  EXPECT_TRUE(any_recent_text_focus(state.chat.chats, at + 1));
+  EXPECT_FALSE(any_recent_text_focus(state.chat.chats, at + 2));
+  EXPECT_TRUE(assistant_focus_test(*app, state));
+
+  state.chat.chats.clear();
+  EXPECT_FALSE(assistant_focus_test(*app, state));
+  state.box_focus = {at, true};
+  EXPECT_TRUE(assistant_focus_test(*app, state));
+  state.box_focus = {at, false};
+  EXPECT_FALSE(assistant_focus_test(*app, state)) << "typed while the window was in the background";
+}
+
+TEST_F(PanelFocus, AnOpenMenuOfThePanelKeepsTheKeys) {
+  state.input_menu.frame = app->frames_shown;
+  frame('x');
+  frame('y');  // closed in the previous frame
+  frame('z');
+  EXPECT_EQ(line(), "z");
+}
+
+TEST(PanelTexts, SmallTextsAreDrawnAtTheSmallSizeAndTheWindowKeepsItsOwn) {
+  testing::HeadlessFrame toolkit;
+  ImGui::SetNextWindowSize({400, 200});
+  ImGui::Begin("texts");
+  const float body = ImGui::GetFontSize();
+  panel_small_text("Working", 0xFFFFFFFF);
+  EXPECT_FLOAT_EQ(ImGui::GetItemRectSize().y, 11.5f);
+  panel_text("Drew a line.", 0xFFFFFFFF);
+  EXPECT_FLOAT_EQ(ImGui::GetItemRectSize().y, body);
+  ImGui::End();
+}
+
+}  // namespace
+}  // namespace quodra::ui

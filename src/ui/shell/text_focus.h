@@ -1,0 +1,47 @@
+// The keyboard focus between the command line and the text fields of panels and
+// dialogs beside it. The command line takes the keys whenever nothing else wants them;
+// a field outside its view leaves a marker in its own state in each frame in which it
+// holds the focus, and the command line leaves the keys alone while such a marker is
+// recent. A menu open beside the command line keeps the keys the same way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace quodra::ui {
+
+struct AppState;
+
+struct TextFocusMarker {
+  std::uint64_t frame = 0;      ///< the interface frame in which the field last held the focus
+  bool window_focused = false;  ///< whether the program's window had the system's input focus then
+};
+
+/// The interface frame's number as the markers count frames.
+std::uint64_t text_focus_frame(const AppState& app);
+/// Right after the text field `id` was drawn: when it holds the keyboard focus, the
+/// marker records this frame; otherwise the marker stays as it was.
+void mark_text_focus(const AppState& app, unsigned id, TextFocusMarker& marker);
+/// Before a text field is drawn: it is to take the keyboard focus. The toolkit hands the
+/// focus over in the next frame; the marker counts from now, so that what is typed in
+/// between is not the command line's.
+void take_text_focus(const AppState& app, TextFocusMarker& marker);
+/// Recorded in `frame` or the one before, while the window had the input focus.
+bool text_focus_recent(const TextFocusMarker& marker, std::uint64_t frame);
+/// A menu's trace: the interface frame in which it was last shown open. Keys that reach
+/// the frame while a menu is open, or just closed, are the menu's.
+struct MenuOpenMark {
+  std::optional<std::uint64_t> frame;
+};
+
+/// While the menu's pop-up is drawn open.
+void mark_menu_open(const AppState& app, MenuOpenMark& mark);
+/// Shown open in `frame` or the one before.
+bool menu_open_recent(const MenuOpenMark& mark, std::uint64_t frame);
+
+/// Whether one of the toolkit's text fields holds the focus, or held it in the previous
+/// frame (a field that took the focus during this frame is not in the toolkit's
+/// "wants text" answer yet).
+bool toolkit_text_edit_recent();
+
+}  // namespace quodra::ui
