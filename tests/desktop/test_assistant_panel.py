@@ -2,7 +2,9 @@
 sign-in kept in a private secret service: the first instruction draws a line and is
 undone, the second draws one and is kept, and the saved drawing holds only the kept
 line as an independent reader sees it; then a picture pasted into the instruction area
-from the system clipboard waits to go with the next instruction. A routine the assistant
+from the system clipboard waits to go with the next instruction. What is typed into the
+instruction box, a routine's name fields and the box's edit menu never reaches the
+command line, and the instruction arrives as typed. A routine the assistant
 wrote under a taken name is kept as a command under another, typed at the command line,
 renamed in the kept routines list and typed again; the settings menu opens the account
 page."""
@@ -180,19 +182,24 @@ def command_line_text(d):
     return d.call("cmdline.state")["result"]["buffer"]
 
 
-def typed_into_field(d, words):
-    """`words` typed, then Enter; none of the keys may reach the command line meanwhile."""
-    xdotool("type", "--delay", "60", words)
-    time.sleep(0.8)
+def no_keys_at_the_command_line(d):
     assert command_line_text(d) == "", f"the command line took keys: {command_line_text(d)!r}"
+
+
+def typed_into_field(d, words, click_first=False):
+    """`words` typed, then Enter; none of the keys may reach the command line meanwhile.
+    With `click_first` the typing starts the moment the pointer clicks, so that the frame
+    in which the field takes the focus sees the first keys too."""
+    xdotool(*(["click", "1"] if click_first else []), "type", "--delay", "60", words)
+    time.sleep(0.8)
+    no_keys_at_the_command_line(d)
     xdotool("key", "Return")
 
 
 def send(window, d, words):
-    box = shown_element(d, "textbox", "Tell Scrivel what to draw or change")
-    click_element(window, box)
-    time.sleep(0.4)
-    typed_into_field(d, words)
+    x, y, w, h = shown_element(d, "textbox", "Tell Scrivel what to draw or change")["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    typed_into_field(d, words, click_first=True)
 
 
 def signed_in_desktop(program, home, queue):
@@ -276,6 +283,14 @@ def test_undo_one_turn_and_keep_the_next(program):
             shown_element(d, "button", "Remove this picture")
         finally:
             owner.stop()
+
+        # While the box's edit menu is open, what is typed is the menu's.
+        click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"), button=3)
+        shown_element(d, "menu", "vt-assistant-input-menu")
+        xdotool("type", "--delay", "60", "qz")
+        time.sleep(0.8)
+        no_keys_at_the_command_line(d)
+        xdotool("key", "Escape")
 
         with open(log, encoding="utf-8") as f:
             requests = [json.loads(l) for l in f if l.strip()]

@@ -85,12 +85,10 @@ void rename_routine_row(AppState& app, const KeptRowsView& rows, std::vector<Rou
   ImGui::SameLine();
   char buffer[64] = {};
   text.copy(buffer, sizeof buffer - 1);
-  TextFocusMarker unused;
-  TextFocusMarker& mark = rows.focus_mark ? *rows.focus_mark : unused;
-  if (rows.focus_request && std::exchange(*rows.focus_request, false)) take_text_focus(app, mark);
+  if (std::exchange(*rows.focus_request, false)) take_text_focus(app, *rows.focus_mark);
   ImGui::SetNextItemWidth(std::max(80.0f, ImGui::GetContentRegionAvail().x - 150.0f));
   if (ImGui::InputText("##vt-routine-rename", buffer, sizeof buffer)) text = buffer;
-  mark_text_focus(app, ImGui::GetItemID(), mark);
+  mark_text_focus(app, ImGui::GetItemID(), *rows.focus_mark);
   observe_last_item(app, tr_string("Name"), "textbox");
   // A click elsewhere lets go of the field and leaves the row as it is.
   if (field_left_with_key(ImGuiKey_Escape))
@@ -114,9 +112,23 @@ void routines_folder_row(AppState& app, const std::string& path, std::uint32_t l
 }
 
 KeptRowMode row_mode_in(const KeptRowsView& rows, std::string_view name) {
-  if (rows.renamed && rows.rename_text && *rows.renamed == name) return KeptRowMode::Rename;
+  const bool renaming = rows.renamed && rows.rename_text && rows.focus_request && rows.focus_mark;
+  if (renaming && *rows.renamed == name) return KeptRowMode::Rename;
   if (rows.confirming && *rows.confirming == name) return KeptRowMode::ConfirmDelete;
   return KeptRowMode::Normal;
+}
+
+KeptRowsView rows_view_of(KeptRoutinesListState& state) {
+  KeptRowsView rows;
+  if (state.rename) {
+    rows.renamed = &state.rename->name;
+    rows.rename_text = &state.rename->text;
+    rows.focus_request = &state.rename->focus_request;
+    rows.focus_mark = &state.rename->focus_mark;
+  }
+  if (state.confirm_delete) rows.confirming = &*state.confirm_delete;
+  if (state.message) rows.message = &*state.message;
+  return rows;
 }
 
 void kept_routine_row(AppState& app, const KeptRowsView& rows, const KeptRoutine& routine,
@@ -154,10 +166,8 @@ void note_refusal(KeptRoutinesListState& state, std::string name,
 
 }  // namespace
 
-KeptRowMode kept_row_mode(const KeptRoutinesListState& state, std::string_view name) {
-  if (state.rename && state.rename->name == name) return KeptRowMode::Rename;
-  if (state.confirm_delete && *state.confirm_delete == name) return KeptRowMode::ConfirmDelete;
-  return KeptRowMode::Normal;
+KeptRowMode kept_row_mode(KeptRoutinesListState& state, std::string_view name) {
+  return row_mode_in(rows_view_of(state), name);
 }
 
 std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& listing) {
@@ -263,16 +273,7 @@ void kept_routines_body(AppState& app, const std::vector<KeptRoutine>& routines,
 
 void kept_routines_list(AppState& app, KeptRoutinesListState& state) {
   sync_kept_routines(state, app.session.routines);
-  KeptRowsView rows;
-  if (state.rename) {
-    rows.renamed = &state.rename->name;
-    rows.rename_text = &state.rename->text;
-    rows.focus_request = &state.rename->focus_request;
-    rows.focus_mark = &state.rename->focus_mark;
-  }
-  if (state.confirm_delete) rows.confirming = &*state.confirm_delete;
-  if (state.message) rows.message = &*state.message;
-  kept_routines_body(app, state.routines, rows, state.requests);
+  kept_routines_body(app, state.routines, rows_view_of(state), state.requests);
 }
 
 }  // namespace quodra::ui

@@ -68,7 +68,7 @@ struct KeptRoutinesListState {
 enum class KeptRowMode : std::uint8_t { Normal, ConfirmDelete, Rename };
 
 /// The row's mode: names are compared byte for byte.
-KeptRowMode kept_row_mode(const KeptRoutinesListState& state, std::string_view name);
+KeptRowMode kept_row_mode(KeptRoutinesListState& state, std::string_view name);
 /// The warning lines under the list: the folder's files that are no routines, and the
 /// routines left out over the limit.
 std::vector<std::string> kept_routines_report(const engine::KeptRoutineListing& listing);
@@ -81,7 +81,7 @@ void sync_kept_routines(KeptRoutinesListState& state, const engine::KeptRoutineL
 void run_routine_requests(AppState& app, KeptRoutinesListState& state, bool turn_running);
 
 /// What a host hands the rows of its own state: the one routine in a mode of its own,
-/// and the message shown on a row.
+/// and the message shown on a row. Renaming takes all four of its fields.
 struct KeptRowsView {
   const std::string* renamed = nullptr;  ///< renaming: the routine, the name as typed and its field's flags
   std::string* rename_text = nullptr;
