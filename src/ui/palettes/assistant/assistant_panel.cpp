@@ -210,7 +210,7 @@ void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
   panel_text(tr_string("Scrivel, the drawing assistant"), text);
   panel_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
                        "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
-       text);
+             text);
   for (const char* item : kSentItems) {
     ImGui::Bullet();
     panel_text(tr_string(item), text);
