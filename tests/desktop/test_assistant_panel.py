@@ -7,7 +7,7 @@ instruction box, a routine's name fields and the box's edit menu never reaches t
 command line, and the instruction arrives as typed. A routine the assistant
 wrote under a taken name is kept as a command under another, typed at the command line,
 renamed in the kept routines list and typed again; the settings menu opens the account
-page."""
+page, and the Routines page there renames it once more."""
 import ctypes
 import json
 import os
@@ -364,6 +364,20 @@ def test_keep_a_routine_as_a_command_and_rename_it(program):
         click_element(window, shown_element(d, "button", "Scrivel settings"))
         click_element(window, shown_element(d, "menuitem", "Account\u2026"))
         shown_element(d, "dialog", "Options")
+
+        # The Routines page lists the same rows: renamed there, the routine keeps its new name.
+        click_element(window, shown_element(d, "tab", "Routines"))
+        time.sleep(0.5)
+        left, top, width, height = shown_element(d, "dialog", "Options")["rect"]
+        in_dialog = lambda e: e["visible"] and left <= e["rect"][0] <= left + width and top <= e["rect"][1] <= top + height
+        # The dialog draws after the panel: its button is the last one listed.
+        rename = wait_until("the page's Rename", lambda: [e for e in elements(d, "button", "Rename") if in_dialog(e)])[-1]
+        click_element(window, rename)
+        wait_until("the page's name field", lambda: [e for e in elements(d, "textbox", "Name") if in_dialog(e)])
+        retype(d, "Name", "SEVENTY")
+        wait_until("the page's rename", lambda: [e for e in elements(d, "text", "SEVENTY") if in_dialog(e)])
+        kept = [n for _, _, names in os.walk(d.root) for n in names if n.endswith(".lsp")]
+        assert kept == ["SEVENTY.lsp"], kept
     finally:
         if d:
             d.cleanup()

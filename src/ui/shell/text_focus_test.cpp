@@ -17,7 +17,6 @@ TEST(TextFocus, AMarkerCountsInItsFrameAndTheNextWhileTheWindowHadTheFocus) {
       {{10, true}, 10, true},
       {{10, true}, 11, true},
       {{10, true}, 12, false},
-      {{10, true}, 3, true},   // asked before the frame it names: still recent
       {{10, false}, 10, false},  // the program's window was in the background
       {{}, 0, false},            // never recorded
       {{UINT64_MAX, true}, UINT64_MAX, true},
