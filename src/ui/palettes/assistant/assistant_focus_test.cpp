@@ -4,6 +4,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
