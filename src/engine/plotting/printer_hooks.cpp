@@ -25,9 +25,8 @@ const PrinterHooks* printer_hooks() { return g_hooks.load(std::memory_order_acqu
 void install_system_printers() {
   install_printer_hooks(PrinterHooks{
       .list = [] { return io::list_cups_printers(); },
-      .print = [](const doc::Drawing& d, std::optional<std::string_view> layout, const nlohmann::json& request) {
-        return io::print_plot_cups(d, layout, request);
-      }});
+      .print = [](const doc::Drawing& d, std::optional<std::string_view> layout, const nlohmann::json& request,
+                  io::PlotProgress* progress) { return io::print_plot_cups(d, layout, request, progress); }});
 }
 
 }  // namespace quodra::engine

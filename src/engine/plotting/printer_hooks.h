@@ -14,14 +14,19 @@
 #include "doc/drawing.h"
 #include "doc/plotter_config.h"
 
+namespace quodra::io {
+struct PlotProgress;
+}
+
 namespace quodra::engine {
 
 struct PrinterHooks {
   std::function<std::expected<std::vector<doc::PrinterInfo>, std::string>()> list;
-  /// The drawing, the plotted layout (none: model space) and the plot request; the
-  /// user's message or the error text.
+  /// The drawing, the plotted layout (none: model space), the plot request and what
+  /// watches it (may be none); the user's message or the error text. It may be called
+  /// on a worker thread. Stopped before the job reaches the spooler, it sends nothing.
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, std::optional<std::string_view>,
-                                                        const nlohmann::json&)>
+                                                        const nlohmann::json&, io::PlotProgress*)>
       print;
 };
 

@@ -17,6 +17,7 @@
 #include "io/export/one_line_drawing_for_tests.h"
 #include "io/export/pdf_document.h"
 #include "io/export/pdf_page.h"
+#include "io/export/plot_progress.h"
 #include "io/export/plot_request.h"
 #include "io/export/raster_export.h"
 #include "io/export/sheet_geometry.h"
@@ -428,6 +429,28 @@ TEST(RasterExport, PlotImageSizes) {
   EXPECT_LE(double(a0->width) * a0->height, kMaxPlotPixels + 2 * (a0->width + a0->height));
   EXPECT_NEAR(double(a0->height) / a0->width, 1189.0 / 841, 1e-3);
   EXPECT_FALSE(plot_image_size(INFINITY, 10, 1, 300));
+}
+
+TEST(PlotRequest, ProgressCountsPagesAndItsFlagStopsEveryOutput) {
+  doc::Drawing d = one_line_drawing();
+  d.layouts = {doc::new_layout("A", 1), doc::new_layout("B", 2)};
+  struct Case {
+    const char* request;
+    std::size_t pages;
+  };
+  for (const Case& c : {Case{R"j({"layouts":"all"})j", 3}, {R"j({"output":"png","resolution":50})j", 1},
+                        {R"j({"output":"svg"})j", 1}}) {
+    PlotProgress running;
+    auto plotted = run_plot(d, std::nullopt, json::parse(c.request), &running);
+    ASSERT_TRUE(plotted) << c.request;
+    EXPECT_EQ(running.pages_done.load(), c.pages) << c.request;
+    EXPECT_EQ(*plotted, *run_plot(d, std::nullopt, json::parse(c.request))) << c.request;
+    PlotProgress stopped;
+    stopped.cancel();
+    auto none = run_plot(d, std::nullopt, json::parse(c.request), &stopped);
+    ASSERT_FALSE(none) << c.request;
+    EXPECT_EQ(none.error().message(), kPlotCancelled);
+  }
 }
 
 TEST(RasterExport, PngRoads) {

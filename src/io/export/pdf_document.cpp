@@ -179,9 +179,9 @@ OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const
 }
 
 OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
-                            const ExportOptions& options) {
+                            const ExportOptions& options, PlotProgress* progress) {
   const DrawingSheets part{&drawing, sheets};
-  return write_pdf_drawing_sheets(std::span(&part, 1), options);
+  return write_pdf_drawing_sheets(std::span(&part, 1), options, progress);
 }
 
 std::optional<PdfLink> entity_hyperlink(const doc::Entity& e) {

@@ -40,7 +40,7 @@ std::string pdf_error_text(const PdfError& e);
 std::string pdf_failure_message(const PdfAttemptError& e);
 
 OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
-                            const ExportOptions& options);
+                            const ExportOptions& options, PlotProgress* progress = nullptr);
 
 /// Sheets of one drawing, in page order.
 struct DrawingSheets {

@@ -11,6 +11,7 @@
 #include "io/export/export_options.h"
 #include "io/export/pdf_document.h"
 #include "io/export/pdf_sheet_lists.h"
+#include "io/export/plot_progress.h"
 #include "io/export/raster_export.h"
 #include "io/export/sheet_geometry.h"
 #include "io/export/svg_output.h"
@@ -36,10 +37,19 @@ void sort_layouts_by_tab_order(std::vector<const doc::DrawingLayout*>& layouts) 
                    [](const doc::DrawingLayout* a, const doc::DrawingLayout* b) { return a->tab_order < b->tab_order; });
 }
 
+namespace {
+
+OutputBytes one_pdf_sheet(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                          const ExportOptions& options, PlotProgress* progress) {
+  std::vector<PlotSheet> sheets{PlotSheet{sheet_of(drawing, layout), options}};
+  return write_pdf_pages(drawing, sheets, options, progress);
+}
+
+}  // namespace
+
 OutputBytes export_pdf_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                              const ExportOptions& options) {
-  std::vector<PlotSheet> sheets{PlotSheet{sheet_of(drawing, layout), options}};
-  return write_pdf_pages(drawing, sheets, options);
+  return one_pdf_sheet(drawing, layout, options, nullptr);
 }
 
 OutputBytes export_pdf_sheets(const doc::Drawing& drawing, std::span<const std::optional<std::string>> layouts,
@@ -54,7 +64,8 @@ OutputBytes export_pdf_sheets(const doc::Drawing& drawing, std::span<const std::
   return write_pdf_pages(drawing, sheets, options);
 }
 
-OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args) {
+OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args,
+                     PlotProgress* progress) {
   if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
   const ExportOptions options = parse_export_options(args);
   if (const json* pages = json_member(args, "pages")) {
@@ -67,7 +78,7 @@ OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view
       if (!s) return std::unexpected(message(s.error()));
       sheets.push_back(std::move(*s));
     }
-    return write_pdf_pages(drawing, sheets, options);
+    return write_pdf_pages(drawing, sheets, options, progress);
   }
   if (const json* layouts = json_member(args, "layouts")) {
     std::vector<std::optional<std::string>> names;
@@ -93,12 +104,13 @@ OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view
       return std::unexpected(message("`layouts` must be a list of layout names"));
     }
     std::vector<PlotSheet> sheets = sheets_from_layouts(names, options);
-    return write_pdf_pages(drawing, sheets, options);
+    return write_pdf_pages(drawing, sheets, options, progress);
   }
-  return export_pdf_bytes(drawing, layout, options);
+  return one_pdf_sheet(drawing, layout, options, progress);
 }
 
-OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args) {
+OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args,
+                     PlotProgress* progress) {
   if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
   const std::optional<std::string> sheet = sheet_of(drawing, layout);
   std::optional<std::string> output;
@@ -124,12 +136,18 @@ OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view
   const doc::Drawing& d = copy ? *copy : drawing;
   std::optional<std::string_view> sv;
   if (sheet) sv = *sheet;
-  if (!output || *output == "pdf") return plot_pdf(d, sv, args);
-  if (*output == "png") return plot_png(d, sv, parse_export_options(args), resolution_of(args));
+  if (!output || *output == "pdf") return plot_pdf(d, sv, args, progress);
+  // The image writers render in one go: the flag is looked at once they are done.
+  auto stopped = [&](OutputBytes bytes) -> OutputBytes {
+    if (progress && progress->cancelled()) return std::unexpected(message(std::string(kPlotCancelled)));
+    if (bytes && progress) progress->pages_done.store(1, std::memory_order_relaxed);
+    return bytes;
+  };
+  if (*output == "png") return stopped(plot_png(d, sv, parse_export_options(args), resolution_of(args)));
   if (*output == "svg") {
     auto svg = plot_svg(d, sv, parse_export_options(args));
-    if (!svg) return std::unexpected(svg.error());
-    return std::vector<std::uint8_t>(svg->begin(), svg->end());
+    if (!svg) return stopped(std::unexpected(svg.error()));
+    return stopped(std::vector<std::uint8_t>(svg->begin(), svg->end()));
   }
   return std::unexpected(OutputError{UnsupportedFileType{*output}});
 }

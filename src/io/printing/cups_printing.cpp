@@ -19,6 +19,7 @@
 #include "base/utf8.h"
 #include "doc/text_filters.h"
 #include "io/export/export_options.h"
+#include "io/export/plot_progress.h"
 #include "io/export/plot_request.h"
 #include "io/export/sheet_geometry.h"
 #include "io/printing/tool_process.h"
@@ -196,7 +197,7 @@ std::string default_print_title(std::optional<std::string_view> title, std::opti
 
 std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& tools, const doc::Drawing& drawing,
                                                              std::optional<std::string_view> layout,
-                                                             const json& request) {
+                                                             const json& request, PlotProgress* progress) {
   const std::optional<std::string> printer = string_argument(request, "device");
   if (!printer) return std::unexpected(std::string("the plot names no printer (`device`)"));
   if (request.contains("layouts") || request.contains("pages"))
@@ -213,7 +214,8 @@ std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& to
   render.erase("device");
   render.erase("path");
   render["output"] = "pdf";
-  auto bytes = run_plot(drawing, layout, render);
+  auto bytes = run_plot(drawing, layout, render, progress);
+  if (progress && progress->cancelled()) return std::unexpected(std::string(kPlotCancelled));
   if (!bytes) return std::unexpected(bytes.error().message());
 
   const std::optional<std::string> title_arg = string_argument(request, "title");
@@ -252,8 +254,8 @@ std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& to
 
 std::expected<std::string, std::string> print_plot_cups(const doc::Drawing& drawing,
                                                         std::optional<std::string_view> layout,
-                                                        const json& request) {
-  return print_plot_cups_with(CupsTools{}, drawing, layout, request);
+                                                        const json& request, PlotProgress* progress) {
+  return print_plot_cups_with(CupsTools{}, drawing, layout, request, progress);
 }
 
 }  // namespace quodra::io

@@ -15,6 +15,8 @@
 
 namespace quodra::io {
 
+struct PlotProgress;
+
 /// Where the spooler's tools are; tests point these at stand-ins.
 struct CupsTools {
   std::string lpstat = "/usr/bin/lpstat";
@@ -45,11 +47,14 @@ std::string default_print_title(std::optional<std::string_view> title, std::opti
 /// Prints one sheet of the plot request (`device` the printer; `title`; `path` to write
 /// the job to that file instead) as a PDF job; the user's message, or the error text.
 /// The job's temporary file lives in a private folder and is removed on every road.
+/// With `progress`, its flag stops the sheet's rendering; a job stopped before it is
+/// handed to the spooler sends nothing and writes no file, and fails with kPlotCancelled.
 std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& tools, const doc::Drawing& drawing,
                                                              std::optional<std::string_view> layout,
-                                                             const nlohmann::json& request);
+                                                             const nlohmann::json& request,
+                                                             PlotProgress* progress = nullptr);
 std::expected<std::string, std::string> print_plot_cups(const doc::Drawing& drawing,
                                                         std::optional<std::string_view> layout,
-                                                        const nlohmann::json& request);
+                                                        const nlohmann::json& request, PlotProgress* progress = nullptr);
 
 }  // namespace quodra::io

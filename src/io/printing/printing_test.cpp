@@ -11,6 +11,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "io/export/one_line_drawing_for_tests.h"
+#include "io/export/plot_progress.h"
 #include "io/printing/cups_printing.h"
 #include "io/printing/tool_process.h"
 
@@ -176,6 +177,21 @@ TEST_F(CupsPrint, FailuresLeaveNoFileBehind) {
   ASSERT_FALSE(unwritable);
   EXPECT_EQ(unwritable.error().substr(0, target.string().size() + 2), target.string() + ": ");
   EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
+TEST_F(CupsPrint, AStoppedJobReachesNoSpoolerAndWritesNoFile) {
+  const std::string lp = script("lp", "touch \"$(dirname \"$0\")/sent\"; echo 'request id is Office-8 (1 file(s))'");
+  PlotProgress stopped;
+  stopped.cancel();
+  const fs::path target = dir_ / "plan.pdf";
+  for (const nlohmann::json& request : {nlohmann::json{{"device", "Office"}},
+                                        nlohmann::json{{"device", "Disk"}, {"path", target.string()}}}) {
+    auto r = print_plot_cups_with({"", lp}, one_line_drawing(), std::nullopt, request, &stopped);
+    ASSERT_FALSE(r) << request.dump();
+    EXPECT_EQ(r.error(), kPlotCancelled);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "sent"));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(CupsPrint, APathTakesTheJobAsAFile) {

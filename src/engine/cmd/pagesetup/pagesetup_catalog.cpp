@@ -5,7 +5,7 @@
 #include "engine/cmd/pagesetup/page_setup_import.h"
 #include "engine/cmd/pagesetup/pagesetup_call.h"
 #include "engine/cmd/pagesetup/pagesetup_family.h"
-#include "engine/cmd/pagesetup/plot_call.h"
+#include "engine/plotting/plot_call.h"
 #include "engine/cmd/pagesetup/plot_style_command.h"
 #include "engine/cmd/pagesetup/plot_style_conversion.h"
 #include "engine/cmd/pagesetup/viewport_props.h"

@@ -32,8 +32,8 @@ inline FakePrinters& fake_printers() {
           if (state.list_error) return std::unexpected(*state.list_error);
           return state.printers;
         },
-        .print = [](const doc::Drawing&, std::optional<std::string_view> layout,
-                    const nlohmann::json& request) -> std::expected<std::string, std::string> {
+        .print = [](const doc::Drawing&, std::optional<std::string_view> layout, const nlohmann::json& request,
+                    io::PlotProgress*) -> std::expected<std::string, std::string> {
           if (state.print_error) return std::unexpected(*state.print_error);
           state.printed.push_back(request);
           state.printed_layouts.emplace_back(layout ? std::optional<std::string>(*layout) : std::nullopt);

@@ -16,6 +16,8 @@
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "engine/blocks/block_editor_session.h"
+#include "engine/plotting/plot_call.h"
+#include "engine/cmd/plot/plot_run.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
@@ -95,20 +97,33 @@ Json published_sheets(Json records, const std::vector<std::string>& paths, bool 
   return Json{{"sheets", std::move(records)}, {"message", std::move(message)}};
 }
 
+CommandError sheet_failure(const std::string& label, const CommandError& e) {
+  return publish_error(fmt::format("{}: {}", label, e.text()));
+}
+
+// The answer of one sheet's plot as the sheet's record, its file added to `paths`.
+Json sheet_record(Json r, const std::string& label, std::vector<std::string>& paths) {
+  if (r.is_object()) {
+    r["layout"] = label;
+    if (auto p = r.find("path"); p != r.end() && p->is_string()) paths.push_back(p->get<std::string>());
+  }
+  return r;
+}
+
+Json sheet_plot_call(const Sheet& s, const std::optional<std::string>& path) {
+  const std::string label = sheet_label(s);
+  Json plot{{"layout", label}};
+  if (path) plot["path"] = publish_sheet_path(*path, label);
+  return plot;
+}
+
 HandlerResult publish_each(Session& session, const std::vector<Sheet>& sheets, const std::optional<std::string>& path) {
   Json records = Json::array();
   std::vector<std::string> paths;
   for (const Sheet& s : sheets) {
-    const std::string label = sheet_label(s);
-    Json plot{{"layout", label}};
-    if (path) plot["path"] = publish_sheet_path(*path, label);
-    auto r = run_command_handler(session, "plot", plot);
-    if (!r) return std::unexpected(publish_error(fmt::format("{}: {}", label, r.error().text())));
-    if (r->is_object()) {
-      (*r)["layout"] = label;
-      if (auto p = r->find("path"); p != r->end() && p->is_string()) paths.push_back(p->get<std::string>());
-    }
-    records.push_back(std::move(*r));
+    auto r = run_command_handler(session, "plot", sheet_plot_call(s, path));
+    if (!r) return std::unexpected(sheet_failure(sheet_label(s), r.error()));
+    records.push_back(sheet_record(std::move(*r), sheet_label(s), paths));
   }
   return published_sheets(std::move(records), paths, path.has_value());
 }
@@ -167,10 +182,17 @@ HandlerResult write_publish_book(const PublishBook& book, const std::shared_ptr<
   return result;
 }
 
+// What a stepped run takes over from the call, read from the session but not plotted:
+// the book of one PDF, or the plot of each sheet.
+struct PublishDeferral {
+  std::optional<PublishBook> book;
+  std::vector<std::pair<std::string, std::shared_ptr<const PlotJob>>> sheet_jobs;  // label, plot
+};
+
 // Gathers the book; with `keep`, it is handed over there unwritten and the answer is null.
 HandlerResult publish_one_file(const doc::SharedDrawing& current, std::string current_name,
                                const std::vector<Sheet>& sheets, const Json& args,
-                               const std::optional<std::string>& path, std::optional<PublishBook>* keep) {
+                               const std::optional<std::string>& path, PublishDeferral* keep) {
   std::vector<LoadedDrawing> others;
   if (auto d = args.find("drawings"); d != args.end()) {
     if (!d->is_array() || d->size() > kMaxDrawings)
@@ -198,7 +220,7 @@ HandlerResult publish_one_file(const doc::SharedDrawing& current, std::string cu
       records.push_back({{"drawing", i == 0 ? current_name : others[i - 1].name}, {"layout", sheet_label(s)}});
   PublishBook book{current, std::move(others), std::move(sheet_lists), total, std::move(records), path};
   if (!keep) return write_publish_book(book, nullptr);
-  *keep = std::move(book);
+  keep->book = std::move(book);
   return Json();
 }
 
@@ -213,7 +235,7 @@ std::expected<bool, CommandError> wants_one_file(const Json& args) {
   return single;
 }
 
-HandlerResult publish_on_drawing(Session& session, const Json& args, std::optional<PublishBook>* keep) {
+HandlerResult publish_on_drawing(Session& session, const Json& args, PublishDeferral* keep) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   auto sheets = requested_sheets(*slot->drawing, args);
@@ -225,7 +247,13 @@ HandlerResult publish_on_drawing(Session& session, const Json& args, std::option
   if (!single) return std::unexpected(single.error());
   if (!*single) {
     if (auto c = check_count(sheets->size()); !c) return std::unexpected(c.error());
-    return publish_each(session, *sheets, path);
+    if (!keep) return publish_each(session, *sheets, path);
+    for (const Sheet& s : *sheets) {
+      auto job = read_plot_job(session, sheet_plot_call(s, path));
+      if (!job) return std::unexpected(sheet_failure(sheet_label(s), job.error()));
+      keep->sheet_jobs.emplace_back(sheet_label(s), std::move(*job));
+    }
+    return Json();
   }
   return publish_one_file(slot->drawing, slot->title, *sheets, object ? args : Json::object(), path, keep);
 }
@@ -239,7 +267,7 @@ std::optional<std::size_t> slot_index(const Session& session, std::uint64_t id) 
 // Named page setups given for this publish only: the sheets plot from a copy of the
 // drawing that carries them, and the document gets its own drawing back afterwards,
 // whatever the publish did.
-HandlerResult publish_with_page_setups(Session& session, const Json& args, std::optional<PublishBook>* keep) {
+HandlerResult publish_with_page_setups(Session& session, const Json& args, PublishDeferral* keep) {
   if (!args.is_object()) return publish_on_drawing(session, args, keep);
   const Json* one = nullptr;
   const Json* each = nullptr;
@@ -327,10 +355,12 @@ HandlerResult publish_api(Session& session, const Json& args) {
 struct PublishRun::State {
   std::shared_ptr<io::PlotProgress> progress = std::make_shared<io::PlotProgress>();
   std::optional<HandlerResult> result;
-  // One PDF a sheet: the call, the sheets left and what the done ones gave.
+  // One PDF a sheet: the call, the sheets left, the one rendering and what the done ones gave.
   Json call;
   std::vector<std::string> sheets;
   std::size_t next = 0;
+  std::unique_ptr<PlotRun> sheet_run;
+  std::string sheet_label;
   Json records = Json::array();
   std::vector<std::string> written;
   // One PDF of all sheets: its job, started on a worker by the first step.
@@ -341,8 +371,8 @@ struct PublishRun::State {
 PublishRun::PublishRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 PublishRun::~PublishRun() {
-  // A book still rendering stops at its next entity; the future waits for it.
-  if (state_->book.valid()) state_->progress->cancel();
+  // A book or sheet still rendering stops at its next entity; the future waits for it.
+  if (state_->book.valid() || state_->sheet_run) state_->progress->cancel();
 }
 
 void PublishRun::cancel() { state_->progress->cancel(); }
@@ -367,27 +397,48 @@ bool PublishRun::step(Session& session) {
     st.result = st.book.get();
     return false;
   }
-  if (st.progress->cancelled()) {
+  auto stopped = [&] {
     std::error_code ignored;
     for (const std::string& p : st.written) fs::remove(p, ignored);
     st.result = std::unexpected(publish_cancelled());
     return false;
+  };
+  if (st.sheet_run) {
+    if (st.sheet_run->step(session)) return true;
+    HandlerResult r = std::move(*st.sheet_run->result());
+    st.sheet_run.reset();
+    // A sheet that was written just as the run was stopped goes with the others.
+    if (r) st.records.push_back(sheet_record(std::move(*r), st.sheet_label, st.written));
+    if (st.progress->cancelled()) return stopped();
+    if (!r) {
+      st.result = std::unexpected(sheet_failure(st.sheet_label, r.error()));
+      return false;
+    }
+    st.progress->pages_done.store(++st.next, std::memory_order_relaxed);
+    if (st.next < st.sheets.size()) return true;
+    st.result = published_sheets(std::move(st.records), st.written, st.call.contains("path"));
+    return false;
   }
+  if (st.progress->cancelled()) return stopped();
+  // The sheet is read from the session here and rendered on a worker, which the next
+  // steps look in on.
   Json one = st.call;
   one["layouts"] = Json::array({st.sheets[st.next]});
-  auto r = publish_api(session, one);
+  PublishDeferral deferred;
+  auto r = run_on_whole_drawing(session, [&](Session& s) { return publish_with_page_setups(s, one, &deferred); });
+  if (r && deferred.sheet_jobs.size() != 1) r = std::unexpected(publish_error("there are no sheets to publish"));
   if (!r) {
     st.result = std::unexpected(r.error());
     return false;
   }
-  for (Json& sheet : (*r)["sheets"]) {
-    if (auto p = sheet.find("path"); p != sheet.end() && p->is_string()) st.written.push_back(p->get<std::string>());
-    st.records.push_back(std::move(sheet));
+  auto run = start_plot_job(deferred.sheet_jobs.front().second, st.progress->stop);
+  if (!run) {
+    st.result = std::unexpected(publish_error(run.error().text()));
+    return false;
   }
-  st.progress->pages_done.store(++st.next, std::memory_order_relaxed);
-  if (st.next < st.sheets.size()) return true;
-  st.result = published_sheets(std::move(st.records), st.written, st.call.contains("path"));
-  return false;
+  st.sheet_label = deferred.sheet_jobs.front().first;
+  st.sheet_run = std::move(*run);
+  return true;
 }
 
 std::expected<std::unique_ptr<PublishRun>, CommandError> start_publish(Session& session, const Json& args) {
@@ -396,10 +447,11 @@ std::expected<std::unique_ptr<PublishRun>, CommandError> start_publish(Session& 
   auto single = wants_one_file(state->call);
   if (!single) return std::unexpected(single.error());
   if (*single) {
-    std::optional<PublishBook> book;
+    PublishDeferral deferred;
     auto r = run_on_whole_drawing(
-        session, [&](Session& s) { return publish_with_page_setups(s, state->call, &book); });
+        session, [&](Session& s) { return publish_with_page_setups(s, state->call, &deferred); });
     if (!r) return std::unexpected(r.error());
+    std::optional<PublishBook>& book = deferred.book;
     if (!book) return std::unexpected(publish_error("there are no sheets to publish"));
     state->progress->pages.store(book->total, std::memory_order_relaxed);
     state->book_job = [book = std::make_shared<PublishBook>(std::move(*book)), progress = state->progress] {

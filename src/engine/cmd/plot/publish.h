@@ -19,11 +19,12 @@ HandlerResult publish_api(Session& session, const Json& args);
 inline constexpr std::string_view kPublishCancelled = "Publishing was cancelled; no file was left.";
 
 /// A publish done in steps, so that the window that runs it repaints and can stop it.
-/// One PDF a sheet: a sheet a step, on the session's thread, each step the `publish`
-/// call of that sheet. One PDF of all sheets: the sheets are read from the session when
-/// the run starts and rendered on a worker thread, which the steps look in on. A
-/// cancelled run leaves no file of its own (the sheet files written so far are removed,
-/// the book is never written) and the drawing as it was.
+/// What is plotted is read from the session on the session's thread and rendered on a
+/// worker thread, which the steps look in on. One PDF a sheet: one sheet at a time, each
+/// read as the `publish` call of that sheet would read it. One PDF of all sheets: the
+/// sheets are read when the run starts. A cancelled run leaves no file of its own (the
+/// sheet files written so far are removed, the sheet or book being rendered is never
+/// written) and the drawing as it was.
 class PublishRun {
  public:
   struct State;
@@ -35,7 +36,7 @@ class PublishRun {
   /// Does the next piece of work; false once the run has ended and `result` holds its
   /// answer: the `publish` result, or its failure, or kPublishCancelled.
   bool step(Session& session);
-  /// Asks the run to stop: between sheets, or between the entities of the sheet rendering.
+  /// Asks the run to stop: at the next entity of the sheet or book rendering.
   void cancel();
   std::size_t done() const;
   std::size_t total() const;

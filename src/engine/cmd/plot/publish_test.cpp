@@ -135,15 +135,22 @@ TEST_F(Publish, CancelledRunLeavesNoFileAndTheDrawingAsItWas) {
   line(0, 0, 10, 10);
   const DrawingPtr before = doc().drawing;
   const std::size_t steps = undo_steps();
-  // One PDF a sheet, stopped after its first sheet; one PDF of all, stopped before its
-  // worker rendered anything.
-  for (bool single : {false, true}) {
-    auto run = start_publish(s, {{"path", (dir.path / "Set.pdf").string()}, {"single", single}});
+  // One PDF a sheet, stopped after its first sheet was written, and stopped while its
+  // first sheet renders; one PDF of all, stopped before its worker rendered anything.
+  struct Case {
+    bool single;
+    std::size_t sheets_first;
+  };
+  for (const Case& c : {Case{false, 1}, {false, 0}, {true, 0}}) {
+    auto run = start_publish(s, {{"path", (dir.path / "Set.pdf").string()}, {"single", c.single}});
     ASSERT_TRUE(run) << run.error().text();
-    if (!single) {
+    const bool single = c.single;
+    ASSERT_TRUE((*run)->step(s));  // the first sheet (or the book) goes to the worker
+    while ((*run)->done() < c.sheets_first) {
       ASSERT_TRUE((*run)->step(s));
-      EXPECT_TRUE(fs::exists(dir.path / "Set-Model.pdf"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (c.sheets_first > 0) EXPECT_TRUE(fs::exists(dir.path / "Set-Model.pdf"));
     (*run)->cancel();
     auto r = run_to_end(s, **run);
     ASSERT_FALSE(r) << single;

@@ -1,7 +1,8 @@
-#include "engine/cmd/pagesetup/plot_call.h"
+#include "engine/plotting/plot_call.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -13,7 +14,6 @@
 #include "engine/args/call_args.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/guarded_files.h"
-#include "engine/cmd/pagesetup/sheet_order.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/args/list_arg_readers.h"
 #include "engine/layouts/page_setup_args.h"
@@ -24,6 +24,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
+#include "io/export/plot_progress.h"
 #include "io/export/plot_request.h"
 
 namespace quodra::engine {
@@ -48,7 +49,10 @@ std::expected<std::vector<SheetName>, CommandError> sheet_list(const doc::Drawin
   if (layouts.is_string() && layouts.get_ref<const std::string&>().size() == 3 &&
       base::ascii_iequal(layouts.get_ref<const std::string&>(), "all")) {
     if (d.model.count() > 0) out.emplace_back();
-    for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) out.emplace_back(l->name);
+    std::vector<const doc::DrawingLayout*> order;
+    for (const doc::DrawingLayout& l : d.layouts) order.push_back(&l);
+    io::sort_layouts_by_tab_order(order);
+    for (const doc::DrawingLayout* l : order) out.emplace_back(l->name);
   } else if (layouts.is_array()) {
     for (const Json& e : layouts) {
       if (!e.is_string()) return bad(std::string(kLayoutsMessage));
@@ -185,10 +189,10 @@ std::expected<Json, CommandError> plot_device_args(Session& session, const Json&
   return out;
 }
 
-// A plot whose device is a system printer goes to the printer instead of a file.
-std::optional<HandlerResult> plot_on_system_printer(Session& session, const Json& request, const Json& args,
-                                                    std::string_view command, const SheetName& sheet,
-                                                    const std::optional<std::vector<SheetName>>& sheets) {
+// A plot whose device is a system printer goes to the printer instead of a file: the
+// printer's name, once it is known to be there; none for a plot to a file or data.
+std::optional<std::expected<std::string, CommandError>> system_printer_of(Session& session, const Json& args,
+                                                                          std::string_view command) {
   if (command != "plot" || !args.is_object()) return std::nullopt;
   auto d = args.find("device");
   if (d == args.end() || !d->is_string()) return std::nullopt;
@@ -203,22 +207,27 @@ std::optional<HandlerResult> plot_on_system_printer(Session& session, const Json
   const bool has_path = path != args.end() && path->is_string();
   if (printer->writes_to_file && !has_path)
     return bad(fmt::format("printer `{}` writes a file: give its `path`", printer->name));
-  const DocumentSlot* slot = session.current_document();
-  if (!slot) return std::unexpected(CommandError::no_active_document());
-  auto printed = hooks->print(*slot->drawing, as_space(sheet), request);
-  if (!printed) return bad(printed.error());
-  std::string layout = sheets ? (sheets->empty() ? std::string() : sheets->front().value_or("Model")) : sheet.value_or("Model");
-  Json result{{"printer", printer->name},
-              {"layout", layout},
-              {"pages", sheets ? sheets->size() : 1},
-              {"message", doc::printable_prefix(*printed, 500)}};
-  if (has_path) result["path"] = *path;
-  return result;
+  if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+  return printer->name;
 }
+
+CommandError plot_cancelled() { return CommandError::message(std::string(kPlotCancelledMessage)); }
 
 }  // namespace
 
-HandlerResult plot_api(Session& session, const Json& args, std::string_view command) {
+struct PlotJob {
+  std::string command;
+  doc::SharedDrawing drawing;
+  SheetName sheet;
+  std::optional<std::vector<SheetName>> sheets;
+  Json request;  // what the renderer or the printer is given
+  std::optional<std::string> path;
+  std::optional<std::string> printer;
+  std::vector<std::string> warnings;
+};
+
+std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_api(Session& session, const Json& args,
+                                                                          std::string_view command) {
   auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params(std::string(command), std::move(m))); };
   const bool object = args.is_object();
   DocumentSlot* slot = session.current_document();
@@ -276,46 +285,87 @@ HandlerResult plot_api(Session& session, const Json& args, std::string_view comm
   }
   if (session.settings.plotoffset == 1 && !options.contains("offsetFromPaper")) options["offsetFromPaper"] = true;
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  const doc::SharedDrawing drawing = slot->drawing;
-  std::vector<std::string> warnings = plot_style_warnings(
-      *drawing, sheet, sheets ? std::optional<std::span<const SheetName>>(*sheets) : std::nullopt, args);
+  auto job = std::make_shared<PlotJob>();
+  job->command = std::string(command);
+  job->drawing = slot->drawing;
+  job->warnings = plot_style_warnings(*job->drawing, sheet,
+                                      sheets ? std::optional<std::span<const SheetName>>(*sheets) : std::nullopt, args);
   if (sheets) {
     Json names = Json::array();
     for (const SheetName& s : *sheets) names.push_back(s ? *s : std::string("Model"));
     options["layouts"] = std::move(names);
   }
-  if (auto printed = plot_on_system_printer(session, options, args, command, sheet, sheets)) {
-    if (printed->has_value())
-      for (const std::string& w : warnings) session_echo(session, w);
-    return std::move(*printed);
+  if (auto printer = system_printer_of(session, args, command)) {
+    if (!*printer) return std::unexpected(printer->error());
+    job->printer = std::move(**printer);
   }
-  auto bytes = io::run_plot(*drawing, as_space(sheet), options);
+  if (auto p = object ? args.find("path") : args.end(); object && p != args.end() && p->is_string())
+    job->path = p->get<std::string>();
+  job->sheet = std::move(sheet);
+  job->sheets = std::move(sheets);
+  job->request = std::move(options);
+  return job;
+}
+
+std::size_t plot_job_pages(const PlotJob& job) { return job.sheets ? job.sheets->size() : 1; }
+
+HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
+  auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params(job.command, std::move(m))); };
+  auto cancelled = [&] { return progress && progress->cancelled(); };
+  if (progress) progress->pages.store(plot_job_pages(job), std::memory_order_relaxed);
+  if (cancelled()) return std::unexpected(plot_cancelled());
+  const std::string layout =
+      job.sheets ? (job.sheets->front() ? *job.sheets->front() : "Model") : job.sheet.value_or("Model");
+  if (job.printer) {
+    auto printed = printer_hooks()->print(*job.drawing, as_space(job.sheet), job.request, progress);
+    if (!printed && cancelled()) return std::unexpected(plot_cancelled());
+    if (!printed) return bad(printed.error());
+    Json result{{"printer", *job.printer},
+                {"layout", layout},
+                {"pages", plot_job_pages(job)},
+                {"message", doc::printable_prefix(*printed, 500)}};
+    if (job.path) result["path"] = *job.path;
+    return result;
+  }
+  auto bytes = io::run_plot(*job.drawing, as_space(job.sheet), job.request, progress);
+  // A stopped render is short: it is never written.
+  if (cancelled()) return std::unexpected(plot_cancelled());
   if (!bytes) return bad(bytes.error().message());
-  for (const std::string& w : warnings) session_echo(session, w);
-  Json result{{"bytes", bytes->size()},
-              {"layout", sheets ? (sheets->front() ? *sheets->front() : "Model") : (sheet ? *sheet : "Model")},
-              {"pages", sheets ? sheets->size() : 1}};
+  Json result{{"bytes", bytes->size()}, {"layout", layout}, {"pages", plot_job_pages(job)}};
   std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (auto p = object ? args.find("path") : args.end(); object && p != args.end() && p->is_string()) {
-    const std::string& path = p->get_ref<const std::string&>();
-    if (auto w = write_file_atomic(path, data); !w) return bad(fmt::format("{}: {}", path, w.error().message));
-    result["path"] = path;
+  if (job.path) {
+    if (auto w = write_file_atomic(*job.path, data); !w) return bad(fmt::format("{}: {}", *job.path, w.error().message));
+    result["path"] = *job.path;
   } else {
     result["data"] = encode_base64(data);
   }
-  if (!warnings.empty()) result["warnings"] = warnings;
+  if (!job.warnings.empty()) result["warnings"] = job.warnings;
   return result;
+}
+
+HandlerResult finish_plot_job(Session& session, const PlotJob& job, HandlerResult rendered) {
+  if (rendered)
+    for (const std::string& w : job.warnings) session_echo(session, w);
+  return rendered;
+}
+
+HandlerResult plot_api(Session& session, const Json& args, std::string_view command) {
+  auto job = read_plot_api(session, args, command);
+  if (!job) return std::unexpected(job.error());
+  return finish_plot_job(session, **job, render_plot_job(**job, nullptr));
 }
 
 namespace {
 
+bool names_layouts(const Json& args) {
+  return args.is_object() && (args.contains("layouts") || (args.contains("layout") && args.at("layout").is_string() &&
+                                                           !is_model_word(args.at("layout"))));
+}
+
 // A plot of paper layouts while the Block Editor is open plots the drawing outside the
 // edited block, which is where the layouts live.
 HandlerResult route_plot_call(Session& session, const Json& args, std::string_view command) {
-  const bool names_layouts =
-      args.is_object() && (args.contains("layouts") || (args.contains("layout") && args.at("layout").is_string() &&
-                                                         !is_model_word(args.at("layout"))));
-  if (!names_layouts) return plot_api(session, args, command);
+  if (!names_layouts(args)) return plot_api(session, args, command);
   return run_on_whole_drawing(session, [&](Session& s) { return plot_api(s, args, command); });
 }
 
@@ -326,6 +376,20 @@ HandlerResult plot_entry(Session& session, const Json& args, std::string_view co
 }
 
 }  // namespace
+
+std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_job(Session& session, const Json& args) {
+  auto options = plot_device_args(session, args, "plot");
+  if (!options) return std::unexpected(options.error());
+  if (!names_layouts(*options)) return read_plot_api(session, *options, "plot");
+  std::optional<std::expected<std::shared_ptr<const PlotJob>, CommandError>> job;
+  HandlerResult read = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+    job = read_plot_api(s, *options, "plot");
+    if (!*job) return std::unexpected(job->error());
+    return Json();
+  });
+  if (!job) return std::unexpected(read ? CommandError::no_active_document() : read.error());
+  return std::move(*job);
+}
 
 HandlerResult plot_entry_api(Session& session, const Json& args) { return plot_entry(session, args, "plot"); }
 HandlerResult exportpdf_entry_api(Session& session, const Json& args) { return plot_entry(session, args, "exportpdf"); }
