@@ -18,12 +18,12 @@
 
 namespace quodra::ui {
 
-namespace {
-
 // The turn's own tool calls run inside the assistant's scope and are not refused.
 bool assistant_working(const AppState& app) {
   return app.assistant_turn && !nested_command_flag() && !engine::assistant_flag();
 }
+
+namespace {
 
 void push_lines(engine::Session& s, std::string_view text) {
   std::size_t start = 0;

@@ -17,6 +17,9 @@ namespace quodra::ui {
 struct AppState;
 
 inline constexpr std::string_view kAssistantWorking = "Scrivel is working on the drawing; stop it to make changes.";
+/// An assistant turn is running, and the call does not come from it: the interface's own
+/// calls other than interface commands are refused with kAssistantWorking.
+bool assistant_working(const AppState& app);
 
 /// A command id run as a structured call with JSON arguments (null: none given).
 std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, std::string_view id,

@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "engine/cmd/plot/plot_run.h"
+#include "engine/plotting/plot_call.h"
 #include "engine/plotting/plot_devices.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
@@ -39,13 +42,19 @@ namespace {
 using Json = nlohmann::json;
 
 // The dialog's memory on the interface thread: the working copy, the PLOT request count
-// it was made for, the window pick in progress, and the device list with its age.
+// it was made for, the window pick in progress, the device list with its age, and the
+// plot rendering on a worker with the document and sheet it plots, and the last plot's
+// refusal or cancellation.
 struct PlotDialogMemory {
   std::optional<PlotDialogState> state;
   std::uint32_t plot_requests = 0;
   bool picking_window = false;
   std::shared_ptr<const std::vector<doc::PlotterConfig>> devices;
   double devices_built_ms = 0;
+  std::unique_ptr<engine::PlotRun> run;
+  std::uint64_t run_document = 0;
+  std::string run_target;
+  std::string notice;
 };
 
 PlotDialogMemory& plot_memory() {
@@ -110,10 +119,26 @@ void window_corner_rows(AppState& app, PlotDialogState& state, PlotRequests& req
   requests.pick = plot_button(app, "Window <", "Pick the window's corners in the drawing");
 }
 
+// While a plot renders: how far it has come, and Cancel, which stops it.
+void plot_progress_rows(AppState& app, engine::PlotRun& run) {
+  const std::size_t done = run.done(), total = run.total();
+  ImGui::TextUnformatted(tr_fill("Plotting: {done} of {total} page(s) done",
+                                 {{"done", std::to_string(done)}, {"total", std::to_string(total)}})
+                             .c_str());
+  const std::string overlay = fmt::format("{} / {}", done, total);
+  ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
+  observe_last_item(app, "Plotting", "progress");
+  if (ImGui::Button(tr("Cancel"))) run.cancel();
+  observe_last_item(app, "Cancel", "button");
+}
+
 void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing& drawing,
                       const std::vector<std::string>& targets, const PlotDeviceChoices& choices,
                       PlotRequests& requests) {
+  PlotDialogMemory& m = plot_memory();
   const bool is_model = state.target == "Model";
+  // The settings stay as they are while a plot of them renders.
+  ImGui::BeginDisabled(m.run != nullptr);
   plot_target_row(app, state, drawing, targets);
   ImGui::Separator();
   PlotPanelOptions options;
@@ -135,7 +160,9 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   if (is_model && state.settings.plot_area == "window") window_corner_rows(app, state, requests);
   const std::array<double, 2> sheet = sheet_size_mm(state.settings);
   paint_paper_sketch(sheet[0], sheet[1], state.settings.margins_mm);
+  ImGui::EndDisabled();
   ImGui::Separator();
+  if (m.run) return plot_progress_rows(app, *m.run);
   if (!is_model && plot_button(app, "Apply to Layout", "Save these settings in the layout's page setup"))
     requests.apply = PageCommand{"pagesetup", apply_to_layout_params(state)};
   if (!is_model) ImGui::SameLine();
@@ -146,6 +173,12 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   requests.plot_now = plot_button(app, "OK", nullptr) || requests.plot_now;
   show_page_refusal("pagesetup");
   show_page_refusal("plot");
+  if (!m.notice.empty()) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
+    ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", m.notice.c_str());
+    ImGui::PopTextWrapPos();
+    observe_last_item(app, m.notice, "refusal");
+  }
 }
 
 // The file a plot writes, by its extension; none when the device prints on paper.
@@ -159,12 +192,56 @@ std::optional<std::string> plot_file_extension(const PlotDialogState& state, con
   return std::string(doc::plot_output_name(device ? device->output : doc::PlotOutput::Pdf));
 }
 
-// Runs the plot; false when it failed (the runner has reported it).
-bool run_plot(AppState& app, const std::string& target, const Json& params) {
-  auto r = run_command_from_ui(app, "plot", base::JsonValue(params));
-  if (!r) return false;
-  engine::session_echo(app.session, plotted_line(target, r->get()));
-  return true;
+// Starts the plot on a worker; a refusal is echoed and kept for the dialog to show.
+void start_plot_run(AppState& app, const std::string& target, const Json& params) {
+  PlotDialogMemory& m = plot_memory();
+  m.notice.clear();
+  auto refuse = [&](std::string text) {
+    m.notice = std::move(text);
+    engine::session_echo(app.session, m.notice);
+  };
+  if (assistant_working(app)) return refuse(std::string(kAssistantWorking));
+  auto run = engine::start_plot(app.session, params);
+  if (!run) return refuse(run.error().text());
+  m.run = std::move(*run);
+  m.run_document = app.session.current_document() ? app.session.current_document()->id : 0;
+  m.run_target = target;
+  request_repaint(app);
+}
+
+// The plot has ended: a success is echoed and closes the dialog; a failure or a
+// cancellation is reported and stays in the dialog.
+void conclude_plot_run(AppState& app, bool& keep_open) {
+  PlotDialogMemory& m = plot_memory();
+  const engine::HandlerResult r = *m.run->result();
+  m.run.reset();
+  request_repaint(app);
+  if (!r) {
+    m.notice = r.error().text();
+    return report_message(app, m.notice);
+  }
+  if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
+    engine::session_echo(app.session, (*r)["message"].get<std::string>());
+  engine::session_echo(app.session, plotted_line(m.run_target, *r));
+  keep_open = false;
+}
+
+// Once a frame while a plot renders: the window repaints to show its progress.
+void advance_plot_run(AppState& app, bool& keep_open) {
+  if (!plot_memory().run->step(app.session)) return conclude_plot_run(app, keep_open);
+  if (app.window.request_repaint_after) app.window.request_repaint_after(std::chrono::milliseconds(30));
+  else request_repaint(app);
+}
+
+// A plot whose dialog closed, or whose drawing is no longer the current one, stops; what
+// it wrote so far is never a file.
+void stop_plot_run(AppState& app) {
+  PlotDialogMemory& m = plot_memory();
+  if (!m.run) return;
+  m.run->cancel();
+  while (m.run->step(app.session)) std::this_thread::yield();
+  bool ignored = true;
+  conclude_plot_run(app, ignored);
 }
 
 std::string plot_file_suggestion(const AppState& app, const std::string& target, const std::string& extension) {
@@ -179,26 +256,29 @@ void plot_now(AppState& app, UiState& ui, bool& keep_open, const PlotDialogState
               const PlotDeviceChoices& choices) {
   Json params = plot_command_params(state, PlotMode::Plot, 0, choices.devices);
   const std::optional<std::string> extension = plot_file_extension(state, choices);
-  keep_open = false;
   if (extension && app.services.choose_file) {
+    keep_open = false;
     const std::string name = plot_file_suggestion(app, state.target, *extension);
     const engine::DocumentSlot* doc = app.session.current_document();
     FileDialogRequest request = save_one_kind_dialog(
         {suggest_path_in_drawing_folder(doc ? doc->path : std::nullopt, name), tr_string("Plot to File"),
          base::ascii_to_upper(*extension), {*extension}});
-    // The plot runs when the name comes back; given up or failed, the dialog opens
-    // again. `ui` is the program's interface state, which outlives the file dialog.
+    // The dialog opens again when the name comes back, and shows the plot running; the
+    // file dialog given up, it is as it was. `ui` is the program's interface state, which
+    // outlives the file dialog.
     UiState* shown = &ui;
     auto then = [params, target = state.target, shown](AppState& a, const std::optional<std::string>& path) {
+      shown->dialog = "plot";
+      if (!path) return;
       Json with_path = params;
-      if (path) with_path["path"] = *path;
-      if (!path || !run_plot(a, target, with_path)) shown->dialog = "plot";
+      with_path["path"] = *path;
+      start_plot_run(a, target, with_path);
     };
     const bool asked = app.services.choose_file(app, request, std::move(then));
     if (!asked) keep_open = true;
     return;
   }
-  keep_open = !run_plot(app, state.target, params);
+  start_plot_run(app, state.target, params);
 }
 
 }  // namespace
@@ -240,20 +320,22 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_AlwaysAutoResize;
+  PlotDialogMemory& m = plot_memory();
   if (!doc || !doc->drawing) {
+    stop_plot_run(app);
     if (ImGui::Begin(title.c_str(), &keep_open, flags)) open_a_drawing_first();
     ImGui::End();
     return;
   }
+  if (m.run && m.run_document != doc->id) stop_plot_run(app);
   const doc::Drawing& drawing = *doc->drawing;
-  PlotDialogMemory& m = plot_memory();
   const std::vector<std::string> targets = plot_target_list(drawing);
   if (!m.state || m.state->generation != m.plot_requests ||
       std::find(targets.begin(), targets.end(), m.state->target) == targets.end())
     m.state = fresh_plot_state(drawing, doc->current_layout.value_or("Model"), m.plot_requests);
   const PlotDeviceChoices choices = plot_device_choices(drawing, plot_clock_ms());
   PlotRequests requests;
-  requests.plot_now = take_plot_now();
+  requests.plot_now = take_plot_now() && !m.run;
   if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
     observe_current_window(app, "Plot", "dialog");
     plot_dialog_body(app, *m.state, drawing, targets, choices, requests);
@@ -261,6 +343,10 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   ImGui::End();
   const PlotDialogState state = *m.state;
   if (requests.close) keep_open = false;
+  if (m.run) {
+    if (!keep_open) return stop_plot_run(app);
+    return advance_plot_run(app, keep_open);
+  }
   if (requests.edit_table) {
     if (dialog_available("stylesmanager")) {
       ui.dialog = "stylesmanager";
@@ -283,6 +369,8 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
 
 void finish_plot_window_pick(AppState& app, UiState& ui) {
   PlotDialogMemory& m = plot_memory();
+  // A plot outlives its dialog by no more than a frame.
+  if (m.run && ui.dialog != "plot") stop_plot_run(app);
   if (!m.picking_window || app.session.running || ui.dialog) return;
   m.picking_window = false;
   std::optional<geom::Extents> picked = std::exchange(app.session.plot_window, std::nullopt);

@@ -4,10 +4,17 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "engine/files/temp_dir_for_tests.h"
+#include "engine/plotting/plot_call.h"
 #include "engine/session/session.h"
+#include "ui/documents/file_dialogs.h"
 #include "ui/control/observe_ui.h"
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/settings/ui_state.h"
@@ -22,9 +29,13 @@ struct PlotDialogFrames {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   UiState ui;
 
-  PlotDialogFrames() {
+  explicit PlotDialogFrames(std::size_t model_lines = 0) {
     doc::Drawing d = doc::new_drawing();
     d.layouts.push_back(doc::new_layout("Sheet1", 1));
+    for (std::size_t i = 0; i < model_lines; ++i) {
+      const double y = double(i % 1000);
+      (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, y, 0}, {double(i / 1000), y + 1, 0}});
+    }
     engine::add_document(app->session, std::make_shared<const doc::Drawing>(std::move(d)), "Sheets", std::nullopt);
   }
   bool first = true;
@@ -88,6 +99,66 @@ TEST(PlotDialog, AWindowPickComesBackAndAnotherPlotStartsAfresh) {
   note_plot_request();
   f.draw();
   EXPECT_FALSE(f.shows("Window <"));
+}
+
+// OK asks for the file; the dialog comes back with the plot running on a worker.
+void plot_to(PlotDialogFrames& f, const std::filesystem::path& file) {
+  std::function<void(AppState&, const std::optional<std::string>&)> then;
+  f.app->services.choose_file = [&](AppState&, const FileDialogRequest&, auto answer) {
+    then = std::move(answer);
+    return true;
+  };
+  note_plot_request();
+  ASSERT_TRUE(f.draw());
+  EXPECT_FALSE(f.click("OK")) << "the file dialog takes over";
+  ASSERT_TRUE(then);
+  then(*f.app, file.string());
+  EXPECT_EQ(f.ui.dialog, "plot");
+  EXPECT_TRUE(f.draw());
+  EXPECT_TRUE(f.shows("Plotting"));
+  EXPECT_FALSE(f.shows("OK")) << "no second plot while one runs";
+}
+
+TEST(PlotDialog, APlotRunsOnAWorkerAndClosesTheDialogWhenWritten) {
+  PlotDialogFrames f;
+  engine::TempDir dir;
+  const std::filesystem::path file = dir.path / "Sheets-Model.pdf";
+  plot_to(f, file);
+  int frames = 0;
+  while (f.draw() && ++frames < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_LT(frames, 20000);
+  std::ifstream in(file, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
+TEST(PlotDialog, CancelClosingOrAnotherDrawingStopsThePlotAndLeavesNoFile) {
+  // Large enough that its sheet is still rendering a few frames after it started.
+  for (const char* how : {"Cancel", "closed", "another drawing"}) {
+    PlotDialogFrames f(100000);
+    const engine::DrawingPtr before = f.app->session.current_document()->drawing;
+    engine::TempDir dir;
+    const std::filesystem::path file = dir.path / "Sheets-Model.pdf";
+    plot_to(f, file);
+    if (std::string_view(how) == "Cancel") {
+      EXPECT_TRUE(f.click("Cancel")) << "Cancel stops the plot, not the dialog";
+      for (int frames = 0; f.shows("Plotting") && frames < 20000; ++frames) f.draw();
+      EXPECT_TRUE(f.shows(engine::kPlotCancelledMessage));
+    } else if (std::string_view(how) == "closed") {
+      f.ui.dialog.reset();
+      finish_plot_window_pick(*f.app, f.ui);
+    } else {
+      engine::add_document(f.app->session, std::make_shared<const doc::Drawing>(doc::new_drawing()), "Other",
+                           std::nullopt);
+      f.draw();
+      EXPECT_FALSE(f.shows("Plotting")) << how;
+    }
+    EXPECT_EQ(f.app->status_message, std::string(engine::kPlotCancelledMessage)) << how;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << how;
+    EXPECT_EQ(f.app->session.documents[0].drawing, before) << how;
+    EXPECT_TRUE(f.app->session.documents[0].undo.steps.empty()) << how;
+  }
 }
 
 TEST(PlotPreview, ClosingHandsBackToThePlotDialog) {
