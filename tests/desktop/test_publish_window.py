@@ -122,14 +122,16 @@ def test_cancelled_publish_leaves_no_file(program):
         wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == BIG, timeout=90)
         typed_line("publish")
         shown_element(d, "dialog", "Publish")
-        click(d, window, "radio", "All sheets in one PDF file")
         open(os.path.join(root, "answer"), "w").write(os.path.join(root, "big.pdf") + "\n")
-        click(d, window, "button", "Publish")
-        # While it runs the window shows its progress, repaints, and takes Cancel.
-        shown_element(d, "progress", "Publishing")
-        click(d, window, "button", "Cancel")
-        wait_until("the cancel", lambda: said(d, "Publishing was cancelled; no file was left."), timeout=60)
-        assert not [n for n in os.listdir(root) if ".pdf" in n], os.listdir(root)  # nor a hidden temporary file
+        # One file a sheet stops inside its big sheet; one file of all inside its book.
+        for kind in ("One PDF file a sheet", "All sheets in one PDF file"):
+            click(d, window, "radio", kind)
+            click(d, window, "button", "Publish")
+            # While it runs the window shows its progress, repaints, and takes Cancel.
+            shown_element(d, "progress", "Publishing")
+            click(d, window, "button", "Cancel")
+            wait_until("the cancel", lambda: said(d, "Publishing was cancelled; no file was left."), timeout=60)
+            assert not [n for n in os.listdir(root) if ".pdf" in n], os.listdir(root)  # nor a hidden temporary file
         assert d.call("drawing.inspect")["result"]["entityCount"] == BIG
     finally:
         d.cleanup()
