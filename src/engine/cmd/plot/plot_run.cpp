@@ -60,10 +60,9 @@ std::expected<std::unique_ptr<PlotRun>, CommandError> start_plot_job(std::shared
 
 std::expected<std::unique_ptr<PlotRun>, CommandError> start_plot(Session& session, const Json& args) {
   // The gates the catalog puts before the `plot` handler.
-  if (const CommandSpec* spec = session.catalog ? find_command(*session.catalog, "plot") : nullptr) {
-    if (spec->precondition)
-      if (auto reason = spec->precondition(session)) return std::unexpected(CommandError::not_available("plot", *reason));
-  }
+  if (const CommandSpec* entry = session.catalog ? find_command(*session.catalog, "plot") : nullptr)
+    if (entry->precondition)
+      if (auto reason = entry->precondition(session)) return std::unexpected(CommandError::not_available("plot", *reason));
   if (auto refusal = block_editor_refuses_command(session, "plot"))
     return std::unexpected(CommandError::not_available("plot", *refusal));
   auto job = read_plot_job(session, args);

@@ -331,8 +331,10 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   const doc::Drawing& drawing = *doc->drawing;
   const std::vector<std::string> targets = plot_target_list(drawing);
   if (!m.state || m.state->generation != m.plot_requests ||
-      std::find(targets.begin(), targets.end(), m.state->target) == targets.end())
+      std::find(targets.begin(), targets.end(), m.state->target) == targets.end()) {
     m.state = fresh_plot_state(drawing, doc->current_layout.value_or("Model"), m.plot_requests);
+    m.notice.clear();  // a new PLOT leaves the last one's refusal behind
+  }
   const PlotDeviceChoices choices = plot_device_choices(drawing, plot_clock_ms());
   PlotRequests requests;
   requests.plot_now = take_plot_now() && !m.run;
