@@ -6,18 +6,12 @@ chosen through the file dialog waits under the instruction box as a thumbnail an
 sent, shows in the chat."""
 import json
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 import time
 
-from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element,
-                             typed_line, wait_until)
-from test_assistant_panel import TOKEN, SecretService, png, reply
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import fake_assistant_service  # noqa: E402
+from desktop_harness import (answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line,
+                             wait_until)
+from test_assistant_panel import TOKEN, assistant_setting, missing_tool, png, reply
 
 LAPTOP = "0123456789abcdef0123456789abcdef"
 ACCOUNT = {"balance_mcredits": 50000, "email": "e2e@example.com",
@@ -64,22 +58,15 @@ def ask_about_the_picture(d, window, log):
 
 
 def test_account_page_and_a_chosen_picture(program):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "convert"):
-        if not shutil.which(tool):
-            print(f"SKIP: {tool} is not installed")
-            return
-    home = tempfile.mkdtemp(prefix="quodra-account-e2e-")
-    log = os.path.join(home, "service.jsonl")
+    if tool := missing_tool("convert"):
+        print(f"SKIP: {tool} is not installed")
+        return
     queue = [{"path": "/v1/account", "json": ACCOUNT}, {"path": "/v1/auth/signout", "json": {}},
              reply({"type": "text", "text": "A red square."}, "end_turn")]
-    server, port = fake_assistant_service.start(queue, log)
-    secrets = SecretService(home)
-    d = None
-    try:
-        url = f"http://127.0.0.1:{port}"
-        secrets.keep_sign_in(url)
-        env = dict(secrets.env, VANTEL_SERVER=url, **answering_file_dialog(home))
-        d = Desktop(program, env=env)
+    with assistant_setting("quodra-account-e2e-", queue) as setting:
+        home, log = setting.home, setting.log
+        setting.secrets.keep_sign_in(setting.url)
+        d = setting.desktop(program, **answering_file_dialog(home))
         window = d.focused_window(800, 500)
 
         typed_line("OPTIONS")
@@ -126,12 +113,6 @@ def test_account_page_and_a_chosen_picture(program):
         wait_until("the picture in the chat",
                    lambda: [e for e in elements(d, "image", "Picture") if e["visible"] and round(e["rect"][2]) == 56])
         assert not [e for e in elements(d, "button", "Remove this picture") if e["visible"]]
-    finally:
-        if d:
-            d.cleanup()
-        secrets.stop()
-        server.shutdown()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

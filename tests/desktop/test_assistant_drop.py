@@ -4,18 +4,12 @@ assistant's chat waits under the instruction box as a red thumbnail and goes wit
 instruction, while a drawing dropped beside it, or onto the drawing area, opens as a
 drawing."""
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 import time
 
-from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, wait_until, xdotool
+from desktop_harness import elements, getvar, run, shown_element, wait_until, xdotool
 from test_assistant_account import ask_about_the_picture, red_thumbnail
-from test_assistant_panel import SecretService, png, reply
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import fake_assistant_service  # noqa: E402
+from test_assistant_panel import assistant_setting, missing_tool, png, reply
 
 ONE_LINE = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n"
 
@@ -33,30 +27,20 @@ def drop(tool, window, x, y, *paths):
 def test_dropped_picture_goes_with_the_instruction(program):
     tool = os.path.join(os.path.dirname(os.path.abspath(program)), "xdnd_drop")
     assert os.path.exists(tool), "build the xdnd_drop target"
-    for needed in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool", "convert"):
-        if not shutil.which(needed):
-            print(f"SKIP: {needed} is not installed")
-            return
-    home = tempfile.mkdtemp(prefix="quodra-drop-e2e-")
-    log = os.path.join(home, "service.jsonl")
+    if needed := missing_tool("convert"):
+        print(f"SKIP: {needed} is not installed")
+        return
     queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
              reply({"type": "text", "text": "A red square."}, "end_turn")]
-    server, port = fake_assistant_service.start(queue, log)
-    secrets = SecretService(home)
-    d = None
-    try:
-        url = f"http://127.0.0.1:{port}"
-        secrets.keep_sign_in(url)
+    with assistant_setting("quodra-drop-e2e-", queue) as setting:
+        home, log = setting.home, setting.log
         picture, plan, site = (os.path.join(home, name) for name in ("red picture.png", "plan.dxf", "site.dxf"))
         with open(picture, "wb") as f:
             f.write(png(40, 30))
         for path in (plan, site):
             with open(path, "w") as f:
                 f.write(ONE_LINE)
-        d = Desktop(program, env=dict(secrets.env, VANTEL_SERVER=url))
-        window = d.focused_window(800, 500)
-        execute(d, "ui.panel.assistant")
-        click_element(window, shown_element(d, "button", "Turn on"))
+        d, window = setting.signed_in(program)
         shown_element(d, "textbox", "Tell Scrivel what to draw or change")
 
         # Onto the chat: the picture is taken, the drawing beside it opens.
@@ -76,12 +60,6 @@ def test_dropped_picture_goes_with_the_instruction(program):
         assert len([e for e in elements(d, "image", "Picture") if e["visible"]]) == 1
 
         ask_about_the_picture(d, window, log)
-    finally:
-        if d:
-            d.cleanup()
-        secrets.stop()
-        server.shutdown()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

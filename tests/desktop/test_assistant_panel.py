@@ -8,6 +8,7 @@ command line, and the instruction arrives as typed. A routine the assistant
 wrote under a taken name is kept as a command under another, typed at the command line,
 renamed in the kept routines list and typed again; the settings menu opens the account
 page, and the Routines page there renames it once more."""
+import contextlib
 import ctypes
 import json
 import os
@@ -202,29 +203,59 @@ def send(window, d, words):
     typed_into_field(d, words, click_first=True)
 
 
-def signed_in_desktop(program, home, queue):
-    """The program signed in against the fake service answering `queue`, its panel on;
-    what was started is stopped again when a step of this fails."""
-    server, port = fake_assistant_service.start(queue, os.path.join(home, "service.jsonl"))
-    url = f"http://127.0.0.1:{port}"
-    secrets, d = None, None
-    try:
-        secrets = SecretService(home)
-        secrets.keep_sign_in(url)
-        env = dict(secrets.env, VANTEL_SERVER=url)
-        env.pop("PATH")
-        d = Desktop(program, env=env)
+def missing_tool(*extra):
+    """The first program the private secret service (or the test, `extra`) needs that is not
+    installed, else None."""
+    return next((t for t in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool") + extra if not shutil.which(t)),
+                None)
+
+
+class AssistantSetting:
+    """A scratch home with the fake service answering a queue of replies and a secret
+    service of its own; `desktop` starts the program in it."""
+
+    def __init__(self, home, log, url, secrets):
+        self.home, self.log, self.url, self.secrets = home, log, url, secrets
+        self.d = None
+
+    def desktop(self, program, **env):
+        self.d = Desktop(program, env=dict(self.secrets.env, VANTEL_SERVER=self.url, **env))
+        return self.d
+
+    def panel_on(self, program, **env):
+        """The program with its assistant panel open and turned on: the program and its window."""
+        d = self.desktop(program, **env)
         window = d.focused_window(800, 500)
         execute(d, "ui.panel.assistant")
         click_element(window, shown_element(d, "button", "Turn on"))
-        return server, secrets, d, window
-    except BaseException:
-        if d:
-            d.cleanup()
-        if secrets:
+        return d, window
+
+    def signed_in(self, program):
+        """The same, signed in with the kept sign-in."""
+        self.secrets.keep_sign_in(self.url)
+        return self.panel_on(program)
+
+
+@contextlib.contextmanager
+def assistant_setting(prefix, queue):
+    """Everything started is stopped, and the home removed, however the test ends."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    log = os.path.join(home, "service.jsonl")
+    server, port = fake_assistant_service.start(queue, log)
+    try:
+        secrets = SecretService(home)
+        try:
+            setting = AssistantSetting(home, log, f"http://127.0.0.1:{port}", secrets)
+            try:
+                yield setting
+            finally:
+                if setting.d:
+                    setting.d.cleanup()
+        finally:
             secrets.stop()
+    finally:
         server.shutdown()
-        raise
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def retype(d, label, words):
@@ -241,16 +272,13 @@ def retype(d, label, words):
 
 
 def test_undo_one_turn_and_keep_the_next(program):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
-        if not shutil.which(tool):
-            print(f"SKIP: {tool} is not installed")
-            return
-    home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
-    log = os.path.join(home, "service.jsonl")
+    if tool := missing_tool():
+        print(f"SKIP: {tool} is not installed")
+        return
     queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}}] + line_turn(0) + line_turn(50)
-    server, secrets, d = None, None, None
-    try:
-        server, secrets, d, window = signed_in_desktop(program, home, queue)
+    with assistant_setting("quodra-assistant-e2e-", queue) as setting:
+        home, log = setting.home, setting.log
+        d, window = setting.signed_in(program)
 
         # A long instruction, every key of it in the box and none at the command line.
         first = "draw a line from the origin 100 units to the right, along the x axis, on the current layer"
@@ -304,30 +332,20 @@ def test_undo_one_turn_and_keep_the_next(program):
             for name in files:
                 with open(os.path.join(root, name), "rb") as f:
                     assert TOKEN.encode() not in f.read(), name
-    finally:
-        if d:
-            d.cleanup()
-        if secrets:
-            secrets.stop()
-        if server:
-            server.shutdown()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 def test_keep_a_routine_as_a_command_and_rename_it(program):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
-        if not shutil.which(tool):
-            print(f"SKIP: {tool} is not installed")
-            return
-    home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
+    if tool := missing_tool():
+        print(f"SKIP: {tool} is not installed")
+        return
     code = "(defun LINE () (entmake '((0 . \"LINE\") (10 0 0) (11 7 0))) (princ))"
     write = {"type": "tool_use", "id": "r1", "name": "routine",
              "input": {"name": "LINE", "does": "draws a line of 7", "code": code}}
     queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
              reply(write, "tool_use"), reply({"type": "text", "text": "Made a routine."}, "end_turn")]
-    server, secrets, d = None, None, None
-    try:
-        server, secrets, d, window = signed_in_desktop(program, home, queue)
+    with assistant_setting("quodra-assistant-e2e-", queue) as setting:
+        home = setting.home
+        d, window = setting.signed_in(program)
         send(window, d, "make a routine that draws a line of 7")
         keep = review_button(d, "Keep")
         # LINE is a command: keeping asks for another name.
@@ -378,14 +396,6 @@ def test_keep_a_routine_as_a_command_and_rename_it(program):
         wait_until("the page's rename", lambda: [e for e in elements(d, "text", "SEVENTY") if in_dialog(e)])
         kept = [n for _, _, names in os.walk(d.root) for n in names if n.endswith(".lsp")]
         assert kept == ["SEVENTY.lsp"], kept
-    finally:
-        if d:
-            d.cleanup()
-        if secrets:
-            secrets.stop()
-        if server:
-            server.shutdown()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 def lookup(secrets):
@@ -395,27 +405,18 @@ def lookup(secrets):
 
 
 def test_sign_in_by_code_and_out(program):
-    for tool in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool"):
-        if not shutil.which(tool):
-            print(f"SKIP: {tool} is not installed")
-            return
-    home = tempfile.mkdtemp(prefix="quodra-assistant-e2e-")
+    if tool := missing_tool():
+        print(f"SKIP: {tool} is not installed")
+        return
     token = "e2e-fresh-token-9876543210"
     queue = [{"path": "/v1/auth/start", "json": {"resend_after_s": 30}},
              {"path": "/v1/auth/verify", "json": {"device_token": token, "balance_mcredits": 5000,
                                                   "email": "new@example.com"}},
              {"path": "/v1/account", "json": {"balance_mcredits": 5000, "email": "new@example.com"}},
              {"path": "/v1/auth/signout", "json": {}}]
-    server, port = fake_assistant_service.start(queue, os.path.join(home, "service.jsonl"))
-    secrets = SecretService(home)
-    d = None
-    try:
-        env = dict(secrets.env, VANTEL_SERVER=f"http://127.0.0.1:{port}")
-        env.pop("PATH")
-        d = Desktop(program, env=env)
-        window = d.focused_window(800, 500)
-        execute(d, "ui.panel.assistant")
-        click_element(window, shown_element(d, "button", "Turn on"))
+    with assistant_setting("quodra-assistant-e2e-", queue) as setting:
+        secrets = setting.secrets
+        d, window = setting.panel_on(program)
         click_element(window, shown_element(d, "textbox", "Email"))
         time.sleep(0.4)
         xdotool("type", "--delay", "60", "new@example.com")
@@ -435,12 +436,6 @@ def test_sign_in_by_code_and_out(program):
         click_element(window, sign_out)
         shown_element(d, "button", "Send code")
         wait_until("the kept sign-in removed", lambda: not lookup(secrets))
-    finally:
-        if d:
-            d.cleanup()
-        secrets.stop()
-        server.shutdown()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -4,14 +4,13 @@ re-solves the line (checked in the saved file by an independent reader), and a v
 solver cannot meet shows its message beside the field while the drawing stays as it was."""
 import math
 import os
+import shutil
 import tempfile
 import time
 
-from desktop_harness import (Desktop, elements, execute, getvar, run, shown_element, typed_line, saved_line_ends,
-                             wait_until, xdotool)
-
-# One line from (0, 0) to (6, 8): length 10, run 6.
-DXF = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n6\n21\n8\n0\nENDSEC\n0\nEOF\n")
+from desktop_harness import (elements, execute, getvar, run, shown_element, typed_line, saved_line_ends, wait_until,
+                             xdotool)
+from test_parameters_manager import constrained_line
 
 
 def double_click_label(d, window, label):
@@ -29,17 +28,8 @@ def parameter(d, name):
 
 def test_settings_and_in_place_expressions(program):
     root = tempfile.mkdtemp(prefix="quodra-csettings-")
-    path = os.path.join(root, "line.dxf")
-    open(path, "w").write(DXF)
-    d = Desktop(program, [path])
+    d, window = constrained_line(program, root)
     try:
-        window = d.focused_window(800, 600)
-        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
-        entities = d.call("drawing.inspect", {"entities": True})["result"]["entities"]
-        h = next(e["handle"] for e in entities if e["type"] == "Line")
-        execute(d, "gcfix", {"h1": h, "p1": "start"})
-        execute(d, "dimconstraint", {"h1": h})
-        execute(d, "dimconstraint", {"type": "horizontal", "h1": h, "p1": "start", "h2": h, "p2": "end"})
         execute(d, "zoom", {"mode": "window", "p1": [-12, -8], "p2": [22, 20]})
 
         assert getvar(d, "CONSTRAINTINFER") == 0
@@ -77,6 +67,7 @@ def test_settings_and_in_place_expressions(program):
         assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), (x1, y1)
     finally:
         d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ independent reader), and a run longer than the line is refused with the solver's
 message beside the row while the drawing stays as it was."""
 import math
 import os
+import shutil
 import tempfile
 import time
 
@@ -22,8 +23,9 @@ def type_into(d, window, label, text):
     typed_line(text)
 
 
-def test_edit_a_dimensional_parameter(program):
-    root = tempfile.mkdtemp(prefix="quodra-parameters-")
+def constrained_line(program, root):
+    """The program on the line, fixed at its start, with its length d1 = 10 and its run
+    d2 = 6: the program and its window."""
     path = os.path.join(root, "line.dxf")
     open(path, "w").write(DXF)
     d = Desktop(program, [path])
@@ -35,6 +37,16 @@ def test_edit_a_dimensional_parameter(program):
         execute(d, "gcfix", {"h1": h, "p1": "start"})
         execute(d, "dimconstraint", {"h1": h})
         execute(d, "dimconstraint", {"type": "horizontal", "h1": h, "p1": "start", "h2": h, "p2": "end"})
+        return d, window
+    except BaseException:
+        d.cleanup()
+        raise
+
+
+def test_edit_a_dimensional_parameter(program):
+    root = tempfile.mkdtemp(prefix="quodra-parameters-")
+    d, window = constrained_line(program, root)
+    try:
         typed_line("PARAMETERS")
         shown_element(d, "label", "d1 = 10")
         type_into(d, window, "d1 Expression", "+5")
@@ -51,6 +63,7 @@ def test_edit_a_dimensional_parameter(program):
         assert math.isclose(x1, 6, abs_tol=1e-6) and math.isclose(y1, math.sqrt(189), abs_tol=1e-6), (x1, y1)
     finally:
         d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":
