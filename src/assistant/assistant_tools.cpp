@@ -20,14 +20,14 @@ constexpr std::string_view kAssistantToolNames[] = {"command_line",    "script",
 
 constexpr std::string_view kRoutineTool = R"json({
   "name": "routine",
-  "description": "Run an AutoLISP routine on the drawing, for an edit that repeats over many objects. With `code`: the code defines one function called `name` that takes the values of `asks` as its arguments, in order, and it runs once with `values`. Without `code`: runs the routine the user kept under `name`, with `values`. `read: true` returns a kept routine's code and runs nothing. A routine runs with no prompts, no files and no programs, inside this request's undo step. Result: {value, output, error?}.",
+  "description": "Run an LISP routine on the drawing, for an edit that repeats over many objects. With `code`: the code defines one function called `name` that takes the values of `asks` as its arguments, in order, and it runs once with `values`. Without `code`: runs the routine the user kept under `name`, with `values`. `read: true` returns a kept routine's code and runs nothing. A routine runs with no prompts, no files and no programs, inside this request's undo step. Result: {value, output, error?}.",
   "inputSchema": {
     "type": "object",
     "required": ["name"],
     "properties": {
       "name": {"type": "string", "description": "Short command name: letters, digits and _, starting with a letter, at most 24 characters."},
       "does": {"type": "string", "description": "One line for the user on what the routine does."},
-      "code": {"type": "string", "description": "AutoLISP that defines the function `name` and any helpers."},
+      "code": {"type": "string", "description": "LISP that defines the function `name` and any helpers."},
       "asks": {"type": "array", "description": "The values that would differ on another job, in argument order.",
                "items": {"type": "object", "required": ["label", "kind"], "properties": {
                  "label": {"type": "string", "description": "The question the user sees, without a colon."},

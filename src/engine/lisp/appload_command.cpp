@@ -33,7 +33,7 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     while (!name.empty() && name.back() == '"') name.remove_suffix(1);
     const std::string path(name);
     if (!is_lsp_file_name(path)) {
-      engine::session_echo(session, path + ": not an AutoLISP file (APPLOAD loads .lsp files)");
+      engine::session_echo(session, path + ": not an LISP file (APPLOAD loads .lsp files)");
       return Step::Done;
     }
     std::optional<std::string> source = read_lisp_source(path);

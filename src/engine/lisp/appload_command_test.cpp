@@ -38,7 +38,7 @@ TEST_F(AppLoad, LoadsTheNamedFile) {
 TEST_F(AppLoad, RefusalsAndFailures) {
   type("appload");
   type("notes.txt");
-  EXPECT_EQ(last_echo(), "notes.txt: not an AutoLISP file (APPLOAD loads .lsp files)");
+  EXPECT_EQ(last_echo(), "notes.txt: not an LISP file (APPLOAD loads .lsp files)");
   EXPECT_FALSE(s.running.has_value());
 
   // A file that cannot be read leaves the prompt up; Enter gives up.

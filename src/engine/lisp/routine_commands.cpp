@@ -433,7 +433,7 @@ std::vector<engine::CommandSpec> routine_command_entries() {
       .id = "routine",
       .title = "Run Routine",
       .argument_text =
-          "{name, code?: AutoLISP defun forms, one named NAME (without it the kept routine NAME runs), does?, asks?: "
+          "{name, code?: LISP defun forms, one named NAME (without it the kept routine NAME runs), does?, asks?: "
           "[{label, kind}], values?: [one per ask, in order: integer or number, text, [x, y] point, objects as "
           "[handles] or \"selection\"], read?: true gives the kept routine's {name, does, asks, code} and runs "
           "nothing} \u2192 {value (printed as prin1), output: lines printed, error?}",
@@ -444,7 +444,7 @@ std::vector<engine::CommandSpec> routine_command_entries() {
       .id = "routine.keep",
       .title = "Keep Routine",
       .argument_text = "{name, does: one line, asks?: [{label, kind: integer|number|text|point|objects, default?}], "
-                       "code: AutoLISP defun forms, as?: the name to keep it under} \u2192 {name}",
+                       "code: LISP defun forms, as?: the name to keep it under} \u2192 {name}",
       .handler = &routine_keep_api,
   });
   out.push_back({

@@ -157,7 +157,7 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   } else if (const std::string* path = str("path"); path && !base::trim_unicode(*path).empty()) {
     if (!is_lsp_file_name(*path))
       return std::unexpected(
-          CommandError::invalid_params("appload", *path + ": not an AutoLISP file (APPLOAD loads .lsp files)"));
+          CommandError::invalid_params("appload", *path + ": not an LISP file (APPLOAD loads .lsp files)"));
     std::optional<std::string> text = read_lisp_source(*path);
     if (!text) return std::unexpected(CommandError::invalid_params("appload", *path + ": can't read the file"));
     source = std::move(*text);

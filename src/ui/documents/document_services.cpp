@@ -506,7 +506,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
   }
 }
 
-// Loading an AutoLISP file runs its code on the drawing, so opening one asks first, one
+// Loading an LISP file runs its code on the drawing, so opening one asks first, one
 // file at a time.
 void lisp_load_question(AppState& app, Wiring& w) {
   // The save prompts and notices and the notice of failed opens go first.
@@ -518,7 +518,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 3),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  if (ImGui::Begin("Load AutoLISP file?###qz_lisp_load", nullptr,
+  if (ImGui::Begin("Load LISP file?###qz_lisp_load", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(path.c_str());
     ImGui::TextUnformatted("Its code runs in the current drawing and can change it. Load it only from a source you trust.");

@@ -164,10 +164,10 @@ struct Documents {
 bool same_path_components(const std::string& a, const std::string& b);
 /// Puts a path first in the recent drawings, once, keeping at most nine.
 void push_recent_file(std::vector<std::string>& recent, const std::string& path);
-/// An AutoLISP file waits for the user's consent; an open drawing is switched to; a
+/// An LISP file waits for the user's consent; an open drawing is switched to; a
 /// drawing being read is not read twice; anything else is read in the background.
 void open_path_in_app(Documents& docs, DocumentsHost& host, const std::string& path, DrawingReader reader = {});
-/// The user's answer for the first AutoLISP file waiting for consent: loaded through the
+/// The user's answer for the first LISP file waiting for consent: loaded through the
 /// `appload` call, or dropped with a line saying so. An unreadable file is reported like
 /// a failed open.
 void answer_lisp_load(Documents& docs, DocumentsHost& host, bool load);

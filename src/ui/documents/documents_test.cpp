@@ -223,7 +223,7 @@ TEST(OpenFiles, AutolispFilesWaitOnceAndAtMostSixteen) {
   EXPECT_TRUE(host.history.empty());
   open_path_in_app(docs, host, "/r/last.lsp");
   EXPECT_EQ(docs.lisp_loads_waiting.size(), 16u);
-  EXPECT_EQ(host.history.back(), "/r/last.lsp was not loaded: too many AutoLISP files are waiting for an answer.");
+  EXPECT_EQ(host.history.back(), "/r/last.lsp was not loaded: too many LISP files are waiting for an answer.");
   EXPECT_TRUE(docs.loaded_drawings.empty());
 }
 

@@ -70,7 +70,7 @@ FileDialogRequest save_drawing_as_dialog(std::string_view suggested_path, const 
 }
 
 FileDialogRequest open_routine_dialog(std::string_view start_folder, const Translate& tr) {
-  FileDialogRequest r{FileDialogKind::Open, {}, translated(tr, {{"AutoLISP (LSP)", {"lsp"}}, {"All files", {"*"}}}), {}, {}};
+  FileDialogRequest r{FileDialogKind::Open, {}, translated(tr, {{"LISP (LSP)", {"lsp"}}, {"All files", {"*"}}}), {}, {}};
   r.folder = std::string(start_folder);
   return r;
 }

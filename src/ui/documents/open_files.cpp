@@ -1,4 +1,4 @@
-// Opening paths from the interface: AutoLISP files wait for consent, open drawings are
+// Opening paths from the interface: LISP files wait for consent, open drawings are
 // switched to, drawings being read are not read twice, the rest is read in the
 // background and added once a frame.
 #include <algorithm>
@@ -63,7 +63,7 @@ void open_path_in_app(Documents& docs, DocumentsHost& host, const std::string& p
     for (const auto& [waiting, flag] : docs.lisp_loads_waiting)
       if (same_text_or_components(waiting, path)) return;
     if (docs.lisp_loads_waiting.size() >= kMaxLispWaiting) {
-      host.push_command_log(path + " was not loaded: too many AutoLISP files are waiting for an answer.");
+      host.push_command_log(path + " was not loaded: too many LISP files are waiting for an answer.");
       return;
     }
     docs.lisp_loads_waiting.emplace_back(path, false);
