@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "doc/record_read.h"
 
 namespace quodra::doc {
 
@@ -92,46 +93,22 @@ json to_json(bool v) { return v; }
 json to_json(std::int16_t v) { return v; }
 json to_json(const Color& v) { return color_to_json(v); }
 
-std::string what(const json& v) { return v.dump(); }
+namespace rr = record_read;
 
-std::expected<void, std::string> from_json(const json& v, std::string& out) {
-  if (!v.is_string()) return std::unexpected(fmt::format("invalid type: {}, expected a string", what(v)));
-  out = v.get<std::string>();
-  return {};
-}
-std::expected<void, std::string> from_json(const json& v, double& out) {
-  if (!v.is_number()) return std::unexpected(fmt::format("invalid type: {}, expected f64", what(v)));
-  out = v.get<double>();
-  return {};
-}
-template <class Int>
-std::expected<void, std::string> int_from_json(const json& v, Int& out, const char* name) {
-  if (v.is_number_unsigned()) {
-    std::uint64_t u = v.get<std::uint64_t>();
-    if (u <= std::uint64_t(std::numeric_limits<Int>::max())) {
-      out = Int(u);
-      return {};
-    }
-  } else if (v.is_number_integer()) {
-    std::int64_t i = v.get<std::int64_t>();
-    if (i >= std::int64_t(std::numeric_limits<Int>::min()) && i <= std::int64_t(std::numeric_limits<Int>::max())) {
-      out = Int(i);
-      return {};
-    }
-  }
-  return std::unexpected(fmt::format("invalid value: {}, expected {}", what(v), name));
-}
-std::expected<void, std::string> from_json(const json& v, std::uint8_t& out) { return int_from_json(v, out, "u8"); }
-std::expected<void, std::string> from_json(const json& v, std::int16_t& out) { return int_from_json(v, out, "i16"); }
-std::expected<void, std::string> from_json(const json& v, bool& out) {
-  if (!v.is_boolean()) return std::unexpected(fmt::format("invalid type: {}, expected a boolean", what(v)));
-  out = v.get<bool>();
-  return {};
-}
-std::expected<void, std::string> from_json(const json& v, Color& out) {
-  auto c = color_from_value(v);
-  if (!c) return std::unexpected(c.error());
-  out = *c;
+rr::Read<void> from_json(const json& v, std::string& out) { return rr::assign(out, rr::read_string(v)); }
+rr::Read<void> from_json(const json& v, double& out) { return rr::assign(out, rr::read_real(v)); }
+rr::Read<void> from_json(const json& v, std::uint8_t& out) { return rr::assign(out, rr::read_int<std::uint8_t>(v, "u8")); }
+rr::Read<void> from_json(const json& v, std::int16_t& out) { return rr::assign(out, rr::read_int<std::int16_t>(v, "i16")); }
+rr::Read<void> from_json(const json& v, bool& out) { return rr::assign(out, rr::read_bool(v)); }
+rr::Read<void> from_json(const json& v, Color& out) { return rr::assign(out, color_from_value(v)); }
+
+// Field i of the declared order, the order of the positional form.
+rr::Read<void> field_from_json(DimStyle& s, std::size_t i, const json& v) {
+  std::size_t at = 0;
+#define QUODRA_DIM_AT(type, field, key, standard) \
+  if (at++ == i) return from_json(v, s.field);
+  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_AT)
+#undef QUODRA_DIM_AT
   return {};
 }
 
@@ -194,16 +171,7 @@ std::expected<void, std::string> set_dim_style_field(DimStyle& s, std::string_vi
 }
 
 std::expected<DimStyle, std::string> dim_style_from_value(const json& v) {
-  if (!v.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected struct DimStyle", what(v)));
-  DimStyle s;
-#define QUODRA_DIM_FROM(type, field, key, standard)                                  \
-  if (auto it = v.find(key); it != v.end()) {                                       \
-    if (auto r = from_json(*it, s.field); !r)                                       \
-      return std::unexpected(fmt::format("{}: {}", key, r.error()));                \
-  }
-  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_FROM)
-#undef QUODRA_DIM_FROM
-  return s;
+  return rr::read_record(v, kFieldKeys, "struct DimStyle", standard_dim_style(), field_from_json);
 }
 
 }  // namespace quodra::doc

@@ -8,8 +8,9 @@
 #include <unicode/uchar.h>
 
 #include "base/ascii.h"
-#include "base/json_parse.h"
 #include "base/utf8.h"
+#include "doc/json_text.h"
+#include "doc/record_read.h"
 #include "doc/text_filters.h"
 
 namespace quodra::doc {
@@ -17,73 +18,61 @@ namespace quodra::doc {
 namespace {
 
 using Json = nlohmann::json;
+namespace rr = record_read;
 
 constexpr std::string_view kFormatKey = "vantelPlotter";
-constexpr int kFormatVersion = 1;
+constexpr std::uint64_t kFormatVersion = 1;
+constexpr double kMinPaperSide = 1, kMaxPaperSide = 5080, kMaxMargin = 1000;
 
-std::string trimmed_printable(std::string_view text, std::size_t n) {
-  return std::string(base::trim_unicode(printable_prefix(base::trim_unicode(text), n)));
-}
+constexpr std::array<std::string_view, 7> kConfigKeys = {"name",        "description",  "output", "resolution",
+                                                         "orientation", "defaultPaper", "papers"};
+constexpr std::array<std::string_view, 4> kPaperKeys = {"name", "width", "height", "margins"};
+constexpr std::array<std::string_view, 4> kOutputNames = {"pdf", "png", "svg", "printer"};
+constexpr std::array<std::string_view, 2> kOrientationNames = {"portrait", "landscape"};
 
-std::string paper_key(std::string_view name) { return base::ascii_to_lower(base::trim_unicode(name)); }
+// The key under which two spellings of one paper meet: "ISO A4", "iso_a4" and "ISO-A4"
+// name the same sheet.
+std::string paper_key(std::string_view name) { return base::ascii_to_lower(compact_text(name)); }
 
-bool usable_size(double v) { return std::isfinite(v) && v > 0; }
+double clamp_side(double v) { return std::isfinite(v) ? std::clamp(v, kMinPaperSide, kMaxPaperSide) : kMinPaperSide; }
+double clamp_margin(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, kMaxMargin) : 0.0; }
 
-// A margin out of range would leave no printable area on some paper: clamp what can
-// be read, and zero what cannot.
-double clamp_margin(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1000.0) : 0.0; }
-
-std::string field_error(std::string_view field, std::string_view what) { return fmt::format("`{}` {}", field, what); }
-
-std::expected<std::string, std::string> text_field(const Json& obj, std::string_view key, bool required) {
-  auto it = obj.find(key);
-  if (it == obj.end()) {
-    if (required) return std::unexpected(field_error(key, "is missing"));
-    return std::string();
+rr::Read<void> paper_field(DevicePaper& p, std::size_t i, const Json& v) {
+  switch (i) {
+    case 0: return rr::assign(p.name, rr::read_string(v));
+    case 1: return rr::assign(p.width, rr::read_real(v));
+    case 2: return rr::assign(p.height, rr::read_real(v));
+    default: return rr::assign(p.margins, rr::read_four_reals(v));
   }
-  if (!it->is_string()) return std::unexpected(field_error(key, "must be a string"));
-  return it->get<std::string>();
 }
 
-std::expected<double, std::string> number_field(const Json& obj, std::string_view key) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return std::unexpected(field_error(key, "is missing"));
-  if (!it->is_number()) return std::unexpected(field_error(key, "must be a number"));
-  return it->get<double>();
-}
-
-std::expected<DevicePaper, std::string> paper_from_json(const Json& v) {
-  if (!v.is_object()) return std::unexpected(std::string("a paper must be an object"));
-  DevicePaper p;
-  auto name = text_field(v, "name", true);
-  if (!name) return std::unexpected(name.error());
-  p.name = *name;
-  auto w = number_field(v, "width");
-  if (!w) return std::unexpected(w.error());
-  auto h = number_field(v, "height");
-  if (!h) return std::unexpected(h.error());
-  p.width = *w;
-  p.height = *h;
-  if (auto m = v.find("margins"); m != v.end()) {
-    if (!m->is_array() || m->size() != 4) return std::unexpected(field_error("margins", "must hold four numbers"));
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (!(*m)[i].is_number()) return std::unexpected(field_error("margins", "must hold four numbers"));
-      p.margins[i] = (*m)[i].get<double>();
+rr::Read<void> config_field(PlotterConfig& c, std::size_t i, const Json& v) {
+  switch (i) {
+    case 0: return rr::assign(c.name, rr::read_string(v));
+    case 1: return rr::assign(c.description, rr::read_string(v));
+    case 2: {
+      auto o = rr::read_enum(v, kOutputNames);
+      if (!o) return std::unexpected(std::move(o.error()));
+      c.output = static_cast<PlotOutput>(*o);
+      return {};
     }
+    case 3: return rr::assign(c.resolution, rr::read_int<std::uint32_t>(v, "u32"));
+    case 4: {
+      auto o = rr::read_enum(v, kOrientationNames);
+      if (!o) return std::unexpected(std::move(o.error()));
+      c.landscape = *o == 1;
+      return {};
+    }
+    case 5: return rr::assign(c.default_paper, rr::read_string(v));
+    default: return rr::assign(c.papers, rr::read_list<DevicePaper>(v, device_paper_from_value));
   }
-  return p;
 }
 
 }  // namespace
 
 std::string_view plot_output_name(PlotOutput output) {
-  switch (output) {
-    case PlotOutput::Pdf: return "pdf";
-    case PlotOutput::Png: return "png";
-    case PlotOutput::Svg: return "svg";
-    case PlotOutput::Printer: return "printer";
-  }
-  return "pdf";
+  const auto i = static_cast<std::size_t>(output);
+  return i < kOutputNames.size() ? kOutputNames[i] : kOutputNames[0];
 }
 
 std::optional<PlotOutput> parse_plot_output(std::string_view text) {
@@ -94,19 +83,42 @@ std::optional<PlotOutput> parse_plot_output(std::string_view text) {
   return std::nullopt;
 }
 
+std::string clean_style_name(std::string_view text) {
+  return std::string(base::trim_unicode(printable_prefix(base::trim_unicode(text), 100)));
+}
+
+std::expected<DevicePaper, std::string> device_paper_from_value(const nlohmann::json& v) {
+  return rr::read_record(v, kPaperKeys, "struct DevicePaper", DevicePaper{}, paper_field);
+}
+
+std::expected<PlotterConfig, std::string> plotter_config_from_value(const nlohmann::json& v) {
+  return rr::read_record(v, kConfigKeys, "struct PlotterConfig", PlotterConfig{}, config_field);
+}
+
+void normalize_device_paper(DevicePaper& p) {
+  const double a = clamp_side(p.width), b = clamp_side(p.height);
+  // Every paper is kept upright; the margins stay as given.
+  p.width = std::min(a, b);
+  p.height = std::max(a, b);
+  for (double& m : p.margins) m = clamp_margin(m);
+  const auto& [left, bottom, right, top] = p.margins;
+  if (left + right >= p.width || bottom + top >= p.height) p.margins = {};
+  p.name = clean_style_name(p.name);
+  if (p.name.empty()) p.name = fmt::format("User ({:.2f} x {:.2f} MM)", p.width, p.height);
+}
+
 void normalize_plotter_config(PlotterConfig& config) {
-  config.name = trimmed_printable(config.name, 100);
-  config.description = printable_prefix(config.description, 1000);
+  config.name = clean_style_name(config.name);
+  config.description = printable_text_with_newlines(config.description, 1000);
   config.resolution = std::clamp<std::uint32_t>(config.resolution, 50, 2400);
+  if (config.papers.size() > kMaxPlotterPapers) config.papers.resize(kMaxPlotterPapers);
   std::vector<DevicePaper> papers;
+  std::vector<std::string> keys;
   for (DevicePaper& p : config.papers) {
-    if (papers.size() >= kMaxPlotterPapers) break;
-    p.name = trimmed_printable(p.name, 255);
-    if (p.name.empty() || !usable_size(p.width) || !usable_size(p.height)) continue;
-    for (double& m : p.margins) m = clamp_margin(m);
-    const std::string key = paper_key(p.name);
-    if (std::any_of(papers.begin(), papers.end(), [&](const DevicePaper& q) { return paper_key(q.name) == key; }))
-      continue;
+    normalize_device_paper(p);
+    std::string key = paper_key(p.name);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;  // the first spelling wins
+    keys.push_back(std::move(key));
     papers.push_back(std::move(p));
   }
   config.papers = std::move(papers);
@@ -117,61 +129,21 @@ void normalize_plotter_config(PlotterConfig& config) {
 
 std::expected<PlotterConfig, std::string> parse_plotter_config(std::string_view text) {
   if (text.size() > kMaxPlotterConfigBytes) return std::unexpected(std::string("the plotter configuration file is too large"));
-  auto bad = [](std::string_view why) {
-    return std::unexpected(fmt::format("not a Quodra plotter configuration: {}", why));
-  };
-  auto parsed = base::parse_json_as<Json>(text);
-  if (!parsed) return bad(parsed.error());
+  auto parsed = parse_json_text(text);
+  if (!parsed) return std::unexpected(fmt::format("not a Quodra plotter configuration: {}", parsed.error()));
   const Json& v = *parsed;
-  if (!v.is_object() || !v.contains(kFormatKey))
+  const auto version = v.is_object() ? v.find(kFormatKey) : v.end();
+  if (!v.is_object() || version == v.end() || !version->is_number_unsigned())
     return std::unexpected(std::string("not a Quodra plotter configuration (no `vantelPlotter`)"));
-  const Json& version = v.at(kFormatKey);
-  if (!version.is_number_unsigned()) return bad("`vantelPlotter` must be a format version");
-  if (version.get<std::uint64_t>() > static_cast<std::uint64_t>(kFormatVersion))
-    return std::unexpected(
-        fmt::format("plotter configuration format version {} is newer than this Quodra reads", version.get<std::uint64_t>()));
-  PlotterConfig c;
-  auto name = text_field(v, "name", true);
-  if (!name) return bad(name.error());
-  c.name = *name;
-  auto description = text_field(v, "description", false);
-  if (!description) return bad(description.error());
-  c.description = *description;
-  auto output = text_field(v, "output", true);
-  if (!output) return bad(output.error());
-  if (auto o = parse_plot_output(*output))
-    c.output = *o;
-  else if (base::ascii_iequal(base::trim_unicode(*output), "printer"))
-    c.output = PlotOutput::Printer;
-  else
-    return bad(field_error("output", "must be pdf, png, svg or printer"));
-  if (auto r = v.find("resolution"); r != v.end()) {
-    if (!r->is_number_unsigned() || r->get<std::uint64_t>() > 0xFFFFFFFFu)
-      return bad(field_error("resolution", "must be a whole number of dots per inch"));
-    c.resolution = static_cast<std::uint32_t>(r->get<std::uint64_t>());
-  }
-  auto orientation = text_field(v, "orientation", false);
-  if (!orientation) return bad(orientation.error());
-  if (!orientation->empty()) {
-    if (*orientation == "portrait")
-      c.landscape = false;
-    else if (*orientation == "landscape")
-      c.landscape = true;
-    else
-      return bad(field_error("orientation", "must be portrait or landscape"));
-  }
-  auto default_paper = text_field(v, "defaultPaper", false);
-  if (!default_paper) return bad(default_paper.error());
-  c.default_paper = *default_paper;
-  if (auto papers = v.find("papers"); papers != v.end()) {
-    if (!papers->is_array()) return bad(field_error("papers", "must be a list"));
-    for (const Json& p : *papers) {
-      auto paper = paper_from_json(p);
-      if (!paper) return bad(paper.error());
-      c.papers.push_back(std::move(*paper));
-      if (c.papers.size() > 4 * kMaxPlotterPapers) break;  // the rest is dropped by normalising anyway
-    }
-  }
+  const std::uint64_t n = version->get<std::uint64_t>();
+  if (n > kFormatVersion)
+    return std::unexpected(fmt::format("plotter configuration format version {} is newer than this Quodra reads", n));
+  if (n == 0) return std::unexpected(std::string("plotter configuration format version 0 is not a version this Quodra knows"));
+  auto read = plotter_config_from_value(v);
+  if (!read) return std::unexpected(fmt::format("bad plotter configuration: {}", read.error()));
+  PlotterConfig c = std::move(*read);
+  // A printer is one of the system's; a file can only describe a device that writes one.
+  if (c.output == PlotOutput::Printer) c.output = PlotOutput::Pdf;
   normalize_plotter_config(c);
   if (c.name.empty()) return std::unexpected(std::string("the plotter configuration has no name"));
   return c;
@@ -186,6 +158,7 @@ std::string plotter_config_to_json(const PlotterConfig& config) {
                       {"width", p.width},
                       {"height", p.height},
                       {"margins", {p.margins[0], p.margins[1], p.margins[2], p.margins[3]}}});
+  // nlohmann objects keep their keys in byte order, the order the file form asks.
   Json v{{std::string(kFormatKey), kFormatVersion},
          {"name", c.name},
          {"description", c.description},
@@ -194,11 +167,11 @@ std::string plotter_config_to_json(const PlotterConfig& config) {
          {"orientation", c.landscape ? "landscape" : "portrait"},
          {"defaultPaper", c.default_paper},
          {"papers", std::move(papers)}};
-  return v.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return v.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
 std::optional<std::string> plotter_file_name(std::string_view name) {
-  const std::string cleaned = trimmed_printable(name, 100);
+  const std::string cleaned = clean_style_name(name);
   std::string out;
   for (std::size_t i = 0; i < cleaned.size();) {
     const std::size_t start = i;

@@ -11,23 +11,27 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace quodra::doc {
 
 enum class PlotOutput : std::uint8_t { Pdf, Png, Svg, Printer };
 
-/// One paper of a device, millimetres; margins left, bottom, right, top.
+/// One paper of a device, millimetres; margins left, bottom, right, top. A paper read
+/// with only a name is an upright A4 sheet.
 struct DevicePaper {
   std::string name;
-  double width = 0;
-  double height = 0;
+  double width = 210;
+  double height = 297;
   std::array<double, 4> margins{};
   friend bool operator==(const DevicePaper&, const DevicePaper&) = default;
 };
 
 /// After normalize_plotter_config: name trimmed, 1 to 100 printable characters (empty
-/// only for an unnamed record); description at most 1000; resolution 50 to 2400; at
-/// most 512 papers with distinct names (trimmed, ASCII case ignored), positive finite
-/// sizes and margins of 0 to 1000; `default_paper` names one of them (empty without).
+/// only for an unnamed record); description at most 1000 (line feeds kept); resolution
+/// 50 to 2400; at most 512 papers with distinct paper keys (white space, '-' and '_'
+/// dropped, ASCII case ignored), each normalised as by normalize_device_paper;
+/// `default_paper` names one of them (empty without).
 struct PlotterConfig {
   std::string name;
   std::string description;
@@ -56,10 +60,26 @@ std::string_view plot_output_name(PlotOutput output);
 /// pdf, png or svg for the trimmed, ASCII lower-cased text; none otherwise ("printer" too).
 std::optional<PlotOutput> parse_plot_output(std::string_view text);
 
+/// Trimmed, control characters left out, at most 100 characters: the form of device and
+/// paper names.
+std::string clean_style_name(std::string_view text);
+
+/// Sides clamped to 1..5080 and stored upright (width the smaller), margins clamped to
+/// 0..1000 and all zeroed when they leave no printable area, the name cleaned and, when
+/// nothing is left of it, "User (210.00 x 297.00 MM)" from the size.
+void normalize_device_paper(DevicePaper& paper);
 void normalize_plotter_config(PlotterConfig& config);
+
+/// The records as written in a file, keyed or positional; keys missing take their
+/// defaults, unlisted keys are skipped. No range rule is applied here.
+std::expected<PlotterConfig, std::string> plotter_config_from_value(const nlohmann::json& v);
+std::expected<DevicePaper, std::string> device_paper_from_value(const nlohmann::json& v);
+
 /// Reads a configuration file's text into a normalised configuration, or the refusal.
+/// An output of "printer" reads as pdf: a file never describes a system printer.
 std::expected<PlotterConfig, std::string> parse_plotter_config(std::string_view text);
-/// The file text of a normalised copy; parse_plotter_config reads it back.
+/// The file text of a normalised copy (two-space indentation, keys in byte order, no
+/// line feed after the closing brace); parse_plotter_config reads it back.
 std::string plotter_config_to_json(const PlotterConfig& config);
 
 /// The file name a configuration of that name is kept under, or none when nothing of
@@ -67,7 +87,7 @@ std::string plotter_config_to_json(const PlotterConfig& config);
 /// become '_'.
 std::optional<std::string> plotter_file_name(std::string_view name);
 
-/// The first paper whose trimmed name equals the given one, ASCII case ignored.
+/// The first paper whose paper key equals the given name's.
 const DevicePaper* find_device_paper(const PlotterConfig& config, std::string_view name);
 /// The default paper, else the first, else none.
 const DevicePaper* default_device_paper(const PlotterConfig& config);

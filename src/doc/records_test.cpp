@@ -92,6 +92,53 @@ TEST(DimStyle, StructuredFormReadsBack) {
   EXPECT_EQ(dim_style_field_key("Scale"), std::nullopt);
 }
 
+TEST(DimStyle, ReadingRefusalsAndPositions) {
+  struct Case {
+    std::string_view value;
+    std::string_view refusal;
+  };
+  for (const Case& c : {
+           Case{R"({"decimals": 2.0})", "invalid type: floating point `2.0`, expected u8"},
+           {R"({"decimals": 256})", "invalid value: integer `256`, expected u8"},
+           {R"({"decimals": -1})", "invalid value: integer `-1`, expected u8"},
+           {R"({"dimLineweight": 40000})", "invalid value: integer `40000`, expected i16"},
+           {R"({"scale": true})", "invalid type: boolean `true`, expected f64"},
+           {R"({"arrowBlock": null})", "invalid type: null, expected a string"},
+           {R"({"textColor": 1})", "invalid type: integer `1`, expected adjacently tagged enum Color"},
+           {R"("Standard")", "invalid type: string \"Standard\", expected struct DimStyle"},
+           {R"(["A", "big"])", "invalid type: string \"big\", expected f64"},
+       }) {
+    auto s = dim_style_from_value(json::parse(c.value));
+    ASSERT_FALSE(s) << c.value;
+    EXPECT_EQ(s.error(), c.refusal) << c.value;
+  }
+  DimStyle want = standard_dim_style();
+  want.text_height = 0.25;
+  want.dim_lineweight = -3;
+  want.text_color = Color::index(1);
+  EXPECT_EQ(dim_style_from_value(json::parse(
+                R"({"textHeight": 0.25, "TextHeight": 9, "dimLineweight": -3, "textColor": {"kind": "index", "value": 1}})")),
+            want);
+  EXPECT_EQ(dim_style_from_value(json::parse("[]")), standard_dim_style());
+  EXPECT_EQ(dim_style_from_value(json::object()), standard_dim_style());
+
+  // By position: element 1 is the name, element 71 the jog angle; one more is refused
+  // only after all 71 were read.
+  json all = json::array();
+  for (std::size_t i = 0; i < kDimStyleFieldCount; ++i)
+    all.push_back(dim_style_field_value(metric_dim_style(), dim_style_field_key_at(i)));
+  all[0] = "P";
+  all[kDimStyleFieldCount - 1] = 30.0;
+  DimStyle positional = metric_dim_style();
+  positional.name = "P";
+  positional.jog_angle = 30.0;
+  EXPECT_EQ(dim_style_from_value(all), positional);
+  all.push_back(1);
+  EXPECT_EQ(dim_style_from_value(all).error(), "invalid length 72, expected fewer elements in array");
+  all[70] = "x";
+  EXPECT_EQ(dim_style_from_value(all).error(), "invalid type: string \"x\", expected f64");
+}
+
 TEST(AnnoScales, StandardLists) {
   auto d = default_anno_scales();
   ASSERT_EQ(d.size(), 17u);

@@ -183,7 +183,8 @@ std::vector<Handle> anonymous_insert_handles(const Drawing& d) {
   return out;
 }
 
-bool is_special_plot_style_name(std::string_view name) {
+bool is_special_plot_style_name(std::string_view text) {
+  const std::string_view name = base::trim_unicode(text);
   return name.empty() || base::ascii_iequal(name, "ByLayer") || base::ascii_iequal(name, "ByBlock") ||
          base::ascii_iequal(name, "ByColor");
 }

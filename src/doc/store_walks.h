@@ -59,7 +59,7 @@ void inserted_block_names(const Drawing& d, std::unordered_set<std::string>& nam
 /// Handles of the references to anonymous blocks (names beginning with '*') in model
 /// space, then in each layout's paper space.
 std::vector<Handle> anonymous_insert_handles(const Drawing& d);
-/// Empty, ByLayer, ByBlock and ByColor (ASCII case ignored).
+/// Empty, ByLayer, ByBlock and ByColor (trimmed, ASCII case ignored).
 bool is_special_plot_style_name(std::string_view name);
 /// The entity names a named plot style (neither special nor Normal), itself or, for a
 /// viewport, through one of its layer overrides.
