@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "doc/detail/digits.h"
 #include "doc/json_text.h"
+#include "doc/record_read.h"
 
 namespace quodra::doc {
 
@@ -186,47 +187,32 @@ nlohmann::json rgb_to_json(const std::optional<Rgb>& rgb) {
 
 namespace {
 
-std::unexpected<std::string> invalid_type(const nlohmann::json& v, std::string_view wanted) {
-  return std::unexpected(fmt::format("invalid type: {}, expected {}", json_value_found(v), wanted));
-}
-std::unexpected<std::string> invalid_length(std::size_t n, std::string_view wanted) {
-  return std::unexpected(fmt::format("invalid length {}, expected {}", n, wanted));
-}
+using record_read::invalid_length;
+using record_read::invalid_type;
 std::unexpected<std::string> fail(std::string_view message) { return std::unexpected(std::string(message)); }
 
 constexpr std::string_view kColorEnum = "adjacently tagged enum Color";
-constexpr std::string_view kFewer = "fewer elements in array";
+constexpr std::string_view kFewer = record_read::kFewerElements;
 
 // An integer 0 to 255; a real, even a whole one, is of the wrong type.
 std::expected<std::uint8_t, std::string> u8_from_value(const nlohmann::json& v) {
-  if (v.is_number_unsigned() || v.is_number_integer()) {
-    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= 255
-                                             : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255;
-    if (!fits) return std::unexpected(fmt::format("invalid value: {}, expected u8", json_value_found(v)));
-    return static_cast<std::uint8_t>(v.get<std::int64_t>());
-  }
-  return invalid_type(v, "u8");
+  return record_read::read_int<std::uint8_t>(v, "u8");
 }
 
 enum class ColorKind { ByLayer, ByBlock, Index, True };
+constexpr std::array<std::string_view, 4> kColorKinds = {"byLayer", "byBlock", "index", "true"};
 
 std::expected<ColorKind, std::string> color_kind_name(const std::string& name) {
-  if (name == "byLayer") return ColorKind::ByLayer;
-  if (name == "byBlock") return ColorKind::ByBlock;
-  if (name == "index") return ColorKind::Index;
-  if (name == "true") return ColorKind::True;
-  return std::unexpected(
-      fmt::format("unknown variant `{}`, expected one of `byLayer`, `byBlock`, `index`, `true`", name));
+  for (std::size_t i = 0; i < kColorKinds.size(); ++i)
+    if (name == kColorKinds[i]) return ColorKind(i);
+  return record_read::unknown_variant(name, kColorKinds);
 }
 
 // The kind of the keyed form: a name, or a map of one name to null.
 std::expected<ColorKind, std::string> keyed_color_kind(const nlohmann::json& v) {
-  if (v.is_string()) return color_kind_name(v.get_ref<const std::string&>());
-  if (!v.is_object()) return invalid_type(v, "string or map");
-  if (v.size() != 1) return fail("invalid value: map, expected map with a single key");
-  auto kind = color_kind_name(v.begin().key());
-  if (kind && !v.begin().value().is_null()) return invalid_type(v.begin().value(), "unit");
-  return kind;
+  auto i = record_read::read_enum(v, kColorKinds);
+  if (!i) return std::unexpected(std::move(i.error()));
+  return ColorKind(*i);
 }
 
 // The value of a kind; none stands for an absent value.

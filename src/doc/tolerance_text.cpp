@@ -102,6 +102,14 @@ std::string escape_tolerance_value(std::string_view text) {
   return out;
 }
 
+bool tolerance_frame_has_content(std::string_view text) {
+  for (const ToleranceLine& line : parse_tolerance_text(text))
+    for (const ToleranceCell& cell : line)
+      for (const ToleranceRun& run : cell)
+        if (std::holds_alternative<GdtSymbol>(run) || !std::get<std::string>(run).empty()) return true;
+  return false;
+}
+
 std::string tolerance_cell_text(const std::optional<ToleranceValue>& v) {
   if (!v) return {};
   const std::string value = trimmed(v->value);

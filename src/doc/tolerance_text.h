@@ -40,6 +40,9 @@ struct ToleranceFrameContent {
 /// The frame text: symbols as "{\Fgdt;x}", cells joined with "%%v", lines with "^J"
 /// (at most 8 rows of 3 datums); empty when nothing is set.
 std::string build_tolerance_text(const ToleranceFrameContent& content);
+/// Whether any cell of the frame text shows something: a symbol or some text. A frame
+/// of empty cells and line breaks is empty.
+bool tolerance_frame_has_content(std::string_view text);
 /// The text of one tolerance value's cell; empty when absent or showing nothing.
 std::string tolerance_cell_text(const std::optional<ToleranceValue>& value);
 /// A user text with the frame's control characters neutralised, limited to its first
