@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/plot_style_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/store_walks.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -113,11 +114,12 @@ namespace {
 
 enum class TableKind : std::uint8_t { Unknown, Named, ColorDependent };
 
-// The table's own kind when the drawing can find it, else what its file name says.
+// The table's own kind when it can be found (the drawing's tables, the built-in ones,
+// the plot styles folder), else what its file name says.
 TableKind table_kind(const doc::Drawing& drawing, std::string_view name) {
   const std::string_view trimmed = base::trim_unicode(name);
   if (names_no_table(trimmed)) return TableKind::Unknown;
-  if (const doc::PlotStyleTable* t = find_plot_style_table(drawing, trimmed))
+  if (const auto t = doc::resolve_plot_style_table(drawing, name))
     return t->kind == doc::PlotStyleKind::Named ? TableKind::Named : TableKind::ColorDependent;
   if (has_suffix(trimmed, ".stb")) return TableKind::Named;
   if (has_suffix(trimmed, ".ctb")) return TableKind::ColorDependent;
@@ -126,7 +128,7 @@ TableKind table_kind(const doc::Drawing& drawing, std::string_view name) {
 
 bool names_a_plot_style(std::string_view style) {
   const std::string_view t = base::trim_unicode(style);
-  return !is_special_plot_style_name(t) && !base::ascii_iequal(t, "Normal");
+  return !doc::is_special_plot_style_name(t) && !base::ascii_iequal(t, "Normal");
 }
 
 }  // namespace
@@ -158,7 +160,7 @@ bool has_named_plot_style_refs(const doc::Drawing& drawing) {
   auto scan = [&](const doc::EntityStore& store) {
     if (found) return;
     store.for_each([&](const doc::Entity& e) {
-      if (!found && names_a_plot_style(e.common.plot_style)) found = true;
+      if (!found && doc::entity_uses_named_plot_style(e)) found = true;
     });
   };
   scan(drawing.model);

@@ -9,21 +9,9 @@
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/plotting/plot_style_warnings.h"
 
 namespace quodra::engine {
-
-namespace {
-
-// 1 named, 2 colour-dependent, 0 neither, by the table's file extension.
-int table_file_kind(std::string_view table) {
-  if (table.size() < 4) return 0;
-  std::string_view ext = table.substr(table.size() - 4);
-  if (base::ascii_iequal(ext, ".stb")) return 1;
-  if (base::ascii_iequal(ext, ".ctb")) return 2;
-  return 0;
-}
-
-}  // namespace
 
 PlotStyleMode plot_style_mode(const doc::Drawing& d) {
   if (const doc::HeaderValue* v = doc::header_var(d.header, "PSTYLEMODE")) {
@@ -31,18 +19,9 @@ PlotStyleMode plot_style_mode(const doc::Drawing& d) {
     if (i == 0) return PlotStyleMode::Named;
     if (i == 1) return PlotStyleMode::ColorDependent;
   }
-  bool color = false;
-  auto consider = [&](std::string_view table) {
-    int k = table_file_kind(table);
-    if (k == 2) color = true;
-    return k == 1;
-  };
-  if (d.model_page_setup && consider(d.model_page_setup->plot_style_table)) return PlotStyleMode::Named;
-  for (const doc::DrawingLayout& l : d.layouts)
-    if (consider(l.plot_settings.plot_style_table)) return PlotStyleMode::Named;
-  if (color) return PlotStyleMode::ColorDependent;
-  if (!d.plot_style_names.empty()) return PlotStyleMode::Named;
-  return PlotStyleMode::Undecided;
+  if (const PlotStyleMode m = page_setup_plot_style_mode(d, std::nullopt); m != PlotStyleMode::Undecided) return m;
+  // Nothing names a table: the styles that layers and objects name decide.
+  return has_named_plot_style_refs(d) ? PlotStyleMode::Named : PlotStyleMode::Undecided;
 }
 
 std::string current_color_text(const doc::Drawing& d) {

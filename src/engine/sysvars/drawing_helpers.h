@@ -10,7 +10,9 @@
 namespace quodra::engine {
 
 enum class PlotStyleMode : std::uint8_t { Named, ColorDependent, Undecided };
-/// PSTYLEMODE 0 named, 1 colour-dependent; otherwise from the page setups' tables.
+/// PSTYLEMODE 0 named, 1 colour-dependent; otherwise the page setups' tables (one named
+/// table outweighs any colour-dependent ones); otherwise named when CPLOTSTYLE, a layer,
+/// an object or a viewport's layer override names a named style.
 PlotStyleMode plot_style_mode(const doc::Drawing& drawing);
 
 /// "RGB:r,g,b", "BYBLOCK", the colour number, or "BYLAYER".

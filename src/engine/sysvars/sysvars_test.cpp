@@ -9,8 +9,10 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_lookup.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/drafting_settings.h"
+#include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"
@@ -365,6 +367,41 @@ TEST(Cmdnames, LabelElseTheStartNameInUpperCase) {
   EXPECT_EQ(active_command_display_name(rc), "GRüßE-X");
   rc.command = std::make_unique<Labelled>();
   EXPECT_EQ(active_command_display_name(rc), "Block Editor: Door");
+}
+
+// Without PSTYLEMODE the page setups' tables decide, found by name before their
+// endings are read; then whether anything names a named plot style.
+TEST(PlotStyleMode, TablesByNameThenNamedStyles) {
+  doc::Drawing d = doc::new_drawing();
+  doc::remove_header_var(d.header, "PSTYLEMODE");
+  doc::set_header_text(d.header, "CPLOTSTYLE", "ByLayer");
+  for (doc::DrawingLayout& l : d.layouts) l.plot_settings.plot_style_table.clear();
+  d.model_page_setup.reset();
+  for (doc::Layer& l : d.layers) l.plot_style = " NORMAL ";
+  d.plot_style_names = {"Style 9"};  // a stored list of names decides nothing
+  EXPECT_EQ(plot_style_mode(d), PlotStyleMode::Undecided);
+
+  doc::PlotStyleTable odd;  // a colour-dependent table whose name ends as a named one's
+  odd.name = "odd.stb";
+  d.plot_style_tables = {odd, doc::new_named_plot_style_table("Office", "", {})};
+  d.model_page_setup = doc::PlotSettings{};
+  for (const auto& [table, mode] : std::vector<std::pair<std::string, PlotStyleMode>>{
+           {" odd.stb ", PlotStyleMode::ColorDependent},
+           {"monochrome", PlotStyleMode::ColorDependent},  // the built-in monochrome.ctb
+           {"Office", PlotStyleMode::Named},
+           {"office.STB", PlotStyleMode::Named},  // found nowhere: its ending
+           {"abc", PlotStyleMode::Undecided},
+           {" none ", PlotStyleMode::Undecided},
+       }) {
+    d.model_page_setup->plot_style_table = table;
+    EXPECT_EQ(plot_style_mode(d), mode) << table;
+  }
+
+  d.model_page_setup.reset();
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Viewport{});
+  EXPECT_EQ(plot_style_mode(d), PlotStyleMode::Undecided);
+  d.model.edit(h)->kind.get_if<doc::Viewport>()->layer_plot_styles = {{"0", "Style 1"}};
+  EXPECT_EQ(plot_style_mode(d), PlotStyleMode::Named);
 }
 
 }  // namespace
