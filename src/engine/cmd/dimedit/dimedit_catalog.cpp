@@ -85,9 +85,12 @@ std::vector<CommandSpec> dimension_edit_command_specs() {
                     "the built-in symbol)} → {handle}",
                     &new_command<BreaklineCommand>, breakline_api),
       command_entry("tolerance", "Tolerance...", {"Dimension", "Tolerance..."}, {"tol"},
-                    "{at: [x,y], text? (frame text) | symbol?: name, tolerance1?, tolerance2? (text or {value, "
-                    "diameter?, modifier?}), datums?: [text as A or A(M) | {letter, material?}] (the first 3), "
-                    "height?, datumId?, rotation?: degrees, style?} → {handle}",
+                    "{at: [x,y], symbol?: position|concentricity|symmetry|parallelism|perpendicularity|angularity|"
+                    "cylindricity|flatness|circularity|straightness|surfaceprofile|lineprofile|circularrunout|"
+                    "totalrunout, tol1?: \"%%c0.1(M)\" | {value, diameter?, material?: M|L|S}, tol2?, datums?: "
+                    "[\"A(M)\", \"B\", {letter, material?}] (up to 3), line2?: {symbol?, tol1?, tol2?, datums?}, "
+                    "height? (projected zone), projected?, datumId?, rotation? (degrees), style? (dimension style; "
+                    "default DIMSTYLE), text? (the frame string as in DXF, instead of the fields)}",
                     &new_command<ToleranceCommand>, tolerance_api),
   };
 }

@@ -4,6 +4,7 @@
 #include "engine/cmd/dimedit/dimedit_test_support.h"
 #include "engine/cmd/dimedit/dimension_tool_commands.h"
 #include "engine/session/catalog.h"
+#include "engine/session/operations.h"
 
 namespace quodra::engine::testing {
 namespace {
@@ -177,6 +178,62 @@ TEST_F(DimeditTyped, DimspaceAndBreaklineAndTolerance) {
   EXPECT_FALSE(running());
   ASSERT_EQ(all_of<doc::Tolerance>().size(), 1u);
   EXPECT_NE(all_of<doc::Tolerance>()[0]->text.find("%%vA"), std::string::npos);
+}
+
+// Each run types its answers in turn and places the frame at (1, 1); `text` is the
+// frame placed, or none when the command ended without placing one.
+TEST_F(DimeditTyped, ToleranceAsksTheCharacteristicValuesAndDatums) {
+  type("tolerance");
+  std::optional<Prompt> p = active_prompt(s);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->text, "Enter geometric characteristic");
+  EXPECT_EQ(p->keywords.size(), 15u);
+  EXPECT_EQ(p->default_keyword, "Position");
+  type("");
+  EXPECT_EQ(active_prompt(s)->text, "Enter first tolerance value");
+  type("");
+  type("");
+  EXPECT_EQ(active_prompt(s)->text, "Enter datum reference 1");
+  type("A");
+  EXPECT_EQ(active_prompt(s)->text, "Enter datum reference 2");
+  input(CommandInput::cancel());
+
+  struct Case {
+    std::vector<std::string_view> answers;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {{"", "", "", ""}, "{\\Fgdt;j}"},
+      {{"Flatness", "0.05", "", ""}, "{\\Fgdt;c}%%v0.05"},
+      {{"su", "%%c0.1(M)", "none", "A", "B(M)", "C"}, "{\\Fgdt;d}%%v{\\Fgdt;n}0.1{\\Fgdt;m}%%v%%vA%%vB{\\Fgdt;m}%%vC"},
+      {{"total runout", "0.2", "0.3", ""}, "{\\Fgdt;t}%%v0.2%%v0.3"},
+      {{"m", "j", "roundness", "", "", ""}, "{\\Fgdt;e}"},
+      {{"None", "", "", ""}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = all_of<doc::Tolerance>().size();
+    s.history.clear();
+    type("tolerance");
+    for (std::string_view a : c.answers) type(a);
+    if (running()) point(1, 1);
+    EXPECT_FALSE(running());
+    ASSERT_EQ(all_of<doc::Tolerance>().size(), before + (c.text ? 1 : 0)) << c.answers.front();
+    if (c.text) {
+      EXPECT_EQ(all_of<doc::Tolerance>().back()->text, *c.text) << c.answers.front();
+    } else {
+      EXPECT_TRUE(echoed("The feature control frame is empty.")) << c.answers.front();
+    }
+  }
+  EXPECT_TRUE(echoed("The feature control frame is empty."));
+  s.history.clear();
+  type("tolerance");
+  type("m");
+  EXPECT_EQ(last_echo(), "Requires a geometric characteristic or None.");
+  EXPECT_EQ(active_prompt(s)->text, "Enter geometric characteristic");
+  type("");
+  point(3, 3);  // a point while a value is asked is ignored
+  EXPECT_EQ(active_prompt(s)->text, "Enter first tolerance value");
+  input(CommandInput::cancel());
 }
 
 TEST_F(DimeditTyped, AliasesNameTheirCommands) {

@@ -9,11 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/json_text.h"
+#include "base/utf8.h"
 #include "doc/block_definition.h"
 #include "doc/dim_text_metrics.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "doc/tolerance_frame.h"
 #include "doc/tolerance_text.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
@@ -227,39 +230,89 @@ HandlerResult breakline_api(Session& session, const Json& args) {
 
 namespace {
 
-// A tolerance value: "0.05" or {value, diameter?, modifier?}.
-std::expected<std::optional<doc::ToleranceValue>, CommandError> tolerance_value_arg(const Json& args,
-                                                                                    std::string_view key) {
-  if (!args.contains(key) || args[key].is_null()) return std::nullopt;
-  const Json& v = args[key];
-  doc::ToleranceValue out;
-  if (v.is_string()) {
-    out.value = doc::escape_tolerance_value(v.get<std::string>());
-  } else if (v.is_object() && v.contains("value") && v["value"].is_string()) {
-    out.value = doc::escape_tolerance_value(v["value"].get<std::string>());
-    out.diameter = v.contains("diameter") && v["diameter"].is_boolean() && v["diameter"].get<bool>();
-    if (v.contains("modifier") && v["modifier"].is_string()) out.modifier = v["modifier"].get<std::string>();
-  } else {
-    return std::unexpected(invalid_params("tolerance", fmt::format("`{}` must be a text or {{value, diameter?, modifier?}}", key)));
-  }
-  if (out.modifier && !doc::gdt_symbol_by_name(*out.modifier))
-    return std::unexpected(invalid_params("tolerance", fmt::format("unknown material condition `{}`", *out.modifier)));
-  return out;
+// The characteristic of a row: none when absent, not a text, empty or "none"; else a
+// name (any case, blanks, hyphens and low lines aside) or one symbol-font letter. A
+// modifier (diameter, material conditions, projected zone) is no characteristic.
+std::expected<std::optional<doc::GdtSymbol>, CommandError> frame_symbol_arg(const Json& line) {
+  auto it = line.find("symbol");
+  if (it == line.end() || !it->is_string()) return std::nullopt;
+  const std::string& text = it->get_ref<const std::string&>();
+  if (text.empty() || base::ascii_iequal(text, "none")) return std::nullopt;
+  std::optional<doc::GdtSymbol> symbol = doc::gdt_symbol_by_name(text);
+  if (const std::u32string chars = base::utf8_to_u32(text); !symbol && chars.size() == 1)
+    symbol = doc::gdt_symbol_by_font_letter(chars.front());
+  if (!symbol || *symbol >= doc::GdtSymbol::Diameter)
+    return std::unexpected(invalid_params("tolerance", fmt::format("unknown geometric characteristic `{}`", text)));
+  return symbol;
+}
+
+const Json* member(const Json& v, std::string_view key) {
+  auto it = v.find(key);
+  return it == v.end() ? nullptr : &*it;
+}
+
+// The tolerance value under `key`, or under its older name `alias`.
+std::optional<doc::ToleranceValue> frame_value_arg(const Json& line, std::string_view key, std::string_view alias) {
+  const Json* v = member(line, key);
+  return tolerance_value_from_json(v ? v : member(line, alias));
 }
 
 }  // namespace
 
+std::expected<doc::ToleranceRow, CommandError> tolerance_row_from_json(const Json& line) {
+  doc::ToleranceRow row;
+  if (!line.is_object()) return row;
+  auto symbol = frame_symbol_arg(line);
+  if (!symbol) return std::unexpected(symbol.error());
+  row.symbol = *symbol;
+  row.tol1 = frame_value_arg(line, "tol1", "tolerance1");
+  row.tol2 = frame_value_arg(line, "tol2", "tolerance2");
+  if (const Json* datums = member(line, "datums"); datums && datums->is_array()) {
+    // A frame has three datum cells: the first three elements fill them, and one that
+    // is no datum leaves its cell out.
+    for (std::size_t i = 0; i < std::min<std::size_t>(datums->size(), 3); ++i)
+      if (std::optional<doc::DatumRef> d = datum_from_json((*datums)[i])) row.datums.push_back(std::move(*d));
+  }
+  return row;
+}
+
+std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& args) {
+  if (const Json* text = member(args, "text"); text && text->is_string())
+    return std::string(base::first_chars(text->get_ref<const std::string&>(), doc::kMaxToleranceChars));
+  doc::ToleranceFrameContent frame;
+  auto first = tolerance_row_from_json(args);
+  if (!first) return std::unexpected(first.error());
+  frame.rows.push_back(std::move(*first));
+  if (const Json* line2 = member(args, "line2"); line2 && line2->is_object()) {
+    auto second = tolerance_row_from_json(*line2);
+    if (!second) return std::unexpected(second.error());
+    frame.rows.push_back(std::move(*second));
+  }
+  const Json* height = member(args, "height");
+  if (height && height->is_string()) frame.height = height->get<std::string>();
+  if (height && height->is_number())
+    frame.height = height->is_number_float() ? base::json_real_text(height->get<double>()) : height->dump();
+  // Without `projected`, a zone height stands for a projected zone, as it always has.
+  const Json* projected = member(args, "projected");
+  frame.projected = projected && projected->is_boolean() ? projected->get<bool>() : height && !frame.height.empty();
+  if (const Json* id = member(args, "datumId"); id && id->is_string()) frame.datum_id = id->get<std::string>();
+  return doc::build_tolerance_text(frame);
+}
+
 HandlerResult tolerance_api(Session& session, const Json& args) {
   std::expected<geom::Vec2, CommandError> at = require_point_arg(args, "at", "tolerance");
   if (!at) return std::unexpected(at.error());
+  std::expected<std::string, CommandError> text = tolerance_frame_text_arg(args);
+  if (!text) return std::unexpected(text.error());
+  if (!doc::tolerance_frame_has_content(*text))
+    return std::unexpected(invalid_params("tolerance", "the feature control frame is empty"));
   doc::Tolerance t;
   t.insert = doc::Vec3{at->x, at->y, 0};
-  if (args.contains("rotation")) {
-    if (!args["rotation"].is_number() || !std::isfinite(args["rotation"].get<double>()))
-      return std::unexpected(invalid_params("tolerance", "`rotation` must be a number (degrees)"));
-    const double r = geom::normalize_angle(args["rotation"].get<double>() * std::numbers::pi / 180);
-    t.dir = doc::Vec3{std::cos(r), std::sin(r), 0};
-  }
+  t.text = std::move(*text);
+  const Json* rotation = member(args, "rotation");
+  const double degrees = rotation && rotation->is_number() ? rotation->get<double>() : 0.0;
+  const double r = std::isfinite(degrees) ? degrees * std::numbers::pi / 180 : 0.0;
+  t.dir = doc::Vec3{std::cos(r), std::sin(r), 0};
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (std::optional<std::string_view> style = arg_str(args, "style")) {
@@ -270,41 +323,12 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
     if (const auto* name = std::get_if<std::string>(cur); name && doc::dim_style_by_name(*slot->drawing, *name))
       t.style = *name;
   }
-  if (std::optional<std::string_view> text = arg_str(args, "text")) {
-    t.text = std::string(*text);
-  } else {
-    doc::ToleranceRow row;
-    if (std::optional<std::string_view> symbol = arg_str(args, "symbol")) {
-      row.symbol = doc::gdt_symbol_by_name(*symbol);
-      if (!row.symbol) return std::unexpected(invalid_params("tolerance", fmt::format("unknown symbol `{}`", *symbol)));
-    }
-    auto tol1 = tolerance_value_arg(args, "tolerance1");
-    if (!tol1) return std::unexpected(tol1.error());
-    auto tol2 = tolerance_value_arg(args, "tolerance2");
-    if (!tol2) return std::unexpected(tol2.error());
-    row.tol1 = *tol1, row.tol2 = *tol2;
-    if (args.contains("datums")) {
-      const Json& datums = args["datums"];
-      if (!datums.is_array()) return std::unexpected(invalid_params("tolerance", "`datums` must be an array"));
-      // A frame has three datum cells: the first three elements fill them, and one that
-      // is no datum leaves its cell out.
-      for (std::size_t i = 0; i < std::min<std::size_t>(datums.size(), 3); ++i)
-        if (std::optional<doc::DatumRef> d = datum_from_json(datums[i])) {
-          d->value = doc::escape_tolerance_value(d->value);
-          row.datums.push_back(std::move(*d));
-        }
-    }
-    doc::ToleranceFrameContent frame;
-    frame.rows.push_back(std::move(row));
-    if (std::optional<std::string_view> h = arg_str(args, "height"))
-      frame.height = doc::escape_tolerance_value(*h), frame.projected = true;
-    if (std::optional<std::string_view> id = arg_str(args, "datumId")) frame.datum_id = doc::escape_tolerance_value(*id);
-    t.text = doc::build_tolerance_text(frame);
-  }
-  if (t.text.empty()) return std::unexpected(invalid_params("tolerance", "the frame is empty: give `text`, `symbol` or `tolerance1`"));
+  Json result{{"text", t.text}};
   std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(t));
   if (!h) return std::unexpected(h.error());
-  return created_handle_json(*h);
+  Json created = created_handle_json(*h);
+  if (created.is_object()) created["text"] = std::move(result["text"]);
+  return created;
 }
 
 }  // namespace quodra::engine

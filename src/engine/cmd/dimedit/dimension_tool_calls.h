@@ -4,9 +4,11 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "doc/tolerance_text.h"
 #include "engine/session/catalog.h"
 #include "geom/types.h"
 
@@ -32,7 +34,14 @@ std::expected<std::vector<geom::PolyVertex>, CommandError> breakline_vertices(
 /// {p1, p2, at?, size?, extension?, block?} → {handle}.
 HandlerResult breakline_api(Session& session, const Json& args);
 
-/// {at, text? | symbol?, tolerance1?, tolerance2?, datums?, height?, datumId?, rotation?} → {handle}.
+/// One row of a feature control frame from {symbol?, tol1?, tol2?, datums?}: an empty
+/// row for any other value; fails only for a symbol that names no characteristic.
+std::expected<doc::ToleranceRow, CommandError> tolerance_row_from_json(const Json& line);
+/// The frame text of a structured call: `text` (its first 4096 characters) or the rows,
+/// height, projected zone and datum identifier.
+std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& args);
+/// {at, text? | symbol?, tol1?, tol2?, datums?, line2?, height?, projected?, datumId?,
+/// rotation?, style?} → {handle, text}.
 HandlerResult tolerance_api(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/tolerance_text.h"
 #include "engine/cmd/dimedit/command_inputs.h"
 #include "engine/cmd/dimedit/dimension_tool_calls.h"
@@ -208,62 +209,92 @@ std::vector<doc::EntityKind> BreaklineCommand::preview(Session& session, geom::V
 // ---------------------------------------------------------------------------------------
 // TOLERANCE
 
+namespace {
+
+// The characteristics in the order they are offered; Enter keeps Position.
+const std::vector<std::string> kCharacteristicKeywords = {
+    "POsition", "COncentricity", "SYmmetry", "PArallelism", "PErpendicularity", "ANgularity", "CYlindricity", "Flatness",
+    "CIrcularity", "STraightness", "SUrface", "LIne", "Runout", "TOtal", "None"};
+
+bool says_none(const std::optional<std::string>& text) { return !text || base::ascii_iequal(*text, "none"); }
+
+}  // namespace
+
 Prompt ToleranceCommand::prompt(Session&) {
+  auto value_prompt = [](std::string_view text) { return prompt_with_default(free_text_prompt(text), "none"); };
   switch (stage_) {
     case Stage::Symbol:
-      return free_text_prompt("Enter geometric characteristic (press ENTER for none)");
+      return prompt_with_default(
+          prompt_with_keywords(free_text_prompt("Enter geometric characteristic"), kCharacteristicKeywords), "Position");
     case Stage::Tolerance1:
-      return free_text_prompt("Enter first tolerance value");
+      return value_prompt("Enter first tolerance value");
     case Stage::Tolerance2:
-      return free_text_prompt("Enter second tolerance value (press ENTER for none)");
+      return value_prompt("Enter second tolerance value");
     case Stage::Datums:
-      return free_text_prompt("Enter datum reference (press ENTER when done)");
+      return value_prompt(fmt::format("Enter datum reference {}", datums_.size() + 1));
     case Stage::Location:
       break;
   }
   return new_prompt("Enter tolerance location", true, false, false, false, true);
 }
 
-Json ToleranceCommand::call_args(geom::Vec2 at) const {
-  Json args{{"at", point_json(at)}};
-  if (symbol_) args["symbol"] = *symbol_;
-  if (tolerance1_) args["tolerance1"] = *tolerance1_;
-  if (tolerance2_) args["tolerance2"] = *tolerance2_;
+// The answers as the structured call reads them, so that the frame placed is the one
+// the call would place.
+Json ToleranceCommand::call_args(std::optional<geom::Vec2> at) const {
+  Json args = Json::object();
+  if (at) args["at"] = point_json(*at);
+  if (symbol_) args["symbol"] = std::string(doc::gdt_symbol_name(*symbol_));
+  if (tolerance1_) args["tol1"] = *tolerance1_;
+  if (tolerance2_) args["tol2"] = *tolerance2_;
   if (!datums_.empty()) args["datums"] = datums_;
   return args;
 }
 
+StepResult ToleranceCommand::finish_datums(Session& session) {
+  stage_ = Stage::Location;
+  auto text = tolerance_frame_text_arg(call_args(std::nullopt));
+  if (text && doc::tolerance_frame_has_content(*text)) return Step::Continue;
+  session_echo(session, "The feature control frame is empty.");
+  return Step::Cancel;
+}
+
 StepResult ToleranceCommand::input(Session& session, const CommandInput& in) {
   if (is_cancel(in)) return Step::Cancel;
-  std::optional<std::string> text = typed_text(in);
-  if (text) text = std::string(base::trim_ascii(*text));
-  if (text && text->empty()) text.reset();
   if (stage_ == Stage::Location) {
     const auto* p = std::get_if<CommandInput::Point>(&in.v);
     if (!p) return is_enter(in) ? StepResult(Step::Cancel) : StepResult(Step::Continue);
-    HandlerResult r = tolerance_api(session, call_args({p->x, p->y}));
+    HandlerResult r = tolerance_api(session, call_args(geom::Vec2{p->x, p->y}));
     if (!r) return std::unexpected(r.error());
     return Step::Done;
   }
+  std::optional<std::string> text = typed_text(in);
+  if (!text) text = keyword_of(in);
+  if (text) text = std::string(base::trim_unicode(*text));
+  if (text && text->empty()) text.reset();
   if (!text && !is_enter(in)) return Step::Continue;
   switch (stage_) {
     case Stage::Symbol:
-      if (text && !doc::gdt_symbol_by_name(*text)) return stay_with("Unknown geometric characteristic.");
-      symbol_ = text;
+      if (text && says_none(text)) {
+        symbol_.reset();
+      } else if (text) {
+        const std::optional<doc::GdtSymbol> s = doc::gdt_symbol_by_name(*text);
+        if (!s || *s >= doc::GdtSymbol::Diameter) return stay_with("Requires a geometric characteristic or None.");
+        symbol_ = s;
+      }
       stage_ = Stage::Tolerance1;
       break;
     case Stage::Tolerance1:
-      if (!text && !symbol_) return stay_with("A frame needs a geometric characteristic or a tolerance value.");
-      tolerance1_ = text;
+      tolerance1_ = says_none(text) ? std::nullopt : text;
       stage_ = Stage::Tolerance2;
       break;
     case Stage::Tolerance2:
-      tolerance2_ = text;
+      tolerance2_ = says_none(text) ? std::nullopt : text;
       stage_ = Stage::Datums;
       break;
     case Stage::Datums:
-      if (text) datums_.push_back(*text);
-      if (!text || datums_.size() == 3) stage_ = Stage::Location;
+      if (says_none(text)) return finish_datums(session);
+      datums_.push_back(*text);
+      if (datums_.size() == 3) return finish_datums(session);
       break;
     case Stage::Location:
       break;
@@ -273,16 +304,11 @@ StepResult ToleranceCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> ToleranceCommand::preview(Session&, geom::Vec2 cursor) {
   if (stage_ != Stage::Location) return {};
-  doc::ToleranceRow row;
-  if (symbol_) row.symbol = doc::gdt_symbol_by_name(*symbol_);
-  if (tolerance1_) row.tol1 = doc::ToleranceValue{doc::escape_tolerance_value(*tolerance1_)};
-  if (tolerance2_) row.tol2 = doc::ToleranceValue{doc::escape_tolerance_value(*tolerance2_)};
-  for (const std::string& d : datums_) row.datums.push_back(doc::DatumRef{doc::escape_tolerance_value(d)});
-  doc::ToleranceFrameContent frame;
-  frame.rows.push_back(std::move(row));
+  auto text = tolerance_frame_text_arg(call_args(std::nullopt));
+  if (!text) return {};
   doc::Tolerance t;
   t.insert = doc::Vec3{cursor.x, cursor.y, 0};
-  t.text = doc::build_tolerance_text(frame);
+  t.text = std::move(*text);
   return {std::move(t)};
 }
 

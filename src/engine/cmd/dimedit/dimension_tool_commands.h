@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/handle.h"
+#include "doc/tolerance_frame.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
 
@@ -74,10 +75,11 @@ class ToleranceCommand : public InteractiveCommand {
 
  private:
   enum class Stage : std::uint8_t { Symbol, Tolerance1, Tolerance2, Datums, Location };
-  nlohmann::json call_args(geom::Vec2 at) const;
+  nlohmann::json call_args(std::optional<geom::Vec2> at) const;
+  StepResult finish_datums(Session& session);
 
   Stage stage_ = Stage::Symbol;
-  std::optional<std::string> symbol_;
+  std::optional<doc::GdtSymbol> symbol_ = doc::GdtSymbol::Position;
   std::optional<std::string> tolerance1_;
   std::optional<std::string> tolerance2_;
   std::vector<std::string> datums_;

@@ -99,22 +99,66 @@ TEST_F(DimensionTools, ABlockSymbolIsJoinedFromOneDefpointToTheOther) {
 }
 
 TEST_F(DimensionTools, ToleranceFramesFromTheirFieldsOrText) {
-  HandlerResult r = call("tolerance", {{"at", {5, 5}}, {"symbol", "position"}, {"tolerance1", {{"value", "0.05"}, {"diameter", true}}},
+  HandlerResult r = call("tolerance", {{"at", {5, 5}}, {"symbol", "position"}, {"tol1", {{"value", "0.05"}, {"diameter", true}}},
                                        {"datums", {"A", "B"}}, {"rotation", 90}});
   ASSERT_TRUE(r) << r.error().text();
   const doc::Tolerance& t = *entity(handle_of(r->at("handle")))->kind.get_if<doc::Tolerance>();
-  EXPECT_NE(t.text.find("0.05"), std::string::npos);
-  EXPECT_NE(t.text.find("%%vA%%vB"), std::string::npos) << t.text;
+  EXPECT_EQ(t.text, "{\\Fgdt;j}%%v{\\Fgdt;n}0.05%%v%%vA%%vB");
+  EXPECT_EQ(r->at("text"), t.text);
+  EXPECT_NEAR(t.dir.x, 0, 1e-12);
   EXPECT_NEAR(t.dir.y, 1, 1e-12);
-  ASSERT_TRUE(call("tolerance", {{"at", {0, 0}}, {"text", "{\\Fgdt;j}%%v0.1"}}));
-  const std::vector<std::pair<Json, std::string>> cases = {
-      {{{"symbol", "position"}}, "invalid parameters for `tolerance`: `at` ([x, y]) is required"},
-      {{{"at", {0, 0}}, {"symbol", "wobble"}}, "invalid parameters for `tolerance`: unknown symbol `wobble`"},
-      {{{"at", {0, 0}}}, "invalid parameters for `tolerance`: the frame is empty: give `text`, `symbol` or `tolerance1`"},
-      {{{"at", {0, 0}}, {"tolerance1", "1"}, {"style", "Nope"}}, "invalid parameters for `tolerance`: no dimension style `Nope`"},
+
+  // The frame text each form of the fields gives.
+  struct Case {
+    Json args;
+    std::string text;
   };
-  for (const auto& [args, message] : cases) EXPECT_EQ(error_of("tolerance", args), message) << args.dump();
-  EXPECT_EQ(all_of<doc::Tolerance>().size(), 2u);
+  const Case cases[] = {
+      {{{"symbol", "position"}}, "{\\Fgdt;j}"},
+      {{{"symbol", "PERPENDICULARITY"}, {"tol1", 0.05}}, "{\\Fgdt;b}%%v0.05"},
+      {{{"symbol", "b"}, {"tol1", 1.0}}, "{\\Fgdt;b}%%v1.0"},
+      {{{"symbol", "None"}, {"tol1", "%%C0.05(s)"}}, "%%v{\\Fgdt;n}0.05{\\Fgdt;s}"},
+      {{{"tol1", {{"value", 0.1}, {"diameter", true}, {"material", "M"}}}}, "%%v{\\Fgdt;n}0.1{\\Fgdt;m}"},
+      // The names older scripts use.
+      {{{"tolerance1", {{"value", "0.1"}, {"modifier", "mmc"}}}, {"tolerance2", "0.2"}}, "%%v0.1{\\Fgdt;m}%%v0.2"},
+      {{{"tol1", "dia0.1"}}, "%%vdia0.1"},
+      {{{"tol1", "ø 0.2"}, {"tol2", "0.05 (l)"}}, "%%v{\\Fgdt;n}0.2%%v0.05{\\Fgdt;l}"},
+      {{{"tol1", "50%"}}, "%%v50%%%"},
+      {{{"symbol", "flatness"}, {"tol1", "0.1"}, {"line2", {{"symbol", "u"}, {"tol1", "0.2"}}}},
+       "{\\Fgdt;c}%%v0.1^J{\\Fgdt;u}%%v0.2"},
+      {{{"symbol", "flatness"}, {"line2", "straightness"}}, "{\\Fgdt;c}"},
+      {{{"height", 2}, {"projected", true}}, "2{\\Fgdt;p}"},
+      {{{"tol1", "0.1"}, {"height", "2.5"}}, "%%v0.1^J2.5{\\Fgdt;p}"},
+      {{{"tol1", "0.1"}, {"height", "2.5"}, {"projected", false}}, "%%v0.1^J2.5"},
+      {{{"tol1", "0.1"}, {"datumId", "A"}}, "%%v0.1^JA"},
+      {{{"tol1", true}, {"symbol", "flatness"}}, "{\\Fgdt;c}"},
+      {{{"text", "{\\Fgdt;j}%%v0.1"}, {"symbol", "wobble"}}, "{\\Fgdt;j}%%v0.1"},
+      {{{"tol1", "0.1"}, {"rotation", "ninety"}}, "%%v0.1"},
+  };
+  for (const Case& c : cases) {
+    Json args = c.args;
+    args["at"] = {0, 0};
+    HandlerResult placed = call("tolerance", args);
+    ASSERT_TRUE(placed) << args.dump() << ": " << placed.error().text();
+    const doc::Tolerance& f = *entity(handle_of(placed->at("handle")))->kind.get_if<doc::Tolerance>();
+    EXPECT_EQ(f.text, c.text) << args.dump();
+    EXPECT_EQ(f.dir.x, 1) << args.dump();
+  }
+
+  const std::vector<std::pair<Json, std::string>> refusals = {
+      {{{"symbol", "position"}}, "invalid parameters for `tolerance`: `at` ([x, y]) is required"},
+      {{{"at", {0, 0}}, {"symbol", "wobble"}}, "invalid parameters for `tolerance`: unknown geometric characteristic `wobble`"},
+      {{{"at", {0, 0}}, {"symbol", "mmc"}}, "invalid parameters for `tolerance`: unknown geometric characteristic `mmc`"},
+      {{{"at", {0, 0}}, {"symbol", "n"}}, "invalid parameters for `tolerance`: unknown geometric characteristic `n`"},
+      {{{"at", {0, 0}}, {"tol1", "0.1"}, {"line2", {{"symbol", "Wobble"}}}},
+       "invalid parameters for `tolerance`: unknown geometric characteristic `Wobble`"},
+      {{{"at", {0, 0}}}, "invalid parameters for `tolerance`: the feature control frame is empty"},
+      {{{"at", {0, 0}}, {"text", "%%v%%v^J%%v"}}, "invalid parameters for `tolerance`: the feature control frame is empty"},
+      {{{"at", {0, 0}}, {"tol1", "1"}, {"style", "Nope"}}, "invalid parameters for `tolerance`: no dimension style `Nope`"},
+  };
+  const std::size_t placed = all_of<doc::Tolerance>().size();
+  for (const auto& [args, message] : refusals) EXPECT_EQ(error_of("tolerance", args), message) << args.dump();
+  EXPECT_EQ(all_of<doc::Tolerance>().size(), placed);
 }
 
 // The first three elements fill the datum cells; one that is no datum leaves its cell
@@ -123,17 +167,18 @@ TEST_F(DimensionTools, ToleranceDatumsWithMaterialConditions) {
   struct Case { Json datums; std::string cells; };
   const Case cases[] = {
       {Json::array({nullptr, "A", "B", "C"}), "%%vA%%vB"},
+      {Json::array({"A", "B", "C", "D", "E"}), "%%vA%%vB%%vC"},
       {Json::array({" a (m) ", "B(X)"}), "%%va{\\Fgdt;m}%%vB(X)"},
+      {Json::array({"(M)"}), "%%v{\\Fgdt;m}"},
       {Json::array({Json{{"letter", "C"}, {"material", "L"}}, Json{{"letter", 3}}}), "%%vC{\\Fgdt;l}"},  // an empty last cell is not written
+      {"A", "%%v0.1"},
   };
   for (const Case& c : cases) {
-    HandlerResult r = call("tolerance", {{"at", {0, 0}}, {"tolerance1", "0.1"}, {"datums", c.datums}});
+    HandlerResult r = call("tolerance", {{"at", {0, 0}}, {"tol1", "0.1"}, {"datums", c.datums}});
     ASSERT_TRUE(r) << r.error().text();
     const std::string& text = entity(handle_of(r->at("handle")))->kind.get_if<doc::Tolerance>()->text;
     EXPECT_TRUE(text.ends_with(c.cells)) << text;
   }
-  EXPECT_EQ(error_of("tolerance", {{"at", {0, 0}}, {"tolerance1", "0.1"}, {"datums", "A"}}),
-            "invalid parameters for `tolerance`: `datums` must be an array");
 }
 
 TEST(DatumText, LettersAndMaterialConditions) {
