@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include <set>
 
@@ -161,6 +162,70 @@ TEST(Tessellate, HolesAndRules) {
   EXPECT_NEAR(triangle_area(triangulate_polygon({{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, FillRule::NonZero)), 2, 1e-9);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_TRUE(triangulate_polygon({{{0, 0}, {nan, 1}, {1, 1}}, {{0, 0}, {1, 1}}}, FillRule::NonZero).empty());
+}
+
+// Both fill methods on the shapes where their rules agree or differ: the tessellator
+// (non-zero here) fills the overlap of two same-direction squares, the scan-line filler
+// (even-odd) leaves it open.
+TEST(Tessellate, TessellatorAndScanLineFiller) {
+  using Rings = std::vector<std::vector<Vec2>>;
+  const std::vector<Vec2> unit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const Rings overlap{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2, 2}, {6, 2}, {6, 6}, {2, 6}}};
+  const Rings framed{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{2, 2}, {2, 8}, {8, 8}, {8, 2}}};
+  struct Case {
+    const char* what;
+    Rings rings;
+    double tessellated, scanned;
+  };
+  for (const Case& c : {
+           Case{"square", {unit}, 1, 1},
+           {"two points", {{{0, 0}, {1, 1}}}, 0, 0},
+           {"overlapping squares", overlap, 28, 24},
+           {"square with a reversed hole", framed, 64, 64},
+           {"bow-tie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, 2, 2},
+       }) {
+    EXPECT_NEAR(triangle_area(triangulate_polygon(c.rings, FillRule::NonZero)), c.tessellated, 1e-9) << c.what;
+    EXPECT_NEAR(triangle_area(triangulate_rings(c.rings)), c.scanned, 1e-9) << c.what;
+  }
+  EXPECT_EQ(triangulate_rings({unit}).size(), 6u);
+
+  // Far from the origin a small L keeps its shape, and its triangles come back in place.
+  const double x0 = 1e9, y0 = -2e9, d = 1e-3;
+  const Rings far{{{x0, y0}, {x0 + 2 * d, y0}, {x0 + 2 * d, y0 + d}, {x0 + d, y0 + d}, {x0 + d, y0 + 2 * d}, {x0, y0 + 2 * d}}};
+  const std::vector<Vec2> l = triangulate_polygon(far, FillRule::NonZero);
+  EXPECT_NEAR(triangle_area(l), 3 * d * d, 1e-8);  // the area of a third of the L is 1e-6
+  for (Vec2 p : l) {
+    EXPECT_GE(p.x, x0);
+    EXPECT_LE(p.x, x0 + 2 * d);
+    EXPECT_GE(p.y, y0);
+  }
+
+  // Past the tessellator's limits the even-odd filler takes the whole fill: a ring far
+  // from the first point, or more than 16,384 points in all.
+  Rings reach = overlap;
+  reach.push_back({{2e6, 0}, {2e6 + 1, 0}, {2e6 + 1, 1}, {2e6, 1}});
+  EXPECT_NEAR(triangle_area(triangulate_polygon(reach, FillRule::NonZero)), 25, 1e-6);
+  Rings many = overlap;
+  std::vector<Vec2> circle;
+  for (std::size_t i = 0; i + 8 <= kMaxTessellatedFillPoints; ++i) {
+    const double a = 2 * std::numbers::pi * double(i) / double(kMaxTessellatedFillPoints - 7);
+    circle.push_back({100 + std::cos(a), std::sin(a)});
+  }
+  many.push_back(circle);
+  ASSERT_EQ(circle.size() + 8, kMaxTessellatedFillPoints + 1);
+  EXPECT_NEAR(triangle_area(triangulate_polygon(many, FillRule::NonZero)), 24 + std::numbers::pi, 1e-3);
+  many.back().pop_back();
+  EXPECT_NEAR(triangle_area(triangulate_polygon(many, FillRule::NonZero)), 28 + std::numbers::pi, 1e-3);
+}
+
+TEST(Tessellate, ScanLineFillerRefusesTooManyEdges) {
+  auto zigzag = [](std::size_t n) {
+    std::vector<Vec2> ring;
+    for (std::size_t i = 0; i < n; ++i) ring.push_back({double(i % 2), double(i)});
+    return std::vector<std::vector<Vec2>>{ring};
+  };
+  EXPECT_FALSE(triangulate_rings(zigzag(kMaxScanFillEdges)).empty());
+  EXPECT_TRUE(triangulate_rings(zigzag(kMaxScanFillEdges + 1)).empty());
 }
 
 TEST(DrawEntity, EveryKindDrawsSomethingAndDenseHatchesFill) {
