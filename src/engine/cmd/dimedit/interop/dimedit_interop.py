@@ -141,6 +141,7 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertEqual(tuple(tol.dxf.insert)[:2], (0, 5))
         self.assertIn("0.05", tol.dxf.content)
         self.assertTrue(tol.dxf.content.endswith("%%vA%%vB"), tol.dxf.content)
+        self.assertEqual(tol.dxf.content, frame["text"])
 
 
 if __name__ == "__main__":
