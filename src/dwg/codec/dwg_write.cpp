@@ -38,6 +38,7 @@ constexpr KnownClass kKnownClasses[] = {
     {"LWPOLYLINE", "AcDbPolyline", "ObjectDBX Classes", true},
     {"HATCH", "AcDbHatch", "ObjectDBX Classes", true},
     {"SORTENTSTABLE", "AcDbSortentsTable", "ObjectDBX Classes", false},
+    {"DIMASSOC", "AcDbDimAssoc", "ObjectDBX Classes", false},
     {"PLOTSETTINGS", "AcDbPlotSettings", "ObjectDBX Classes", false},
     {"SCALE", "AcDbScale", "ObjectDBX Classes", false},
     {"MATERIAL", "AcDbMaterial", "ObjectDBX Classes", false},

@@ -12,6 +12,7 @@ std::span<const ObjectCodec> object_codecs() {
     obj::add_dictionary_codecs(l);
     obj::add_layout_codecs(l);
     obj::add_misc_object_codecs(l);
+    obj::add_dim_assoc_codecs(l);
     obj::add_style_codecs(l);
     obj::add_underlay_definition_codecs(l);
     return l;

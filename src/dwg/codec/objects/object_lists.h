@@ -17,6 +17,8 @@ void add_layout_codecs(std::vector<ObjectCodec>& list);
 void add_style_codecs(std::vector<ObjectCodec>& list);
 /// Groups, multiline styles, scales, draw order, image and clip objects.
 void add_misc_object_codecs(std::vector<ObjectCodec>& list);
+/// Dimension associativity.
+void add_dim_assoc_codecs(std::vector<ObjectCodec>& list);
 /// PDF, DWF and DGN underlay definitions.
 void add_underlay_definition_codecs(std::vector<ObjectCodec>& list);
 

@@ -3,9 +3,12 @@
 // stream starts, and the header variables equal those of the sample's DXF twin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+
+#include <fmt/format.h>
 
 #include "base/ascii.h"
 #include "base/testing/corpus.h"
@@ -42,7 +45,7 @@ TEST(DwgObjectsCorpus, EveryObjectRecordDecodesToItsHandleStream) {
   // The sample has records of all these kinds; each must be among the decoded.
   for (const char* type : {"TABLE", "BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "VPORT", "APPID", "DIMSTYLE",
                            "DICTIONARY", "XRECORD", "LAYOUT", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT",
-                           "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "IMAGEDEF", "RASTERVARIABLES",
+                           "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "DIMASSOC", "IMAGEDEF", "RASTERVARIABLES",
                            "MLEADERSTYLE", "TABLESTYLE", "IMAGEDEF_REACTOR", "SPATIAL_FILTER", "WIPEOUTVARIABLES", "DBCOLOR",
                            "PDFDEFINITION"})
     EXPECT_GT(decoded[type], 0) << type;
@@ -127,6 +130,68 @@ TEST(DwgObjectsCorpus, HeaderVariablesEqualTheDxfTwin) {
   for (const char* v : {"$TDUCREATE", "$TDUUPDATE", "$TDINDWG", "$TDUSRTIMER"}) {
     ASSERT_TRUE(ours.contains(v) && twin.contains(v)) << v;
     EXPECT_NEAR(dxf::pair_value_as_real(ours[v].at(0)), dxf::pair_value_as_real(twin[v].at(0)), 5.0 / 86400) << v;
+  }
+}
+
+// The records of one type in a DXF file, each as its pairs from the subclass marker on.
+std::map<std::uint64_t, std::vector<dxf::DxfPair>> dxf_records(std::span<const dxf::DxfPair> pairs,
+                                                               std::string_view type, std::string_view marker) {
+  std::map<std::uint64_t, std::vector<dxf::DxfPair>> out;
+  std::vector<dxf::DxfPair>* current = nullptr;
+  bool open = false, body = false;
+  for (const auto& p : pairs) {
+    if (p.code == 0) {
+      open = dxf::pair_value_to_string(p) == type;
+      current = nullptr;
+      body = false;
+      continue;
+    }
+    if (!open) continue;
+    if (p.code == 5 && !current) current = &out[pair_handle(p)];
+    if (p.code == 100 && dxf::pair_value_to_string(p) == marker) body = true;
+    if (current && body) current->push_back(p);
+  }
+  return out;
+}
+
+// Dimension associativity reads from the files of every version as the same drawing
+// saved as DXF gives it: the dimension, the flags, and each point reference's snap,
+// objects, sub-entity, parameter and point.
+TEST(DwgObjectsCorpus, DimensionAssociativityEqualsTheDxfTwin) {
+  QUODRA_CORPUS_OR_SKIP();
+  for (const char* version : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    SCOPED_TRACE(version);
+    const std::string bytes = slurp_string(quodra::testing::corpus_file(fmt::format("acadsharp/sample_{}.dwg", version)));
+    auto read = read_dwg(as_bytes(bytes));
+    ASSERT_TRUE(read.has_value()) << read.error();
+    const std::string text = slurp_string(quodra::testing::corpus_file(fmt::format("acadsharp/sample_{}_ascii.dxf", version)));
+    auto twin_pairs = dxf::parse_dxf_text(text, 100'000'000);
+    ASSERT_TRUE(twin_pairs.has_value());
+    const auto twin = dxf_records(*twin_pairs, "DIMASSOC", "AcDbDimAssoc");
+    ASSERT_FALSE(twin.empty());
+    std::size_t compared = 0;
+    for (const DwgObject& o : read->document.objects) {
+      if (o.type != "DIMASSOC") continue;
+      SCOPED_TRACE(handle_text(o.handle));
+      ASSERT_FALSE(o.undecoded());
+      auto it = twin.find(o.handle);
+      ASSERT_NE(it, twin.end());
+      auto body = std::find_if(o.pairs.begin(), o.pairs.end(), [](const dxf::DxfPair& p) { return p.code == 100; });
+      const std::vector<dxf::DxfPair> ours(body, o.pairs.end());
+      ASSERT_EQ(ours.size(), it->second.size());
+      for (std::size_t i = 0; i < ours.size(); ++i) {
+        const dxf::DxfPair &a = ours[i], &b = it->second[i];
+        EXPECT_EQ(a.code, b.code) << i;
+        if (std::holds_alternative<double>(b.value))
+          EXPECT_NEAR(dxf::pair_value_as_real(a), dxf::pair_value_as_real(b), 1e-12) << a.code;
+        else
+          EXPECT_TRUE(base::ascii_iequal(base::trim_ascii(dxf::pair_value_to_string(a)),
+                                         base::trim_ascii(dxf::pair_value_to_string(b))))
+              << a.code << ": " << dxf::pair_value_to_string(a) << " against " << dxf::pair_value_to_string(b);
+      }
+      ++compared;
+    }
+    EXPECT_EQ(compared, twin.size());
   }
 }
 
