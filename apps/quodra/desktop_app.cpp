@@ -33,6 +33,7 @@
 #include "ui/dialogs/about/about_dialog.h"
 #include "ui/docking/native_dock_window.h"
 #include "ui/documents/start_page.h"
+#include "ui/gpu/rgba_texture.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
@@ -647,6 +648,7 @@ LoopResult run_window_loop(StartupState startup) {
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       ui::answer_screenshots(state, [&] { return capture_frame(window, screenshot_pixels); });
       glfwSwapBuffers(window);
+      ui::gpu::release_retired_textures();
       if (state.cancel_close) state.cancel_close = false;
       if (first_frame) {
         first_frame = false;
@@ -664,6 +666,7 @@ LoopResult run_window_loop(StartupState startup) {
     }
     app.save();
     app.on_exit();
+    ui::gpu::release_retired_textures();
   }
   ui::NativeDockHost::shut_down();  // the panels' windows share the main window's GL objects
   ImGui_ImplOpenGL3_Shutdown();

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
+#include <vector>
+
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
@@ -26,10 +28,24 @@ unsigned upload_rgba_texture(std::uint32_t width, std::uint32_t height, const st
   return tex;
 }
 
+namespace {
+
+std::vector<GLuint>& retired_textures() {
+  static std::vector<GLuint> retired;
+  return retired;
+}
+
+}  // namespace
+
 void release_texture(unsigned texture) {
-  if (texture == 0) return;
-  const GLuint tex = texture;
-  glDeleteTextures(1, &tex);
+  if (texture != 0) retired_textures().push_back(texture);
+}
+
+void release_retired_textures() {
+  std::vector<GLuint>& retired = retired_textures();
+  if (retired.empty() || glfwGetCurrentContext() == nullptr) return;
+  glDeleteTextures(GLsizei(retired.size()), retired.data());
+  retired.clear();
 }
 
 }  // namespace quodra::ui::gpu

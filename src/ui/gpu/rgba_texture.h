@@ -8,7 +8,12 @@ namespace quodra::ui::gpu {
 
 /// The texture's name, or 0 without a current GL context.
 unsigned upload_rgba_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels);
-/// Releases a texture upload_rgba_texture made (0 is ignored).
+/// Releases a texture upload_rgba_texture made (0 is ignored) once the frame being built
+/// is drawn: a window that drops its picture in the frame that still shows it would
+/// otherwise have the renderer bind a deleted name.
 void release_texture(unsigned texture);
+/// Deletes the textures released so far; the frame loop calls it after the frame's draw
+/// data is rendered (every window of the frame, the native dock windows among them).
+void release_retired_textures();
 
 }  // namespace quodra::ui::gpu
