@@ -113,7 +113,7 @@ class AppHost final : public DocumentsHost {
     }
     // A save that runs at once (work running, nothing to encode ahead) fails as visibly
     // as one written in the background.
-    auto saved = run_command(id, params);
+    auto saved = run_save_command(*this, id, params);
     if (!saved) remember_save_failure(app_, id, saved.error());
     return saved;
   }

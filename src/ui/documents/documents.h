@@ -208,6 +208,10 @@ inline constexpr std::string_view kSaveStillRunning = "A save is still running."
 /// ahead, no thread).
 UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
                                 const nlohmann::json& params);
+/// Runs the save command ("qsave" or "saveas") at once; a drawing saved under a name
+/// goes to the front of the recent drawings, as one opened does.
+std::expected<nlohmann::json, std::string> run_save_command(DocumentsHost& host, std::string_view id,
+                                                            const nlohmann::json& params);
 /// Once a frame: when the running save's file is ready, the save command runs with it
 /// (its drawing made current first); a drawing closed meanwhile is not saved.
 void poll_ui_save(Documents& docs, DocumentsHost& host);

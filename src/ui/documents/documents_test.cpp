@@ -465,7 +465,7 @@ struct SavingHost : FakeHost {
     UiCommandAnswer started = ui_save_drawing(docs, *this, id, params);
     if (started.kind == UiCommandAnswer::Kind::Done) return json();
     if (started.kind == UiCommandAnswer::Kind::Error) return std::unexpected(started.error);
-    return run_command(id, params);
+    return run_save_command(*this, id, params);
   }
   void note_save_failure(std::string_view, const std::string& message) override { failures.push_back(message); }
   // Polls as the frames do until the save has ended (at most a minute).
@@ -499,6 +499,7 @@ TEST(UiSave, SaveAsWritesInTheBackgroundAndASecondSaveIsRefused) {
   EXPECT_FALSE(host.s.current_document()->modified());
   EXPECT_FALSE(host.s.prepared_save.has_value());
   EXPECT_TRUE(host.failures.empty());
+  EXPECT_EQ(host.recent, (std::vector<std::string>{path}));
 
   // Saved again: the same bytes.
   const std::string first = slurp(path);
@@ -520,6 +521,7 @@ TEST(UiSave, SavesThatRunAtOnceOrNotAtAll) {
   ASSERT_TRUE(host.save_drawing("saveas", json{{"path", b_path}}).has_value());
   EXPECT_FALSE(host.background_save_running());
   EXPECT_TRUE(fs::exists(b_path));
+  EXPECT_EQ(host.recent, (std::vector<std::string>{b_path}));
   host.busy = false;
   // Nothing to encode ahead (no file name yet): the command answers itself.
   switch_to_document(host, 0);
@@ -541,6 +543,8 @@ TEST(UiSave, SavesThatRunAtOnceOrNotAtAll) {
   ASSERT_EQ(host.failures.size(), 1u);
   EXPECT_TRUE(host.failures[0].starts_with("Couldn't save " + nowhere + ": its folder doesn't exist"))
       << host.failures[0];
+  // Only the saves that wrote their file are recent drawings.
+  EXPECT_EQ(host.recent, (std::vector<std::string>{b_path}));
 }
 
 TEST(UiSave, SaveFromTheClosePromptClosesOnceTheBackgroundSaveEnds) {

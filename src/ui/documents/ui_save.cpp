@@ -24,7 +24,16 @@ std::string file_name_of(const std::string& path) {
 
 std::expected<nlohmann::json, std::string> DocumentsHost::save_drawing(std::string_view id,
                                                                        const nlohmann::json& params) {
-  return run_command(id, params);
+  return run_save_command(*this, id, params);
+}
+
+std::expected<nlohmann::json, std::string> run_save_command(DocumentsHost& host, std::string_view id,
+                                                            const nlohmann::json& params) {
+  auto saved = host.run_command(id, params);
+  if (!saved) return saved;
+  if (const engine::DocumentSlot* doc = host.session().current_document(); doc && doc->path)
+    push_recent_file(host.recent_files(), *doc->path);
+  return saved;
 }
 
 UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
@@ -70,7 +79,7 @@ void poll_ui_save(Documents& docs, DocumentsHost& host) {
   }
   // A job that ended without a result leaves the save to encode the drawing itself.
   if (auto* result = std::get_if<2>(&received)) session.prepared_save = engine::prepared_save_from(std::move(*result));
-  auto outcome = host.run_command(save.command, *save.params);
+  auto outcome = run_save_command(host, save.command, *save.params);
   session.prepared_save.reset();
   if (!outcome) host.note_save_failure(save.command, outcome.error());
   host.repaint();
