@@ -209,5 +209,24 @@ TEST(CursorPoint, ObjectSnapWinsOverGridSnap) {
   EXPECT_NEAR(r.point.y, 0.3, 1e-12);
 }
 
+TEST(CursorPoint, AnAreaPickIsTakenWhereItIsClicked) {
+  Fixture f;
+  f.add_line(0, 0, 200, 0);
+  f.session.settings.osmode = 2;  // midpoints
+  f.session.settings.snapmode = true;
+  const CursorContext ctx{.aperture = 5, .track_size = 5};
+  const geom::Vec2 click{101, 2};
+  // A point prompt snaps onto the wall's middle; a point that picks an area stays put.
+  f.run("LINE", new_prompt("Specify first point", true, false, false, false, false));
+  EXPECT_EQ(resolve_cursor_point(f.session, click, ctx).point, (geom::Vec2{100, 0}));
+  f.run("HATCH", prompt_as_clicked(new_prompt("Pick internal point", true, false, false, false, true)));
+  const ResolvedCursor r = resolve_cursor_point(f.session, click, ctx);
+  EXPECT_EQ(r.snap.where, SnapWhere::None);
+  EXPECT_EQ(r.point, click);
+  // A snap typed for that one point still acts.
+  f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::SnapOverride, .modes = 2}};
+  EXPECT_EQ(resolve_cursor_point(f.session, click, ctx).point, (geom::Vec2{100, 0}));
+}
+
 }  // namespace
 }  // namespace quodra::engine

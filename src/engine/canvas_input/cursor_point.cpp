@@ -82,6 +82,12 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
   const std::optional<std::uint32_t> override_modes = snap_override_modes(session);
   const PointConstraint constraint = point_modifier_constraint(session);
   if (override_modes) modes = *override_modes;
+  // A point that picks an area stays where it is clicked; a snap typed for it still acts.
+  if (const std::optional<Prompt> prompt = active_prompt(session);
+      prompt && prompt->as_clicked && !override_modes && constraint.type == PointConstraint::Type::None) {
+    session.tracking.last_result.reset();
+    return out;
+  }
 
   const std::optional<double> relative = last_segment_angle(session, context);
   TrackingConfig config = tracking_config(settings, angbase_value(session) * std::numbers::pi / 180.0,

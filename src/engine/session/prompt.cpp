@@ -87,6 +87,11 @@ std::string prompt_line_text(const Prompt& prompt) {
   return line;
 }
 
+Prompt prompt_as_clicked(Prompt prompt) {
+  prompt.as_clicked = true;
+  return prompt;
+}
+
 bool point_modifiers_apply(const Prompt& prompt) {
   return prompt.point && !prompt.no_modifiers && !prompt.select &&
          (prompt.modifiers_at_select || prompt.text.compare(0, 6, "Select") != 0);

@@ -76,6 +76,7 @@ struct Prompt {
   bool accepts_pick = false;     // a pick is passed whole
   bool request = false;          // the prompt of a LISP or routine input request
   bool no_ortho = false;         // no ortho for a direct distance
+  bool as_clicked = false;       // a pick is taken where it is clicked: no running snap, grid or tracking
   bool modifiers_at_select = false;  // point modifiers allowed although the text begins with "Select"
   bool no_modifiers = false;     // no point modifiers at all
   bool single_object = false;    // one object only
@@ -89,6 +90,9 @@ struct Prompt {
 /// A prompt with that text and accepted inputs, and nothing else.
 Prompt new_prompt(std::string_view text, bool point, bool number, bool text_input, bool select, bool enter);
 Prompt prompt_with_keywords(Prompt prompt, const std::vector<std::string>& keywords);
+/// The prompt with `as_clicked` set: the point picks an area (a hatch's internal point),
+/// and a snap would move it onto the very boundary it is to lie inside.
+Prompt prompt_as_clicked(Prompt prompt);
 Prompt prompt_with_default(Prompt prompt, std::string_view keyword);
 
 /// The keyword the typed text names, as the prompt lists it: the whole word or its

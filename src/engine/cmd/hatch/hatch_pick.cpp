@@ -75,7 +75,8 @@ Prompt HatchPickCommand::prompt(Session&) {
                                           {"Points", "Objects", "oRigin", "Hatch"});
   switch (*mode_) {
     case Mode::Points:
-      return prompt_with_keywords(new_prompt("Pick internal point", true, false, false, false, true), {"Undo"});
+      return prompt_with_keywords(prompt_as_clicked(new_prompt("Pick internal point", true, false, false, false, true)),
+                                  {"Undo"});
     case Mode::Objects:
       return prompt_with_keywords(new_prompt("Select objects", true, false, false, true, true), {"Undo"});
     case Mode::Origin:

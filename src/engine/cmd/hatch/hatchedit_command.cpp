@@ -103,7 +103,9 @@ Prompt HatcheditCommand::prompt(Session& session) {
   if (hatches_.empty()) return new_prompt("Select hatch object", false, false, false, true, true);
   auto question = [](std::string_view text) { return new_prompt(text, false, false, true, false, true); };
   switch (state_) {
-    case AddPoint: return new_prompt("Pick an internal point for the new boundary", true, false, false, false, true);
+    case AddPoint:
+      return prompt_as_clicked(
+          new_prompt("Pick an internal point for the new boundary", true, false, false, false, true));
     case AddObject: return new_prompt("Select closed boundary objects to add", false, false, false, true, true);
     case RemoveLoop: return question("Enter a boundary loop number to remove (starting at 1)");
     case Style: {
