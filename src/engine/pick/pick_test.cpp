@@ -380,6 +380,30 @@ TEST(Picking, DimensionWithoutItsBlockLeavesTheMeasuredLineToBePicked) {
   EXPECT_EQ(hit_test_point(d, std::nullopt, 30, -20, 0.2)->value, 0x71u);
 }
 
+// An aligned dimension drawn aslant with large text (a plan's dimension scale) is picked
+// and crossed only where it draws, not along the frame of its extents, which reaches
+// below and left of the measured line it stands to the upper right of.
+TEST(Picking, AslantDimensionIsPickedOnlyWhereItDraws) {
+  doc::Drawing d = doc::new_metric_drawing();
+  for (doc::DimStyle& s : d.dim_styles) s.scale = 50;
+  doc::Dimension dim;
+  dim.kind = doc::DimKind{doc::DimKind::Aligned{}};
+  dim.style = "ISO-25";
+  dim.p13 = {1900, 200, 0};
+  dim.p14 = {1000, 1100, 0};
+  dim.defpt = {2050, 1250, 0};
+  d.model.upsert(make(0x80, dim));
+  const geom::Extents box = doc::entity_extents(d, *d.model.find(Handle{0x80})->get());
+  ASSERT_LT(box.min.y, 0);  // the frame does reach past the measured line's low end
+  const double aperture = 20;
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 2050, 1250, aperture)->value, 0x80u);  // its dimension line
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 1000, box.min.y, aperture));
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, box.min.x, 600, aperture));
+  const double x = box.min.x, y = box.min.y;
+  EXPECT_TRUE(values(select_by_window(d, std::nullopt, x + 50, y + 50, x - 50, y - 50, true, 0)).empty());
+  EXPECT_EQ(values(select_by_window(d, std::nullopt, 2100, 1300, 2000, 1200, true, 0)), (std::vector<std::uint64_t>{0x80}));
+}
+
 // Blocks that refer to themselves, through a dimension or a reference, and huge arrays
 // stay bounded in depth and work.
 TEST(AreaSelection, SelfReferencingBlocksAndHugeArraysStayBounded) {
