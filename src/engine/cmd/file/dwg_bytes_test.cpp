@@ -14,8 +14,10 @@
 
 #include "base/testing/corpus.h"
 #include "doc/dynamic/dynamic_kept.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_test_session.h"
+#include "engine/cmd/file/lost_objects.h"
 #include "engine/cmd/file/proxy_data.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
@@ -49,6 +51,64 @@ TEST(DwgBytes, SampleOpensAndSavesAsDwg2000) {
   auto third = read_dwg_bytes(*resaved);
   ASSERT_TRUE(third) << third.error();
   EXPECT_EQ(third->model.count(), again->model.count());
+}
+
+// The associations of the model's dimensions, by dimension handle.
+std::map<std::uint64_t, std::vector<doc::DimAssoc>> dimension_assocs(const doc::Drawing& d) {
+  std::map<std::uint64_t, std::vector<doc::DimAssoc>> out;
+  d.model.for_each([&](const doc::Entity& e) {
+    if (const auto* dim = e.kind.get_if<doc::Dimension>()) out[e.handle.value] = dim->assoc;
+  });
+  return out;
+}
+
+// Associative dimensions keep what they measure through a DWG of every version written,
+// as through a DXF file: an aligned dimension on a line's ends and a radius on a
+// circle's centre. An intersection has no form the writer knows: its object is left out
+// and the save says so.
+TEST(DwgBytes, DimensionAssociativityKeptInEveryVersion) {
+  doc::Drawing d = io::sample_new_drawing();
+  const doc::Common common = doc::default_common();
+  const doc::Handle line = *doc::add_entity(d, doc::Space::model(), common, doc::Line{{0, 0, 0}, {100, 0, 0}});
+  const doc::Handle other = *doc::add_entity(d, doc::Space::model(), common, doc::Line{{50, -10, 0}, {50, 10, 0}});
+  const doc::Handle circle = *doc::add_entity(d, doc::Space::model(), common, doc::Circle{{200, 0, 0}, 25});
+  doc::Dimension aligned;
+  aligned.kind = doc::DimKind{doc::DimKind::Aligned{}};
+  aligned.p13 = {0, 0, 0};
+  aligned.p14 = {100, 0, 0};
+  aligned.defpt = {100, 20, 0};
+  aligned.assoc = {{"p13", line, {doc::DimSnap::Start{}}}, {"p14", line, {doc::DimSnap::End{}}}};
+  doc::Dimension radius;
+  radius.kind = doc::DimKind{doc::DimKind::Radius{}};
+  radius.defpt = {200, 0, 0};
+  radius.p15 = {225, 0, 0};
+  radius.assoc = {{"p15", circle, {doc::DimSnap::Center{}}}};
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, aligned));
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, radius));
+  auto dxf = write_drawing_file(d, "plan.dxf", {});
+  ASSERT_TRUE(dxf);
+  auto via_dxf = io::read_dxf_document(*dxf);
+  ASSERT_TRUE(via_dxf);
+  const auto wanted = dimension_assocs(*via_dxf);
+  ASSERT_EQ(wanted.size(), 2u);
+  for (const auto& [dim, assoc] : wanted) EXPECT_FALSE(assoc.empty()) << dim;
+  for (std::uint8_t version = 0; version <= 5; ++version) {
+    SCOPED_TRACE(int(version));
+    (void)take_dwg_writer_left_out();
+    auto bytes = write_dwg_bytes(d, version);
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_TRUE(take_dwg_writer_left_out().empty());
+    auto back = read_dwg_bytes(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(dimension_assocs(*back), wanted);
+  }
+
+  doc::Dimension crossing = aligned;
+  crossing.assoc = {{"p13", line, {doc::DimSnap::Intersection{other}}}};
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, crossing));
+  (void)take_dwg_writer_left_out();
+  ASSERT_TRUE(write_dwg_bytes(d, 5));
+  EXPECT_EQ(take_dwg_writer_left_out(), (LostObjects{{"DIMASSOC", 1}}));
 }
 
 TEST(DwgBytes, RefusalsAreMessages) {
