@@ -296,21 +296,23 @@ TEST(FileCommands, DrawingBytesLeavesTheDocument) {
   EXPECT_EQ(png.error(), CommandError::invalid_params("document.bytes", "binary applies to DXF files only"));
 }
 
-// What the DWG writer refuses (the association object of a dimension) is named in the
-// save's result; kinds the file holds (a shape, a solid with its modeler text) are not.
+// What the DWG writer refuses (the association object of a dimension measured to an
+// intersection) is named in the save's result; kinds the file holds (a shape, a solid
+// with its modeler text) are not.
 TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
   Session s = session_with_line();
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
   const auto model = doc::Space::model();
   auto line = doc::add_entity(d, model, doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
-  ASSERT_TRUE(line);
+  auto across = doc::add_entity(d, model, doc::default_common(), doc::Line{{0, -1, 0}, {0, 1, 0}});
+  ASSERT_TRUE(line && across);
   doc::Dimension dim;
   dim.kind.v = doc::DimKind::Linear{};
   dim.p13 = {0, 0, 0};
   dim.p14 = {10, 0, 0};
   dim.defpt = {10, 3, 0};
   dim.text_mid = {5, 3, 0};
-  dim.assoc = {{"p13", *line, {doc::DimSnap::Start{}}}, {"p14", *line, {doc::DimSnap::End{}}}};
+  dim.assoc = {{"p13", *line, {doc::DimSnap::Intersection{*across}}}, {"p14", *line, {doc::DimSnap::End{}}}};
   ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), dim));
   const doc::Unknown shape{"SHAPE", {{100, "AcDbShape"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {2, "BOX"}}};
   const doc::Unknown solid{"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "mno"}, {100, "AcDb3dSolid"}}};
