@@ -3,8 +3,6 @@ DIMALIGNED, two points typed, the dimension line placed with a click to the uppe
 of a line that falls to the right) answers picks only where it is drawn: a click on its
 dimension line selects it; a click and a crossing window on the far side of the measured
 line, where the frame of its extents runs, do not."""
-import time
-
 from desktop_harness import Desktop, execute, run, wait_until, xdotool
 from test_canvas import inspect
 from test_canvas_lasso import command_line, screen_of, type_line, typed_command
@@ -14,10 +12,25 @@ def selection(d):
     return inspect(d)["selection"]
 
 
-def click_at(to_screen, x, y):
+def ui_state(d):
+    reply = d.call("ui.inspect")
+    assert reply["ok"], reply
+    return reply["result"]
+
+
+def pointer_at(d, to_screen, x, y, near=15):
+    """The pointer moved onto the drawing point, once the canvas's cursor is there."""
     xdotool("mousemove", *to_screen(x, y))
-    time.sleep(0.3)
+    wait_until(f"the cursor at {x}, {y}", lambda: (lambda c: abs(c[0] - x) < near and abs(c[1] - y) < near)(
+        ui_state(d)["cursor"] or [float("inf")] * 2))
+
+
+def click_at(d, to_screen, x, y):
+    """A click at the drawing point, taken once the frames after it have run."""
+    pointer_at(d, to_screen, x, y)
+    before = ui_state(d)["perf"]["uiFrames"]
     xdotool("click", 1)
+    wait_until("the click taken", lambda: ui_state(d)["perf"]["uiFrames"] >= before + 2)
 
 
 def test_aligned_dimension_is_picked_where_it_is_drawn(program):
@@ -34,7 +47,7 @@ def test_aligned_dimension_is_picked_where_it_is_drawn(program):
         type_line("1900,200")
         type_line("1000,1100")
         # The dimension line 600·√2 above the measured one, to its upper right.
-        click_at(to_screen, 2050, 1250)
+        click_at(d, to_screen, 2050, 1250)
         wait_until("the dimension", lambda: inspect(d)["counts"].get("Dimension") == 1)
         wait_until("the command ended", lambda: not command_line(d).get("running"))
         [handle] = [e["handle"] for e in execute(d, "drawing.inspect", {"entities": True})["entities"]]
@@ -43,18 +56,15 @@ def test_aligned_dimension_is_picked_where_it_is_drawn(program):
         # the measured line), a click, then a crossing window drawn right to left.
         (left, bottom), _ = inspect(d)["extents"]
         assert bottom < 0, inspect(d)["extents"]
-        click_at(to_screen, 1000, bottom)
-        time.sleep(0.5)
-        xdotool("key", "Escape")  # the click began a window where nothing was picked
-        time.sleep(0.3)
+        click_at(d, to_screen, 1000, bottom)
         assert selection(d) == [], selection(d)
-        click_at(to_screen, left + 100, bottom + 50)
-        click_at(to_screen, left - 100, bottom - 50)
-        time.sleep(0.5)
+        xdotool("key", "Escape")  # the click began a window where nothing was picked
+        click_at(d, to_screen, left + 100, bottom + 50)
+        click_at(d, to_screen, left - 100, bottom - 50)
         assert selection(d) == [], selection(d)
 
         # On its dimension line it is picked.
-        click_at(to_screen, 2050, 1250)
+        click_at(d, to_screen, 2050, 1250)
         wait_until("the dimension picked", lambda: selection(d) == [handle])
     finally:
         d.cleanup()

@@ -9,9 +9,10 @@ import tempfile
 import ezdxf
 
 from desktop_harness import Desktop, click_element, execute, run, shown_element, typed_line, wait_until
+from test_aligned_dimension_pick import click_at
 from test_canvas import inspect
 from test_canvas_lasso import command_line, element, screen_of
-from test_hatch_dialog import dialog_shown, pick_inside
+from test_hatch_dialog import dialog_shown
 
 WALL_PIXELS = 12  # the wall's thickness on screen: its middle lies within the aperture of both faces
 
@@ -33,8 +34,12 @@ def test_a_pick_in_a_thin_wall_is_not_snapped(program):
 
         typed_line("HATCH")
         wait_until("the dialog", lambda: dialog_shown(d))
-        pick_inside(d, window, to_screen, (2000, 100))
-        wait_until("the wall found", lambda: "Analyzing the selected data... 1 loop(s)" in command_line(d).get("history", []))
+        click_element(window, shown_element(d, "button", "Add: Pick points"))
+        wait_until("the pick running", lambda: command_line(d).get("running") == "hatchpick")
+        wait_until("the dialog hidden", lambda: not dialog_shown(d))
+        click_at(d, to_screen, 2000, 100)
+        wait_until("the wall found",
+                   lambda: "Analyzing the selected data... 1 loop(s)" in command_line(d).get("history", []))
         assert "Valid hatch boundary not found." not in command_line(d).get("history", [])
         typed_line("")
         wait_until("the dialog back", lambda: dialog_shown(d))

@@ -4,14 +4,12 @@ no graphics notice, and nothing in the log about a GL error."""
 import os
 import shutil
 import tempfile
-import time
 
 from desktop_harness import Desktop, click_element, elements, run, shown_element, wait_until, xdotool
 
 
 def click(d, window, role, label):
     click_element(window, shown_element(d, role, label))
-    time.sleep(0.4)
 
 
 def shown(d, role, label):

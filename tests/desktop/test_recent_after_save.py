@@ -5,7 +5,6 @@ opens its drawing again."""
 import os
 import shutil
 import tempfile
-import time
 
 from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, run, settled_prompt_button,
                              typed_line, wait_until, xdotool)
@@ -51,14 +50,16 @@ def test_saved_drawings_are_recent(program):
         assert [r["label"].endswith("first plan.dxf") for r in recent_rows(d)] == [False, True], recent_rows(d)
 
         # The application menu offers the same drawings.
-        click_element(window, wait_until("the application menu button",
-                                         lambda: [e for e in elements(d, "button", "Application Menu") if e["visible"]])[0])
+        menu = wait_until("the application menu button",
+                          lambda: [e for e in elements(d, "button", "Application Menu") if e["visible"]])
+        click_element(window, menu[0])
         # Its rows are named by the file alone, the start page's by the whole path.
         wait_until("the menu's recent drawings", lambda: [e["label"] for e in elements(d, "listitem")
                                                           if e["visible"] and not e["label"].startswith("/")]
                    == ["second plan.dxf", "first plan.dxf"])
         xdotool("key", "Escape")
-        time.sleep(0.5)
+        wait_until("the menu closed", lambda: not [e for e in elements(d, "listitem")
+                                                   if e["visible"] and not e["label"].startswith("/")])
 
         # A row opens its drawing again.
         click_element(window, [r for r in recent_rows(d) if r["label"].endswith("first plan.dxf")][0])

@@ -401,7 +401,8 @@ TEST(Picking, AslantDimensionIsPickedOnlyWhereItDraws) {
   EXPECT_FALSE(hit_test_point(d, std::nullopt, box.min.x, 600, aperture));
   const double x = box.min.x, y = box.min.y;
   EXPECT_TRUE(values(select_by_window(d, std::nullopt, x + 50, y + 50, x - 50, y - 50, true, 0)).empty());
-  EXPECT_EQ(values(select_by_window(d, std::nullopt, 2100, 1300, 2000, 1200, true, 0)), (std::vector<std::uint64_t>{0x80}));
+  EXPECT_EQ(values(select_by_window(d, std::nullopt, 2100, 1300, 2000, 1200, true, 0)),
+            (std::vector<std::uint64_t>{0x80}));
 }
 
 // Blocks that refer to themselves, through a dimension or a reference, and huge arrays

@@ -45,7 +45,8 @@ TEST(DwgObjectsCorpus, EveryObjectRecordDecodesToItsHandleStream) {
   // The sample has records of all these kinds; each must be among the decoded.
   for (const char* type : {"TABLE", "BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "VPORT", "APPID", "DIMSTYLE",
                            "DICTIONARY", "XRECORD", "LAYOUT", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT",
-                           "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "DIMASSOC", "IMAGEDEF", "RASTERVARIABLES",
+                           "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "DIMASSOC", "IMAGEDEF",
+                           "RASTERVARIABLES",
                            "MLEADERSTYLE", "TABLESTYLE", "IMAGEDEF_REACTOR", "SPATIAL_FILTER", "WIPEOUTVARIABLES", "DBCOLOR",
                            "PDFDEFINITION"})
     EXPECT_GT(decoded[type], 0) << type;
@@ -161,10 +162,13 @@ TEST(DwgObjectsCorpus, DimensionAssociativityEqualsTheDxfTwin) {
   QUODRA_CORPUS_OR_SKIP();
   for (const char* version : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
     SCOPED_TRACE(version);
-    const std::string bytes = slurp_string(quodra::testing::corpus_file(fmt::format("acadsharp/sample_{}.dwg", version)));
+    const auto sample = [&](std::string_view suffix) {
+      return slurp_string(quodra::testing::corpus_file(fmt::format("acadsharp/sample_{}{}", version, suffix)));
+    };
+    const std::string bytes = sample(".dwg");
     auto read = read_dwg(as_bytes(bytes));
     ASSERT_TRUE(read.has_value()) << read.error();
-    const std::string text = slurp_string(quodra::testing::corpus_file(fmt::format("acadsharp/sample_{}_ascii.dxf", version)));
+    const std::string text = sample("_ascii.dxf");
     auto twin_pairs = dxf::parse_dxf_text(text, 100'000'000);
     ASSERT_TRUE(twin_pairs.has_value());
     const auto twin = dxf_records(*twin_pairs, "DIMASSOC", "AcDbDimAssoc");

@@ -76,7 +76,8 @@ Prompt HatchCommand::prompt(Session& session) {
   if (objects_)
     return prompt_with_keywords(new_prompt("Select objects", true, false, !gradient_, true, true),
                                 {"picK internal point", "Undo", "seTtings", "sCale", "Angle", "Origin", "sEparate"});
-  return prompt_with_keywords(prompt_as_clicked(new_prompt("Pick internal point", true, false, !gradient_, false, true)),
+  const Prompt pick = prompt_as_clicked(new_prompt("Pick internal point", true, false, !gradient_, false, true));
+  return prompt_with_keywords(pick,
                               {"Select objects", "Undo", "seTtings", "Pattern", "sCale", "Angle", "Origin", "sEparate"});
 }
 
@@ -217,7 +218,9 @@ std::vector<doc::EntityKind> HatchCommand::preview(Session&, geom::Vec2) {
   return {build_hatch_entity(settings_, std::move(all))};
 }
 
-Prompt BoundaryCommand::prompt(Session&) { return prompt_as_clicked(new_prompt("Pick internal point", true, false, false, false, true)); }
+Prompt BoundaryCommand::prompt(Session&) {
+  return prompt_as_clicked(new_prompt("Pick internal point", true, false, false, false, true));
+}
 
 StepResult BoundaryCommand::input(Session& session, const CommandInput& in) {
   if (is_enter(in)) return Step::Done;
