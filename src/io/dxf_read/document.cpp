@@ -74,7 +74,7 @@ class SectionWalk {
     for (std::size_t i = 0; i < chunk.size(); ++i) {
       dxf::DxfPair& p = chunk[i];
       if (p.code == 5 || p.code == 105)
-        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))))
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
           max_handle_ = std::max(max_handle_, h->value);
       const std::string_view t = p.code == 0 ? text_view(p) : std::string_view();
       if (p.code == 0) {
@@ -292,7 +292,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   if (!seed)
     if (const auto* hs = doc::header_var(d.header, "HANDSEED"))
       if (const auto* t = std::get_if<std::string>(hs))
-        if (auto h = doc::parse_hex_handle(base::trim_ascii(*t))) seed = h->value;
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(*t)); h && h->value < kTopHandles) seed = h->value;
   if (own_seed_value && *own_seed_value >= 1) {
     // The program saved its seed: handles at or above it were handed out to records that
     // exist only in the file (parts joined again, blocks drawn again), so only the
@@ -319,6 +319,13 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
         "{}{} region(s) could not be read from their modeler data; they are not drawn or measured, "
         "and are kept to be written back as they were",
         kUnreadRegionOutlinesWarning, ctx.unread_region_outlines));
+  add_unsound_record_warnings(ctx.unsound_records, d.warnings);
+  if (ctx.top_handles_renumbered > 0)
+    d.warnings.push_back(fmt::format(
+        "DXF: {} {} had a handle at the end of the handle range ({:X} or above), which leaves no room for new "
+        "handles after it; {} given new handles",
+        ctx.top_handles_renumbered, ctx.top_handles_renumbered == 1 ? "entity" : "entities", kTopHandles,
+        ctx.top_handles_renumbered == 1 ? "it was" : "they were"));
   if (!has_end_mark) d.warnings.emplace_back(kTruncatedWarning);
   return d;
 }

@@ -76,6 +76,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
   std::vector<RecordView> records = split_record_views(pairs);
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::size_t total = kept.dictionaries.size() + kept.objects.size() + kept.xrecords.size() + kept.proxies.size();
+  UnsoundRecords unsound;
   for (const auto& r : records) {
     if (r.type == "LAYOUT") {
       if (auto l = read_layout_object(r.pairs); l && octx.layouts.size() < 100'000) octx.layouts.push_back(std::move(*l));
@@ -104,12 +105,17 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       }
     }
     if (rebuilt_by_model(r.type) || total >= kRetainedObjectCap) continue;
+    if (auto why = unsound_kept_record(r.pairs, true)) {
+      note_unsound_record(unsound, r.type, std::move(*why));
+      continue;
+    }
     ++total;
     if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT") kept.dictionaries.push_back(stored(r.type, r.pairs));
     else if (r.type == "XRECORD") kept.xrecords.push_back(stored(r.type, r.pairs));
     else if (r.type == "ACAD_PROXY_OBJECT") kept.proxies.push_back(stored(r.type, r.pairs));
     else kept.objects.push_back(stored(r.type, r.pairs));
   }
+  add_unsound_record_warnings(unsound, d.warnings);
 }
 
 void read_classes_section(PairSpan pairs, doc::Drawing& d) {

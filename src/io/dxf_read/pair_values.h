@@ -73,4 +73,16 @@ doc::Vec3 ocs_to_wcs_point(doc::Vec3 extrusion, doc::Vec3 p);
 /// The pairs of the record up to its extended data.
 PairSpan own_pairs(PairSpan pairs);
 
+/// Why a record kept to be written back as it was read would make a file that other
+/// readers refuse (an x coordinate without its y, binary data that is not hexadecimal,
+/// a 102 group left open or closed twice, an object without a subclass marker); none
+/// when it is sound. `object`: a record of the OBJECTS section.
+std::optional<std::string> unsound_kept_record(PairSpan pairs, bool object);
+
+/// Records left out by type: how many, and the first reason.
+using UnsoundRecords = std::map<std::string, std::pair<std::uint64_t, std::string>>;
+void note_unsound_record(UnsoundRecords& records, std::string_view type, std::string reason);
+/// One warning for each type of record left out.
+void add_unsound_record_warnings(const UnsoundRecords& records, std::vector<std::string>& warnings);
+
 }  // namespace quodra::io

@@ -18,6 +18,7 @@
 #include "dxf/code_page.h"
 #include "doc/drawing_copy.h"
 #include "dxf/pair_writer.h"
+#include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
 #include "render/entity_extents.h"
 
@@ -83,6 +84,21 @@ void drop_external_reference_content(doc::Drawing& d) {
   drop(d.table_styles);
 }
 
+// How many records the file gets for drawing entities that are not their own records and
+// that reading the file back keeps as entities (multileaders written as their parts,
+// before 2007), at most: they take handles of the drawing's range.
+std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteContext& ctx) {
+  if (ctx.content_version >= 2) return 0;
+  std::uint64_t n = 0;
+  auto count = [&](const doc::Entity& e) {
+    if (const auto* m = e.kind.get_if<doc::MLeader>()) n += mleader_part_count(*m);
+  };
+  d.model.for_each(count);
+  for (const auto& l : d.layouts) l.entities.for_each(count);
+  for (const auto& [name, b] : d.blocks) b->entities.for_each(count);
+  return n;
+}
+
 // The file's pairs as pieces in order (a large ENTITIES section comes in several).
 std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
                                                                std::uint8_t content_version) {
@@ -99,7 +115,7 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   drop_external_reference_content(d);
-  DxfPairWriter w(d.handle_seed);
+  DxfPairWriter w(d.handle_seed, entities_kept_on_reading(d, ctx));
   w.pairs.reserve(4096);
   build_write_plan(d, w, ctx);
 
