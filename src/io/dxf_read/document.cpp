@@ -107,6 +107,16 @@ class SectionWalk {
         state_ = State::Outside;
         continue;
       }
+      // A section whose ENDSEC is missing ends where the next one begins, rather than
+      // taking that section's records in as its own.
+      if (p.code == 0 && t == "SECTION") {
+        if (s.entities) cut_entities(chunk, entity_run, i, next_run);
+        ctx_.warnings.push_back(fmt::format("DXF: the {} section has no ENDSEC; it was taken to end where the next "
+                                            "section begins",
+                                            s.name.empty() ? "unnamed" : s.name));
+        state_ = State::Named;
+        continue;
+      }
       if (s.entities) continue;
       if (p.code == 3 && s.name == "OBJECTS" && text_view(p) == "VANTEL_HANDSEED") own_seed_ = true;
       s.pairs.push_back(std::move(p));

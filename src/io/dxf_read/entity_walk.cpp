@@ -235,7 +235,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       }
       // Kept as read, so written back as read: a damaged one would spoil the file.
       if (read->second.is<doc::Unknown>())
-        if (auto why = unsound_kept_record(r.pairs, false)) {
+        if (auto why = unsound_kept_record(r.type, r.pairs)) {
           note_unsound_record(ctx.unsound_records, r.type, std::move(*why));
           continue;
         }

@@ -105,7 +105,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       }
     }
     if (rebuilt_by_model(r.type) || total >= kRetainedObjectCap) continue;
-    if (auto why = unsound_kept_record(r.pairs, true)) {
+    if (auto why = unsound_kept_record(r.type, r.pairs)) {
       note_unsound_record(unsound, r.type, std::move(*why));
       continue;
     }

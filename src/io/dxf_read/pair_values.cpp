@@ -214,17 +214,25 @@ bool hex_digits(std::string_view t) {
 
 }  // namespace
 
-std::optional<std::string> unsound_kept_record(PairSpan pairs, bool object) {
+std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs) {
   std::string scratch;
-  bool open_group = false, marker = false;
+  bool open_group = false, marker = false, xdata = false;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const dxf::DxfPair& p = pairs[i];
+    // Extended data comes last: a record's own group after it breaks the record.
+    xdata = xdata || p.code == 1001;
+    if (xdata && p.code < 1000) return fmt::format("group {} inside extended data", p.code);
     if (point_x_code(p.code) && (i + 1 == pairs.size() || pairs[i + 1].code != p.code + 10))
       return fmt::format("group {} without its y coordinate", p.code);
     if (binary_code(p.code) && !hex_digits(base::trim_ascii(pair_text(p, scratch))))
       return fmt::format("group {} holds no hexadecimal data", p.code);
-    if (p.code == 100) marker = true;
-    if (p.code == 102) {
+    if (p.code == 100) {
+      if (open_group) return std::string("a 102 group left open");
+      marker = true;
+    }
+    // The groups of the record's head (reactors, extension dictionary); after the first
+    // subclass marker a 102 may be data (of an XRECORD).
+    if (p.code == 102 && !marker) {
       const std::string_view t = base::trim_ascii(pair_text(p, scratch));
       const bool opens = t.starts_with("{"), closes = t == "}";
       if ((opens && open_group) || (closes && !open_group) || (!opens && !closes))
@@ -233,7 +241,8 @@ std::optional<std::string> unsound_kept_record(PairSpan pairs, bool object) {
     }
   }
   if (open_group) return std::string("a 102 group left open");
-  if (object && !marker) return std::string("no subclass marker");
+  // Readers take an extended record's data from after its subclass marker.
+  if (type == "XRECORD" && !marker) return std::string("no subclass marker");
   return std::nullopt;
 }
 

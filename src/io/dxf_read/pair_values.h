@@ -75,9 +75,9 @@ PairSpan own_pairs(PairSpan pairs);
 
 /// Why a record kept to be written back as it was read would make a file that other
 /// readers refuse (an x coordinate without its y, binary data that is not hexadecimal,
-/// a 102 group left open or closed twice, an object without a subclass marker); none
-/// when it is sound. `object`: a record of the OBJECTS section.
-std::optional<std::string> unsound_kept_record(PairSpan pairs, bool object);
+/// a 102 group of its head left open or closed twice, a record's own group after its
+/// extended data, an XRECORD without its subclass marker); none when it is sound.
+std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs);
 
 /// Records left out by type: how many, and the first reason.
 using UnsoundRecords = std::map<std::string, std::pair<std::uint64_t, std::string>>;

@@ -99,6 +99,19 @@ std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteCont
   return n;
 }
 
+// Where those handles start: the drawing's seed, or past its entities when a drawing
+// made without the seed's care holds handles at or above it.
+std::uint64_t first_kept_handle(const doc::Drawing& d) {
+  std::uint64_t first = d.handle_seed;
+  auto above = [&](const doc::Entity& e) {
+    if (e.handle.value >= first) first = e.handle.value == UINT64_MAX ? UINT64_MAX : e.handle.value + 1;
+  };
+  d.model.for_each(above);
+  for (const auto& l : d.layouts) l.entities.for_each(above);
+  for (const auto& [name, b] : d.blocks) b->entities.for_each(above);
+  return first;
+}
+
 // The file's pairs as pieces in order (a large ENTITIES section comes in several).
 std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
                                                                std::uint8_t content_version) {
@@ -115,7 +128,8 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   drop_external_reference_content(d);
-  DxfPairWriter w(d.handle_seed, entities_kept_on_reading(d, ctx));
+  const std::uint64_t kept = entities_kept_on_reading(d, ctx);
+  DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d), kept);
   w.pairs.reserve(4096);
   build_write_plan(d, w, ctx);
 
