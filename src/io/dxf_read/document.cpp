@@ -137,6 +137,8 @@ class SectionWalk {
   std::uint64_t max_handle() const { return max_handle_; }
   bool own_seed() const { return own_seed_; }
   bool ends_with_eof() const { return last0_is_eof_; }
+  /// The file ended inside its last section, so its last record may be cut short.
+  bool ends_inside_section() const { return state_ == State::Inside; }
 
  private:
   enum class State { Outside, Named, Inside };
@@ -207,6 +209,19 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   if (release_bytes) release_bytes();
   std::vector<KeptSection>& sections = walk.sections();
   if (sections.empty()) return std::unexpected(DxfReadFailure{"no sections found"});
+  // Records kept to be written back as read: the last one of a file cut off inside them
+  // may have lost its end, so it is left out.
+  if (KeptSection& last = sections.back();
+      walk.ends_inside_section() && (last.name == "OBJECTS" || base::ascii_iequal(last.name, "ACDSDATA"))) {
+    std::size_t at = last.pairs.size();
+    while (at > 0 && last.pairs[at - 1].code != 0) --at;
+    if (at > 0) {
+      d.warnings.push_back(fmt::format("DXF: the last {} record of the {} section was cut off with the file and is "
+                                       "left out",
+                                       text_view(last.pairs[at - 1]), last.name));
+      last.pairs.resize(at - 1);
+    }
+  }
 
   const KeptSection* objects = nullptr;
   for (const auto& s : sections)

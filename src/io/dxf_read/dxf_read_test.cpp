@@ -476,7 +476,8 @@ TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
       {"open group", "FOO", {{102, "{ACAD_REACTORS"}, {330, "C"}, {100, "AcDbVisualStyle"}}, "a 102 group left open"},
       {"stray close", "FOO", {{102, "}"}, {100, "AcDbVisualStyle"}}, "a broken 102 group"},
       {"own group after xdata", "MESH", {{100, "AcDbEntity"}, {1001, "ACAD"}, {310, "00"}, {100, "AcDbSubDMesh"}}, "group 310 inside extended data"},
-      {"xrecord without marker", "XRECORD", {{280, "1"}, {1, "x"}}, "no subclass marker"},
+      {"xrecord without marker", "XRECORD", {{280, "1"}, {1, "x"}}, "no AcDbXrecord subclass marker"},
+      {"mesh without its class marker", "MESH", {{100, "AcDbEntity"}, {92, "1"}}, "no AcDbSubDMesh subclass marker"},
       {"other object without marker", "ACDBPLACEHOLDER", {{5, "30"}, {330, "C"}}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -495,6 +496,17 @@ TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
   for (const doc::StoredObject& o : d.objects->objects) EXPECT_NE(o.type, "VISUALSTYLE");
   EXPECT_TRUE(warns(d, "DXF: 4 XRECORD records left out"));
   EXPECT_TRUE(warns(d, "DXF: 1 VISUALSTYLE record left out"));
+
+  // A file cut off inside its last object: that object lost its end and is left out.
+  const doc::Drawing cut = read_damaged("cut_visualstyle.dxf");
+  ASSERT_TRUE(cut.objects);
+  std::vector<std::string> styles;
+  for (const doc::StoredObject& o : cut.objects->objects)
+    if (o.type == "VISUALSTYLE")
+      for (const doc::RawTag& t : o.tags)
+        if (t.code == 2) styles.push_back(t.value);
+  EXPECT_EQ(styles, (std::vector<std::string>{"Whole"}));
+  EXPECT_TRUE(warns(cut, "the last VISUALSTYLE record of the OBJECTS section was cut off with the file"));
 }
 
 }  // namespace

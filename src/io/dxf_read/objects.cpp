@@ -131,7 +131,21 @@ void read_acds_section(PairSpan pairs, doc::Drawing& d) {
   std::vector<doc::RawTag>& out = kept.context_data["ACDSDATA"];
   const std::size_t n = std::min(pairs.size(), kAcdsPairCap);
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back({pairs[i].code, dxf::pair_value_to_string(pairs[i])});
+  // Written back as read, record by record: a damaged record is left out.
+  UnsoundRecords unsound;
+  std::string scratch;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && pairs[end].code != 0) ++end;
+    const PairSpan record = pairs.subspan(i, end - i);
+    const std::string type = record.front().code == 0 ? std::string(pair_text(record.front(), scratch)) : "ACDSDATA";
+    if (auto why = unsound_kept_record(type, record.front().code == 0 ? record.subspan(1) : record))
+      note_unsound_record(unsound, type, std::move(*why));
+    else
+      for (const dxf::DxfPair& p : record) out.push_back({p.code, dxf::pair_value_to_string(p)});
+    i = end;
+  }
+  add_unsound_record_warnings(unsound, d.warnings);
 }
 
 namespace {

@@ -216,7 +216,7 @@ bool hex_digits(std::string_view t) {
 
 std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs) {
   std::string scratch;
-  bool open_group = false, marker = false, xdata = false;
+  bool open_group = false, marker = false, xdata = false;  // marker: a subclass marker seen
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const dxf::DxfPair& p = pairs[i];
     // Extended data comes last: a record's own group after it breaks the record.
@@ -241,8 +241,14 @@ std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan p
     }
   }
   if (open_group) return std::string("a 102 group left open");
-  // Readers take an extended record's data from after its subclass marker.
-  if (type == "XRECORD" && !marker) return std::string("no subclass marker");
+  // Records of these classes are read from after their class's subclass marker.
+  static constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
+      {"XRECORD", "AcDbXrecord"}, {"VISUALSTYLE", "AcDbVisualStyle"}, {"MESH", "AcDbSubDMesh"}};
+  for (const auto& [name, subclass] : kMarkers)
+    if (type == name && std::none_of(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) {
+          return p.code == 100 && base::trim_ascii(pair_text(p, scratch)) == subclass;
+        }))
+      return fmt::format("no {} subclass marker", subclass);
   return std::nullopt;
 }
 
