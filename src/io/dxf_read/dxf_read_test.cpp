@@ -478,6 +478,8 @@ TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
       {"own group after xdata", "MESH", {{100, "AcDbEntity"}, {1001, "ACAD"}, {310, "00"}, {100, "AcDbSubDMesh"}}, "group 310 inside extended data"},
       {"xrecord without marker", "XRECORD", {{280, "1"}, {1, "x"}}, "no AcDbXrecord subclass marker"},
       {"mesh without its class marker", "MESH", {{100, "AcDbEntity"}, {92, "1"}}, "no AcDbSubDMesh subclass marker"},
+      {"mesh without a count", "MESH", {{100, "AcDbSubDMesh"}, {92, "0"}, {93, "0"}, {95, "0"}}, "no group 94"},
+      {"visual style without its flag", "VISUALSTYLE", {{100, "AcDbVisualStyle"}, {2, "Flat"}}, "no group 291"},
       {"other object without marker", "ACDBPLACEHOLDER", {{5, "30"}, {330, "C"}}, std::nullopt},
   };
   for (const Case& c : cases) {

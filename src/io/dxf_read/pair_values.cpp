@@ -249,6 +249,13 @@ std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan p
           return p.code == 100 && base::trim_ascii(pair_text(p, scratch)) == subclass;
         }))
       return fmt::format("no {} subclass marker", subclass);
+  // Groups these records always hold, which readers look for: the counts of a mesh's
+  // lists, a visual style's internal flag.
+  static constexpr std::pair<std::string_view, std::int32_t> kRequired[] = {
+      {"MESH", 92}, {"MESH", 93}, {"MESH", 94}, {"MESH", 95}, {"VISUALSTYLE", 291}};
+  for (const auto& [name, code] : kRequired)
+    if (type == name && std::none_of(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) { return p.code == code; }))
+      return fmt::format("no group {}", code);
   return std::nullopt;
 }
 

@@ -76,7 +76,8 @@ PairSpan own_pairs(PairSpan pairs);
 /// Why a record kept to be written back as it was read would make a file that other
 /// readers refuse (an x coordinate without its y, binary data that is not hexadecimal,
 /// a 102 group of its head left open or closed twice, a record's own group after its
-/// extended data, an XRECORD without its subclass marker); none when it is sound.
+/// extended data, a record of a few classes without its class's subclass marker or a
+/// group it always holds); none when it is sound.
 std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs);
 
 /// Records left out by type: how many, and the first reason.
