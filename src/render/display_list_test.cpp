@@ -416,6 +416,8 @@ TEST(Explode, PiecesByKind) {
 }  // namespace quodra::render
 
 #include "doc/block_definition.h"
+#include "doc/entity/array_copies.h"
+#include "doc/extents/extents.h"
 
 namespace quodra::render {
 namespace {
@@ -435,6 +437,47 @@ TEST(DrawEntity, SelfReferencingBlockIsBounded) {
   DisplayList l = render_view(d, std::nullopt, RenderOptions{}, false);
   EXPECT_GT(l.primitives.size(), 1000u);
   EXPECT_LE(l.block_instances, kMaxBlockInstances + 1);
+}
+
+// An array of references draws each copy that has a place of its own once (no spacing in
+// a direction puts every copy there on the first) and, past the copies one reference may
+// cost, leaves the last rows out; its extents are those of the copies drawn.
+TEST(DrawEntity, ArrayCopiesAreDrawnOnceAndBounded) {
+  doc::Drawing d = doc::new_drawing();
+  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("DOT"));
+  blk->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Circle{{0, 0, 0}, 1}});
+  d.blocks["DOT"] = blk;
+  struct Case {
+    std::uint32_t cols, rows;
+    double col_spacing, row_spacing;
+    std::uint32_t drawn_cols, drawn_rows;
+    std::uint64_t left_out;
+  };
+  const std::vector<Case> cases = {
+      {32767, 32767, 0, 0, 1, 1, 0},
+      {5, 32767, 2, 0, 5, 1, 0},
+      {0, 4, 0, 3, 1, 4, 0},
+      {32767, 32767, 2, 2, 32767, 3, 32767ull * 32767 - 32767 * 3},
+      {1, 200'000, 0, 2, 1, 100'000, 100'000},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing one = d;
+    doc::Insert ref;
+    ref.block = "DOT";
+    ref.cols = c.cols, ref.rows = c.rows;
+    ref.col_spacing = c.col_spacing, ref.row_spacing = c.row_spacing;
+    const doc::ArrayCopies shown = doc::array_copies_shown(ref);
+    EXPECT_EQ(shown.cols, c.drawn_cols) << c.cols << "x" << c.rows;
+    EXPECT_EQ(shown.rows, c.drawn_rows) << c.cols << "x" << c.rows;
+    EXPECT_EQ(shown.left_out, c.left_out) << c.cols << "x" << c.rows;
+    ASSERT_TRUE(doc::add_entity(one, doc::Space::model(), doc::Common{}, ref));
+    const DisplayList l = render_view_serial(one, std::nullopt, RenderOptions{}, false);
+    EXPECT_EQ(l.primitives.size(), std::uint64_t(c.drawn_cols) * c.drawn_rows) << c.cols << "x" << c.rows;
+    geom::Extents e;
+    one.model.for_each([&](const doc::Entity& x) { e = doc::entity_extents(one, x); });
+    EXPECT_DOUBLE_EQ(e.max.x, (c.drawn_cols - 1) * c.col_spacing + 1);
+    EXPECT_DOUBLE_EQ(e.max.y, (c.drawn_rows - 1) * c.row_spacing + 1);
+  }
 }
 
 // The limit of instances and the entities inside them holds for the whole render: the

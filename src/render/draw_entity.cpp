@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/ascii.h"
+#include "doc/entity/array_copies.h"
 #include "doc/anno_scales.h"
 #include "doc/dim_overrides.h"
 #include "doc/drawing_copy.h"
@@ -698,8 +699,8 @@ void Drawer::draw_insert(const doc::Insert& ins) {
   if (ds_.depth >= kMaxBlockDepth) return;
   auto blk = doc::block_by_name(*ds_.drawing, ins.block);
   if (blk) {
-    const std::uint32_t cols = std::clamp<std::uint32_t>(ins.cols, 1, 10000),
-                        rows = std::clamp<std::uint32_t>(ins.rows, 1, 10000);
+    const doc::ArrayCopies shown = doc::array_copies_shown(ins);
+    const std::uint32_t cols = shown.cols, rows = shown.rows;
     // Past the instance limit the attributes are still drawn.
     for (std::uint32_t r = 0; r < rows && ctx_.list.block_instances < kMaxBlockInstances; ++r)
       for (std::uint32_t c = 0; c < cols; ++c) {

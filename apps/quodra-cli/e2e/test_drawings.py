@@ -150,7 +150,7 @@ class Drawings(h.CliTest):
             text = f.read()
         start = text.index("ENTITIES")
         cut = text.index("\n  0\n", start)
-        unknown = "\n  0\nFOOBAR\n  5\nFFF0\n  8\n0\n 10\n1.0"
+        unknown = "\n  0\nFOOBAR\n  5\nFFF0\n  8\n0\n 10\n1.0\n 20\n2.0"
         with open(self.path("unk.dxf"), "w") as f:
             f.write(text[:cut] + unknown + text[cut:])
         _, err = self.run_ok("convert", self.path("unk.dxf"), self.path("unk.png"))

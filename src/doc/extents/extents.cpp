@@ -10,6 +10,7 @@
 #include <tbb/parallel_for.h>
 
 #include "base/ascii.h"
+#include "doc/entity/array_copies.h"
 #include "base/utf8.h"
 #include "doc/anno_scales.h"
 #include "doc/drawing.h"
@@ -316,8 +317,10 @@ struct Measure {
         Extents cell = mapped.e;
         if ((ins.cols >= 2 || ins.rows >= 2) && !cell.is_empty()) {
           // Spacings are in drawing units, turned with the reference but not scaled.
-          const double cols = std::max<std::uint32_t>(ins.cols, 1), rows = std::max<std::uint32_t>(ins.rows, 1);
-          const Vec2 vc = rotate({(cols - 1) * ins.col_spacing, 0}, c, s), vr = rotate({0, (rows - 1) * ins.row_spacing}, c, s);
+          // Only the copies drawn are measured.
+          const ArrayCopies shown = array_copies_shown(ins);
+          const Vec2 vc = shown.cols > 1 ? rotate({(shown.cols - 1.0) * ins.col_spacing, 0}, c, s) : Vec2{};
+          const Vec2 vr = shown.rows > 1 ? rotate({0, (shown.rows - 1.0) * ins.row_spacing}, c, s) : Vec2{};
           Box all{{}, &cache.left_out};
           for (Vec2 p : {cell.min, Vec2{cell.max.x, cell.min.y}, cell.max, Vec2{cell.min.x, cell.max.y}})
             all(p), all(p + vc), all(p + vr), all(p + vc + vr);

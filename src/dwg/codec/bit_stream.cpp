@@ -2,6 +2,7 @@
 // forms (BS, BL, BD, DD, MC, MS, handles) with the writer's smallest choices.
 #include "dwg/codec/bit_stream.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -625,21 +626,22 @@ void BitWriter::h(std::uint8_t code, std::uint64_t value) {
   for (unsigned i = n; i-- > 0;) rc(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void BitWriter::tv(std::string_view bytes) {
+bool BitWriter::tv(std::string_view bytes) {
   if (bytes.empty()) {
     bs(0);
-    return;
+    return true;
   }
-  const std::size_t n = bytes.size() < 0x7FFE ? bytes.size() : 0x7FFE;
-  bs(static_cast<std::int16_t>(n + 1));
+  const std::size_t n = std::min(bytes.size(), kMaxTextUnits);
+  bs(static_cast<std::int16_t>(static_cast<std::uint16_t>(n + 1)));
   for (std::size_t i = 0; i < n; ++i) rc(static_cast<std::uint8_t>(bytes[i]));
   rc(0);
+  return n == bytes.size();
 }
 
-void BitWriter::tu(std::string_view utf8) {
+bool BitWriter::tu(std::string_view utf8) {
   if (utf8.empty()) {
     bs(0);
-    return;
+    return true;
   }
   std::u16string units;
   for (char32_t c : decode_utf8(utf8)) {
@@ -650,10 +652,16 @@ void BitWriter::tu(std::string_view utf8) {
       units += static_cast<char16_t>(c);
     }
   }
-  if (units.size() > 0x7FFE) units.resize(0x7FFE);
-  bs(static_cast<std::int16_t>(units.size() + 1));
+  const bool whole = units.size() <= kMaxTextUnits;
+  if (!whole) {
+    std::size_t n = kMaxTextUnits;
+    if (units[n - 1] >= 0xD800 && units[n - 1] < 0xDC00) --n;
+    units.resize(n);
+  }
+  bs(static_cast<std::int16_t>(static_cast<std::uint16_t>(units.size() + 1)));
   for (char16_t u : units) rs(u);
   rs(0);
+  return whole;
 }
 
 void BitWriter::be(const Vec3& v, bool bit_coded) {

@@ -109,6 +109,10 @@ class BitReader {
   bool failed_ = false;
 };
 
+/// The most bytes (TV) or UTF-16 units (TU) one text field holds besides its NUL: the
+/// length is a 16-bit count that readers take as unsigned.
+inline constexpr std::size_t kMaxTextUnits = 0xFFFE;
+
 /// Writes MSB-first bit codes; the writer's choices are the smallest encodings.
 class BitWriter {
  public:
@@ -145,10 +149,12 @@ class BitWriter {
   /// An absolute reference of the given kind (0 writes a null reference of that kind).
   void handle_ref(RefKind kind, std::uint64_t handle) { h(static_cast<std::uint8_t>(kind), handle); }
   /// TV: the bytes as given (already in the drawing's code page) plus a NUL, or length 0
-  /// for an empty text.
-  void tv(std::string_view bytes);
-  /// TU: UTF-8 in, UTF-16LE out, with a terminating NUL unit (length 0 when empty).
-  void tu(std::string_view utf8);
+  /// for an empty text. The length is an unsigned 16-bit count with the NUL, so at most
+  /// kMaxTextUnits bytes are kept; false when the text was cut to that.
+  bool tv(std::string_view bytes);
+  /// TU: UTF-8 in, UTF-16LE out, with a terminating NUL unit (length 0 when empty); at
+  /// most kMaxTextUnits units, cut before a surrogate pair it would split; false when cut.
+  bool tu(std::string_view utf8);
   void be(const Vec3& v, bool bit_coded = true);
   void bt(double v, bool bit_coded = true);
   void ot(std::uint16_t v);

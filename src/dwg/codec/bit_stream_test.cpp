@@ -152,6 +152,38 @@ TEST(DwgBitStream, ReaderRoundTripsEveryCode) {
   EXPECT_LT(r.remaining(), 8u);
 }
 
+// A text's length is a 16-bit count that readers take as unsigned: texts up to 65,534
+// bytes or UTF-16 units (and the NUL) are written whole, longer ones cut and said to be.
+TEST(DwgBitStream, LongTextsAreWholeUpToTheUnsignedLength) {
+  const std::string pair = "\xF0\x9D\x84\x9E";  // one character, two UTF-16 units
+  struct Case {
+    std::string text;
+    bool unicode;
+    std::size_t kept;  // bytes of the text read back
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {std::string(40'000, 'x'), false, 40'000, true},
+      {std::string(kMaxTextUnits, 'x'), false, kMaxTextUnits, true},
+      {std::string(70'000, 'x'), false, kMaxTextUnits, false},
+      {std::string(40'000, 'x'), true, 40'000, true},
+      {std::string(70'000, 'x'), true, kMaxTextUnits, false},
+      // A surrogate pair the limit would split is left out whole.
+      {std::string(kMaxTextUnits - 1, 'x') + pair, true, kMaxTextUnits - 1, false},
+  };
+  for (const Case& c : cases) {
+    BitWriter w;
+    EXPECT_EQ(c.unicode ? w.tu(c.text) : w.tv(c.text), c.whole) << c.text.size();
+    w.rc(0x5A);  // what follows the text is still where it belongs
+    BitReader r(w.bytes());
+    const std::string back = c.unicode ? r.tu() : r.tv();
+    EXPECT_EQ(back.size(), c.kept) << c.text.size();
+    EXPECT_EQ(back, c.text.substr(0, c.kept));
+    EXPECT_EQ(r.rc(), 0x5A);
+    EXPECT_FALSE(r.failed());
+  }
+}
+
 TEST(DwgBitStream, ReadingPastTheEndFailsWithoutLeavingTheBytes) {
   const std::vector<std::uint8_t> bytes = {0x00, 0x40};  // BS with a 16-bit value cut short
   BitReader r(bytes);

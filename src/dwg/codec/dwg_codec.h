@@ -68,7 +68,8 @@ std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const s
 /// write is left out (write_dwg_listing_left_out names their types); a table control,
 /// block record or the root dictionary that cannot be written fails the write.
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocument& doc);
-/// write_dwg, adding the type of each record left out to `left_out`.
+/// write_dwg, adding the type of each record left out to `left_out`, and for each record
+/// written with a text longer than a DWG text field holds, its type with a note of the cut.
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out(const DwgDocument& doc,
                                                                                  std::vector<std::string>& left_out);
 

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "dwg/codec/document_lookup.h"
 #include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/entities/entity_fields.h"
 #include "dwg/codec/minimum_objects.h"
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/r2000/r2000_file.h"
@@ -167,6 +168,14 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
         "writing DWG version {} is not supported yet (Quodra writes DWG 2000, 2004, 2007, 2010, 2013 and 2018)",
         version_magic(version)));
   DwgDocument doc = source;
+  // A solid whose modeller text did not reach the document would be written as an empty
+  // shell that other programs open as nothing: it is left out and named instead.
+  std::erase_if(doc.objects, [&](const DwgObject& o) {
+    if (!o.is_entity || o.undecoded() || !entities::is_modeler_type(o.type) || entities::has_modeler_text(o.pairs))
+      return false;
+    left_out.push_back(o.type);
+    return true;
+  });
   // Whether the header and class sections carry a high size word follows from the
   // maintenance version in 2010 and 2013 files (above 3) and always from 2018. Other
   // readers take every 2013 file to carry it, as the files of that version that other
@@ -220,7 +229,9 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   parts.classes_data = paged ? r2004::encode_classes_section(doc.classes, version, doc.maintenance, doc.code_page)
                              : r2000::encode_classes(doc.classes, doc.code_page);
 
-  RecordEncodeEnv env{&doc, &lookup, handles.model_space, handles.paper_space, &class_number_of, nullptr, &lookup};
+  std::vector<std::string> texts_cut;
+  RecordEncodeEnv env{&doc, &lookup, handles.model_space, handles.paper_space, &class_number_of, nullptr, &lookup,
+                      &texts_cut};
   parts.records.reserve(doc.objects.size());
   for (const auto& o : doc.objects) {
     auto bytes = encode_record(o, env);
@@ -233,6 +244,8 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
     }
     parts.records.emplace_back(o.handle, std::move(*bytes));
   }
+  // Written, but not whole: said with the records left out, so the save tells of it.
+  for (const std::string& type : texts_cut) left_out.push_back(fmt::format("{} (a text cut to the {} characters a DWG text holds)", type, kMaxTextUnits));
   if (!paged) return r2000::assemble_file(parts);
   r2004::PagedParts paged_parts;
   paged_parts.version = version;

@@ -290,5 +290,44 @@ TEST(DwgWrite, DamagedCopiesFailAsValues) {
   EXPECT_NE(r.error(), "");
 }
 
+// What the writer cannot write whole is named: a solid without modeller text is left out
+// (an empty shell would open as nothing) and a text longer than a DWG text holds is cut.
+TEST(DwgWrite, SolidsWithoutModellerTextAreLeftOutAndCutTextsNamed) {
+  using dxf::DxfPair;
+  for (DwgFileVersion v : {DwgFileVersion::R2000, DwgFileVersion::R2018}) {
+    DwgDocument doc = written_minimum_document();
+    doc.version = v;
+    const std::uint64_t model = model_space_record(doc);
+    add_entity_record(doc, model, "REGION", {DxfPair::text(100, "AcDbModelerGeometry"), DxfPair::integer(70, 1)});
+    add_entity_record(doc, model, "3DSOLID", {DxfPair::text(100, "AcDbModelerGeometry"), DxfPair::integer(70, 1),
+                                              DxfPair::text(1, "21800 0 1 0")});
+    add_entity_record(doc, model, "MTEXT",
+                      {DxfPair::text(100, "AcDbMText"), DxfPair::real(10, 0), DxfPair::real(20, 0), DxfPair::real(30, 0),
+                       DxfPair::real(40, 1), DxfPair::text(1, std::string(70'000, 'y'))});
+    add_entity_record(doc, model, "TEXT",
+                      {DxfPair::text(100, "AcDbText"), DxfPair::real(10, 0), DxfPair::real(20, 0), DxfPair::real(30, 0),
+                       DxfPair::real(40, 1), DxfPair::text(1, std::string(40'000, 'x')), DxfPair::text(100, "AcDbText")});
+    std::vector<std::string> left_out;
+    auto bytes = write_dwg_listing_left_out(doc, left_out);
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_EQ(left_out, (std::vector<std::string>{"REGION", "MTEXT (a text cut to the 65534 characters a DWG text holds)"}));
+    auto read = read_dwg(*bytes);
+    ASSERT_TRUE(read) << read.error();
+    std::map<std::string, std::size_t> texts;
+    std::size_t regions = 0, solids = 0;
+    for (const auto& o : read->document.objects) {
+      regions += o.type == "REGION";
+      solids += o.type == "3DSOLID";
+      if (o.type == "TEXT" || o.type == "MTEXT")
+        for (const auto& p : o.pairs)
+          if (p.code == 1 || p.code == 3) texts[o.type] += dxf::pair_value_to_string(p).size();
+    }
+    EXPECT_EQ(regions, 0u);
+    EXPECT_EQ(solids, 1u);
+    EXPECT_EQ(texts["TEXT"], 40'000u) << "a text of 40,000 characters comes back whole";
+    EXPECT_EQ(texts["MTEXT"], kMaxTextUnits);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::dwg

@@ -126,11 +126,9 @@ Vec3 PairCursor::point(std::int32_t code, Vec3 fallback) const {
 // ---- EncodeContext ----
 
 void EncodeContext::text(std::string_view utf8) {
-  if (r2007_plus()) {
-    (strings ? strings : data)->tu(utf8);
-    return;
-  }
-  data->tv(utf8_to_code_page(utf8, document ? document->code_page : 30));
+  const bool whole = r2007_plus() ? (strings ? strings : data)->tu(utf8)
+                                  : data->tv(utf8_to_code_page(utf8, document ? document->code_page : 30));
+  text_cut = text_cut || !whole;
 }
 
 std::uint64_t EncodeContext::handle_of(std::string_view type, std::string_view name) const {

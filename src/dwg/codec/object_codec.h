@@ -113,6 +113,7 @@ struct EncodeContext {
   const DwgDocument* document = nullptr;
   const DocumentLookup* lookup = nullptr;
   const DwgObject* object = nullptr;  ///< the record being written
+  bool text_cut = false;              ///< a text was longer than its field holds
 
   bool r2000_plus() const { return version >= DwgFileVersion::R2000; }
   bool r2004_plus() const { return version >= DwgFileVersion::R2004; }
@@ -122,7 +123,7 @@ struct EncodeContext {
   bool r2018_plus() const { return version >= DwgFileVersion::R2018; }
 
   /// A T field from UTF-8: TV in the drawing's code page before 2007, TU into the string
-  /// stream from 2007 on.
+  /// stream from 2007 on; one longer than the field holds is cut and `text_cut` set.
   void text(std::string_view utf8);
   void ref(RefKind kind, std::uint64_t handle) { handles->handle_ref(kind, handle); }
   /// The handle of a named record (see DocumentLookup::handle_of).

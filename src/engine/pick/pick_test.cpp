@@ -6,6 +6,7 @@
 #include <random>
 
 #include "doc/drawing.h"
+#include "doc/entity/array_copies.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/pick/area_select.h"
@@ -506,6 +507,23 @@ TEST(AreaSelection, IndexedAnswersEqualBruteForce) {
     auto got = hit_test_point(d, std::nullopt, c.x, c.y, w / 2);
     EXPECT_EQ(got ? std::optional<std::uint64_t>(got->value) : std::nullopt, top) << q;
   }
+}
+
+// Picking walks the copies an array reference draws, no more: copies on one another count
+// once and a reference of a billion copies stops at the copies drawn.
+TEST(HitGeometry, ArrayReferencesWalkTheCopiesDrawn) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Insert ins;
+  ins.block = "NONE";
+  ins.cols = 32767, ins.rows = 32767;
+  std::uint64_t n = 0;
+  for_each_insert_transform(d, ins, [&](const geom::Affine2&) { return ++n, true; });
+  EXPECT_EQ(n, 1u);
+  ins.col_spacing = 2, ins.row_spacing = 3;
+  n = 0;
+  for_each_insert_transform(d, ins, [&](const geom::Affine2&) { return ++n, true; });
+  EXPECT_EQ(n, 32767u * 3);
+  EXPECT_LE(n, doc::kMaxArrayCopies);
 }
 
 }  // namespace

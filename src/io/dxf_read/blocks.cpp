@@ -2,6 +2,8 @@
 // the extension dictionaries of blocks kept for the writer.
 #include "io/dxf_read/blocks.h"
 
+#include <fmt/format.h>
+
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
@@ -103,12 +105,17 @@ std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, Dx
     b.description = pair_text_or(r.pairs, 4, "");
     b.base_point = pair_point(r.pairs, 10);
     b.flags = pair_int_or(r.pairs, 70, 0);
+    // A block whose ENDBLK is missing ends where the next one begins, rather than taking
+    // that block and its entities in.
     std::size_t end = i + 1;
-    while (end < records.size() && records[end].type != "ENDBLK") ++end;
+    while (end < records.size() && records[end].type != "ENDBLK" && records[end].type != "BLOCK") ++end;
+    if (end == records.size() || records[end].type != "ENDBLK")
+      ctx.warnings.push_back(fmt::format("DXF: the block \"{}\" has no ENDBLK; it was taken to end {}", b.name,
+                                         end == records.size() ? "with the BLOCKS section" : "where the next block begins"));
     std::vector<RecordView> body(records.begin() + std::ptrdiff_t(i + 1), records.begin() + std::ptrdiff_t(end));
     b.entities = read_entity_section(body, d, ctx, unplaced);
     out.push_back(std::move(b));
-    i = end < records.size() ? end + 1 : end;
+    i = end < records.size() && records[end].type == "ENDBLK" ? end + 1 : end;
   }
   if (unplaced > 0) skipped_records["BLOCKS"] = sat_add(skipped_records["BLOCKS"], unplaced);
   return out;

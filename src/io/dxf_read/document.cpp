@@ -74,7 +74,7 @@ class SectionWalk {
     for (std::size_t i = 0; i < chunk.size(); ++i) {
       dxf::DxfPair& p = chunk[i];
       if (p.code == 5 || p.code == 105)
-        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))))
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
           max_handle_ = std::max(max_handle_, h->value);
       const std::string_view t = p.code == 0 ? text_view(p) : std::string_view();
       if (p.code == 0) {
@@ -107,6 +107,16 @@ class SectionWalk {
         state_ = State::Outside;
         continue;
       }
+      // A section whose ENDSEC is missing ends where the next one begins, rather than
+      // taking that section's records in as its own.
+      if (p.code == 0 && t == "SECTION") {
+        if (s.entities) cut_entities(chunk, entity_run, i, next_run);
+        ctx_.warnings.push_back(fmt::format("DXF: the {} section has no ENDSEC; it was taken to end where the next "
+                                            "section begins",
+                                            s.name.empty() ? "unnamed" : s.name));
+        state_ = State::Named;
+        continue;
+      }
       if (s.entities) continue;
       if (p.code == 3 && s.name == "OBJECTS" && text_view(p) == "VANTEL_HANDSEED") own_seed_ = true;
       s.pairs.push_back(std::move(p));
@@ -127,6 +137,8 @@ class SectionWalk {
   std::uint64_t max_handle() const { return max_handle_; }
   bool own_seed() const { return own_seed_; }
   bool ends_with_eof() const { return last0_is_eof_; }
+  /// The file ended inside its last section, so its last record may be cut short.
+  bool ends_inside_section() const { return state_ == State::Inside; }
 
  private:
   enum class State { Outside, Named, Inside };
@@ -197,6 +209,19 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   if (release_bytes) release_bytes();
   std::vector<KeptSection>& sections = walk.sections();
   if (sections.empty()) return std::unexpected(DxfReadFailure{"no sections found"});
+  // Records kept to be written back as read: the last one of a file cut off inside them
+  // may have lost its end, so it is left out.
+  if (KeptSection& last = sections.back();
+      walk.ends_inside_section() && (last.name == "OBJECTS" || base::ascii_iequal(last.name, "ACDSDATA"))) {
+    std::size_t at = last.pairs.size();
+    while (at > 0 && last.pairs[at - 1].code != 0) --at;
+    if (at > 0) {
+      d.warnings.push_back(fmt::format("DXF: the last {} record of the {} section was cut off with the file and is "
+                                       "left out",
+                                       text_view(last.pairs[at - 1]), last.name));
+      last.pairs.resize(at - 1);
+    }
+  }
 
   const KeptSection* objects = nullptr;
   for (const auto& s : sections)
@@ -292,7 +317,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   if (!seed)
     if (const auto* hs = doc::header_var(d.header, "HANDSEED"))
       if (const auto* t = std::get_if<std::string>(hs))
-        if (auto h = doc::parse_hex_handle(base::trim_ascii(*t))) seed = h->value;
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(*t)); h && h->value < kTopHandles) seed = h->value;
   if (own_seed_value && *own_seed_value >= 1) {
     // The program saved its seed: handles at or above it were handed out to records that
     // exist only in the file (parts joined again, blocks drawn again), so only the
@@ -319,6 +344,13 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
         "{}{} region(s) could not be read from their modeler data; they are not drawn or measured, "
         "and are kept to be written back as they were",
         kUnreadRegionOutlinesWarning, ctx.unread_region_outlines));
+  add_unsound_record_warnings(ctx.unsound_records, d.warnings);
+  if (ctx.top_handles_renumbered > 0)
+    d.warnings.push_back(fmt::format(
+        "DXF: {} {} had a handle at the end of the handle range ({:X} or above), which leaves no room for new "
+        "handles after it; {} given new handles",
+        ctx.top_handles_renumbered, ctx.top_handles_renumbered == 1 ? "entity" : "entities", kTopHandles,
+        ctx.top_handles_renumbered == 1 ? "it was" : "they were"));
   if (!has_end_mark) d.warnings.emplace_back(kTruncatedWarning);
   return d;
 }

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/entity_walk.h"
+#include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
 namespace {
@@ -393,6 +397,118 @@ TEST(DxfReadPayloads, LayerStatesAppliedAndHostileOnesDropped) {
   auto other = read_dxf_document(with_sections("", objects_with_payload("VANTEL_CONSTRAINTS", "{\"a\":")));
   ASSERT_TRUE(other);
   EXPECT_EQ(other->warnings.size(), 1u);
+}
+
+doc::Drawing read_damaged(const std::string& name) {
+  auto d = read_dxf_file(std::string(QUODRA_TESTDATA_DIR) + "/damaged/" + name);
+  EXPECT_TRUE(d) << name << ": " << (d ? "" : d.error().message);
+  return d ? std::move(*d) : doc::Drawing{};
+}
+
+bool warns(const doc::Drawing& d, std::string_view part) {
+  return std::any_of(d.warnings.begin(), d.warnings.end(), [&](const std::string& w) { return w.find(part) != w.npos; });
+}
+
+std::vector<std::string> kinds_of(const doc::EntityStore& store) {
+  std::vector<std::string> out;
+  store.for_each([&](const doc::Entity& e) {
+    out.push_back(e.kind.is<doc::Line>() ? "LINE" : e.kind.is<doc::Circle>() ? "CIRCLE" : e.kind.is<doc::Insert>() ? "INSERT" : "other");
+  });
+  return out;
+}
+
+// Marks of a file's structure out of place are no entities: each is left out (and
+// counted) or ends what it interrupts, with a note, so that nothing of another record
+// is written back as an entity.
+TEST(DxfReadDamaged, StructureMarksOutOfPlaceAreLeftOutOrEndWhatTheyInterrupt) {
+  const doc::Drawing stray = read_damaged("stray_endtab.dxf");
+  EXPECT_EQ(kinds_of(stray.model), (std::vector<std::string>{"LINE", "CIRCLE"}));
+  EXPECT_EQ(stray.left_out_counts.at("ENTITIES"), 1u);
+
+  const doc::Drawing blocks = read_damaged("block_without_endblk.dxf");
+  const doc::SharedBlock a = doc::block_by_name(blocks, "A"), b = doc::block_by_name(blocks, "B");
+  ASSERT_TRUE(a && b) << "the block after the one without ENDBLK is a block of its own";
+  EXPECT_EQ(kinds_of(a->entities), (std::vector<std::string>{"LINE"}));
+  EXPECT_EQ(kinds_of(b->entities), (std::vector<std::string>{"CIRCLE"}));
+  EXPECT_TRUE(warns(blocks, "the block \"A\" has no ENDBLK"));
+  EXPECT_FALSE(warns(blocks, "\"B\""));
+
+  // The ENTITIES section breaks off into an OBJECTS section: its records stay objects.
+  const doc::Drawing sections = read_damaged("damaged_sections.dxf");
+  EXPECT_EQ(kinds_of(sections.model), (std::vector<std::string>{"LINE"}));
+  EXPECT_TRUE(warns(sections, "the ENTITIES section has no ENDSEC"));
+}
+
+// Handles at the end of the range leave no room for the ones the drawing gives out after
+// them (the seed would stop at the largest and give it again): the entities keep their
+// place with new handles below them, and the open says so.
+TEST(DxfReadDamaged, HandlesAtTheEndOfTheRangeAreReplaced) {
+  const doc::Drawing d = read_damaged("top_handles.dxf");
+  std::set<std::uint64_t> handles;
+  std::vector<double> starts;
+  d.model.for_each([&](const doc::Entity& e) {
+    handles.insert(e.handle.value);
+    starts.push_back(e.kind.get_if<doc::Line>()->a.x);
+  });
+  EXPECT_EQ(starts, (std::vector<double>{0, 2, 4})) << "all three lines, in file order";
+  ASSERT_EQ(handles.size(), 3u);
+  EXPECT_LT(*handles.rbegin(), kTopHandles);
+  EXPECT_GT(d.handle_seed, *handles.rbegin());
+  EXPECT_LT(d.handle_seed, kTopHandles);
+  EXPECT_TRUE(warns(d, "3 entities had a handle at the end of the handle range"));
+}
+
+// A record kept as read is written back as read: one damaged so that other readers refuse
+// it is left out with a note rather than spoiling the saved file.
+TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
+  struct Case {
+    const char* what;
+    std::string type;
+    std::vector<std::pair<int, std::string>> pairs;
+    std::optional<std::string> why;
+  };
+  const std::vector<Case> cases = {
+      {"sound", "XRECORD", {{5, "20"}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"}, {100, "AcDbXrecord"}, {102, "data"}, {10, "1"}, {20, "2"}, {310, "0aFF"}}, std::nullopt},
+      {"x alone", "FOO", {{100, "AcDbEntity"}, {10, "1"}, {40, "2"}}, "group 10 without its y coordinate"},
+      {"x at the end", "FOO", {{100, "AcDbEntity"}, {1011, "1"}}, "group 1011 without its y coordinate"},
+      {"odd hex", "FOO", {{310, "ABC"}}, "group 310 holds no hexadecimal data"},
+      {"not hex", "FOO", {{1004, "ZZ"}}, "group 1004 holds no hexadecimal data"},
+      {"open group", "FOO", {{102, "{ACAD_REACTORS"}, {330, "C"}, {100, "AcDbVisualStyle"}}, "a 102 group left open"},
+      {"stray close", "FOO", {{102, "}"}, {100, "AcDbVisualStyle"}}, "a broken 102 group"},
+      {"own group after xdata", "MESH", {{100, "AcDbEntity"}, {1001, "ACAD"}, {310, "00"}, {100, "AcDbSubDMesh"}}, "group 310 inside extended data"},
+      {"xrecord without marker", "XRECORD", {{280, "1"}, {1, "x"}}, "no AcDbXrecord subclass marker"},
+      {"mesh without its class marker", "MESH", {{100, "AcDbEntity"}, {92, "1"}}, "no AcDbSubDMesh subclass marker"},
+      {"mesh without a count", "MESH", {{100, "AcDbSubDMesh"}, {92, "0"}, {93, "0"}, {95, "0"}}, "no group 94"},
+      {"visual style without its flag", "VISUALSTYLE", {{100, "AcDbVisualStyle"}, {2, "Flat"}}, "no group 291"},
+      {"other object without marker", "ACDBPLACEHOLDER", {{5, "30"}, {330, "C"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<dxf::DxfPair> pairs;
+    for (const auto& [code, value] : c.pairs) pairs.push_back(dxf::DxfPair::text(code, value));
+    EXPECT_EQ(unsound_kept_record(c.type, pairs), c.why) << c.what;
+  }
+
+  // Read from a file: of its five damaged XRECORD and VISUALSTYLE objects none is kept,
+  // the sound one is, and each type is named once.
+  const doc::Drawing d = read_damaged("damaged_sections.dxf");
+  ASSERT_TRUE(d.objects);
+  std::vector<std::string> kept;
+  for (const doc::StoredObject& o : d.objects->xrecords) kept.push_back(o.tags.back().value);
+  EXPECT_EQ(kept, (std::vector<std::string>{"sound"}));
+  for (const doc::StoredObject& o : d.objects->objects) EXPECT_NE(o.type, "VISUALSTYLE");
+  EXPECT_TRUE(warns(d, "DXF: 4 XRECORD records left out"));
+  EXPECT_TRUE(warns(d, "DXF: 1 VISUALSTYLE record left out"));
+
+  // A file cut off inside its last object: that object lost its end and is left out.
+  const doc::Drawing cut = read_damaged("cut_visualstyle.dxf");
+  ASSERT_TRUE(cut.objects);
+  std::vector<std::string> styles;
+  for (const doc::StoredObject& o : cut.objects->objects)
+    if (o.type == "VISUALSTYLE")
+      for (const doc::RawTag& t : o.tags)
+        if (t.code == 2) styles.push_back(t.value);
+  EXPECT_EQ(styles, (std::vector<std::string>{"Whole"}));
+  EXPECT_TRUE(warns(cut, "the last VISUALSTYLE record of the OBJECTS section was cut off with the file"));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void join_linked_columns(std::vector<PlacedEntity>& out,
 }
 
 void settle(doc::Drawing& d, doc::Handle h) {
-  if (h.value >= d.handle_seed) d.handle_seed = h.value == UINT64_MAX ? UINT64_MAX : h.value + 1;
+  if (h.value >= d.handle_seed && h.value < kTopHandles) d.handle_seed = h.value + 1;
 }
 
 // Record types whose entity comes from the record's own pairs alone: no records after
@@ -108,11 +108,20 @@ bool self_contained(std::string_view type) {
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
+bool structure_mark(std::string_view type) {
+  static constexpr std::string_view kMarks[] = {"SECTION", "ENDSEC", "TABLE", "ENDTAB", "BLOCK", "ENDBLK", "CLASS", "EOF"};
+  return std::find(std::begin(kMarks), std::end(kMarks), type) != std::end(kMarks);
+}
+
 PreparedRecord prepare_record(const RecordView& r) {
   PreparedRecord out;
   std::string scratch;
   std::optional<doc::Handle> handle;
   if (const auto* p5 = first_pair(r.pairs, 5)) handle = doc::parse_hex_handle(pair_text(*p5, scratch));
+  if (handle && handle->value >= kTopHandles) {
+    out.top_handle = true;
+    handle.reset();
+  }
   std::uint64_t no_cells = 0;  // no self-contained record holds table cells
   auto read = read_entity_record(r.type, r.pairs, no_cells);
   if (!read) return out;
@@ -173,6 +182,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
         if (r.type == "HATCH") skipped = sat_add(skipped, 1);
         continue;
       }
+      if (p.top_handle) ctx.top_handles_renumbered = sat_add(ctx.top_handles_renumbered, 1);
       p.placed.owner = intern_owner(ctx, std::move(p.owner));
       if (p.plot_style_handle) plot_style_handles_.emplace_back(out_.size(), std::move(*p.plot_style_handle));
       if (p.numbered) settle(d, p.placed.entity->handle);
@@ -186,6 +196,8 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
     bool paper = p67 && dxf::pair_value_as_int(*p67) == 1;
     std::optional<doc::Handle> handle;
     if (const auto* p5 = first_pair(r.pairs, 5)) handle = doc::parse_hex_handle(pair_text(*p5, scratch));
+    const bool top_handle = handle && handle->value >= kTopHandles;
+    if (top_handle) handle.reset();
     ++cursor;
     std::vector<doc::EntityKind> further;
     std::optional<std::pair<doc::Common, doc::EntityKind>> read;
@@ -194,6 +206,13 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       continue;
     }
     if (r.type == "SEQEND") continue;
+    // The marks of a file's structure are no entities: one in the wrong place (a stray
+    // ENDTAB, a BLOCK without its ENDBLK) is left out and counted, not kept to be
+    // written back as an entity no reader takes.
+    if (structure_mark(r.type)) {
+      skipped = sat_add(skipped, 1);
+      continue;
+    }
     // A table draws its own block again when it is written: the one in the file goes.
     if (r.type == "ACAD_TABLE" && ctx.table_block_names.size() < 1'000'000) {
       if (const auto* p2 = first_pair(r.pairs, 2))
@@ -214,6 +233,12 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
         if (r.type == "HATCH") skipped = sat_add(skipped, 1);
         continue;
       }
+      // Kept as read, so written back as read: a damaged one would spoil the file.
+      if (read->second.is<doc::Unknown>())
+        if (auto why = unsound_kept_record(r.type, r.pairs)) {
+          note_unsound_record(ctx.unsound_records, r.type, std::move(*why));
+          continue;
+        }
       if (read->second.is<doc::MLeader>() && handle && ctx.mleader_refs.size() < 1'000'000) {
         MultileaderData data = multileader_data_from_pairs(r.pairs);
         ctx.mleader_refs.push_back({handle->value, data.style_handle,
@@ -237,6 +262,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
     PlotStyleRef ps = entity_plot_style_ref(r.pairs);
     if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.plot_style = "ByBlock";
     else if (auto* h = std::get_if<std::string>(&ps.v)) plot_style_handles_.emplace_back(out_.size(), std::move(*h));
+    if (top_handle) ctx.top_handles_renumbered = sat_add(ctx.top_handles_renumbered, 1);
     doc::Handle h;
     if (handle) {
       h = *handle;

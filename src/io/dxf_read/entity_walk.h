@@ -21,6 +21,7 @@ std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& rec
 /// the walk notes about it, made before the record's turn in the walk comes.
 struct PreparedRecord {
   bool numbered = false;  ///< the record has a handle of its own
+  bool top_handle = false;  ///< its own handle was one of kTopHandles and is dropped
   PlacedEntity placed;    ///< entity null: the record makes none; its owner is set in the walk
   std::optional<std::string> owner;
   std::optional<std::string> plot_style_handle;
@@ -56,5 +57,10 @@ class EntityRecordReader {
 
 /// The next free handle of the drawing, the seed passing it (saturating).
 doc::Handle take_seed_handle(doc::Drawing& d);
+
+/// Handles from here to the largest leave the drawing no room for the handles it gives
+/// out after them (the seed would stop at the largest and hand it out again): an entity
+/// holding one takes a new handle, and such handles do not raise the seed.
+inline constexpr std::uint64_t kTopHandles = 0xFFFFFFFF00000000;
 
 }  // namespace quodra::io

@@ -36,7 +36,7 @@ std::string mixed_entities(int count) {
         break;
       case 6: s += fmt::format("0\nMTEXT\n8\n{}\n10\n{}\n20\n0\n40\n1\n1\nM{}\n230\n-1\n", layer, i, i); break;
       case 7: s += fmt::format("0\nARC\n8\n{}\n10\n{}\n20\n0\n40\n1\n50\n10\n51\n80\n1001\nOTHER\n1000\nx{}\n", layer, i, i); break;
-      case 8: s += fmt::format("0\nFOO_ENTITY\n8\n{}\n10\n{}\n", layer, i); break;
+      case 8: s += fmt::format("0\nFOO_ENTITY\n8\n{}\n10\n{}\n20\n0\n", layer, i); break;
       case 9:
         s += "0\nVERTEX\n10\n1\n";
         s += "0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n0\n10\n1\n20\n1\n1001\nVANTEL\n1000\nREGIONPART\n";

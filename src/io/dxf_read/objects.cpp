@@ -76,6 +76,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
   std::vector<RecordView> records = split_record_views(pairs);
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::size_t total = kept.dictionaries.size() + kept.objects.size() + kept.xrecords.size() + kept.proxies.size();
+  UnsoundRecords unsound;
   for (const auto& r : records) {
     if (r.type == "LAYOUT") {
       if (auto l = read_layout_object(r.pairs); l && octx.layouts.size() < 100'000) octx.layouts.push_back(std::move(*l));
@@ -104,12 +105,17 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       }
     }
     if (rebuilt_by_model(r.type) || total >= kRetainedObjectCap) continue;
+    if (auto why = unsound_kept_record(r.type, r.pairs)) {
+      note_unsound_record(unsound, r.type, std::move(*why));
+      continue;
+    }
     ++total;
     if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT") kept.dictionaries.push_back(stored(r.type, r.pairs));
     else if (r.type == "XRECORD") kept.xrecords.push_back(stored(r.type, r.pairs));
     else if (r.type == "ACAD_PROXY_OBJECT") kept.proxies.push_back(stored(r.type, r.pairs));
     else kept.objects.push_back(stored(r.type, r.pairs));
   }
+  add_unsound_record_warnings(unsound, d.warnings);
 }
 
 void read_classes_section(PairSpan pairs, doc::Drawing& d) {
@@ -125,7 +131,21 @@ void read_acds_section(PairSpan pairs, doc::Drawing& d) {
   std::vector<doc::RawTag>& out = kept.context_data["ACDSDATA"];
   const std::size_t n = std::min(pairs.size(), kAcdsPairCap);
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back({pairs[i].code, dxf::pair_value_to_string(pairs[i])});
+  // Written back as read, record by record: a damaged record is left out.
+  UnsoundRecords unsound;
+  std::string scratch;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && pairs[end].code != 0) ++end;
+    const PairSpan record = pairs.subspan(i, end - i);
+    const std::string type = record.front().code == 0 ? std::string(pair_text(record.front(), scratch)) : "ACDSDATA";
+    if (auto why = unsound_kept_record(type, record.front().code == 0 ? record.subspan(1) : record))
+      note_unsound_record(unsound, type, std::move(*why));
+    else
+      for (const dxf::DxfPair& p : record) out.push_back({p.code, dxf::pair_value_to_string(p)});
+    i = end;
+  }
+  add_unsound_record_warnings(unsound, d.warnings);
 }
 
 namespace {

@@ -1,9 +1,14 @@
 // Value helpers of the record readers and the object-to-world mapping of points.
 #include "io/dxf_read/pair_values.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "base/ascii.h"
+#include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
 
@@ -191,6 +196,80 @@ PairSpan own_pairs(PairSpan pairs) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code >= 1000) return pairs.subspan(0, i);
   return pairs;
+}
+
+namespace {
+
+// The x codes of points: the y follows under the code plus 10.
+bool point_x_code(std::int32_t c) {
+  return (c >= 10 && c <= 18) || (c >= 110 && c <= 112) || c == 210 || (c >= 1010 && c <= 1013);
+}
+
+bool binary_code(std::int32_t c) { return (c >= 310 && c <= 319) || c == 1004; }
+
+bool hex_digits(std::string_view t) {
+  if (t.size() % 2 != 0) return false;
+  return std::all_of(t.begin(), t.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs) {
+  std::string scratch;
+  bool open_group = false, marker = false, xdata = false;  // marker: a subclass marker seen
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const dxf::DxfPair& p = pairs[i];
+    // Extended data comes last: a record's own group after it breaks the record.
+    xdata = xdata || p.code == 1001;
+    if (xdata && p.code < 1000) return fmt::format("group {} inside extended data", p.code);
+    if (point_x_code(p.code) && (i + 1 == pairs.size() || pairs[i + 1].code != p.code + 10))
+      return fmt::format("group {} without its y coordinate", p.code);
+    if (binary_code(p.code) && !hex_digits(base::trim_ascii(pair_text(p, scratch))))
+      return fmt::format("group {} holds no hexadecimal data", p.code);
+    if (p.code == 100) {
+      if (open_group) return std::string("a 102 group left open");
+      marker = true;
+    }
+    // The groups of the record's head (reactors, extension dictionary); after the first
+    // subclass marker a 102 may be data (of an XRECORD).
+    if (p.code == 102 && !marker) {
+      const std::string_view t = base::trim_ascii(pair_text(p, scratch));
+      const bool opens = t.starts_with("{"), closes = t == "}";
+      if ((opens && open_group) || (closes && !open_group) || (!opens && !closes))
+        return std::string("a broken 102 group");
+      open_group = opens;
+    }
+  }
+  if (open_group) return std::string("a 102 group left open");
+  // Records of these classes are read from after their class's subclass marker.
+  static constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
+      {"XRECORD", "AcDbXrecord"}, {"VISUALSTYLE", "AcDbVisualStyle"}, {"MESH", "AcDbSubDMesh"}};
+  for (const auto& [name, subclass] : kMarkers)
+    if (type == name && std::none_of(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) {
+          return p.code == 100 && base::trim_ascii(pair_text(p, scratch)) == subclass;
+        }))
+      return fmt::format("no {} subclass marker", subclass);
+  // Groups these records always hold, which readers look for: the counts of a mesh's
+  // lists, a visual style's internal flag.
+  static constexpr std::pair<std::string_view, std::int32_t> kRequired[] = {
+      {"MESH", 92}, {"MESH", 93}, {"MESH", 94}, {"MESH", 95}, {"VISUALSTYLE", 291}};
+  for (const auto& [name, code] : kRequired)
+    if (type == name && std::none_of(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) { return p.code == code; }))
+      return fmt::format("no group {}", code);
+  return std::nullopt;
+}
+
+void note_unsound_record(UnsoundRecords& records, std::string_view type, std::string reason) {
+  auto [it, fresh] = records.try_emplace(std::string(type), 0, std::move(reason));
+  it->second.first = it->second.first == UINT64_MAX ? UINT64_MAX : it->second.first + 1;
+}
+
+void add_unsound_record_warnings(const UnsoundRecords& records, std::vector<std::string>& warnings) {
+  for (const auto& [type, seen] : records)
+    warnings.push_back(fmt::format("DXF: {} {} record{} left out: damaged so that a file written with {} would not "
+                                   "read ({}{})",
+                                   seen.first, type, seen.first == 1 ? "" : "s", seen.first == 1 ? "it" : "them",
+                                   seen.second, seen.first == 1 ? "" : " in the first"));
 }
 
 }  // namespace quodra::io

@@ -73,4 +73,17 @@ doc::Vec3 ocs_to_wcs_point(doc::Vec3 extrusion, doc::Vec3 p);
 /// The pairs of the record up to its extended data.
 PairSpan own_pairs(PairSpan pairs);
 
+/// Why a record kept to be written back as it was read would make a file that other
+/// readers refuse (an x coordinate without its y, binary data that is not hexadecimal,
+/// a 102 group of its head left open or closed twice, a record's own group after its
+/// extended data, a record of a few classes without its class's subclass marker or a
+/// group it always holds); none when it is sound.
+std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs);
+
+/// Records left out by type: how many, and the first reason.
+using UnsoundRecords = std::map<std::string, std::pair<std::uint64_t, std::string>>;
+void note_unsound_record(UnsoundRecords& records, std::string_view type, std::string reason);
+/// One warning for each type of record left out.
+void add_unsound_record_warnings(const UnsoundRecords& records, std::vector<std::string>& warnings);
+
 }  // namespace quodra::io

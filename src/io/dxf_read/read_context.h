@@ -94,6 +94,11 @@ struct DxfReadContext {
   std::vector<std::string> warnings;
   /// Regions of other programs whose outline their modeler data did not give.
   std::uint64_t unread_region_outlines = 0;
+  /// Records left out because writing them back would make an unreadable file: by type,
+  /// how many and the first reason (UnsoundRecords).
+  std::map<std::string, std::pair<std::uint64_t, std::string>> unsound_records;
+  /// Entities whose handle was one of kTopHandles, given new ones.
+  std::uint64_t top_handles_renumbered = 0;
   std::uint64_t table_cell_budget = 4'000'000;
   bool utf8_hint = false;
 };

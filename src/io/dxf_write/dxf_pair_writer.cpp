@@ -20,8 +20,10 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
 }  // namespace
 
-DxfPairWriter::DxfPairWriter(std::uint64_t handle_seed)
-    : counter_(saturating_add(handle_seed < 256 ? 256 : handle_seed, 4096)) {}
+DxfPairWriter::DxfPairWriter(std::uint64_t handle_seed, std::uint64_t reserved)
+    : kept_next_(handle_seed), kept_end_(saturating_add(handle_seed, reserved)) {
+  counter_ = saturating_add(kept_end_ < 256 ? 256 : kept_end_, 4096);
+}
 
 void DxfPairWriter::cut_piece() {
   if (pairs.empty()) return;
@@ -35,8 +37,12 @@ DxfPairWriter DxfPairWriter::share() const {
   w.layer_handles = layer_handles;
   w.reactors = reactors;
   w.counter_ = counter_;
+  w.kept_next_ = kept_next_;
+  w.kept_end_ = kept_end_;
   return w;
 }
+
+std::uint64_t DxfPairWriter::take_kept_number() { return kept_next_ < kept_end_ ? kept_next_++ : take_number(); }
 
 std::string DxfPairWriter::new_handle() { return handle_text(take_number()); }
 

@@ -22,9 +22,10 @@ std::string handle_text(std::uint64_t value);
 /// (until the counter saturates at 2^64 - 1).
 class DxfPairWriter {
  public:
-  /// The counter starts at max(seed, 256) + 4096, so that file-only objects never meet
-  /// the drawing's own handles.
-  explicit DxfPairWriter(std::uint64_t handle_seed);
+  /// The counter starts at max(seed + reserved, 256) + 4096, so that file-only objects
+  /// never meet the drawing's own handles. The `reserved` handles from the seed on go to
+  /// records that become entities of the drawing when the file is read back (take_kept_number).
+  explicit DxfPairWriter(std::uint64_t handle_seed, std::uint64_t reserved = 0);
 
   std::vector<dxf::DxfPair> pairs;
   /// Finished pieces of the file, in order, before `pairs`: a section written in
@@ -49,6 +50,13 @@ class DxfPairWriter {
   std::uint64_t counter() const { return counter_; }
   /// Takes the current number as a numeric handle.
   std::uint64_t take_number();
+  /// The next of the reserved handles: a record written for a drawing entity that reading
+  /// the file keeps as an entity of its own (a multileader written as its parts). Kept
+  /// below the seed the file records, so that reading it back and saving again hands
+  /// out the same file-only handles. Past the reserve, file-only handles are taken.
+  std::uint64_t take_kept_number();
+  /// The drawing's seed once the reserved handles are taken: the one the file records.
+  std::uint64_t kept_seed() const { return kept_end_; }
 
   void text(std::int32_t code, std::string_view v) { pairs.push_back(dxf::DxfPair::text(code, v)); }
   /// A finite real; anything else is written as 0.0.
@@ -67,6 +75,7 @@ class DxfPairWriter {
 
  private:
   std::uint64_t counter_;
+  std::uint64_t kept_next_ = 0, kept_end_ = 0;
 };
 
 /// Radians to degrees as the angle groups 50-53 want them.

@@ -18,6 +18,7 @@
 #include "dxf/code_page.h"
 #include "doc/drawing_copy.h"
 #include "dxf/pair_writer.h"
+#include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
 #include "render/entity_extents.h"
 
@@ -83,6 +84,34 @@ void drop_external_reference_content(doc::Drawing& d) {
   drop(d.table_styles);
 }
 
+// How many records the file gets for drawing entities that are not their own records and
+// that reading the file back keeps as entities (multileaders written as their parts,
+// before 2007), at most: they take handles of the drawing's range.
+std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteContext& ctx) {
+  if (ctx.content_version >= 2) return 0;
+  std::uint64_t n = 0;
+  auto count = [&](const doc::Entity& e) {
+    if (const auto* m = e.kind.get_if<doc::MLeader>()) n += mleader_part_count(*m);
+  };
+  d.model.for_each(count);
+  for (const auto& l : d.layouts) l.entities.for_each(count);
+  for (const auto& [name, b] : d.blocks) b->entities.for_each(count);
+  return n;
+}
+
+// Where those handles start: the drawing's seed, or past its entities when a drawing
+// made without the seed's care holds handles at or above it.
+std::uint64_t first_kept_handle(const doc::Drawing& d) {
+  std::uint64_t first = d.handle_seed;
+  auto above = [&](const doc::Entity& e) {
+    if (e.handle.value >= first) first = e.handle.value == UINT64_MAX ? UINT64_MAX : e.handle.value + 1;
+  };
+  d.model.for_each(above);
+  for (const auto& l : d.layouts) l.entities.for_each(above);
+  for (const auto& [name, b] : d.blocks) b->entities.for_each(above);
+  return first;
+}
+
 // The file's pairs as pieces in order (a large ENTITIES section comes in several).
 std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
                                                                std::uint8_t content_version) {
@@ -99,7 +128,8 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   drop_external_reference_content(d);
-  DxfPairWriter w(d.handle_seed);
+  const std::uint64_t kept = entities_kept_on_reading(d, ctx);
+  DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d), kept);
   w.pairs.reserve(4096);
   build_write_plan(d, w, ctx);
 

@@ -75,8 +75,13 @@ void expect_sound_file(const std::vector<DxfPair>& pairs) {
   std::set<std::uint64_t> handles;
   std::uint64_t highest = 0;
   bool in_header = true;
-  for (const DxfPair& p : pairs) {
+  std::string record;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const DxfPair& p = pairs[i];
     if (p.code == 0 && text_of(p) == "ENDSEC") in_header = false;
+    if (p.code == 0) record = text_of(p);
+    // A draw order table's entries give each entity (331) the handle it sorts as (5).
+    if (record == "SORTENTSTABLE" && p.code == 5 && i > 0 && pairs[i - 1].code == 331) continue;
     if (in_header || (p.code != 5 && p.code != 105)) continue;
     auto h = doc::parse_hex_handle(text_of(p));
     ASSERT_TRUE(h) << text_of(p);

@@ -46,6 +46,11 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_leader_entity(EntityWriteArgs& a, const doc::Entity& e);
+/// The most leader lines of a multileader written as its parts.
+inline constexpr std::size_t kMaxMLeaderLines = 64;
+/// How many records a multileader written as its parts makes (each becomes an entity
+/// when the file is read back): its first lines that have points, its text and its block.
+std::uint64_t mleader_part_count(const doc::MLeader& m);
 void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_sheet_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e);

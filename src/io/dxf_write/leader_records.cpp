@@ -38,11 +38,30 @@ void write_leader(EntityWriteArgs& a, std::string_view handle, const doc::Common
   w.point(213, 0.0, 0.0, 0.0);
 }
 
+}  // namespace
+
+std::uint64_t mleader_part_count(const doc::MLeader& m) {
+  // As write_mleader_parts: a line with the landing added needs two points.
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < m.leaders.size() && i < kMaxMLeaderLines; ++i) n += m.leaders[i].empty() ? 0 : 1;
+  return n + (m.text ? 1 : 0) + (m.block ? 1 : 0);
+}
+
+namespace {
+
 void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
+  // The handles the plan gave the parts (for the draw order); a multileader it did not
+  // see (a single entity written alone) takes them as it goes.
+  const auto planned = a.ctx.mleader_part_handles.find(e.handle.value);
+  std::size_t next = 0;
+  auto take = [&] {
+    if (planned != a.ctx.mleader_part_handles.end() && next < planned->second.size()) return planned->second[next++];
+    return a.w.take_kept_number();
+  };
   std::string style = doc::header_text_or(a.drawing.header, "DIMSTYLE", "Standard");
   std::size_t n = 0;
   for (const auto& line : m.leaders) {
-    if (n++ == 64) break;
+    if (n++ == kMaxMLeaderLines) break;
     doc::Leader l;
     l.vertices = line;
     l.vertices.push_back(m.landing);
@@ -50,15 +69,15 @@ void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::ML
     l.arrow = true;
     l.spline = m.spline;
     if (l.vertices.size() < 2) continue;
-    write_leader(a, a.w.new_handle(), e.common, l);
+    write_leader(a, handle_text(take()), e.common, l);
   }
   if (m.text) {
-    doc::Entity t{doc::Handle{a.w.take_number()}, e.common, doc::clone_mtext(*m.text)};
+    doc::Entity t{doc::Handle{take()}, e.common, doc::clone_mtext(*m.text)};
     t.common.xdata = {};
     write_entity_pairs(a, t);
   }
   if (m.block) {
-    doc::Entity b{doc::Handle{a.w.take_number()}, e.common, *m.block};
+    doc::Entity b{doc::Handle{take()}, e.common, *m.block};
     b.common.xdata = {};
     write_entity_pairs(a, b);
   }

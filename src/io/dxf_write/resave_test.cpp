@@ -297,6 +297,42 @@ TEST(DxfResave, ForeignCaretFormsReadAsTheirCharacters) {
   EXPECT_EQ(texts["DIMENSION"], (std::vector<std::string>{"<>\nsecond line", "<>\nsecond line"}));
 }
 
+// Before 2007 a multileader is written as its parts, which reading the file back keeps
+// as entities of their own: saving what was read gives the same file, byte for byte, and
+// the parts keep the multileader's place among the entities.
+TEST(DxfResave, MultileadersWrittenAsPartsSaveAgainAsTheyWere) {
+  // A drawing as read from a file that keeps multileaders.
+  auto kept = write_dxf(sample_every_kind_drawing(), DxfWriteOptions{DrawingVersion::R2018, false});
+  ASSERT_TRUE(kept);
+  auto opened = read_dxf_document(*kept);
+  ASSERT_TRUE(opened) << opened.error().message;
+  const doc::Drawing& d = *opened;
+  // The drawing's entities in order, 0 standing for a multileader.
+  std::vector<std::uint64_t> order;
+  d.model.for_each([&](const doc::Entity& e) { order.push_back(e.kind.is<doc::MLeader>() ? 0 : e.handle.value); });
+  ASSERT_NE(std::find(order.begin(), order.end(), 0u), order.end());
+  for (DrawingVersion v : {DrawingVersion::R2000, DrawingVersion::R2004})
+    for (bool binary : {false, true}) {
+      const std::string where = form_name(v, binary);
+      const DxfWriteOptions o{v, binary};
+      auto first = write_dxf(d, o);
+      ASSERT_TRUE(first) << where;
+      auto back = read_dxf_document(*first);
+      ASSERT_TRUE(back) << where << ": " << back.error().message;
+      auto second = write_dxf(*back, o);
+      ASSERT_TRUE(second) << where;
+      EXPECT_TRUE(*first == *second) << where << ": " << first_difference(*first, *second);
+      // The parts (handles the drawing did not have) stand where their multileader stood.
+      std::vector<std::uint64_t> read;
+      back->model.for_each([&](const doc::Entity& e) {
+        const bool part = std::find(order.begin(), order.end(), e.handle.value) == order.end();
+        if (!part) read.push_back(e.handle.value);
+        else if (read.empty() || read.back() != 0) read.push_back(0);
+      });
+      EXPECT_EQ(read, order) << where;
+    }
+}
+
 // Every drawing of the corpus, read and saved three times at every version in both
 // forms; files run on a few threads to keep the test quick.
 TEST(DxfResave, EveryCorpusDrawingSettles) {

@@ -191,6 +191,9 @@ struct DxfWriteContext {
   std::unordered_map<std::string, std::vector<doc::RawTag>> kept_block_xdata;
 
   std::vector<SortentsPlan> sortents;
+  /// The handles of the records of each multileader written as its parts (before 2007),
+  /// by the multileader's handle, in the order its parts are written.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mleader_part_handles;
 
   /// Application names of kept extended data, for the APPID table.
   std::vector<std::string> xdata_apps;

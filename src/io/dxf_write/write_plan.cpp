@@ -14,6 +14,8 @@
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "io/dxf_read/arrowhead_blocks.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/generated_blocks.h"
 #include "io/payloads/annotation_payload.h"
 #include "io/payloads/cell_styles_payload.h"
@@ -64,8 +66,12 @@ void note_common(Used& u, const doc::Common& c) {
 void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dims_and_tables) {
   store.for_each([&](const doc::Entity& e) {
     note_common(u, e.common);
-    for (const doc::RawTag& t : e.common.xdata)
-      if (t.code == 1001) ctx.xdata_apps.push_back(std::string(base::trim_ascii(t.value)));
+    // A multileader written as its parts (before 2007) carries no extended data there, so
+    // its applications would be names that reading the file back drops.
+    const bool as_parts = e.kind.is<doc::MLeader>() && ctx.content_version < 2;
+    if (!as_parts)
+      for (const doc::RawTag& t : e.common.xdata)
+        if (t.code == 1001) ctx.xdata_apps.push_back(std::string(base::trim_ascii(t.value)));
     e.kind.visit([&](const auto& k) {
       using T = std::decay_t<decltype(k)>;
       if constexpr (std::is_same_v<T, doc::Text>) {
@@ -185,10 +191,19 @@ void add_missing_records(doc::Drawing& d, Used& u) {
 }
 
 // The sort table of one space; none while it draws in the order of its handles.
-std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const std::string& record) {
+// A multileader written as its parts stands for their handles: they are the records that
+// reading the file back draws in its place.
+std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const std::string& record,
+                                          const DxfWriteContext& ctx) {
   std::vector<std::uint64_t> drawn;
   drawn.reserve(store.count());
-  store.for_each([&](const doc::Entity& e) { drawn.push_back(e.handle.value); });
+  store.for_each([&](const doc::Entity& e) {
+    if (auto it = ctx.mleader_part_handles.find(e.handle.value);
+        it != ctx.mleader_part_handles.end() && e.kind.is<doc::MLeader>())
+      drawn.insert(drawn.end(), it->second.begin(), it->second.end());
+    else
+      drawn.push_back(e.handle.value);
+  });
   std::vector<std::uint64_t> sorted = drawn;
   std::sort(sorted.begin(), sorted.end());
   if (sorted == drawn || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
@@ -390,7 +405,7 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
 
   // The program's own records. The drawing's seed goes with the file, so that reading it
   // back gives the same handles to the file-only objects of the next save.
-  o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(d.handle_seed)}});
+  o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(w.kept_seed())}});
   if (const doc::HeaderValue* m = doc::header_var(d.header, "CMLEADERSTYLE"))
     if (const auto* t = std::get_if<std::string>(m)) o.payloads.push_back({w.new_handle(), "VANTEL_MLEADERSTYLE", {*t}});
   if (!d.layer_states.empty())
@@ -454,9 +469,25 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   // written again.
   plan_kept_objects(d, w, ctx);
 
+  // The records of multileaders written as their parts take handles of the drawing's
+  // range: reading the file back keeps them as entities.
+  if (ctx.content_version < 2) {
+    auto parts = [&](const doc::EntityStore& store) {
+      store.for_each([&](const doc::Entity& e) {
+        const auto* m = e.kind.get_if<doc::MLeader>();
+        if (!m) return;
+        std::vector<std::uint64_t>& handles = ctx.mleader_part_handles[e.handle.value];
+        for (std::uint64_t n = mleader_part_count(*m); n > 0; --n) handles.push_back(w.take_kept_number());
+      });
+    };
+    for (const auto& [name, b] : d.blocks) parts(b->entities);
+    parts(d.model);
+    for (const auto& l : d.layouts) parts(l.entities);
+  }
+
   // Draw orders after that, so that a drawing in handle order saves as it did before.
   auto plan_order = [&](const doc::EntityStore& store, const std::string& record) {
-    std::optional<SortentsPlan> p = sortents_plan(store, record);
+    std::optional<SortentsPlan> p = sortents_plan(store, record, ctx);
     if (!p) return;
     if (!ctx.kept_block_xdicts.contains(record)) p->xdict = w.new_handle();
     p->table = w.new_handle();

@@ -109,6 +109,12 @@ void write_owned_handles(EncodeContext& ctx, std::span<const std::uint64_t> owne
 /// owner). `count` is the 2004+ owned count read from the data.
 bool read_owned_handles(DecodeContext& ctx, std::int64_t count, bool has_sub_entities);
 
+/// REGION, 3DSOLID and BODY (any letter case).
+bool is_modeler_type(std::string_view type);
+/// Whether the pairs of such a record hold modeller text (a 1 pair of its modeller
+/// subclass, or of the whole record when it has no markers).
+bool has_modeler_text(std::span<const dxf::DxfPair> pairs);
+
 // Families: each appends its codecs to the list.
 void add_basic_codecs(std::vector<ObjectCodec>& list);
 void add_text_codecs(std::vector<ObjectCodec>& list);

@@ -1,6 +1,8 @@
 // REGION, 3DSOLID and BODY: the solid modeller's text data as DXF 1 and 3 lines.
 #include "dwg/codec/entities/entity_fields.h"
 
+#include "base/ascii.h"
+
 namespace quodra::dwg::entities {
 
 namespace {
@@ -85,6 +87,16 @@ bool encode_modeler(EncodeContext& ctx, PairCursor& in) {
 }
 
 }  // namespace
+
+bool is_modeler_type(std::string_view type) {
+  return base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID") || base::ascii_iequal(type, "BODY");
+}
+
+bool has_modeler_text(std::span<const dxf::DxfPair> pairs) {
+  for (const auto& p : PairView(pairs).sub("AcDbModelerGeometry").all())
+    if (p.code == 1) return true;
+  return false;
+}
 
 void add_modeler_codecs(std::vector<ObjectCodec>& list) {
   list.push_back({"REGION", 37, true, decode_modeler<0>, encode_modeler, nullptr});

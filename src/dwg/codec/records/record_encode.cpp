@@ -238,6 +238,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
   ctx.object = &obj;
   PairCursor cursor(parts.body);
   if (!codec->encode(ctx, cursor)) return std::unexpected(std::string("its pairs do not encode as ") + obj.type);
+  if (ctx.text_cut && env.texts_cut) env.texts_cut->push_back(obj.type);
   if (version >= DwgFileVersion::R2007) r2004::append_string_stream(data, strings);
   const std::uint64_t endbit = data.position();
   if (version < DwgFileVersion::R2010) data.patch_rl(endbit_at, std::uint32_t(endbit));

@@ -79,6 +79,8 @@ struct RecordEncodeEnv {
   const ObjectCodec* codec_override = nullptr;
   /// The entity links, when indexed; else they are looked up in the owner's list.
   const EntityLinks* links = nullptr;
+  /// When given, the type of each record written with a text cut to its field's length.
+  std::vector<std::string>* texts_cut = nullptr;
 };
 
 /// The whole record (MS size, data, CRC) of an object; raw records of the same version
