@@ -20,7 +20,7 @@ constexpr std::string_view kAssistantToolNames[] = {"command_line",    "script",
 
 constexpr std::string_view kRoutineTool = R"json({
   "name": "routine",
-  "description": "Run an LISP routine on the drawing, for an edit that repeats over many objects. With `code`: the code defines one function called `name` that takes the values of `asks` as its arguments, in order, and it runs once with `values`. Without `code`: runs the routine the user kept under `name`, with `values`. `read: true` returns a kept routine's code and runs nothing. A routine runs with no prompts, no files and no programs, inside this request's undo step. Result: {value, output, error?}.",
+  "description": "Run a LISP routine on the drawing, for an edit that repeats over many objects. With `code`: the code defines one function called `name` that takes the values of `asks` as its arguments, in order, and it runs once with `values`. Without `code`: runs the routine the user kept under `name`, with `values`. `read: true` returns a kept routine's code and runs nothing. A routine runs with no prompts, no files and no programs, inside this request's undo step. Result: {value, output, error?}.",
   "inputSchema": {
     "type": "object",
     "required": ["name"],
@@ -62,7 +62,7 @@ Json text_item(std::string text) { return Json{{"text", std::move(text)}, {"type
 std::vector<Json> routine_tool() { return {Json::parse(kRoutineTool)}; }
 
 std::vector<Json> assistant_tool_list() {
-  Json catalog = mcp::list_tools_for_target(false);
+  Json catalog = mcp::tool_catalog(false);
   Json tools = catalog.is_object() && catalog.contains("tools") ? catalog["tools"] : Json::array();
   std::vector<Json> out;
   for (std::string_view name : kAssistantToolNames)

@@ -25,6 +25,10 @@ TEST(AssistantTools, TenToolsInTheirOrder) {
   Json defs = tool_definitions(assistant_tool_list());
   EXPECT_EQ(defs[0].dump().rfind("{\"description\":", 0), 0u);
   for (const Json& d : defs) EXPECT_FALSE(d["input_schema"]["properties"].contains("path")) << d["name"];
+  std::vector<std::string> render_keys;
+  for (const auto& [key, schema] : defs[7]["input_schema"]["properties"].items()) render_keys.push_back(key);
+  EXPECT_EQ(render_keys, (std::vector<std::string>{"fit", "height", "width", "window"}));
+  EXPECT_TRUE(defs[9]["description"].get<std::string>().starts_with("Run a LISP routine on the drawing, for an edit"));
   EXPECT_TRUE(tool_definitions({Json{{"name", "x"}}})[0]["description"].is_null());
 }
 

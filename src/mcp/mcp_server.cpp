@@ -104,7 +104,7 @@ std::optional<Json> handle_mcp_message(McpServer& server, const Json& message) {
   const std::string& method = method_it->get_ref<const std::string&>();
   if (method == "ping") return mcp_result_response(id, Json::object());
   if (method == "initialize") return mcp_result_response(id, initialize_result(server, params));
-  if (method == "tools/list") return mcp_result_response(id, list_tools_for_target(server.target->has_interface()));
+  if (method == "tools/list") return mcp_result_response(id, tool_catalog(server.target->has_interface()));
   if (method == "tools/call") return call_tool(server, id, params);
   if (method == "resources/list") return mcp_result_response(id, resources_list());
   if (method == "resources/read") return read_resource(server, id, params);

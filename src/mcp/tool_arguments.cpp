@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
+
 namespace quodra::mcp {
 
 namespace {
@@ -67,6 +69,34 @@ std::expected<Json, std::string> check_tool_arguments(std::string_view tool, con
                                            it.value().dump(-1, ' ', false, Json::error_handler_t::replace)));
     }
   return args;
+}
+
+bool contains_ignoring_ascii_case(std::string_view text, std::string_view needle) {
+  return base::ascii_to_lower(text).find(needle) != std::string::npos;
+}
+
+bool command_entry_matches(const Json& entry, std::string_view needle) {
+  if (!entry.is_object()) return false;
+  auto text_contains = [&](const Json& v) {
+    return v.is_string() && contains_ignoring_ascii_case(v.get_ref<const std::string&>(), needle);
+  };
+  for (const char* key : {"id", "label"})
+    if (auto it = entry.find(key); it != entry.end() && text_contains(*it)) return true;
+  if (auto aliases = entry.find("aliases"); aliases != entry.end() && aliases->is_array())
+    for (const Json& alias : *aliases)
+      if (text_contains(alias)) return true;
+  return false;
+}
+
+Json filter_command_list(const Json& arguments, const Json& commands) {
+  if (!arguments.is_object() || !commands.is_array()) return commands;
+  auto filter = arguments.find("filter");
+  if (filter == arguments.end() || !filter->is_string()) return commands;
+  std::string needle = base::ascii_to_lower(filter->get_ref<const std::string&>());
+  Json kept = Json::array();
+  for (const Json& entry : commands)
+    if (command_entry_matches(entry, needle)) kept.push_back(entry);
+  return kept;
 }
 
 }  // namespace quodra::mcp

@@ -1,11 +1,10 @@
-// The fifteen tools: their schemas, the argument check, the control method each calls
+// The fifteen tools: their descriptions and schemas, the control method each calls
 // and how its answer becomes MCP content.
 #include "mcp/tool_catalog.h"
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
+#include "mcp/tool_arguments.h"
 
 namespace quodra::mcp {
 
@@ -29,98 +28,96 @@ struct ToolDef {
   bool image = false;  // the answer's pngBase64 becomes an image block
 };
 
+// The descriptions are what a model or an agent reads to choose a tool and its
+// arguments; the defaults they name are kept by the commands and methods behind them.
 constexpr ToolDef kTools[] = {
     {"command_line",
-     "Type one line at the command line exactly as a user would: a command with its options and "
-     "coordinates (\"line 0,0 100,0 100,50 c\"), an answer to the current prompt, or empty for Enter. "
-     "Answers the prompt, the lines echoed and any error.",
-     R"json({"type":"object","properties":{"text":{"type":"string","description":"The line to type"}},"required":["text"]})json",
-     "cmdline.input", Map::Direct, {}, false, false},
-    {"script", "Run a multi-line script, one command-line input per line, like a .scr file.",
-     R"json({"type":"object","properties":{"text":{"type":"string","description":"The script"}},"required":["text"]})json",
-     "cmdline.script", Map::Direct, {}, false, false},
+     "Type one line at the Quodra command line, exactly as a user would at the command prompt of a classic CAD "
+     "program. Starts commands by name or alias (LINE, L, CIRCLE, C, PLINE, RECTANG, MOVE, TRIM, OFFSET, ZOOM…) "
+     "and answers the active prompt: points `x,y`, relative `@dx,dy`, polar `@dist<angle`, distances, keywords "
+     "(e.g. `c` for Close), empty text = Enter. Spaces act as Enter, so `circle 0,0 5` works in one call. Returns "
+     "the new prompt and command-line output, and `error` when the line was refused.",
+     R"json({"type":"object","properties":{"text":{"type":"string"}},"required":["text"]})json", "cmdline.input",
+     Map::Direct, {}, false, false},
+    {"script",
+     "Run a multi-line script (like the .scr script files of classic CAD programs): one or more inputs per line, "
+     "blank line = Enter.",
+     R"json({"type":"object","properties":{"text":{"type":"string"}},"required":["text"]})json", "cmdline.script",
+     Map::Direct, {}, false, false},
     {"execute",
-     "Run any catalog command with JSON parameters (see list_commands for ids and their parameters). "
-     "Never opens a dialog.",
-     R"json({"type":"object","properties":{"command":{"type":"string","description":"Command id, such as line or circle"},"params":{"type":"object","description":"The command's parameters"}},"required":["command"]})json",
+     "Run any command with JSON parameters (no prompts or dialogs). Use list_commands to find ids and parameter "
+     "docs. Examples: line {points:[[0,0],[10,0]]}, circle {center:[0,0], radius:5}, layer.new {name:\"Walls\", "
+     "color:\"red\", current:true}, move {handles:[\"10A\"], delta:[5,0]}, zoom {mode:\"extents\"}.",
+     R"json({"type":"object","properties":{"command":{"type":"string"},"params":{"type":"object"}},"required":["command"]})json",
      "engine.execute", Map::Direct, {}, false, false},
     {"list_commands",
-     "List the commands: id, label, menu path, shortcut, aliases, parameter documentation and whether each is "
-     "enabled now. An optional filter keeps the commands whose id or label contains it.",
-     R"json({"type":"object","properties":{"filter":{"type":"string","description":"Text the id or label contains (any case)"}}})json",
-     "engine.commands", Map::FilterList, {}, false, false},
+     "List commands with ids, labels, menu paths, aliases and parameter docs. Optional filter: a substring of the "
+     "command id, label or an alias.",
+     R"json({"type":"object","properties":{"filter":{"type":"string"}}})json", "engine.commands", Map::FilterList, {},
+     false, false},
     {"inspect_drawing",
-     "Summary of the active drawing (title, spaces, counts by kind, layers, extents, view) and its first "
-     "entities with handles and geometry.",
-     R"json({"type":"object","properties":{"entities":{"type":"boolean","description":"false leaves the entity list out"},"limit":{"type":"integer","minimum":0,"description":"Most entities listed (default 200)"}}})json",
+     "Summary of the active drawing: entity counts, extents, layers, styles, blocks, layouts, selection, undo "
+     "history and (optionally) entities with handles and geometry.",
+     R"json({"type":"object","properties":{"entities":{"type":"boolean"},"limit":{"type":"integer"}}})json",
      "drawing.inspect", Map::Direct, {}, false, false},
     {"query_entities",
-     "Find entities of the current space by kind, layer, selection or a window, one page at a time.",
-     R"json({"type":"object","description":"The parameters of the entities command (list_commands shows them)"})json",
+     "Entities filtered by type (Line, Circle, Polyline…), layer, current selection (selected:true; active space "
+     "only) and/or a window [[x0,y0],[x1,y1]] (objects whose geometry is inside or crosses it; crossing:false = "
+     "entirely inside). Returns count (all matches), returned (this page) and entities; page with offset and limit "
+     "(default 500).",
+     R"json({"type":"object","properties":{"type":{"type":"string"},"layer":{"type":"string"},"selected":{"type":"boolean"},"window":{},"crossing":{"type":"boolean"},"limit":{"type":"integer","minimum":0},"offset":{"type":"integer","minimum":0}}})json",
      "engine.execute", Map::Execute, "entities", false, false},
-    {"render", "Render the current space of the active drawing as a PNG picture.",
-     R"json({"type":"object","properties":{"width":{"type":"number","description":"Pixels (default 1600)"},"height":{"type":"number","description":"Pixels (default 1000)"},"fit":{"type":"boolean","description":"Fit the extents (default) or false for the current view"},"window":{"type":"array","description":"Two corners [[x1,y1],[x2,y2]] in drawing units","items":{"type":"array","items":{"type":"number"}}}}})json",
+    {"render",
+     "Render the active drawing to a PNG and return it as an image: fitted to the extents by default, or just the "
+     "area `window` [[x0,y0],[x1,y1]] (drawing units), e.g. one sheet or one room of a large drawing. With a window "
+     "and no size the image is 1600 px wide with the window's shape.",
+     R"json({"type":"object","properties":{"width":{"type":"integer","minimum":16},"height":{"type":"integer","minimum":16},"fit":{"type":"boolean"},"window":{},"path":{"type":"string"}}})json",
      "ui.render", Map::Direct, {}, false, true},
     {"find_text",
-     "List the readable text of texts, multiline texts, attributes and leaders, filtered by contained text, "
-     "layer or window.",
-     R"json({"type":"object","description":"The parameters of the texts command (list_commands shows them)"})json",
+     "Read the drawing's texts: TEXT, MTEXT (formatting removed), block attributes and multileaders, each with its "
+     "text, insertion point `at`, height, rotation, style, layer and handle. Filter by `contains` (any case), "
+     "`layer` and/or `window` [[x0,y0],[x1,y1]] around the insertion points; page with offset and limit (default "
+     "200). Use it to find room names, sheet titles and notes without reading all the geometry.",
+     R"json({"type":"object","properties":{"contains":{"type":"string"},"layer":{"type":"string"},"window":{},"limit":{"type":"integer","minimum":0},"offset":{"type":"integer","minimum":0}}})json",
      "engine.execute", Map::Execute, "texts", false, false},
-    {"new_drawing", "Start a new drawing and make it the active one.",
-     R"json({"type":"object","description":"The parameters of the new command (list_commands shows them)"})json",
-     "engine.execute", Map::Execute, "new", false, false},
-    {"open", "Open a drawing file and make it the active drawing.",
-     R"json({"type":"object","properties":{"path":{"type":"string","description":"The drawing file"}},"required":["path"]})json",
-     "app.open", Map::Direct, {}, false, false},
-    {"save", "Save the active drawing in place, or under a new path (Save As).",
-     R"json({"type":"object","properties":{"path":{"type":"string","description":"Save As to this file"}}})json",
-     "app.save", Map::Direct, {}, false, false},
-    {"cancel", "Press Escape: cancel the running command.", R"json({"type":"object","properties":{}})json", "cmdline.key",
-     Map::Escape, {}, false, false},
-    {"screenshot", "A picture of the desktop program's window.", R"json({"type":"object","properties":{}})json",
-     "ui.screenshot", Map::Direct, {}, true, true},
-    {"ui_inspect", "The visible controls of the desktop program's window with their rectangles and states.",
+    {"new_drawing", "Create a new drawing (metric, in millimetres, by default; metric: false for imperial).",
+     R"json({"type":"object","properties":{"metric":{"type":"boolean"}}})json", "engine.execute", Map::Execute, "new",
+     false, false},
+    {"open", "Open a DXF or DWG file.",
+     R"json({"type":"object","properties":{"path":{"type":"string"}},"required":["path"]})json", "app.open",
+     Map::Direct, {}, false, false},
+    {"save",
+     "Save the drawing (DXF or DWG by extension). A .svg, .png or .pdf path exports instead: the drawing keeps its "
+     "name and unsaved changes.",
+     R"json({"type":"object","properties":{"path":{"type":"string"}}})json", "app.save", Map::Direct, {}, false,
+     false},
+    {"cancel", "Press Escape: cancel the running command (or clear the selection).",
+     R"json({"type":"object","properties":{}})json", "cmdline.key", Map::Escape, {}, false, false},
+    {"screenshot", "Screenshot the Quodra window (PNG).",
+     R"json({"type":"object","properties":{"path":{"type":"string"}}})json", "ui.screenshot", Map::Direct, {}, true,
+     true},
+    {"ui_inspect", "UI state: panels, canvas rect, view, cursor and snap, performance.",
      R"json({"type":"object","properties":{}})json", "ui.inspect", Map::Direct, {}, true, false},
-    {"ui_click", "Click in the drawing area at a point (drawing coordinates by default). Right button = Enter.",
-     R"json({"type":"object","properties":{"x":{"type":"number"},"y":{"type":"number"},"button":{"type":"string","enum":["left","right"]}},"required":["x","y"]})json",
+    {"ui_click",
+     "Click in the drawing area at world coordinates (or screen with space:\"screen\"). Right button = Enter.",
+     R"json({"type":"object","properties":{"x":{"type":"number"},"y":{"type":"number"},"space":{"type":"string"},"button":{"type":"string"}},"required":["x","y"]})json",
      "ui.pointer", Map::Direct, {}, true, false},
 };
 
 const Json& schema_of(const ToolDef& t) {
   static const std::vector<Json> schemas = [] {
     std::vector<Json> out;
-    for (const ToolDef& d : kTools) out.push_back(Json::parse(d.schema));
+    // Every `window` property holds the same two corners [[x0,y0],[x1,y1]] in drawing units.
+    const Json point = Json::parse(R"json({"type":"array","items":{"type":"number"},"minItems":2,"maxItems":2})json");
+    const Json window = Json{{"type", "array"}, {"items", point}, {"minItems", 2}, {"maxItems", 2}};
+    for (const ToolDef& d : kTools) {
+      Json schema = Json::parse(d.schema);
+      if (schema["properties"].contains("window")) schema["properties"]["window"] = window;
+      out.push_back(std::move(schema));
+    }
     return out;
   }();
   return schemas[std::size_t(&t - kTools)];
-}
-
-bool matches_type(const Json& v, std::string_view type) {
-  if (type == "string") return v.is_string();
-  if (type == "number") return v.is_number();
-  if (type == "integer") return v.is_number_integer();
-  if (type == "boolean") return v.is_boolean();
-  if (type == "object") return v.is_object();
-  if (type == "array") return v.is_array();
-  return true;
-}
-
-// Required members and the JSON type of each declared member.
-std::expected<void, std::string> check_arguments(const ToolDef& tool, const Json& args) {
-  const Json& schema = schema_of(tool);
-  if (auto req = schema.find("required"); req != schema.end())
-    for (const Json& key : *req)
-      if (!args.contains(key.get<std::string>()))
-        return std::unexpected(fmt::format("`{}` needs `{}`", tool.name, key.get<std::string>()));
-  if (auto props = schema.find("properties"); props != schema.end())
-    for (auto it = props->begin(); it != props->end(); ++it) {
-      auto arg = args.find(it.key());
-      auto type = it.value().find("type");
-      if (arg == args.end() || type == it.value().end()) continue;
-      if (!matches_type(*arg, type->get<std::string>()))
-        return std::unexpected(fmt::format("`{}` of `{}` must match {}", it.key(), tool.name, type->dump()));
-    }
-  return {};
 }
 
 Json text_content(std::string text, bool error) {
@@ -131,27 +128,12 @@ Json text_content(std::string text, bool error) {
 
 std::string pretty(const Json& v) { return v.dump(2, ' ', false, Json::error_handler_t::replace); }
 
-Json filter_commands(Json list, std::string_view filter) {
-  std::string needle = base::ascii_to_lower(filter);
-  if (needle.empty() || !list.is_array()) return list;
-  Json out = Json::array();
-  for (Json& entry : list) {
-    auto text_of = [&](const char* key) {
-      auto it = entry.find(key);
-      return it != entry.end() && it->is_string() ? base::ascii_to_lower(it->get<std::string>()) : std::string();
-    };
-    if (text_of("id").find(needle) != std::string::npos || text_of("label").find(needle) != std::string::npos)
-      out.push_back(std::move(entry));
-  }
-  return out;
-}
-
 }  // namespace
 
-Json list_tools_for_target(bool with_interface) {
+Json tool_catalog(bool window_tools) {
   Json tools = Json::array();
   for (const ToolDef& t : kTools) {
-    if (t.needs_window && !with_interface) continue;
+    if (t.needs_window && !window_tools) continue;
     tools.push_back(
         Json{{"name", t.name}, {"description", t.description}, {"inputSchema", schema_of(t)}});
   }
@@ -159,14 +141,14 @@ Json list_tools_for_target(bool with_interface) {
 }
 
 std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::string_view name, const Json& arguments) {
+  // The check reads the catalogue with the window tools, so whether a window tool can run
+  // is left to its control method.
   const ToolDef* tool = nullptr;
   for (const ToolDef& t : kTools)
     if (t.name == name) tool = &t;
-  if (!tool) return std::unexpected(fmt::format("unknown tool `{}`", name));
-  if (!arguments.is_null() && !arguments.is_object())
-    return std::unexpected(fmt::format("`arguments` of `{}` must be an object", name));
-  Json args = arguments.is_null() ? Json::object() : arguments;
-  if (auto ok = check_arguments(*tool, args); !ok) return std::unexpected(ok.error());
+  auto checked = check_tool_arguments(name, tool ? &schema_of(*tool) : nullptr, arguments);
+  if (!checked) return std::unexpected(checked.error());
+  const Json& args = *checked;
 
   Json params;
   switch (tool->map) {
@@ -177,10 +159,7 @@ std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::st
   }
   CallResult r = target.call(tool->method, params);
   if (!r) return text_content(r.error(), true);
-  if (tool->map == Map::FilterList) {
-    auto f = args.find("filter");
-    *r = filter_commands(std::move(*r), f != args.end() ? f->get<std::string>() : std::string());
-  }
+  if (tool->map == Map::FilterList) *r = filter_command_list(args, *r);
   if (tool->image && r->is_object() && r->contains("pngBase64") && (*r)["pngBase64"].is_string())
     return Json{{"content", Json::array({Json{{"type", "image"},
                                               {"mimeType", "image/png"},

@@ -10,12 +10,13 @@
 
 namespace quodra::mcp {
 
-/// The whole `tools/list` result {"tools": [...]}; the window tools only with_interface.
-Json list_tools_for_target(bool with_interface);
+/// The catalogue document {"tools": [...]}, which is also the `tools/list` result: twelve
+/// tools, and the three window tools after them when `window_tools`.
+Json tool_catalog(bool window_tools);
 
 /// The whole `tools/call` result, a failing tool included ("isError": true); an error
 /// text only when the call is refused before the target is asked (unknown tool,
-/// arguments that do not fit the tool's schema). Null arguments count as {}.
+/// arguments that fail check_tool_arguments against the tool's schema).
 std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::string_view name, const Json& arguments);
 
 }  // namespace quodra::mcp

@@ -85,6 +85,11 @@ test('initialize, resources and a tool call through the SDK client', async () =>
 
     const { tools } = await client.listTools();
     assert.equal(tools.length, 12);
+    // The client reads the schemas, and a call that breaks one is refused as invalid params.
+    assert.deepEqual(tools.find((t) => t.name === 'render').inputSchema.properties.width, { minimum: 16, type: 'integer' });
+    await assert.rejects(client.callTool({ name: 'render', arguments: { width: 8 } }),
+      (e) => e instanceof McpError && e.code === -32602 &&
+        e.message.includes('`width` of `render` must match {"minimum":16,"type":"integer"}'));
     const render = await client.callTool({ name: 'render', arguments: { width: 64, height: 48 } });
     assert.equal(render.content[0].type, 'image');
     assert.equal(render.content[0].mimeType, 'image/png');
