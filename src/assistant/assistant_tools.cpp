@@ -14,9 +14,9 @@ namespace quodra::assistant {
 
 namespace {
 
-constexpr std::string_view kAssistantToolNames[] = {"command_line",    "script",         "execute",
-                                                    "list_commands",   "inspect_drawing", "query_entities",
-                                                    "find_text",       "render",         "cancel"};
+constexpr std::string_view ASSISTANT_TOOL_NAMES[] = {"command_line",   "script",         "execute",
+                                                     "list_commands",  "inspect_drawing", "query_entities",
+                                                     "find_text",      "render",          "cancel"};
 
 constexpr std::string_view kRoutineTool = R"json({
   "name": "routine",
@@ -65,7 +65,7 @@ std::vector<Json> assistant_tool_list() {
   Json catalog = mcp::tool_catalog(false);
   Json tools = catalog.is_object() && catalog.contains("tools") ? catalog["tools"] : Json::array();
   std::vector<Json> out;
-  for (std::string_view name : kAssistantToolNames)
+  for (std::string_view name : ASSISTANT_TOOL_NAMES)
     for (const Json& t : tools)
       if (t.is_object() && t.value("name", Json()) == name) {
         out.push_back(strip_path_property(t));
