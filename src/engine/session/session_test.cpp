@@ -503,9 +503,11 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
       {"OPEN nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf: No such file or directory"},
   };
   for (const auto& c : cases) {
-    Session s = session_with_drawing();
+    Session s = new_session();  // with every family's commands, as the programs run them
+    new_drawing_document(s, false);
     ScriptWatch watch(s, true);
-    ASSERT_TRUE(run_script(s, c.script).has_value()) << c.script;
+    Outcome ran = run_script(s, c.script);
+    ASSERT_TRUE(ran.has_value()) << c.script << ": " << ran.error().text();
     std::optional<ScriptRefusal> refused = watch.take_refusal();
     ASSERT_TRUE(refused) << c.script;
     EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(1), std::string(c.message)}));
