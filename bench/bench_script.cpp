@@ -1,6 +1,6 @@
 // Scripts: a script of N LINE lines run as the command line runs it, on a new drawing,
-// for N of 10,000 to 80,000. Each line costs the same however long the script is, so
-// the time grows with N alone (the reported complexity is N, not N squared).
+// for N of 10,000 to 80,000. A line should cost the same however long the script is, so
+// that the time grows with N alone; the complexity reported shows how near that is.
 #include <optional>
 #include <string>
 
@@ -31,6 +31,6 @@ void BM_ScriptOfLines(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ScriptOfLines)->RangeMultiplier(2)->Range(10000, 80000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ScriptOfLines)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
