@@ -197,9 +197,10 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
       auto ok = engine::run_script(session, p.script);
       std::optional<engine::ScriptRefusal> refused = watch.take_refusal();
       if (!ok || refused) {
+        // Refused input comes before whatever failed after it.
         const std::string source = p.step->kind == RunStep::Kind::Script ? "--script" : p.step->text;
-        const engine::ScriptRefusal& at = ok ? *refused : watch.last_line();
-        const std::string message = ok ? refused->message : ok.error().text();
+        const engine::ScriptRefusal& at = refused ? *refused : watch.last_line();
+        const std::string message = refused ? refused->message : ok.error().text();
         if (auto r = step_failed(script_failure(source, at, message)); !r) return r;
       }
     } else {

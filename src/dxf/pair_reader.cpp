@@ -217,7 +217,7 @@ class TextCursor {
         code_text = trim_value(line);
         if (code_text.empty()) continue;
         if (!parse_code(code_text, code)) {
-          failure = error(DxfReadError::BadGroupCode{std::string(base::first_chars(code_text, 40)), line_no_});
+          failure = error(DxfReadError::BadGroupCode{line_no_});
           return Step::Error;
         }
       }
@@ -748,7 +748,9 @@ std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_binary(std::str
 std::string DxfReadError::message() const {
   return std::visit(base::Overloads{
                         [](const NotDxf&) { return std::string("not a DXF file"); },
-                        [](const BadGroupCode& e) { return fmt::format("line {}: bad group code `{}`", e.line, e.text); },
+                        [](const BadGroupCode& e) {
+                          return fmt::format("line {}: bad group code (not a whole number)", e.line);
+                        },
                         [](const UnexpectedEnd&) { return std::string("unexpected end of file"); },
                         [](const TooLarge& e) {
                           return fmt::format("drawing too large: {} DXF group codes, more than the {} Quodra reads",

@@ -16,8 +16,9 @@ namespace quodra::dxf {
 /// Why a file cannot be read; message() is the text shown to the user.
 struct DxfReadError {
   struct NotDxf {};
+  /// The message names the line only: what is not DXF may be any file, and its text is
+  /// not for showing (a caller may be reading a file the user could not).
   struct BadGroupCode {
-    std::string text;    ///< at most the first 40 characters of the trimmed code line
     std::uint64_t line;  ///< counted from 1
   };
   struct UnexpectedEnd {};

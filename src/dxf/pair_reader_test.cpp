@@ -39,15 +39,16 @@ TEST(ParseDxfText, FailsWithItsMessages) {
       {"\n  \r\n\n", "not a DXF file"},
       {std::string(kBinaryDxfSentinel), "not a DXF file"},
       {"  0\nSECTION\n  2", "unexpected end of file"},
-      {"  0\nSECTION\nabc\nx\n", "line 3: bad group code `abc`"},
-      {"1.0\nx\n", "line 1: bad group code `1.0`"},
-      {"1 0\nx\n", "line 1: bad group code `1 0`"},
-      {"0 1\nx\n", "line 1: bad group code `0 1`"},
-      {"99999999999\nx\n", "line 1: bad group code `99999999999`"},
-      {std::string(50, '7') + "x\nv\n", "line 1: bad group code `" + std::string(40, '7') + "`"},
-      {"\n\n  \xC3\xA9\xC3\xA9 \nv\n", "line 3: bad group code `\xC3\xA9\xC3\xA9`"},
+      // The line is named, never shown: the bytes may be any file's.
+      {"  0\nSECTION\nabc\nx\n", "line 3: bad group code (not a whole number)"},
+      {"1.0\nx\n", "line 1: bad group code (not a whole number)"},
+      {"1 0\nx\n", "line 1: bad group code (not a whole number)"},
+      {"0 1\nx\n", "line 1: bad group code (not a whole number)"},
+      {"99999999999\nx\n", "line 1: bad group code (not a whole number)"},
+      {"root:x:0:0:root:/root:/bin/bash\nv\n", "line 1: bad group code (not a whole number)"},
+      {"\n\n  \xC3\xA9\xC3\xA9 \nv\n", "line 3: bad group code (not a whole number)"},
       // Found by fuzzing: nine non-digits once overflowed the code arithmetic.
-      {"zzzzzzzzz\nv\n", "line 1: bad group code `zzzzzzzzz`"},
+      {"zzzzzzzzz\nv\n", "line 1: bad group code (not a whole number)"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error(c.bytes), c.message) << c.bytes;
 }
@@ -235,8 +236,8 @@ TEST(DxfPairStream, TextReadOnThreadsGivesWhatOnePlainReadingGives) {
   const Case cases[] = {
       {"valid", valid, whole, ""},
       {"byte order mark", "\xEF\xBB\xBF" + valid, whole, ""},
-      {"bad code mid-file", broken, {}, fmt::format("line {}: bad group code `BROKEN`", line_of(broken, "BROKEN"))},
-      {"bad code at a cut", at_cut, {}, fmt::format("line {}: bad group code `BROKEN`", line_of(at_cut, "BROKEN"))},
+      {"bad code mid-file", broken, {}, fmt::format("line {}: bad group code (not a whole number)", line_of(broken, "BROKEN"))},
+      {"bad code at a cut", at_cut, {}, fmt::format("line {}: bad group code (not a whole number)", line_of(at_cut, "BROKEN"))},
       {"EOF mid-file", early_end, early_pairs, ""},
       {"code without value", head + body(0, kCopies) + "  0\n", {}, "unexpected end of file"},
   };

@@ -49,6 +49,26 @@ class Lisp(h.CliTest):
         self.assertIn((0.0, 1.0), starts)
         self.assertNotIn((0.0, 0.0), starts)
 
+    def test_lisp_meets_the_checks_of_typed_commands(self):
+        # Names a layer may not have are refused: entmake and entmod answer nil, and
+        # nothing of them reaches the file.
+        script = ('(setq e (entmakex \'((0 . "LINE") (8 . "x*y?") (10 0.0 0.0 0.0) (11 1.0 1.0 0.0))))\n'
+                  '(setq l (entmakex \'((0 . "LINE") (10 0.0 0.0 0.0) (11 2.0 2.0 0.0))))\n'
+                  '(setq m (entmod (subst \'(8 . "a<b>c") (assoc 8 (entget l)) (entget l))))\n'
+                  '(if (or e m) (command "circle" "0,0" "1"))\n')
+        _, _, doc = self.run_script(script)
+        self.assertEqual([(e.dxftype(), e.dxf.layer) for e in doc.modelspace()], [("LINE", "0")])
+        self.assertFalse({"x*y?", "a<b>c"} & {l.dxf.name for l in doc.layers})
+        # System variables: an unknown name and values out of range fail the run as they
+        # do typed, and nothing is saved.
+        for code, shown in [('(setvar "nosuch" 1)', '"nosuch" 1'), ('(setvar "PDMODE" -99999)', '"PDMODE" -99999'),
+                            ('(setvar "FILLETRAD" -5.0)', '"FILLETRAD" -5.0')]:
+            with self.subTest(code=code):
+                status, _, err = h.run("run", "--script", code, "--save", self.path("never.dxf"))
+                self.assertEqual(status, 1, err)
+                self.assertIn("; error: variable setting rejected: " + shown, err)
+                self.assertFalse(os.path.exists(self.path("never.dxf")))
+
     def test_script_mixes_commands_and_lisp(self):
         script = ("(setq a '(2 3) b (list 8 (+ 1 2)))\n"
                   "line\n!a\n!b\n\n"

@@ -109,6 +109,58 @@ class Run(h.CliTest):
                 self.assertTrue(err.endswith(text), err)
                 self.assertFalse(os.path.exists(self.path("never.dxf")))
 
+    def test_refusals_echoed_by_commands_and_unreadable_lisp_fail_the_run(self):
+        self.need("xattach", "insert", "script", "setvar", "layer", "fillet")
+        cases = [
+            ("(progn (setq a 1", "; error: malformed list on input"),
+            ('(princ "abc', "; error: malformed string on input"),
+            ("(progn " * 5000 + "1" + ")" * 5000, "; error: too deeply nested input"),
+            ("XATTACH nosuch.dxf", "nosuch.dxf can't be attached: nosuch.dxf: file not found"),
+            ("-INSERT nosuch.dxf 0,0 1 1 0", "nosuch.dxf: No such file or directory"),
+            ("SCRIPT nosuch.scr", "nosuch.scr: No such file or directory"),
+            ("OSMODE abc", "invalid value for OSMODE"),
+            ("-LAYER M a<b>c\n\n", "invalid layer name"),
+            ("FILLETRAD -5\nFILLET", "invalid value for FILLETRAD (a number of at least 0)"),
+            ("PDMODE -99999", "invalid value for PDMODE"),
+            ("SETVAR NOSUCH 1", "Unknown variable NOSUCH."),
+        ]
+        for script, text in cases:
+            with self.subTest(script=script[:40]):
+                status, _, err = h.run("run", "--script", script, "--save", self.path("never.dxf"), cwd=self.dir)
+                self.assertEqual(status, 1, err)
+                self.assertIn("error: --script line 1: ", err)
+                self.assertIn(text, err)
+                self.assertFalse(os.path.exists(self.path("never.dxf")))
+        # Kept going, the run saves what the other lines drew and still fails.
+        status, _, err = h.run("run", "--keep-going", "--script", "XATTACH nosuch.dxf\n\nLINE 0,0 5,5\n",
+                               "--save", self.path("kept.dxf"), cwd=self.dir)
+        self.assertEqual(status, 1, err)
+        self.assertEqual([e.dxftype() for e in ezdxf.readfile(self.path("kept.dxf")).modelspace()], ["LINE"])
+
+    def test_typed_file_commands_take_the_typed_path(self):
+        self.need("open", "saveas", "qsave", "export", "import", "wblock")
+        one, two = self.path("one.dxf"), self.path("two.dxf")
+        self.run_ok("run", "--script", f"LINE 0,0 10,0\n\nSAVEAS {one}\nCIRCLE 0,0 2\nQSAVE\nEXPORT {two}\n")
+        self.assertEqual(sorted(e.dxftype() for e in ezdxf.readfile(one).modelspace()), ["CIRCLE", "LINE"])
+        self.assertEqual(len(ezdxf.readfile(two).modelspace()), 2)
+        # A name with blanks is the whole line; OPEN and IMPORT read it back.
+        spaced = self.path("with blank.dxf")
+        self.run_ok("run", "--script", f"LINE 0,0 1,1\n\nSELECT L\n\nWBLOCK {spaced}\n\n")
+        self.assertEqual(len(ezdxf.readfile(spaced).modelspace()), 1)
+        self.run_ok("run", "--script", f"OPEN {one}\nIMPORT {spaced}\nQSAVE\n")
+        self.assertEqual(len(ezdxf.readfile(one).modelspace()), 3)
+        cases = [
+            ("OPEN x.dwg", "x.dwg: No such file or directory"),
+            (f"SAVEAS {self.dir}/no/such/folder/a.dxf", f"{self.dir}/no/such/folder/a.dxf"),
+            ("IMPORT x.dxf", "x.dxf: No such file or directory"),
+        ]
+        for script, text in cases:
+            with self.subTest(script=script):
+                status, _, err = h.run("run", "--script", script, cwd=self.dir)
+                self.assertEqual(status, 1, err)
+                self.assertIn(text, err)
+                self.assertNotIn("invalid parameters", err)
+
     def test_keep_going_runs_every_step_saves_and_still_fails(self):
         self.need("circle", "line")
         # The script goes on past its refused line: the next line is the radius.

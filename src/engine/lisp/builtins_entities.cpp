@@ -17,6 +17,7 @@
 #include "engine/lisp/builtins_strings.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/ssget_filter.h"
+#include "engine/names/layer_names.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/operations.h"
@@ -335,6 +336,7 @@ LispBuiltinResult bi_entmod(LispContext& ctx, Args& a) {
   if (!made) return LispValue();
   auto old = entity_pairs(*d.drawing, **e);
   if (!old || !base::ascii_iequal(old->first, made->type)) return LispValue();
+  if (!engine::layer_name_usable(*d.drawing, made->common.layer)) return LispValue();
   const void* before = d.drawing.get();
   const std::uint64_t counter = d.change_counter;
   doc::Drawing& dr = drawing_mut(d);
@@ -404,6 +406,8 @@ LispBuiltinResult close_block(LispContext& ctx) {
       return LispValue();
   }
   if (engine::block_contains_block(d->drawing->blocks, entities, b.name)) return LispValue();
+  for (const doc::Entity& e : entities)
+    if (!engine::layer_name_usable(*d->drawing, e.common.layer)) return LispValue();
   doc::Drawing& dr = drawing_mut(*d);
   for (doc::Entity& e : entities) {
     doc::ensure_layer(dr, e.common.layer);
@@ -440,6 +444,7 @@ static LispBuiltinResult entmake(LispContext& ctx, Args& a, bool want_name) {
   }
   engine::DocumentSlot* d = slot(ctx);
   if (!d || !d->drawing) return LispValue();
+  if (!engine::layer_name_usable(*d->drawing, made->common.layer)) return LispValue();
   doc::Drawing& dr = drawing_mut(*d);
   doc::ensure_layer(dr, made->common.layer);
   auto h = doc::add_entity(dr, new_entity_space(*d), std::move(made->common), std::move(made->kind));

@@ -697,13 +697,15 @@ std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, s
 }
 
 std::expected<void, CommandError> LispHost::eval_line(Session& session, std::string_view source, bool echo) {
+  // An expression that cannot run is refused input, like a command's refusal: a script
+  // being watched fails at its line.
   if (session.lisp_running || is_waiting(session)) {
-    session_echo(session, "a LISP routine is already running");
+    engine::echo_refused_input(session, "a LISP routine is already running");
     return {};
   }
   auto exprs = lisp_read_all(source);
   if (!exprs) {
-    session_echo(session, reader_error_text(exprs.error()));
+    engine::echo_refused_input(session, reader_error_text(exprs.error()));
     return {};
   }
   // LISP typed at a command's prompt answers it with its value. It runs at once and

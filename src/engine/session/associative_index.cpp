@@ -63,37 +63,41 @@ std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) 
   // Known chunks are taken under the lock; the others are looked through without it: the
   // scan runs in parallel, and a worker that picked up another look-up meanwhile would
   // wait on the lock for ever.
-  std::vector<ChunkObjects> found(chunks.size());
+  std::vector<std::vector<AssociativeObject>> found(chunks.size());
   std::vector<std::size_t> missing;
   {
     std::lock_guard lock(g_index_mutex);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
       auto it = g_entries.find(chunks[i].get());
       if (it != g_entries.end())
-        found[i] = it->second;
+        found[i] = it->second.objects;
       else
         missing.push_back(i);
     }
   }
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, missing.size(), 8), [&](const auto& range) {
-    for (std::size_t k = range.begin(); k != range.end(); ++k) {
-      const std::size_t i = missing[k];
-      found[i] = ChunkObjects{chunks[i], chunk_associative_objects(*chunks[i])};
-    }
+    for (std::size_t k = range.begin(); k != range.end(); ++k) found[missing[k]] = chunk_associative_objects(*chunks[missing[k]]);
   });
 
-  std::vector<AssociativeObject> out;
-  std::unordered_map<const doc::EntityChunk*, ChunkObjects> kept;
-  kept.reserve(chunks.size());
-  for (ChunkObjects& e : found) {
-    out.insert(out.end(), e.objects.begin(), e.objects.end());
-    const doc::EntityChunk* key = e.chunk.get();
-    kept.emplace(key, std::move(e));
-  }
+  // Each call is one edit of a drawing and adds the chunks that edit made: the entries
+  // of chunks no longer in this drawing are let go only once they outnumber its own, so
+  // that a call costs what changed rather than a new table of every chunk.
+  std::unordered_map<const doc::EntityChunk*, ChunkObjects> released;
   {
     std::lock_guard lock(g_index_mutex);
-    g_entries.swap(kept);
+    for (std::size_t i : missing) g_entries.insert_or_assign(chunks[i].get(), ChunkObjects{chunks[i], found[i]});
+    if (g_entries.size() > 2 * chunks.size() + 64) {
+      std::unordered_map<const doc::EntityChunk*, ChunkObjects> kept;
+      kept.reserve(chunks.size());
+      for (const doc::SharedChunk& c : chunks)
+        if (auto it = g_entries.find(c.get()); it != g_entries.end()) kept.emplace(c.get(), std::move(it->second));
+      g_entries.swap(kept);
+      released.swap(kept);
+    }
   }
+  std::vector<AssociativeObject> out;
+  for (std::vector<AssociativeObject>& objects : found)
+    out.insert(out.end(), std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end()));
   return out;  // the entries let go are released here, outside the lock
 }
 

@@ -86,6 +86,11 @@ enum class Step : std::uint8_t { Continue, Done, Cancel };
 /// Internal, which ends it and puts the drawing back.
 using StepResult = std::expected<Step, CommandError>;
 
+/// Ends a command that cannot do what it was given: the message is echoed as refused
+/// input, so that a script being watched fails at that line, and the command is done.
+/// A refusal that leaves the command asking again is an error step instead.
+Step finish_refused(Session& session, std::string_view message);
+
 /// What a command moves with the pointer, and extra geometry drawn with it.
 struct DragTransform {
   geom::Affine2 transform;

@@ -32,4 +32,9 @@ std::string CommandError::text() const {
   return out;
 }
 
+std::string CommandError::typed_text() const {
+  if (const auto* bad = std::get_if<InvalidParams>(&v)) return bad->message;
+  return text();
+}
+
 }  // namespace quodra::engine

@@ -55,6 +55,9 @@ struct CommandError {
 
   /// The text form: "unknown command `x`", "no active document", …
   std::string text() const;
+  /// The text a typed command echoes: refused arguments as their message alone (the
+  /// command line already names the command), anything else as text().
+  std::string typed_text() const;
   friend bool operator==(const CommandError&, const CommandError&) = default;
 };
 

@@ -1,6 +1,7 @@
 // Finds a changed object whose numbers or extents are no longer finite.
 #include "engine/session/finite_check.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <unordered_map>
@@ -29,19 +30,6 @@ bool extents_finite(const doc::Drawing& drawing, const doc::Entity& e, doc::Bloc
   return geom::is_finite(box.min) && geom::is_finite(box.max);
 }
 
-std::unordered_set<const doc::EntityChunk*> chunk_set(const doc::EntityStore& store) {
-  std::unordered_set<const doc::EntityChunk*> set;
-  set.reserve(store.chunks().size());
-  for (const doc::SharedChunk& c : store.chunks()) set.insert(c.get());
-  return set;
-}
-
-bool same_chunk_list(const doc::EntityStore& a, const doc::EntityStore& b) {
-  if (a.chunks().size() != b.chunks().size()) return false;
-  for (std::size_t i = 0; i < a.chunks().size(); ++i)
-    if (a.chunks()[i] != b.chunks()[i]) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -52,7 +40,7 @@ std::optional<doc::Handle> first_bad_changed_entity(std::span<const doc::SharedC
   // chunk of that id before is the one to compare with, before the index is asked.
   std::unordered_map<std::uint32_t, const doc::EntityChunk*> before_by_id;
   if (before_store)
-    for (const doc::SharedChunk& c : before_store->chunks()) before_by_id.emplace(c->id, c.get());
+    for (const doc::EntityChunk* c : before_chunks) before_by_id.emplace(c->id, c);
   auto unchanged = [&](const doc::EntityChunk* before, const doc::EntityChunk& chunk, std::size_t i) {
     if (!before_store) return false;
     const doc::SharedEntity& e = chunk.entities[i];
@@ -108,9 +96,23 @@ std::optional<doc::Handle> first_bad_changed_block(const std::map<std::string, d
 
 std::optional<doc::Handle> store_non_finite_change(const doc::EntityStore* before, const doc::EntityStore& after,
                                                    const doc::Drawing& drawing) {
-  if (before && same_chunk_list(*before, after)) return std::nullopt;
-  return first_bad_changed_entity(
-      after.chunks(), before ? chunk_set(*before) : std::unordered_set<const doc::EntityChunk*>{}, before, drawing);
+  // An edit leaves most chunks shared, and mostly where they were: only the chunks that
+  // differ from the one at the same place before are looked into, so that each command
+  // costs what it changed rather than what the drawing holds (a script of many lines
+  // runs one check a line). A chunk that only moved, or one made private (its id kept),
+  // is among the differing chunks before as well.
+  const std::vector<doc::SharedChunk>& now = after.chunks();
+  const std::size_t was = before ? before->chunks().size() : 0;
+  std::vector<doc::SharedChunk> changed;
+  std::unordered_set<const doc::EntityChunk*> before_chunks;
+  for (std::size_t i = 0; i < std::max(now.size(), was); ++i) {
+    const doc::SharedChunk* old = i < was ? &before->chunks()[i] : nullptr;
+    if (i < now.size() && old && *old == now[i]) continue;
+    if (i < now.size()) changed.push_back(now[i]);
+    if (old) before_chunks.insert(old->get());
+  }
+  if (changed.empty()) return std::nullopt;
+  return first_bad_changed_entity(changed, before_chunks, before, drawing);
 }
 
 std::optional<doc::Handle> find_non_finite_change(const doc::Drawing& before, const doc::Drawing& after) {

@@ -22,7 +22,8 @@ namespace quodra::engine {
 
 /// The first entity, in draw order, of the chunks not in `before_chunks` (an empty set
 /// lets every chunk through) that is not the very record `before_store` holds under its
-/// handle and has a non-finite number or extents with a non-finite corner.
+/// handle and has a non-finite number or extents with a non-finite corner. A chunk made
+/// private keeps its id: its earlier form is looked for among `before_chunks`.
 std::optional<doc::Handle> first_bad_changed_entity(std::span<const doc::SharedChunk> after_chunks,
                                                     const std::unordered_set<const doc::EntityChunk*>& before_chunks,
                                                     const doc::EntityStore* before_store, const doc::Drawing& after);

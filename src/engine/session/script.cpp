@@ -85,6 +85,8 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
       }
     }
     if (!split.rest) return {};
+    // A watched script ends at refused input: the rest of its line is not run either.
+    if (from_script && ScriptWatch::stops(session)) return {};
     remaining = *split.rest;
     first = false;
   }
@@ -246,6 +248,11 @@ void ScriptWatch::refused(const Session& session, std::string_view message) {
 void echo_refused_input(Session& session, std::string_view message) {
   session_echo(session, message);
   ScriptWatch::refused(session, message);
+}
+
+Step finish_refused(Session& session, std::string_view message) {
+  echo_refused_input(session, message);
+  return Step::Done;
 }
 
 }  // namespace quodra::engine

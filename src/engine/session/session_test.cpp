@@ -489,6 +489,32 @@ TEST(Lines, AWatchedScriptStopsAtTheLineWhoseInputWasRefused) {
   }
 }
 
+// Refusals a command echoes itself, and LISP that cannot be read, count as refused input:
+// the first one is the script's failure and nothing after it on its line runs.
+TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"SETVAR NOSUCH LINE 0,0 1,1 ", "Unknown variable NOSUCH. Type SETVAR ? to list variables."},
+      {"SETVAR OSMODE abc LINE 0,0 1,1 ", "invalid parameters for `setvar`: invalid value for OSMODE"},
+      {"(progn (setq a 1\nLINE 0,0 1,1 ", "\t; error: malformed list on input"},
+      {"XATTACH nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf can't be attached: nosuch.dxf: file not found"},
+      {"OPEN nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    Session s = new_session();  // with every family's commands, as the programs run them
+    new_drawing_document(s, false);
+    ScriptWatch watch(s, true);
+    Outcome ran = run_script(s, c.script);
+    ASSERT_TRUE(ran.has_value()) << c.script << ": " << ran.error().text();
+    std::optional<ScriptRefusal> refused = watch.take_refusal();
+    ASSERT_TRUE(refused) << c.script;
+    EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(1), std::string(c.message)}));
+    EXPECT_EQ(entity_count(s), 0u) << c.script;
+  }
+}
+
 TEST(Lines, EveryBlankOfAScriptIsAnEnter) {
   Session s = session_with_drawing();
   // The blank after the last point ends LINE, with or without a line feed after it.

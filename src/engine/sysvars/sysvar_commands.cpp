@@ -89,10 +89,7 @@ class SetvarCommand final : public InteractiveCommand {
         return Step::Done;
       }
       auto value = get_system_variable(session, n);
-      if (!value) {
-        session_echo(session, "Unknown variable " + n + ". Type SETVAR ? to list variables.");
-        return Step::Done;
-      }
+      if (!value) return finish_refused(session, "Unknown variable " + n + ". Type SETVAR ? to list variables.");
       if (is_read_only_sysvar(n)) {
         session_echo(session, n + " = " + json_value_text(*value) + " (read only)");
         return Step::Done;
@@ -107,9 +104,8 @@ class SetvarCommand final : public InteractiveCommand {
       bump_document(session);
       return Step::Done;
     }
-    session_echo(session, r.error().text());
-    if (std::holds_alternative<CommandError::NotAvailable>(r.error().v)) return Step::Done;
-    return Step::Continue;
+    if (std::holds_alternative<CommandError::NotAvailable>(r.error().v)) return finish_refused(session, r.error().text());
+    return std::unexpected(CommandError::message(r.error().text()));
   }
 
  private:

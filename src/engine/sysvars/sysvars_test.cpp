@@ -160,7 +160,10 @@ TEST(SetSysvar, DrawingVariables) {
   ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "Big"));
   EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 5.0);
 
-  // The generic store keeps the kind a variable was created with.
+  // The generic store keeps the kind a header variable has (here ones a file brought).
+  doc::HeaderMap& h = doc::drawing_make_mut(s.current_document()->drawing).header;
+  doc::set_header_var(h, "MYVAR", std::int64_t{1});
+  doc::set_header_var(h, "OTHERVAR", std::string("x"));
   ASSERT_TRUE(apply_system_variable(s, "MYVAR", "12"));
   EXPECT_EQ(std::get<std::int64_t>(*header(s, "MYVAR")), 12);
   EXPECT_EQ(error_text(apply_system_variable(s, "MYVAR", "abc")), "invalid parameters for `setvar`: invalid value for MYVAR");
@@ -168,6 +171,12 @@ TEST(SetSysvar, DrawingVariables) {
   ASSERT_TRUE(apply_system_variable(s, "OTHERVAR", "12.5"));
   EXPECT_EQ(std::get<std::string>(*header(s, "OTHERVAR")), "12.5");
   EXPECT_EQ(get_system_variable(s, "$othervar"), json("12.5"));
+  // A name that is neither ours nor in the header is a slip: it is not written into
+  // the drawing. Variables the drawing lacks but we know are still set.
+  EXPECT_EQ(error_text(apply_system_variable(s, "nosuch", 1)), "invalid parameters for `setvar`: unknown variable `NOSUCH`");
+  EXPECT_FALSE(header(s, "NOSUCH"));
+  doc::remove_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "HPORIGIN");
+  EXPECT_TRUE(apply_system_variable(s, "HPORIGIN", json::array({1, 2})));
 }
 
 TEST(DrawingRules, ValidateStoreAndRead) {
@@ -192,6 +201,15 @@ TEST(DrawingRules, ValidateStoreAndRead) {
       {"HPNAME", " ansi37 ", "ok"},
       {"HPNAME", "NOPE", "invalid parameters for `setvar`: invalid value for HPNAME (a hatch pattern name)"},
       {"INSNAME", std::string(256, 'b'), "invalid parameters for `setvar`: invalid value for INSNAME (a name, or . for none)"},
+      {"FILLETRAD", 0, "ok"},
+      {"FILLETRAD", -5, "invalid parameters for `setvar`: invalid value for FILLETRAD (a number of at least 0)"},
+      {"PDMODE", 35, "ok"},
+      {"PDMODE", -99999,
+       "invalid parameters for `setvar`: invalid value for PDMODE (0, 1, 2, 3, 4, 32, 33, 34, 35, 36, 64, 65, 66, 67, 68, "
+       "96, 97, 98, 99, 100)"},
+      {"PDMODE", 5,
+       "invalid parameters for `setvar`: invalid value for PDMODE (0, 1, 2, 3, 4, 32, 33, 34, 35, 36, 64, 65, 66, 67, 68, "
+       "96, 97, 98, 99, 100)"},
       {"LWDEFAULT", 7,
        "invalid parameters for `setvar`: invalid value for LWDEFAULT (0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, "
        "70, 80, 90, 100, 106, 120, 140, 158, 200, 211)"},

@@ -11,7 +11,7 @@ void drop_marks_above(UndoHistory& h, std::size_t n) {
   std::erase_if(h.marks, [n](std::size_t m) { return m > n; });
 }
 
-void keep_newest(std::vector<UndoStep>& steps, std::size_t keep) {
+void keep_newest(std::deque<UndoStep>& steps, std::size_t keep) {
   if (steps.size() > keep) steps.erase(steps.begin(), steps.end() - static_cast<std::ptrdiff_t>(keep));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,10 @@ inline constexpr std::size_t kMaxUndoMarks = 1000;
 
 /// Positions (marks, the group start) count steps: position n is "after n steps".
 struct UndoHistory {
-  std::vector<UndoStep> steps;  // oldest first
-  std::vector<UndoStep> redo;
+  // Deques: the oldest step goes at each change once the limit is reached, and that must
+  // not cost a move of every step kept (a long script records one step a line).
+  std::deque<UndoStep> steps;  // oldest first
+  std::deque<UndoStep> redo;
   std::vector<std::size_t> marks;  // in the order set
   std::optional<std::size_t> open_group;
   bool auto_group = true;  // the UNDO command's Auto setting

@@ -26,8 +26,8 @@ void follow_layout(DocumentSlot& doc) {
 std::expected<std::optional<std::string>, CommandError> swap_step(Session& session, bool undo) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  std::vector<UndoStep>& from = undo ? doc->undo.steps : doc->undo.redo;
-  std::vector<UndoStep>& to = undo ? doc->undo.redo : doc->undo.steps;
+  std::deque<UndoStep>& from = undo ? doc->undo.steps : doc->undo.redo;
+  std::deque<UndoStep>& to = undo ? doc->undo.redo : doc->undo.steps;
   if (from.empty()) return std::optional<std::string>{};
   UndoStep step = std::move(from.back());
   from.pop_back();

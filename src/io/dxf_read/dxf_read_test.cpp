@@ -60,7 +60,7 @@ TEST(DxfReadEntry, SalvageReadsTheWholePairsBeforeABreak) {
   const std::string cut = whole.substr(0, at), broken = whole.substr(0, at - 3) + "2x1\n8\n" + whole.substr(at + 2);
   const auto line_of = [](const std::string& t, std::size_t pos) { return std::count(t.begin(), t.begin() + pos, '\n') + 1; };
   for (const auto& [text, reason] : {std::pair{cut, std::string("the file ends after a group code without its value")},
-                                     std::pair{broken, std::string("`2x1` is not a group code")}}) {
+                                     std::pair{broken, std::string("the line is not a group code")}}) {
     ASSERT_FALSE(read_dxf_document(text));
     auto got = read_dxf_salvaged(text);
     ASSERT_TRUE(got) << got.error().message;

@@ -40,7 +40,7 @@ std::optional<TextBreak> find_text_break(std::string_view text) {
   return std::visit(
       base::Overloads{
           [&](const dxf::DxfReadError::BadGroupCode& bad) -> std::optional<TextBreak> {
-            return TextBreak{start_of_line(text, bad.line), bad.line, fmt::format("`{}` is not a group code", bad.text)};
+            return TextBreak{start_of_line(text, bad.line), bad.line, std::string("the line is not a group code")};
           },
           [&](const dxf::DxfReadError::UnexpectedEnd&) -> std::optional<TextBreak> {
             // The last line is a group code without its value.

@@ -86,8 +86,7 @@ StepResult ScaleListEditCommand::input(Session& session, const CommandInput& in)
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       for (const doc::AnnoScale& s : slot->drawing->scales)
         if (base::ascii_iequal(s.name, t)) {
-          session_echo(session, "A scale named \"" + t + "\" already exists.");
-          return Step::Continue;
+          return std::unexpected(CommandError::message("A scale named \"" + t + "\" already exists."));
         }
       pending_name_ = t;
       step_ = Stage::AddRatio;
@@ -158,8 +157,7 @@ StepResult ObjectScaleCommand::take_selection(Session& session, const std::vecto
     if (const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h); e && *e && is_annotative_object(**e))
       annotative_.push_back(h);
   if (annotative_.empty()) {
-    session_echo(session, "No annotative objects selected.");
-    return Step::Done;
+    return finish_refused(session, "No annotative objects selected.");
   }
   mode_ = Mode::Options;
   return Step::Continue;

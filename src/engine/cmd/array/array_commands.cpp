@@ -476,8 +476,7 @@ class ArrayPolarCommand final : public InteractiveCommand {
           return Step::Continue;
         }
         if (k) {
-          session_echo(session, "A rotation axis (3D) is not available yet; specify the center point.");
-          return Step::Continue;
+          return std::unexpected(CommandError::message("A rotation axis (3D) is not available yet; specify the center point."));
         }
         return std::unexpected(msg("Requires a point or an option keyword."));
       case S::CenterBasePoint: return base_point(S::Center);
@@ -726,8 +725,7 @@ class ArrayCloseCommand final : public InteractiveCommand {
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     // Nothing to ask then: the command says so and ends at once.
     if (!find_open_source_edit(*slot->drawing)) {
-      session_echo(session, "No array is being edited.");
-      return Step::Done;
+      return finish_refused(session, "No array is being edited.");
     }
     return Step::Continue;
   }

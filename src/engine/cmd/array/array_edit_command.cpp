@@ -283,8 +283,7 @@ class ArrayEditCommand final : public InteractiveCommand {
       }
       case S::ReplacementBase: {
         if (k) {
-          session_echo(session, kNoKeyPoints);
-          return Step::Continue;
+          return std::unexpected(CommandError::message(std::string(kNoKeyPoints)));
         }
         if (!point && !enter) return Step::Continue;
         const DocumentSlot* slot = session.current_document();

@@ -126,8 +126,7 @@ StepResult BattorderCommand::start(Session& session) {
   auto order = attribute_definition_order(session);
   if (!order) return std::unexpected(order.error());
   if (order->empty()) {
-    session_echo(session, "The block has no attribute definitions.");
-    return Step::Done;
+    return finish_refused(session, "The block has no attribute definitions.");
   }
   session_echo(session, "Attribute order: " + joined_tags(*order));
   return Step::Continue;

@@ -59,8 +59,7 @@ StepResult BlockCommand::name_input(Session& session, const CommandInput& in) {
     return Step::Continue;
   }
   if (!is_valid_symbol_name(name)) {
-    session_echo(session, "Invalid block name.");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("Invalid block name."));
   }
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (doc::block_by_name(*slot->drawing, name)) pending_name_ = name;
@@ -72,8 +71,7 @@ StepResult BlockCommand::finish(Session& session, const std::vector<doc::Handle>
   std::expected<std::optional<doc::Handle>, CommandError> made = create_block_from_objects(
       session, *name_, *base_, handles, delete_objects_ ? BlockKeep::Delete : BlockKeep::Convert, props_);
   if (!made) {
-    session_echo(session, made.error().text());
-    return Step::Done;
+    return finish_refused(session, made.error().text());
   }
   session_echo(session, fmt::format("Block \"{}\" defined with {} object(s).", *name_, handles.size()));
   return Step::Done;

@@ -203,10 +203,7 @@ StepResult InsertCommand::accept_block_name(Session& session, const std::string&
 
 StepResult InsertCommand::from_file(Session& session, const FileBlockReference& ref) {
   std::expected<std::string, CommandError> stored = define_block_from_file(session, ref.block, ref.path);
-  if (!stored) {
-    session_echo(session, stored.error().text());
-    return Step::Continue;
-  }
+  if (!stored) return fail(stored.error().typed_text());
   return accept_block_name(session, *stored);
 }
 

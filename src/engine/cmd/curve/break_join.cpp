@@ -211,8 +211,7 @@ class BreakCommand final : public InteractiveCommand {
         return Step::Continue;
       }
       if (!h) {
-        session_echo(session, "*Invalid selection*");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("*Invalid selection*"));
       }
       object_ = h;
       first_ = at;
@@ -329,8 +328,7 @@ namespace {
 StepResult join_and_report(Session& session, const std::vector<doc::Handle>& handles) {
   std::expected<doc::Handle, CommandError> joined = join_entities(session, handles);
   if (!joined) {
-    session_echo(session, joined.error().text());
-    return Step::Done;
+    return finish_refused(session, joined.error().text());
   }
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());

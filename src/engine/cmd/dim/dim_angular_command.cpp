@@ -52,8 +52,7 @@ StepResult AngularDimensionCommand::pick(Session& session, const CommandInput& i
   if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) h = p->pick.handle;
   else h = dimension_pick_at_point(session, at);
   if (!h) {
-    session_echo(session, "*Invalid selection*");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("*Invalid selection*"));
   }
   const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, *h);
   if (e && !picks_.first_line) {
@@ -84,8 +83,7 @@ StepResult AngularDimensionCommand::pick(Session& session, const CommandInput& i
                                  c + geom::Vec2{std::cos(a.end_angle), std::sin(a.end_angle)} * a.radius};
     return Step::Continue;
   }
-  session_echo(session, "Select an arc, circle or line.");
-  return Step::Continue;
+  return std::unexpected(CommandError::message("Select an arc, circle or line."));
 }
 
 StepResult AngularDimensionCommand::input(Session& session, const CommandInput& in) {

@@ -35,8 +35,7 @@ StepResult ArcLengthDimensionCommand::pick(Session& session, const CommandInput&
   const std::optional<geom::Segment> segment = h ? nearest_segment_of(session, *h, at) : std::nullopt;
   const auto* arc = segment ? std::get_if<geom::ArcSegment>(&*segment) : nullptr;
   if (!arc || !(arc->arc.radius > 0) || !std::isfinite(arc->arc.radius)) {
-    session_echo(session, "Select an arc.");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("Select an arc."));
   }
   const geom::ArcGeom& a = arc->arc;
   arc_ = DimArc{a.center, std::abs(a.radius), dim_normalized_angle(a.start_angle), dim_normalized_angle(a.end_angle)};

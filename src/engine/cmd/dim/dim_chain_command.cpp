@@ -15,8 +15,7 @@ StepResult ChainDimensionCommand::start(Session& session) {
     started_from_ = session.last_dimension;
     return Step::Continue;
   }
-  session_echo(session, "No linear dimension to continue. Create one with DIMLINEAR first.");
-  return Step::Done;
+  return finish_refused(session, "No linear dimension to continue. Create one with DIMLINEAR first.");
 }
 
 Prompt ChainDimensionCommand::prompt(Session& session) {
@@ -36,8 +35,7 @@ StepResult ChainDimensionCommand::input(Session& session, const CommandInput& in
     if (!base) return std::unexpected(CommandError::message("no linear dimension"));
     const geom::Vec2 q{point->x, point->y};
     if (points_coincide(baseline_ ? base->p13.xy() : base->p14.xy(), q)) {
-      session_echo(session, std::string(kOriginsCoincide));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(std::string(kOriginsCoincide)));
     }
     std::expected<doc::Handle, CommandError> h = add_dimension(session, next_chained_dimension(session, *base, q, baseline_));
     if (!h) return std::unexpected(h.error());

@@ -68,13 +68,11 @@ StepResult LinearDimensionCommand::pick_object(Session& session, geom::Vec2 at) 
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
   const std::optional<doc::Handle> h = dimension_pick_at_point(session, at);
   if (!h) {
-    session_echo(session, "*Invalid selection*");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("*Invalid selection*"));
   }
   const std::optional<std::pair<geom::Vec2, geom::Vec2>> ends = measured_object_points(session, *h);
   if (!ends || points_coincide(ends->first, ends->second)) {
-    session_echo(session, "Object cannot be dimensioned this way.");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("Object cannot be dimensioned this way."));
   }
   points_ = {ends->first, ends->second};
   selecting_ = false;
@@ -111,8 +109,7 @@ StepResult LinearDimensionCommand::input(Session& session, const CommandInput& i
   if (point && points_.size() < 2) {
     const geom::Vec2 p{point->x, point->y};
     if (points_.size() == 1 && points_coincide(points_.front(), p)) {
-      session_echo(session, std::string(kOriginsCoincide));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(std::string(kOriginsCoincide)));
     }
     points_.push_back(p);
     return Step::Continue;

@@ -37,8 +37,7 @@ StepResult OrdinateDimensionCommand::input(Session& session, const CommandInput&
   if (point) {
     const geom::Vec2 leader{point->x, point->y};
     if (points_coincide(*feature_, leader)) {
-      session_echo(session, std::string(kLeaderOnFeature));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(std::string(kLeaderOnFeature)));
     }
     std::expected<doc::Handle, CommandError> h = add_dimension(session, new_ordinate_dimension(session, axis_, text_, *feature_, leader));
     if (!h) return std::unexpected(h.error());

@@ -58,8 +58,7 @@ StepResult DimEditCommand::begin_selection(Session& session) {
 StepResult DimEditCommand::take_selection(Session& session, const std::vector<doc::Handle>& handles) {
   std::vector<doc::Handle> dims = dimension_handles(session, handles);
   if (dims.empty()) {
-    session_echo(session, "No dimensions selected.");
-    return Step::Done;
+    return finish_refused(session, "No dimensions selected.");
   }
   if (mode_ == Mode::Oblique) {
     oblique_dimensions_ = std::move(dims);

@@ -193,8 +193,7 @@ StepResult DimInspectCommand::input(Session& session, const CommandInput& in) {
     if (picked->empty()) return Step::Done;
     dimensions_ = dimension_handles(session, *picked);
     if (dimensions_.empty()) {
-      session_echo(session, "No dimensions selected.");
-      return Step::Done;
+      return finish_refused(session, "No dimensions selected.");
     }
     return Step::Continue;
   }

@@ -167,8 +167,7 @@ StepResult CircleTangentCommand::input(Session& session, const CommandInput& in)
     }
     auto c = geom::tangent_tangent_radius_circle(picks_[0].target, picks_[0].point, picks_[1].target, picks_[1].point, *r);
     if (!c) {
-      session_echo(session, "Circle does not exist.");
-      return Step::Done;
+      return finish_refused(session, "Circle does not exist.");
     }
     auto h = add_circle(*c);
     if (!h) return std::unexpected(h.error());

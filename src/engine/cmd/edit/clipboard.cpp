@@ -438,8 +438,7 @@ class PasteCommand : public InteractiveCommand {
   }
   StepResult start(Session& session) override {
     if (clipboard_empty()) {
-      session_echo(session, "Clipboard is empty.");
-      return Step::Done;
+      return finish_refused(session, "Clipboard is empty.");
     }
     if (mode_ != 2) return Step::Continue;
     auto r = paste_clipboard(session, geom::Affine2::identity());

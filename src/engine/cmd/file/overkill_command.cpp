@@ -169,8 +169,7 @@ class OverkillCommand final : public InteractiveCommand {
     if (const auto* t = std::get_if<CommandInput::Text>(&input.v)) text = lower(t->text);
     if (const auto* k = std::get_if<CommandInput::Keyword>(&input.v)) text = lower(k->text);
     auto invalid = [&](std::string message = "Invalid option keyword.") -> StepResult {
-      session_echo(session, message);
-      return Step::Continue;
+      return std::unexpected(CommandError::message(message));
     };
     switch (stage_) {
       case 1: {

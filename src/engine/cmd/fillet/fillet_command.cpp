@@ -103,8 +103,7 @@ class FilletCommand final : public InteractiveCommand {
     if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
       std::optional<doc::Handle> hit = pick_object_at_point(session, pt->x, pt->y);
       if (!hit) {
-        session_echo(session, "*Invalid selection*");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("*Invalid selection*"));
       }
       return picked(session, *hit, {pt->x, pt->y});
     }

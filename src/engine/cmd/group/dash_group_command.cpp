@@ -113,8 +113,7 @@ StepResult DashGroupCommand::input(Session& session, const CommandInput& input) 
       auto index = find_named(session);
       if (!index) return std::unexpected(index.error());
       if (auto r = rename_group(session, *index, t->text); !r) {
-        session_echo(session, r.error().text());
-        return Step::Continue;
+        return std::unexpected(CommandError::message(r.error().text()));
       }
       session_echo(session, fmt::format("Group {} renamed to {}.", name_.value_or(""), base::trim_unicode(t->text)));
       return Step::Done;
@@ -160,8 +159,7 @@ StepResult DashGroupCommand::option_step(Session& session, const CommandInput& i
         return Step::Continue;
       }
   }
-  session_echo(session, "Invalid option keyword.");
-  return Step::Continue;
+  return std::unexpected(CommandError::message("Invalid option keyword."));
 }
 
 StepResult DashGroupCommand::name_step(Session& session, const CommandInput& input) {
@@ -180,12 +178,10 @@ StepResult DashGroupCommand::name_step(Session& session, const CommandInput& inp
     }
     if (!t) return Step::Continue;
     if (!is_valid_group_name(trimmed)) {
-      session_echo(session, fmt::format("\"{}\" is not a valid group name.", trimmed));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(fmt::format("\"{}\" is not a valid group name.", trimmed)));
     }
     if (find_group_by_name(active_groups(session), trimmed)) {
-      session_echo(session, fmt::format("A group named \"{}\" already exists.", trimmed));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(fmt::format("A group named \"{}\" already exists.", trimmed)));
     }
     name_ = trimmed;
     stage_ = Stage::Description;
@@ -195,8 +191,7 @@ StepResult DashGroupCommand::name_step(Session& session, const CommandInput& inp
   if (!t) return Step::Continue;
   auto index = find_group_by_name(active_groups(session), trimmed);
   if (!index) {
-    session_echo(session, fmt::format("No group named \"{}\".", trimmed));
-    return Step::Continue;
+    return std::unexpected(CommandError::message(fmt::format("No group named \"{}\".", trimmed)));
   }
   name_ = active_groups(session)[*index].name;
   switch (option_) {
@@ -232,8 +227,7 @@ StepResult DashGroupCommand::objects_step(Session& session, const CommandInput& 
 StepResult DashGroupCommand::apply_objects(Session& session, const std::vector<doc::Handle>& handles) {
   set_selection(session, {});
   auto report = [&](const CommandError& e) {
-    session_echo(session, e.text());
-    return Step::Done;
+    return finish_refused(session, e.text());
   };
   if (option_ == Option::Create) {
     auto made = create_group(session, name_ ? std::optional<std::string_view>(*name_) : std::nullopt, description_,
@@ -264,8 +258,7 @@ StepResult DashGroupCommand::position_step(Session& session, const CommandInput&
   const std::uint64_t n = member_count(session);
   std::optional<std::uint64_t> v = n == 0 ? std::nullopt : whole_number(t->text, 0, n - 1);
   if (!v) {
-    session_echo(session, fmt::format("Requires a whole number between 0 and {}.", n == 0 ? 0 : n - 1));
-    return Step::Continue;
+    return std::unexpected(CommandError::message(fmt::format("Requires a whole number between 0 and {}.", n == 0 ? 0 : n - 1)));
   }
   if (stage_ == Stage::From) {
     from_ = *v;
@@ -284,8 +277,7 @@ StepResult DashGroupCommand::count_step(Session& session, const CommandInput& in
     const std::uint64_t most = from_ > n ? 0 : n - from_;
     std::optional<std::uint64_t> v = most == 0 ? std::nullopt : whole_number(t->text, 1, most);
     if (!v) {
-      session_echo(session, fmt::format("Requires a whole number between 1 and {}.", most));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(fmt::format("Requires a whole number between 1 and {}.", most)));
     }
     count = *v;
   } else if (!std::holds_alternative<CommandInput::Enter>(input.v)) {

@@ -58,8 +58,7 @@ Step finish_group(Session& session, const std::optional<std::string>& name, cons
   auto made = create_group(session, name ? std::optional<std::string_view>(*name) : std::nullopt, description,
                            handles, true);
   if (!made) {
-    session_echo(session, made.error().text());
-    return Step::Done;
+    return finish_refused(session, made.error().text());
   }
   session_echo(session, made->starts_with('*')
                             ? fmt::format("Unnamed group {} created with {} object(s).", *made, handles.size())
@@ -176,8 +175,7 @@ StepResult UngroupCommand::input(Session& session, const CommandInput& input) {
   const std::string* text = typed_text(input);
   if (!text) return Step::Continue;
   if (auto index = find_group_by_name(active_groups(session), *text)) return ungroup_and_echo(session, {*index});
-  session_echo(session, fmt::format("No group named \"{}\".", base::trim_unicode(*text)));
-  return Step::Continue;
+  return std::unexpected(CommandError::message(fmt::format("No group named \"{}\".", base::trim_unicode(*text))));
 }
 
 // GROUPEDIT.
@@ -263,8 +261,7 @@ StepResult GroupeditCommand::input(Session& session, const CommandInput& input) 
         mode_ = Mode::Option;
         return Step::Continue;
       }
-      session_echo(session, fmt::format("No group named \"{}\".", base::trim_unicode(*text)));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(fmt::format("No group named \"{}\".", base::trim_unicode(*text))));
     }
     case Mode::Option: {
       if (word == "add objects") mode_ = Mode::Add;
@@ -283,8 +280,7 @@ StepResult GroupeditCommand::input(Session& session, const CommandInput& input) 
       if (!index)
         return std::unexpected(CommandError::invalid_params("groupedit", fmt::format("no group named \"{}\"", group_)));
       if (auto r = rename_group(session, *index, *text); !r) {
-        session_echo(session, r.error().text());
-        return Step::Continue;
+        return std::unexpected(CommandError::message(r.error().text()));
       }
       session_echo(session, fmt::format("Group {} renamed to {}.", group_, base::trim_unicode(*text)));
       return Step::Done;

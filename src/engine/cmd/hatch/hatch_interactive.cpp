@@ -91,8 +91,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
     auto loops = hatch_boundaries_at_point(session, {p->x, p->y});
     if (!loops) {
       if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
-      session_echo(session, loops.error().text());
-      return Step::Continue;
+      return std::unexpected(CommandError::message(loops.error().text()));
     }
     session_echo(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
     groups_.push_back(std::move(*loops));
@@ -103,8 +102,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
     auto loops = loops_from_handles(session, handles);
     if (!loops) {
       if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
-      session_echo(session, loops.error().text());
-      return Step::Continue;
+      return std::unexpected(CommandError::message(loops.error().text()));
     }
     session_echo(session, fmt::format("{} found", handles.size()));
     if (settings_.separate) {

@@ -140,8 +140,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       const auto* p = std::get_if<CommandInput::Point>(&in.v);
       if (!p) return Step::Continue;
       if (pick_count() > kMaxHatchPicks - 1) {
-        session_echo(session, "At most 1000 picks.");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("At most 1000 picks."));
       }
       auto loops = hatch_boundaries_at_point(session, {p->x, p->y});
       if (!loops) {
@@ -195,8 +194,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
         if (e && (*e)->kind.is<doc::Hatch>()) hatches.push_back(h);
       }
       if (hatches.empty()) {
-        session_echo(session, "No hatch selected.");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("No hatch selected."));
       }
       session.hatch_dialog_pick = HatchDialogPick{std::nullopt, {}, std::move(hatches), Mode::Hatch};
       return Step::Done;

@@ -178,8 +178,7 @@ StepResult HatcheditCommand::menu_input(Session& session, const CommandInput& in
       state_ = next;
       return Step::Continue;
     }
-  session_echo(session, "Choose one of the options.");
-  return Step::Continue;
+  return std::unexpected(CommandError::message("Choose one of the options."));
 }
 
 StepResult HatcheditCommand::value_input(Session& session, const CommandInput& in) {
@@ -196,8 +195,7 @@ StepResult HatcheditCommand::value_input(Session& session, const CommandInput& i
     case RemoveLoop: {
       const std::optional<std::uint64_t> n = w ? positive_whole_number(*w) : std::nullopt;
       if (n) return run_hatch_edit_for_tool(hatches_, session, Json{{"removeLoops", Json::array({*n - 1})}});
-      session_echo(session, "Enter a positive boundary loop number.");
-      return Step::Continue;
+      return std::unexpected(CommandError::message("Enter a positive boundary loop number."));
     }
     case Style: {
       if (enter) return Step::Done;
@@ -210,8 +208,7 @@ StepResult HatcheditCommand::value_input(Session& session, const CommandInput& i
       if (w && !w->empty()) {
         const std::string upper = base::ascii_to_upper(*w);
         if (!pattern_exists(upper)) {
-          session_echo(session, fmt::format("Unknown pattern {}.", upper));
-          return Step::Continue;
+          return std::unexpected(CommandError::message(fmt::format("Unknown pattern {}.", upper)));
         }
         pending_.pattern = upper;
       }

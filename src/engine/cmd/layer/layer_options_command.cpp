@@ -16,6 +16,7 @@
 #include "engine/cmd/layer/layer_rules.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/sysvars/drawing_helpers.h"
 
 namespace quodra::engine {
@@ -187,8 +188,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
       state_ = State::PlotStyle;
       return Step::Continue;
     }
-    session_echo(session, fmt::format("-LAYER {} is not available yet.", *k));
-    return Step::Continue;
+    return std::unexpected(CommandError::message(fmt::format("-LAYER {} is not available yet.", *k)));
   }
 
   std::pair<std::string, bool> name_list_prompt() const {
@@ -220,10 +220,10 @@ class LayerOptionsCommand final : public InteractiveCommand {
     state_ = State::NameList;
   }
 
-  // Echoes a structured call's failure; the option menu goes on either way.
+  // Echoes a structured call's failure as refused input; the option menu goes on either way.
   static void run(Session& session, std::string_view id, const Json& args) {
     auto r = run_catalog_handler(session, id, args);
-    if (!r) session_echo(session, step_error_text(r.error()));
+    if (!r) echo_refused_input(session, step_error_text(r.error()));
     else echo_result_message(session, *r);
   }
 
@@ -244,8 +244,8 @@ class LayerOptionsCommand final : public InteractiveCommand {
       case State::Set:
         if (text.empty()) return Step::Continue;
         if (!d) return need_drawing();
-        if (find_layer(*d, text)) run(session, "layer.current", Json{{"name", text}});
-        else session_echo(session, fmt::format("Cannot find layer \"{}\".", text));
+        if (!find_layer(*d, text)) return std::unexpected(CommandError::message(fmt::format("Cannot find layer \"{}\".", text)));
+        run(session, "layer.current", Json{{"name", text}});
         return Step::Continue;
       case State::New:
         if (!d) return need_drawing();
@@ -255,10 +255,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
         if (text.empty()) return Step::Continue;
         if (!d) return need_drawing();
         const doc::Layer* l = find_layer(*d, text);
-        if (!l) {
-          session_echo(session, fmt::format("Cannot find layer \"{}\".", text));
-          return Step::Continue;
-        }
+        if (!l) return std::unexpected(CommandError::message(fmt::format("Cannot find layer \"{}\".", text)));
         rename_from_ = l->name;
         state_ = State::RenameNew;
         return Step::Continue;
@@ -273,8 +270,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
           return Step::Continue;
         }
         if (base::ascii_iequal(text, "COlorbook") || base::ascii_iequal(text, "co")) {
-          session_echo(session, "Color books are not available yet.");
-          return Step::Continue;
+          return std::unexpected(CommandError::message("Color books are not available yet."));
         }
         const std::optional<doc::Color> c = doc::parse_color(text);
         const auto* index = c ? std::get_if<doc::Color::Index>(&c->v) : nullptr;
@@ -315,10 +311,9 @@ class LayerOptionsCommand final : public InteractiveCommand {
         const std::string name = text.empty() ? "Continuous" : text;
         const auto it = std::find_if(d->linetypes.begin(), d->linetypes.end(),
                                      [&](const doc::Linetype& lt) { return layer_name_equal(lt.name, name); });
-        if (it == d->linetypes.end()) {
-          session_echo(session, fmt::format("\nLinetype \"{}\" is not loaded. Load it with the LINETYPE command.", name));
-          return Step::Continue;
-        }
+        if (it == d->linetypes.end())
+          return std::unexpected(CommandError::message(
+              fmt::format("\nLinetype \"{}\" is not loaded. Load it with the LINETYPE command.", name)));
         to_name_list(Pending::Linetype, it->name);
         return Step::Continue;
       }
@@ -406,7 +401,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
       }
       if (!any) missing.push_back(piece);
     }
-    for (const std::string& m : missing) session_echo(session, fmt::format("Cannot find layer \"{}\".", m));
+    for (const std::string& m : missing) echo_refused_input(session, fmt::format("Cannot find layer \"{}\".", m));
     return out;
   }
 

@@ -157,8 +157,7 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
       default: {
         if (enter) return Step::Done;
         if (!word) {
-          session_echo(session, "Enter Yes or No.");
-          return Step::Continue;
+          return std::unexpected(CommandError::message("Enter Yes or No."));
         }
         if (match_prompt_keyword(prompt(session), *word) != "Yes") return Step::Done;
         Json args = merge_ ? Json{{"from", chosen_}, {"to", *target_}} : Json{{"names", chosen_}};

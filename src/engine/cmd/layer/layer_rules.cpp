@@ -19,27 +19,6 @@
 
 namespace quodra::engine {
 
-bool is_forbidden_layer_name_char(char32_t c) {
-  switch (c) {
-    case '<': case '>': case '/': case '\\': case ':': case ';': case '?': case '*': case '|': case ',':
-    case '=': case '"': case '`':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_valid_layer_name(std::string_view name) {
-  if (name.size() > 255 || !base::is_valid_utf8(name)) return false;
-  bool blank = true;
-  for (std::size_t i = 0; i < name.size();) {
-    const char32_t c = base::next_code_point(name, i);
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_forbidden_layer_name_char(c)) return false;
-    if (!base::is_unicode_space(c)) blank = false;
-  }
-  return !blank;
-}
-
 bool layer_name_equal(std::string_view a, std::string_view b) { return base::ascii_iequal(a, b); }
 
 bool is_protected_layer_name(std::string_view name) {
@@ -228,9 +207,6 @@ HandlerResult run_catalog_handler(Session& session, std::string_view id, const J
   return entry->handler(session, args);
 }
 
-std::string step_error_text(const CommandError& error) {
-  if (const auto* p = std::get_if<CommandError::InvalidParams>(&error.v)) return p->message;
-  return error.text();
-}
+std::string step_error_text(const CommandError& error) { return error.typed_text(); }
 
 }  // namespace quodra::engine

@@ -15,16 +15,12 @@
 #include "doc/drawing.h"
 #include "engine/args/property_values.h"
 #include "engine/args/result_echo.h"
+#include "engine/names/layer_names.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
 struct DocumentSlot;
-
-/// At most 255 bytes, not empty or blank, no control characters (C0, DEL, C1) and none
-/// of < > / \ : ; ? * | , = " `. The name is never trimmed.
-bool is_valid_layer_name(std::string_view name);
-bool is_forbidden_layer_name_char(char32_t c);
 
 /// Same length and equal after folding A-Z to a-z.
 bool layer_name_equal(std::string_view a, std::string_view b);

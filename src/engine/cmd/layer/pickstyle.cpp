@@ -53,8 +53,7 @@ class PickstyleCommand final : public InteractiveCommand {
     const auto* t = std::get_if<CommandInput::Text>(&in.v);
     if (!t) return Step::Continue;
     if (pickstyle_api(session, Json{{"value", t->text}})) return Step::Done;
-    session_echo(session, "Requires an integer between 0 and 3.");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("Requires an integer between 0 and 3."));
   }
 
  private:

@@ -417,8 +417,7 @@ class RenameCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     if (!type_->table) {
-      session_echo(session, fmt::format("Renaming a {} is not available yet.", type_->noun));
-      return Step::Done;
+      return finish_refused(session, fmt::format("Renaming a {} is not available yet.", type_->noun));
     }
     // In the Block Editor the rename concerns the whole drawing, not only the block shown.
     const Json args{{"table", type_->table}, {"from", *old_}, {"to", text}};

@@ -134,8 +134,7 @@ StepResult LayoutCommand::input(Session& session, const CommandInput& input) {
     case State::ChooseOption:
       if (auto* k = std::get_if<CommandInput::Keyword>(&input.v)) {
         if (auto r = option_keyword(k->text); !r) {
-          session_echo(session, r.error().text());
-          return Step::Done;
+          return finish_refused(session, r.error().text());
         }
         return Step::Continue;
       }

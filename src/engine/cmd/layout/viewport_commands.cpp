@@ -425,8 +425,7 @@ StepResult VpclipCommand::input(Session& session, const CommandInput& input) {
         return Step::Continue;
       }
       if (!found) {
-        session_echo(session, "No viewport found there.");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("No viewport found there."));
       }
       viewport_ = *found;
       state_ = State::ClipObject;
@@ -435,8 +434,7 @@ StepResult VpclipCommand::input(Session& session, const CommandInput& input) {
     case State::ClipObject: {
       if (auto p = point_of(input)) {
         if (auto h = pick_object_at_point(session, p->x, p->y)) return clip_by(session, *h);
-        session_echo(session, "No object found.");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("No object found."));
       }
       if (const auto* hs = handles_of(input)) {
         if (hs->size() == 1) return clip_by(session, hs->front());

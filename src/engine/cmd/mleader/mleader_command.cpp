@@ -240,8 +240,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
       if (t) {
         const std::optional<std::uint32_t> n = whole_number(*t);
         if (!n || *n < 2 || *n > kMaxPoints) {
-          session_echo(session, fmt::format("Requires an integer between 2 and {}.", kMaxPoints));
-          return Step::Continue;
+          return std::unexpected(CommandError::message(fmt::format("Requires an integer between 2 and {}.", kMaxPoints)));
         }
         s_.maxpoints = *n;
         return back();
@@ -254,8 +253,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
         const std::int64_t aunits = slot && slot->drawing ? angle_settings(slot->drawing->header).aunits : 0;
         const std::optional<AngleReading> a = parse_angle(*t, aunits);
         if (!a || !std::isfinite(a->radians) || a->radians < 0) {
-          session_echo(session, "Requires a valid angle.");
-          return Step::Continue;
+          return std::unexpected(CommandError::message("Requires a valid angle."));
         }
         (mode_ == Mode::FirstAngle ? s_.first_angle : s_.second_angle) = a->radians;
         return back();
@@ -265,8 +263,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
       if (t || enter) {
         std::expected<std::string, CommandError> name = resolve_mleader_block(session, t ? *t : s_.block_name);
         if (!name) {
-          session_echo(session, t ? name.error().text() : "Requires the name of a block defined in the drawing.");
-          return Step::Continue;
+          return std::unexpected(CommandError::message(t ? name.error().text() : "Requires the name of a block defined in the drawing."));
         }
         s_.block_name = std::move(*name);
         s_.block_content = true;
@@ -286,8 +283,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
 
 StepResult MleaderCommand::finish(Session& session) {
   if (s_.leader_type == MleaderLeaderType::None && !s_.content) {
-    session_echo(session, "A multileader needs a leader line or content; nothing was drawn.");
-    return Step::Done;
+    return finish_refused(session, "A multileader needs a leader line or content; nothing was drawn.");
   }
   std::expected<doc::EntityKind, CommandError> geometry = build(session, points_);
   if (!geometry) return std::unexpected(geometry.error());

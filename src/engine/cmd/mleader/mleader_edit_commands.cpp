@@ -104,8 +104,7 @@ StepResult MleaderEditCommand::edit_at(Session& session, geom::Vec2 p) {
     if (!m) return Step::Cancel;
     const std::optional<std::size_t> i = nearest_leader_index(*m, p);
     if (!i) {
-      session_echo(session, "No leader to remove.");
-      return Step::Continue;
+      return std::unexpected(CommandError::message("No leader to remove."));
     }
     if (auto r = remove_leaders_from_mleader(session, *handle_, {*i}); !r) return std::unexpected(r.error());
   } else if (auto r = add_leaders_to_mleader(session, *handle_, {p}); !r) {

@@ -65,8 +65,7 @@ StepResult DrawOrderCommand::input(Session& session, const CommandInput& in) {
     if (word == "u" || word == "under" || word == "under objects") return choose(session, DrawOrder::Under);
     if (word == "f" || word == "front") return choose(session, DrawOrder::Front);
     if (word == "b" || word == "back") return choose(session, DrawOrder::Back);
-    session_echo(session, "Invalid option keyword.");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("Invalid option keyword."));
   }
   SelectionStep step = select_objects_step(selection_, session, in);
   if (std::holds_alternative<SelectionStep::Pending>(step.v)) return Step::Continue;

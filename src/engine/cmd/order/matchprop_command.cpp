@@ -108,8 +108,7 @@ StepResult MatchPropCommand::settings_input(Session& session, const CommandInput
         known = true;
       }
     if (!known) {
-      session_echo(session, "Invalid option keyword.");
-      return Step::Continue;
+      return std::unexpected(CommandError::message("Invalid option keyword."));
     }
   }
   set_session_match_settings(session, s);

@@ -194,8 +194,7 @@ StepResult PsetupinCommand::input(Session& session, const CommandInput& in) {
     auto source = load_page_setup_source(Json{{"path", std::string(path)}});
     if (!source) return std::unexpected(source.error());
     if (source->page_setups.empty()) {
-      session_echo(session, fmt::format("{} has no named page setups.", source->name));
-      return Step::Done;
+      return finish_refused(session, fmt::format("{} has no named page setups.", source->name));
     }
     source_ = std::move(*source);
     return Step::Continue;

@@ -95,8 +95,7 @@ PlotStyleCommand::PlotStyleCommand(const Session& session) {
 StepResult PlotStyleCommand::start(Session& session) {
   const DocumentSlot* slot = session.current_document();
   if (slot && plot_style_mode(*slot->drawing) == PlotStyleMode::ColorDependent) {
-    session_echo(session, fmt::format("No named plot styles: {}.", kColorDependent));
-    return Step::Done;
+    return finish_refused(session, fmt::format("No named plot styles: {}.", kColorDependent));
   }
   if (selected_.empty()) session_echo(session, fmt::format("Current plot style is \"{}\"", current_plot_style(session)));
   return Step::Continue;

@@ -9,9 +9,6 @@
 
 namespace quodra::engine {
 
-inline std::string typed_failure_text(const CommandError& e) {
-  if (const auto* bad = std::get_if<CommandError::InvalidParams>(&e.v)) return bad->message;
-  return e.text();
-}
+inline std::string typed_failure_text(const CommandError& e) { return e.typed_text(); }
 
 }  // namespace quodra::engine

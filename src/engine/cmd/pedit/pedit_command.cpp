@@ -549,8 +549,7 @@ class PeditCommand final : public InteractiveCommand {
       }
     }
     if (kept.empty()) {
-      session_echo(session, "No polylines to edit.");
-      return Step::Done;
+      return finish_refused(session, "No polylines to edit.");
     }
     r_.edit_set = kept;
     set_selection(session, std::move(kept));

@@ -63,8 +63,7 @@ StepResult pedit_multi_accept_selection(PeditRecord& rec, Session& session, cons
     kept.push_back(h);
   }
   if (kept.empty()) {
-    session_echo(session, "No polylines, lines or arcs selected.");
-    return Step::Done;
+    return finish_refused(session, "No polylines, lines or arcs selected.");
   }
   rec.edit_set = kept;
   rec.state = curves ? PeditState::MultiConvert : PeditState::MultiOptions;

@@ -225,8 +225,7 @@ class ChangeCommand final : public InteractiveCommand {
       for (Question q : asks) queue.push_back({h, q});
     }
     if (!changed && queue.empty()) {
-      session_echo(session, "No changeable object selected");
-      return Step::Done;
+      return finish_refused(session, "No changeable object selected");
     }
     queue_ = std::move(queue);
     step_ = Step_::Questions;
@@ -305,8 +304,7 @@ class ChangeCommand final : public InteractiveCommand {
         const std::string name(base::trim_unicode(*typed));
         const doc::TextStyle* style = style_named(session, name);
         if (!style) {
-          session_echo(session, fmt::format("Style \"{}\" not defined - use STYLE command.", name));
-          return Step::Continue;
+          return std::unexpected(CommandError::message(fmt::format("Style \"{}\" not defined - use STYLE command.", name)));
         }
         const std::string spelled = style->name;
         return done(edit(session, q.handle, [&](doc::Entity& w) {

@@ -20,6 +20,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
+#include "engine/names/layer_names.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/props/props_internal.h"
 #include "engine/entities/entity_places.h"
@@ -648,7 +649,10 @@ std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, cons
   PropertyPlan plan;
   plan.args = &args;
   if (const Json* v = member(args, "annotative"); v && v->is_boolean()) plan.annotative = v->get<bool>();
-  if (std::optional<std::string_view> layer = text(args, "layer")) plan.layer = std::string(*layer);
+  if (std::optional<std::string_view> layer = text(args, "layer")) {
+    if (!layer_name_usable(d, *layer)) return std::unexpected(invalid_params_str(kCommand, "invalid layer name"));
+    plan.layer = std::string(*layer);
+  }
   plan.ltscale = positive(args, "ltscale");
   if (const Json* v = member(args, "visible"); v && v->is_boolean()) plan.visible = v->get<bool>();
   if (args.is_object())

@@ -233,6 +233,12 @@ TEST_F(PropsTest, LockedObjectsAreLeftOutAndCounted) {
   EXPECT_EQ(entity(free)->common.layer, "NEW");
   EXPECT_NE(doc::layer_by_name(drawing(), "new"), nullptr);
   EXPECT_EQ(undo_steps(), steps + 1);
+
+  // A new layer takes only a name the layer commands take.
+  HandlerResult bad = call("properties.set", Json{{"handles", handles({free})}, {"layer", "a<b>c"}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text(), "invalid parameters for `properties.set`: invalid layer name");
+  EXPECT_EQ(doc::layer_by_name(drawing(), "a<b>c"), nullptr);
 }
 
 TEST_F(PropsTest, ChpropIsTheSameCallAndEmptyChoicesAreRefused) {

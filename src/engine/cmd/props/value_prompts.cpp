@@ -59,14 +59,12 @@ class ValuePrompt final : public InteractiveCommand {
     if (!typed) return Step::Continue;
     const std::optional<double> v = q_.read(typed->text);
     if (!v || !q_.accepted(*v)) {
-      session_echo(session, std::string(v ? q_.out_of_range : q_.unread));
-      return Step::Continue;
+      return std::unexpected(CommandError::message(std::string(v ? q_.out_of_range : q_.unread)));
     }
     HandlerResult r = q_.handler(session, Json{{std::string(q_.key), *v}});
     if (!r) {
       if (q_.says_result) {
-        session_echo(session, std::string(q_.unread));
-        return Step::Continue;
+        return std::unexpected(CommandError::message(std::string(q_.unread)));
       }
       return std::unexpected(r.error());
     }

@@ -371,16 +371,14 @@ class SplineditCommand final : public InteractiveCommand {
     if (is(w, "r", "reverse")) return edit(session, {{"option", "reverse"}});
     if (is(w, "j", "join")) {
       if (s.closed) {
-        session_echo(session, "Cannot join to a closed spline.");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("Cannot join to a closed spline."));
       }
       selection_ = ObjectSelection{};
       return go(kJoin);
     }
     if (is(w, "f", "fit data")) {
       if (!s.fit.empty()) return go(kFitMenu);
-      session_echo(session, "The spline has no fit data.");
-      return Step::Continue;
+      return std::unexpected(CommandError::message("The spline has no fit data."));
     }
     if (is(w, "e", "edit vertex")) {
       point_index_ = 0;
@@ -410,8 +408,7 @@ class SplineditCommand final : public InteractiveCommand {
     }
     if (is(w, "t", "tangents")) {
       if (!s.closed) return go(kStartTangent);
-      session_echo(session, "A closed spline has no end tangents.");
-      return Step::Continue;
+      return std::unexpected(CommandError::message("A closed spline has no end tangents."));
     }
     if (w.empty()) return Step::Continue;
     return std::unexpected(fail("Invalid option keyword."));

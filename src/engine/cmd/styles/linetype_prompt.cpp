@@ -25,11 +25,6 @@ Prompt text_prompt(std::string_view text, const std::vector<std::string>& keywor
   return p;
 }
 
-StepResult echoed(Session& session, std::string_view text) {
-  session_echo(session, text);
-  return Step::Continue;
-}
-
 class LinetypePromptCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "-LINETYPE"; }
@@ -76,7 +71,7 @@ class LinetypePromptCommand final : public InteractiveCommand {
           list_loaded_linetypes(session);
           return Step::Continue;
         }
-        return echoed(session, "Invalid option keyword.");
+        return std::unexpected(CommandError::message("Invalid option keyword."));
       }
       case Stage::EnterNames:
         if (text.empty()) return go(Stage::ChooseOption);

@@ -472,8 +472,7 @@ StepResult SurveySymbolsCommand::answer(Session& session, std::optional<std::str
   }
   session_echo(session, symbol_message(plan->summary, existing_layer_name(session, kSurveySymbolsLayer), true));
   if (plan->summary.inserted == 0) {
-    session_echo(session, "Nothing to insert: no code was given a block.");
-    return Step::Done;
+    return finish_refused(session, "Nothing to insert: no code was given a block.");
   }
   confirming_ = true;
   to_insert_ = plan->summary.inserted;

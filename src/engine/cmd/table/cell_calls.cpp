@@ -84,8 +84,7 @@ class TableEditCommand : public InteractiveCommand {
                                                   {"col", hit_->col},
                                                   {"text", *text}});
     if (r) return Step::Done;
-    session_echo(session, r.error().text());
-    return Step::Continue;
+    return std::unexpected(CommandError::message(r.error().text()));
   }
 
  private:

@@ -273,8 +273,7 @@ class TableStyleCellStyleCommand : public InteractiveCommand {
         case 4: {
           const auto d = parse_distance(text);
           if (!d || !std::isfinite(*d)) {
-            session_echo(session, "Requires a number.");
-            return Step::Continue;
+            return std::unexpected(CommandError::message("Requires a number."));
           }
           props[option == 0 ? "textHeight" : "margin"] = *d;
           break;
@@ -300,8 +299,7 @@ class TableStyleCellStyleCommand : public InteractiveCommand {
         pending_ = i;
         return Step::Continue;
       }
-    session_echo(session, "Invalid option keyword.");
-    return Step::Continue;
+    return std::unexpected(CommandError::message("Invalid option keyword."));
   }
 
  private:

@@ -33,8 +33,7 @@ class TableCommand : public InteractiveCommand {
       const std::uint64_t bound = columns_ ? doc::kMaxTableRows : doc::kMaxTableCols;
       std::optional<std::uint64_t> n = enter ? std::optional<std::uint64_t>(columns_ ? 1 : 5) : typed_count(in, bound);
       if (!n) {
-        session_echo(session, "Requires an integer between 1 and " + std::to_string(bound) + ".");
-        return Step::Continue;
+        return std::unexpected(CommandError::message("Requires an integer between 1 and " + std::to_string(bound) + "."));
       }
       (columns_ ? rows_ : columns_) = *n;
       return Step::Continue;

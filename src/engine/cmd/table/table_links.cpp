@@ -100,8 +100,7 @@ class TableBreakCommand : public InteractiveCommand {
       args["height"] = *h;
       args["enabled"] = true;
     } else {
-      session_echo(session, "Requires a positive number or Off.");
-      return Step::Continue;
+      return std::unexpected(CommandError::message("Requires a positive number or Off."));
     }
     HandlerResult r = table_break_api(session, args);
     if (!r) return std::unexpected(r.error());

@@ -70,11 +70,7 @@ StepResult XrefCommand::choose_option(std::string_view k) {
 
 StepResult XrefCommand::enter_file(Session& session, bool overlay, std::string_view typed) {
   auto attached = attach_xref(session, path_file_stem(typed), typed, overlay);
-  if (!attached) {
-    const auto* bad = std::get_if<CommandError::InvalidParams>(&attached.error().v);
-    session_echo(session, bad ? bad->message : attached.error().text());
-    return Step::Continue;
-  }
+  if (!attached) return std::unexpected(CommandError::message(attached.error().typed_text()));
   const CommandSpec* insert = find_command(command_catalog(), "insert");
   if (!insert || !insert->factory) return Step::Done;
   auto made = insert->factory(session);
@@ -98,10 +94,7 @@ StepResult XrefCommand::input(Session& session, const CommandInput& in) {
       return choose_option(k->text);
     if (typed) {
       auto matched = match_prompt_keyword(prompt(session), *typed);
-      if (!matched) {
-        session_echo(session, "Invalid option keyword.");
-        return Step::Continue;
-      }
+      if (!matched) return std::unexpected(CommandError::message("Invalid option keyword."));
       return choose_option(*matched);
     }
     return Step::Continue;
@@ -123,10 +116,7 @@ StepResult XrefCommand::input(Session& session, const CommandInput& in) {
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     std::vector<std::string> names = xref_names_matching(*slot->drawing, *typed);
-    if (names.empty()) {
-      session_echo(session, fmt::format("No xref matches \"{}\".", *typed));
-      return Step::Done;
-    }
+    if (names.empty()) return finish_refused(session, fmt::format("No xref matches \"{}\".", *typed));
     state_ = EnterNewPath{{names.begin(), names.end()}};
     return Step::Continue;
   }
@@ -142,6 +132,9 @@ StepResult XrefCommand::input(Session& session, const CommandInput& in) {
     return left && !left->queue.empty() ? Step::Continue : Step::Done;
   }
   if (auto* s = std::get_if<EnterFile>(&state_)) {
+    // Enter at the file prompt gives up, as at every file prompt: a script that goes on
+    // past a refused name is not left answering it.
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
     if (!typed || typed->empty()) return Step::Continue;
     return enter_file(session, s->overlay, *typed);
   }
@@ -168,10 +161,7 @@ StepResult XbindCommand::input(Session& session, const CommandInput& in) {
       const std::optional<std::string> typed = trimmed_typed_text(in);
       keyword = typed ? match_prompt_keyword(prompt(session), *typed) : std::nullopt;
     }
-    if (!keyword) {
-      session_echo(session, "Invalid option keyword.");
-      return Step::Continue;
-    }
+    if (!keyword) return std::unexpected(CommandError::message("Invalid option keyword."));
     static const std::map<std::string, std::string> kTypes = {
         {"Block", "block"}, {"Dimstyle", "dimstyle"}, {"LAyer", "layer"}, {"LType", "linetype"}, {"Style", "style"}};
     type_ = kTypes.at(*keyword);
@@ -181,10 +171,8 @@ StepResult XbindCommand::input(Session& session, const CommandInput& in) {
   if (!typed || typed->empty()) return Step::Done;
   HandlerResult r = xbind_command(session, Json{{"type", *type_}, {"names", *typed}});
   if (!r) {
-    if (const auto* bad = std::get_if<CommandError::InvalidParams>(&r.error().v)) {
-      session_echo(session, bad->message);
-      return Step::Done;
-    }
+    if (const auto* bad = std::get_if<CommandError::InvalidParams>(&r.error().v))
+      return finish_refused(session, bad->message);
     return std::unexpected(r.error());
   }
   return Step::Done;

@@ -1,0 +1,72 @@
+#include "engine/files/typed_file_command.h"
+
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "engine/args/result_echo.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+std::string typed_file_name(std::string_view text) {
+  std::string_view t = base::trim_unicode(text);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = base::trim_unicode(t.substr(1, t.size() - 2));
+  return std::string(t);
+}
+
+class FileCommand final : public InteractiveCommand {
+ public:
+  explicit FileCommand(const TypedFileCommand& spec) : spec_(spec) {}
+
+  std::string_view name() const override { return spec_.name; }
+
+  Prompt prompt(Session&) override {
+    Prompt p = new_prompt(path_ ? spec_.then_prompt : spec_.prompt, false, false, true, false, true);
+    p.literal_text = true;  // a file name may hold blanks
+    return p;
+  }
+
+  StepResult start(Session& session) override {
+    if (spec_.needs_file && !spec_.needs_file(session)) return run(session, "", "");
+    return Step::Continue;
+  }
+
+  StepResult input(Session& session, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+    const auto* t = std::get_if<CommandInput::Text>(&in.v);
+    if (!path_) {
+      if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
+      if (!t) return Step::Continue;
+      std::string path = typed_file_name(t->text);
+      if (path.empty()) return Step::Cancel;
+      if (spec_.then_prompt.empty()) return run(session, path, "");
+      path_ = std::move(path);
+      return Step::Continue;
+    }
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return run(session, *path_, "");
+    if (!t) return Step::Continue;
+    return run(session, *path_, std::string(base::trim_unicode(t->text)));
+  }
+
+ private:
+  Step run(Session& session, const std::string& path, const std::string& answer) {
+    HandlerResult r = spec_.run(session, path, answer);
+    if (!r) return finish_refused(session, r.error().typed_text());
+    echo_result_message(session, *r);
+    return Step::Done;
+  }
+
+  TypedFileCommand spec_;
+  std::optional<std::string> path_;
+};
+
+}  // namespace
+
+CommandPtr new_typed_file_command(const TypedFileCommand& spec) { return std::make_unique<FileCommand>(spec); }
+
+}  // namespace quodra::engine
