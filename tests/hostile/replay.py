@@ -111,8 +111,13 @@ def run(args, cwd, timeout=HANG_LIMIT, **kw):
     except subprocess.TimeoutExpired:
         p.kill()
         p.communicate()
-        raise AssertionError(f"{args} still ran after {timeout} s")
+        raise AssertionError(f"{shown(args)} still ran after {timeout} s")
     return p.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"), time.monotonic() - start
+
+
+def shown(args):
+    """The arguments for a message, long ones cut."""
+    return [a if len(a) <= 80 else a[:60] + f"... ({len(a)} characters)" for a in args]
 
 
 def json_arg(value):
@@ -121,9 +126,11 @@ def json_arg(value):
 
 
 # ---------------------------------------------------------------------------------------
-# Rows. `setup(d)` makes the fixture in the folder `d` and returns the argument list;
-# `check(t, d, status, out, err)` judges the run (t is the test case). `status` is the
-# exit status wanted (None: checked in `check`), `seconds` the time allowed.
+# Rows. `setup(d)` makes the fixture in the folder `d` and returns the argument list (the
+# lambdas build a tuple of the fixture steps and take its last item, the arguments);
+# `check(t, d, status, out, err, before)` judges the run (t is the test case, before the
+# texts of the regular files before the run). `status` is the exit status wanted (None:
+# judged by `check`), `seconds` the time allowed.
 
 
 def refused(*kinds, message=None):
@@ -142,7 +149,7 @@ def refused(*kinds, message=None):
     return check
 
 
-def written(name, kind="regular", mode=None, through=None):
+def written(name, mode=None, through=None):
     """A check that the run wrote a drawing to `name` (reached through the link `through`)."""
 
     def check(t, d, status, out, err, before):
@@ -206,8 +213,7 @@ CASES = [
          setup=lambda d: (d.fifo("out.dxf"), ["run", small(d), "--cmd", "saveas " + json_arg({"path": d("out.dxf")})])[1],
          check=refused(("out.dxf", "fifo"))),
     dict(name="export_command_onto_a_device", fixed_by="saves", status=1,
-         setup=lambda d: (d.device("null"), ["run", small(d), "--cmd", "export " + json_arg({"path": d("null") + ".pdf"}),
-                                            "--cmd", "export " + json_arg({"path": d("null"), "format": "pdf"})])[1],
+         setup=lambda d: (d.device("null"), ["run", small(d), "--cmd", "export " + json_arg({"path": d("null"), "format": "pdf"})])[1],
          check=refused(("null", "device"))),
     dict(name="wblock_onto_a_fifo", fixed_by="saves", status=1,
          setup=lambda d: (d.fifo("out.dxf"), ["run", "--cmd", 'line {"points":[[0,0],[1,1]]}',
@@ -288,25 +294,22 @@ CASES = [
     dict(name="minsert_of_a_billion_copies_at_zero_spacing", fixed_by="bounded-work", status=0, seconds=10,
          setup=lambda d: ["convert", d.write("m.dxf", MINSERT_DXF), d("m.png")],
          check=picture_written("m.png")),
-    dict(name="a_script_of_200000_lines", fixed_by="bounded-work", status=0, seconds=20,
-         setup=lambda d: ["run", "--script-file", d.write("long.scr", "LINE 0,0 1,1 \n" * 200000), "--save", d("o.dxf")],
-         check=written("o.dxf")),
 
     # --- Failures reported as success ------------------------------------------------------
-    *[dict(name=f"failing_script_{i}", fixed_by="failures", status=1,
+    *[dict(name=f"script_{name}_fails_and_saves_nothing", fixed_by="failures", status=1,
            setup=(lambda script: lambda d: ["run", "--script", script, "--save", d("o.dxf")])(script),
            check=not_written("o.dxf"))
-      for i, script in enumerate([
-          "(progn (setq a 1",
-          '(princ "unterminated',
-          "(" * 10000,
-          "XATTACH nosuch.dxf",
-          "-INSERT nosuch.dxf 0,0 1 1 0",
-          "SCRIPT nosuch.scr",
-          "OSMODE abc",
-          "-LAYER M a<b>c\n\n",
-          "FILLETRAD -5\nFILLET",
-      ])],
+      for name, script in [
+          ("with_an_unclosed_list", "(progn (setq a 1"),
+          ("with_an_unclosed_string", '(princ "unterminated'),
+          ("nested_too_deeply", "(" * 10000),
+          ("attaching_a_missing_file", "XATTACH nosuch.dxf"),
+          ("inserting_a_missing_file", "-INSERT nosuch.dxf 0,0 1 1 0"),
+          ("running_a_missing_script", "SCRIPT nosuch.scr"),
+          ("setting_osmode_to_text", "OSMODE abc"),
+          ("making_a_layer_with_a_bad_name", "-LAYER M a<b>c\n\n"),
+          ("filleting_with_a_negative_radius", "FILLETRAD -5\nFILLET"),
+      ]],
 ]
 
 
@@ -322,21 +325,36 @@ class Replay(unittest.TestCase):
                 os.chmod(os.path.join(root, n), 0o755)
         self._tmp.cleanup()
 
+    def awaits(self, work):
+        if work not in FIXED and os.environ.get("QUODRA_REPLAY_AWAITED") != "1":
+            self.skipTest(f"awaits the {work} work")
+
     def replay(self, case):
-        if case["fixed_by"] not in FIXED and os.environ.get("QUODRA_REPLAY_AWAITED") != "1":
-            self.skipTest(f"awaits the {case['fixed_by']} work")
+        self.awaits(case["fixed_by"])
         d = self.d
         args = case["setup"](d)
         before = {n: d.text(n) for n in d.names() if d.kind(n) == "regular"}
         limit = case.get("seconds", HANG_LIMIT)
         status, out, err, seconds = run(args, d.root, timeout=max(limit, HANG_LIMIT))
-        self.assertLessEqual(seconds, limit, f"{args} took {seconds:.1f} s")
-        self.assertGreaterEqual(status, 0, f"{args} was killed by signal {-status}: {err}")
+        self.assertLessEqual(seconds, limit, f"{shown(args)} took {seconds:.1f} s")
+        self.assertGreaterEqual(status, 0, f"{shown(args)} was killed by signal {-status}: {err}")
         if case["status"] is not None:
-            self.assertEqual(status, case["status"], f"{args}: {err}")
+            self.assertEqual(status, case["status"], f"{shown(args)}: {err}")
         case["check"](self, d, status, out, err, before)
 
     # --- Rows that need more than one run of the program ------------------------------------
+
+    def test_running_a_script_is_linear_in_its_lines(self):
+        self.awaits("bounded-work")
+        d = self.d
+        times = {}
+        for lines in (25000, 100000):
+            script = d.write(f"s{lines}.scr", "LINE 0,0 1,1 \n" * lines)
+            status, out, err, times[lines] = run(["run", "--script-file", script, "--save", d("o.dxf")], d.root,
+                                                 timeout=120)
+            self.assertEqual(status, 0, err)
+        # Four times the lines, at most about four times the time (and some room for noise).
+        self.assertLess(times[100000], 6 * times[25000] + 1, times)
 
     def test_mcp_save_onto_a_fifo_answers_and_the_server_goes_on(self):
         d = self.d
