@@ -9,6 +9,7 @@
 #include "desktop_app.h"
 #include "engine/cmd/families.h"
 #include "engine/cmd/file/drawing_codec.h"
+#include "engine/files/atomic_write.h"
 #include "engine/plotting/printer_hooks.h"
 #include "logging.h"
 #include "update_helper.h"
@@ -33,6 +34,11 @@ int desktop_main(int argc, char** argv) {
   // A write past the file-size limit then fails with EFBIG, and the save reports it and
   // removes its temporary file, instead of the process being killed mid-save.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Once the window loop runs, close signals are taken by its watcher and end the
+  // program through the close flow, after any save. Before that, or in a thread that
+  // did not block them, such a signal ends the program at once: without the temporary
+  // file of a save in flight.
+  engine::remove_temp_files_on_termination_signals();
   std::shared_ptr<LogSink> sink = init_logging();
   install_panic_hook();
   ui::install_terminate_handler();

@@ -21,6 +21,14 @@ constexpr bool ascii_iequal(std::string_view a, std::string_view b) {
 std::string ascii_to_lower(std::string_view s);
 std::string ascii_to_upper(std::string_view s);
 
+/// True when the text holds an ASCII control character (U+0000 to U+001F or U+007F).
+/// In UTF-8 these bytes never occur inside another character's encoding.
+constexpr bool has_ascii_control(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
 /// The text without leading and trailing ASCII white space (blank, tab, CR, LF, VT, FF).
 std::string_view trim_ascii(std::string_view s);
 

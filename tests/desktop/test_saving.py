@@ -3,8 +3,11 @@ close prompt's Save writes the drawing (in the background) and the program then 
 and the file holds the edit."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import threading
+import time
 
 import ezdxf
 
@@ -45,5 +48,46 @@ def test_save_from_the_close_prompt(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_a_close_signal_during_a_save_lets_it_finish(program):
+    """SIGTERM while a save writes its temporary file: the save ends whole, the program
+    then closes, and no temporary file is left beside the drawing."""
+    root = tempfile.mkdtemp(prefix="quodra-saving-")
+    big = os.path.join(root, "big.dxf")
+    with open(big, "w") as f:
+        f.write("0\nSECTION\n2\nENTITIES\n")
+        for i in range(300000):
+            f.write(f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i}\n21\n1\n")
+        f.write("0\nENDSEC\n0\nEOF\n")
+    out = os.path.join(root, "out.dxf")
+    d = Desktop(program, [big])
+    try:
+        d.window()
+        wait_until("the drawing opening", lambda: d.call("drawing.inspect").get("result", {}).get("title") == "big.dxf",
+                   timeout=60)
+        temps = lambda: [n for n in os.listdir(root) if n.startswith(".quodra-tmp-")]
+        answer = {}
+        saving = threading.Thread(target=lambda: answer.update(execute(d, "saveas", {"path": out})))
+        saving.start()
+        deadline = time.monotonic() + 60
+        while not temps() and saving.is_alive() and time.monotonic() < deadline:
+            pass
+        caught = bool(temps())
+        d.proc.send_signal(signal.SIGTERM)
+        saving.join(60)
+        try:
+            d.proc.wait(20)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not close within 20 s of SIGTERM")
+        assert caught, "the save's temporary file was never seen"
+        assert answer.get("ok"), answer
+        assert temps() == [], temps()
+        with open(out, "rb") as f:
+            f.seek(-8, os.SEEK_END)
+            assert f.read().strip().endswith(b"EOF")
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_save_from_the_close_prompt])
+    run([test_save_from_the_close_prompt, test_a_close_signal_during_a_save_lets_it_finish])

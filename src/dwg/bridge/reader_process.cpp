@@ -115,6 +115,12 @@ std::optional<std::expected<DwgImport, std::string>> parse_reply(std::string_vie
                              const ReaderLimits& limits) {
   // A fault must end the child, not run a handler the parent installed.
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXCPU}) ::signal(sig, SIG_DFL);
+  // So must a termination signal (one the parent ignores stays ignored): the parent's
+  // handler would remove the temporary files of the parent's saves.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction old{};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::signal(sig, SIG_DFL);
+  }
   if (limits.extra_address_space != 0 && !kAddressSanitizer) {
     const std::uint64_t base = current_address_space();
     const rlim_t cap = static_cast<rlim_t>(base + limits.extra_address_space);

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include <fmt/format.h>
@@ -64,7 +66,70 @@ std::optional<pid_t> temp_file_owner(std::string_view name, std::string_view tag
   return pid;
 }
 
+// The records of the temporary files in flight, read by the signal handler: a record
+// is claimed (Writing), filled, then published (Ready); the handler touches only Ready
+// ones, with unlink, which is safe in a handler.
+enum SlotState : int { kFree = 0, kWriting = 1, kReady = 2 };
+constexpr int kInFlightSlots = 64;
+struct InFlightSlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+InFlightSlot g_in_flight[kInFlightSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+extern "C" void remove_temp_files_and_end(int signal) {
+  const int saved_errno = errno;
+  for (InFlightSlot& slot : g_in_flight)
+    if (slot.state.load(std::memory_order_acquire) == kReady) ::unlink(slot.path);
+  errno = saved_errno;
+  // The handler was reset to the default when it ran (SA_RESETHAND), and the signal is
+  // not held back while it runs (SA_NODEFER): raising it again ends the process by it.
+  ::raise(signal);
+}
+
 }  // namespace
+
+InFlightTemp::InFlightTemp(const fs::path& path) {
+  const std::string& text = path.native();
+  if (text.size() >= PATH_MAX) return;
+  for (int i = 0; i < kInFlightSlots; ++i) {
+    int expected = kFree;
+    if (!g_in_flight[i].state.compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) continue;
+    std::memcpy(g_in_flight[i].path, text.c_str(), text.size() + 1);
+    g_in_flight[i].state.store(kReady, std::memory_order_release);
+    slot_ = i;
+    return;
+  }
+}
+
+InFlightTemp& InFlightTemp::operator=(InFlightTemp&& other) noexcept {
+  if (this != &other) {
+    release();
+    slot_ = std::exchange(other.slot_, -1);
+  }
+  return *this;
+}
+
+void InFlightTemp::release() {
+  if (slot_ < 0) return;
+  g_in_flight[slot_].state.store(kFree, std::memory_order_release);
+  slot_ = -1;
+}
+
+void remove_temp_files_on_termination_signals() {
+  for (int signal : kTerminationSignals) {
+    struct sigaction old{};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action{};
+    action.sa_handler = remove_temp_files_and_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    (void)::sigaction(signal, &action, nullptr);
+  }
+}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
@@ -93,9 +158,13 @@ std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folde
     const std::string name = std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter) +
                              "-" + std::to_string(nanos) + tag;
     fs::path path = folder / name;
+    // Recorded before it exists, so that no signal finds a file that is not recorded.
+    InFlightTemp in_flight(path);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path)};
-    if (errno != EEXIST) return std::unexpected(errno_error(errno));
+    if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path), std::move(in_flight)};
+    const int err = errno;
+    in_flight.release();
+    if (err != EEXIST) return std::unexpected(errno_error(err));
   }
   return std::unexpected(own_error(std::errc::file_exists, "could not create a unique temporary file"));
 }
@@ -171,18 +240,30 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
+std::expected<std::optional<struct stat>, FileError> existing_write_target(const fs::path& target) {
+  struct stat st{};
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::unexpected(errno_error(errno));
+  }
+  // A rename would put a regular file where the FIFO, device, socket or folder was.
+  if (!S_ISREG(st.st_mode)) return std::unexpected(own_error(std::errc::invalid_argument, "not a regular file"));
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return std::unexpected(own_error(std::errc::permission_denied, "the file is read-only"));
+  // The folder's permission lets a rename replace a file its owner never let us write.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return std::unexpected(errno_error(errno));
+  return st;
+}
+
 std::expected<void, FileError> write_file_atomic(const fs::path& path, std::string_view bytes) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (auto refused = refuse_control_characters(path); !refused) return std::unexpected(refused.error());
   auto target = settle_write_target(path);
   if (!target) return std::unexpected(target.error());
 
-  struct stat st{};
-  std::optional<struct stat> existing;
-  if (::lstat(target->c_str(), &st) == 0) {
-    if (S_ISREG(st.st_mode)) existing = st;
-  } else if (errno != ENOENT) {
-    return std::unexpected(errno_error(errno));
-  }
+  auto existing = existing_write_target(*target);
+  if (!existing) return std::unexpected(existing.error());
   if (assistant_flag()) return std::unexpected(assistant_refusal());
 
   const fs::path folder = folder_of(*target);
@@ -195,10 +276,14 @@ std::expected<void, FileError> write_file_atomic(const fs::path& path, std::stri
     return std::unexpected(std::move(error));
   };
 
-  if (existing) {
-    // The replacement keeps the old file's mode and, where allowed, its group.
-    if (::fchmod(temp->fd.get(), existing->st_mode & 07777) != 0) return discard(errno_error(errno));
-    (void)!::fchown(temp->fd.get(), static_cast<uid_t>(-1), existing->st_gid);
+  if (*existing) {
+    // The replacement keeps the old file's owner and group where allowed (an owner
+    // change is the superuser's alone; the group, any group of ours), then its mode:
+    // in this order, since a change of owner clears the set-id bits.
+    const struct stat& old = **existing;
+    if (::fchown(temp->fd.get(), old.st_uid, old.st_gid) != 0)
+      (void)!::fchown(temp->fd.get(), static_cast<uid_t>(-1), old.st_gid);
+    if (::fchmod(temp->fd.get(), old.st_mode & 07777) != 0) return discard(errno_error(errno));
   }
   if (auto written = write_all_and_sync(temp->fd.get(), bytes); !written) return discard(written.error());
   if (t_fault == AtomicWriteFault::BeforeRename) return discard(errno_error(EIO));

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "engine/files/guarded_files.h"
 
@@ -31,11 +34,42 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-/// A new file opened for writing only, created so that it did not exist before.
+/// A temporary file's path kept where a termination signal's handler can find it, from
+/// before the file is made until the file is renamed or removed (the record's end), so
+/// that a save stopped by SIGTERM, SIGHUP or SIGINT leaves nothing behind. A path too
+/// long for the record, or one made while every record is in use, is not kept.
+class InFlightTemp {
+ public:
+  InFlightTemp() = default;
+  explicit InFlightTemp(const std::filesystem::path& path);
+  InFlightTemp(InFlightTemp&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
+  InFlightTemp& operator=(InFlightTemp&& other) noexcept;
+  ~InFlightTemp() { release(); }
+  void release();
+
+ private:
+  int slot_ = -1;
+};
+
+/// A new file opened for writing only, created so that it did not exist before. Until
+/// it is destroyed, a termination signal removes the file.
 struct TempFile {
   UniqueFd fd;
   std::filesystem::path path;
+  InFlightTemp in_flight;
 };
+
+/// Installs handlers for SIGTERM, SIGHUP and SIGINT that remove the temporary files of
+/// the saves in flight, then end the process by the same signal as before. A signal the
+/// process ignores stays ignored. For programs whose signals end them at once.
+void remove_temp_files_on_termination_signals();
+
+/// What a write to `target` (a settled path, see below) finds there: nothing (a new
+/// file), or the regular file it replaces. Refuses a target that is not a regular file
+/// ("not a regular file"), one without any write permission bit ("the file is
+/// read-only"; the only check that stops the superuser) and one the process may not
+/// write (the system's refusal): the rename would replace any of them.
+std::expected<std::optional<struct stat>, FileError> existing_write_target(const std::filesystem::path& target);
 
 /// Creates ".quodra-tmp-{pid}-{counter}-{nanoseconds}" in the folder, trying up to 32
 /// names; the file is made with mode 0666 less the umask. With the name of the file it

@@ -222,8 +222,11 @@ std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
     if (errno == ENOENT) return {};
     return failed(errno_error(errno));
   }
-  if (S_ISLNK(lst.st_mode) || S_ISDIR(lst.st_mode)) return {};
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (auto refused = refuse_control_characters(path); !refused) return failed(refused.error());
+  // Only a regular file is copied: opening a FIFO to read it would wait for a writer,
+  // and a device is no drawing. The write that follows refuses those targets.
+  if (!S_ISREG(lst.st_mode)) return {};
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT) return {};
     return failed(errno_error(errno));
@@ -244,9 +247,11 @@ std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
 }
 
 bool save_would_write_backup(const fs::path& path) {
-  if (assistant_flag() || !isavebak()) return false;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (assistant_flag() || !isavebak() || !refuse_control_characters(path)) return false;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return false;
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   auto ends = read_file_ends(fd.get());
   if (!ends) return false;
   return decide(path, *ends, exists_no_follow(backup_path_for(path))) == Decision::Write;

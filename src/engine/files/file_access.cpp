@@ -57,14 +57,13 @@ fs::path absolute_path(const Session& session, fs::path path) {
 
 std::expected<std::string, FileError> read_file_unless_assistant(const fs::path& path, std::uint64_t limit) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
-  // O_NOFOLLOW: a link named by the user is refused as not a regular file rather than
-  // followed somewhere else. O_NONBLOCK: opening a FIFO with no writer would otherwise
-  // wait for one forever; it is refused below like any other file that is not regular.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ELOOP) return std::unexpected(own_error(std::errc::invalid_argument, "not a regular file"));
-    return std::unexpected(errno_error(errno));
-  }
+  if (auto refused = refuse_control_characters(path); !refused) return std::unexpected(refused.error());
+  // A link is followed: what counts is the file it leads to, checked below once open.
+  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one forever; it
+  // is refused below like any other file that is not regular. O_NOCTTY: a terminal
+  // named here never becomes the program's own.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::unexpected(errno_error(errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

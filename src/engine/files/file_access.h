@@ -30,9 +30,10 @@ std::string lower_extension(const std::filesystem::path& path);
 /// drawing's file, else in the process's current folder. Never fails.
 std::filesystem::path absolute_path(const Session& session, std::filesystem::path path);
 
-/// Reads a whole regular file of at most `limit` bytes; refuses during an assistant
-/// turn, for folders and links, and for larger files ("file is larger than the
-/// {limit}-byte limit").
+/// Reads a whole regular file of at most `limit` bytes, links followed; refuses during
+/// an assistant turn, for a path with a control character, for anything but a regular
+/// file ("not a regular file", never waiting on a FIFO), and for larger files ("file is
+/// larger than the {limit}-byte limit").
 std::expected<std::string, FileError> read_file_unless_assistant(const std::filesystem::path& path,
                                                                 std::uint64_t limit);
 /// A text file of at most 64 MiB with invalid UTF-8 replaced by U+FFFD; nothing on any

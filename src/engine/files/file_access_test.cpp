@@ -62,11 +62,19 @@ TEST_F(ReadFile, LimitFolderLinkAndAssistant) {
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "file is larger than the 9-byte limit");
   EXPECT_EQ(read_file_unless_assistant(dir_, 100).error().message, "not a regular file");
+  // A link is followed to what it leads to, and that is judged.
   fs::create_symlink(p, dir_ / "link");
-  EXPECT_EQ(read_file_unless_assistant(dir_ / "link", 100).error().message, "not a regular file");
-  // A FIFO without a writer is refused at once instead of waiting for one.
+  EXPECT_EQ(read_file_unless_assistant(dir_ / "link", 100).value(), "0123456789");
+  fs::create_directory_symlink(dir_, dir_ / "folder_link");
+  EXPECT_EQ(read_file_unless_assistant(dir_ / "folder_link", 100).error().message, "not a regular file");
+  // A FIFO without a writer is refused at once instead of waiting for one, also through a link.
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "fifo", dir_ / "fifo_link");
   EXPECT_EQ(read_file_unless_assistant(dir_ / "fifo", 100).error().message, "not a regular file");
+  EXPECT_EQ(read_file_unless_assistant(dir_ / "fifo_link", 100).error().message, "not a regular file");
+  // A NUL would cut the name to "ten": nothing is opened.
+  EXPECT_EQ(read_file_unless_assistant(p.string() + std::string("\0.dxf", 5), 100).error().message,
+            kControlCharacterInPath);
   EXPECT_FALSE(read_file_unless_assistant(dir_ / "missing", 100));
   AssistantScope assistant(true);
   EXPECT_EQ(read_file_unless_assistant(dir_ / "missing", 100).error().message, kAssistantFileRefusal);

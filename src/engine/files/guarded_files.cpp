@@ -4,9 +4,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <sstream>
-
+#include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/files/file_access.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -28,11 +28,20 @@ FileError assistant_refusal() {
   return FileError{std::make_error_code(std::errc::permission_denied), std::string(kAssistantFileRefusal)};
 }
 
+std::expected<void, FileError> refuse_control_characters(const fs::path& path) {
+  if (base::has_ascii_control(path.native()))
+    return std::unexpected(FileError{std::make_error_code(std::errc::invalid_argument), std::string(kControlCharacterInPath)});
+  return {};
+}
+
 #define QUODRA_REFUSE_FOR_ASSISTANT() \
   if (assistant_flag()) return std::unexpected(assistant_refusal())
+#define QUODRA_REFUSE_CONTROL_CHARACTERS(p) \
+  if (auto refused = refuse_control_characters(p); !refused) return std::unexpected(refused.error())
 
 std::expected<void, FileError> remove_file_unless_assistant(const fs::path& path) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   std::error_code ec;
   if (!fs::remove(path, ec)) return std::unexpected(from_code(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory)));
   return {};
@@ -40,6 +49,7 @@ std::expected<void, FileError> remove_file_unless_assistant(const fs::path& path
 
 std::expected<void, FileError> create_folder_unless_assistant(const fs::path& path) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   std::error_code ec;
   fs::create_directories(path, ec);
   if (ec) return std::unexpected(from_code(ec));
@@ -48,6 +58,7 @@ std::expected<void, FileError> create_folder_unless_assistant(const fs::path& pa
 
 std::expected<fs::file_status, FileError> metadata_unless_assistant(const fs::path& path) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
   if (ec) return std::unexpected(from_code(ec));
@@ -56,6 +67,7 @@ std::expected<fs::file_status, FileError> metadata_unless_assistant(const fs::pa
 
 std::expected<std::uintmax_t, FileError> file_size_unless_assistant(const fs::path& path) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   std::error_code ec;
   std::uintmax_t size = fs::file_size(path, ec);
   if (ec) return std::unexpected(from_code(ec));
@@ -64,6 +76,7 @@ std::expected<std::uintmax_t, FileError> file_size_unless_assistant(const fs::pa
 
 std::expected<std::ifstream, FileError> open_file_unless_assistant(const fs::path& path) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::unexpected(from_errno_or(std::errc::io_error));
@@ -73,42 +86,34 @@ std::expected<std::ifstream, FileError> open_file_unless_assistant(const fs::pat
 std::expected<std::fstream, FileError> open_with_options_unless_assistant(const fs::path& path,
                                                                           std::ios::openmode mode) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   errno = 0;
   std::fstream f(path, mode);
   if (!f) return std::unexpected(from_errno_or(std::errc::io_error));
   return f;
 }
 
+// A stream opened on a FIFO waits for a writer, and one on a device may never end: both
+// reads take the bounded reader's road, which opens without waiting and reads regular
+// files only.
 std::expected<std::string, FileError> read_bytes_unless_assistant(const fs::path& path) {
-  auto in = open_file_unless_assistant(path);
-  if (!in) return std::unexpected(in.error());
-  std::ostringstream bytes;
-  bytes << in->rdbuf();
-  if (in->bad()) return std::unexpected(from_errno_or(std::errc::io_error));
-  return std::move(bytes).str();
+  return read_file_unless_assistant(path, ~std::uint64_t{0});
 }
 
 std::expected<std::string, FileError> read_file_unless_assistant(const fs::path& path) {
-  QUODRA_REFUSE_FOR_ASSISTANT();
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec))
-    return std::unexpected(from_code(ec ? ec : std::make_error_code(std::errc::invalid_argument)));
-  return read_bytes_unless_assistant(path);
+  return read_file_unless_assistant(path, ~std::uint64_t{0});
 }
 
+// Through the one safe replacement: truncating in place would block on a FIFO, write
+// into a device, and leave half a file when the disk fills.
 std::expected<void, FileError> write_file_unless_assistant(const fs::path& path, std::string_view bytes) {
-  QUODRA_REFUSE_FOR_ASSISTANT();
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return std::unexpected(from_errno_or(std::errc::io_error));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return std::unexpected(from_errno_or(std::errc::io_error));
-  return {};
+  return write_file_atomic(path, bytes);
 }
 
 std::expected<void, FileError> rename_unless_assistant(const fs::path& from, const fs::path& to) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(from);
+  QUODRA_REFUSE_CONTROL_CHARACTERS(to);
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec) return std::unexpected(from_code(ec));
@@ -117,6 +122,7 @@ std::expected<void, FileError> rename_unless_assistant(const fs::path& from, con
 
 std::expected<fs::directory_iterator, FileError> list_folder_unless_assistant(const fs::path& path) {
   QUODRA_REFUSE_FOR_ASSISTANT();
+  QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   std::error_code ec;
   fs::directory_iterator it(path, ec);
   if (ec) return std::unexpected(from_code(ec));
@@ -130,6 +136,7 @@ std::expected<void, std::string> write_table_export_file(const fs::path& path, s
 }
 
 #undef QUODRA_REFUSE_FOR_ASSISTANT
+#undef QUODRA_REFUSE_CONTROL_CHARACTERS
 
 std::vector<std::string> folder_entry_names(fs::directory_iterator listing) {
   constexpr std::size_t kMaxNames = 10000;

@@ -26,6 +26,13 @@ struct FileError {
 inline constexpr std::string_view kAssistantFileRefusal = "Scrivel can't open or save files; ask the user.";
 FileError assistant_refusal();
 
+/// The refusal of a path whose text holds a control character (U+0000 to U+001F or
+/// U+007F), kind invalid argument: the system cuts a name at its NUL, so the file reached
+/// would not be the one named (nor have its extension), and no user means such a name.
+/// Every file operation here asks it before it opens anything.
+inline constexpr std::string_view kControlCharacterInPath = "the path holds a control character";
+std::expected<void, FileError> refuse_control_characters(const std::filesystem::path& path);
+
 std::expected<void, FileError> remove_file_unless_assistant(const std::filesystem::path& path);
 /// Creates the folder and every missing parent; an existing folder is no error.
 std::expected<void, FileError> create_folder_unless_assistant(const std::filesystem::path& path);
@@ -40,7 +47,7 @@ std::expected<std::fstream, FileError> open_with_options_unless_assistant(const 
 std::expected<std::string, FileError> read_bytes_unless_assistant(const std::filesystem::path& path);
 /// Also refuses a path that is not a regular file.
 std::expected<std::string, FileError> read_file_unless_assistant(const std::filesystem::path& path);
-/// Creates or truncates the file and writes the bytes.
+/// Replaces the file with the bytes, as `write_file_atomic` does.
 std::expected<void, FileError> write_file_unless_assistant(const std::filesystem::path& path, std::string_view bytes);
 /// Replaces an existing file at the target.
 std::expected<void, FileError> rename_unless_assistant(const std::filesystem::path& from,
@@ -48,7 +55,12 @@ std::expected<void, FileError> rename_unless_assistant(const std::filesystem::pa
 std::expected<std::filesystem::directory_iterator, FileError> list_folder_unless_assistant(
     const std::filesystem::path& path);
 /// Writes to a temporary file beside the target and renames it over the target, so no
-/// half-written file is left.
+/// half-written file is left. Links are followed to the file they lead to. An existing
+/// target that is not a regular file (a folder, FIFO, device or socket) is refused with
+/// "not a regular file", one without any write permission bit with "the file is
+/// read-only", and one the process may not write with the system's refusal; nothing is
+/// created then. A replaced file keeps its mode, and its owner and group where the
+/// process may set them.
 std::expected<void, FileError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 /// Writes a table export's text as the whole file; the failure is invalid parameters

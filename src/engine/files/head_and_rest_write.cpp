@@ -42,6 +42,8 @@ std::expected<void, FileError> copy_rest(int source, int target) {
 std::expected<void, FileError> write_file_from_head_and_rest(const std::filesystem::path& path, std::string_view head,
                                                              int source) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
+  if (auto refused = refuse_control_characters(path); !refused) return std::unexpected(refused.error());
+  if (auto existing = existing_write_target(path); !existing) return std::unexpected(existing.error());
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   remove_stale_temp_files(path);

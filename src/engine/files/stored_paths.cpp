@@ -46,7 +46,7 @@ std::string_view path_refusal_text(PathRefusal r) {
 std::expected<fs::path, PathRefusal> resolve_file_path(std::string_view text,
                                                        const std::optional<fs::path>& base_folder) {
   text = base::trim_unicode(text);
-  if (text.empty() || text.find('\0') != std::string_view::npos) return std::unexpected(PathRefusal::Invalid);
+  if (text.empty() || base::has_ascii_control(text)) return std::unexpected(PathRefusal::Invalid);
   std::string path(text);
   // A link: only file:// with no host (or localhost) names a local file.
   if (const std::size_t colon = path.find("://"); colon != std::string::npos && colon > 1) {

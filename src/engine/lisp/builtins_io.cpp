@@ -71,8 +71,9 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
+// A NUL would cut the name the system sees short of the one the routine gave.
 bool can_write_path(const std::string& path) {
-  if (engine::assistant_flag()) return false;
+  if (engine::assistant_flag() || base::has_ascii_control(path)) return false;
   fs::path parent = fs::path(path).parent_path();
   std::error_code ec;
   return parent.empty() || fs::is_directory(parent, ec);

@@ -177,6 +177,27 @@ TEST(FileCommands, SaveGuards) {
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().text().find(": the file is read-only (") != std::string::npos) << r.error().text();
   EXPECT_EQ(slurp(ro), "0\nEOF\n");
+  // So is one behind a link, which stays a link.
+  fs::create_symlink(ro, dir.path / "ro-link.dxf");
+  r = saveas_api(s, Json{{"path", (dir.path / "ro-link.dxf").string()}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().text().find(": the file is read-only (") != std::string::npos) << r.error().text();
+  EXPECT_TRUE(fs::is_symlink(dir.path / "ro-link.dxf"));
+  // A FIFO is no drawing: neither its backup copy nor the save waits on it, and it stays.
+  const fs::path fifo = dir.path / "fifo.dxf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(isavebak());
+  r = saveas_api(s, Json{{"path", fifo.string()}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().text(), "Couldn't save " + fifo.string() +
+                                  ": not a regular file. The file was not changed; use Save As to save the drawing "
+                                  "under another name or in another folder.");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // A NUL would cut the name short, to a file the extension check never saw.
+  r = saveas_api(s, Json{{"path", (dir.path / "evil.lsp").string() + std::string("\0.dxf", 5)}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), CommandError::invalid_params("saveas", "the path holds a control character"));
+  EXPECT_FALSE(fs::exists(dir.path / "evil.lsp"));
   // A missing folder is explained.
   r = saveas_api(s, Json{{"path", (dir.path / "no" / "x.dxf").string()}});
   ASSERT_FALSE(r.has_value());

@@ -28,10 +28,11 @@ namespace {
 constexpr std::string_view kNotChanged =
     ". The file was not changed; use Save As to save the drawing under another name or in another folder.";
 
+// A link counts as the file it leads to, which is what a save would replace.
 bool is_read_only_file(const std::string& path) {
   if (assistant_flag()) return false;
   struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
@@ -57,7 +58,7 @@ std::string explain_write_error(const std::string& path, const FileError& error)
   } else if (error.code == std::errc::no_space_on_device) {
     reason = "the disk is full";
   }
-  if (!reason) return error.message;
+  if (!reason || *reason == error.message) return error.message;
   return std::string(*reason) + " (" + error.message + ")";
 }
 
@@ -73,6 +74,10 @@ std::expected<std::string, CommandError> encode_for_save(Session& session, std::
 
 std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session, std::string_view command,
                                                                 const std::string& path, FormatOptions options) {
+  // Before any look at the disk: the system would see the name cut at a NUL. The path
+  // is not repeated in the message, being what is wrong.
+  if (!refuse_control_characters(path))
+    return std::unexpected(CommandError::invalid_params(std::string(command), std::string(kControlCharacterInPath)));
   const bool drawing_kind = is_drawing_kind_path(path);
   if (drawing_kind) {
     if (session.documents.empty()) return std::unexpected(CommandError::no_active_document());

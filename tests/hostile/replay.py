@@ -1,0 +1,453 @@
+"""Replays what a hostile or careless user does to quodra-cli: saves onto FIFOs, devices,
+read-only files and links, paths with a NUL, a signal in the middle of a large save, a
+tiny file that asks for a huge amount of work, scripts that fail. Each row of CASES runs
+the program inside its own temporary folder and checks the exit status, the files left
+there and the time taken.
+
+Usage: replay.py QUODRA_CLI [unittest arguments]
+
+A row whose `fixed_by` names work not in FIXED is skipped as awaited; add the name to
+FIXED when that work is merged (or set QUODRA_REPLAY_AWAITED=1 to run every row).
+"""
+import json
+import os
+import select
+import signal
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+
+# The work whose rows are switched on: "saves" (targets that are not drawing files,
+# paths, links, signals), "failures" (failures reported as success) and
+# "bounded-work" (small files that cost minutes or gigabytes).
+FIXED = {"saves"}
+
+# No run may take longer than this; a hang is a failure, not a stuck test.
+HANG_LIMIT = 30.0
+
+SMALL_DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
+
+# One reference of a one-circle block, repeated 32767 x 32767 times at zero spacing.
+MINSERT_DXF = ("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
+               "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n70\n32767\n71\n"
+               "32767\n0\nENDSEC\n0\nEOF\n")
+
+
+class Folder:
+    """The row's temporary folder and what the row made in it."""
+
+    def __init__(self, root):
+        self.root = root
+
+    def __call__(self, name):
+        return os.path.join(self.root, name)
+
+    def write(self, name, text, mode=None):
+        with open(self(name), "w") as f:
+            f.write(text)
+        if mode is not None:
+            os.chmod(self(name), mode)
+        return self(name)
+
+    def fifo(self, name):
+        os.mkfifo(self(name), 0o600)
+        return self(name)
+
+    def device(self, name):
+        """A character device with the null device's numbers; skipped where one cannot be made."""
+        try:
+            os.mknod(self(name), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except PermissionError:
+            raise unittest.SkipTest("making a device node needs privilege")
+        return self(name)
+
+    def socket(self, name):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.bind(self(name))
+        s.close()
+        return self(name)
+
+    def link(self, name, to):
+        os.symlink(to, self(name))
+        return self(name)
+
+    def kind(self, name):
+        try:
+            m = os.lstat(self(name)).st_mode
+        except FileNotFoundError:
+            return "missing"
+        for test, kind in ((stat.S_ISLNK, "link"), (stat.S_ISREG, "regular"), (stat.S_ISFIFO, "fifo"),
+                           (stat.S_ISCHR, "device"), (stat.S_ISSOCK, "socket"), (stat.S_ISDIR, "folder")):
+            if test(m):
+                return kind
+        return "other"
+
+    def text(self, name):
+        with open(self(name), errors="replace") as f:
+            return f.read()
+
+    def names(self):
+        return sorted(os.listdir(self.root))
+
+    def temp_files(self):
+        return [n for n in os.listdir(self.root) if n.startswith(".quodra-tmp-")]
+
+
+def run(args, cwd, timeout=HANG_LIMIT, **kw):
+    """(status, stdout, stderr, seconds); a run past the timeout is killed and fails the row."""
+    env = dict(os.environ)
+    env.pop("VANTEL_CONFIG_DIR", None)
+    start = time.monotonic()
+    p = subprocess.Popen([PROGRAM, *args], cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, env=env, **kw)
+    try:
+        out, err = p.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        raise AssertionError(f"{shown(args)} still ran after {timeout} s")
+    return p.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"), time.monotonic() - start
+
+
+def shown(args):
+    """The arguments for a message, long ones cut."""
+    return [a if len(a) <= 80 else a[:60] + f"... ({len(a)} characters)" for a in args]
+
+
+def json_arg(value):
+    """JSON text with every non-ASCII or control character escaped, as a peer would send it."""
+    return json.dumps(value, ensure_ascii=True)
+
+
+# ---------------------------------------------------------------------------------------
+# Rows. `setup(d)` makes the fixture in the folder `d` and returns the argument list (the
+# lambdas build a tuple of the fixture steps and take its last item, the arguments);
+# `check(t, d, status, out, err, before)` judges the run (t is the test case, before the
+# texts of the regular files before the run). `status` is the exit status wanted (None:
+# judged by `check`), `seconds` the time allowed.
+
+
+def refused(*kinds, message=None):
+    """A check that the run failed, that the named entries kept their kinds and texts, and
+    that no temporary file was left."""
+
+    def check(t, d, status, out, err, before):
+        for name, kind in kinds:
+            t.assertEqual(d.kind(name), kind, f"{name} changed kind; stderr: {err}")
+            if kind == "regular" and name in before:
+                t.assertEqual(d.text(name), before[name], f"{name} was rewritten")
+        if message:
+            t.assertIn(message, err)
+        t.assertEqual(d.temp_files(), [])
+
+    return check
+
+
+def written(name, mode=None, through=None):
+    """A check that the run wrote a drawing to `name` (reached through the link `through`)."""
+
+    def check(t, d, status, out, err, before):
+        t.assertIn("EOF", d.text(name), err)
+        if through:
+            t.assertEqual(d.kind(through), "link", "the link was replaced")
+        if mode is not None:
+            t.assertEqual(stat.S_IMODE(os.stat(d(name)).st_mode), mode)
+        t.assertEqual(d.temp_files(), [])
+
+    return check
+
+
+def picture_written(name):
+    def check(t, d, status, out, err, before):
+        with open(d(name), "rb") as f:
+            t.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n", err)
+        t.assertEqual(d.temp_files(), [])
+
+    return check
+
+
+def not_written(*names):
+    def check(t, d, status, out, err, before):
+        for name in names:
+            t.assertEqual(d.kind(name), "missing", f"{name} was written; stderr: {err}")
+        t.assertEqual(d.temp_files(), [])
+
+    return check
+
+
+def small(d):
+    return d.write("a.dxf", SMALL_DXF)
+
+
+CASES = [
+    # --- A save destroys what is not a drawing file --------------------------------------
+    dict(name="convert_onto_a_fifo", fixed_by="saves", status=1,
+         setup=lambda d: (d.fifo("out.dxf"), ["convert", small(d), d("out.dxf")])[1],
+         check=refused(("out.dxf", "fifo"), message="not a regular file")),
+    dict(name="convert_onto_a_device", fixed_by="saves", status=1,
+         setup=lambda d: (d.device("null"), ["convert", small(d), d("null")])[1],
+         check=refused(("null", "device"), message="not a regular file")),
+    dict(name="convert_onto_a_socket", fixed_by="saves", status=1,
+         setup=lambda d: (d.socket("sock.dxf"), ["convert", small(d), d("sock.dxf")])[1],
+         check=refused(("sock.dxf", "socket"))),
+    dict(name="convert_onto_a_folder", fixed_by="saves", status=1,
+         setup=lambda d: (os.mkdir(d("dir.dxf")), ["convert", small(d), d("dir.dxf")])[1],
+         check=refused(("dir.dxf", "folder"))),
+    dict(name="run_save_onto_a_link_to_a_device", fixed_by="saves", status=1,
+         setup=lambda d: (d.device("null"), d.link("out.dxf", "null"),
+                          ["run", small(d), "--save", d("out.dxf")])[2],
+         check=refused(("null", "device"), ("out.dxf", "link"), message="not a regular file")),
+    dict(name="run_export_onto_a_fifo", fixed_by="saves", status=1,
+         setup=lambda d: (d.fifo("out.png"), ["run", small(d), "--export", d("out.png")])[1],
+         check=refused(("out.png", "fifo"))),
+    dict(name="sample_onto_a_link_to_a_fifo", fixed_by="saves", status=1,
+         setup=lambda d: (d.fifo("pipe"), d.link("out.dxf", "pipe"), ["sample", "bracket", d("out.dxf")])[2],
+         check=refused(("pipe", "fifo"), ("out.dxf", "link"))),
+    dict(name="saveas_command_onto_a_fifo_with_backups_on", fixed_by="saves", status=1,
+         setup=lambda d: (d.fifo("out.dxf"), ["run", small(d), "--cmd", "saveas " + json_arg({"path": d("out.dxf")})])[1],
+         check=refused(("out.dxf", "fifo"))),
+    dict(name="export_command_onto_a_device", fixed_by="saves", status=1,
+         setup=lambda d: (d.device("null"), ["run", small(d), "--cmd", "export " + json_arg({"path": d("null"), "format": "pdf"})])[1],
+         check=refused(("null", "device"))),
+    dict(name="wblock_onto_a_fifo", fixed_by="saves", status=1,
+         setup=lambda d: (d.fifo("out.dxf"), ["run", "--cmd", 'line {"points":[[0,0],[1,1]]}',
+                                          "--cmd", "wblock " + json_arg({"path": d("out.dxf"), "handles": ["{last}"]})])[1],
+         check=refused(("out.dxf", "fifo"), message="not a regular file")),
+    dict(name="plot_onto_a_fifo", fixed_by="saves", status=1,
+         setup=lambda d: (d.fifo("out.pdf"), ["run", small(d), "--cmd", "plot " + json_arg({"path": d("out.pdf")})])[1],
+         check=refused(("out.pdf", "fifo"))),
+
+    # --- A NUL or a control character in a path -----------------------------------------
+    dict(name="saveas_with_a_nul_in_the_path", fixed_by="saves", status=1,
+         setup=lambda d: ["run", small(d), "--cmd", "saveas " + json_arg({"path": d("evil.lsp") + "\0.dxf"})],
+         check=not_written("evil.lsp")),
+    dict(name="export_with_a_nul_in_the_path", fixed_by="saves", status=1,
+         setup=lambda d: ["run", small(d), "--cmd", "export " + json_arg({"path": d("evil.lsp") + "\0.pdf"})],
+         check=not_written("evil.lsp")),
+    dict(name="wblock_with_a_nul_in_the_path", fixed_by="saves", status=1,
+         setup=lambda d: ["run", small(d), "--cmd", "wblock " + json_arg({"path": d("evil.lsp") + "\0.dxf"})],
+         check=not_written("evil.lsp")),
+    dict(name="open_with_a_nul_in_the_path", fixed_by="saves", status=1,
+         setup=lambda d: (d.write("plain.txt", SMALL_DXF),
+                          ["run", "--cmd", "open " + json_arg({"path": d("plain.txt") + "\0.dxf"})])[1],
+         check=lambda t, d, status, out, err, before: t.assertNotIn("LINE", out)),
+    dict(name="saveas_with_a_line_feed_in_the_path", fixed_by="saves", status=1,
+         setup=lambda d: ["run", small(d), "--cmd", "saveas " + json_arg({"path": d("two\nlines.dxf")})],
+         check=not_written("two\nlines.dxf")),
+    dict(name="save_with_an_escape_in_the_argument", fixed_by="saves", status=1,
+         setup=lambda d: ["run", small(d), "--save", d("\x1b[2Jx.dxf")],
+         check=not_written("\x1b[2Jx.dxf")),
+
+    # --- Read-only files and files of others ---------------------------------------------
+    dict(name="convert_onto_a_read_only_file", fixed_by="saves", status=1,
+         setup=lambda d: (d.write("ro.dxf", "kept", 0o444), ["convert", small(d), d("ro.dxf")])[1],
+         check=refused(("ro.dxf", "regular"), message="the file is read-only")),
+    dict(name="run_save_onto_a_read_only_file", fixed_by="saves", status=1,
+         setup=lambda d: (d.write("ro.dxf", "kept", 0o444), ["run", small(d), "--save", d("ro.dxf")])[1],
+         check=refused(("ro.dxf", "regular"), message="the file is read-only")),
+    dict(name="run_export_onto_a_read_only_file", fixed_by="saves", status=1,
+         setup=lambda d: (d.write("ro.svg", "kept", 0o444), ["run", small(d), "--export", d("ro.svg")])[1],
+         check=refused(("ro.svg", "regular"), message="the file is read-only")),
+    dict(name="sample_onto_a_read_only_file", fixed_by="saves", status=1,
+         setup=lambda d: (d.write("ro.dxf", "kept", 0o444), ["sample", "floorplan", d("ro.dxf")])[1],
+         check=refused(("ro.dxf", "regular"), message="the file is read-only")),
+    dict(name="saveas_command_onto_a_read_only_file", fixed_by="saves", status=1,
+         setup=lambda d: (d.write("ro.dxf", "kept", 0o444),
+                          ["run", small(d), "--cmd", "saveas " + json_arg({"path": d("ro.dxf")})])[1],
+         check=refused(("ro.dxf", "regular"), message="the file is read-only")),
+    dict(name="a_replaced_file_keeps_its_mode", fixed_by="saves", status=0,
+         setup=lambda d: (d.write("keep.dxf", "old", 0o640), ["convert", small(d), d("keep.dxf")])[1],
+         check=written("keep.dxf", mode=0o640)),
+
+    # --- Links to drawings ----------------------------------------------------------------
+    dict(name="info_of_a_linked_drawing", fixed_by="saves", status=0,
+         setup=lambda d: (small(d), ["info", d.link("link.dxf", "a.dxf")])[1],
+         check=lambda t, d, status, out, err, before: t.assertEqual(json.loads(out)["counts"], {"Line": 1})),
+    dict(name="convert_from_and_through_links", fixed_by="saves", status=0,
+         setup=lambda d: (small(d), d.write("real.dxf", "old"), d.link("in.dxf", "a.dxf"), d.link("out.dxf", "real.dxf"),
+                          ["convert", d("in.dxf"), d("out.dxf")])[4],
+         check=written("real.dxf", through="out.dxf")),
+    dict(name="run_a_linked_drawing_and_script", fixed_by="saves", status=0,
+         setup=lambda d: (small(d), d.write("s.scr", "CIRCLE 0,0 5\n"), d.link("in.dxf", "a.dxf"),
+                          d.link("l.scr", "s.scr"), ["run", d("in.dxf"), "--script-file", d("l.scr"), "--save", d("o.dxf")])[4],
+         check=written("o.dxf")),
+    dict(name="open_and_insert_a_linked_drawing", fixed_by="saves", status=0,
+         setup=lambda d: (small(d), d.link("in.dxf", "a.dxf"),
+                          ["run", "--cmd", "open " + json_arg({"path": d("in.dxf")}),
+                           "--cmd", "insert " + json_arg({"name": "IN", "file": d("in.dxf"), "at": [0, 0]}),
+                           "--save", d("o.dxf")])[2],
+         check=written("o.dxf")),
+    dict(name="a_folder_behind_a_link_is_no_drawing", fixed_by="saves", status=1,
+         setup=lambda d: (os.mkdir(d("sub")), ["info", d.link("link.dxf", "sub")])[1],
+         check=lambda t, d, status, out, err, before: t.assertIn("not a regular file", err)),
+    dict(name="info_of_a_fifo_does_not_wait", fixed_by="saves", status=1, seconds=10,
+         setup=lambda d: ["info", d.fifo("in.dxf")],
+         check=lambda t, d, status, out, err, before: t.assertIn("not a regular file", err)),
+
+    # --- A small file must not cost minutes or gigabytes ---------------------------------
+    dict(name="minsert_of_a_billion_copies_at_zero_spacing", fixed_by="bounded-work", status=0, seconds=10,
+         setup=lambda d: ["convert", d.write("m.dxf", MINSERT_DXF), d("m.png")],
+         check=picture_written("m.png")),
+
+    # --- Failures reported as success ------------------------------------------------------
+    *[dict(name=f"script_{name}_fails_and_saves_nothing", fixed_by="failures", status=1,
+           setup=(lambda script: lambda d: ["run", "--script", script, "--save", d("o.dxf")])(script),
+           check=not_written("o.dxf"))
+      for name, script in [
+          ("with_an_unclosed_list", "(progn (setq a 1"),
+          ("with_an_unclosed_string", '(princ "unterminated'),
+          ("nested_too_deeply", "(" * 10000),
+          ("attaching_a_missing_file", "XATTACH nosuch.dxf"),
+          ("inserting_a_missing_file", "-INSERT nosuch.dxf 0,0 1 1 0"),
+          ("running_a_missing_script", "SCRIPT nosuch.scr"),
+          ("setting_osmode_to_text", "OSMODE abc"),
+          ("making_a_layer_with_a_bad_name", "-LAYER M a<b>c\n\n"),
+          ("filleting_with_a_negative_radius", "FILLETRAD -5\nFILLET"),
+      ]],
+]
+
+
+class Replay(unittest.TestCase):
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="quodra-replay-")
+        self.d = Folder(self._tmp.name)
+
+    def tearDown(self):
+        # A refused target may have been left read-only or as a FIFO: the folder is ours.
+        for root, dirs, files in os.walk(self._tmp.name):
+            for n in dirs:
+                os.chmod(os.path.join(root, n), 0o755)
+        self._tmp.cleanup()
+
+    def awaits(self, work):
+        if work not in FIXED and os.environ.get("QUODRA_REPLAY_AWAITED") != "1":
+            self.skipTest(f"awaits the {work} work")
+
+    def replay(self, case):
+        self.awaits(case["fixed_by"])
+        d = self.d
+        args = case["setup"](d)
+        before = {n: d.text(n) for n in d.names() if d.kind(n) == "regular"}
+        limit = case.get("seconds", HANG_LIMIT)
+        status, out, err, seconds = run(args, d.root, timeout=max(limit, HANG_LIMIT))
+        self.assertLessEqual(seconds, limit, f"{shown(args)} took {seconds:.1f} s")
+        self.assertGreaterEqual(status, 0, f"{shown(args)} was killed by signal {-status}: {err}")
+        if case["status"] is not None:
+            self.assertEqual(status, case["status"], f"{shown(args)}: {err}")
+        case["check"](self, d, status, out, err, before)
+
+    # --- Rows that need more than one run of the program ------------------------------------
+
+    def test_running_a_script_is_linear_in_its_lines(self):
+        self.awaits("bounded-work")
+        d = self.d
+        times = {}
+        for lines in (25000, 100000):
+            script = d.write(f"s{lines}.scr", "LINE 0,0 1,1 \n" * lines)
+            status, out, err, times[lines] = run(["run", "--script-file", script, "--save", d("o.dxf")], d.root,
+                                                 timeout=120)
+            self.assertEqual(status, 0, err)
+        # Four times the lines, at most about four times the time (and some room for noise).
+        self.assertLess(times[100000], 6 * times[25000] + 1, times)
+
+    def test_mcp_save_onto_a_fifo_answers_and_the_server_goes_on(self):
+        d = self.d
+        d.fifo("out.dxf")
+        d.write("ro.dxf", "kept", 0o444)
+        p = subprocess.Popen([PROGRAM, "mcp"], cwd=d.root, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        try:
+            def ask(i, method, params):
+                p.stdin.write((json.dumps({"jsonrpc": "2.0", "id": i, "method": method, "params": params}) + "\n").encode())
+                p.stdin.flush()
+                ready, _, _ = select.select([p.stdout], [], [], 20)
+                self.assertTrue(ready, f"no answer to {method} {params}")
+                return json.loads(p.stdout.readline())
+
+            ask(0, "initialize", {"protocolVersion": "2025-06-18", "capabilities": {},
+                                  "clientInfo": {"name": "replay", "version": "1"}})
+            for i, path in enumerate([d("out.dxf"), d("ro.dxf"), d("evil.lsp") + "\0.dxf"], start=1):
+                reply = ask(i, "tools/call", {"name": "save", "arguments": {"path": path}})
+                failed = "error" in reply or reply.get("result", {}).get("isError")
+                self.assertTrue(failed, f"save to {path!r}: {reply}")
+            self.assertIn("result", ask(9, "tools/list", {}))
+        finally:
+            p.stdin.close()
+            p.wait(timeout=20)
+            p.stdout.close()
+            p.stderr.close()
+        self.assertEqual(d.kind("out.dxf"), "fifo")
+        self.assertEqual(d.text("ro.dxf"), "kept")
+        self.assertEqual(d.kind("evil.lsp"), "missing")
+        self.assertEqual(d.temp_files(), [])
+
+    def test_a_file_of_another_user_in_a_shared_folder_is_not_replaced(self):
+        if os.geteuid() != 0:
+            self.skipTest("files of another owner need the superuser to make")
+        d = self.d
+        nobody = 65534
+        os.chmod(d.root, 0o777)
+        theirs = d.write("theirs.dxf", "kept", 0o644)
+        source = d.write("a.dxf", SMALL_DXF, 0o644)
+
+        def become_nobody():
+            os.setgid(nobody)
+            os.setuid(nobody)
+
+        # The program must be reachable by that user for the row to mean anything.
+        probe = subprocess.run([PROGRAM, "--version"], preexec_fn=become_nobody, capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest("the program cannot be run as another user here")
+        status, out, err, _ = run(["convert", source, theirs], d.root, preexec_fn=become_nobody)
+        self.assertEqual(status, 1, err)
+        self.assertEqual(d.text("theirs.dxf"), "kept")
+        self.assertEqual(os.stat(theirs).st_uid, 0)
+        self.assertEqual(d.temp_files(), [])
+
+    def test_a_signal_during_a_large_save_leaves_no_temporary_file(self):
+        d = self.d
+        # About 30 MB of lines: the save's write takes long enough to be caught in flight.
+        with open(d("big.dxf"), "w") as f:
+            f.write("0\nSECTION\n2\nENTITIES\n")
+            for i in range(300000):
+                f.write(f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i}\n21\n1\n")
+            f.write("0\nENDSEC\n0\nEOF\n")
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            out_name = f"out-{sig.name}.dxf"
+            caught = False
+            for attempt in range(3):
+                p = subprocess.Popen([PROGRAM, "convert", d("big.dxf"), d(out_name)], cwd=d.root,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.monotonic() + HANG_LIMIT
+                while p.poll() is None and time.monotonic() < deadline:
+                    if d.temp_files():
+                        p.send_signal(sig)
+                        caught = True
+                        break
+                status = p.wait(timeout=HANG_LIMIT)
+                if caught:
+                    self.assertEqual(status, -sig, f"{sig.name} did not end the save by that signal")
+                    break
+                self.assertEqual(status, 0)
+                os.unlink(d(out_name))
+            self.assertTrue(caught, f"no save was caught in flight for {sig.name}")
+            self.assertEqual(d.temp_files(), [], sig.name)
+            self.assertEqual(d.kind(out_name), "missing", sig.name)
+
+
+def add_rows():
+    for case in CASES:
+        setattr(Replay, "test_" + case["name"], lambda self, case=case: self.replay(case))
+
+
+add_rows()
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
