@@ -40,6 +40,20 @@ bool regenerated_entry(std::string_view name) {
 
 }  // namespace
 
+bool extension_dictionary_worth_keeping(const doc::StoredObject& dictionary) {
+  // A dictionary of nothing but entries made again is left to the writer; an empty one
+  // is kept, as the record's handle that other records' extended data name (the block a
+  // dynamic block's anonymous forms point back to) travels with it.
+  const std::vector<doc::RawTag>& tags = dictionary.tags;
+  bool entries = false;
+  for (std::size_t i = 0; i + 1 < tags.size(); ++i)
+    if (tags[i].code == 3 && (tags[i + 1].code == 350 || tags[i + 1].code == 360)) {
+      entries = true;
+      if (!regenerated_entry(tags[i].value)) return true;
+    }
+  return !entries;
+}
+
 void keep_block_xdictionaries(doc::Drawing& d, const DxfReadContext& ctx) {
   if (!ctx.block_record_xdata.empty()) {
     doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
@@ -56,17 +70,7 @@ void keep_block_xdictionaries(doc::Drawing& d, const DxfReadContext& ctx) {
     if (!h || h->value == 0) continue;
     auto it = dictionaries.find(h->value);
     if (it == dictionaries.end()) continue;
-    // A dictionary of nothing but entries made again is left to the writer; an empty one
-    // is kept, as the record's handle that other records' extended data name (the block a
-    // dynamic block's anonymous forms point back to) travels with it.
-    const std::vector<doc::RawTag>& tags = it->second->tags;
-    bool entries = false, worth = false;
-    for (std::size_t i = 0; i + 1 < tags.size() && !worth; ++i)
-      if (tags[i].code == 3 && (tags[i + 1].code == 350 || tags[i + 1].code == 360)) {
-        entries = true;
-        worth = !regenerated_entry(tags[i].value);
-      }
-    if (worth || !entries) kept.emplace(name, *h);
+    if (extension_dictionary_worth_keeping(*it->second)) kept.emplace(name, *h);
   }
   if (kept.empty()) return;
   doc::drawing_objects_make_mut(d.objects).block_xdictionaries = std::move(kept);

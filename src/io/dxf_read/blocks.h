@@ -35,6 +35,10 @@ void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, D
 /// handle of its {ACAD_XDICTIONARY group, before extended data); none without one.
 std::optional<std::string> record_xdictionary(PairSpan record);
 
+/// Whether a kept extension dictionary holds more than the entries the writer makes
+/// again itself (or is empty, and so stands for its owner's handle).
+bool extension_dictionary_worth_keeping(const doc::StoredObject& dictionary);
+
 /// Keeps, for each block whose record named an extension dictionary that the objects
 /// section holds with an entry the program does not make itself, that dictionary's
 /// handle in the drawing's kept objects, so that the writer puts it back with the block.

@@ -20,6 +20,7 @@
 #include "io/dxf_read/entity_walk.h"
 #include "io/dxf_read/header.h"
 #include "io/dxf_read/objects.h"
+#include "io/dxf_read/record_extension.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/plot_style_names.h"
 #include "io/dxf_read/program_payloads.h"
@@ -305,6 +306,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_annotation_context_scales(d, octx);
   apply_dim_assoc_objects(objects_pairs, d);
   keep_block_xdictionaries(d, ctx);
+  keep_record_extensions(d, ctx);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 
   if (auto m = doc::header_var(d.header, "MEASUREMENT"); m && doc::header_value_as_int(*m) == 1) {

@@ -17,6 +17,7 @@
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/mleader_record.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_read/record_extension.h"
 
 namespace quodra::io {
 
@@ -28,21 +29,20 @@ doc::Handle take_seed_handle(doc::Drawing& d) {
 
 namespace {
 
-// Extended data of other applications, kept with the entity for the writer; the program's
-// own block is rebuilt from the model when it writes.
-void keep_foreign_xdata(PairSpan pairs, doc::Common& common) {
-  std::size_t i = 0;
-  while (i < pairs.size() && pairs[i].code != 1001) ++i;
-  if (i == pairs.size()) return;
-  std::string scratch;
-  bool own = false;
-  for (; i < pairs.size(); ++i) {
-    const auto& p = pairs[i];
-    if (p.code == 1001) own = base::ascii_iequal(base::trim_ascii(pair_text(p, scratch)), kProgramApp);
-    if (own || p.code < 1000) continue;
-    if (common.xdata.size() >= 100'000) break;
-    common.xdata.push_back({p.code, dxf::pair_value_to_string(p)});
-  }
+// Extended data of other applications, kept with the entity for the writer; the
+// program's own groups are rebuilt from the model when it writes.
+void keep_foreign_xdata(std::string_view type, PairSpan pairs, doc::Common& common) {
+  if (!has_code(pairs, 1001)) return;
+  std::vector<doc::RawTag> kept = foreign_xdata(type, pairs, ExtensionForm::Entity);
+  common.xdata = base::ThinVec<doc::RawTag>(std::move(kept));
+}
+
+// The extension dictionary, reactors, colour book name and leading pairs of the record,
+// in the form the drawing keeps them; empty when it has none.
+std::vector<doc::RawTag> entity_extension(std::string_view type, PairSpan pairs, bool held_raw) {
+  RecordExtension e = read_record_extension(type, pairs, ExtensionForm::Entity, held_raw);
+  e.xdata.clear();  // the entity holds it
+  return e.empty() ? std::vector<doc::RawTag>{} : record_extension_tags(e);
 }
 
 // Handles of the further column texts that an MTEXT of older files lists in its
@@ -131,7 +131,8 @@ PreparedRecord prepare_record(const RecordView& r) {
   PlotStyleRef ps = entity_plot_style_ref(r.pairs);
   if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.plot_style = "ByBlock";
   else if (auto* h = std::get_if<std::string>(&ps.v)) out.plot_style_handle = std::move(*h);
-  keep_foreign_xdata(r.pairs, read->first);
+  keep_foreign_xdata(r.type, r.pairs, read->first);
+  out.extension = entity_extension(r.type, r.pairs, read->second.is<doc::Unknown>());
   if (r.type == "MTEXT") out.column_links = linked_column_handles(r.pairs);
   out.numbered = handle.has_value();
   out.placed.entity = doc::new_entity_record(
@@ -188,6 +189,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       if (p.numbered) settle(d, p.placed.entity->handle);
       else unnumbered_.push_back(out_.size());
       if (!p.column_links.empty()) column_links_.emplace_back(out_.size(), std::move(p.column_links));
+      if (!p.extension.empty()) extensions_.emplace_back(out_.size(), std::move(p.extension));
       out_.push_back(std::move(p.placed));
       continue;
     }
@@ -270,8 +272,10 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
     } else {
       unnumbered_.push_back(out_.size());
     }
-    keep_foreign_xdata(r.pairs, read->first);
+    keep_foreign_xdata(r.type, r.pairs, read->first);
     if (read->second.is<doc::Dimension>()) keep_unmodelled_override_pairs(read->first.xdata);
+    if (auto ext = entity_extension(r.type, r.pairs, read->second.is<doc::Unknown>()); !ext.empty())
+      extensions_.emplace_back(out_.size(), std::move(ext));
     if (r.type == "MTEXT")
       if (auto links = linked_column_handles(r.pairs); !links.empty()) column_links_.emplace_back(out_.size(), std::move(links));
     PlacedEntity pe{owner, paper, doc::new_entity_record(doc::Entity{h, std::move(read->first), std::move(read->second)})};
@@ -293,6 +297,10 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
   for (auto& [i, handle] : plot_style_handles_)
     if (auto it = ctx.plot_style_name_handles.find(handle_key_text(handle)); it != ctx.plot_style_name_handles.end())
       out_[i].entity->common.plot_style = it->second;
+  // Joining columns drops records: the extensions follow their entities, not positions.
+  std::vector<std::pair<std::shared_ptr<doc::Entity>, std::vector<doc::RawTag>>> extensions;
+  extensions.reserve(extensions_.size());
+  for (auto& [i, tags] : extensions_) extensions.emplace_back(out_[i].entity, std::move(tags));
   join_linked_columns(out_, column_links_);
   // Files almost never repeat a handle: handles rising in file order (as writers hand
   // them out) or else a sorted copy show that without hashing every entity; only when
@@ -316,9 +324,17 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
       }
     }
   }
+  // The first record of a handle keeps its extension; handles settled above.
+  if (!extensions.empty()) {
+    doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
+    for (auto& [entity, tags] : extensions)
+      if (entity && entity->handle.value != 0 && kept.extension_data.size() < 1'000'000)
+        kept.extension_data.emplace(entity->handle.value, std::move(tags));
+  }
   unnumbered_.clear();
   plot_style_handles_.clear();
   column_links_.clear();
+  extensions_.clear();
   return std::move(out_);
 }
 

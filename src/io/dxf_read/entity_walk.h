@@ -26,6 +26,7 @@ struct PreparedRecord {
   std::optional<std::string> owner;
   std::optional<std::string> plot_style_handle;
   std::vector<std::uint64_t> column_links;
+  std::vector<doc::RawTag> extension;  ///< kept extension pairs (record_extension.h)
 };
 
 /// The same walk over runs of records as they come off the file, before the objects
@@ -53,6 +54,7 @@ class EntityRecordReader {
   std::vector<std::size_t> unnumbered_;
   std::vector<std::pair<std::size_t, std::string>> plot_style_handles_;
   std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> column_links_;
+  std::vector<std::pair<std::size_t, std::vector<doc::RawTag>>> extensions_;
 };
 
 /// The next free handle of the drawing, the seed passing it (saturating).

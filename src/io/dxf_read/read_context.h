@@ -68,6 +68,9 @@ struct DxfReadContext {
   std::unordered_map<std::string, std::string> block_xdictionaries;
   /// The extended data of each block record, other programs' groups only.
   std::unordered_map<std::string, std::vector<doc::RawTag>> block_record_xdata;
+  /// record_extension_key -> what a symbol record carried beyond the model (its
+  /// extension dictionary not yet checked against the objects kept); the first wins.
+  std::unordered_map<std::string, std::vector<doc::RawTag>> table_record_extensions;
   std::unordered_map<std::string, doc::ArrayParams> block_arrays;
   std::unordered_map<std::string, std::string> xref_paths;
   std::unordered_set<std::string> table_block_names;  // upper-cased names of blocks drawn for tables

@@ -10,6 +10,7 @@
 #include "io/dxf_read/blocks.h"
 #include "io/dxf_read/dim_style_record.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_read/record_extension.h"
 #include "io/payloads/json_payload.h"
 #include "doc/array_params.h"
 #include "doc/header_vars.h"
@@ -62,6 +63,27 @@ void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::stri
     return;
   }
   if (doc::array_params_valid(*params)) ctx.block_arrays[base::ascii_to_upper(name)] = std::move(*params);
+}
+
+// Other programs' data on the symbol records the writer puts out again, for it to
+// carry back: extension dictionary, reactors, extended data, a layer's colour book name.
+void keep_record_extension(const RecordView& r, DxfReadContext& ctx) {
+  static constexpr std::string_view kTypes[] = {"LAYER", "LTYPE", "STYLE", "DIMSTYLE", "VIEW", "UCS"};
+  if (std::find(std::begin(kTypes), std::end(kTypes), r.type) == std::end(kTypes)) return;
+  // The name comes before any extended data.
+  const dxf::DxfPair* name = nullptr;
+  for (const auto& p : r.pairs) {
+    if (p.code > 999) break;
+    if (p.code == 2) {
+      name = &p;
+      break;
+    }
+  }
+  if (!name || ctx.table_record_extensions.size() >= 1'000'000) return;
+  std::string key = record_extension_key(r.type, dxf::pair_value_to_string(*name));
+  if (key.ends_with(' ') || ctx.table_record_extensions.contains(key)) return;
+  RecordExtension e = read_record_extension(r.type, r.pairs, ExtensionForm::Table, false);
+  if (!e.empty()) ctx.table_record_extensions.emplace(std::move(key), record_extension_tags(e));
 }
 
 void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,
@@ -393,6 +415,7 @@ void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
   bool active_read = false;
   for (std::size_t i = 0; i < d.layers.size(); ++i) layer_index.emplace(base::ascii_to_lower(d.layers[i].name), i);
   for (const auto& r : records) {
+    keep_record_extension(r, ctx);
     if (r.type == "LAYER") read_layer(r, d, ctx, layer_index);
     else if (r.type == "LTYPE") read_linetype(r, d, refs);
     else if (r.type == "STYLE") read_text_style(r, d);

@@ -1,10 +1,12 @@
 // The record head every entity shares: handle, reactors, owner, layer and the other
 // common properties; and the dispatch by kind.
+#include <charconv>
 #include <cmath>
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
 
 namespace quodra::io {
 
@@ -36,9 +38,27 @@ void write_color_pairs(DxfPairWriter& w, const doc::Color& c, int index_code, in
     w.integer(rgb_code, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
 }
 
+void write_kept_color_name(DxfPairWriter& w, const doc::Color& c,
+                           const std::optional<std::pair<std::string, std::string>>& name) {
+  // A colour book name is only true while the colour is the one it was read with.
+  const auto* t = std::get_if<doc::Color::True>(&c.v);
+  if (!name || !t) return;
+  std::int64_t rgb = std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b;
+  std::int64_t read = 0;
+  std::string_view text = base::trim_ascii(name->first);
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
+  if (ec != std::errc() || end != text.data() + text.size() || (read & 0xFFFFFF) != rgb) return;
+  w.text(430, name->second);
+}
+
 void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
                        std::string_view subclass, const std::string* xdict) {
   DxfPairWriter& w = a.w;
+  const DxfWriteContext::KeptRecord* kept = nullptr;
+  if (!a.ctx.kept_entities.empty())
+    if (auto h = doc::parse_hex_handle(handle))
+      if (auto it = a.ctx.kept_entities.find(h->value); it != a.ctx.kept_entities.end()) kept = &it->second;
+  if (!xdict && kept && !kept->xdict.empty()) xdict = &kept->xdict;
   w.text(0, type);
   w.text(5, handle);
   if (!w.reactors.empty()) {
@@ -55,6 +75,7 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
   w.text(8, c.layer.empty() ? std::string_view("0") : std::string_view(c.layer));
   if (!base::ascii_iequal(c.linetype, "ByLayer")) w.text(6, c.linetype);
   write_color_pairs(w, c.color);
+  write_kept_color_name(w, c.color, kept ? kept->color_name : std::nullopt);
   if (!std::holds_alternative<doc::Lineweight::ByLayer>(c.lineweight.v)) w.integer(370, lineweight_number(c.lineweight));
   if (!std::isnan(c.ltscale) && std::fabs(c.ltscale - 1.0) > 1e-12) w.real(48, c.ltscale);
   if (!c.visible) w.integer(60, 1);
@@ -70,6 +91,8 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
     if (it != w.plot_style_handles.end()) w.text(390, it->second);
     else if (base::ascii_iequal(ps, "ByBlock")) w.integer(380, 1);
   }
+  if (kept)
+    for (const doc::RawTag& t : kept->leading_pairs) w.pairs.push_back(raw_tag_pair(t));
   if (!subclass.empty()) w.text(100, subclass);
 }
 

@@ -34,6 +34,11 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
 /// colour; nothing for ByLayer unless by_layer_code is set.
 void write_color_pairs(DxfPairWriter& w, const doc::Color& c, int index_code = 62, int rgb_code = 420);
 
+/// The 430 colour book name kept from the file read, after the 420 pair, while the
+/// colour still is the one it named.
+void write_kept_color_name(DxfPairWriter& w, const doc::Color& c,
+                           const std::optional<std::pair<std::string, std::string>>& name);
+
 /// The colour number: 256 ByLayer, 0 ByBlock, the index, or the nearest index.
 std::int64_t color_number(const doc::Color& c);
 /// Lineweight: -1 ByLayer, -2 ByBlock, -3 Default, else the width capped at 211.

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
+#include "io/dxf_read/record_extension.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -77,6 +78,20 @@ std::string proxy_class_name(const doc::DrawingObjects& k, const doc::StoredObje
   return class_name_of(k.classes[std::size_t(n - 500)]);
 }
 
+// Whether the drawing still holds the symbol record a kept extension belongs to.
+bool record_written(const doc::Drawing& d, std::string_view type, std::string_view name) {
+  auto named = [&](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) { return base::ascii_iequal(base::trim_ascii(r.name), name); });
+  };
+  if (type == "LAYER") return named(d.layers);
+  if (type == "LTYPE") return named(d.linetypes);
+  if (type == "STYLE") return named(d.text_styles);
+  if (type == "DIMSTYLE") return named(d.dim_styles);
+  if (type == "VIEW") return named(d.views);
+  if (type == "UCS") return named(d.ucss);
+  return false;
+}
+
 }  // namespace
 
 void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
@@ -111,6 +126,37 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     for (const WrittenBlock& b : ctx.blocks) block_top(b.name, b.record_handle);
   }
 
+  // The kept extension dictionaries of symbol records and of entities the model draws
+  // stand at the top of their chains too; a record with one takes its new handle now,
+  // so that the dictionary can name it as its owner.
+  std::unordered_map<std::uint64_t, std::string> record_tops;  // dictionary -> owner in the output
+  std::vector<std::pair<DxfWriteContext::KeptRecord*, RecordExtension>> pending;
+  for (const auto& [key, tags] : k.context_data) {
+    if (!key.starts_with(kRecordExtensionPrefix)) continue;
+    std::string_view rest = std::string_view(key).substr(kRecordExtensionPrefix.size());
+    std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos || !record_written(d, rest.substr(0, space), rest.substr(space + 1))) continue;
+    RecordExtension ext = record_extension_from_tags(tags);
+    DxfWriteContext::KeptRecord& rec = ctx.kept_records[std::string(rest)];
+    if (auto x = by_handle.find(ext.xdictionary); ext.xdictionary != 0 && x != by_handle.end()) {
+      rec.handle = w.new_handle();
+      if (record_tops.emplace(ext.xdictionary, rec.handle).second && x->second->owner.value != 0)
+        ctx.kept_owner_handles.emplace(x->second->owner.value, rec.handle);
+    }
+    pending.emplace_back(&rec, std::move(ext));
+  }
+  for (const auto& [handle, tags] : k.extension_data) {
+    const doc::SharedEntity* e = doc::entity_by_handle(d, doc::Handle{handle});
+    // Raw entities carry their head in their own pairs; block references and
+    // associative dimensions have a dictionary of the writer's making.
+    if (!e || !*e || (*e)->kind.is<doc::Unknown>() || ctx.dim_assoc.contains(handle)) continue;
+    RecordExtension ext = record_extension_from_tags(tags);
+    if ((*e)->kind.is<doc::Insert>()) ext.xdictionary = 0;
+    DxfWriteContext::KeptRecord& rec = ctx.kept_entities[handle];
+    if (ext.xdictionary != 0 && by_handle.contains(ext.xdictionary)) record_tops.emplace(ext.xdictionary, handle_text(handle));
+    pending.emplace_back(&rec, std::move(ext));
+  }
+
   std::unordered_map<std::uint64_t, bool> decided;
   auto written = [&](std::uint64_t start) {
     std::vector<std::uint64_t> visited;
@@ -121,7 +167,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
         result = it->second;
         break;
       }
-      if (tops.contains(cur) || block_tops.contains(cur)) {
+      if (tops.contains(cur) || block_tops.contains(cur) || record_tops.contains(cur)) {
         result = true;
         visited.push_back(cur);
         break;
@@ -195,6 +241,40 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   }
   for (const auto& [dict, record] : block_tops)
     if (auto it = ctx.kept_handle_map.find(dict); it != ctx.kept_handle_map.end()) ctx.kept_block_xdicts.emplace(record, it->second);
+  // References of kept extensions follow the kept objects; those that are gone go.
+  auto renumbered = [&](std::uint64_t h) -> std::optional<std::string> {
+    if (auto it = ctx.kept_handle_map.find(h); it != ctx.kept_handle_map.end()) return it->second;
+    return std::nullopt;
+  };
+  for (auto& [rec, ext] : pending) {
+    if (ext.xdictionary != 0)
+      if (auto x = renumbered(ext.xdictionary)) rec->xdict = *x;
+    for (std::uint64_t r : ext.reactors)
+      if (auto x = renumbered(r)) rec->reactors.push_back(*x);
+    rec->color_name = std::move(ext.color_name);
+    for (doc::RawTag& t : ext.leading_pairs) {
+      if (t.code == 347) {
+        auto h = handle_value(t.value);
+        auto x = h ? renumbered(*h) : std::nullopt;
+        if (!x) continue;
+        t.value = *x;
+      }
+      rec->leading_pairs.push_back(std::move(t));
+    }
+    for (doc::RawTag& t : ext.xdata) {
+      if (t.code == 1005)
+        if (auto h = handle_value(t.value))
+          if (auto x = renumbered(*h)) t.value = *x;
+      if (t.code == 1001) ctx.xdata_apps.emplace_back(base::trim_ascii(t.value));
+    }
+    rec->xdata = std::move(ext.xdata);
+  }
+  for (auto& [handle, rec] : ctx.kept_entities)
+    if (!rec.reactors.empty()) {
+      auto& list = w.reactors[handle];
+      for (const std::string& r : rec.reactors)
+        if (std::find(list.begin(), list.end(), r) == list.end()) list.push_back(r);
+    }
 }
 
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {

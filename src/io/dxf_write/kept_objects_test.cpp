@@ -114,7 +114,7 @@ TEST(KeptObjects, ExtensionDictionaryOfAnUnknownEntityGoesWithIt) {
   ASSERT_TRUE(bytes) << bytes.error();
   EXPECT_NE(bytes->find("kept with the widget"), std::string::npos);
   EXPECT_EQ(bytes->find("widget erased"), std::string::npos) << "gone with its entity";
-  EXPECT_EQ(bytes->find("of a line"), std::string::npos) << "the model writes its own entities' dictionaries";
+  EXPECT_NE(bytes->find("of a line"), std::string::npos) << "another program's dictionary on a drawn entity stays";
 
   auto back = read_dxf_document(*bytes);
   ASSERT_TRUE(back) << back.error().message;

@@ -33,11 +33,22 @@ std::string table_head(DxfPairWriter& w, std::string_view name, std::size_t coun
   return h;
 }
 
+using KeptRecord = DxfWriteContext::KeptRecord;
+
+// What the file read kept of a symbol record beyond the model; null when nothing.
+const KeptRecord* kept_record(const DxfWriteContext& ctx, std::string_view type, std::string_view name) {
+  if (ctx.kept_records.empty()) return nullptr;
+  auto it = ctx.kept_records.find(std::string(type) + " " + base::ascii_to_upper(base::trim_ascii(name)));
+  return it == ctx.kept_records.end() ? nullptr : &it->second;
+}
+
 std::string record_head(DxfPairWriter& w, std::string_view type, std::string_view table, std::string_view subclass,
-                        int handle_code = 5) {
+                        int handle_code = 5, const KeptRecord* kept = nullptr) {
   w.text(0, type);
-  std::string h = w.new_handle();
+  std::string h = kept && !kept->handle.empty() ? kept->handle : w.new_handle();
   w.text(handle_code, h);
+  if (kept && !kept->reactors.empty()) w.brace_group("ACAD_REACTORS", 330, kept->reactors);
+  if (kept && !kept->xdict.empty()) w.brace_group("ACAD_XDICTIONARY", 360, {kept->xdict});
   w.text(330, table);
   w.text(100, "AcDbSymbolTableRecord");
   w.text(100, subclass);
@@ -46,6 +57,12 @@ std::string record_head(DxfPairWriter& w, std::string_view type, std::string_vie
 
 bool is_stroke_font(std::string_view f) {
   return base::ascii_iequal(f, "Vantel Stroke") || base::ascii_iequal(f, "Quodra Stroke");
+}
+
+// Other applications' extended data of a record, after the program's own.
+void kept_record_xdata(DxfPairWriter& w, const KeptRecord* kept) {
+  if (kept)
+    for (const doc::RawTag& t : kept->xdata) w.pairs.push_back(raw_tag_pair(t));
 }
 
 void annotative_xdata(DxfPairWriter& w) {
@@ -132,7 +149,8 @@ double pattern_length(const doc::Linetype& lt) {
 void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   std::string t = table_head(w, "LTYPE", d.linetypes.size());
   for (const doc::Linetype& lt : d.linetypes) {
-    std::string h = record_head(w, "LTYPE", t, "AcDbLinetypeTableRecord");
+    const KeptRecord* kept = kept_record(ctx, "LTYPE", lt.name);
+    std::string h = record_head(w, "LTYPE", t, "AcDbLinetypeTableRecord", 5, kept);
     ctx.linetype_handles.emplace(base::ascii_to_upper(lt.name), h);
     w.text(2, lt.name);
     w.integer(70, 0);
@@ -157,15 +175,17 @@ void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
         if (e.text) w.text(9, *e.text);
       }
     }
+    kept_record_xdata(w, kept);
   }
   w.text(0, "ENDTAB");
 }
 
-void write_layer_table(DxfPairWriter& w, const doc::Drawing& d) {
+void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   std::string t = table_head(w, "LAYER", d.layers.size());
   std::string normal = handle_by_name(w.plot_style_handles, "Normal");
   for (const doc::Layer& l : d.layers) {
-    std::string h = record_head(w, "LAYER", t, "AcDbLayerTableRecord");
+    const KeptRecord* kept = kept_record(ctx, "LAYER", l.name);
+    std::string h = record_head(w, "LAYER", t, "AcDbLayerTableRecord", 5, kept);
     w.layer_handles.emplace(base::ascii_to_upper(l.name), h);
     w.text(2, l.name);
     w.integer(70, (l.frozen ? 1 : 0) | (l.vp_freeze_new ? 2 : 0) | (l.locked ? 4 : 0));
@@ -174,12 +194,15 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d) {
     w.integer(62, l.on ? color : -color);
     if (const auto* tc = std::get_if<doc::Color::True>(&l.color.v))
       w.integer(420, std::int64_t(tc->value.r) * 65536 + std::int64_t(tc->value.g) * 256 + tc->value.b);
+    write_kept_color_name(w, l.color, kept ? kept->color_name : std::nullopt);
     w.text(6, l.linetype.empty() ? std::string_view("Continuous") : std::string_view(l.linetype));
     w.integer(290, l.plot ? 1 : 0);
     std::int64_t lw = lineweight_number(l.lineweight);
     w.integer(370, lw == -1 || lw == -2 ? -3 : lw);
     std::string ps = handle_by_name(w.plot_style_handles, l.plot_style);
     w.text(390, ps == "0" ? normal : ps);
+    if (kept)
+      for (const doc::RawTag& tag : kept->leading_pairs) w.pairs.push_back(raw_tag_pair(tag));
     if (l.transparency > 0) {
       int tp = l.transparency > 90 ? 90 : l.transparency;
       w.text(1001, "AcCmTransparency");
@@ -190,6 +213,7 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d) {
       w.text(1000, "");
       w.text(1000, truncate_to_255_bytes(l.description));
     }
+    kept_record_xdata(w, kept);
   }
   w.text(0, "ENDTAB");
 }
@@ -209,7 +233,8 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
     }
   std::string t = table_head(w, "STYLE", d.text_styles.size() + shapes.size());
   for (const doc::TextStyle& s : d.text_styles) {
-    std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
+    const KeptRecord* kept = kept_record(ctx, "STYLE", s.name);
+    std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord", 5, kept);
     ctx.text_style_handles.emplace(base::ascii_to_upper(s.name), h);
     w.text(2, s.name);
     w.integer(70, s.vertical ? 4 : 0);
@@ -227,6 +252,7 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
       w.text(1000, "FONT");
       w.text(1000, "Vantel Stroke");
     }
+    kept_record_xdata(w, kept);
   }
   for (const std::string& n : shapes) {
     std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
@@ -244,10 +270,11 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   w.text(0, "ENDTAB");
 }
 
-void write_view_table(DxfPairWriter& w, const doc::Drawing& d) {
+void write_view_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   std::string t = table_head(w, "VIEW", d.views.size());
   for (const doc::NamedView& v : d.views) {
-    record_head(w, "VIEW", t, "AcDbViewTableRecord");
+    const KeptRecord* kept = kept_record(ctx, "VIEW", v.name);
+    record_head(w, "VIEW", t, "AcDbViewTableRecord", 5, kept);
     w.text(2, v.name);
     w.integer(70, v.layout ? 1 : 0);
     w.real(40, v.height);
@@ -273,14 +300,16 @@ void write_view_table(DxfPairWriter& w, const doc::Drawing& d) {
         w.text(1000, truncate_to_255_bytes(*v.layout));
       }
     }
+    kept_record_xdata(w, kept);
   }
   w.text(0, "ENDTAB");
 }
 
-void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d) {
+void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   std::string t = table_head(w, "UCS", d.ucss.size());
   for (const doc::UcsRecord& u : d.ucss) {
-    record_head(w, "UCS", t, "AcDbUCSTableRecord");
+    const KeptRecord* kept = kept_record(ctx, "UCS", u.name);
+    record_head(w, "UCS", t, "AcDbUCSTableRecord", 5, kept);
     w.text(2, u.name);
     w.integer(70, 0);
     w.point(10, u.origin);
@@ -289,6 +318,7 @@ void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d) {
     w.integer(79, 0);
     w.real(146, 0.0);
     w.integer(346, 0);
+    kept_record_xdata(w, kept);
   }
   w.text(0, "ENDTAB");
 }
@@ -319,7 +349,8 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
   w.integer(71, 0);
   const doc::DimStyle standard = doc::standard_dim_style();
   for (const doc::DimStyle& s : d.dim_styles) {
-    std::string h = record_head(w, "DIMSTYLE", t, "AcDbDimStyleTableRecord", 105);
+    const KeptRecord* kept = kept_record(ctx, "DIMSTYLE", s.name);
+    std::string h = record_head(w, "DIMSTYLE", t, "AcDbDimStyleTableRecord", 105, kept);
     ctx.dim_style_handles.emplace(base::ascii_to_upper(s.name), h);
     w.text(2, s.name);
     w.integer(70, 0);
@@ -384,6 +415,7 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
       w.pairs.insert(w.pairs.end(), std::make_move_iterator(vars.begin()), std::make_move_iterator(vars.end()));
       w.text(1002, "}");
     }
+    kept_record_xdata(w, kept);
   }
   w.text(0, "ENDTAB");
 }
@@ -449,10 +481,10 @@ void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
     pw.pairs.resize(before);
   }
   write_ltype_table(w, d, ctx);
-  write_layer_table(w, d);
+  write_layer_table(w, d, ctx);
   w.pairs.insert(w.pairs.end(), saved.begin(), saved.end());
-  write_view_table(w, d);
-  write_ucs_table(w, d);
+  write_view_table(w, d, ctx);
+  write_ucs_table(w, d, ctx);
   write_appid_table(w, ctx);
   write_dimstyle_table(w, d, ctx);
   write_block_record_table(w, ctx);

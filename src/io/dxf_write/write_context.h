@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -189,6 +190,18 @@ struct DxfWriteContext {
   /// Upper-case block name -> the kept extended data of its record, its handles
   /// rewritten for the output; groups whose references are gone are left out.
   std::unordered_map<std::string, std::vector<doc::RawTag>> kept_block_xdata;
+  /// What a symbol record (key "TYPE UPPER-NAME") or an entity (its handle) of the file
+  /// read carried beyond the model, its handles rewritten for the output.
+  struct KeptRecord {
+    std::string handle;  ///< the record's own new handle (symbol records with a kept dictionary)
+    std::string xdict;
+    std::vector<std::string> reactors;
+    std::optional<std::pair<std::string, std::string>> color_name;  ///< 420 text, 430 text
+    std::vector<doc::RawTag> leading_pairs;
+    std::vector<doc::RawTag> xdata;
+  };
+  std::unordered_map<std::string, KeptRecord> kept_records;
+  std::unordered_map<std::uint64_t, KeptRecord> kept_entities;
 
   std::vector<SortentsPlan> sortents;
   /// The handles of the records of each multileader written as its parts (before 2007),
