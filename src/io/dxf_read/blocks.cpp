@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/array_layout.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/entity_walk.h"
@@ -125,51 +126,6 @@ std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, Dx
   return out;
 }
 
-namespace {
-
-// Anonymous block names are not kept by every file form (a DWG names them anew), so the
-// block names an array's parameters hold may no longer exist when the file is read. The
-// item references in the array block still show the right blocks, in item order
-// (levels, then rows, then columns or positions): the names are taken back from them.
-void repair_array_block_names(doc::Drawing& d) {
-  for (auto& [name, block] : d.blocks) {
-    if (!block || !block->array) continue;
-    const doc::ArrayParams& p = *block->array;
-    bool missing = !d.blocks.contains(p.source);
-    for (const doc::ReplacedItem& r : p.replaced) missing = missing || !d.blocks.contains(r.block);
-    if (!missing) continue;
-    std::vector<const std::string*> shown;
-    block->entities.for_each([&](const doc::Entity& e) {
-      const auto* ins = e.kind.get_if<doc::Insert>();
-      shown.push_back(ins ? &ins->block : nullptr);
-    });
-    const auto* rect = std::get_if<doc::RectArray>(&p.kind);
-    const std::uint64_t per_row = rect ? rect->cols : std::get<doc::PolarArray>(p.kind).items;
-    const std::uint64_t rows = rect ? rect->rows : std::get<doc::PolarArray>(p.kind).rows;
-    if (per_row == 0 || rows == 0) continue;
-    auto block_at = [&](std::uint64_t i, std::uint64_t j, std::uint64_t level) -> const std::string* {
-      const std::uint64_t n = (level * rows + j) * per_row + i;
-      return n < shown.size() ? shown[n] : nullptr;
-    };
-    doc::ArrayParams fixed = p;
-    // The source: the block of the first item that no entry replaces.
-    for (std::uint64_t n = 0; n < shown.size(); ++n) {
-      const std::uint64_t i = n % per_row, j = (n / per_row) % rows, level = n / per_row / rows;
-      bool replaced = false;
-      for (const doc::ReplacedItem& r : p.replaced) replaced = replaced || (r.i == i && r.j == j && r.level == level);
-      if (!replaced) {
-        if (shown[n]) fixed.source = *shown[n];
-        break;
-      }
-    }
-    for (doc::ReplacedItem& r : fixed.replaced)
-      if (const std::string* b = block_at(r.i, r.j, r.level); b && !d.blocks.contains(r.block)) r.block = *b;
-    doc::make_block_unique(block).array = std::move(fixed);
-  }
-}
-
-}  // namespace
-
 void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, DxfReadContext& ctx,
                              const LayoutTargets& targets) {
   for (auto& b : blocks) {
@@ -206,14 +162,19 @@ void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, D
     } else {
       for (auto& pe : b.entities) doc::store_upsert_entity(def.entities, std::move(pe.entity));
     }
-    if (auto it = ctx.block_arrays.find(upper); it != ctx.block_arrays.end()) def.array = it->second;
+    // Parameters hold only while the block still shows their items: a block another
+    // program edited stays a plain block. The block names are read back from the item
+    // references, as anonymous names are not kept by every file form (a DWG names them anew).
+    if (auto it = ctx.block_arrays.find(upper); it != ctx.block_arrays.end()) {
+      doc::ArrayParams params = it->second;
+      if (doc::sync_array_from_block(params, def.entities)) def.array = std::move(params);
+    }
     if (auto it = ctx.xref_paths.find(upper); it != ctx.xref_paths.end()) {
       def.xref_path = it->second;
       ctx.xref_paths.erase(it);
     }
     d.blocks[b.name] = std::make_shared<const doc::BlockDefinition>(std::move(def));
   }
-  repair_array_block_names(d);
 }
 
 }  // namespace quodra::io
