@@ -92,6 +92,18 @@ bool record_written(const doc::Drawing& d, std::string_view type, std::string_vi
   return false;
 }
 
+// Whether the entity goes out as one record of its own handle, whose head can carry
+// what the file read kept for it. Raw entities carry it in their own pairs; tables,
+// images and viewports have records the writer makes around them; a multileader
+// before 2007 and a leader without a path become other records or none.
+bool written_with_own_head(const doc::Entity& e, const DxfWriteContext& ctx) {
+  const doc::EntityKind& k = e.kind;
+  if (k.is<doc::Unknown>() || k.is<doc::Table>() || k.is<doc::Image>() || k.is<doc::Viewport>()) return false;
+  if (k.is<doc::MLeader>()) return ctx.content_version >= 2;
+  if (const auto* l = k.get_if<doc::Leader>()) return l->vertices.size() >= 2;
+  return true;
+}
+
 }  // namespace
 
 void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
@@ -149,7 +161,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     const doc::SharedEntity* e = doc::entity_by_handle(d, doc::Handle{handle});
     // Raw entities carry their head in their own pairs; block references and
     // associative dimensions have a dictionary of the writer's making.
-    if (!e || !*e || (*e)->kind.is<doc::Unknown>() || ctx.dim_assoc.contains(handle)) continue;
+    if (!e || !*e || !written_with_own_head(**e, ctx) || ctx.dim_assoc.contains(handle)) continue;
     RecordExtension ext = record_extension_from_tags(tags);
     if ((*e)->kind.is<doc::Insert>()) ext.xdictionary = 0;
     DxfWriteContext::KeptRecord& rec = ctx.kept_entities[handle];
