@@ -15,6 +15,7 @@
 #include "engine/cmd/table/table_edit.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/entities/table_recalculation.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -195,43 +196,6 @@ HandlerResult table_unmerge_api(Session& session, const Json& args) {
     doc::unmerge_table_cell(t, at->row, at->col);
     return {};
   });
-}
-
-std::expected<std::uint64_t, CommandError> recalculate_tables(Session& session,
-                                                              const std::optional<std::vector<doc::Handle>>& handles) {
-  DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  const doc::Drawing& d = *slot->drawing;
-  std::vector<doc::Handle> targets;
-  if (handles) {
-    targets = *handles;
-  } else {
-    auto collect = [&](const doc::EntityStore& store) {
-      store.for_each([&](const doc::Entity& e) {
-        if (e.kind.is<doc::Table>()) targets.push_back(e.handle);
-      });
-    };
-    collect(d.model);
-    for (const doc::DrawingLayout& l : d.layouts) collect(l.entities);
-  }
-  // Every table is recalculated on a copy first, so that a call that changes nothing
-  // leaves the drawing untouched.
-  std::vector<std::pair<doc::Handle, doc::Table>> changed;
-  for (doc::Handle h : targets) {
-    const doc::SharedEntity* e = doc::entity_by_handle(d, h);
-    const doc::Table* t = e ? (*e)->kind.get_if<doc::Table>() : nullptr;
-    if (!t) continue;
-    doc::Table copy = *t;
-    if (recalculate_table_in(d, copy)) changed.emplace_back(h, std::move(copy));
-  }
-  // All or nothing: a failing write puts back the tables written before it.
-  const auto before = slot->drawing;
-  for (auto& [h, table] : changed)
-    if (auto r = set_current_entity_geometry(session, h, doc::EntityKind(std::move(table))); !r) {
-      slot->drawing = before;
-      return std::unexpected(r.error());
-    }
-  return changed.size();
 }
 
 HandlerResult table_recalc_api(Session& session, const Json& args) {

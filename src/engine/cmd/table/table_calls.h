@@ -25,9 +25,5 @@ HandlerResult table_unmerge_api(Session& session, const Json& args);
 
 /// {"changed": n}: the named table (`handle` as hexadecimal text), else every table.
 HandlerResult table_recalc_api(Session& session, const Json& args);
-/// Recalculates the tables of model space and the layouts (the given ones, else all)
-/// and stores those whose cells changed; the number stored. A failure stores none.
-std::expected<std::uint64_t, CommandError> recalculate_tables(Session& session,
-                                                              const std::optional<std::vector<doc::Handle>>& handles);
 
 }  // namespace quodra::engine

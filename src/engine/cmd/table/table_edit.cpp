@@ -79,19 +79,10 @@ doc::TableStyle current_table_style(const Session& session) {
   return doc::standard_table_style();
 }
 
-doc::TableStyle table_style_of(const doc::Drawing& drawing, const doc::Table& table) {
-  if (const doc::TableStyle* s = doc::table_style_by_name(drawing, table.style)) return *s;
-  return doc::standard_table_style();
-}
-
 std::optional<std::string> formula_refusal(std::string_view formula) {
   auto parsed = doc::parse_table_formula(formula);
   if (parsed) return std::nullopt;
   return std::string(doc::formula_error_text(parsed.error()));
-}
-
-bool recalculate_table_in(const doc::Drawing& drawing, doc::Table& table) {
-  return doc::recalculate_table_formulas(table, table_style_of(drawing, table));
 }
 
 HandlerResult edit_table(Session& session, const nlohmann::json& args, std::string_view command,

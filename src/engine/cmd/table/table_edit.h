@@ -16,6 +16,7 @@
 #include "doc/handle.h"
 #include "doc/table_style.h"
 #include "engine/session/catalog.h"
+#include "engine/entities/table_recalculation.h"
 #include "engine/session/command_error.h"
 
 namespace quodra::doc {
@@ -59,8 +60,6 @@ std::expected<CellPosition, std::string> cell_position_arg(const nlohmann::json&
 /// The table style a new table of the current drawing takes: CTABLESTYLE, else the
 /// first style, else the built-in "Standard".
 doc::TableStyle current_table_style(const Session& session);
-/// The style a table names (ASCII case ignored), else the built-in "Standard".
-doc::TableStyle table_style_of(const doc::Drawing& drawing, const doc::Table& table);
 
 /// The edit a call makes on the normalised copy; a failure leaves the drawing unchanged.
 using TableCopyEdit = std::function<std::expected<void, CommandError>(doc::Table&)>;
@@ -72,10 +71,6 @@ HandlerResult edit_table(Session& session, const nlohmann::json& args, std::stri
 
 /// The error code ("#SYNTAX", "#LIMIT", ...) of a formula the formula language refuses.
 std::optional<std::string> formula_refusal(std::string_view formula);
-
-/// Recalculates the formula cells of the table with the drawing's style for it; true
-/// when a cell's shown text changed.
-bool recalculate_table_in(const doc::Drawing& drawing, doc::Table& table);
 
 // The family's own names, apart so that their plain names meet no other family's.
 namespace table_detail {

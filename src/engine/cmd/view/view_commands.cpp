@@ -8,6 +8,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/view/pan_command.h"
 #include "engine/cmd/view/view_internal.h"
+#include "engine/entities/table_recalculation.h"
 #include "engine/views/view_requests.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -26,7 +27,8 @@ void bump_display(Session& session) {
 }
 
 HandlerResult regen_api(Session& session, const Json&) {
-  if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
+  // The tables' formula cells are brought up to date before the drawing is redrawn.
+  if (auto r = recalculate_tables(session, std::nullopt); !r) return std::unexpected(r.error());
   bump_display(session);
   return Json{{"message", "Regenerating model."}};
 }

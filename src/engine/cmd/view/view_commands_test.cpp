@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "doc/layout.h"
 #include "doc/header_vars.h"
 #include "engine/views/view_requests.h"
@@ -164,6 +165,38 @@ TEST_F(ViewFixture, RegenerationBumpsTheCounter) {
   EXPECT_EQ(doc().display_generation, g + 3);
   EXPECT_TRUE(find_command(command_catalog(), "redraw")->transparent);
   EXPECT_FALSE(find_command(command_catalog(), "regen")->transparent);
+}
+
+TEST_F(ViewFixture, RegenBringsTableFormulasUpToDateFirst) {
+  doc::Table t;
+  t.col_widths = {1.0, 1.0};
+  t.row_heights = {1.0};
+  t.cells = {{doc::TableCell{}, doc::TableCell{}}};
+  t.title = t.header = false;
+  t.cells[0][0].text = "2";
+  t.cells[0][1].text = "stale";
+  t.cells[0][1].formula = "=A1*4";
+  doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  auto shown = [&] { return (*doc::entity_by_handle(*doc().drawing, h))->kind.get_if<doc::Table>()->cells[0][1].text; };
+  // Redrawing alone leaves the cell as it is.
+  ASSERT_TRUE(call("redraw", nullptr).has_value());
+  EXPECT_EQ(shown(), "stale");
+  ASSERT_TRUE(call("regen", nullptr).has_value());
+  EXPECT_EQ(shown(), "8");
+}
+
+TEST_F(ViewFixture, ZoomObjectFromTheMenuAsksForObjectsThenZooms) {
+  ASSERT_TRUE(call("view.set", {{"center", {0, 0}}, {"height", 10}}).has_value());
+  const doc::Handle far = add_line({100, 100, 0}, {110, 104, 0});
+  ASSERT_TRUE(start_command(s, "zoom.object").has_value());
+  ASSERT_TRUE(s.running.has_value()) << "the menu entry asks for objects";
+  EXPECT_EQ(s.running->command->name(), "ZOOM");
+  ASSERT_TRUE(submit_input(s, CommandInput::handles({far})).has_value());
+  (void)submit_input(s, CommandInput::enter());
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_NEAR(view().center.x, 105, 1e-9);
+  EXPECT_NEAR(view().center.y, 102, 1e-9);
 }
 
 TEST_F(ViewFixture, TypedZoom) {
