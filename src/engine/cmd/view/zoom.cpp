@@ -15,6 +15,7 @@
 #include "engine/cmd/view/view_commands.h"
 #include "engine/views/view_requests.h"
 #include "engine/cmd/view/zoom_command.h"
+#include "engine/selection/object_selection_command.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -264,6 +265,11 @@ HandlerResult zoom_object_api(Session& session, const Json& args) {
   return zoom_with_args(session, call);
 }
 
+// Typed, the objects are selected first (the pick-first selection at once), then zoomed to.
+std::expected<CommandPtr, CommandError> new_zoom_object_command(Session&) {
+  return std::make_unique<ObjectSelectionCommand>("zoom.object", "ZOOM");
+}
+
 constexpr std::string_view kPrevious = "previous", kIn = "in", kOut = "out", kAll = "all", kExtents = "extents",
                            kRealtime = "realtime", kDynamic = "dynamic", kWindow = "window";
 
@@ -301,7 +307,8 @@ std::vector<CommandSpec> zoom_command_specs() {
       zoom_entry("zoom.out", "Zoom Out", menu("Out"), {}, "", fixed_mode<kOut>),
       zoom_entry("zoom.all", "Zoom All", menu("All"), {}, "", fixed_mode<kAll>),
       zoom_entry("zoom.extents", "Zoom Extents", menu("Extents"), {}, "", fixed_mode<kExtents>),
-      zoom_entry("zoom.object", "Zoom Object", menu("Object"), {}, "{handles?}", zoom_object_api),
+      zoom_entry("zoom.object", "Zoom Object", menu("Object"), {}, "{handles?}", zoom_object_api,
+                 new_zoom_object_command),
   };
 }
 
