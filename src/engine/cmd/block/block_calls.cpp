@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_model.h"
@@ -20,6 +21,7 @@
 #include "engine/cmd/block/block_define.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -58,10 +60,30 @@ Json unknown_tags(const doc::Insert& ref, const Json& attribs) {
   return out;
 }
 
-std::expected<std::string, CommandError> block_name_argument(const Json& args, std::string_view command) {
-  std::optional<std::string_view> name = args.is_object() ? arg_str(args, "name") : std::nullopt;
-  if (!name) return std::unexpected(invalid_params(command, "`name` is required"));
-  return std::string(*name);
+// The block a call names, or the one the Block Editor has open when it names none.
+std::expected<std::string, CommandError> block_name_argument(const Session& session, std::string_view command,
+                                                             const Json& args) {
+  if (args.is_object())
+    if (auto it = args.find("name"); it != args.end() && !it->is_null()) {
+      std::string_view name = it->is_string() ? base::trim_unicode(it->get_ref<const std::string&>()) : "";
+      if (name.empty()) return std::unexpected(invalid_params(command, "`name` must be a block name"));
+      return std::string(name);
+    }
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  auto state = block_editor_state(*slot);
+  if (!state) return std::unexpected(invalid_params(command, "`name` is required (a block), unless the Block Editor is open"));
+  if (state->edits_drawing_itself || state->name == kCurrentDrawing)
+    return std::unexpected(invalid_params(command, "the Block Editor is open on the drawing itself: name a block"));
+  return state->name;
+}
+
+// True when the Block Editor edits a block of that name that the drawing does not hold
+// yet: its properties are those of a new definition until it is saved.
+bool editing_unsaved_block(const Session& session, const doc::Drawing& d, std::string_view name) {
+  const DocumentSlot* slot = session.current_document();
+  auto state = slot ? block_editor_state(*slot) : nullptr;
+  return state && !state->edits_drawing_itself && base::ascii_iequal(state->name, name) && !doc::block_by_name(d, name);
 }
 
 }  // namespace
@@ -268,10 +290,11 @@ HandlerResult blocks_list_api(Session& session, const Json&) {
 }
 
 HandlerResult blocks_properties_api(Session& session, const Json& args) {
-  std::expected<std::string, CommandError> name = block_name_argument(args, "blocks.properties");
+  std::expected<std::string, CommandError> name = block_name_argument(session, "blocks.properties", args);
   if (!name) return std::unexpected(name.error());
   const doc::Drawing* d = active_drawing(session);
   if (!d) return std::unexpected(CommandError::no_active_document());
+  if (editing_unsaved_block(session, *d, *name)) return block_properties_json(doc::new_block_definition(*name));
   doc::SharedBlock b = doc::block_by_name(*d, *name);
   if (!b) return std::unexpected(invalid_params("blocks.properties", "no block `" + *name + "`"));
   return block_properties_json(*b);
@@ -279,12 +302,24 @@ HandlerResult blocks_properties_api(Session& session, const Json& args) {
 
 HandlerResult blocks_properties_set_api(Session& session, const Json& args) {
   constexpr std::string_view kId = "blocks.properties.set";
-  std::expected<std::string, CommandError> name = block_name_argument(args, kId);
+  std::expected<std::string, CommandError> name = block_name_argument(session, kId, args);
   if (!name) return std::unexpected(name.error());
   std::expected<BlockPropertyArgs, CommandError> props = parse_block_property_args(args, kId);
   if (!props) return std::unexpected(props.error());
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  if (editing_unsaved_block(session, *slot->drawing, *name)) {
+    // The block the editor is making gets its definition now, under the name it has.
+    doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+    auto held = std::find_if(d.blocks.begin(), d.blocks.end(),
+                             [&](const auto& entry) { return base::ascii_iequal(entry.first, *name); });
+    std::string key = held == d.blocks.end() ? *name : held->first;
+    doc::SharedBlock& block = d.blocks[key];
+    if (!block) block = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition(key));
+    doc::BlockDefinition& def = doc::make_block_unique(block);
+    apply_block_properties(def, *props);
+    return block_properties_json(def);
+  }
   doc::SharedBlock b = doc::block_by_name(*slot->drawing, *name);
   if (!b) return std::unexpected(invalid_params(kId, "no block `" + *name + "`"));
   if (b->anonymous || b->name.starts_with('*'))

@@ -3,7 +3,9 @@
 #include <numbers>
 
 #include "doc/header_vars.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_references.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/cmd/block/block_test_support.h"
 
 namespace quodra::engine {
@@ -248,6 +250,34 @@ TEST_F(Blocks, ListAndProperties) {
   expect_refused("blocks.properties.set", Json{{"name", "*U1"}, {"annotative", true}},
                  "invalid parameters for `blocks.properties.set`: \"*U1\" is made by another object; its "
                  "properties can't be changed");
+}
+
+TEST_F(Blocks, PropertiesWithoutANameNeedTheBlockEditorOpenOnABlock) {
+  expect_refused("blocks.properties", Json::object(),
+                 "invalid parameters for `blocks.properties`: `name` is required (a block), unless the Block Editor "
+                 "is open");
+  expect_refused("blocks.properties.set", Json{{"name", " "}, {"units", 2}},
+                 "invalid parameters for `blocks.properties.set`: `name` must be a block name");
+  expect_refused("blocks.properties", Json{{"name", 3}}, "invalid parameters for `blocks.properties`: `name` must be a block name");
+  EXPECT_EQ((*call("blocks.properties", Json{{"name", " door "}}))["name"], "DOOR");
+  ASSERT_TRUE(open_block_editor(doc(), kCurrentDrawing, false));
+  expect_refused("blocks.properties", Json::object(),
+                 "invalid parameters for `blocks.properties`: the Block Editor is open on the drawing itself: name a "
+                 "block");
+}
+
+TEST_F(Blocks, PropertiesDefaultToTheBlockOpenInTheBlockEditor) {
+  ASSERT_TRUE(open_block_editor(doc(), "Window", true));
+  // Not saved yet: the properties of a new block, which a change then defines.
+  EXPECT_EQ(*call("blocks.properties", Json::object()),
+            (Json{{"name", "Window"}, {"description", ""}, {"units", 0}, {"explodable", true}, {"scaleUniformly", false},
+                  {"annotative", false}}));
+  auto set = call("blocks.properties.set", Json{{"units", 4}, {"explodable", false}});
+  ASSERT_TRUE(set) << set.error().text();
+  EXPECT_EQ((*set)["name"], "Window");
+  EXPECT_EQ((*set)["units"], 4);
+  ASSERT_TRUE(doc::block_by_name(drawing(), "window"));
+  EXPECT_FALSE((*call("blocks.properties", Json::object()))["explodable"]);
 }
 
 }  // namespace
