@@ -213,7 +213,13 @@ HandlerResult datalink_api(Session& session, const Json& args) {
   const Json* p = arg_member(args, "path");
   const std::string path = p && p->is_string() ? std::string(base::trim_ascii(p->get_ref<const std::string&>())) : "";
   if (path.empty()) return std::unexpected(invalid_params(id, "`path` of a CSV file is required"));
-  HandlerResult linked = set_table_data_link(session, args, id, path, arg_unsigned(args, "startRow"));
+  // A typed path is stored absolute, taken against the folder it was typed in, so that
+  // the link still finds its file when the drawing is saved elsewhere.
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  auto typed = resolve_typed_path(path, ec ? std::nullopt : std::optional<std::filesystem::path>(here));
+  if (!typed) return std::unexpected(invalid_params(id, path + ": " + std::string(path_refusal_text(typed.error()))));
+  HandlerResult linked = set_table_data_link(session, args, id, typed->string(), arg_unsigned(args, "startRow"));
   if (!linked) return linked;
   const auto handle = hex_handle_text((*linked)["handle"].get<std::string>());
   if (!handle) return std::unexpected(invalid_params(id, "no table"));

@@ -137,6 +137,20 @@ TEST_F(TableLinks, RelativeLinksFollowTheSavedDrawing) {
   EXPECT_EQ(table(other).cells[0][1].text, "y");
 }
 
+TEST_F(TableLinks, ATypedPathIsStoredAbsolute) {
+  const std::string h = grid(1, 1);
+  file("rel.csv", "a\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  HandlerResult r = call("datalink", {{"handle", h}, {"path", " ./sub/../rel.csv "}});
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_TRUE(table(h).data_link);
+  EXPECT_EQ(table(h).data_link->path, (std::filesystem::absolute(folder) / "rel.csv").string());
+  expect_refused("datalink", {{"handle", h}, {"path", "//server/share/a.csv"}},
+                 "invalid parameters for `datalink`: //server/share/a.csv: the path is on another computer");
+}
+
 TEST_F(TableLinks, UnreadableFilesKeepTheCells) {
   const std::string h = grid(2, 2);
   const std::string big = file("big.csv", std::string(kMaxDataLinkBytes + 1, 'a'));
