@@ -58,18 +58,6 @@ Answer<double> read_distance_answer(geom::Vec2 reference, const CommandInput& in
   return {*d};
 }
 
-geom::Vec2 polar_base_point(const Session& session, const std::vector<doc::Handle>& handles,
-                            std::optional<geom::Vec2> chosen, geom::Vec2 fallback) {
-  if (chosen) return *chosen;
-  const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing || handles.empty()) return fallback;
-  const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, handles.front());
-  if (!e || !*e) return fallback;
-  const geom::Extents box = doc::entity_extents(*slot->drawing, **e);
-  // A non-empty box always has a finite middle; an empty one gives the origin.
-  return box_middle(box);
-}
-
 std::uint64_t count_limit(const Session& session, std::uint64_t other_a, std::uint64_t other_b, std::size_t objects) {
   const std::uint64_t p = std::max<std::uint64_t>(saturating_mul(other_a, other_b), 1);
   return std::max<std::uint64_t>(1, session.settings.maxarray / saturating_mul(p, std::max<std::uint64_t>(objects, 1)));

@@ -34,11 +34,6 @@ std::optional<bool> read_yes_no_answer(const CommandInput& in, bool fallback);
 /// Enter gives the default unchecked.
 Answer<double> read_distance_answer(geom::Vec2 reference, const CommandInput& in, double fallback);
 
-/// The chosen base point, else the middle of the first object's extents (the origin
-/// when it has none), else the fallback.
-geom::Vec2 polar_base_point(const Session& session, const std::vector<doc::Handle>& handles,
-                            std::optional<geom::Vec2> chosen, geom::Vec2 fallback);
-
 /// The largest count one prompt accepts with the other counts fixed.
 std::uint64_t count_limit(const Session& session, std::uint64_t other_a, std::uint64_t other_b, std::size_t objects);
 

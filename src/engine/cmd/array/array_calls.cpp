@@ -107,7 +107,7 @@ HandlerResult arraypolar_handler(Session& session, const Json& args) {
   if (!levels) return std::unexpected(levels.error());
   if (auto ok = check_maxarray(session, {*count, *rows, *levels}, handles->size()); !ok)
     return std::unexpected(ok.error());
-  const geom::Vec2 base = polar_base_point(session, *handles, arg_point(args, "base"), *center);
+  const geom::Vec2 base = polar_array_base_point(arg_point(args, "base"), session, *handles).value_or(*center);
   const double row_spacing = json_arg_f64_or(args, "rowSpacing", 1);
   const double fill = json_arg_f64_or(args, "angle", 360);
   const bool rotate = arg_bool(args, "rotate", true);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_calls.h"
 #include "engine/cmd/array/array_engine.h"
@@ -546,7 +547,7 @@ class ArrayPolarCommand final : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 c) override {
     if (!sel_.finished()) return {};
     const geom::Vec2 center = step_ == S::Center || step_ == S::CenterBasePoint ? c : center_;
-    const geom::Vec2 base = polar_base_point(session, sel_.handles, base_point_, center);
+    const geom::Vec2 base = polar_array_base_point(base_point_, session, sel_.handles).value_or(center);
     return array_preview_geometry(session, sel_.handles, array_item_transforms(params(center, base), base));
   }
 
@@ -568,7 +569,7 @@ class ArrayPolarCommand final : public InteractiveCommand {
         std::max<std::uint64_t>(sel_.handles.size(), 1));
     if (total > session.settings.maxarray) return std::unexpected(maxarray_error(total, session.settings.maxarray));
     if (!associative_ && levels_ >= 2) session_echo(session, kLevelsWarning);
-    const geom::Vec2 base = polar_base_point(session, sel_.handles, base_point_, center_);
+    const geom::Vec2 base = polar_array_base_point(base_point_, session, sel_.handles).value_or(center_);
     auto r = create_array(session, sel_.handles, base, params(center_, base), associative_);
     if (!r) return std::unexpected(r.error());
     set_selection(session, {});
