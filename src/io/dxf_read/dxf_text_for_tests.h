@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quodra::io {
 
@@ -12,6 +13,25 @@ inline std::string dxf(std::initializer_list<std::pair<int, std::string>> pairs)
   std::string s;
   for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
   return s;
+}
+
+/// The pairs of DXF text (a code line and a value line each, CR LF or LF), in order.
+inline std::vector<std::pair<int, std::string>> dxf_pairs_of(const std::string& text) {
+  std::vector<std::pair<int, std::string>> out;
+  std::size_t at = 0;
+  auto line = [&] {
+    std::size_t end = text.find('\n', at);
+    std::string l = text.substr(at, end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    return l;
+  };
+  while (at < text.size()) {
+    std::string code = line();
+    std::string value = line();
+    out.emplace_back(std::stoi(code), value);
+  }
+  return out;
 }
 
 /// The BLOCK and ENDBLK of a block holding one circle of radius 1 at the origin: the

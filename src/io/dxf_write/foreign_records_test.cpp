@@ -25,24 +25,6 @@ std::string foreign_file(const std::string& entities, const std::string& classes
   return s + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
 }
 
-ForeignPairs foreign_pairs_of(const std::string& text) {
-  ForeignPairs out;
-  std::size_t at = 0;
-  auto line = [&] {
-    std::size_t end = text.find('\n', at);
-    std::string l = text.substr(at, end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    return l;
-  };
-  while (at < text.size()) {
-    std::string code = line();
-    std::string value = line();
-    out.emplace_back(std::stoi(code), value);
-  }
-  return out;
-}
-
 // The records of a type in the ENTITIES section, each from its group 0 to the next.
 std::vector<ForeignPairs> records_of(const ForeignPairs& all, const std::string& type) {
   std::vector<ForeignPairs> out;
@@ -99,7 +81,7 @@ TEST(ForeignRecords, ProxyEntityKeepsItsGraphicsAndDataPairForPair) {
   ASSERT_EQ(model(*d).size(), 1u);
   EXPECT_TRUE(model(*d)[0].kind.is<doc::Unknown>());
   const std::string out = saved(*d);
-  auto records = records_of(foreign_pairs_of(out), "ACAD_PROXY_ENTITY");
+  auto records = records_of(dxf_pairs_of(out), "ACAD_PROXY_ENTITY");
   ASSERT_EQ(records.size(), 1u) << "written as the proxy it was, not as another kind";
   EXPECT_EQ(from(records[0], {5, "2A"}).size() > 0, true);
   const ForeignPairs graphics = {{92, "16"}, {310, "0123456789ABCDEF0123456789ABCDEF"}};
@@ -113,7 +95,7 @@ TEST(ForeignRecords, ProxyEntityKeepsItsGraphicsAndDataPairForPair) {
   ASSERT_EQ(written[2].first, 91);
   int number = std::stoi(written[2].second);
   std::vector<std::string> classes;
-  const ForeignPairs all = foreign_pairs_of(out);
+  const ForeignPairs all = dxf_pairs_of(out);
   for (std::size_t i = 1; i < all.size(); ++i)
     if (all[i].first == 1 && all[i - 1] == std::pair<int, std::string>{0, "CLASS"}) classes.push_back(all[i].second);
   ASSERT_GE(number, 500);
@@ -204,11 +186,11 @@ TEST(ForeignRecords, RegionReadsItsOutlineFromTheTextFormAndIsWrittenAsItWas) {
   EXPECT_NEAR(ext.max.y, 10, 1e-9);
 
   const std::string out = saved(*d);
-  auto in_records = records_of(foreign_pairs_of(file), "REGION");
-  auto out_records = records_of(foreign_pairs_of(out), "REGION");
+  auto in_records = records_of(dxf_pairs_of(file), "REGION");
+  auto out_records = records_of(dxf_pairs_of(out), "REGION");
   ASSERT_EQ(out_records.size(), 1u);
   EXPECT_EQ(from(out_records[0], {100, "AcDbModelerGeometry"}), from(in_records[0], {100, "AcDbModelerGeometry"}));
-  EXPECT_TRUE(records_of(foreign_pairs_of(out), "LWPOLYLINE").empty());
+  EXPECT_TRUE(records_of(dxf_pairs_of(out), "LWPOLYLINE").empty());
   expect_stable(out);
 
   // Moved, the outline is no longer the modeler data's: the program's own region form.
@@ -216,7 +198,7 @@ TEST(ForeignRecords, RegionReadsItsOutlineFromTheTextFormAndIsWrittenAsItWas) {
   doc::Entity e = es[0];
   for (auto& v : e.kind.get_if<doc::Region>()->loops[0].vertices) v.p.x += 1;
   ASSERT_TRUE(moved.model.replace(std::move(e)));
-  EXPECT_TRUE(records_of(foreign_pairs_of(saved(moved)), "REGION").empty());
+  EXPECT_TRUE(records_of(dxf_pairs_of(saved(moved)), "REGION").empty());
 }
 
 TEST(ForeignRecords, RegionWhoseOutlineDoesNotReadIsNamedAndKept) {
@@ -249,10 +231,10 @@ TEST(ForeignRecords, RegionWhoseOutlineDoesNotReadIsNamedAndKept) {
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->loops.empty());
     const std::string out = saved(*d);
-    auto records = records_of(foreign_pairs_of(out), "REGION");
+    auto records = records_of(dxf_pairs_of(out), "REGION");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(from(records[0], {100, "AcDbModelerGeometry"}),
-              from(records_of(foreign_pairs_of(foreign_file(c.record)), "REGION")[0], {100, "AcDbModelerGeometry"}));
+              from(records_of(dxf_pairs_of(foreign_file(c.record)), "REGION")[0], {100, "AcDbModelerGeometry"}));
     EXPECT_EQ(from(records[0], {5, "D69"}).empty(), false);
   }
 }
@@ -285,10 +267,10 @@ TEST(ForeignRecords, PolyfaceMeshKeepsEveryVertexAndFace) {
   ASSERT_TRUE(back);
   ASSERT_EQ(model(*back).size(), 1u);
   EXPECT_EQ(model(*back)[0].kind, es[0].kind);
-  auto records = records_of(foreign_pairs_of(out), "POLYLINE");
+  auto records = records_of(dxf_pairs_of(out), "POLYLINE");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_FALSE(from(records[0], {100, "AcDbPolyFaceMesh"}).empty());
-  EXPECT_EQ(records_of(foreign_pairs_of(out), "VERTEX").size(), 7u);
+  EXPECT_EQ(records_of(dxf_pairs_of(out), "VERTEX").size(), 7u);
   expect_stable(out);
 }
 
@@ -314,7 +296,7 @@ TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
   EXPECT_TRUE(dim->user_text_pos);
 
   const std::string out = saved(*d);
-  auto records = records_of(foreign_pairs_of(out), "LARGE_RADIAL_DIMENSION");
+  auto records = records_of(dxf_pairs_of(out), "LARGE_RADIAL_DIMENSION");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_FALSE(from(records[0], {70, "169"}).empty());
   const ForeignPairs own = from(records[0], {100, "AcDbRadialDimensionLarge"});
@@ -332,7 +314,7 @@ TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
 
   // A version without the record keeps the jog in the program's data.
   const std::string old = saved(*d, dxf::DrawingVersion::R2000);
-  EXPECT_TRUE(records_of(foreign_pairs_of(old), "LARGE_RADIAL_DIMENSION").empty());
+  EXPECT_TRUE(records_of(dxf_pairs_of(old), "LARGE_RADIAL_DIMENSION").empty());
   auto old_back = read_dxf_document(old);
   ASSERT_TRUE(old_back);
   const auto* old_dim = model(*old_back)[0].kind.get_if<doc::Dimension>();

@@ -16,24 +16,6 @@ namespace {
 
 using Pairs = std::vector<std::pair<int, std::string>>;
 
-Pairs pairs_of(const std::string& text) {
-  Pairs out;
-  std::size_t at = 0;
-  auto line = [&] {
-    std::size_t end = text.find('\n', at);
-    std::string l = text.substr(at, end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    return l;
-  };
-  while (at < text.size()) {
-    std::string code = line();
-    std::string value = line();
-    out.emplace_back(std::stoi(code), value);
-  }
-  return out;
-}
-
 std::vector<Pairs> records(const Pairs& all) {
   std::vector<Pairs> out;
   for (const auto& p : all) {
@@ -121,7 +103,7 @@ TEST(KeptExtensions, OtherProgramsDataOnLayersStylesAndEntitiesIsWrittenBack) {
   auto d = read_dxf_document(other_programs_file());
   ASSERT_TRUE(d) << d.error().message;
   std::string first = saved(*d);
-  auto all = records(pairs_of(first));
+  auto all = records(dxf_pairs_of(first));
 
   Pairs layer = record_with(all, "LAYER", 2, "Walls");
   ASSERT_FALSE(layer.empty());
@@ -148,7 +130,7 @@ TEST(KeptExtensions, OtherProgramsDataOnLayersStylesAndEntitiesIsWrittenBack) {
   auto again = read_dxf_document(second);
   ASSERT_TRUE(again);
   EXPECT_EQ(saved(*again), second);
-  expect_kept_dictionary(records(pairs_of(second)), record_with(records(pairs_of(second)), "LAYER", 2, "Walls"),
+  expect_kept_dictionary(records(dxf_pairs_of(second)), record_with(records(dxf_pairs_of(second)), "LAYER", 2, "Walls"),
                          "layer data");
 }
 
@@ -158,7 +140,7 @@ TEST(KeptExtensions, AColourBookNameGoesWhenTheColourChanged) {
   auto walls = std::find_if(d->layers.begin(), d->layers.end(), [](const doc::Layer& l) { return l.name == "Walls"; });
   ASSERT_NE(walls, d->layers.end());
   walls->color = doc::Color::rgb(1, 2, 3);
-  auto layer = record_with(records(pairs_of(saved(*d))), "LAYER", 2, "Walls");
+  auto layer = record_with(records(dxf_pairs_of(saved(*d))), "LAYER", 2, "Walls");
   ASSERT_FALSE(layer.empty());
   EXPECT_EQ(value(layer, 430), "");
 }
