@@ -11,6 +11,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_command_helpers.h"
 #include "engine/cmd/layer/layer_edits.h"
 #include "engine/cmd/layer/layer_rules.h"
 #include "engine/forms/style_json.h"
@@ -151,16 +152,16 @@ HandlerResult laymcur_api(Session& session, const Json& args) {
 }
 
 HandlerResult layfrz_api(Session& s, const Json& a) {
-  return layer_flag_api(s, a, [](doc::Layer& l) { l.frozen = true; });
+  return layer_flag_api(s, a, set_layer_frozen);
 }
 HandlerResult layoff_api(Session& s, const Json& a) {
-  return layer_flag_api(s, a, [](doc::Layer& l) { l.on = false; });
+  return layer_flag_api(s, a, set_layer_off);
 }
 HandlerResult laylck_api(Session& s, const Json& a) {
-  return layer_flag_api(s, a, [](doc::Layer& l) { l.locked = true; });
+  return layer_flag_api(s, a, set_layer_locked);
 }
 HandlerResult layulk_api(Session& s, const Json& a) {
-  return layer_flag_api(s, a, [](doc::Layer& l) { l.locked = false; });
+  return layer_flag_api(s, a, set_layer_unlocked);
 }
 
 namespace {
