@@ -71,7 +71,10 @@ class Desktop:
             except FileNotFoundError:
                 names = []
             if len(names) == 1:
-                token = open(os.path.join(folder, names[0])).read().strip()
+                try:
+                    token = open(os.path.join(folder, names[0])).read().strip()
+                except FileNotFoundError:  # replaced as it was read
+                    token = ""
                 if token:
                     self._port = int(names[0][len("vantel-control-"):-len(".token")])
                     self.token = token
