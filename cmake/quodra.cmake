@@ -32,6 +32,7 @@ function(quodra_library name)
 
   if(QUODRA_BUILD_TESTS AND tests)
     add_executable(${name}_tests ${tests} ${ARG_TEST_SOURCES})
+    quodra_lean_test_program(${name}_tests)
     target_link_libraries(${name}_tests PRIVATE ${target} ${ARG_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
@@ -52,4 +53,13 @@ function(quodra_corpus_test)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QUODRA_DEFAULT_CORPUS=${QUODRA_DEFAULT_CORPUS}")
     set_property(TEST ${test} PROPERTY SKIP_RETURN_CODE 77)
   endforeach()
+endfunction()
+
+# quodra_lean_test_program(TARGET): a test program linked without debug information. Each
+# links nearly every library, and their line tables were most of the build folder (a
+# gigabyte and more), while a failing test names its own file and line. The programs
+# users run keep theirs, for backtraces and profiles; to step through a test, build the
+# asan preset, which keeps full debug information.
+function(quodra_lean_test_program target)
+  target_link_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:LINKER:--strip-debug>)
 endfunction()

@@ -598,6 +598,7 @@ LoopResult run_window_loop(StartupState startup) {
     ui::FrameSettle settle;
     bool settle_owed = false;
     ui::InputFrames input;
+    const float double_click_time = ImGui::GetIO().MouseDoubleClickTime;
     while (!glfwWindowShouldClose(window)) {
       const bool asked = g_wakeup.repaint.exchange(false) || state.keep_painting;
       if (asked || settle_owed) {
@@ -620,7 +621,7 @@ LoopResult run_window_loop(StartupState startup) {
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
-      events = input.take(std::move(events));
+      events = input.take(std::move(events), glfwGetTime());
       if (!input.waiting.empty()) g_wakeup.repaint = true;
       deliver_events(window, events);
 
@@ -629,12 +630,17 @@ LoopResult run_window_loop(StartupState startup) {
       if (state.services.frame_setup) state.services.frame_setup(state);
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
+      if (auto at = input.shown_pointer(); at && ImGui::IsMousePosValid()) {
+        const double zoom = ui::interface_zoom();
+        ImGui::GetIO().MousePos = ImVec2(float((*at)[0] * zoom), float((*at)[1] * zoom));
+      }
       // The backend counts in window pixels; the interface lays out in points.
       ui::zoom_toolkit_frame(ImGui::GetIO(), ui::interface_zoom());
       ui::scale_style_tolerances(ImGui::GetIO().DisplayFramebufferScale.x);
       // The buttons as the delivered events leave them, not as the window system holds
       // them now (a press may be waiting for this frame's successor).
       for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = input.shown_down(b);
+      ImGui::GetIO().MouseDoubleClickTime = double_click_time + float(input.double_click_allowance());
       ImGui::NewFrame();
       state.pass_index = 0;
       app.logic();

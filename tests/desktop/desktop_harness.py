@@ -13,12 +13,6 @@ import tempfile
 import time
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def xdotool(*args):
     """Runs xdotool with the arguments (numbers as text) and gives what it printed."""
     return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
@@ -41,16 +35,54 @@ class Desktop:
         self.config = os.path.join(self.root, "config")
         self.runtime = os.path.join(self.root, "runtime")
         os.makedirs(self.runtime, mode=0o700)
-        self.port = free_port() if control else None
-        self.env = dict(os.environ, VANTEL_CONFIG_DIR=self.config, XDG_RUNTIME_DIR=self.runtime)
+        # Every folder the program may keep user state in is this run's own, so that tests
+        # running at once never read or write each other's files.
+        xdg = {name: os.path.join(self.root, folder) for name, folder in
+               (("XDG_CONFIG_HOME", "xdg-config"), ("XDG_DATA_HOME", "xdg-data"), ("XDG_STATE_HOME", "xdg-state"))}
+        self.env = dict(os.environ, VANTEL_CONFIG_DIR=self.config, XDG_RUNTIME_DIR=self.runtime, **xdg)
         self.env.update(env or {})
         wait_for_display()
         argv = [program] + list(args)
+        # Port 0: the program takes a free port itself and names it in its token file. A
+        # port chosen here and handed over could be taken by another test in between.
+        self._control = control
         if control:
-            argv += ["--control", str(self.port)]
+            argv += ["--control", "0"]
+        self._port = None
         self.started = time.monotonic()
         self.proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.token = None
+
+    @property
+    def port(self):
+        """The control port, once the program has bound it (None without the channel)."""
+        if self._control and self._port is None:
+            self._read_token()
+        return self._port
+
+    def _read_token(self, timeout=30):
+        """The port and token from the one token file of this run's runtime folder. The
+        file is created before its text is written, so an empty one is read again."""
+        folder = os.path.join(self.runtime, "quodra")
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                names = [n for n in os.listdir(folder) if n.startswith("vantel-control-") and n.endswith(".token")]
+            except FileNotFoundError:
+                names = []
+            if len(names) == 1:
+                try:
+                    token = open(os.path.join(folder, names[0])).read().strip()
+                except FileNotFoundError:  # replaced as it was read
+                    token = ""
+                if token:
+                    self._port = int(names[0][len("vantel-control-"):-len(".token")])
+                    self.token = token
+                    return
+            self.check_alive()
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no control token file in {folder}: {names}")
+            time.sleep(0.1)
 
     def window(self, timeout=15):
         """The id of the window whose title holds "Quodra"."""
@@ -103,14 +135,7 @@ class Desktop:
 
     def call(self, method, params=None, timeout=20):
         if self.token is None:
-            path = os.path.join(self.runtime, "quodra", f"vantel-control-{self.port}.token")
-            deadline = time.monotonic() + timeout
-            while not os.path.exists(path):
-                self.check_alive()
-                if time.monotonic() > deadline:
-                    raise AssertionError("no control token file")
-                time.sleep(0.1)
-            self.token = open(path).read().strip()
+            self._read_token()
         with socket.create_connection(("127.0.0.1", self.port), timeout=timeout) as s:
             line = json.dumps({"method": method, "params": params or {}, "id": 1, "token": self.token}) + "\n"
             s.sendall(line.encode())
@@ -198,6 +223,36 @@ def wait_until(what, check, timeout=30, step=0.2):
     raise AssertionError(f"{what} did not happen within {timeout} s")
 
 
+def frames_later(d, count=2, timeout=30):
+    """Returns once the program has finished `count` more frames than when asked. Input
+    sent with xdotool has reached the program's connection when xdotool returns, and the
+    frame after the one that answers is the first sure to have read it: two frames are
+    what a press or a move needs before the program has acted on it, however slow the
+    frames are."""
+    def shown():
+        reply = d.call("ui.inspect")
+        assert reply["ok"], reply
+        return reply["result"]["perf"]["uiFrames"]
+
+    start = shown()
+    wait_until(f"{count} frames", lambda: shown() >= start + count, timeout=timeout, step=0.01)
+
+
+def keys_taken(d, text):
+    """Returns once the program has taken the keys that typed `text`: each key change
+    waits for a frame of its own, a capital's Shift for two more."""
+    frames_later(d, 3 * len(text) + 2)
+
+
+def typed_into_field(d, window, role, label, text):
+    """A click into the field, `text` typed once the field has the keyboard, and back
+    once the program has taken every key."""
+    click_element(window, shown_element(d, role, label))
+    wait_until(f"the {label} field focused", lambda: [e for e in elements(d, role, label) if e["focused"]])
+    xdotool("type", "--delay", "60", text)
+    keys_taken(d, text)
+
+
 def elements(d, role, label=None):
     """The controls the last frame drew with that role (and label)."""
     params = {"role": role}
@@ -211,6 +266,25 @@ def elements(d, role, label=None):
 def shown_element(d, role, label):
     """The control once it is shown where it stays (a popup is laid out hidden first)."""
     return wait_until(f"the {role} {label!r}", lambda: [e for e in elements(d, role, label) if e["visible"]])[0]
+
+
+def settled_element(d, role, label):
+    """The control once it is shown and stays where it is from one frame to the next: a
+    window is placed (centred, say) only once a frame has measured it, so a control found
+    in its first frames may still move."""
+    last = None
+
+    def check():
+        nonlocal last
+        found = [e for e in elements(d, role, label) if e["visible"]]
+        now = found[0] if found else None
+        same = now is not None and last is not None and now["rect"] == last["rect"]
+        last = now
+        if not same:
+            frames_later(d)
+        return now if same else None
+
+    return wait_until(f"the {role} {label!r} to settle", check, step=0.05)
 
 
 def click_element(window, e, button=1):

@@ -154,6 +154,15 @@ class SecretService:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
         subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input="e2e-password",
                        env=self.env, capture_output=True, text=True, check=True, timeout=20)
+        # The daemon takes its name on the bus after the command returns; a client that
+        # came first would have the bus start another one, with a locked keyring.
+        wait_until("the unlocked keyring on the bus", self.keyring_on_the_bus, timeout=20)
+
+    def keyring_on_the_bus(self):
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                            "string:org.freedesktop.secrets"], env=self.env, capture_output=True, text=True)
+        return r.returncode == 0 and "boolean true" in r.stdout
 
     def keep_sign_in(self, server):
         record = json.dumps({"device_id": "dev-e2e-1", "email": "e2e@example.com", "server": server,
@@ -206,7 +215,8 @@ def send(window, d, words):
 def missing_tool(*extra):
     """The first program the private secret service (or the test, `extra`) needs that is not
     installed, else None."""
-    return next((t for t in ("dbus-daemon", "gnome-keyring-daemon", "secret-tool") + extra if not shutil.which(t)),
+    return next((t for t in ("dbus-daemon", "dbus-send", "gnome-keyring-daemon", "secret-tool") + extra
+                 if not shutil.which(t)),
                 None)
 
 

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, pixels_differing, run, xdotool
+from desktop_harness import Desktop, frames_later, pixels_differing, run, wait_until, xdotool
 
 # A square of four lines with a cross and a vertical middle line inside, 0..100 in both
 # directions.
@@ -26,7 +26,10 @@ def geometry(window):
 
 
 def shot(d, window, name):
-    time.sleep(0.6)  # a few frames for the view and any background rebuild to settle
+    """The window once the canvas has no rebuild running and a frame begun after that is
+    on the screen."""
+    wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+    frames_later(d, 3)
     path = os.path.join(d.root, name)
     subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
     return path
@@ -69,12 +72,13 @@ def test_wheel_zoom_and_middle_pan(program):
         zoomed_view = inspect(d)["view"]
         assert zoomed_view["height"] < fitted_view["height"] / 1.5, (fitted_view, zoomed_view)
 
-        # At a hand's pace: the toolkit reads the pointer once a frame.
+        # The toolkit reads the pointer once a frame: each step waits for the frames that
+        # take it, or on slow frames the whole drag would fall into one.
         xdotool("mousedown", 2)
-        time.sleep(0.1)
+        frames_later(d)
         for step in range(1, 11):
             xdotool("mousemove", cx + 15 * step, cy + 8 * step)
-            time.sleep(0.03)
+            frames_later(d)
         xdotool("mouseup", 2)
         xdotool("mousemove", cx, cy)
         panned = shot(d, window, "panned.png")

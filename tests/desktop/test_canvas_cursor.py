@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, frames_later, run, wait_until
 from test_canvas import shot, xdotool
 
 # A line from the origin and a short one far below left, so that the fitted view has the
@@ -80,13 +80,16 @@ def test_endpoint_snap_marker(program):
 
         xdotool("type", "--delay", 60, "LINE")
         xdotool("key", "Return")
+        wait_until("LINE running", lambda: d.call("cmdline.state")["result"].get("running") == "line")
         xdotool("mousemove", wx + sx + 1, wy + sy)  # the pointer rests, a frame follows
         xdotool("mousemove", wx + sx, wy + sy)
+        wait_until("the endpoint snapped", lambda: d.call("ui.inspect")["result"]["snap"])
         prompting = shot(d, window, "prompting.png")
         assert marker_pixels(prompting, sx, sy) > 20, "no endpoint marker at the line's start"
         # Far from the line and off every tracking path from its end, nothing is snapped.
         ax, ay = sx + 97, sy - 143
         xdotool("mousemove", wx + ax, wy + ay)
+        frames_later(d)
         away = shot(d, window, "away.png")
         assert marker_pixels(away, ax, ay) == 0, "a snap marker away from every object"
         xdotool("key", "Escape")

@@ -5,7 +5,7 @@ import math
 import shutil
 import time
 
-from desktop_harness import run, wait_until
+from desktop_harness import frames_later, run, wait_until
 from test_canvas import inspect, open_square, xdotool
 from test_canvas_cursor import element, window_origin
 
@@ -26,7 +26,7 @@ def typed_command(d, name):
     wait_until(f"{name} running", lambda: command_line(d).get("running") == name.lower())
 
 
-def settled(d, key, wanted, timeout=5):
+def settled(d, key, wanted, timeout=20):
     """The inspection's value under key once it is the wanted one (keys typed reach the
     program a frame or two after xdotool returns), or its last value."""
     deadline = time.monotonic() + timeout
@@ -45,22 +45,21 @@ def screen_of(d, window):
                          round(wy + top + height / 2 - (y - view["center"][1]) * scale))
 
 
-def drag_lasso(to_screen, cx, cy, rx, ry, rightward):
+def drag_lasso(d, to_screen, cx, cy, rx, ry, rightward):
     """An oval lasso about (cx, cy) from its top, clockwise on screen when rightward."""
     points = [(cx + rx * math.sin(a), cy + ry * math.cos(a))
-              for a in (2 * math.pi * i / 48 * (1 if rightward else -1) for i in range(49))]
+              for a in (2 * math.pi * i / 24 * (1 if rightward else -1) for i in range(25))]
     xdotool("mousemove", *to_screen(*points[0]))
     time.sleep(0.5)  # the press must find the pointer at the start, also on a slow frame
     xdotool("mousedown", 1)
-    time.sleep(0.2)
+    frames_later(d)
     for p in points[1:]:
         xdotool("mousemove", *to_screen(*p))
-        # A slow hand's pace: the toolkit reads the pointer once a frame, and frames slow
-        # down when the machine is busy; a sample it misses cuts a corner off the lasso.
-        time.sleep(0.08)
-    time.sleep(0.2)
+        # The toolkit reads the pointer once a frame: a sample it missed would cut a
+        # corner off the lasso, so each one waits for the frames that take it.
+        frames_later(d)
     xdotool("mouseup", 1)
-    time.sleep(0.4)
+    frames_later(d)
 
 
 def test_lasso_crossing_and_window(program):
@@ -80,7 +79,7 @@ def test_lasso_crossing_and_window(program):
 
         # Leftward about a point of the middle line, away from the other lines: a crossing.
         typed_command(d, "ERASE")
-        drag_lasso(to_screen, 50, 25, 10, 10, rightward=False)
+        drag_lasso(d, to_screen, 50, 25, 10, 10, rightward=False)
         got = settled(d, "selection", ["106"])
         assert got == ["106"], got
         type_line("")
@@ -88,12 +87,11 @@ def test_lasso_crossing_and_window(program):
 
         # Rightward about the lower left quarter: a window holds no line wholly, so nothing.
         typed_command(d, "ERASE")
-        drag_lasso(to_screen, 25, 25, 20, 20, rightward=True)
+        drag_lasso(d, to_screen, 25, 25, 20, 20, rightward=True)
         got = settled(d, "selection", [])
         assert got == [], got
-        # Rightward about the top edge: only it lies wholly inside, not the lines it meets
-        # (wide and high enough that a lasso thinned by slow frames still holds it).
-        drag_lasso(to_screen, 50, 100, 75, 12, rightward=True)
+        # Rightward about the top edge: only it lies wholly inside, not the lines it meets.
+        drag_lasso(d, to_screen, 50, 100, 75, 12, rightward=True)
         got = settled(d, "selection", ["102"])
         assert got == ["102"], got
         type_line("")

@@ -4,24 +4,13 @@ starts CIRCLE, a refused entry shows its message in the dialog, and the alias is
 again after the program is started anew with the same settings folder."""
 import time
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_into_field, typed_line,
+                             wait_until, xdotool)
 from test_dock_drag import quit_program
 
 
-
-def settled(d):
-    """Keys wait for frames of their own, while a click goes on at once: typing is let
-    reach the window before the next click."""
-    time.sleep(0.2)
-    wait_until("the typing taken", lambda: d.call("cmdline.state")["ok"])
-    time.sleep(0.8)
-
-
 def field(window, d, label, text):
-    click_element(window, shown_element(d, "textbox", label))
-    time.sleep(0.2)
-    xdotool("type", "--delay", "60", text)
-    settled(d)
+    typed_into_field(d, window, "textbox", label, text)
 
 
 def running(d):

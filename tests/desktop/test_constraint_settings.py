@@ -6,20 +6,21 @@ import math
 import os
 import shutil
 import tempfile
-import time
 
-from desktop_harness import (elements, execute, getvar, run, shown_element, typed_line, saved_line_ends, wait_until,
-                             xdotool)
+from desktop_harness import (elements, execute, frames_later, getvar, run, settled_element, shown_element, typed_line,
+                             saved_line_ends, wait_until, xdotool)
 from test_parameters_manager import constrained_line
 
 
 def double_click_label(d, window, label):
+    """Opens the label's expression field and waits until it has the keyboard, so that
+    what is typed next goes into it."""
     x, y, w, h = shown_element(d, "label", label)["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.3)
+    frames_later(d)  # the presses must find the pointer on the label
     xdotool("click", "--repeat", "2", "--delay", "90", "1")
-    shown_element(d, "text", label.split("=")[0] + " Expression")
-    time.sleep(0.5)
+    field = label.split("=")[0] + " Expression"
+    wait_until(f"the {field} field focused", lambda: [e for e in elements(d, "text", field) if e["focused"]])
 
 
 def parameter(d, name):
@@ -34,7 +35,7 @@ def test_settings_and_in_place_expressions(program):
 
         assert getvar(d, "CONSTRAINTINFER") == 0
         typed_line("CONSTRAINTSETTINGS")
-        box = shown_element(d, "checkbox", "Infer geometric constraints")
+        box = settled_element(d, "checkbox", "Infer geometric constraints")
         x, y, w, hh = box["rect"]
         xdotool("mousemove", "--window", window, int(x + 8), int(y + hh / 2))
         xdotool("click", "1")
@@ -54,9 +55,9 @@ def test_settings_and_in_place_expressions(program):
         before = execute(d, "parameters", {})["parameters"]
         double_click_label(d, window, "d2=6")
         typed_line("60")
-        refusal = wait_until("the solver's message", lambda: [e for e in elements(d, "label")
-                                                             if "conflict" in e["label"]])
-        assert refusal[0]["visible"], refusal
+        # Shown: the field's window is laid out hidden for a frame when the message widens it.
+        wait_until("the solver's message shown", lambda: [e for e in elements(d, "label")
+                                                          if "conflict" in e["label"] and e["visible"]])
         assert execute(d, "parameters", {})["parameters"] == before
         xdotool("key", "Escape")
         wait_until("the field left", lambda: not elements(d, "text", "d2 Expression"))

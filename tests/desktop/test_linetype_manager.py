@@ -33,6 +33,8 @@ def test_load_make_current_and_scale(program):
         typed_line("2")
         wait_until("LTSCALE 2", lambda: getvar(d, "LTSCALE") == 2)
         xdotool("mousemove", "--window", window, 733, 700)  # back over the drawing
+        # The U is the command line's once the field has let the keyboard go.
+        wait_until("the keyboard free", lambda: not d.call("ui.inspect")["result"]["focus"]["keyboardInput"])
         typed_line("U")
         wait_until("LTSCALE undone", lambda: getvar(d, "LTSCALE") == 1)
         click_element(window, shown_element(d, "field", "Global scale factor"))

@@ -3,26 +3,23 @@ shows its Radius, a new radius typed there changes the circle (the saved file re
 with ezdxf has it), and a word that is no number changes nothing."""
 import os
 import subprocess
-import time
 
-from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
+from desktop_harness import Desktop, click_element, elements, execute, frames_later, keys_taken, run, wait_until, xdotool
 
 
 def field(d, label):
     return wait_until(f"the {label} field", lambda: [e for e in elements(d, "field", label) if e["visible"]])[0]
 
 
-def type_into(window, e, text):
-    x, y, w, h = e["rect"]
-    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.2)
-    xdotool("click", "1")
-    time.sleep(0.2)
-    xdotool("key", "End")
-    xdotool("key", "--repeat", "20", "BackSpace")
+def type_into(d, window, e, text):
+    """The field's text replaced by typed text and Enter, back once the program has taken
+    every key."""
+    click_element(window, e)
+    wait_until("the field focused", lambda: [f for f in elements(d, e["role"], e["label"]) if f["focused"]])
+    xdotool("key", "ctrl+a")
     xdotool("type", "--delay", "40", text)
     xdotool("key", "Return")
-    time.sleep(0.5)
+    keys_taken(d, "aa" + text)
 
 
 def saved_radius(d, root):
@@ -41,15 +38,15 @@ def test_a_radius_typed_in_the_palette_changes_the_circle(program):
         wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
         execute(d, "circle", {"center": [10, 10], "radius": 2})
         execute(d, "selectall")
-        time.sleep(1)
+        frames_later(d, 5)
         if not [e for e in elements(d, "field", "Radius") if e["visible"]]:
             # The panel is a toggle: open it when the workspace did not.
             assert d.call("engine.execute", {"command": "ui.panel.properties"})["ok"]
 
-        type_into(window, field(d, "Radius"), "7")
-        wait_until("the new radius", lambda: abs(saved_radius(d, d.root) - 7) < 1e-9, timeout=10)
+        type_into(d, window, field(d, "Radius"), "7")
+        wait_until("the new radius", lambda: abs(saved_radius(d, d.root) - 7) < 1e-9)
 
-        type_into(window, field(d, "Radius"), "seven")
+        type_into(d, window, field(d, "Radius"), "seven")
         assert abs(saved_radius(d, d.root) - 7) < 1e-9
     finally:
         d.cleanup()

@@ -9,7 +9,7 @@ import time
 
 from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element,
                              typed_line, wait_until)
-from test_publish_window import BIG, big_drawing, inked_pages, sheets_drawing
+from test_publish_window import BIG, big_drawing, entity_count, inked_pages, sheets_drawing
 
 
 def click(d, window, role, label):
@@ -32,7 +32,7 @@ def test_cancelled_plot_and_a_small_layout(program):
     d = Desktop(program, [big], env=answering_file_dialog(root))
     try:
         window = d.focused_window(800, 500)
-        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == BIG, timeout=90)
+        wait_until("the drawing", lambda: entity_count(d) == BIG, timeout=90)
         typed_line("PLOT")
         shown_element(d, "dialog", "Plot")
         target = os.path.join(root, "big-Model.pdf")
@@ -50,7 +50,7 @@ def test_cancelled_plot_and_a_small_layout(program):
         small = os.path.join(root, "sheets.dxf")
         sheets_drawing(small)
         execute(d, "open", {"path": small})
-        wait_until("the small drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] < BIG)
+        wait_until("the small drawing", lambda: (entity_count(d) or BIG) < BIG)
         execute(d, "layout", {"option": "set", "name": "Sheet1"})
         typed_line("PLOT")
         shown_element(d, "dialog", "Plot")

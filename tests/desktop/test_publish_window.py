@@ -58,6 +58,12 @@ def inked_pages(pdf, root):
 BIG = 150000
 
 
+def entity_count(d):
+    """The drawing's object count, or None while it cannot say (a drawing still opening)."""
+    reply = d.call("drawing.inspect")
+    return reply["result"]["entityCount"] if reply.get("ok") else None
+
+
 def click(d, window, role, label):
     click_element(window, shown_element(d, role, label))
     time.sleep(0.4)
@@ -79,7 +85,7 @@ def test_two_layouts_in_one_pdf(program):
     d = Desktop(program, [path], env=answering_file_dialog(root))
     try:
         window = d.focused_window(800, 500)
-        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] >= 1)
+        wait_until("the drawing", lambda: (entity_count(d) or 0) >= 1)
         typed_line("publish")
         shown_element(d, "dialog", "Publish")
         assert ticked(d, "Model") and ticked(d, "Sheet1") and ticked(d, "Sheet2")
@@ -119,7 +125,7 @@ def test_cancelled_publish_leaves_no_file(program):
     d = Desktop(program, [path], env=answering_file_dialog(root))
     try:
         window = d.focused_window(800, 500)
-        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == BIG, timeout=90)
+        wait_until("the drawing", lambda: entity_count(d) == BIG, timeout=90)
         typed_line("publish")
         shown_element(d, "dialog", "Publish")
         open(os.path.join(root, "answer"), "w").write(os.path.join(root, "big.pdf") + "\n")

@@ -247,15 +247,23 @@ bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter) {
          }) > 0;
 }
 
-std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived) {
+std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double now_seconds) {
   std::vector<RawEvent> all = std::move(waiting);
+  std::vector<double> since = std::move(waiting_since_);
   waiting.clear();
+  waiting_since_.clear();
+  since.resize(all.size(), now_seconds);  // in step with `waiting`, which callers may edit
   all.insert(all.end(), std::make_move_iterator(arrived.begin()), std::make_move_iterator(arrived.end()));
+  since.resize(all.size(), now_seconds);
+  allowance_ = 0;
+  shown_pointer_ = std::exchange(release_next_, std::nullopt);
+  bool pressed_here = false;  // a press delivered now decides where the frame shows the pointer
   std::array<bool, kKeyCount> changed{};
   std::array<bool, kButtonCount> pressed_now{};
   std::vector<RawEvent> now;
   now.reserve(all.size());
-  for (RawEvent& e : all) {
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    RawEvent& e = all[n];
     const auto* k = std::get_if<KeyEvent>(&e);
     const auto* b = std::get_if<PointerButtonEvent>(&e);
     const bool ordered = k || b || std::holds_alternative<TextEvent>(e);
@@ -272,12 +280,32 @@ std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived) {
       // button down after it was let go: the toolkit needs a frame with it up first.
       wait = b->pressed && (pressed_now[i] || (button_shown_[i] && !button_down_[i]));
       if (!wait) {
-        if (b->pressed) pressed_now[i] = true;
+        const std::array<double, 2> at{b->x, b->y};
+        if (b->pressed && !pressed_here) {
+          shown_pointer_ = at;
+          pressed_here = true;
+        } else if (!b->pressed && pressed_now[i]) {
+          release_next_ = at;  // this frame still shows the button down
+        } else if (!b->pressed && !pressed_here) {
+          shown_pointer_ = at;
+        }
+        if (b->pressed) {
+          pressed_now[i] = true;
+          // Measured against the last press's wait: two presses that waited alike are
+          // as far apart as their frames.
+          const double waited = std::max(0.0, now_seconds - since[n]);
+          allowance_ = std::max(allowance_, waited - last_press_waited_[i]);
+          last_press_waited_[i] = waited;
+        }
         button_down_[i] = b->pressed;
       }
     }
-    if (wait) waiting.push_back(std::move(e));
-    else now.push_back(std::move(e));
+    if (wait) {
+      waiting.push_back(std::move(e));
+      waiting_since_.push_back(since[n]);
+    } else {
+      now.push_back(std::move(e));
+    }
   }
   for (std::size_t i = 0; i < kButtonCount; ++i) button_shown_[i] = pressed_now[i] || button_down_[i];
   return now;

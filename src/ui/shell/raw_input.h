@@ -100,12 +100,29 @@ struct InputFrames {
   static constexpr int kButtonCount = 8;
   std::vector<RawEvent> waiting;
 
-  /// The events of this frame, from those that waited and the new ones (in that order).
-  std::vector<RawEvent> take(std::vector<RawEvent> arrived);
+  /// The events of this frame, from those that waited and the new ones (in that order);
+  /// `now` is when the new ones arrived, in seconds of a steady clock.
+  std::vector<RawEvent> take(std::vector<RawEvent> arrived, double now = 0);
   /// Whether the button shows as down in the frame whose events `take` just gave.
   bool shown_down(int button) const;
+  /// How much longer than usual the toolkit must allow between the two presses of a
+  /// double click in the frame whose events `take` just gave. The toolkit times a double
+  /// click by its frames, and a press that waited for this frame came that much earlier
+  /// than the frame shows it: on slow frames a quick double click would time out. Never
+  /// below zero.
+  double double_click_allowance() const { return allowance_; }
+  /// Where the frame must show the pointer (in interface points), when a button changes
+  /// in it: where that press or release happened. The toolkit reads the pointer from the
+  /// window system, which by a slow frame's end may be far on, so a click followed at
+  /// once by a move elsewhere would land where the move went. None: where it is now.
+  std::optional<std::array<double, 2>> shown_pointer() const { return shown_pointer_; }
 
  private:
+  std::optional<std::array<double, 2>> shown_pointer_;
+  std::optional<std::array<double, 2>> release_next_;  ///< a release the next frame shows
+  std::vector<double> waiting_since_;  ///< when each waiting event arrived
+  std::array<double, kButtonCount> last_press_waited_{};  ///< how long each button's last press waited
+  double allowance_ = 0;
   std::array<bool, kKeyCount> down_{};  ///< as the events delivered so far leave it
   std::array<bool, kButtonCount> button_down_{};
   std::array<bool, kButtonCount> button_shown_{};  ///< what the last frame showed

@@ -280,5 +280,75 @@ TEST(InputFrames, EveryPressIsDownForAFrameAndTypingKeepsItsOrder) {
   for (const auto& c : cases) EXPECT_EQ(frames_of(c.batches, int(c.frames.size())), c.frames) << c.what;
 }
 
+TEST(InputFrames, EachFrameShowsThePointerWhereItsButtonChanged) {
+  // One slow frame took a click on Discard, a move to Add and a click there: each click
+  // must be seen where it was made, not where the pointer went after it.
+  const auto at = [](double x, bool down) { return RawEvent{PointerButtonEvent{x, 5, 0, down, {}}}; };
+  InputFrames input;
+  std::vector<std::optional<std::array<double, 2>>> shown;
+  for (auto batch : {std::vector<RawEvent>{at(10, true), at(11, false), PointerMoveEvent{40, 5, true}, at(40, true),
+                                           at(40, false)},
+                     std::vector<RawEvent>{}, std::vector<RawEvent>{}, std::vector<RawEvent>{}, std::vector<RawEvent>{}}) {
+    (void)input.take(batch, 0);
+    shown.push_back(input.shown_pointer());
+  }
+  using P = std::array<double, 2>;
+  const std::vector<std::optional<P>> want{P{10, 5}, P{11, 5}, P{40, 5}, P{40, 5}, std::nullopt};
+  EXPECT_EQ(shown, want);
+
+  // A press held over frames shows its release where it was let go; moves alone leave
+  // the pointer to the window system.
+  InputFrames held;
+  (void)held.take({at(1, true)}, 0);
+  (void)held.take({PointerMoveEvent{7, 5, true}}, 0);
+  EXPECT_EQ(held.shown_pointer(), std::nullopt);
+  (void)held.take({at(9, false)}, 0);
+  EXPECT_EQ(held.shown_pointer(), (P{9, 5}));
+}
+
+TEST(InputFrames, ADoubleClickHeldBackBySlowFramesIsTimedFromItsArrival) {
+  // Frames of 200 ms: the toolkit sees the two presses of a quick double click 400 ms
+  // apart, past its double-click time, unless it allows for the wait.
+  {
+    InputFrames input;
+    (void)input.take({click(0, true), click(0, false), click(0, true), click(0, false)}, 10.0);
+    EXPECT_EQ(input.double_click_allowance(), 0.0);
+    (void)input.take({}, 10.2);
+    auto third = input.take({}, 10.4);
+    ASSERT_FALSE(third.empty());
+    EXPECT_TRUE(std::get<PointerButtonEvent>(third.front()).pressed);
+    EXPECT_NEAR(input.double_click_allowance(), 0.4, 1e-9);
+    (void)input.take({}, 10.6);
+    EXPECT_EQ(input.double_click_allowance(), 0.0);
+  }
+  // Two presses that each came in their own frame, or that both waited as long, are as
+  // far apart as their frames; a press that waited less than the one before allows nothing.
+  const struct {
+    const char* what;
+    std::vector<std::pair<double, std::vector<RawEvent>>> frames;
+    double allowance;  // in the last frame
+  } cases[] = {
+      {"no wait", {{1.0, {click(0, true), click(0, false)}}, {1.2, {}}, {1.4, {click(0, true)}}}, 0.0},
+      {"both waited alike",
+       {{1.0, {click(0, true), click(0, false), click(0, true), click(0, false)}},
+        {1.1, {}},
+        {1.2, {click(0, true), click(0, false)}},
+        {1.3, {}},
+        {1.4, {}}},
+       0.0},
+      {"another button's wait counts for itself",
+       {{1.0, {click(1, true), click(1, false), click(1, true), click(1, false)}},
+        {1.1, {}},
+        {1.2, {}},
+        {1.3, {click(0, true)}}},
+       0.0},
+  };
+  for (const auto& c : cases) {
+    InputFrames input;
+    for (const auto& [at, batch] : c.frames) (void)input.take(batch, at);
+    EXPECT_NEAR(input.double_click_allowance(), c.allowance, 1e-9) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui
