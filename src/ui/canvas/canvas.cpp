@@ -1061,6 +1061,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
     cs.drag_window = false;
   }
 
+  if (hovered && (io.MouseClicked[ImGuiMouseButton_Left] || io.MouseClicked[ImGuiMouseButton_Right] ||
+                  io.MouseClicked[ImGuiMouseButton_Middle]))
+    close_expanded_history(app);
   navigate(app, cs, t, hovered, mouse);
   // A primary click in another tile makes that tile current (or answers VPORTS with its
   // number) and is all this frame does; the next one paints the new layout.

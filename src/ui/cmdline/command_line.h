@@ -92,6 +92,11 @@ inline constexpr unsigned kMaxHistoryRows = 12;
 /// The command line of this application state, made on first use.
 CommandLineState& command_line_state(AppState& app);
 
+/// The expanded history is read over the drawing and makes way as soon as the user
+/// turns back to it: Escape or a press on the canvas closes it (through the history
+/// toggle command), and the press still acts on the drawing.
+void close_expanded_history(AppState& app);
+
 /// Keeps the frame's input events for the command line (the raw-input hook calls it).
 void keep_command_line_events(AppState& app, std::span<const RawEvent> events);
 
