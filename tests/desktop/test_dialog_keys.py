@@ -51,6 +51,7 @@ def test_an_open_dialog_keeps_the_ribbon_waiting(program):
     try:
         window = d.focused_window(700, 380)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        click_element(window, shown_element(d, "tab", "Insert"))
         insert = shown_element(d, "button", "Insert")
         typed_line("PLOT")
         shown_element(d, "dialog", "Plot")

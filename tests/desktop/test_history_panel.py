@@ -1,7 +1,7 @@
 """The command history opened from its three faint rows over the drawing makes way as soon
 as the drafter turns back to the drawing: Escape closes it, and so does a click on the
-canvas, which still gives LINE its point; a middle-button drag on the canvas closes it
-and still pans."""
+drawing, over the history too, which still gives LINE its point; a middle-button drag
+there closes it and still pans."""
 import time
 
 from desktop_harness import Desktop, elements, execute, run, typed_line, wait_until, xdotool
@@ -43,22 +43,23 @@ def test_the_history_makes_way_for_the_drawing(program):
         typed_line("LINE")
         wait_until("LINE's first prompt", lambda: "first point" in command_line(d).get("prompt", ""))
         open_history(d, window)
-        canvas = elements(d, "canvas")[0]["rect"]
-        xdotool("mousemove", "--window", window, int(canvas[0] + 60), int(canvas[1] + 60))
+        # Over the history itself: the drawing under it takes the click.
+        x, y, w, h = elements(d, "textbox", "Command Line")[0]["rect"]
+        xdotool("mousemove", "--window", window, int(x + w / 3), int(y - 25))
         time.sleep(0.3)
         xdotool("click", 1)
         wait_until("the click closed the history", lambda: not expanded(d))
         wait_until("the click gave LINE its point", lambda: "next point" in command_line(d).get("prompt", ""))
         xdotool("key", "Escape")
-        wait_until("LINE cancelled", lambda: not command_line(d).get("prompt"))
+        wait_until("LINE cancelled", lambda: command_line(d).get("running") is None)
 
         open_history(d, window)
         before = d.call("drawing.inspect")["result"]["view"]["center"]
-        xdotool("mousemove", "--window", window, int(canvas[0] + 80), int(canvas[1] + 80))
+        xdotool("mousemove", "--window", window, int(x + w / 3), int(y - 25))
         time.sleep(0.3)
         xdotool("mousedown", 2)
         for step in range(1, 6):
-            xdotool("mousemove", "--window", window, int(canvas[0] + 80 + 20 * step), int(canvas[1] + 80))
+            xdotool("mousemove", "--window", window, int(x + w / 3 + 20 * step), int(y - 25))
             time.sleep(0.1)
         xdotool("mouseup", 2)
         wait_until("the drag closed the history", lambda: not expanded(d))

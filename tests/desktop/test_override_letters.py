@@ -44,7 +44,7 @@ def test_shifted_letters_reach_the_prompt(program):
             typed(point)
         wait_until("the third point taken", lambda: "Close" in command_line(d).get("prompt", ""))
         typed("C")
-        wait_until("PLINE ended", lambda: not command_line(d).get("prompt"))
+        wait_until("PLINE ended", lambda: command_line(d).get("running") is None)
         polylines = saved(d, root, "closed.dxf").modelspace().query("LWPOLYLINE")
         assert len(polylines) == 1 and polylines[0].closed, [p.closed for p in polylines]
         assert [tuple(p)[:2] for p in polylines[0].get_points("xy")] == [(0, 0), (100, 0), (100, 100)]
@@ -54,7 +54,7 @@ def test_shifted_letters_reach_the_prompt(program):
         typed("ZOOM")
         wait_until("ZOOM's prompt", lambda: "Extents" in command_line(d).get("prompt", ""))
         typed("Extents")
-        wait_until("ZOOM ended", lambda: not command_line(d).get("prompt"))
+        wait_until("ZOOM ended", lambda: command_line(d).get("running") is None)
         history = command_line(d).get("history", [])
         assert not any("xtents" in line and "Extents" not in line for line in history), history
         view = d.call("drawing.inspect")["result"]["view"]

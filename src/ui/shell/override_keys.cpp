@@ -109,8 +109,25 @@ char32_t key_char(int key) {
   }
 }
 
+// The command line gets a whole batch of typed keys in one frame while the toolkit shows
+// one change of each key a frame: when the frame's events go on past the override key
+// (it came up, another key went down, other text was typed), the user is typing, whatever
+// the toolkit still shows as held.
+bool typing_past(const std::vector<RawEvent>& events, const HeldKeys& held, const engine::TemporaryOverride& o) {
+  return std::ranges::any_of(events, [&](const RawEvent& e) {
+    if (const auto* t = std::get_if<TextEvent>(&e)) {
+      const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+      return typed.kind != o.kind || typed.snap_mode != o.snap_mode;
+    }
+    const auto* k = std::get_if<KeyEvent>(&e);
+    if (!k || (k->key >= GLFW_KEY_LEFT_SHIFT && k->key <= GLFW_KEY_MENU)) return false;
+    return !k->pressed || std::ranges::find(held.keys, k->key) == held.keys.end();
+  });
+}
+
 void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEvent>& events) {
-  const engine::TemporaryOverride o = override_for(app, held);
+  engine::TemporaryOverride o = override_for(app, held);
+  if (o.kind >= engine::TemporaryOverride::SnapOff && typing_past(events, held, o)) o = {};
   AppState::HeldOverrideLetter& h = app.held_override_letter;
   const bool takes_letter = o.kind >= engine::TemporaryOverride::SnapOff;
   if (!(takes_letter && h.kind == o.kind && h.snap_mode == o.snap_mode)) give_back_letter(app, events);

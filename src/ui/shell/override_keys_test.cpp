@@ -90,7 +90,7 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   const Modifiers shift{false, true, false, false, false};
   const HeldKeys shift_c{shift, {GLFW_KEY_C}, false};
   auto app = asking("pline");
-  std::vector<RawEvent> down{KeyEvent{GLFW_KEY_C}, TextEvent{U'C'}};
+  std::vector<RawEvent> down{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true}, TextEvent{U'C'}};
   apply_override_keys(*app, shift_c, down);
   EXPECT_EQ(app->session.temporary_override.kind, O::OneSnap);
   EXPECT_EQ(app->session.temporary_override.snap_mode, 4u);
@@ -126,6 +126,14 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(std::get<TextEvent>(second[0]).code_point, U'E');
   EXPECT_EQ(std::get<TextEvent>(second[1]).code_point, U'x');
+
+  // A frame whose events go on past the letter (the command line takes a batch of typed
+  // keys at once, the toolkit still shows E held): typing, kept in order.
+  std::vector<RawEvent> batch{KeyEvent{GLFW_KEY_E, 0, KeyRole::Other, true}, TextEvent{U'E'},
+                              KeyEvent{GLFW_KEY_E}, KeyEvent{GLFW_KEY_X, 0, KeyRole::Other, true}, TextEvent{U'x'}};
+  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_E}, false}, batch);
+  EXPECT_EQ(app->session.temporary_override.kind, O::None);
+  EXPECT_EQ(batch.size(), 5u);
 
   // With text at the command line Shift+A types an A; Shift alone still flips ortho.
   command_line_state(*app).line = "1";
