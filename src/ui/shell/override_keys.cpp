@@ -120,12 +120,32 @@ bool typing_past(const std::vector<RawEvent>& events, const HeldKeys& held, cons
       return typed.kind != o.kind || typed.snap_mode != o.snap_mode;
     }
     const auto* k = std::get_if<KeyEvent>(&e);
-    if (!k || (k->key >= GLFW_KEY_LEFT_SHIFT && k->key <= GLFW_KEY_MENU)) return false;
+    if (!k || k->repeat || (k->key >= GLFW_KEY_LEFT_SHIFT && k->key <= GLFW_KEY_MENU)) return false;
     return !k->pressed || std::ranges::find(held.keys, k->key) == held.keys.end();
   });
 }
 
+// The characters the held override key types by repeating itself are part of the hold,
+// also when they come late (held input let go after the key came up): never typed.
+void drop_repeated_letters(std::vector<RawEvent>& events, const AppState::HeldOverrideLetter& h) {
+  if (h.kind < engine::TemporaryOverride::SnapOff) return;
+  bool after_repeat = false;
+  std::erase_if(events, [&](const RawEvent& e) {
+    if (const auto* k = std::get_if<KeyEvent>(&e)) {
+      const engine::TemporaryOverride of_key = engine::classify_temp_override(true, std::u32string(1, key_char(k->key)));
+      after_repeat = k->pressed && k->repeat && of_key.kind == h.kind && of_key.snap_mode == h.snap_mode;
+      return false;
+    }
+    const auto* t = std::get_if<TextEvent>(&e);
+    if (!t || !after_repeat) return false;
+    after_repeat = false;
+    const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+    return typed.kind == h.kind && typed.snap_mode == h.snap_mode;
+  });
+}
+
 void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEvent>& events) {
+  drop_repeated_letters(events, app.held_override_letter);
   engine::TemporaryOverride o = override_for(app, held);
   if (o.kind >= engine::TemporaryOverride::SnapOff && typing_past(events, held, o)) o = {};
   AppState::HeldOverrideLetter& h = app.held_override_letter;

@@ -97,9 +97,9 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   ASSERT_EQ(down.size(), 1u);  // the letter waits while the key is down
   ASSERT_TRUE(app->status_message);
   EXPECT_EQ(*app->status_message, "Shift+C held: Center snap only for a pick; let go without one to type C");
-  std::vector<RawEvent> repeat{TextEvent{U'C'}};
+  std::vector<RawEvent> repeat{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true, true}, TextEvent{U'C'}};
   apply_override_keys(*app, shift_c, repeat);
-  EXPECT_TRUE(repeat.empty());
+  EXPECT_EQ(repeat.size(), 1u);
   // The key comes up, Shift still down, Enter pressed in the same frame: C goes first.
   std::vector<RawEvent> up{KeyEvent{GLFW_KEY_ENTER}};
   apply_override_keys(*app, HeldKeys{shift, {}, false}, up);
@@ -108,14 +108,17 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   EXPECT_EQ(std::get<TextEvent>(up[0]).code_point, U'C');
   EXPECT_FALSE(app->status_message);
 
-  // Held over a pick: the override acted, and the letter is dropped when the key is up.
+  // Held over a pick: the override acted, and the letter is dropped when the key is up,
+  // also a repeat of it let go late with the key's release.
   std::vector<RawEvent> typed{TextEvent{U'c'}};
   apply_override_keys(*app, shift_c, typed);
   std::vector<RawEvent> none;
   apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_C}, false, true}, none);
   EXPECT_EQ(*app->status_message, "Shift+C: Center snap only for this pick");
-  apply_override_keys(*app, HeldKeys{}, none);
-  EXPECT_TRUE(none.empty());
+  std::vector<RawEvent> late{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true, true}, TextEvent{U'C'}, KeyEvent{GLFW_KEY_C}};
+  apply_override_keys(*app, HeldKeys{}, late);
+  EXPECT_EQ(late.size(), 2u);
+  EXPECT_FALSE(std::ranges::any_of(late, [](const RawEvent& e) { return std::holds_alternative<TextEvent>(e); }));
   EXPECT_EQ(app->session.temporary_override.kind, O::None);
 
   // Another key down with it is typing: the held letter goes ahead of the new one.
