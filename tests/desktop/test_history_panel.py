@@ -5,12 +5,7 @@ there closes it and still pans."""
 import time
 
 from desktop_harness import Desktop, elements, execute, run, typed_line, wait_until, xdotool
-
-
-def command_line(d):
-    reply = d.call("cmdline.state")
-    assert reply["ok"], reply
-    return reply["result"]
+from test_first_save import cmdline as command_line
 
 
 def expanded(d):

@@ -3,20 +3,13 @@ override keys on (TEMPOVERRIDES 1, as at a first start): PLINE's C then Enter cl
 polyline, ZOOM's "Extents" arrives whole. Held for a pick, Shift+M still forces the
 midpoint snap for that click, the status bar says so while the key is down, and the M
 is not typed."""
-import os
 import shutil
 import tempfile
 import time
 
-import ezdxf
-
 from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
-
-
-def command_line(d):
-    reply = d.call("cmdline.state")
-    assert reply["ok"], reply
-    return reply["result"]
+from test_dynamic_input import saved
+from test_first_save import cmdline as command_line
 
 
 def typed(text):
@@ -24,12 +17,6 @@ def typed(text):
     xdotool("type", "--delay", "80", text)
     time.sleep(0.5)
     xdotool("key", "Return")
-
-
-def saved(d, root, name):
-    path = os.path.join(root, name)
-    execute(d, "saveas", {"path": path})
-    return wait_until(f"{path} written", lambda: os.path.exists(path) and ezdxf.readfile(path))
 
 
 def test_shifted_letters_reach_the_prompt(program):

@@ -95,6 +95,20 @@ void handle_pointer(AppState& app, CommandLineState& cl, const CommandLineLayout
   if (toggle) (void)run_command_from_ui(app, "ui.toggle.history", nlohmann::json::object());
 }
 
+// A window of the command line over the drawing: no frame, no fill, never focused by
+// appearing. Its padding is its own; its shortcut menu keeps the usual one.
+bool begin_overlay_window(const char* id, const CmdRect& r, ImGuiWindowFlags extra) {
+  ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
+  ImGui::SetNextWindowSize(v2(r.max_x - r.min_x, r.max_y - r.min_y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  const bool shown = ImGui::Begin(id, nullptr, kFlags | extra);
+  ImGui::PopStyleVar();
+  return shown;
+}
+
 // The expanded history floats over the drawing in a window of its own, which takes the
 // pointer only on its scroll bar (and while that is dragged): a press, a drag or the wheel
 // anywhere else over it reaches the drawing under it.
@@ -110,14 +124,7 @@ void show_expanded_history(AppState& app, CommandLineState& cl, const CommandLin
   // A press that began elsewhere does not become a scroll-bar drag when it passes over it.
   cl.history_pointer_elsewhere = !takes_pointer && ImGui::IsAnyMouseDown();
   const ImGuiWindowFlags pointer = takes_pointer ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoInputs;
-  ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
-  ImGui::SetNextWindowSize(v2(r.max_x - r.min_x, r.max_y - r.min_y));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-  const bool shown = ImGui::Begin("##cmdline_history", nullptr, kFlags | pointer);
-  ImGui::PopStyleVar();
+  const bool shown = begin_overlay_window("##cmdline_history", r, pointer);
   if (shown) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), opaque_palette_color(pal, colour::kBarFill), 3);
@@ -363,14 +370,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
   if (l.expanded) a.min_y = l.popup_rect ? std::min(l.popup_rect->min_y, l.bar.min_y - 4) : l.bar.min_y - 4;
   std::optional<std::string> picked;
   if (app.flags.show_command_line && a.max_x > a.min_x) {
-    ImGui::SetNextWindowPos(v2(a.min_x, a.min_y));
-    ImGui::SetNextWindowSize(v2(a.max_x - a.min_x, a.max_y - a.min_y));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
-    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-    const bool shown = ImGui::Begin("##cmdline", nullptr, kFlags);
-    ImGui::PopStyleVar();  // the window's own; its shortcut menu keeps the usual padding
+    const bool shown = begin_overlay_window("##cmdline", a, ImGuiWindowFlags_None);
     if (shown) {
       handle_pointer(app, cl, l, place.canvas);
       // The row command may have changed the rows: lay out again before painting.
