@@ -3,11 +3,12 @@ over and its button's look follows, a layout tab makes its layout current and th
 returns to model space, the MODEL/PAPER switch enters a viewport whose lock the bar then
 switches, the annotation scale is picked from its list, and the polar toggle's right-click
 menu sets the polar angle (turning ortho off) while the object snap menu switches a mode
-and stays open."""
+and stays open, with F3, F7 and F8 still switching their aids over it."""
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
 from desktop_harness import click_element as click, shown_element as element
@@ -129,6 +130,15 @@ def test_toggle_context_menus(program):
         assert endpoint["selected"] == bool(osmode & 1)
         click(window, endpoint)
         wait_until("OSMODE switched by the menu", lambda: getvar(d, "OSMODE") == osmode ^ 1, timeout=10)
+        assert elements(d, "checkbox", "Midpoint"), "the object snap menu stays open"
+        # The function keys still switch the drafting aids while it is open.
+        before = {name: getvar(d, name) for name in ("OSMODE", "GRIDMODE", "ORTHOMODE")}
+        for key in ("F3", "F7", "F8"):
+            xdotool("key", key)
+            time.sleep(0.3)
+        wait_until("F3, F7 and F8 taken over the open menu", lambda: (
+            getvar(d, "OSMODE") == before["OSMODE"] ^ 16384 and getvar(d, "GRIDMODE") == 1 - before["GRIDMODE"]
+            and getvar(d, "ORTHOMODE") == 1 - before["ORTHOMODE"]), timeout=10)
         assert elements(d, "checkbox", "Midpoint"), "the object snap menu stays open"
         d.check_alive()
     finally:

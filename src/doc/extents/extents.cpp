@@ -447,8 +447,11 @@ Extents entity_extents(const Drawing& d, const Entity& e, std::uint64_t depth) {
 
 Extents space_extents(const Drawing& d, std::optional<std::string_view> layout) {
   const EntityStore* store = space_entities(d, layout);
-  if (!store) return {};
-  const auto& chunks = store->chunks();
+  return store ? store_extents(d, *store) : Extents{};
+}
+
+Extents store_extents(const Drawing& d, const EntityStore& store) {
+  const auto& chunks = store.chunks();
   const auto layers = std::make_shared<const LayerStates>(d);
   // One pass state per worker thread; each shares the layer states read once.
   tbb::enumerable_thread_specific<BlockExtentsCache> caches([&] {

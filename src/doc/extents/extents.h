@@ -19,6 +19,7 @@ namespace quodra::doc {
 struct BlockDefinition;
 struct Drawing;
 struct Entity;
+class EntityStore;
 
 /// The state of one measuring pass over one unchanged drawing: the box of each block's
 /// shown members by nesting depth, and the drawing's layer states read once. A caller
@@ -62,6 +63,8 @@ geom::Extents accumulate_entity_extents(const Drawing& drawing, const Entity& en
 /// (none: empty): every entity that is visible, not on a frozen layer and not hidden;
 /// layers that are off count. Measured in parallel.
 geom::Extents space_extents(const Drawing& drawing, std::optional<std::string_view> layout);
+/// The same over one entity store of the drawing.
+geom::Extents store_extents(const Drawing& drawing, const EntityStore& store);
 
 /// Visible, on a layer that is on and not frozen (or on no known layer), not hidden.
 bool entity_is_shown(const Drawing& drawing, const Entity& entity);

@@ -21,6 +21,24 @@ TEST(DwgDocument, VersionsHeaderValuesAndIndex) {
   EXPECT_FALSE(version_from_magic("AC1009"));
   EXPECT_FALSE(version_from_magic("AC10"));
 
+  // A DWG file of a version not read is told of by its version, with the versions that
+  // are read, whichever read meets it; any other beginning is no such file.
+  const std::string refused =
+      " is not supported yet (Quodra reads DWG 2000, 2004, 2007, 2010, 2013 and 2018)";
+  for (const char* old : {"AC1014", "AC1012", "AC1009", "AC1006"}) {
+    std::string file = std::string(old) + std::string(300, '\0');
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    const std::string says = "reading DWG version " + std::string(old) + refused;
+    EXPECT_EQ(unreadable_dwg_version(bytes), says) << old;
+    EXPECT_EQ(read_dwg(bytes).error(), says) << old;
+    EXPECT_EQ(read_dwg_section_map(bytes).error(), says) << old;
+  }
+  for (const char* other : {"AC1015", "AC1021", "AC1032", "ACAD10", "AC10", "", "  0\nSECTION"}) {
+    const std::string_view t(other);
+    EXPECT_FALSE(unreadable_dwg_version(std::span(reinterpret_cast<const std::uint8_t*>(t.data()), t.size())))
+        << other;
+  }
+
   DwgDocument doc;
   doc.header = {DxfPair::text(9, "$ACADVER"), DxfPair::text(1, "AC1015"), DxfPair::text(9, "$INSBASE"),
                 DxfPair::real(10, 1), DxfPair::real(20, 2), DxfPair::text(9, "$EMPTY")};

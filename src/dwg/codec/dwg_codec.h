@@ -58,6 +58,11 @@ struct DwgSectionMap {
 /// report.objects_read false and a notice saying why.
 std::expected<DwgRead, std::string> read_dwg(std::span<const std::uint8_t> bytes);
 
+/// Why a file that begins so cannot be read: it is a DWG file of a version this reader
+/// does not read (the text says which versions it reads). None for any other beginning,
+/// a readable DWG version included. No reading of it, not even a recovering one, can help.
+std::optional<std::string> unreadable_dwg_version(std::span<const std::uint8_t> head);
+
 /// Reads only the file header and its section locators (or section map), for the
 /// damage check before the whole read.
 std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const std::uint8_t> bytes);

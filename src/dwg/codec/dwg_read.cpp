@@ -2,6 +2,7 @@
 // every record the object map lists, in failsafe mode.
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "dwg/codec/dwg_codec.h"
@@ -17,14 +18,33 @@
 namespace quodra::dwg {
 namespace {
 
-std::string unsupported(DwgFileVersion v) {
+std::string unsupported(std::string_view magic) {
   return fmt::format("reading DWG version {} is not supported yet (Quodra reads DWG 2000, 2004, 2007, 2010, 2013 and 2018)",
-                     version_magic(v));
+                     magic);
 }
 
 // The flat container of 2000, or the paged ones of 2004, 2010, 2013 and 2018 and of 2007.
 bool paged(DwgFileVersion v) { return v >= DwgFileVersion::R2004; }
 bool readable(DwgFileVersion v) { return v == DwgFileVersion::R2000 || paged(v); }
+
+// "AC" and four digits: the version mark of every DWG file from release 10 on, also of
+// the versions this reader has no name for (AC1009, AC1012 and older).
+bool dwg_version_mark(std::string_view six) {
+  return six.size() == 6 && six.starts_with("AC") &&
+         std::all_of(six.begin() + 2, six.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view first_six(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 6)};
+}
+
+// The version read from the first six bytes, or the text of why the file cannot be read.
+std::expected<DwgFileVersion, std::string> readable_version(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 6) return std::unexpected(std::string("the file is too short for a DWG file"));
+  if (std::optional<std::string> why = unreadable_dwg_version(bytes)) return std::unexpected(std::move(*why));
+  if (std::optional<DwgFileVersion> v = version_from_magic(first_six(bytes))) return *v;
+  return std::unexpected(std::string("the file is not a DWG file"));
+}
 
 const DwgSectionLocator* locator(const r2000::FileHeader& h, std::uint8_t number) {
   for (const auto& l : h.locators)
@@ -34,11 +54,17 @@ const DwgSectionLocator* locator(const r2000::FileHeader& h, std::uint8_t number
 
 }  // namespace
 
+std::optional<std::string> unreadable_dwg_version(std::span<const std::uint8_t> head) {
+  if (head.size() < 6) return std::nullopt;
+  const std::string_view six = first_six(head);
+  const std::optional<DwgFileVersion> v = version_from_magic(six);
+  if (v ? readable(*v) : !dwg_version_mark(six)) return std::nullopt;
+  return unsupported(six);
+}
+
 std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 6) return std::unexpected(std::string("the file is too short for a DWG file"));
-  auto v = version_from_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
-  if (!v) return std::unexpected(std::string("the file is not a DWG file"));
-  if (!readable(*v)) return std::unexpected(unsupported(*v));
+  auto v = readable_version(bytes);
+  if (!v) return std::unexpected(v.error());
   if (*v == DwgFileVersion::R2007) return r2007::read_section_map(bytes);
   if (paged(*v)) {
     auto c = r2004::read_container(bytes);
@@ -71,10 +97,8 @@ namespace {
 // before names are resolved and objects ordered.
 std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> bytes,
                                               std::vector<DecodedRecord>* keep_records) {
-  if (bytes.size() < 6) return std::unexpected(std::string("the file is too short for a DWG file"));
-  auto v = version_from_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
-  if (!v) return std::unexpected(std::string("the file is not a DWG file"));
-  if (!readable(*v)) return std::unexpected(unsupported(*v));
+  auto v = readable_version(bytes);
+  if (!v) return std::unexpected(v.error());
 
   DwgRead result;
   DwgDocument& doc = result.document;

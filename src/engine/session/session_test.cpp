@@ -619,5 +619,35 @@ TEST(Documents, FirstViewLimitsAndZoom) {
   EXPECT_EQ(zoom_extents_view(none).error(), CommandError::no_active_document());
 }
 
+// Details on a layer that is off are still part of the drawing a zoom should show; only
+// a frozen layer or an invisible object drop out.
+TEST(Documents, ZoomExtentsCountsLayersThatAreOff) {
+  Session s = new_session();
+  s.canvas_width = 1000;
+  s.canvas_height = 1000;
+  doc::Drawing d = doc::new_drawing();
+  for (auto [name, on, frozen] : {std::tuple{"Off", false, false}, std::tuple{"Frozen", true, true}}) {
+    doc::Layer l;
+    l.name = name;
+    l.on = on;
+    l.frozen = frozen;
+    d.layers.push_back(l);
+  }
+  doc::Common off = doc::default_common(), frozen = doc::default_common(), invisible = doc::default_common();
+  off.layer = "off";
+  frozen.layer = "Frozen";
+  invisible.visible = false;
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {210, 34, 0}});
+  (void)doc::add_entity(d, doc::Space::model(), off, doc::Line{{0, 0, 0}, {0, 400, 0}});
+  (void)doc::add_entity(d, doc::Space::model(), frozen, doc::Line{{0, 0, 0}, {5000, 0, 0}});
+  (void)doc::add_entity(d, doc::Space::model(), invisible, doc::Line{{0, 0, 0}, {0, -5000, 0}});
+  add_document(s, std::make_shared<doc::Drawing>(std::move(d)), "plan.dxf", std::nullopt);
+  ASSERT_TRUE(zoom_extents_view(s).has_value());
+  const SpaceView v = current_view(*s.current_document());
+  EXPECT_DOUBLE_EQ(v.height, 420.0);  // 400 × 1.05: the line on the off layer counts
+  EXPECT_DOUBLE_EQ(v.center.x, 105.0);
+  EXPECT_DOUBLE_EQ(v.center.y, 200.0);
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -10,8 +10,10 @@ namespace quodra::engine {
 /// Model space, or the current layout's paper space; null without a document.
 const doc::EntityStore* current_space_store(const Session& session);
 
-/// The box of the shown objects of a space: visible, not hidden, on a layer that is on
-/// and thawed; objects without a finite box (rays, construction lines) take no part.
+/// The box of the objects of a space that zoom and plot to: visible, not hidden, not on
+/// a frozen layer. A layer that is off still counts, so that turning details off does
+/// not shrink the extents; objects without a finite box (rays, construction lines) take
+/// no part.
 geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store);
 
 /// shown_extents of a store of the slot's drawing, measured once for each drawing.

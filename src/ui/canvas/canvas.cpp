@@ -1061,6 +1061,10 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
     cs.drag_window = false;
   }
 
+  if (hovered && app.command_line && app.command_line->history_expanded &&
+      (io.MouseClicked[ImGuiMouseButton_Left] || io.MouseClicked[ImGuiMouseButton_Right] ||
+       io.MouseClicked[ImGuiMouseButton_Middle]))
+    cs.history_closes_on_release = true;
   navigate(app, cs, t, hovered, mouse);
   // A primary click in another tile makes that tile current (or answers VPORTS with its
   // number) and is all this frame does; the next one paints the new layout.
@@ -1087,6 +1091,10 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   // While a text is edited in place, the primary button belongs to its editor.
   if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, clicks_reach, mouse);
   canvas_right_click(app, t, hovered && !on_icon);
+  if (cs.history_closes_on_release && !ImGui::IsAnyMouseDown()) {
+    cs.history_closes_on_release = false;
+    close_expanded_history(app);
+  }
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);
   shift_space_cycling(app, cs, t, hovered && !input_suppressed(app), mouse);

@@ -90,6 +90,9 @@ struct CanvasState {
   std::optional<engine::TrackingResult> alignment;
   std::optional<PendingPress> press;
   bool left_press_on_canvas = false;
+  /// A press on the drawing while the expanded history is open: it closes once the
+  /// buttons are up, so that the rows it leaves do not take the press's release.
+  bool history_closes_on_release = false;
   bool left_drag_seen = false;
   bool drag_window = false;
   /// A drag begun on a grip with no command started grip editing; its release gives the

@@ -294,6 +294,11 @@ CommandLineState& command_line_state(AppState& app) {
   return *app.command_line;
 }
 
+void close_expanded_history(AppState& app) {
+  if (app.command_line && app.command_line->history_expanded)
+    (void)run_command_from_ui(app, "ui.toggle.history", base::JsonValue(nlohmann::json{{"on", false}}));
+}
+
 void keep_command_line_events(AppState& app, std::span<const RawEvent> events) {
   // Only this frame's: keys of a frame whose command line never ran are not replayed later.
   std::vector<RawEvent>& kept = command_line_state(app).frame_events;

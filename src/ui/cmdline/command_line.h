@@ -67,6 +67,8 @@ struct CommandLineState {
   // The expanded history's scrolling: to its newest line when it opens, and along with
   // new lines while it shows the newest one.
   bool history_list_shown = false;  ///< the last frame painted the expanded list
+  bool history_scrollbar_held = false;  ///< the expanded list's scroll bar is being dragged
+  bool history_pointer_elsewhere = false;  ///< a button went down away from that scroll bar
   bool history_at_end = false;
   std::size_t history_lines_shown = 0;
   bool ime_enabled = false;
@@ -91,6 +93,11 @@ inline constexpr unsigned kMaxHistoryRows = 12;
 
 /// The command line of this application state, made on first use.
 CommandLineState& command_line_state(AppState& app);
+
+/// The expanded history is read over the drawing and makes way as soon as the user
+/// turns back to it: Escape, or a press on the canvas once it is let go, closes it
+/// (through the history toggle command); the press still acts on the drawing.
+void close_expanded_history(AppState& app);
 
 /// Keeps the frame's input events for the command line (the raw-input hook calls it).
 void keep_command_line_events(AppState& app, std::span<const RawEvent> events);

@@ -95,15 +95,43 @@ void handle_pointer(AppState& app, CommandLineState& cl, const CommandLineLayout
   if (toggle) (void)run_command_from_ui(app, "ui.toggle.history", nlohmann::json::object());
 }
 
-void paint_history(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const Palette& pal, ImDrawList* dl) {
+// A window of the command line over the drawing: no frame, no fill, never focused by
+// appearing. Its padding is its own; its shortcut menu keeps the usual one.
+bool begin_overlay_window(const char* id, const CmdRect& r, ImGuiWindowFlags extra) {
+  ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
+  ImGui::SetNextWindowSize(v2(r.max_x - r.min_x, r.max_y - r.min_y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  const bool shown = ImGui::Begin(id, nullptr, kFlags | extra);
+  ImGui::PopStyleVar();
+  return shown;
+}
+
+// The expanded history floats over the drawing in a window of its own, which takes the
+// pointer only on its scroll bar (and while that is dragged): a press, a drag or the wheel
+// anywhere else over it reaches the drawing under it.
+void show_expanded_history(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const Palette& pal) {
   const std::vector<std::string>& history = app.session.history;
-  if (l.expanded) {
-    const CmdRect& r = l.expanded_rect;
+  const CmdRect& r = l.expanded_rect;
+  const ImGuiIO& io = ImGui::GetIO();
+  const float bar_width = ImGui::GetStyle().ScrollbarSize + 8;
+  const bool over_bar = ImGui::IsMousePosValid() && io.MousePos.x >= r.max_x - bar_width && io.MousePos.x <= r.max_x &&
+                        io.MousePos.y >= r.min_y && io.MousePos.y <= r.max_y;
+  const bool takes_pointer = (over_bar && !cl.history_pointer_elsewhere) || (cl.history_scrollbar_held && io.MouseDown[0]);
+  cl.history_scrollbar_held = takes_pointer && io.MouseDown[0];
+  // A press that began elsewhere does not become a scroll-bar drag when it passes over it.
+  cl.history_pointer_elsewhere = !takes_pointer && ImGui::IsAnyMouseDown();
+  const ImGuiWindowFlags pointer = takes_pointer ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoInputs;
+  const bool shown = begin_overlay_window("##cmdline_history", r, pointer);
+  if (shown) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), opaque_palette_color(pal, colour::kBarFill), 3);
     dl->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kExpandedStroke), 3, 0, 1);
     ImGui::SetCursorScreenPos(v2(r.min_x + 8, r.min_y + 3));
     ImGui::PushStyleColor(ImGuiCol_Text, palette_color(pal, colour::kSecondary));
-    if (ImGui::BeginChild("cmd_history", v2(r.max_x - r.min_x - 16, r.max_y - r.min_y - 6), false)) {
+    if (ImGui::BeginChild("cmd_history", v2(r.max_x - r.min_x - 16, r.max_y - r.min_y - 6), false, pointer)) {
       ImGuiListClipper clipper;
       // The rows are text lines: the clipper is given their real height, so that the list's
       // length does not change with where it is scrolled to.
@@ -128,8 +156,13 @@ void paint_history(AppState& app, CommandLineState& cl, const CommandLineLayout&
     }
     ImGui::EndChild();
     ImGui::PopStyleColor();
-    return;
   }
+  ImGui::End();
+}
+
+void paint_history(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const Palette& pal, ImDrawList* dl) {
+  const std::vector<std::string>& history = app.session.history;
+  if (l.expanded) return;  // show_expanded_history
   cl.history_list_shown = false;
   if (l.rows == 0) return;
   const CmdRect& r = l.rows_rect;
@@ -331,17 +364,13 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
   const Palette pal = theme_palette();
   CommandLineLayout l =
       command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded, rows.size());
-  const CmdRect& a = l.area_rect;
+  // The expanded history has a window of its own; this one holds the bar and what hangs
+  // from it.
+  CmdRect a = l.area_rect;
+  if (l.expanded) a.min_y = l.popup_rect ? std::min(l.popup_rect->min_y, l.bar.min_y - 4) : l.bar.min_y - 4;
   std::optional<std::string> picked;
   if (app.flags.show_command_line && a.max_x > a.min_x) {
-    ImGui::SetNextWindowPos(v2(a.min_x, a.min_y));
-    ImGui::SetNextWindowSize(v2(a.max_x - a.min_x, a.max_y - a.min_y));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
-    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-    const bool shown = ImGui::Begin("##cmdline", nullptr, kFlags);
-    ImGui::PopStyleVar();  // the window's own; its shortcut menu keeps the usual padding
+    const bool shown = begin_overlay_window("##cmdline", a, ImGuiWindowFlags_None);
     if (shown) {
       handle_pointer(app, cl, l, place.canvas);
       // The row command may have changed the rows: lay out again before painting.
@@ -354,6 +383,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
       picked = show_window_shortcut_menu(app, "cmdline_menu", [&] { return command_line_menu(app); });
     }
     ImGui::End();
+    if (l.expanded) show_expanded_history(app, cl, l, pal);
   }
   if (picked) run_menu_action(app, *picked);
   ImDrawList* fg = ImGui::GetForegroundDrawList();

@@ -1,10 +1,12 @@
 #include "ui/dialogs/dialog_host.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "ui/dialogs/about/about_dialog.h"
 #include "ui/dialogs/aliases/alias_editor.h"
@@ -93,6 +95,37 @@ bool dialog_entry_takes(const DialogEntry& e, std::string_view name) {
   return name == e.name || (name.size() > e.name.size() && name.starts_with(e.name) && name[e.name.size()] == ':');
 }
 
+// The top-level windows Begin made since the frame's count of windows stood at `first`:
+// a dialog's own windows, not its popups, tooltips or child regions.
+std::vector<ImGuiWindow*> windows_begun_since(int first) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  std::vector<ImGuiWindow*> out;
+  constexpr ImGuiWindowFlags kNotOwn = ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_ChildWindow;
+  for (ImGuiWindow* w : g.Windows)
+    if (w->LastFrameActive == g.FrameCount && w->BeginOrderWithinContext >= first && !(w->Flags & kNotOwn)) out.push_back(w);
+  return out;
+}
+
+// A modal dialog keeps the pointer: a window as large as the frame, with nothing drawn,
+// lies just behind the dialog's lowest window, so that what is under it is not hovered
+// and takes no click. A press on it would take the focus: the dialog keeps it.
+void keep_input_for(const std::vector<ImGuiWindow*>& dialog) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->Pos);
+  ImGui::SetNextWindowSize(vp->Size);
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
+                                      ImGuiWindowFlags_NoBringToFrontOnFocus;
+  ImGui::Begin("##modal_dialog_backdrop", nullptr, kFlags);
+  ImGuiWindow* backdrop = ImGui::GetCurrentWindow();
+  ImGui::End();
+  ImGuiWindow* lowest = *std::ranges::min_element(
+      dialog, {}, [](ImGuiWindow* w) { return ImGui::FindWindowDisplayIndex(w); });
+  ImGui::BringWindowToDisplayBehind(backdrop, lowest);
+  if (ImGui::GetCurrentContext()->NavWindow == backdrop) ImGui::FocusWindow(lowest);
+}
+
 }  // namespace
 
 bool dialog_available(std::string_view name) {
@@ -100,17 +133,37 @@ bool dialog_available(std::string_view name) {
   return std::any_of(table.begin(), table.end(), [&](const DialogEntry& e) { return dialog_entry_takes(e, name); });
 }
 
+void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys) {
+  const ImGuiWindow* focus = ImGui::GetCurrentContext()->NavWindow;
+  if (!focus || app.dialog_windows.empty()) return;
+  const ImGuiID root = focus->RootWindow ? focus->RootWindow->ID : focus->ID;
+  if (std::ranges::find(app.dialog_windows, root) == app.dialog_windows.end()) return;
+  if (take_dismiss_keys(keys, false)) app.cancel_dialog = true;
+}
+
 void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> tools,
                        std::span<const DialogEntry> dialogs) {
   for (LiveTool tool : tools) tool(app, ui);
-  if (!ui.dialog) return;
-  const std::string name = *ui.dialog;
-  const auto entry = std::find_if(dialogs.begin(), dialogs.end(), [&](const DialogEntry& e) { return dialog_entry_takes(e, name); });
-  bool keep_open = entry != dialogs.end();
-  if (keep_open && app.raise_dialog) ImGui::SetNextWindowFocus();
-  app.raise_dialog = false;
-  if (keep_open) entry->body(app, ui, keep_open);
-  if (!keep_open && ui.dialog && *ui.dialog == name) ui.dialog.reset();
+  const bool cancel = std::exchange(app.cancel_dialog, false);
+  std::vector<ImGuiWindow*> shown;
+  if (ui.dialog) {
+    const std::string name = *ui.dialog;
+    const auto entry =
+        std::find_if(dialogs.begin(), dialogs.end(), [&](const DialogEntry& e) { return dialog_entry_takes(e, name); });
+    bool keep_open = entry != dialogs.end();
+    if (keep_open && app.raise_dialog) ImGui::SetNextWindowFocus();
+    app.raise_dialog = false;
+    if (keep_open) {
+      const int first = ImGui::GetCurrentContext()->WindowsActiveCount;
+      keep_open = !cancel;
+      entry->body(app, ui, keep_open);
+      if (keep_open) shown = windows_begun_since(first);
+    }
+    if (!keep_open && ui.dialog && *ui.dialog == name) ui.dialog.reset();
+  }
+  app.dialog_windows.clear();
+  for (const ImGuiWindow* w : shown) app.dialog_windows.push_back(w->ID);
+  if (!shown.empty()) keep_input_for(shown);
 }
 
 void show_dialogs(AppState& app, UiState& ui) {

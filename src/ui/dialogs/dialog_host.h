@@ -6,14 +6,19 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "ui/shell/raw_input.h"
 
 namespace quodra::ui {
 
 struct AppState;
 struct UiState;
 
-/// Draws a dialog's window this frame. `keep_open` is true on entry; the body clears it
-/// to ask to be closed (a window's close button does so when it is the window's open flag).
+/// Draws a dialog's window this frame. `keep_open` is true on entry, or false when the
+/// dialog is cancelled from outside (Escape with the focus in it): the body then does what
+/// its window's close button does. The body clears it to ask to be closed (a window's
+/// close button does so when it is the window's open flag).
 using DialogBody = void (*)(AppState& app, UiState& ui, bool& keep_open);
 /// A tool window that is drawn every frame whatever dialog is open (it decides itself
 /// whether it shows).
@@ -31,11 +36,18 @@ std::span<const LiveTool> live_tools();
 /// Whether `ui.dialog.NAME` opens a window.
 bool dialog_available(std::string_view name);
 
+/// Before anything else of the frame reads the keys: an Escape press while the focus is
+/// in the open dialog's window is taken out of `keys` and cancels the dialog in this
+/// frame's `show_dialogs`, so that it does not also cancel the command line's command.
+void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys);
+
 /// The frame's dialogs from the program's tables.
 void show_dialogs(AppState& app, UiState& ui);
 /// The same over given tables. After the body ran with `keep_open` cleared, the name is
 /// cleared only when it is still the one dispatched: a dialog that named a follow-up
-/// dialog keeps the new name. A name no entry takes is cleared.
+/// dialog keeps the new name. A name no entry takes is cleared. The dialogs are modal:
+/// while one is shown, the rest of the frame (menus, ribbon, bars, tabs, panels and the
+/// canvas) takes no pointer input, and a press outside it leaves the focus in it.
 void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> tools,
                        std::span<const DialogEntry> dialogs);
 

@@ -1,9 +1,12 @@
 #include "ui/dialogs/dialog_host.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -23,6 +26,7 @@ constexpr LiveTool kTools[] = {live};
 constexpr DialogEntry kDialogs[] = {{"stays", stays}, {"closes", closes}, {"first", hands_on}};
 
 TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
+  testing::HeadlessFrame frame;
   AppState app;
   struct Case {
     const char* open;
@@ -50,6 +54,60 @@ TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
   UiState none;
   show_dialogs_from(app, none, kTools, kDialogs);
   EXPECT_FALSE(none.dialog);
+}
+
+bool g_cancelled = false;
+void window_body(AppState&, UiState&, bool& keep_open) {
+  if (!keep_open) g_cancelled = true;
+  ImGui::SetNextWindowPos(ImVec2(500, 300));
+  ImGui::SetNextWindowSize(ImVec2(200, 100));
+  ImGui::Begin("Dialog", &keep_open);
+  ImGui::End();
+}
+
+// A shown dialog keeps the pointer: a button of the frame under it takes no click (the
+// ribbon's Insert clicked while Plot is open), and takes clicks again once the dialog is
+// gone. Escape with the focus in the dialog cancels it as its close button would.
+TEST(DialogHost, AShownDialogKeepsThePointerAndTakesEscape) {
+  testing::HeadlessFrame frame;
+  constexpr DialogEntry kWindow[] = {{"window", window_body}};
+  AppState app;
+  UiState ui;
+  ui.dialog = "window";
+  int clicks = 0;
+  auto one_frame = [&](ImVec2 mouse, bool down) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1200, 800));
+    ImGui::Begin("Ribbon", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::SetCursorScreenPos(ImVec2(50, 50));
+    if (ImGui::Button("Insert", ImVec2(100, 40))) ++clicks;
+    ImGui::End();
+    show_dialogs_from(app, ui, {}, kWindow);
+    frame.next(mouse, down);
+  };
+  auto click = [&](ImVec2 at) {
+    one_frame(at, false);
+    one_frame(at, true);
+    one_frame(at, false);
+    one_frame(at, false);
+  };
+  one_frame({-1, -1}, false);
+  click({100, 70});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(ui.dialog, "window");
+
+  std::vector<RawEvent> keys{KeyEvent{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true}};
+  take_dialog_escape(app, keys);
+  EXPECT_TRUE(keys.empty());  // nothing else of the frame sees it
+  one_frame({-1, -1}, false);
+  EXPECT_TRUE(g_cancelled);
+  EXPECT_FALSE(ui.dialog);
+  std::vector<RawEvent> later{KeyEvent{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true}};
+  take_dialog_escape(app, later);
+  EXPECT_EQ(later.size(), 1u);  // with no dialog, Escape is the command line's
+
+  click({100, 70});
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

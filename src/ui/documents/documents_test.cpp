@@ -188,14 +188,23 @@ TEST(OpenFiles, ARefusedDrawingIsOfferedForRecovery) {
   const std::string cut = (dir.path / "cut.dxf").string();
   std::ofstream(cut, std::ios::binary) << text.substr(0, text.find('\n', text.find("ENTITIES")) + 1) << "  0\n";
   const std::string missing = (dir.path / "missing.dxf").string();
-  for (const std::string& p : {cut, missing}) open_path_in_app(docs, host, p);
+  // A release 14 file: no reading here takes that version, RECOVER's neither.
+  const std::string r14 = (dir.path / "plan-r14.dwg").string();
+  std::ofstream(r14, std::ios::binary) << "AC1014" << std::string(400, '\0');
+  for (const std::string& p : {cut, missing, r14}) open_path_in_app(docs, host, p);
   for (int i = 0; i < 2000 && !docs.loaded_drawings.empty(); ++i) {
     add_loaded_drawings(docs, host);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(docs.open_failures.texts.size(), 2u);
+  ASSERT_EQ(docs.open_failures.texts.size(), 3u);
   EXPECT_TRUE(std::ranges::count(docs.open_failures.texts, cut + " could not be opened: unexpected end of file"));
-  EXPECT_EQ(docs.open_failures.recoverable, std::vector<std::string>{cut});  // the missing file is not offered
+  EXPECT_TRUE(std::ranges::any_of(docs.open_failures.texts, [&](const std::string& t) {
+    return t.starts_with(r14 + " could not be opened: ") &&
+           t.ends_with("reading DWG version AC1014 is not supported yet (Quodra reads DWG 2000, 2004, 2007, 2010, "
+                       "2013 and 2018)");
+  })) << docs.open_failures.texts.back();
+  // Neither the missing file nor the one of an unread version is offered.
+  EXPECT_EQ(docs.open_failures.recoverable, std::vector<std::string>{cut});
 
   ASSERT_TRUE(recover_failed_open(docs, host, cut).has_value());
   ASSERT_EQ(host.titles(), std::vector<std::string>{"cut.dxf"});

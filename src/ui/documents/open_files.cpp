@@ -2,6 +2,7 @@
 // switched to, drawings being read are not read twice, the rest is read in the
 // background and added once a frame.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -35,10 +36,15 @@ bool same_text_or_components(const std::string& a, const std::string& b) {
   return a == b || std::filesystem::path(a) == std::filesystem::path(b);
 }
 
-// A drawing file that is there but could not be read: RECOVER may read part of it.
+// A drawing file that is there but could not be read: RECOVER may read part of it,
+// unless it is of a version nothing here reads.
 bool may_recover(const std::string& path) {
   std::error_code ec;
-  return engine::is_drawing_kind_path(path) && std::filesystem::is_regular_file(path, ec);
+  if (!engine::is_drawing_kind_path(path) || !std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  std::array<char, 6> head{};
+  file.read(head.data(), head.size());
+  return engine::recovery_may_help(std::string_view(head.data(), std::size_t(file.gcount())));
 }
 
 }  // namespace

@@ -74,6 +74,14 @@ const std::vector<ParsedShortcut>& parsed_shortcut_table() {
   return table;
 }
 
+// The function keys that switch a drafting aid (those of the status bar's toggles): they
+// open nothing, so they act while a menu is open, as they do over the status bar's own
+// menus, which stay open while snap modes are ticked.
+bool drafting_toggle_key(const KeyboardShortcut& row) {
+  static constexpr std::string_view kToggles[] = {"osnap", "isoplane", "grid", "ortho", "snap", "polar", "otrack", "dynmode"};
+  return row.keys.starts_with('F') && std::ranges::find(kToggles, row.id) != std::end(kToggles);
+}
+
 // Takes every press of the chord out of the events; true when there was one.
 bool take_chord(std::vector<RawEvent>& events, const KeyChord& chord, bool apple) {
   return std::erase_if(events, [&](const RawEvent& e) {
@@ -161,16 +169,18 @@ std::string format_shortcut_text(std::string_view stored, bool apple) {
 }
 
 std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
-                                                bool apple) {
+                                                bool apple, bool menu_open) {
   static const KeyChord razivoduz = *parse_key_chord(kRazivoduzKeys);
   std::vector<std::string_view> ids;
-  if (take_chord(events, razivoduz, apple)) ids.push_back("ui.toggle.razivoduz");
+  if (!menu_open && take_chord(events, razivoduz, apple)) ids.push_back("ui.toggle.razivoduz");
   if (text_focus) return ids;
-  for (std::string_view id : clipboard_event_commands(app, events, apple)) ids.push_back(id);
+  if (!menu_open)
+    for (std::string_view id : clipboard_event_commands(app, events, apple)) ids.push_back(id);
   // The table's rows in table order: a Shift row takes its press before its plain twin
   // can, and presses made together run in the table's order, not the order typed.
   for (const ParsedShortcut& s : parsed_shortcut_table())
-    if (take_chord(events, s.chord, apple) && std::find(ids.begin(), ids.end(), s.row->id) == ids.end())
+    if ((!menu_open || drafting_toggle_key(*s.row)) && take_chord(events, s.chord, apple) &&
+        std::find(ids.begin(), ids.end(), s.row->id) == ids.end())
       ids.push_back(s.row->id);
   // The assistant's drawing is not the user's to change while it works.
   if (app.assistant_turn && !nested_command_flag())
@@ -178,12 +188,13 @@ std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEv
   return ids;
 }
 
-void handle_keyboard_shortcuts(AppState& app, bool text_focus) {
+void handle_keyboard_shortcuts(AppState& app, bool text_focus, bool menu_open) {
   // The closing prompts have the keyboard until the drawings are closed or kept.
   const bool closing = app.close_requested || app.close_retry || app.exit_after_close_flow ||
                        (app.services.close_flow_running && app.services.close_flow_running(app));
   if (closing) return;
-  for (std::string_view id : shortcut_commands(app, command_line_state(app).frame_events, text_focus, kAppleKeys))
+  for (std::string_view id :
+       shortcut_commands(app, command_line_state(app).frame_events, text_focus, kAppleKeys, menu_open))
     run_shortcut(app, id);
 }
 

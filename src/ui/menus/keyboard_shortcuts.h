@@ -61,12 +61,13 @@ std::string format_shortcut_text(std::string_view stored, bool apple);
 /// pressed (a paste reads the system clipboard's text first), then the table's in table
 /// order. While `text_focus` (a text field or the in-place text editor has the keyboard)
 /// only the RazivOduz chord is taken: the other keys are the field's. While the
-/// assistant works only interface commands are given.
+/// assistant works only interface commands are given. While `menu_open` (a menu or list
+/// has the keyboard) only the function keys of the drafting aids (F3, F5, F7 to F12) act.
 std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
-                                                bool apple);
+                                                bool apple, bool menu_open = false);
 
 /// Once a frame, before the canvas and the command line see the frame's keys: runs the
 /// shortcut commands. Nothing while the window is closing.
-void handle_keyboard_shortcuts(AppState& app, bool text_focus);
+void handle_keyboard_shortcuts(AppState& app, bool text_focus, bool menu_open = false);
 
 }  // namespace quodra::ui

@@ -130,7 +130,7 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
     const char* what;
     std::vector<KeyEvent> keys;
     Ids ids;
-    bool text_focus = false, apple = false, assistant = false;
+    bool text_focus = false, apple = false, assistant = false, menu_open = false;
   };
   const Modifiers alt_shift{.shift = true, .alt = true};
   const Case cases[] = {
@@ -156,13 +156,17 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
        {"copyclip"}, false, true},
       {"while the assistant works", {press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_9, kShortcutCtrl)},
        {"ui.toggle.cmdline"}, false, false, true},
+      {"a menu open: only the drafting aids' function keys",
+       {press(GLFW_KEY_F3), press(GLFW_KEY_F1), press(GLFW_KEY_F2), press(GLFW_KEY_Z, kShortcutCtrl),
+        press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_8, kShortcutCtrl), press(GLFW_KEY_F7), press(GLFW_KEY_F8)},
+       {"osnap", "grid", "ortho"}, false, false, false, true},
   };
   for (const Case& c : cases) {
     auto app = new_app_state(engine::new_session());
     engine::new_drawing_document(app->session, true);
     if (c.assistant) app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
     std::vector<RawEvent> events(c.keys.begin(), c.keys.end());
-    EXPECT_EQ(shortcut_commands(*app, events, c.text_focus, c.apple), c.ids) << c.what;
+    EXPECT_EQ(shortcut_commands(*app, events, c.text_focus, c.apple, c.menu_open), c.ids) << c.what;
   }
 }
 

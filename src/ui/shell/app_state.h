@@ -304,6 +304,19 @@ struct AppState {
   std::string hatch_pattern_filter;
   /// The open dialog is brought to the front in the next frame (it was asked for again).
   bool raise_dialog = false;
+  /// The toolkit windows the open dialog drew in the last frame, and whether Escape with
+  /// the focus in one of them cancels it in this frame.
+  std::vector<std::uint32_t> dialog_windows;
+  bool cancel_dialog = false;
+  /// The letter of a temporary override key held with Shift at a point prompt, kept
+  /// from the command line while the key is down: a pick made meanwhile used it as the
+  /// override, else it is typed when the key comes up.
+  struct HeldOverrideLetter {
+    std::uint32_t kind = 0, snap_mode = 0;
+    std::vector<char32_t> text;
+    bool used = false;
+    std::string notice;  ///< the status-bar text that says the override acts
+  } held_override_letter;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 

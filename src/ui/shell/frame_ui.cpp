@@ -13,6 +13,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/docking/dock_frame.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/keyboard_shortcuts.h"
@@ -34,8 +35,9 @@ namespace quodra::ui {
 namespace {
 
 // Escape closes the innermost open menu (of the menu bar, a shortcut menu, a list) and
-// goes no further: it does not also cancel the command at the command line. A notice
-// takes Escape and Enter the same way, before anything else of the frame sees them.
+// goes no further: it does not also cancel the command at the command line. A dialog
+// with the focus and the expanded history take Escape the same way, and a notice takes
+// Escape and Enter, before anything else of the frame sees them.
 void take_menu_and_notice_keys(AppState& app) {
   std::vector<RawEvent>& keys = command_line_state(app).frame_events;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -45,6 +47,11 @@ void take_menu_and_notice_keys(AppState& app) {
   }
   if (app.fault_message && take_dismiss_keys(keys, true)) {
     app.fault_message.reset();
+    return;
+  }
+  take_dialog_escape(app, keys);
+  if (app.command_line && app.command_line->history_expanded && take_dismiss_keys(keys, false)) {
+    close_expanded_history(app);
     return;
   }
   if (app.services.notice_keys) app.services.notice_keys(app, keys);
@@ -84,10 +91,10 @@ void app_ui_frame(AppState& app) {
         if (!path.empty()) open_file_from_ui(app, path);
     // Whatever the keys do, a copy made since the last frame reaches the system clipboard.
     deliver_clipboard_copy(app);
-    // A popup has the keyboard while it is open; a text field or the in-place text editor
-    // keeps the keys it types with.
-    if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
-      handle_keyboard_shortcuts(app, ImGui::GetIO().WantTextInput || sheet_text_active(app));
+    // A popup has the keyboard while it is open, but for the drafting aids' function keys;
+    // a text field or the in-place text editor keeps the keys it types with.
+    handle_keyboard_shortcuts(app, ImGui::GetIO().WantTextInput || sheet_text_active(app),
+                              ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
   }
   const double start = program_ms();
   observe_frame_start(app);

@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "base/utf8.h"
 #include "engine/session/operations.h"
 #include "engine/session/temp_override_keys.h"
+#include "engine/snap/osnap_modes.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
 namespace quodra::ui {
@@ -44,6 +49,37 @@ engine::TemporaryOverride override_for(AppState& app, const HeldKeys& held) {
   return o;
 }
 
+// What the status bar says while an override key is held: what it does to the pick, and
+// that letting go without a pick types its letter.
+std::string override_notice(const engine::TemporaryOverride& o, char32_t key, char32_t letter, bool used) {
+  std::string what;
+  switch (o.kind) {
+    case engine::TemporaryOverride::SnapOff: what = "running object snaps toggled"; break;
+    case engine::TemporaryOverride::Tracking: what = "object snap tracking toggled"; break;
+    case engine::TemporaryOverride::Polar: what = "polar tracking toggled"; break;
+    case engine::TemporaryOverride::OneSnap: what = std::string(engine::osnap_mode_name(o.snap_mode)) + " snap only"; break;
+    default: what = "object snaps, grid snap and tracking off"; break;
+  }
+  std::string k, l;
+  base::append_utf8(k, key);
+  base::append_utf8(l, letter);
+  if (used) return fmt::format("Shift+{}: {} for this pick", k, what);
+  return fmt::format("Shift+{} held: {} for a pick; let go without one to type {}", k, what, l);
+}
+
+// The override key came up (or stopped counting): its letter reaches the command line
+// ahead of this frame's typing, unless a pick used the override meanwhile.
+void give_back_letter(AppState& app, std::vector<RawEvent>& events) {
+  AppState::HeldOverrideLetter& h = app.held_override_letter;
+  if (!h.used) {
+    std::vector<RawEvent> letters;
+    for (char32_t c : h.text) letters.push_back(TextEvent{c});
+    events.insert(events.begin(), letters.begin(), letters.end());
+  }
+  if (!h.notice.empty() && app.status_message && *app.status_message == h.notice) app.status_message.reset();
+  h = {};
+}
+
 }  // namespace
 
 char32_t key_char(int key) {
@@ -73,16 +109,65 @@ char32_t key_char(int key) {
   }
 }
 
+// The command line gets a whole batch of typed keys in one frame while the toolkit shows
+// one change of each key a frame: when the frame's events go on past the override key
+// (it came up, another key went down, other text was typed), the user is typing, whatever
+// the toolkit still shows as held.
+bool typing_past(const std::vector<RawEvent>& events, const HeldKeys& held, const engine::TemporaryOverride& o) {
+  return std::ranges::any_of(events, [&](const RawEvent& e) {
+    if (const auto* t = std::get_if<TextEvent>(&e)) {
+      const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+      return typed.kind != o.kind || typed.snap_mode != o.snap_mode;
+    }
+    const auto* k = std::get_if<KeyEvent>(&e);
+    if (!k || k->repeat || (k->key >= GLFW_KEY_LEFT_SHIFT && k->key <= GLFW_KEY_MENU)) return false;
+    return !k->pressed || std::ranges::find(held.keys, k->key) == held.keys.end();
+  });
+}
+
+// The characters the held override key types by repeating itself are part of the hold,
+// also when they come late (held input let go after the key came up): never typed.
+void drop_repeated_letters(std::vector<RawEvent>& events, const AppState::HeldOverrideLetter& h) {
+  if (h.kind < engine::TemporaryOverride::SnapOff) return;
+  bool after_repeat = false;
+  std::erase_if(events, [&](const RawEvent& e) {
+    if (const auto* k = std::get_if<KeyEvent>(&e)) {
+      const engine::TemporaryOverride of_key = engine::classify_temp_override(true, std::u32string(1, key_char(k->key)));
+      after_repeat = k->pressed && k->repeat && of_key.kind == h.kind && of_key.snap_mode == h.snap_mode;
+      return false;
+    }
+    const auto* t = std::get_if<TextEvent>(&e);
+    if (!t || !after_repeat) return false;
+    after_repeat = false;
+    const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
+    return typed.kind == h.kind && typed.snap_mode == h.snap_mode;
+  });
+}
+
 void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEvent>& events) {
-  const engine::TemporaryOverride o = override_for(app, held);
+  drop_repeated_letters(events, app.held_override_letter);
+  engine::TemporaryOverride o = override_for(app, held);
+  if (o.kind >= engine::TemporaryOverride::SnapOff && typing_past(events, held, o)) o = {};
+  AppState::HeldOverrideLetter& h = app.held_override_letter;
+  const bool takes_letter = o.kind >= engine::TemporaryOverride::SnapOff;
+  if (!(takes_letter && h.kind == o.kind && h.snap_mode == o.snap_mode)) give_back_letter(app, events);
   app.session.temporary_override = o;
-  if (o.kind < engine::TemporaryOverride::SnapOff) return;
+  if (!takes_letter) return;
+  // The key is down: its letter waits until it is known whether a pick uses it.
+  h.kind = o.kind;
+  h.snap_mode = o.snap_mode;
   std::erase_if(events, [&](const RawEvent& e) {
     const auto* t = std::get_if<TextEvent>(&e);
     if (!t) return false;
     const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
-    return typed.kind == o.kind && typed.snap_mode == o.snap_mode;
+    if (typed.kind != o.kind || typed.snap_mode != o.snap_mode) return false;
+    if (h.text.empty()) h.text.push_back(t->code_point);  // the key's repeats type nothing more
+    return true;
   });
+  if (held.pointer_down) h.used = true;
+  const char32_t key = held.keys.empty() ? kNoKeyChar : key_char(held.keys.front());
+  h.notice = override_notice(o, key, h.text.empty() ? key : h.text.front(), h.used);
+  set_status_message(app, h.notice);
 }
 
 void read_override_keys(AppState& app) {
@@ -91,6 +176,7 @@ void read_override_keys(AppState& app) {
   held.modifiers = Modifiers{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper, false};
   held.widget_focus = io.WantTextInput;
   const int last = std::min<int>(GLFW_KEY_LAST, IM_ARRAYSIZE(io.KeysDown) - 1);
+  for (int button = 0; button < 3; ++button) held.pointer_down = held.pointer_down || io.MouseDown[button];
   for (int key = 0; key <= last; ++key) {
     // The modifier keys themselves are read as the modifiers.
     if (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_MENU) continue;

@@ -23,11 +23,15 @@ struct HeldKeys {
   Modifiers modifiers;
   std::vector<int> keys;  ///< held keys other than the modifier keys, in key-code order
   bool widget_focus = false;  ///< a text field of the interface has the keyboard
+  bool pointer_down = false;  ///< a pointer button is down
 };
 
-/// Works out the override the held keys stand for and stores it in the session; when it
-/// is one that takes a key, the typed characters of that key are taken out of `events`
-/// so that they do not reach the command line.
+/// Works out the override the held keys stand for and stores it in the session. An
+/// override that takes a letter key acts only while the key is held for a pick: the
+/// letter is kept out of `events` while the key is down, and the status bar says what
+/// the override does. When the key comes up the letter is typed after all, at the front
+/// of that frame's events, unless a pointer button went down meanwhile (the pick used
+/// the override).
 void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEvent>& events);
 
 /// The frame's call: reads the held keys from the toolkit, then apply_override_keys on

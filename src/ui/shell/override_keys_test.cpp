@@ -83,25 +83,69 @@ TEST(OverrideKeys, WhenNothingIsOverridden) {
   EXPECT_EQ(typed.size(), 1u);  // nothing taken from the command line
 }
 
-TEST(OverrideKeys, TheOverridingLetterIsNotTypedUnlessTextWasTyped) {
+// A letter typed with Shift at a point prompt (C to close a polyline, the E of Extents)
+// reaches the command line once its key is up; only a pick made while the key is held
+// uses the override, and then the letter is not typed.
+TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   const Modifiers shift{false, true, false, false, false};
-  auto app = asking("line");
-  std::vector<RawEvent> events{TextEvent{U'E'}, TextEvent{U'm'}, KeyEvent{GLFW_KEY_E}};
-  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_E}, false}, events);
+  const HeldKeys shift_c{shift, {GLFW_KEY_C}, false};
+  auto app = asking("pline");
+  std::vector<RawEvent> down{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true}, TextEvent{U'C'}};
+  apply_override_keys(*app, shift_c, down);
   EXPECT_EQ(app->session.temporary_override.kind, O::OneSnap);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(std::get<TextEvent>(events[0]).code_point, U'm');
+  EXPECT_EQ(app->session.temporary_override.snap_mode, 4u);
+  ASSERT_EQ(down.size(), 1u);  // the letter waits while the key is down
+  ASSERT_TRUE(app->status_message);
+  EXPECT_EQ(*app->status_message, "Shift+C held: Center snap only for a pick; let go without one to type C");
+  std::vector<RawEvent> repeat{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true, true}, TextEvent{U'C'}};
+  apply_override_keys(*app, shift_c, repeat);
+  EXPECT_EQ(repeat.size(), 1u);
+  // The key comes up, Shift still down, Enter pressed in the same frame: C goes first.
+  std::vector<RawEvent> up{KeyEvent{GLFW_KEY_ENTER}};
+  apply_override_keys(*app, HeldKeys{shift, {}, false}, up);
+  EXPECT_EQ(app->session.temporary_override.kind, O::Ortho);
+  ASSERT_EQ(up.size(), 2u);
+  EXPECT_EQ(std::get<TextEvent>(up[0]).code_point, U'C');
+  EXPECT_FALSE(app->status_message);
+
+  // Held over a pick: the override acted, and the letter is dropped when the key is up,
+  // also a repeat of it let go late with the key's release.
+  std::vector<RawEvent> typed{TextEvent{U'c'}};
+  apply_override_keys(*app, shift_c, typed);
+  std::vector<RawEvent> none;
+  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_C}, false, true}, none);
+  EXPECT_EQ(*app->status_message, "Shift+C: Center snap only for this pick");
+  std::vector<RawEvent> late{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true, true}, TextEvent{U'C'}, KeyEvent{GLFW_KEY_C}};
+  apply_override_keys(*app, HeldKeys{}, late);
+  EXPECT_EQ(late.size(), 2u);
+  EXPECT_FALSE(std::ranges::any_of(late, [](const RawEvent& e) { return std::holds_alternative<TextEvent>(e); }));
+  EXPECT_EQ(app->session.temporary_override.kind, O::None);
+
+  // Another key down with it is typing: the held letter goes ahead of the new one.
+  std::vector<RawEvent> first{TextEvent{U'E'}};
+  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_E}, false}, first);
+  std::vector<RawEvent> second{TextEvent{U'x'}};
+  apply_override_keys(*app, HeldKeys{Modifiers{}, {GLFW_KEY_E, GLFW_KEY_X}, false}, second);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(std::get<TextEvent>(second[0]).code_point, U'E');
+  EXPECT_EQ(std::get<TextEvent>(second[1]).code_point, U'x');
+
+  // A frame whose events go on past the letter (the command line takes a batch of typed
+  // keys at once, the toolkit still shows E held): typing, kept in order.
+  std::vector<RawEvent> batch{KeyEvent{GLFW_KEY_E, 0, KeyRole::Other, true}, TextEvent{U'E'},
+                              KeyEvent{GLFW_KEY_E}, KeyEvent{GLFW_KEY_X, 0, KeyRole::Other, true}, TextEvent{U'x'}};
+  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_E}, false}, batch);
+  EXPECT_EQ(app->session.temporary_override.kind, O::None);
+  EXPECT_EQ(batch.size(), 5u);
+
   // With text at the command line Shift+A types an A; Shift alone still flips ortho.
   command_line_state(*app).line = "1";
-  std::vector<RawEvent> typed{TextEvent{U'A'}};
-  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_A}, false}, typed);
+  std::vector<RawEvent> a{TextEvent{U'A'}};
+  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_A}, false}, a);
   EXPECT_EQ(app->session.temporary_override.kind, O::None);
-  EXPECT_EQ(typed.size(), 1u);
-  apply_override_keys(*app, HeldKeys{shift, {}, false}, typed);
+  EXPECT_EQ(a.size(), 1u);
+  apply_override_keys(*app, HeldKeys{shift, {}, false}, a);
   EXPECT_EQ(app->session.temporary_override.kind, O::Ortho);
-  // Released keys end the override in the next frame.
-  apply_override_keys(*app, HeldKeys{}, typed);
-  EXPECT_EQ(app->session.temporary_override.kind, O::None);
 }
 
 }  // namespace

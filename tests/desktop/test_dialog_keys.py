@@ -1,0 +1,74 @@
+"""The dialogs as a drafter meets them: Escape cancels the Plot, Hatch and Gradient, Block
+Definition and Insert dialogs, also with the focus in one of their fields. While the Plot dialog is open
+it keeps the window's input: the ribbon's Insert clicked meanwhile does nothing, and
+the Plot dialog stays."""
+import time
+
+from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+
+
+def shown(d, title):
+    return [e for e in elements(d, "dialog", title) if e["visible"]]
+
+
+def inside(d, title, role, label):
+    """The control of that role and label within the dialog's rectangle."""
+    box = shown_element(d, "dialog", title)["rect"]
+
+    def find():
+        for e in elements(d, role, label):
+            x, y, w, h = e["rect"]
+            if e["visible"] and box[0] <= x and x + w <= box[0] + box[2] and box[1] <= y and y + h <= box[1] + box[3]:
+                return e
+        return None
+
+    return wait_until(f"the {role} {label!r} in {title}", find)
+
+
+def test_escape_cancels_the_dialog_with_the_focus(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(700, 380)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        execute(d, "line", {"points": [[0, 0], [100, 0]]})
+        # The dialog as it opens, and with a click into one of its fields first.
+        for command, title, field in (("PLOT", "Plot", None), ("HATCH", "Hatch and Gradient", None),
+                                      ("BLOCK", "Block Definition", "Name"), ("INSERT", "Insert", None)):
+            typed_line(command)
+            shown_element(d, "dialog", title)
+            if field:
+                click_element(window, inside(d, title, "textbox", field))
+                time.sleep(0.5)
+            xdotool("key", "Escape")
+            wait_until(f"{title} closed by Escape", lambda: not shown(d, title))
+            assert d.call("ui.inspect")["result"]["ui"].get("dialog") is None, d.call("ui.inspect")
+    finally:
+        d.cleanup()
+
+
+def test_an_open_dialog_keeps_the_ribbon_waiting(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(700, 380)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        click_element(window, shown_element(d, "tab", "Insert"))
+        insert = shown_element(d, "button", "Insert")
+        typed_line("PLOT")
+        shown_element(d, "dialog", "Plot")
+        click_element(window, insert)
+        time.sleep(1.0)
+        xdotool("mousemove", "--window", window, 5, 5)  # a frame after the click
+        time.sleep(0.5)
+        assert shown(d, "Plot"), "the Plot dialog went"
+        assert not shown(d, "Insert"), "the ribbon's Insert opened its dialog over Plot"
+        # Closed, the ribbon answers again.
+        xdotool("key", "Escape")
+        wait_until("Plot closed", lambda: not shown(d, "Plot"))
+        click_element(window, insert)
+        shown_element(d, "dialog", "Insert")
+    finally:
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_escape_cancels_the_dialog_with_the_focus, test_an_open_dialog_keeps_the_ribbon_waiting])
