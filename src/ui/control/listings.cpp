@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
 #include "mcp/command_info.h"
 #include "ui/control/control_params.h"
 #include "ui/menus/menu_bar.h"
@@ -19,14 +18,6 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
-
-
-// The first `count` code points of a text (all of it when it is shorter).
-std::string first_code_points(const std::string& text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < text.size(); ++n) base::next_code_point(text, at);
-  return text.substr(0, at);
-}
 
 }  // namespace
 
@@ -64,24 +55,6 @@ base::JsonValue command_list_json(AppState& app, bool from_assistant) {
                         {"ui", true}});
   }
   return list;
-}
-
-void start_observed_frame(ControlLinks& links, std::optional<std::uint64_t> focused) {
-  links.observed.clear();
-  links.focused_id = focused;
-}
-
-void observe_control(ControlLinks& links, ObservedElement e) {
-  for (float v : {e.left, e.top, e.width, e.height})
-    if (!std::isfinite(v)) return;
-  if (!(e.width > 0) || !(e.height > 0)) return;
-  if (e.label.size() > kMaxObservedLabel) e.label = first_code_points(e.label, kMaxObservedLabel);
-  auto same = std::find_if(links.observed.begin(), links.observed.end(),
-                           [&](const ObservedElement& o) { return o.id == e.id; });
-  if (same != links.observed.end())
-    *same = std::move(e);
-  else if (links.observed.size() < kMaxObserved)
-    links.observed.push_back(std::move(e));
 }
 
 bool element_matches_filter(const base::JsonValue& filter, std::optional<std::uint64_t> focused,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,24 +17,12 @@
 namespace quodra::ui {
 
 struct AppState;
-struct ControlLinks;
 struct ObservedElement;
-
-inline constexpr std::size_t kMaxObserved = 2048;
-inline constexpr std::size_t kMaxObservedLabel = 512;
 
 /// The catalog's commands (for the assistant only those it may run), then, for other
 /// clients, the interface's own commands.
 base::JsonValue command_list_json(AppState& app, bool from_assistant);
 
-/// Starts the record of a frame: the controls of the frame before go, the keyboard focus
-/// is the given control's (none when no control has it). The interface build calls it
-/// before it draws its controls.
-void start_observed_frame(ControlLinks& links, std::optional<std::uint64_t> focused);
-/// Records one drawn control: nothing for a rectangle that is empty or not finite; the
-/// label cut to its first 512 characters; a record of the same id replaced, a new one
-/// appended while fewer than kMaxObserved are held.
-void observe_control(ControlLinks& links, ObservedElement element);
 bool element_matches_filter(const base::JsonValue& filter, std::optional<std::uint64_t> focused,
                             const ObservedElement& element);
 base::JsonValue observed_element_json(const ObservedElement& element, std::optional<std::uint64_t> focused);

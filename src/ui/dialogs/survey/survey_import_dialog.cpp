@@ -18,12 +18,12 @@
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
 #include "survey/point_file.h"
-#include "ui/control/observe_ui.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -45,7 +45,7 @@ std::uint64_t survey_count(const nlohmann::json& value) {
 
 // Texts have no id of their own: each is listed under one made from its words.
 void survey_observe_text(AppState& app, const std::string& text) {
-  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
+  observe_last_item_as(app.control, ImGui::GetID(text.c_str()), text, "text");
 }
 
 void survey_note(AppState& app, const std::string& text, std::uint32_t colour) {
@@ -182,13 +182,13 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   survey_gap(4);
   ImGui::Checkbox(tr("Label points"), &d.label);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
-  observe_last_item(app, tr_string("Label points"), "checkbox");
+  observe_last_item(app.control, tr_string("Label points"), "checkbox");
   if (d.metres != 2) {
     bool on = d.metres == 1;
     if (ImGui::Checkbox(tr("Set this drawing's units to metres"), &on)) d.metres = on ? 1 : 0;
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("%s", tr("The survey tools read 1 drawing unit as 1 metre; Undo puts the units back with the points"));
-    observe_last_item(app, tr_string("Set this drawing's units to metres"), "checkbox");
+    observe_last_item(app.control, tr_string("Set this drawing's units to metres"), "checkbox");
   }
   if (d.error) {
     survey_gap(4);
@@ -196,13 +196,13 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   }
   survey_gap(10);
   if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyImportAction::Cancel;
-  observe_last_item(app, tr_string("Cancel"), "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
   ImGui::SameLine();
   const bool can_import = d.preview.has_value();
   ImGui::BeginDisabled(!can_import);
   if (ImGui::Button(tr("Import"), {96, 22})) action = SurveyImportAction::Import;
   ImGui::EndDisabled();
-  observe_last_item(app, tr_string("Import"), "button", can_import);
+  observe_last_item(app.control, tr_string("Import"), "button", can_import);
   return action;
 }
 
@@ -214,7 +214,7 @@ void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, cons
   ImGui::SameLine();
   ImGui::SetNextItemWidth(96);
   const bool open = ImGui::BeginCombo(fmt::format("##{}", id).c_str(), SURVEY_COLUMN_ORDERS[order].data());
-  observe_last_item(app, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
+  observe_last_item(app.control, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
   if (open) {
     for (std::size_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i)
       if (ImGui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
@@ -460,7 +460,7 @@ void show_survey_import(AppState& app, SurveyDialogs& dialogs) {
     return;
   }
   if (!begin_modal_dialog(kSurveyImportModal)) return;
-  observe_current_window(app, tr_string("Import Survey Points"), "dialog");
+  observe_current_window(app.control, tr_string("Import Survey Points"), "dialog");
   // Escape closes the order list first, not the dialog.
   const bool combo_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   SurveyImportAction action = survey_import_body(app, *dialogs.import, theme_palette());
