@@ -12,20 +12,20 @@
 
 #include "ui/canvas/canvas_control.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
-#include "ui/docking/dock_glue.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/survey/survey_import_dialog.h"
+#include "ui/docking/dock_glue.h"
 #include "ui/documents/document_services.h"
 #include "ui/look/frame_look.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
 #include "ui/menus/canvas_menus.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/palettes/layers/layers_panel.h"
 #include "ui/palettes/properties/properties_palette.h"
-#include "ui/palettes/xrefs/xref_palette.h"
-#include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/palettes/razivoduz/razivoduz_palette.h"
+#include "ui/palettes/xrefs/xref_palette.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/options_command.h"
@@ -243,8 +243,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
           std::chrono::duration<double>(*shown.repaint_after)));
     if (shown.layout_changed) flags_from_settings(*settings, a.flags);
     for (const ui::ShownPanel& t : shown.tabs)
-      ui::observe_area(a, "dock.tab." + std::string(dock::panel_word(t.panel)), std::string(ui::panel_title(t.panel)),
-                       "tab", t.rect.min_x, t.rect.min_y, t.rect.max_x, t.rect.max_y);
+      ui::observe_area(a.control, "dock.tab." + std::string(dock::panel_word(t.panel)),
+                       std::string(ui::panel_title(t.panel)), "tab", t.rect.min_x, t.rect.min_y, t.rect.max_x,
+                       t.rect.max_y);
     if (!shown.canvas) return std::nullopt;
     const dock::ScreenRect& c = *shown.canvas;
     return std::array<float, 4>{c.min_x, c.min_y, c.width(), c.height()};

@@ -12,10 +12,10 @@
 #include "engine/annotation/annotation_scales.h"
 #include "engine/session/session.h"
 #include "ui/bars/bar_popups.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -59,7 +59,7 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
   const float cx = right_x - 9, cy = mid_y + 1.5f;
   dl->AddLine(ImVec2(cx - 3, cy - 3), ImVec2(cx, cy), chevron, 1.2f);
   dl->AddLine(ImVec2(cx, cy), ImVec2(cx + 3, cy - 3), chevron, 1.2f);
-  observe_last_item(app, "Annotation scale", "combobox");
+  observe_last_item(app.control, "Annotation scale", "combobox");
   item_hover_text(tr("Annotation scale"));
 
   std::optional<std::string> chosen;
@@ -71,12 +71,12 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
       ImGui::PushID(static_cast<int>(i));
       const bool is_current = names[i] == current;
       if (ImGui::Selectable(names[i].c_str(), is_current)) chosen = names[i];
-      observe_last_item(app, names[i], "listitem", true, is_current);
+      observe_last_item(app.control, names[i], "listitem", true, is_current);
       ImGui::PopID();
     }
     ImGui::Separator();
     if (ImGui::Selectable(tr(kScaleListEntry))) edit_list = true;
-    observe_last_item(app, kScaleListEntry, "listitem");
+    observe_last_item(app.control, kScaleListEntry, "listitem");
     if (chosen || edit_list) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }

@@ -9,13 +9,13 @@
 
 #include "engine/session/catalog.h"
 #include "ui/bars/bar_popups.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/menus/application_menu.h"
 #include "ui/menus/keyboard_shortcuts.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/ribbon/ribbon_popups.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
@@ -107,7 +107,7 @@ TitleRowRightRects title_row_right_rects(float label_width, float y0, float y1, 
 void show_menubar_toggle(AppState& app, MenuActions& actions) {
   bool shown = app.flags.in_window_menu;
   const bool clicked = ImGui::MenuItem(tr("Show Menu Bar"), nullptr, &shown);
-  observe_last_item(app, "Show Menu Bar", "menuitem", true, app.flags.in_window_menu);
+  observe_last_item(app.control, "Show Menu Bar", "menuitem", true, app.flags.in_window_menu);
   if (clicked) {
     actions.push_back(RunWithArguments{"menubar", nlohmann::json{{"value", shown ? 1 : 0}}});
     ImGui::CloseCurrentPopup();
@@ -129,7 +129,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   const bool app_clicked = area_button("ribbon_app_button", app_rect);
   fill(app_rect, app_open ? selection : ImGui::IsItemHovered() ? hover : Rgba{0, 0, 0, 0});
   icon(centred_square(xs + 20, mid, std::min(app_h, 24.0f) - 2), kIconApplication, false);
-  icon_tab_button(app, app_clicked, "Application Menu", std::nullopt, false);
+  icon_tab_button(app.control, app_clicked, "Application Menu", std::nullopt, false);
   item_hover_text(tr("Application Menu"));
   // It opens on the recent drawings, whatever it showed when it was last closed.
   if (app_clicked) clear_app_menu_hover();
@@ -147,7 +147,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
     const bool clicked = area_button("ribbon_qat", r, enabled);
     if (enabled && ImGui::IsItemHovered()) fill(r, hover);
     icon({r.min_x + 4, r.min_y, r.max_x - 4, r.max_y}, item.icon, !enabled);
-    icon_tab_button(app, clicked, item.label, std::nullopt, false);
+    icon_tab_button(app.control, clicked, item.label, std::nullopt, false);
     if (enabled) item_hover_text(labelled_with_shortcut(app, item.id, item.label, kAppleKeys));
     if (clicked && enabled) actions.push_back(RunId{std::string(item.id)});
     ImGui::PopID();
@@ -159,7 +159,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   const bool customize_clicked = area_button("ribbon_qat_more", customize);
   if (ImGui::IsItemHovered()) fill(customize, hover);
   icon(centred_square(cx0 + 7, mid, 10), kIconCustomize, false);
-  icon_tab_button(app, customize_clicked, "Customize Quick Access Toolbar", std::nullopt, false);
+  icon_tab_button(app.control, customize_clicked, "Customize Quick Access Toolbar", std::nullopt, false);
   item_hover_text(tr("Customize Quick Access Toolbar"));
   if (begin_anchored_popup("ribbon_qat_more_popup", customize_clicked)) {
     show_menubar_toggle(app, actions);
@@ -182,7 +182,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   const float text_h = font->CalcTextSizeA(kTextBodySize, FLT_MAX, 0, assistant_text.c_str()).y;
   ImGui::GetWindowDrawList()->AddText(font, kTextBodySize, v2(right.assistant.min_x + 25, mid - text_h / 2),
                                       IM_COL32(255, 255, 255, 255), assistant_text.c_str());
-  observe_last_item(app, "Scrivel", "button", assistant_enabled, assistant_checked);
+  observe_last_item(app.control, "Scrivel", "button", assistant_enabled, assistant_checked);
   if (assistant_enabled) {
     std::string tip = std::string(tr(std::string_view("Tell Scrivel what to draw or change"))) + "\n" + assistant_text;
     if (const std::string_view s = stored_shortcut(app, "ui.panel.assistant"); !s.empty())
@@ -196,7 +196,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   const bool help_clicked = area_button("ribbon_help", right.help);
   fill(right.help, help_open ? selection : ImGui::IsItemHovered() ? hover : Rgba{0, 0, 0, 0});
   icon({right.help.min_x + 4, right.help.min_y + 4, right.help.max_x - 4, right.help.max_y - 4}, kIconHelp, false);
-  icon_tab_button(app, help_clicked, "Help", std::nullopt, false);
+  icon_tab_button(app.control, help_clicked, "Help", std::nullopt, false);
   item_hover_text(tr("Help"));
   if (begin_anchored_popup("ribbon_help_popup", help_clicked)) {
     ribbon_help_menu(app, actions);
@@ -219,7 +219,7 @@ void show_title_panel(AppState& app) {
     ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[palette_index::kWindowFill]));
     if (ImGui::BeginViewportSideBar("##qz_ribbon_app", ImGui::GetMainViewport(), ImGuiDir_Up, kCaptionHeight,
                                     kBarFlags)) {
-      observe_current_window(app, "Title Row", "toolbar");
+      observe_current_window(app.control, "Title Row", "toolbar");
       const ImVec2 o = ImGui::GetWindowPos();
       row(o.x, o.y, o.x + ImGui::GetWindowWidth(), o.y + kCaptionHeight);
     }

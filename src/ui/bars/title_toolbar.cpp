@@ -10,11 +10,11 @@
 #include "ui/bars/bar_popups.h"
 #include "ui/bars/viewport_controls.h"
 #include "ui/bars/window_bars.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -72,7 +72,7 @@ std::optional<std::string_view> toolbar_menu_entries(AppState& app, std::size_t 
       const std::string shortcut = c.shortcut.empty() ? std::string() : format_shortcut_text(c.shortcut, kAppleKeys);
       const std::string label(tr(c.tooltip));
       if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str())) chosen = c.id;
-      observe_last_item(app, label, "menuitem");
+      observe_last_item(app.control, label, "menuitem");
     }
   }
   return chosen;
@@ -141,7 +141,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
     if (ImGui::IsItemHovered()) hover_fill(GImGui->LastItemData.Rect);
     const ImRect r = GImGui->LastItemData.Rect;
     paint_command_icon(ImGui::GetWindowDrawList(), r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4, 0, blocked);
-    observe_last_item(app, "Toolbar commands", "button", !blocked);
+    observe_last_item(app.control, "Toolbar commands", "button", !blocked);
     if (begin_anchored_popup("toolbar_small_menu", clicked)) {
       chosen = toolbar_menu_entries(app, 0);
       ImGui::EndPopup();
@@ -158,7 +158,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
         paint_command_icon(ImGui::GetWindowDrawList(), r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4, cmd.icon,
                            blocked);
         const std::string label = toolbar_button_label(cmd, kAppleKeys);
-        observe_last_item(app, label, "button", !blocked);
+        observe_last_item(app.control, label, "button", !blocked);
         item_hover_text(label);
         if (clicked) chosen = cmd.id;
         ImGui::PopID();
@@ -174,7 +174,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
       const ImVec2 centre = r.GetCenter();
       for (float dx : {-5.0f, 0.0f, 5.0f})
         ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(centre.x + dx, centre.y), 1.5f, packed(palette[20]));
-      observe_last_item(app, "More toolbar commands", "button", !blocked);
+      observe_last_item(app.control, "More toolbar commands", "button", !blocked);
       item_hover_text(tr("More toolbar commands"));
       if (begin_anchored_popup("toolbar_more_menu", clicked)) {
         chosen = toolbar_menu_entries(app, *kept);

@@ -12,10 +12,10 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "ui/bars/bar_popups.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -106,7 +106,7 @@ float show_viewport_controls(AppState& app, float x, float y) {
     dl->AddRectFilled(ImVec2(x - 20, y - 9), ImVec2(x - 2, y + 9), packed(scaled_colour(palette[13], 0.5f)), 3);
   paint_command_icon(dl, x - 18, y - 7, x - 4, y + 7, in_use->locked ? kIconLocked : kIconUnlocked, false);
   const char* lock_tip = in_use->locked ? "Unlock viewport" : "Lock viewport";
-  observe_last_item(app, lock_tip, "button");
+  observe_last_item(app.control, lock_tip, "button");
   item_hover_text(tr(lock_tip));
   if (lock_clicked) set_viewport(app, {{"handle", hex}, {"locked", !in_use->locked}});
 
@@ -126,7 +126,7 @@ float show_viewport_controls(AppState& app, float x, float y) {
   const float cx = right - 9, cy = y + 1.5f;
   dl->AddLine(ImVec2(cx - 3, cy - 3), ImVec2(cx, cy), chevron, 1.2f);
   dl->AddLine(ImVec2(cx, cy), ImVec2(cx + 3, cy - 3), chevron, 1.2f);
-  observe_last_item(app, "Viewport scale", "combobox", !in_use->locked);
+  observe_last_item(app.control, "Viewport scale", "combobox", !in_use->locked);
   item_hover_text(tr(in_use->locked ? "Viewport is locked" : "Viewport scale"));
   if (box_clicked && !in_use->locked) ImGui::OpenPopup("vp_scale_list");
   ImGui::SetNextWindowPos(ImVec2(left, y + 9));
@@ -137,7 +137,7 @@ float show_viewport_controls(AppState& app, float x, float y) {
       const std::string item(e.label);
       const bool current = std::fabs(e.scale - scale) <= 0.000001 * std::fabs(scale);
       if (ImGui::Selectable(item.c_str(), current)) chosen = e.scale;
-      observe_last_item(app, item, "listitem", true, current);
+      observe_last_item(app.control, item, "listitem", true, current);
     }
     ImGui::EndPopup();
     if (chosen) {

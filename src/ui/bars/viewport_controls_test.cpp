@@ -9,9 +9,9 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
-#include "ui/control/observe_ui.h"
 #include "ui/bars/bar_test_frames.h"
 #include "ui/bars/window_bars.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -61,7 +61,7 @@ struct ViewportControlFrames : testing::BarFrames {
   void SetUp() override {
     BarFrames::SetUp();
     draw = [this] {
-      observe_frame_start(*app);
+      observe_frame_start(app->control);
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(800, 100));
       ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);

@@ -7,11 +7,11 @@
 
 #include "ui/bars/bar_popups.h"
 #include "ui/bars/title_toolbar.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -38,7 +38,7 @@ void show_title_toolbar_frame(AppState& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(palette[palette_index::kWindowFill]));
   if (ImGui::BeginViewportSideBar("##vi_redud_ividove", vp, ImGuiDir_Up, kTitleToolbarHeight, kBarFlags)) {
-    observe_current_window(app, "Title Toolbar", "toolbar");
+    observe_current_window(app.control, "Title Toolbar", "toolbar");
     const ImVec2 o = ImGui::GetWindowPos();
     const float w = ImGui::GetWindowWidth();
     // The separator along the edge facing the drawings.
@@ -81,7 +81,7 @@ void new_layout_button(AppState& app, float& x, float y, std::optional<std::stri
   ImGui::SetCursorScreenPos(min);
   const bool clicked = ImGui::InvisibleButton("layout_plus", ImVec2(16, 16));
   paint_command_icon(ImGui::GetWindowDrawList(), min.x + 2, min.y + 2, max.x - 2, max.y - 2, kIconNewLayout, false);
-  icon_tab_button(app, clicked, "New layout", std::nullopt, false);
+  icon_tab_button(app.control, clicked, "New layout", std::nullopt, false);
   item_hover_text(tr("New layout"));
   if (!clicked) return;
   auto result = run_command_from_ui(app, "layout.new", nlohmann::json::object());

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "ui/canvas/canvas_popups.h"
-#include "ui/control/observe_ui.h"
 #include "ui/gpu/canvas_view.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {

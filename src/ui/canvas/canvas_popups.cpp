@@ -4,7 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -19,7 +20,7 @@ bool grip_list_values(AppState& app, std::span<const std::string> values, std::s
       changed = true;
     }
     ImGui::PopID();
-    observe_last_item(app, values[i], "option", true, selected);
+    observe_last_item(app.control, values[i], "option", true, selected);
   }
   return changed;
 }
@@ -29,13 +30,13 @@ void ucs_icon_menu(AppState& app, bool& hide) {
   ImGui::RadioButton("World (WCS)", true);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("Quodra draws in the World Coordinate System; user coordinate systems aren't available yet.");
-  observe_last_item(app, "World (WCS)", "radio", true, true);
+  observe_last_item(app.control, "World (WCS)", "radio", true, true);
   ImGui::Separator();
   if (ImGui::Button("Hide UCS Icon")) {
     hide = true;
     ImGui::CloseCurrentPopup();
   }
-  observe_last_item(app, "Hide UCS Icon", "button");
+  observe_last_item(app.control, "Hide UCS Icon", "button");
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {

@@ -20,9 +20,9 @@
 #include "ui/canvas/frame_paint.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
-#include "ui/control/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -196,7 +196,7 @@ void cov_paint_dimensions(AppState& app, CovFrame& f, const doc::Drawing& d, ImU
     f.draw.AddText({lo.x + 3, lo.y + 1}, colour, p.label.c_str(), p.label.c_str() + p.label.size());
     const doc::Constraint& c = d.constraints[p.constraint];
     if (listed < kListedLabels && cov_inside(f.view, p.shape.label))
-      ++listed, observe_area(app, "constraint_label " + c.name, p.label, "label", lo.x, lo.y, hi.x, hi.y);
+      ++listed, observe_area(app.control, "constraint_label " + c.name, p.label, "label", lo.x, lo.y, hi.x, hi.y);
     if (f.hovering(lo, hi)) {
       for (const doc::GeomRef& r : c.refs) f.state.hovered.push_back(r.handle);
       ImGui::SetTooltip("%s", fmt::format("{} = {}", c.name, c.expr).c_str());
@@ -556,11 +556,11 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
     ImGui::PushID(int(state.edits));
     dimcon_expression_field(edit);
     ImGui::PopID();
-    observe_last_item(app, edit.name + " Expression", "text");
+    observe_last_item(app.control, edit.name + " Expression", "text");
     if (state.edit_refusal) {
       ImGui::SameLine();
       ImGui::TextColored(ImVec4(1.0f, 0.54f, 0.42f, 1.0f), "%s", state.edit_refusal->c_str());
-      observe_last_item(app, *state.edit_refusal, "label");
+      observe_last_item(app.control, *state.edit_refusal, "label");
     }
   }
   ImGui::End();

@@ -18,10 +18,10 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/cmdline/layout.h"
 #include "ui/cmdline/point_entry.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -253,8 +253,8 @@ void dynamic_input_options_list(AppState& app, ImDrawList* dl, float left, float
     const CmdRect row{rows_left, top, rows_right, top + row_h};
     if (row.contains(x, y)) options.highlighted = i;
     cl.option_rows.push_back({row, options.keywords[i]});
-    observe_area(app, fmt::format("dynamic_option_{}", i), std::string(tr(options.keywords[i])), "menuitem", row.min_x,
-                 row.min_y, row.max_x, row.max_y);
+    observe_area(app.control, fmt::format("dynamic_option_{}", i), std::string(tr(options.keywords[i])), "menuitem",
+                 row.min_x, row.min_y, row.max_x, row.max_y);
   }
   for (std::size_t i = 0; i < cl.option_rows.size(); ++i) {
     const CmdRect& row = cl.option_rows[i].rect;

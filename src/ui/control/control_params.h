@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/shell/json_values.h"
+
 namespace quodra::ui {
 
 inline const nlohmann::json* param_member(const nlohmann::json& params, const char* name) {
@@ -33,8 +35,5 @@ inline bool param_flag(const nlohmann::json& params, const char* name, bool fall
   const nlohmann::json* v = param_member(params, name);
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
-
-/// A number, or null when it is not finite.
-inline nlohmann::json finite_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
 
 }  // namespace quodra::ui

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
 #include "mcp/command_info.h"
 #include "ui/control/control_params.h"
 #include "ui/menus/menu_bar.h"
@@ -20,34 +19,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-
-// The first `count` code points of a text (all of it when it is shorter).
-std::string first_code_points(const std::string& text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < text.size(); ++n) base::next_code_point(text, at);
-  return text.substr(0, at);
-}
-
 }  // namespace
-
-void add_menu_command(std::vector<MenuNode>& menus, std::span<const std::string_view> path, std::string_view title,
-                      std::string_view id, std::optional<std::string> shortcut, bool enabled) {
-  if (path.size() < 2) return;
-  auto is_menu = [](const MenuNode& n, std::string_view name) { return n.command.empty() && n.label == name; };
-  auto menu = std::find_if(menus.begin(), menus.end(), [&](const MenuNode& n) { return is_menu(n, path[0]); });
-  if (menu == menus.end()) return;  // only the menu bar's own menus
-  std::vector<MenuNode>* level = &menu->children;
-  for (std::size_t i = 1; i + 1 < path.size(); ++i) {
-    auto it = std::find_if(level->begin(), level->end(), [&](const MenuNode& n) { return is_menu(n, path[i]); });
-    if (it == level->end()) {
-      level->push_back(MenuNode{std::string(path[i]), {}, std::nullopt, true, {}});
-      it = level->end() - 1;
-    }
-    level = &it->children;
-  }
-  const std::string_view label = path.back().empty() ? title : path.back();
-  level->push_back(MenuNode{std::string(label), std::string(id), std::move(shortcut), enabled, {}});
-}
 
 base::JsonValue command_list_json(AppState& app, bool from_assistant) {
   Json list = mcp::command_catalog_json(app.session, from_assistant);
@@ -64,24 +36,6 @@ base::JsonValue command_list_json(AppState& app, bool from_assistant) {
                         {"ui", true}});
   }
   return list;
-}
-
-void start_observed_frame(ControlLinks& links, std::optional<std::uint64_t> focused) {
-  links.observed.clear();
-  links.focused_id = focused;
-}
-
-void observe_control(ControlLinks& links, ObservedElement e) {
-  for (float v : {e.left, e.top, e.width, e.height})
-    if (!std::isfinite(v)) return;
-  if (!(e.width > 0) || !(e.height > 0)) return;
-  if (e.label.size() > kMaxObservedLabel) e.label = first_code_points(e.label, kMaxObservedLabel);
-  auto same = std::find_if(links.observed.begin(), links.observed.end(),
-                           [&](const ObservedElement& o) { return o.id == e.id; });
-  if (same != links.observed.end())
-    *same = std::move(e);
-  else if (links.observed.size() < kMaxObserved)
-    links.observed.push_back(std::move(e));
 }
 
 bool element_matches_filter(const base::JsonValue& filter, std::optional<std::uint64_t> focused,
@@ -112,29 +66,6 @@ base::JsonValue elements_json(const AppState& app, const base::JsonValue& filter
     if (element_matches_filter(filter, app.control.focused_id, e))
       out.push_back(observed_element_json(e, app.control.focused_id).get());
   return out;
-}
-
-std::vector<MenuNode> build_menu_tree(const AppState& app) {
-  std::vector<MenuNode> top;
-  for (std::string_view name : kMenuBarMenus) top.push_back(MenuNode{std::string(name), {}, std::nullopt, true, {}});
-  // Built every frame: each entry's state comes from the entry itself (as
-  // `ui_command_enabled` gives it) rather than from a look-up of its id in the catalog.
-  const bool free = ui_command_enabled(app, "");
-  for (const engine::CommandSpec& c : app.session.catalog->entries) {
-    if (c.menu_path.size() < 2) continue;
-    bool enabled = free || is_ui_command_id(c.id);
-    if (enabled && !find_ui_command(c.id)) enabled = !c.precondition || !c.precondition(app.session);
-    add_menu_command(top, c.menu_path, c.title, c.id,
-                     c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt, enabled);
-  }
-  for (const UiCommand& c : UI_COMMANDS) {
-    std::size_t n = 0;
-    while (n < c.menu_path.size() && !c.menu_path[n].empty()) ++n;
-    add_menu_command(top, std::span(c.menu_path.data(), n), c.title, c.id,
-                     c.shortcut.empty() ? std::nullopt : std::optional<std::string>(c.shortcut),
-                     ui_command_enabled(app, c.id));
-  }
-  return top;
 }
 
 base::JsonValue menu_item_json(const MenuNode& node) {

@@ -4,6 +4,7 @@
 
 #include "ui/control/control_test_support.h"
 #include "ui/control/key_names.h"
+#include "ui/menus/menu_tree.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"

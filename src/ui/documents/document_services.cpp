@@ -13,27 +13,27 @@
 #include "dxf/drawing_version.h"
 #include "engine/files/autosave_service.h"
 #include "engine/files/backup_copy.h"
-#include "engine/sysvars/sysvar_tables.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/sysvar_tables.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/documents/document_tabs.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/documents/progress_notices.h"
 #include "ui/documents/save_prompts.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
-#include "ui/look/paint_helpers.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/ui_commands.h"
 #include "ui/shell/frame_logic.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
 
 namespace quodra::ui {
 
@@ -395,7 +395,7 @@ void close_prompt(AppState& app, Wiring& w) {
   }
   std::optional<CloseAnswer> answer;
   if (begin_modal_dialog(kPrompt)) {
-    observe_current_window(app, "Quodra", "dialog");
+    observe_current_window(app.control, "Quodra", "dialog");
     const std::optional<RowAnswer> row = draw_prompt_body(app, close_prompt_layout(doc->title));
     if (row == RowAnswer::Save) answer = CloseAnswer::Save;
     if (row == RowAnswer::DontSave) answer = CloseAnswer::DontSave;
@@ -428,7 +428,7 @@ void save_loss_prompt(AppState& app, Wiring& w) {
   const PromptLayout layout = save_loss_layout(texts);
   std::optional<RowAnswer> answer;
   if (begin_modal_dialog(kPrompt)) {
-    observe_current_window(app, layout.title, "dialog");
+    observe_current_window(app.control, layout.title, "dialog");
     answer = draw_prompt_body(app, layout);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = RowAnswer::Cancel;
     end_modal_dialog(answer.has_value());
@@ -454,7 +454,7 @@ void save_failure_notice(AppState& app, Wiring& w) {
   const PromptLayout layout = save_failed_layout(*app.save_failure_text);
   std::optional<RowAnswer> answer;
   if (begin_modal_dialog(kNotice)) {
-    observe_current_window(app, layout.title, "dialog");
+    observe_current_window(app.control, layout.title, "dialog");
     answer = draw_prompt_body(app, layout);
     // Escape answers OK; the window's key step keeps it from the command line.
     const ImGuiIO& io = ImGui::GetIO();
@@ -475,7 +475,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
   std::optional<std::string> recover;
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
   if (ImGui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "Some drawings could not be opened", "dialog");
+    observe_current_window(app.control, "Some drawings could not be opened", "dialog");
     for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
     if (f.overflow) {
       const std::string more = tr_fill("{n} more files could not be opened; the command line lists them.",
@@ -490,11 +490,11 @@ void open_failures_notice(AppState& app, Wiring& w) {
         ImGui::PushID(path.c_str());
         if (ImGui::Button(label.c_str())) recover = path;
         ImGui::PopID();
-        observe_last_item(app, label, "button");
+        observe_last_item(app.control, label, "button");
       }
     }
     if (ImGui::Button("OK")) open = false;
-    observe_last_item(app, "OK", "button");
+    observe_last_item(app.control, "OK", "button");
   }
   ImGui::End();
   if (recover) {

@@ -68,7 +68,7 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
     const float cx = right - 11;
     ImGui::SetCursorScreenPos({cx - 6, mid - 6});
     out.close_clicked = ImGui::InvisibleButton("x", {12, 12});
-    icon_tab_button(app, out.close_clicked, "Close " + std::string(tab.title), std::nullopt, false);
+    icon_tab_button(app.control, out.close_clicked, "Close " + std::string(tab.title), std::nullopt, false);
     paint_command_icon(list, cx - 6, mid - 6, cx + 6, mid + 6, kCloseTabIcon, disabled);
   }
   // Tabs sense clicks of the primary button only, never drags.
@@ -78,7 +78,7 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
   const float room = std::max(0.0f, tab.width - 8 - (tab.closable ? 24.0f : 8.0f)) - tab_text_width(mark, kTabTextSize);
   const ElidedText title = elide_single_line(tab.title, kTabTextSize, room);
   if (hovered && title.cut) ImGui::SetTooltip("%s%s", std::string(tab.title).c_str(), std::string(mark).c_str());
-  icon_tab_button(app, out.clicked, tab.title, tab.selected, true);
+  icon_tab_button(app.control, out.clicked, tab.title, tab.selected, true);
 
   const Rgba text = tab_colour(tab.selected ? colours.text : colours.second_text, disabled);
   const float title_height = ImGui::GetFont()->CalcTextSizeA(kTabTextSize, FLT_MAX, 0, "X").y;
@@ -116,7 +116,7 @@ DocumentTabChoice show_document_tabs(AppState& app, float x, float y, float widt
     list->AddRectFilled({x + 28, y + 4}, {x + 46, y + 22}, packed(palette[kTabHovered]), 3);
     ImGui::SetTooltip("%s", tr("New Drawing"));
   }
-  icon_tab_button(app, new_clicked, "New Drawing", std::nullopt, false);
+  icon_tab_button(app.control, new_clicked, "New Drawing", std::nullopt, false);
   paint_command_icon(list, x + 30, y + 6, x + 44, y + 20, kNewDrawingIcon, disabled);
   choice.new_drawing = new_clicked && !disabled;
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -37,7 +37,7 @@ void floating_notice(AppState& app, const char* id, const std::string& text, flo
                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
   if (ImGui::Begin(id, nullptr, kFlags)) {
     ImGui::TextUnformatted(text.c_str());
-    observe_last_item(app, text, "status");
+    observe_last_item(app.control, text, "status");
   }
   ImGui::End();
 }

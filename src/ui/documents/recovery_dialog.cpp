@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ui/control/observe_ui.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/recovery_rows.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/failure.h"
 
 namespace quodra::ui {

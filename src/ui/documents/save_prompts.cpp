@@ -5,10 +5,11 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -100,7 +101,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
     ImGui::TextWrapped("%s", line.text.c_str());
     ImGui::PopStyleColor();
     // Texts have no id of their own: each line is listed under one made from it.
-    observe_last_item_as(app, ImGui::GetID(line.text.c_str()), line.text, "text");
+    observe_last_item_as(app.control, ImGui::GetID(line.text.c_str()), line.text, "text");
   }
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 10));

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ui/control/observe_ui.h"
 #include "ui/icons/icon_canvas.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -90,7 +90,7 @@ void show_start_page(AppState& app, float x, float y, float width, float height,
     ImGui::End();
     return;
   }
-  observe_current_window(app, "Start Page", "page");
+  observe_current_window(app.control, "Start Page", "page");
   const Palette palette = theme_palette();
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float x1 = x + width, y1 = y + height;
@@ -107,7 +107,7 @@ void show_start_page(AppState& app, float x, float y, float width, float height,
     const ImVec2 min{x + kPageLeft, y + kButtonTop + kButtonStep * static_cast<float>(i)};
     bool hovered = false;
     if (click_area(actions[i].id.data(), min, {kButtonWidth, kButtonHeight}, hovered)) action = actions[i].id;
-    observe_last_item(app, std::string(actions[i].caption), "button");
+    observe_last_item(app.control, std::string(actions[i].caption), "button");
     list->AddRect({min.x + 0.5f, min.y + 0.5f}, {min.x + kButtonWidth - 0.5f, min.y + kButtonHeight - 0.5f},
                   packed(palette[hovered ? kStartText : kStartSecondText]), 2);
     text_left_middle(list, 12.5f, min.x + 16, min.y + kButtonHeight / 2, palette[kStartText], tr(actions[i].caption));
@@ -125,7 +125,7 @@ void show_start_page(AppState& app, float x, float y, float width, float height,
     ImGui::PushID(static_cast<int>(k));
     bool hovered = false;
     if (click_area("row", min, {row_width, kRowHeight}, hovered)) chosen = path;
-    observe_last_item(app, path, "listitem");
+    observe_last_item(app.control, path, "listitem");
     if (hovered) {
       list->AddRectFilled(min, {min.x + row_width, min.y + kRowHeight}, packed(icon_tint(palette[kStartRowHover], 0.5f)), 2);
       ImGui::SetTooltip("%s", path.c_str());

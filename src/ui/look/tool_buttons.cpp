@@ -7,11 +7,11 @@
 #include <cmath>
 #include <string>
 
-#include "ui/control/observe_ui.h"
 #include "ui/icons/icon_canvas.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -105,13 +105,14 @@ bool icon_button(const IconButton& b, const IconButtonStyle& style) {
   return clicked;
 }
 
-bool text_button_with_tip(AppState& app, std::uint16_t icon, float side, std::string_view tip, bool selected) {
+bool text_button_with_tip(ObservedControls& controls, std::uint16_t icon, float side, std::string_view tip,
+                          bool selected) {
   if (ImGui::GetCurrentWindowRead()->SkipItems) return false;
   const IconButtonStyle style = tool_button_style(theme_palette());
   ImGui::PushID(icon);
   const bool clicked = icon_button({tip, side, side, selected, side, icon}, style);
   ImGui::PopID();
-  observe_last_item(app, std::string(tip), "button", last_item_enabled(), selected);
+  observe_last_item(controls, std::string(tip), "button", last_item_enabled(), selected);
   if (ImGui::IsItemHovered()) {
     const std::string_view shown = tr(tip);
     ImGui::BeginTooltip();
@@ -121,14 +122,15 @@ bool text_button_with_tip(AppState& app, std::uint16_t icon, float side, std::st
   return clicked;
 }
 
-void icon_tab_button(AppState& app, bool clicked, std::string_view caption, std::optional<bool> selected, bool tab) {
+void icon_tab_button(ObservedControls& controls, bool clicked, std::string_view caption, std::optional<bool> selected,
+                     bool tab) {
   ImGuiContext& g = *GImGui;
   ImGuiWindow* window = g.CurrentWindow;
   // A window that skips its items added none: the last item is another control's.
   if (window->SkipItems) return;
   if (tab && clicked && g.LastItemData.ID != 0) ImGui::SetFocusID(g.LastItemData.ID, window);
   if (last_item_shows_focus()) paint_focus_frame(window->DrawList, g.LastItemData.Rect, 2, 1, theme_palette()[kToolFocus]);
-  observe_last_item(app, std::string(tr(caption)), tab ? "tab" : "button", last_item_enabled(), selected);
+  observe_last_item(controls, std::string(tr(caption)), tab ? "tab" : "button", last_item_enabled(), selected);
 }
 
 }  // namespace quodra::ui

@@ -13,7 +13,7 @@
 
 namespace quodra::ui {
 
-struct AppState;
+struct ObservedControls;
 
 /// One state of an icon button. An outline that is not finite, not above 0 or fully
 /// transparent is not drawn; nor is a fully transparent fill.
@@ -73,12 +73,14 @@ bool icon_button(const IconButton& button, const IconButtonStyle& style);
 /// A square button carrying command icon `icon`, `side` points wide and high, with the
 /// translated `tip` as its hover text, listed as a "button" under the untranslated tip.
 /// True when clicked; the toolkit's last item is the button.
-bool text_button_with_tip(AppState& app, std::uint16_t icon, float side, std::string_view tip, bool selected);
+bool text_button_with_tip(ObservedControls& controls, std::uint16_t icon, float side, std::string_view tip,
+                          bool selected);
 
 /// Finishes the button or tab the caller has just drawn as the toolkit's last item: a
 /// tab takes the keyboard focus when `clicked`; a focused control larger than 4 × 4
 /// points gets the focus frame; the control is listed under its translated caption with
 /// the role "tab" or "button" and the selected state when one is given.
-void icon_tab_button(AppState& app, bool clicked, std::string_view caption, std::optional<bool> selected, bool tab);
+void icon_tab_button(ObservedControls& controls, bool clicked, std::string_view caption, std::optional<bool> selected,
+                     bool tab);
 
 }  // namespace quodra::ui

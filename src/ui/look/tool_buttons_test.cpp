@@ -58,7 +58,7 @@ TEST(ToolButtons, IconButtonsAreListedClickedAndTipped) {
   ImGuiID id = 0;
   auto button = [&] {
     ImGui::Button("first");  // the control the toolkit gives the new window's focus
-    const bool clicked = text_button_with_tip(*f.app, 112, 24, "New Drawing", true);
+    const bool clicked = text_button_with_tip(f.app->control, 112, 24, "New Drawing", true);
     id = ImGui::GetItemID();
     return clicked;
   };
@@ -99,7 +99,7 @@ TEST(ToolButtons, SizesOutsideTheRangeShowNothing) {
   } cases[] = {{0, false}, {-3, false}, {inf, false}, {std::nanf(""), false}, {5000, false}, {4096, true}, {1, true}};
   for (const Case& c : cases) {
     ButtonFrames f;
-    auto button = [&] { return text_button_with_tip(*f.app, 3, c.side, "Line", false); };
+    auto button = [&] { return text_button_with_tip(f.app->control, 3, c.side, "Line", false); };
     f.draw([&] { button(); });
     EXPECT_EQ(f.listed("Line") != nullptr, c.shown) << c.side;
     EXPECT_EQ(icon_button_size_valid(c.side, c.side), c.shown) << c.side;
@@ -135,7 +135,7 @@ TEST(ToolButtons, TabsTakeTheFocusWhenClickedAndButtonsDoNot) {
       ImGui::Button("first");
       const bool clicked = ImGui::ButtonEx("Model", {80, 20}, ImGuiButtonFlags_NoNavFocus);
       id = ImGui::GetItemID();
-      icon_tab_button(*f.app, clicked, "Model", tab ? std::nullopt : std::optional<bool>(false), tab);
+      icon_tab_button(f.app->control, clicked, "Model", tab ? std::nullopt : std::optional<bool>(false), tab);
       return clicked;
     };
     f.draw([&] { control(); });

@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
-#include "ui/control/observe_ui.h"
 #include "ui/icons/icon_canvas.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 
@@ -83,7 +83,7 @@ void right_pane_commands(AppState& app, ImDrawList* list, const Palette& palette
     const float top = y0 + 38 + 32 * static_cast<float>(k), bottom = top + 30, mid = (top + bottom) / 2;
     const bool enabled = ui_command_enabled(app, c.id);
     const MenuRow row = menu_row("ribbon_app_child", static_cast<int>(k), {x0 + 216, top}, {x1 - 6, bottom}, enabled);
-    observe_last_item(app, std::string(tr(c.label)), "button", enabled);
+    observe_last_item(app.control, std::string(tr(c.label)), "button", enabled);
     if (row.hovered && enabled) highlight(list, {x0 + 216, top}, {x1 - 6, bottom}, palette);
     paint_command_icon(list, x0 + 222, mid - 10, x0 + 242, mid + 10, c.icon, !enabled);
     menu_text(list, kTextBodySize, x0 + 250, mid, palette[enabled ? kMenuText : kMenuMutedText], tr(c.label));
@@ -102,7 +102,7 @@ void right_pane_recent(AppState& app, ImDrawList* list, const Palette& palette, 
     const float top = y0 + 38 + 34 * static_cast<float>(n), bottom = top + 32;
     const auto [name, folder] = app_menu_recent_texts(recent[n]);
     const MenuRow row = menu_row("ribbon_app_recent", static_cast<int>(n), {x0 + 216, top}, {x1 - 6, bottom}, true);
-    observe_last_item(app, name, "listitem");
+    observe_last_item(app.control, name, "listitem");
     if (row.hovered) {
       highlight(list, {x0 + 216, top}, {x1 - 6, bottom}, palette);
       ImGui::SetTooltip("%s", recent[n].c_str());
@@ -124,7 +124,7 @@ void footer_buttons(AppState& app, ImDrawList* list, const Palette& palette, flo
         ImGui::GetFont()->CalcTextSizeA(kTextButtonSize, FLT_MAX, 0, label.data(), label.data() + label.size()).x + 16;
     const ImVec2 min{right - width, y1 - 29}, max{right, y1 - 5};
     const MenuRow row = menu_row("ribbon_app_footer", static_cast<int>(i), min, max, true);
-    observe_last_item(app, std::string(label), "button");
+    observe_last_item(app.control, std::string(label), "button");
     list->AddRectFilled(min, max, packed(row.hovered ? palette[kMenuHover] : palette[kMenuButton]), 3);
     const ImVec2 extent =
         ImGui::GetFont()->CalcTextSizeA(kTextButtonSize, FLT_MAX, 0, label.data(), label.data() + label.size());
@@ -190,7 +190,7 @@ void show_application_menu(AppState& app, MenuActions& actions) {
     const bool enabled = ui_command_enabled(app, e.id);
     const bool has_commands = !e.children.empty();
     const MenuRow row = menu_row("ribbon_app_entry", static_cast<int>(i), {x0, top}, {x0 + 204, bottom}, enabled);
-    observe_last_item(app, std::string(tr(e.label)), "button", enabled);
+    observe_last_item(app.control, std::string(tr(e.label)), "button", enabled);
     if (row.hovered) hover = AppMenuHover{has_commands, i};
     if (row.hovered || (hover && hover->index == i && hover->has_commands))
       highlight(list, {x0, top}, {x0 + 204, bottom}, palette);

@@ -19,14 +19,14 @@
 #include "engine/session/operations.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/display_helpers.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/shortcut_menus.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/textedit/sheet_text.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
 
@@ -109,7 +109,7 @@ void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
   const bool escape = take_popup_keys(app);
   ImGui::SetNextWindowPos(v2(st.menu_at), ImGuiCond_Appearing);
   if (ImGui::BeginPopup(kMenuId)) {
-    observe_current_window(app, "Shortcut Menu", "popup");
+    observe_current_window(app.control, "Shortcut Menu", "popup");
     show_menu_groups(app, *st.menu, st.allow_keyword_keys ? AccessKeys::WithOptions : AccessKeys::Commands, chosen);
     if (chosen || escape) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -136,14 +136,14 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   ImGui::SetNextWindowPos({st.cycling_at.x + 12, st.cycling_at.y + 12}, ImGuiCond_Appearing);
   std::optional<doc::Handle> chosen, hovered;
   if (ImGui::BeginPopup(kCyclingId)) {
-    observe_current_window(app, "Selection Cycling", "popup");
+    observe_current_window(app.control, "Selection Cycling", "popup");
     ImGui::TextDisabled("Select an object");
     ImGui::Separator();
     for (const CyclingRow& row : st.cycling) {
       ImGui::PushID(static_cast<int>(row.handle.value & 0x7FFFFFFF));
       if (ImGui::Selectable(row.label.c_str())) chosen = row.handle;
       ImGui::PopID();
-      observe_last_item(app, row.label, "menuitem");
+      observe_last_item(app.control, row.label, "menuitem");
       if (ImGui::IsItemHovered()) hovered = row.handle;
     }
     if (chosen || escape) ImGui::CloseCurrentPopup();

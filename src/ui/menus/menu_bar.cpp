@@ -12,9 +12,9 @@
 #include "base/utf8.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -33,7 +33,7 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   if (is_submenu(entry)) {
     const std::string label(tr_menu(current_interface_language(), entry.label));
     const bool open = ImGui::BeginMenu(label.c_str());
-    observe_last_item(app, entry.label, "menu", true, open);
+    observe_last_item(app.control, entry.label, "menu", true, open);
     if (!open) return;
     show_menu_entries(app, entry.children, chosen);
     ImGui::EndMenu();
@@ -44,12 +44,12 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   // A disabled entry is drawn dimmed and never chosen.
   const bool clicked = ImGui::MenuItem(tr(entry.label.c_str()), shortcut.empty() ? nullptr : shortcut.c_str(),
                                        checked.value_or(false), entry.enabled);
-  observe_last_item(app, entry.label, "menuitem", entry.enabled, checked);
+  observe_last_item(app.control, entry.label, "menuitem", entry.enabled, checked);
   if (!shortcut.empty()) {
     // The shortcut as shown, at the entry's right end, so that it can be read back.
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     const float width = ImGui::CalcTextSize(shortcut.c_str()).x;
-    observe_area(app, fmt::format("menu_shortcut {} {}", entry.command, entry.label), shortcut, "shortcut",
+    observe_area(app.control, fmt::format("menu_shortcut {} {}", entry.command, entry.label), shortcut, "shortcut",
                  std::max(min.x, max.x - width), min.y, max.x, max.y);
   }
   if (clicked && entry.enabled) chosen = entry.command;
@@ -119,13 +119,13 @@ void show_menu_bar(AppState& app) {
   const bool shown = ImGui::BeginMainMenuBar();
   ImGui::PopStyleVar();
   if (!shown) return;
-  observe_current_window(app, "Menu Bar", "menubar");
+  observe_current_window(app.control, "Menu Bar", "menubar");
   // The menus' entries are made only when one of them is open, and then anew.
   std::optional<std::vector<MenuNode>> menus;
   for (std::size_t i = 0; i < kMenuBarMenus.size(); ++i) {
     const std::string label(tr_menu(current_interface_language(), kMenuBarMenus[i]));
     const bool open = ImGui::BeginMenu(label.c_str());
-    observe_last_item(app, std::string(kMenuBarMenus[i]), "menu", true, open);
+    observe_last_item(app.control, std::string(kMenuBarMenus[i]), "menu", true, open);
     if (!open) continue;
     if (!menus) menus = build_menu_bar(app);
     show_menu_entries(app, (*menus)[i].children, chosen);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/control/listings.h"
+#include "ui/menus/menu_tree.h"
 
 namespace quodra::ui {
 

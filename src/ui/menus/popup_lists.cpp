@@ -11,8 +11,9 @@
 
 #include "base/ascii.h"
 #include "engine/session/catalog.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -75,7 +76,8 @@ void toolbar_overflow_list(AppState& app, std::span<const std::size_t> groups, s
       const std::string_view label = tr(c.label);
       const bool clicked = ImGui::Button(std::string(label).c_str());
       ImGui::PopID();
-      if (rect_shown(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())) observe_last_item(app, std::string(label), "button");
+      if (rect_shown(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()))
+        observe_last_item(app.control, std::string(label), "button");
       if (clicked) {
         chosen = std::string(c.id);
         ImGui::CloseCurrentPopup();
@@ -113,13 +115,13 @@ void alias_form_body(AppState& app, AliasFormState& form) {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##alias", form.alias);
-    observe_last_item(app, "Alias", "textbox");
+    observe_last_item(app.control, "Alias", "textbox");
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(tr("Command"));
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##command", form.command);
-    observe_last_item(app, "Command", "textbox");
+    observe_last_item(app.control, "Command", "textbox");
     ImGui::EndTable();
   }
   const std::vector<std::string_view> names =
@@ -134,13 +136,13 @@ void alias_form_body(AppState& app, AliasFormState& form) {
       if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
     }
     if (ImGui::SmallButton(name.c_str())) form.command = name;
-    observe_last_item(app, name, "button");
+    observe_last_item(app.control, name, "button");
   }
   if (ImGui::Button(tr("Save alias"))) form.save = true;
-  observe_last_item(app, "Save alias", "button");
+  observe_last_item(app.control, "Save alias", "button");
   ImGui::SameLine();
   if (ImGui::Button(tr("Discard"))) form.discard = true;
-  observe_last_item(app, "Discard", "button");
+  observe_last_item(app.control, "Discard", "button");
 }
 
 void layer_menu_rows(std::span<const LayerMenuEntry> layers, const std::function<void(const LayerMenuEntry&)>& row) {
@@ -163,7 +165,7 @@ void select_by_type_list(AppState& app, std::span<const SelectTypeEntry> entries
     ImGui::PushID(static_cast<int>(i));
     const bool clicked = ImGui::Button(text.c_str());
     ImGui::PopID();
-    observe_last_item(app, text, "button");
+    observe_last_item(app.control, text, "button");
     if (clicked) chosen = RunWithArguments{"select", nlohmann::json{{"handles", entries[i].handles}}};
   }
 }

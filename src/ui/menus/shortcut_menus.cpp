@@ -17,10 +17,10 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -142,7 +142,7 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
   for (const MenuEntry& e : entries) {
     if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
       const bool open = ImGui::BeginMenu(tr(sub->title.c_str()));
-      observe_last_item(app, sub->title, "menu", true, open);
+      observe_last_item(app.control, sub->title, "menu", true, open);
       if (open) {
         draw_menu_entries(app, sub->entries, AccessKeys::None, picked);
         ImGui::EndMenu();
@@ -159,13 +159,13 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
     if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, it.enabled))
       picked = it.id;
     ImGui::PopID();
-    observe_last_item(app, it.label, "menuitem", it.enabled);
+    observe_last_item(app.control, it.label, "menuitem", it.enabled);
     if (!shortcut.empty()) {
       // The shortcut as shown, at the entry's right end, so that it can be read back.
       const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
       const float width = ImGui::CalcTextSize(shortcut.c_str()).x;
-      observe_area(app, "menu_shortcut " + it.id, shortcut, "shortcut", std::max(min.x, max.x - width), min.y, max.x,
-                   max.y);
+      observe_area(app.control, "menu_shortcut " + it.id, shortcut, "shortcut", std::max(min.x, max.x - width), min.y,
+                   max.x, max.y);
     }
     if (marked != std::string::npos && it.enabled) underline_access_key(label, marked);
   }
@@ -174,7 +174,7 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
 // The body of an open shortcut menu; the action picked by a click or a letter, after
 // which the popup closes.
 std::optional<std::string> shortcut_menu_body(AppState& app, const std::function<Menu()>& build) {
-  observe_current_window(app, "Shortcut Menu", "popup");
+  observe_current_window(app.control, "Shortcut Menu", "popup");
   const Menu menu = build();
   std::optional<std::string> picked =
       take_access_key_press(command_line_state(app).frame_events, access_key_entries(menu, false));

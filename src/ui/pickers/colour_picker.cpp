@@ -9,9 +9,9 @@
 
 #include "doc/color_names.h"
 #include "ui/bars/bar_popups.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 

@@ -9,8 +9,8 @@
 #include "base/json_text.h"
 #include "doc/color_names.h"
 #include "doc/dim_style.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {

@@ -124,7 +124,7 @@ void popup_list(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, 
       clicked = colour_choice_row(app, *row.swatch, row.label, row.selected, width).clicked;
     } else {
       clicked = ImGui::Selectable(row.label.c_str(), row.selected, ImGuiSelectableFlags_DontClosePopups);
-      icon_tab_button(app, clicked, row.label, row.selected, false);
+      icon_tab_button(app.control, clicked, row.label, row.selected, false);
     }
     ImGui::PopID();
     if (clicked) {
@@ -167,7 +167,7 @@ void popup_body(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, 
   ImGui::Separator();
   const std::string label = tr_string(footer.label);
   const bool clicked = ImGui::Button(label.c_str());
-  icon_tab_button(app, clicked, footer.label, std::nullopt, false);
+  icon_tab_button(app.control, clicked, footer.label, std::nullopt, false);
   if (!clicked) return;
   if (kind == CurrentPropertyKind::CurrentColor) {
     more_colours = true;
@@ -291,7 +291,7 @@ void current_property_control(AppState& app, CurrentPropertyKind kind, float x0,
   ImGui::BeginDisabled(!active);
   const bool clicked = ImGui::InvisibleButton("box", ImVec2(std::max(ix1 - bx0, 1.0f), std::max(iy1 - iy0, 1.0f)));
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
-  icon_tab_button(app, clicked, k.caption, std::nullopt, false);
+  icon_tab_button(app.control, clicked, k.caption, std::nullopt, false);
   ImGui::EndDisabled();
   if (hovered) ImGui::SetTooltip("%s", tr_string(k.caption).c_str());
   const ImVec2 b0(bx0, iy0), b1(ix1, iy1);

@@ -14,6 +14,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/layers/layer_rows.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -34,7 +35,7 @@ RowResponse colour_choice_row(AppState& app, Rgba colour, std::string_view label
   r.clicked = ImGui::InvisibleButton("row", ImVec2(w, 20));
   ImGui::PopID();
   r.hovered = ImGui::IsItemHovered();
-  icon_tab_button(app, r.clicked, label, selected, false);
+  icon_tab_button(app.control, r.clicked, label, selected, false);
   const ImVec2 b(a.x + w, a.y + 20);
   const Palette palette = theme_palette();
   ImDrawList* dl = ImGui::GetWindowDrawList();

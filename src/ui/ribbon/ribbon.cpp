@@ -8,11 +8,11 @@
 #include <cfloat>
 
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/menus/menu_actions.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/ribbon/ribbon_panel.h"
 #include "ui/shell/app_state.h"
 
@@ -56,7 +56,7 @@ void tab_row(AppState& app, const std::vector<const RibbonTab*>& tabs, float lef
                                                 static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClick));
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopID();
-    observe_last_item(app, labels[i], "tab", true, current);
+    observe_last_item(app.control, labels[i], "tab", true, current);
     if (current) {
       dl->AddRectFilled(a, b, ribbon_color(kTabFill), 3, ImDrawFlags_RoundCornersTop);
       dl->AddLine(v2(a.x + 8, b.y - 1), v2(b.x - 8, b.y - 1), ribbon_color(palette_index::kAccent), 2);
@@ -84,7 +84,7 @@ void tab_row(AppState& app, const std::vector<const RibbonTab*>& tabs, float lef
   const bool clicked = ImGui::InvisibleButton("ribbon_minimize", ImVec2(22, 20));
   const bool hovered = ImGui::IsItemHovered();
   const char* tip = f.ribbon_minimized ? tr("Show the full ribbon") : tr("Minimize the ribbon");
-  observe_last_item(app, tip, "button", true, f.ribbon_minimized);
+  observe_last_item(app.control, tip, "button", true, f.ribbon_minimized);
   if (hovered) {
     dl->AddRectFilled(a, b, ribbon_color(kTabHover, 0.6f), 3);
     ImGui::SetTooltip("%s", tip);
@@ -125,7 +125,7 @@ void panel_row(AppState& app, const RibbonTab& tab, float left, float top, float
   const bool clicked = ImGui::InvisibleButton("ribbon_overflow", ImVec2(26, 86));
   const bool hovered = ImGui::IsItemHovered();
   const char* tip = tr("More panels");
-  observe_last_item(app, tip, "button");
+  observe_last_item(app.control, tip, "button");
   if (hovered) {
     dl->AddRectFilled(a, v2(a.x + 26, a.y + 86), ribbon_color(kTabHover, 0.6f), 3);
     ImGui::SetTooltip("%s", tip);
@@ -192,7 +192,7 @@ float show_ribbon_strip(AppState& app, float x, float y, float width) {
   MenuActions actions;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   if (ImGui::Begin("cc_ribbon", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse)) {
-    observe_current_window(app, "Ribbon", "toolbar");
+    observe_current_window(app.control, "Ribbon", "toolbar");
     tab_row(app, shown_ribbon_tabs(layout), x, y, x + width);
     if (!f.ribbon_minimized) {
       // A stored name that is no tab shows the Home panels with no tab current.

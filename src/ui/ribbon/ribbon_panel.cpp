@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/ribbon/current_property_control.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
@@ -72,7 +72,7 @@ void show_entry_list(AppState& app, const std::vector<RibbonEntry>& entries, Men
     const std::optional<bool> checked = ui_command_checked_state(app, e.id);
     if (ImGui::MenuItem(std::string(tr(e.label)).c_str(), nullptr, checked.value_or(false), enabled))
       actions.push_back(toggle_command_action(e.id, toggle_state(app, e.id)));
-    observe_last_item(app, std::string(tr(e.label)), "menuitem", enabled, checked);
+    observe_last_item(app.control, std::string(tr(e.label)), "menuitem", enabled, checked);
   }
 }
 
@@ -105,18 +105,18 @@ void show_large_column(AppState& app, const RibbonColumn& c, float x0, float x1,
     upper_clicked = ribbon_hit_area("main", top, middle_r);
     upper_hover = ImGui::IsItemHovered();
     upper_held = ImGui::IsItemActive();
-    observe_last_item(app, label, "button", enabled, checked);
+    observe_last_item(app.control, label, "button", enabled, checked);
     ribbon_tooltip(c.id, c.label);
     lower_clicked = ribbon_hit_area("menu", middle_l, bottom);
     lower_hover = ImGui::IsItemHovered();
     lower_held = ImGui::IsItemActive();
-    observe_last_item(app, options_name(c.label), "button", enabled);
+    observe_last_item(app.control, options_name(c.label), "button", enabled);
   } else {
     const bool clicked = ribbon_hit_area("main", top, bottom);
     (drop_only ? lower_clicked : upper_clicked) = clicked;
     upper_hover = ImGui::IsItemHovered();
     upper_held = ImGui::IsItemActive();
-    observe_last_item(app, label, "button", enabled, checked);
+    observe_last_item(app.control, label, "button", enabled, checked);
     ribbon_tooltip(c.id, c.label);
   }
   ImGui::EndDisabled();
@@ -247,7 +247,7 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
       ImGui::BeginDisabled(!enabled);
       const bool clicked = ribbon_hit_area("icon", a, b);
       const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
-      observe_last_item(app, std::string(tr(e.label)), "button", enabled, checked);
+      observe_last_item(app.control, std::string(tr(e.label)), "button", enabled, checked);
       ribbon_tooltip(e.id, e.label);
       ImGui::EndDisabled();
       ImGui::PopID();
@@ -267,14 +267,14 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
     ImGui::BeginDisabled(!enabled);
     const bool main_clicked = ribbon_hit_area("main", v2(x0, y0), v2(main_x1, y1));
     const bool main_hover = ImGui::IsItemHovered(), main_held = ImGui::IsItemActive();
-    observe_last_item(app, label, "button", enabled, checked);
+    observe_last_item(app.control, label, "button", enabled, checked);
     ribbon_tooltip(item.id, item.label);
     bool menu_clicked = false, menu_hover = false, menu_held = false;
     if (has_menu) {
       menu_clicked = ribbon_hit_area("menu", v2(main_x1, y0), v2(x1, y1));
       menu_hover = ImGui::IsItemHovered();
       menu_held = ImGui::IsItemActive();
-      observe_last_item(app, options_name(item.label), "button", enabled);
+      observe_last_item(app.control, options_name(item.label), "button", enabled);
     }
     ImGui::EndDisabled();
     if (enabled && (main_hover || menu_hover)) {
@@ -331,7 +331,7 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
       dl->AddRectFilled(ta, tb, ribbon_color(kHoverFill, 0.5f));
       ImGui::SetTooltip("%s", tr_fill("More {name} tools", {{"name", name}}).c_str());
     }
-    observe_last_item(app, options_name(panel.name), "button");
+    observe_last_item(app.control, options_name(panel.name), "button");
     text_x -= 7;
     chevron(dl, text_x + tw(name) + 9, (ta.y + tb.y) / 2, false);
     show_more_popup(app, panel, clicked, x0, tb.y, actions);
@@ -343,7 +343,7 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ribbon_hit_area("launcher", a, b);
     const bool hovered = ImGui::IsItemHovered();
-    observe_last_item(app, std::string(tr(launcher->title)), "button", enabled);
+    observe_last_item(app.control, std::string(tr(launcher->title)), "button", enabled);
     ribbon_tooltip(launcher->command_id, launcher->title);
     ImGui::EndDisabled();
     if (hovered && enabled) dl->AddRectFilled(v2(a.x + 1, a.y + 1), v2(b.x - 1, b.y - 1), ribbon_color(kHoverFill), 2);
@@ -369,7 +369,7 @@ void show_collapsed_ribbon_panel(AppState& app, const RibbonPanel& panel, float 
   const bool clicked = ribbon_hit_area("collapsed", a, b);
   const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
   const std::string name(tr(panel.name));
-  observe_last_item(app, name, "button");
+  observe_last_item(app.control, name, "button");
   if (hovered) {
     ImGui::SetTooltip("%s", name.c_str());
     dl->AddRect(a, b, ribbon_color(kOutline), 3);

@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/header_vars.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 
@@ -52,7 +52,7 @@ bool ribbon_popup_entry(AppState& app, std::string_view label, bool enabled) {
   ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Selectable(shown.c_str(), false, ImGuiSelectableFlags_DontClosePopups);
   ImGui::EndDisabled();
-  observe_last_item(app, shown, "menuitem", enabled);
+  observe_last_item(app.control, shown, "menuitem", enabled);
   return clicked && enabled;
 }
 
@@ -186,7 +186,7 @@ void ribbon_split_list(AppState& app, std::span<const RibbonToolEntry> entries, 
     const Rgba ink = enabled ? palette[palette_index::kText] : palette[kFaintText];
     draw->AddText(ImGui::GetFont(), kSplitCaptionSize, {min.x + kSplitCaptionLeft, cy - kSplitCaptionSize / 2},
                   packed(ink), caption.data(), caption.data() + caption.size());
-    icon_tab_button(app, clicked, entry.caption,
+    icon_tab_button(app.control, clicked, entry.caption,
                     state == ToggleState::NotToggle ? std::nullopt : std::optional(checked), false);
     ImGui::PopID();
     if (clicked && enabled) {

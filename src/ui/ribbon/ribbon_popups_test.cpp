@@ -12,7 +12,7 @@
 #include "doc/color_names.h"
 #include "doc/header_write.h"
 #include "engine/session/operations.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -211,7 +211,7 @@ ListedFooter footer_below(int rows) {
     for (int i = 0; i < rows; ++i) {
       ImGui::PushID(i);
       ImGui::Selectable("Layer");
-      observe_last_item(*f.app, "row " + std::to_string(i), "listitem");
+      observe_last_item(f.app->control, "row " + std::to_string(i), "listitem");
       ImGui::PopID();
     }
   };
@@ -294,8 +294,8 @@ RibbonPanelLoan tool_panel(AppState& app, std::string_view tool, float width, Im
   return {width, [&app, tool, scope](MenuActions& actions) {
             if (scope) *scope = GImGui->CurrentWindow->IDStack.back();
             if (ImGui::Button(std::string(tool).c_str(), {40, 40})) actions.push_back(RunId{std::string(tool)});
-            observe_last_item(app, std::string(tool), "button");
-            observe_current_window(app, "panel " + std::string(tool), "panel");
+            observe_last_item(app.control, std::string(tool), "button");
+            observe_current_window(app.control, "panel " + std::string(tool), "panel");
           }};
 }
 

@@ -2,7 +2,7 @@
 
 #include "assistant/assistant_host.h"
 #include "engine/files/autosave_service.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -14,7 +14,7 @@ std::chrono::steady_clock::time_point& start_clock() {
 }  // namespace
 
 AppState::AppState() = default;
-AppState::~AppState() { stop_observing(*this); }
+AppState::~AppState() { stop_observing(control); }
 
 std::unique_ptr<AppState> new_app_state(engine::Session session) {
   auto app = std::make_unique<AppState>();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/session/session.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/app_storage.h"
 #include "ui/shell/clipboard_exchange.h"
 #include "ui/shell/graphics_notice.h"
@@ -158,17 +159,6 @@ struct WindowLink {
   std::function<bool()> has_input_focus;  ///< the system's keyboard focus; empty means it has it
 };
 
-/// One interface control as drawn in the last frame, for the control channel's listing.
-struct ObservedElement {
-  std::string label;
-  std::uint64_t id = 0;  ///< the toolkit's id
-  std::string role;
-  float left = 0, top = 0, width = 0, height = 0;
-  bool enabled = true;
-  bool visible = true;
-  std::optional<bool> selected;
-};
-
 /// A screenshot asked for over the control channel, taken at the end of the next frame.
 struct PendingScreenshot {
   std::optional<std::string> path;
@@ -177,8 +167,9 @@ struct PendingScreenshot {
 };
 
 /// What the control channel reads from the canvas and the command line, which fill the
-/// slots; every request still has a sound answer while a slot is empty.
-struct ControlLinks {
+/// slots; every request still has a sound answer while a slot is empty. Its base is the
+/// record of the controls drawn in the last frame, which every window reports into.
+struct ControlLinks : ObservedControls {
   /// The canvas rectangle in window points: left, top, width, height; none before the
   /// canvas was laid out.
   std::function<std::optional<std::array<float, 4>>()> canvas_rect;
@@ -197,10 +188,6 @@ struct ControlLinks {
   /// The expanded history showed its newest line in the last frame.
   std::function<bool()> history_at_end;
 
-  /// The controls drawn in the last frame (at most kMaxObserved; a control recorded
-  /// twice keeps its last record) and the id of the one that holds keyboard focus.
-  std::vector<ObservedElement> observed;
-  std::optional<std::uint64_t> focused_id;
   std::vector<PendingScreenshot> screenshots;
   std::uint64_t screenshot_requests = 0;
 };

@@ -12,17 +12,17 @@
 #include "ui/bars/window_bars.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/docking/dock_frame.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/clipboard_exchange.h"
-#include "ui/shell/override_keys.h"
 #include "ui/shell/failure.h"
+#include "ui/shell/override_keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
@@ -73,7 +73,7 @@ void command_line_area(AppState& app, Area area) {
     place.view = CanvasView{{t->center_x, t->center_y}, t->scale};
   command_line_panel(app, place);
   if (const CommandLineState& cl = command_line_state(app); cl.rects_valid && app.flags.show_command_line)
-    observe_area(app, "command_line", "Command Line", "textbox", cl.bar_rect.min_x, cl.bar_rect.min_y,
+    observe_area(app.control, "command_line", "Command Line", "textbox", cl.bar_rect.min_x, cl.bar_rect.min_y,
                  cl.bar_rect.max_x, cl.bar_rect.max_y);
 }
 
@@ -97,7 +97,7 @@ void app_ui_frame(AppState& app) {
                               ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
   }
   const double start = program_ms();
-  observe_frame_start(app);
+  observe_frame_start(app.control);
   if (app.fault_armed_for_ui) {
     app.fault_armed_for_ui = false;
     throw Fault("injected fault in the interface build");
@@ -118,7 +118,7 @@ void app_ui_frame(AppState& app) {
     area = {{area.pos.x, area.pos.y + h}, {area.size.x, area.size.y - h}};
   if (app.flags.show_file_tabs && app.services.file_tabs) {
     const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
-    observe_area(app, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,
+    observe_area(app.control, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,
                  area.pos.y + h);
     area.pos.y += h;
     area.size.y -= h;

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "engine/files/autosave_service.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/theme.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -56,7 +56,7 @@ void show_graphics_notice(AppState& app) {
   bool dismiss = false;
   if (ImGui::Begin("Graphics error###vt_gpu_notice", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Graphics error", "dialog");
+    observe_current_window(app.control, "Graphics error", "dialog");
     constexpr float kWidth = 440;
     ImGui::Dummy(ImVec2(kWidth, 0));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
@@ -64,14 +64,14 @@ void show_graphics_notice(AppState& app) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i == 1) ImGui::Dummy(ImVec2(0, 4));
       ImGui::TextWrapped("%s", lines[i].c_str());
-      observe_last_item_as(app, ImGui::GetID(lines[i].c_str()), lines[i], "text");
+      observe_last_item_as(app.control, ImGui::GetID(lines[i].c_str()), lines[i], "text");
     }
     ImGui::Dummy(ImVec2(0, 4));
     if (ImGui::CollapsingHeader("Details"))
       device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
     ImGui::PopTextWrapPos();
     dismiss = ImGui::Button("Dismiss");
-    observe_last_item(app, "Dismiss", "button");
+    observe_last_item(app.control, "Dismiss", "button");
   }
   ImGui::End();
   if (dismiss) app.graphics_notice.reset();

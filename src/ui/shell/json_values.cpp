@@ -7,9 +7,10 @@
 
 #include "doc/color_names.h"
 #include "doc/json_text.h"
-#include "ui/control/control_params.h"
 
 namespace quodra::ui {
+
+nlohmann::json finite_or_null(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
 
 nlohmann::json clone_json_value(const nlohmann::json& value) {
   switch (value.type()) {

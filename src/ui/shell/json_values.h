@@ -1,5 +1,5 @@
-// Small conversions between interface values and JSON values: deep copies that write
-// non-finite numbers as null, the 8-bit reader of colour indexes, the colour reader, and
+// Small conversions between interface values and JSON values: numbers and deep copies
+// that write non-finite numbers as null, the 8-bit reader of colour indexes, the colour reader, and
 // points and rectangles as arrays.
 #pragma once
 
@@ -17,6 +17,8 @@ struct ScreenRect {
   float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
 };
 
+/// A number, or null when it is not finite.
+nlohmann::json finite_or_null(double v);
 nlohmann::json clone_json_value(const nlohmann::json& value);
 std::expected<std::uint8_t, std::string> json_value_to_u8(const nlohmann::json& value);
 /// [kind, value] or {"kind": …, "value": …}.

@@ -10,8 +10,8 @@
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -114,7 +114,7 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
   if (ImGui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
     const std::string status(tr(spacemouse_status_text(mouse.status)));
     ImGui::TextWrapped("%s", status.c_str());
-    observe_last_item(app, status, "text");
+    observe_last_item(app.control, status, "text");
     if (mouse.device_name) ImGui::TextDisabled("%s", mouse.device_name->c_str());
     if (mouse.message) ImGui::TextWrapped("%s", mouse.message->c_str());
     ImGui::Separator();

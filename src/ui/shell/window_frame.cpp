@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/interface_zoom.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -77,7 +77,7 @@ enum class Glyph { Minimize, Maximize, Restore, Close };
 bool window_button(AppState& app, const char* id, const char* label, Glyph glyph, ImVec2 at, bool danger) {
   ImGui::SetCursorScreenPos(at);
   const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButtonWidth, kCaptionHeight));
-  observe_last_item(app, label, "button");
+  observe_last_item(app.control, label, "button");
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 end(at.x + kButtonWidth, at.y + kCaptionHeight);
   if (ImGui::IsItemHovered())
@@ -175,7 +175,7 @@ std::string window_title_text(const AppState& app) {
 void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<const dock::ScreenRect> buttons) {
   ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
   ImGui::InvisibleButton("titledrag", ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
-  observe_last_item(app, "Title Bar", "titlebar");
+  observe_last_item(app.control, "Title Bar", "titlebar");
   WindowFrame* f = app.window_frame.get();
   if (!f) return;
   f->drag_area = rect;

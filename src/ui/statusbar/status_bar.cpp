@@ -21,7 +21,6 @@
 #include "engine/units/unit_format.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
@@ -29,6 +28,7 @@
 #include "ui/look/translation.h"
 #include "ui/menus/menu_actions.h"
 #include "ui/menus/shortcut_menus.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -117,7 +117,7 @@ bool bar_icon_button(Bar& b, std::string_view key, float x, float y, float side,
   if (ImGui::IsItemHovered())
     b.list->AddRectFilled(ImVec2(x, y), ImVec2(x + side, y + side), packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
   paint_command_icon(b.list, x + 2, y + 2, x + side - 2, y + side - 2, icon, toolkit_disabled());
-  icon_tab_button(b.app, clicked, tip, std::nullopt, false);
+  icon_tab_button(b.app.control, clicked, tip, std::nullopt, false);
   tooltip(tr(tip));
   return clicked;
 }
@@ -145,7 +145,7 @@ void model_paper_switch(Bar& b, BarRequests& req, float x_end, bool in_viewport)
                         packed(hovered ? b.pal[kButtonHover] : at_strength(b.pal[kBarAccent], 0.25f)), 3);
   const std::string_view shown = tr(label);
   draw_bar_text(b.list, (x0 + x_end - bar_text_width(shown, 11.5f)) / 2, b.cy, 11.5f, b.pal[kStrongText], shown);
-  icon_tab_button(b.app, clicked, label, std::nullopt, false);
+  icon_tab_button(b.app.control, clicked, label, std::nullopt, false);
   tooltip(tr("Switch between model space in a viewport and paper space"));
   if (clicked) req.model_paper = in_viewport ? "pspace" : "mspace";
 }
@@ -161,7 +161,7 @@ float picker_face(Bar& b, std::string_view key, float right, std::string_view va
                           3);
   draw_bar_text(b.list, x + 4, b.cy, kBarText, b.pal[kStrongText], value);
   paint_command_icon(b.list, right - 15, b.cy - 5.5f, right - 4, b.cy + 5.5f, 108, toolkit_disabled());
-  icon_tab_button(b.app, clicked, tip, std::nullopt, false);
+  icon_tab_button(b.app.control, clicked, tip, std::nullopt, false);
   tooltip(tr(tip));
   show_toggle_popup(clicked, list);
   return x;
@@ -176,7 +176,7 @@ void name_list(AppState& app, std::span<const std::string> names, std::string_vi
       choice = names[i];
       ImGui::CloseCurrentPopup();
     }
-    observe_last_item(app, names[i], "listitem", true, names[i] == current);
+    observe_last_item(app.control, names[i], "listitem", true, names[i] == current);
     ImGui::PopID();
   }
 }
@@ -222,7 +222,7 @@ float viewport_status_controls(Bar& b, BarRequests& req, const engine::DocumentS
     b.list->AddRectFilled(ImVec2(lx, b.cy - 10), ImVec2(lx + 20, b.cy + 10),
                           packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
   paint_command_icon(b.list, lx + 2.5f, b.cy - 7.5f, lx + 17.5f, b.cy + 7.5f, vp->locked ? 90 : 91, toolkit_disabled());
-  icon_tab_button(b.app, clicked, "Viewport locked", vp->locked, false);
+  icon_tab_button(b.app.control, clicked, "Viewport locked", vp->locked, false);
   tooltip(tr("Viewport locked"));
   if (clicked) req.lock_viewport = true;
   return lx;
@@ -254,7 +254,7 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
     b.list->PushClipRect(ImVec2(x, b.top), ImVec2(std::max(end, x), b.bottom), true);
     draw_bar_text(b.list, x + 13, b.cy, kBarText, b.pal[selected ? kStrongText : kTabText], label.text);
     b.list->PopClipRect();
-    icon_tab_button(b.app, clicked, names[i], selected, true);
+    icon_tab_button(b.app.control, clicked, names[i], selected, true);
     if (label.cut) tooltip(shown_name(i));
     if (clicked) req.switch_to = names[i];
     ImGui::PushID(static_cast<int>(i));
@@ -319,7 +319,7 @@ void readout(Bar& b, float x, float limit, double now) {
     draw_bar_text(b.list, x, b.cy, kBarText, b.pal[kNoticeText], shown.text);
   else
     draw_bar_text(b.list, limit - shown.width, b.cy, kBarText, b.pal[kStrongText], shown.text);
-  observe_last_item(b.app, *text, notice ? "status" : "text");
+  observe_last_item(b.app.control, *text, notice ? "status" : "text");
   tooltip(*text);
 }
 
@@ -335,7 +335,7 @@ void show_toggle_menu(AppState& app, const ToggleMenu& sections, std::optional<T
           // The menu stays open so that several modes can be switched in a row.
           bool ticked = on;
           if (ImGui::Checkbox(label, &ticked)) choice = item.action;
-          observe_last_item(app, item.label, "checkbox", true, on);
+          observe_last_item(app.control, item.label, "checkbox", true, on);
           break;
         }
         case ToggleMenuAction::Kind::PolarAngle:
@@ -343,11 +343,11 @@ void show_toggle_menu(AppState& app, const ToggleMenu& sections, std::optional<T
             choice = item.action;
             ImGui::CloseCurrentPopup();
           }
-          observe_last_item(app, item.label, "radio", true, on);
+          observe_last_item(app.control, item.label, "radio", true, on);
           break;
         case ToggleMenuAction::Kind::Settings:
           if (ImGui::Selectable(label)) choice = item.action;
-          observe_last_item(app, item.label, "menuitem");
+          observe_last_item(app.control, item.label, "menuitem");
           break;
       }
     }
@@ -362,7 +362,7 @@ void more_status_buttons_menu(AppState& app, std::span<const StatusToggle> overf
       clicked = std::string(t.id);
       ImGui::CloseCurrentPopup();
     }
-    observe_last_item(app, std::string(t.tooltip), "checkbox", true, t.on);
+    observe_last_item(app.control, std::string(t.tooltip), "checkbox", true, t.on);
   }
 }
 
@@ -383,7 +383,7 @@ void toggle_row(Bar& b, BarRequests& req, const ToggleSplit& split, float x0) {
                             packed(at_strength(b.pal[kButtonHover], 0.5f)), 3);
     }
     paint_command_icon(b.list, x + 2.5f, b.cy - 7.5f, x + 17.5f, b.cy + 7.5f, t.icon, disabled);
-    icon_tab_button(b.app, clicked, t.tooltip, t.on, false);
+    icon_tab_button(b.app.control, clicked, t.tooltip, t.on, false);
     tooltip(tr(t.tooltip));
     if (t.id == "ui.workspace") {
       const WorkspaceKind current = b.app.flags.ribbon_workspace ? WorkspaceKind::Ribbon : WorkspaceKind::Toolsets;
@@ -407,7 +407,7 @@ void toggle_row(Bar& b, BarRequests& req, const ToggleSplit& split, float x0) {
     b.list->AddRectFilled(ImVec2(x, b.cy - 10), ImVec2(x + 20, b.cy + 10), packed(at_strength(b.pal[kButtonHover], 0.5f)),
                           3);
   for (float dx : {-5.0f, 0.0f, 5.0f}) b.list->AddCircleFilled(ImVec2(x + 10 + dx, b.cy), 1.5f, packed(b.pal[kStrongText]));
-  icon_tab_button(b.app, clicked, "More status bar buttons", std::nullopt, false);
+  icon_tab_button(b.app.control, clicked, "More status bar buttons", std::nullopt, false);
   tooltip(tr("More status bar buttons"));
   show_toggle_popup(clicked, [&] { more_status_buttons_menu(b.app, split.overflow, req.toggle); });
 }
@@ -497,7 +497,7 @@ float show_status_bar(AppState& app, float left, float bottom, float width) {
   const bool open = ImGui::Begin("##qz_status", nullptr, kBarFlags);
   ImGui::PopStyleVar(2);
   if (open) {
-    observe_current_window(app, "Status Bar", "statusbar");
+    observe_current_window(app.control, "Status Bar", "statusbar");
     status_bar_body(app);
   }
   ImGui::End();

@@ -5,7 +5,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
@@ -32,7 +32,7 @@ TEST(StatusBar, DrawsTabsReadoutAndTogglesForItsWidth) {
   set_status_message(*app, "Saved plan.dxf");
   for (float width : {759.0f, 760.0f}) {
     testing::HeadlessFrame frame;
-    observe_frame_start(*app);
+    observe_frame_start(app->control);
     EXPECT_EQ(show_status_bar(*app, 0, 800, width), kStatusBarHeight);
     const std::vector<std::string> buttons = observed_labels(*app, "button"), tabs = observed_labels(*app, "tab");
     EXPECT_TRUE(has(tabs, "Model") && has(tabs, "Sheet A")) << width;
@@ -46,7 +46,7 @@ TEST(StatusBar, DrawsTabsReadoutAndTogglesForItsWidth) {
   app->flags.ribbon_workspace = false;
   {
     testing::HeadlessFrame frame;
-    observe_frame_start(*app);
+    observe_frame_start(app->control);
     show_status_bar(*app, 0, 800, 1000);
     const std::vector<std::string> buttons = observed_labels(*app, "button");
     EXPECT_EQ(std::count(buttons.begin(), buttons.end(), "New layout"), 2);

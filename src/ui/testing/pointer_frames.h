@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -36,7 +36,7 @@ struct PointerFrames {
     draw();
   }
   void draw() {
-    observe_frame_start(app);
+    observe_frame_start(app.control);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(size);
     // Like the program's own main window, the host never rises over the windows drawn in

@@ -15,7 +15,7 @@
 #include "engine/session/operations.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui::testing {
@@ -58,7 +58,7 @@ struct TestCanvas {
   void frame(float seconds = 1.0f / 60) {
     ImGui::GetIO().DeltaTime = seconds;
     ImGui::NewFrame();
-    observe_frame_start(*app);
+    observe_frame_start(app->control);
     canvas_widget(*app, 0, 20, 1000, 800);
     ImGui::Render();
   }

@@ -9,12 +9,13 @@
 #include <fmt/format.h>
 
 #include "doc/color_names.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_model.h"
 
@@ -61,7 +62,7 @@ bool toggle_label(AppState& app, RowFlow* row, const char* letter, const char* t
   const bool clicked = ImGui::Button(letter, ImVec2(kIconButtonWidth, button_height()));
   ImGui::PopID();
   if (selected) ImGui::PopStyleColor();
-  observe_last_item(app, tooltip, "button", true, selected);
+  observe_last_item(app.control, tooltip, "button", true, selected);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(tooltip));
   return clicked;
 }
@@ -106,7 +107,7 @@ bool icon_button(AppState& app, RowFlow* row, int icon, const char* tooltip, boo
   if (selected) ImGui::PopStyleColor();
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   paint_icon(*ImGui::GetWindowDrawList(), icon, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), text_colour());
-  observe_last_item(app, tooltip, "button", true, selected);
+  observe_last_item(app.control, tooltip, "button", true, selected);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(tooltip));
   return clicked;
 }
@@ -120,7 +121,7 @@ bool diameter_button(AppState& app, RowFlow* row) {
   ImDrawList& dl = *ImGui::GetWindowDrawList();
   dl.AddCircle(c, r, text_colour(), 0, 1.4f);
   dl.AddLine(ImVec2(c.x - d, c.y + d), ImVec2(c.x + d, c.y - d), text_colour(), 1.4f);
-  observe_last_item(app, "Diameter", "button");
+  observe_last_item(app.control, "Diameter", "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Diameter"));
   return clicked;
 }
@@ -143,7 +144,7 @@ bool colour_menu(AppState& app, SheetTextEdit& edit) {
     mtext_set_color(edit, std::monostate{});
     done = true;
   }
-  observe_last_item(app, "ByLayer", "button");
+  observe_last_item(app.control, "ByLayer", "button");
   for (std::uint8_t i = 1; i <= 7; ++i) {
     if (i > 1) ImGui::SameLine();
     const doc::Rgb rgb = doc::aci_palette()[i];
@@ -216,7 +217,7 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
     else
       dl.AddTriangleFilled(ImVec2(x - 4, base_y), ImVec2(x + 4, base_y), ImVec2(x, base_y - 8), col);
   }
-  observe_area(app, "mtext_ruler", "Ruler", "slider", origin.x, top, origin.x + width, bottom);
+  observe_area(app.control, "mtext_ruler", "Ruler", "slider", origin.x, top, origin.x + width, bottom);
 
   ImGui::SetCursorScreenPos(origin);
   ImGui::InvisibleButton("##mtext_ruler", ImVec2(width, 20), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
@@ -262,11 +263,11 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
         mtext_set_font(edit, row);
         changed = true;
       }
-      observe_last_item(app, row, "menuitem", true, row == font);
+      observe_last_item(app.control, row, "menuitem", true, row == font);
     }
     end_combo_box();
   }
-  observe_last_item(app, "Font", "combobox");
+  observe_last_item(app.control, "Font", "combobox");
 
   next_in_row(row, 70);
   ImGui::SetNextItemWidth(70);
@@ -275,7 +276,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
   if (ImGui::DragScalar("##mtext_height", ImGuiDataType_Double, &height, float(0.02 * reference), &low, &high, "%.4g",
                         ImGuiSliderFlags_AlwaysClamp))
     mtext_set_height(edit, height, reference);
-  observe_last_item(app, "Text height", "spinbutton");
+  observe_last_item(app.control, "Text height", "spinbutton");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text height"));
 
   separator_in_row(row);
@@ -299,7 +300,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
   ImGui::PushStyleColor(ImGuiCol_Text, shown_colour(format.color));
   if (ImGui::Button("A##mtext_color", ImVec2(kIconButtonWidth, button_height()))) ImGui::OpenPopup("mtext_color_menu");
   ImGui::PopStyleColor();
-  observe_last_item(app, "Text color", "button");
+  observe_last_item(app.control, "Text color", "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text color"));
   if (ImGui::BeginPopup("mtext_color_menu")) {
     changed = colour_menu(app, edit) || changed;
@@ -348,7 +349,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
     ImGui::PushID(sym.tooltip);
     const bool clicked = ImGui::Button(sym.label, ImVec2(kIconButtonWidth, button_height()));
     ImGui::PopID();
-    observe_last_item(app, sym.tooltip, "button");
+    observe_last_item(app.control, sym.tooltip, "button");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(sym.tooltip));
     if (clicked) {
       (void)edit.insert(sym.text);
@@ -387,10 +388,10 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   separator_in_row(row);
   next_in_row(row, 40);
   if (ImGui::Button(tr("OK"))) answer = MTextPanelAnswer::Ok;
-  observe_last_item(app, "OK", "button");
+  observe_last_item(app.control, "OK", "button");
   next_in_row(row, 60);
   if (ImGui::Button(tr("Cancel"))) answer = MTextPanelAnswer::Cancel;
-  observe_last_item(app, "Cancel", "button");
+  observe_last_item(app.control, "Cancel", "button");
 #if defined(__APPLE__)
   const char* hint = tr("\xE2\x8C\x98\xE2\x86\xA9 to finish");
 #else
@@ -429,20 +430,20 @@ EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown) {
   EscapeAnswer answer = EscapeAnswer::None;
   shown = true;
   if (begin_modal_dialog(kEscapeQuestion)) {
-    observe_current_window(app, "Quodra", "dialog");
+    observe_current_window(app.control, "Quodra", "dialog");
     ImGui::TextUnformatted(tr("Save the changes to this text?"));
     const ImVec2 size(84, 22);
     const Palette pal = theme_palette();
     ImGui::PushStyleColor(ImGuiCol_Button, packed(pal[palette_index::kAccent]));
     if (ImGui::Button(tr("Save"), size)) answer = EscapeAnswer::Save;
     ImGui::PopStyleColor();
-    observe_last_item(app, "Save", "button");
+    observe_last_item(app.control, "Save", "button");
     ImGui::SameLine();
     if (ImGui::Button(tr("Cancel"), size)) answer = EscapeAnswer::Cancel;
-    observe_last_item(app, "Cancel", "button");
+    observe_last_item(app.control, "Cancel", "button");
     ImGui::SameLine();
     if (ImGui::Button(tr("Don't Save"), size)) answer = EscapeAnswer::DontSave;
-    observe_last_item(app, "Don't Save", "button");
+    observe_last_item(app.control, "Don't Save", "button");
     end_modal_dialog(answer != EscapeAnswer::None);
   }
   if (answer != EscapeAnswer::None) shown = false;

@@ -18,10 +18,10 @@
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_overlay.h"
@@ -348,7 +348,7 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   // The edit is a text field to assistive readers and to the control channel.
   if (st.edit)
     if (const std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t))
-      observe_area(app, "sheet_text_field", std::string(tr("Text")), "textbox", (*f)[0].x, (*f)[0].y, (*f)[2].x,
+      observe_area(app.control, "sheet_text_field", std::string(tr("Text")), "textbox", (*f)[0].x, (*f)[0].y, (*f)[2].x,
                    (*f)[2].y);
   return true;
 }
@@ -421,7 +421,7 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   MTextPanelAnswer answer = MTextPanelAnswer::None;
   const std::uint64_t before = st.edit->revision();
   if (ImGui::Begin("##sheet_text_strip", nullptr, kStripFlags)) {
-    observe_current_window(app, "Text Formatting", "toolbar");
+    observe_current_window(app.control, "Text Formatting", "toolbar");
     answer = show_mtext_editor_panel(app, *st.edit, st.panel, reference, place.width - 12);
     st.strip_height = ImGui::GetWindowHeight();
   }

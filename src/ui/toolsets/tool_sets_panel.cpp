@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -63,7 +63,7 @@ void tool_button(AppState& app, const Tool& tool, float side, ToolSetReports& re
   const bool enabled = tool_enabled(tool.id);
   ImGui::PushID(tool.id.data(), tool.id.data() + tool.id.size());
   ImGui::BeginDisabled(!enabled);
-  if (text_button_with_tip(app, tool.icon, side, tool.tip, false)) reports.command = std::string(tool.id);
+  if (text_button_with_tip(app.control, tool.icon, side, tool.tip, false)) reports.command = std::string(tool.id);
   ImGui::EndDisabled();
   ImGui::PopID();
 }
@@ -88,7 +88,7 @@ void category_gear(AppState& app, const ToolSet& set, float cx, float cy, std::s
                    ToolSetReports& reports) {
   const bool clicked = square_hit("ts_gear", cx, cy, 13);
   icon_in_square(ImGui::GetWindowDrawList(), cx, cy, 13, kIconGear);
-  icon_tab_button(app, clicked, std::string(set.name) + " options", std::nullopt, false);
+  icon_tab_button(app.control, clicked, std::string(set.name) + " options", std::nullopt, false);
   hover_text("Show and hide the tools of this category");
   if (clicked) ImGui::OpenPopup("ts_gear_popup");
   ImGui::SetNextWindowPos({cx - 6.5f, cy + 8.5f}, ImGuiCond_Appearing);
@@ -108,7 +108,7 @@ void category_header(AppState& app, const ToolSet& set, bool collapsed, std::spa
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const bool clicked = ImGui::InvisibleButton("ts_header", {width, kGroupHeaderHeight});
   ImGui::SetItemAllowOverlap();  // the gear on it takes its own clicks
-  icon_tab_button(app, clicked, set.name, !collapsed, false);
+  icon_tab_button(app.control, clicked, set.name, !collapsed, false);
   if (clicked) reports.toggled_group = std::string(set.name);
   const float mid = at.y + kGroupHeaderHeight / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -144,7 +144,7 @@ void tool_set_tabs(AppState& app, UiState& ui, float left, float top) {
     const ImVec2 size = toolsets_text_size(13.5f, label);
     toolsets_text(list, 13.5f, {x + (kToolsTabWidth - size.x) / 2, top + (kToolsHeaderHeight - size.y) / 2},
                   palette[selected ? kToolsText : kToolsTextSecondary], label);
-    icon_tab_button(app, clicked, tab, selected, true);
+    icon_tab_button(app.control, clicked, tab, selected, true);
     if (clicked) ui.toolset_tab = id;
     x += kToolsTabWidth;
   }
@@ -160,7 +160,7 @@ void tool_sets_header(AppState& app, UiState& ui, const dock::ScreenRect& region
   const float cx = region.max_x - 14, cy = top + 14;
   const bool collapse = square_hit("ts_collapse", cx, cy, 14);
   icon_in_square(ImGui::GetWindowDrawList(), cx, cy, 14, kIconCollapse);
-  icon_tab_button(app, collapse, "Collapse Tool Sets", std::nullopt, false);
+  icon_tab_button(app.control, collapse, "Collapse Tool Sets", std::nullopt, false);
   hover_text("Collapse Tool Sets");
   if (collapse) {
     // Both copies at once: the frame's switch and the record the dock reads.
@@ -176,13 +176,13 @@ void tool_visibility_popup(AppState& app, std::span<const Tool* const> tools, st
                            ToolSetReports& reports) {
   const char* caption = tr("Show in Tool Sets");
   ImGui::TextUnformatted(caption);
-  observe_current_window(app, caption, "menu");
+  observe_current_window(app.control, caption, "menu");
   for (const Tool* t : tools) {
     bool ticked = !names_hold(hidden, t->id);
     ImGui::PushID(t->id.data(), t->id.data() + t->id.size());
     const std::string label(tr(t->tip));
     if (ImGui::Checkbox(label.c_str(), &ticked)) reports.tool_visibility = std::pair{std::string(t->id), ticked};
-    observe_last_item(app, label, "checkbox", true, ticked);
+    observe_last_item(app.control, label, "checkbox", true, ticked);
     ImGui::PopID();
   }
   const char* all = tr("Show All");
@@ -190,7 +190,7 @@ void tool_visibility_popup(AppState& app, std::span<const Tool* const> tools, st
     reports.tools_to_show.clear();
     for (const Tool* t : tools) reports.tools_to_show.emplace_back(t->id);
   }
-  observe_last_item(app, all, "button");
+  observe_last_item(app.control, all, "button");
 }
 
 void tool_sets_body(AppState& app, std::span<const std::string> collapsed, std::span<const std::string> hidden,
@@ -226,7 +226,7 @@ void tool_sets_host(AppState& app, UiState& ui, const dock::ScreenRect& region) 
   constexpr ImGuiWindowFlags frame_flags =
       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
   if (ImGui::BeginChild("tool_sets", {region.width(), region.height()}, false, frame_flags)) {
-    observe_current_window(app, "Tool Sets", "panel");
+    observe_current_window(app.control, "Tool Sets", "panel");
     tool_sets_header(app, ui, region);
     const float body = region.height() - kToolsHeaderHeight;
     if (body > 0) {
@@ -260,7 +260,7 @@ void show_toolsets_strip(AppState& app, float& left, float top, float& width, fl
     ImGui::SetCursorScreenPos({left, top});
     const bool clicked = ImGui::InvisibleButton("ts_expand", {kToolsetsStripWidth, height});
     icon_in_square(ImGui::GetWindowDrawList(), left + kToolsetsStripWidth / 2, top + 14, 14, kIconExpand);
-    icon_tab_button(app, clicked, "Expand Tool Sets", std::nullopt, false);
+    icon_tab_button(app.control, clicked, "Expand Tool Sets", std::nullopt, false);
     hover_text("Tool Sets");
     if (clicked) (void)run_command_from_ui(app, "ui.toggle.toolsets", base::JsonValue(nlohmann::json{{"on", true}}));
   }

@@ -18,10 +18,10 @@
 
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/gpu/rgba_texture.h"
 #include "ui/look/theme.h"
 #include "ui/look/ui_fonts.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "update/app_descriptor.h"
 #include "update/asset_checks.h"
@@ -67,7 +67,7 @@ ImU32 col(const Rgb3& c) { return IM_COL32(c[0], c[1], c[2], 255); }
 // Texts and drawn marks have no toolkit id: each is recorded under one made from its text.
 void observe_drawn(ui::AppState& app, const std::string& label, const char* role) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-  ui::observe_area(app, std::string("velder_update.") + role + ":" + label, label, role, a.x, a.y, b.x, b.y);
+  ui::observe_area(app.control, std::string("velder_update.") + role + ":" + label, label, role, a.x, a.y, b.x, b.y);
 }
 
 struct Look {
@@ -180,7 +180,7 @@ std::optional<std::size_t> button_row(ui::AppState& app, const Look& k, const st
     pop_size();
     ImGui::PopStyleColor(b.primary ? 4 : 1);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ui::observe_last_item(app, b.label, "button");
+    ui::observe_last_item(app.control, b.label, "button");
   }
   return clicked;
 }
@@ -337,7 +337,7 @@ bool header(ui::AppState& app, IconCache& icons, const update::AppDescriptor& d,
   const ImU32 cross = hovered ? k.text : k.weak;
   dl->AddLine(ImVec2(c.x - 4.5f, c.y - 4.5f), ImVec2(c.x + 4.5f, c.y + 4.5f), cross, 1.5f);
   dl->AddLine(ImVec2(c.x - 4.5f, c.y + 4.5f), ImVec2(c.x + 4.5f, c.y - 4.5f), cross, 1.5f);
-  ui::observe_last_item(app, "Close", "button");
+  ui::observe_last_item(app.control, "Close", "button");
   ImGui::SetCursorPos(saved);
   ImGui::Dummy(ImVec2(0, 8 - ImGui::GetStyle().ItemSpacing.y));
   return closed;
@@ -403,7 +403,7 @@ bool link(ui::AppState& app, const Look& k, const char* label) {
     dl->AddRect(ImVec2(at.x - 2, y - 2), ImVec2(at.x + size.x + 2, y + size.y + 2), k.text, 0.0f, 0, 2.0f);
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   pop_size();
-  ui::observe_last_item(app, label, "link");
+  ui::observe_last_item(app.control, label, "link");
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetItemRectMax().x, at.y));
   ImGui::Dummy(ImVec2(0, 26));
   return clicked;

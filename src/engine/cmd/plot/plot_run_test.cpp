@@ -54,7 +54,9 @@ TEST_F(PlotRuns, AnswerAndBytesAreTheCallsOwn) {
     auto stepped = run_to_end(**run);
     ASSERT_TRUE(stepped) << args.dump() << ": " << stepped.error().text();
     EXPECT_EQ(*stepped, *called) << args.dump();
-    if (args.contains("path")) EXPECT_EQ(bytes_of(file), written);
+    if (args.contains("path")) {
+      EXPECT_EQ(bytes_of(file), written);
+    }
   }
   EXPECT_EQ(testing::fake_printers().printed.size(), 2u);
   // Its refusals are the call's.

@@ -150,7 +150,9 @@ TEST_F(Publish, CancelledRunLeavesNoFileAndTheDrawingAsItWas) {
       ASSERT_TRUE((*run)->step(s));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (c.sheets_first > 0) EXPECT_TRUE(fs::exists(dir.path / "Set-Model.pdf"));
+    if (c.sheets_first > 0) {
+      EXPECT_TRUE(fs::exists(dir.path / "Set-Model.pdf"));
+    }
     (*run)->cancel();
     auto r = run_to_end(s, **run);
     ASSERT_FALSE(r) << single;

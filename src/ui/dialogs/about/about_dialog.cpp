@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/about/credits.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -35,13 +35,13 @@ void show_about_dialog(AppState& app, UiState&, bool& keep_open) {
   // The id stays the same in every interface language.
   const std::string title = tr_string("About Quodra") + "###About Vantel";
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "About Quodra", "dialog");
+    observe_current_window(app.control, "About Quodra", "dialog");
     static constexpr std::array<const char*, 3> kTabs{"About", "Contributors", "Models"};
     for (std::uint8_t i = 0; i < kTabs.size(); ++i) {
       if (i > 0) ImGui::SameLine();
       const char* label = tr(kTabs[i]);
       if (ImGui::Selectable(label, m.tab == i, 0, ImGui::CalcTextSize(label))) m.tab = i;
-      observe_last_item(app, kTabs[i], "tab", true, m.tab == i);
+      observe_last_item(app.control, kTabs[i], "tab", true, m.tab == i);
     }
     ImGui::Separator();
     if (m.tab == 1) {
@@ -56,7 +56,7 @@ void show_about_dialog(AppState& app, UiState&, bool& keep_open) {
       ImGui::SetWindowFontScale(1.0f);
       const std::string version = tr_fill("Version {version}", {{"version", m.version}});
       ImGui::TextUnformatted(version.c_str());
-      observe_last_item(app, version, "text");
+      observe_last_item(app.control, version, "text");
       ImGui::TextUnformatted(tr("Computer-aided design and drafting."));
     }
   }

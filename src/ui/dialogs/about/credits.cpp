@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "text/unicode.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 

@@ -9,7 +9,6 @@
 
 #include "assistant/account_inputs.h"
 #include "assistant/assistant_host.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/options/options_dialog.h"
 #include "ui/look/assistant_step.h"
 #include "ui/look/display_helpers.h"
@@ -17,6 +16,7 @@
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
@@ -60,7 +60,7 @@ void account_text(AppState& app, const std::string& text, ImU32 colour, float si
   ImGui::PopStyleColor();
   if (size > 0) ImGui::SetWindowFontScale(1);
   // Texts have no id of their own: each is listed under one made from its words.
-  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
+  observe_last_item_as(app.control, ImGui::GetID(text.c_str()), text, "text");
 }
 
 bool account_button(AppState& app, std::string_view label, bool enabled) {
@@ -86,7 +86,7 @@ bool labelled_field(AppState& app, std::string_view label, const char* id, std::
   ImGui::SameLine();
   ImGui::SetNextItemWidth(width);
   (void)edit_text_field(id, text);
-  observe_last_item(app, caption, "textbox");
+  observe_last_item(app.control, caption, "textbox");
   return field_submitted();
 }
 

@@ -12,9 +12,9 @@
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -55,7 +55,7 @@ void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
   const auto button = [&](const char* label, bool enabled) {
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ImGui::Button(tr_string(label).c_str());
-    observe_last_item(app, label, "button", enabled);
+    observe_last_item(app.control, label, "button", enabled);
     ImGui::EndDisabled();
     return clicked && enabled;
   };
@@ -196,7 +196,7 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
     ImGui::PushID(name.c_str());
     if (ImGui::Selectable(shown.c_str(), selected)) s.selected = name;
     ImGui::PopID();
-    observe_last_item(app, shown, "row", true, selected);
+    observe_last_item(app.control, shown, "row", true, selected);
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(base::ascii_to_upper(command).c_str());
     if (built_in) ImGui::PopStyleColor();
@@ -216,12 +216,12 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
   const std::string title = tr_string("Command Aliases") + "###aliasedit_dialog";
   ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "Command Aliases", "dialog");
+    observe_current_window(app.control, "Command Aliases", "dialog");
     ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
                                     : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
     ImGui::SetNextItemWidth(200);
     edit_text_field("##filter", s.filter, 0, tr("Filter"));
-    observe_last_item(app, "Filter", "textbox");
+    observe_last_item(app.control, "Filter", "textbox");
     s.selection_shown = false;
     // Room for the form is kept while it is closed too, so that opening it moves nothing.
     const float below = 150.0f + 3 * ImGui::GetFrameHeightWithSpacing() + 8;
@@ -245,7 +245,7 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
     ImGui::Separator();
     const auto button = [&](const char* label) {
       const bool clicked = ImGui::Button(tr_string(label).c_str());
-      observe_last_item(app, label, "button");
+      observe_last_item(app.control, label, "button");
       ImGui::SameLine();
       return clicked;
     };

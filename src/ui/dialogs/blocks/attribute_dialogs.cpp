@@ -14,12 +14,12 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/attrib/attdef_command.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -139,7 +139,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
       justification_list(s.multiline, s.justify);
       end_combo_box();
     }
-    observe_last_item(w.app, "Justification", "combobox");
+    observe_last_item(w.app.control, "Justification", "combobox");
     grid_label_cell("Text style");
     if (begin_combo_box("attdef_style", s.style.c_str(), {160.0f, std::nullopt})) {
       std::vector<std::string> names;
@@ -148,7 +148,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
       text_style_name_list(names, s.style);
       end_combo_box();
     }
-    observe_last_item(w.app, "Text style", "combobox");
+    observe_last_item(w.app.control, "Text style", "combobox");
     const doc::TextStyle* style = style_named(d, s.style);
     const bool fixed = style && style->height > 0;
     grid_label_cell("Text height");
@@ -264,7 +264,7 @@ void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Attribute Definition", tr("Attribute Definition"));
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Attribute Definition", "dialog");
+    observe_current_window(app.control, "Attribute Definition", "dialog");
     DialogWidgets w{app};
     attdef_mode_column(w, s);
     ImGui::SameLine(0, 12);
@@ -308,7 +308,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Attribute Order", tr("Attribute Order"));
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Attribute Order", "dialog");
+    observe_current_window(app.control, "Attribute Order", "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("The order INSERT asks for the attributes in:"));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(packed(palette[kListBackground])));
@@ -327,7 +327,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
         ImGui::TableNextColumn();
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Selectable(r.tag.c_str(), s.selection == i)) s.selection = i;
-        observe_last_item(app, r.tag, "option", true, s.selection == i);
+        observe_last_item(app.control, r.tag, "option", true, s.selection == i);
         ImGui::PopID();
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(r.prompt.c_str());
@@ -347,11 +347,11 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::BeginDisabled(!up);
     if (ImGui::Button(tr("Move Up"), {100, 0})) move = -1;
     ImGui::EndDisabled();
-    observe_last_item(app, "Move Up", "button", up);
+    observe_last_item(app.control, "Move Up", "button", up);
     ImGui::BeginDisabled(!down);
     if (ImGui::Button(tr("Move Down"), {100, 0})) move = 1;
     ImGui::EndDisabled();
-    observe_last_item(app, "Move Down", "button", down);
+    observe_last_item(app.control, "Move Down", "button", down);
     ImGui::EndGroup();
     if (s.error) w.coloured(palette[kWarningColour], *s.error);
     ImGui::Separator();

@@ -14,13 +14,13 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -65,7 +65,7 @@ std::optional<std::string> committed_text(AppState& app, const char* id, const s
   ImGui::SetNextItemWidth(180);
   const std::string widget = fmt::format("##{}te", id);
   edit_text_field(widget.c_str(), text);
-  observe_last_item(app, caption, "textbox");
+  observe_last_item(app.control, caption, "textbox");
   if (ImGui::IsItemActive()) {
     buffers[key] = text;
     return std::nullopt;
@@ -131,7 +131,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     ImGui::End();
     return;
   }
-  observe_current_window(app, "Block Attribute Manager", "dialog");
+  observe_current_window(app.control, "Block Attribute Manager", "dialog");
   DialogWidgets w{app};
   const Palette palette = theme_palette();
   if (!slot || !slot->drawing) {
@@ -144,7 +144,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   if (names.empty()) {
     stored_block.clear();
     ImGui::TextUnformatted(tr("This drawing has no blocks with attributes."));
-    observe_last_item(app, "This drawing has no blocks with attributes.", "text");
+    observe_last_item(app.control, "This drawing has no blocks with attributes.", "text");
     ImGui::End();
     return;
   }
@@ -165,7 +165,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     battman_block_list(names, block, tag);
     end_combo_box();
   }
-  observe_last_item(app, "Block:", "combobox");
+  observe_last_item(app.control, "Block:", "combobox");
   ImGui::SameLine();
   w.coloured(palette[palette_index::kSecondaryText],
              tr_fill("Found in drawing: {refs}", {{"refs", std::to_string(count_block_references(d, block))}}));
@@ -183,7 +183,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::TableNextColumn();
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(r.tag.c_str(), tag && *tag == r.tag)) tag = r.tag;
-      observe_last_item(app, r.tag, "option", true, tag && *tag == r.tag);
+      observe_last_item(app.control, r.tag, "option", true, tag && *tag == r.tag);
       ImGui::PopID();
       ImGui::TableNextColumn();
       ImGui::TextUnformatted(r.prompt.c_str());
@@ -202,7 +202,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     ImGui::BeginDisabled(!enabled);
     const bool clicked = ImGui::Button(tr(caption));
     ImGui::EndDisabled();
-    observe_last_item(app, caption, "button", enabled);
+    observe_last_item(app.control, caption, "button", enabled);
     if (clicked && enabled) {
       Json p{{"name", block}, {"action", action}};
       if (std::string_view(action) != "sync") p["tag"] = *tag;
@@ -256,7 +256,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
         if (slot) pending = slot->params.get();
         end_combo_box();
       }
-      observe_last_item(app, "Layer", "combobox");
+      observe_last_item(app.control, "Layer", "combobox");
       ImGui::PopID();
       ImGui::EndTable();
     }

@@ -9,12 +9,12 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -81,7 +81,7 @@ void show_attribute_prompt_dialog(AppState& app) {
   const char* caption = block ? "Edit Attributes" : "Edit Attribute Definition";
   const std::string title = fmt::format("{}###attribute-prompt-dialog", tr(caption));
   if (ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, caption, "dialog");
+    observe_current_window(app.control, caption, "dialog");
     DialogWidgets w{app};
     if (block) {
       ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(packed(palette[palette_index::kSecondaryText])));
@@ -106,7 +106,7 @@ void show_attribute_prompt_dialog(AppState& app) {
         ImGui::PushID(static_cast<int>(i));
         ImGui::SetNextItemWidth(280);
         if (edit_text_field("##value", s.values[i])) s.error.reset();
-        observe_last_item(app, labels[i], "textbox");
+        observe_last_item(app.control, labels[i], "textbox");
         if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                                            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
           ok = true;

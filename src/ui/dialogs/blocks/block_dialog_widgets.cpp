@@ -6,10 +6,11 @@
 #include <algorithm>
 
 #include "base/utf8.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -48,20 +49,20 @@ void DialogWidgets::coloured(Rgba c, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(packed(c)));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
-  observe_last_item(app, std::string(text), "text");
+  observe_last_item(app.control, std::string(text), "text");
 }
 
 bool DialogWidgets::check(const char* caption, bool& value) {
   const std::string shown = shown_caption(caption);
   const bool clicked = ImGui::Checkbox(shown.c_str(), &value);
-  observe_last_item(app, caption, "checkbox", enabled, value);
+  observe_last_item(app.control, caption, "checkbox", enabled, value);
   return clicked;
 }
 
 void DialogWidgets::radio(const char* caption, std::uint8_t& field, std::uint8_t value) {
   const std::string shown = shown_caption(caption);
   if (ImGui::RadioButton(shown.c_str(), field == value)) field = value;
-  observe_last_item(app, caption, "radio", enabled, field == value);
+  observe_last_item(app.control, caption, "radio", enabled, field == value);
 }
 
 void DialogWidgets::coordinate(const char* axis, const char* id, double& value) {
@@ -75,14 +76,14 @@ bool DialogWidgets::drag(const char* caption, const char* id, double& value, flo
   const bool bounded = lo < hi;
   const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, bounded ? &lo : nullptr,
                                          bounded ? &hi : nullptr, format, bounded ? ImGuiSliderFlags_AlwaysClamp : 0);
-  observe_last_item(app, caption, "field", enabled);
+  observe_last_item(app.control, caption, "field", enabled);
   return changed;
 }
 
 bool DialogWidgets::text(const char* caption, const char* id, std::string& value, float width) {
   ImGui::SetNextItemWidth(width);
   const bool changed = edit_text_field(id, value);
-  observe_last_item(app, caption, "textbox", enabled);
+  observe_last_item(app.control, caption, "textbox", enabled);
   return changed;
 }
 
@@ -91,7 +92,7 @@ bool DialogWidgets::multiline(const char* id, const char* caption, std::string& 
   const float h = ImGui::GetTextLineHeight() * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y;
   const bool changed = ImGui::InputTextMultiline(id, value.data(), value.capacity() + 1, {w, h},
                                                  ImGuiInputTextFlags_CallbackResize, grow_dialog_text, &value);
-  observe_last_item(app, caption, "textbox", enabled);
+  observe_last_item(app.control, caption, "textbox", enabled);
   return changed;
 }
 
@@ -131,10 +132,10 @@ DialogButtons DialogWidgets::ok_cancel(std::string_view text) {
   ImGui::BeginDisabled(!can);
   b.ok = ImGui::Button(ok) && can;
   ImGui::EndDisabled();
-  observe_last_item(app, "OK", "button", can);
+  observe_last_item(app.control, "OK", "button", can);
   ImGui::SameLine();
   b.cancel = ImGui::Button(cancel);
-  observe_last_item(app, "Cancel", "button");
+  observe_last_item(app.control, "Cancel", "button");
   return b;
 }
 

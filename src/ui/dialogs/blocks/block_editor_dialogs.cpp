@@ -18,12 +18,12 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -58,7 +58,7 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
       dialogs.block_name_input = n;
       dialogs.block_dialog_error.reset();
     }
-    observe_last_item(app, n, "option", true, match && *match == n);
+    observe_last_item(app.control, n, "option", true, match && *match == n);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();
@@ -171,14 +171,14 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
     std::uint8_t choice = 255;
     if (ImGui::Begin(title.c_str(), nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-      observe_current_window(app, "Edit Block Definition", "dialog");
+      observe_current_window(app.control, "Edit Block Definition", "dialog");
       ImGui::Dummy({420, 0});
       ImGui::TextUnformatted(
           tr_fill("Save changes to block \"{name}\"?", {{"name", editor ? editor->name : std::string()}}).c_str());
       ImGui::Dummy({0, 8});
       for (auto [caption, value] : {std::pair{"Yes", 1}, {"No", 0}, {"Cancel", 2}}) {
         if (ImGui::Button(tr(caption))) choice = static_cast<std::uint8_t>(value);
-        observe_last_item(app, caption, "button");
+        observe_last_item(app.control, caption, "button");
         ImGui::SameLine();
       }
       ImGui::NewLine();
@@ -194,7 +194,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
   bool entered = false;
   if (ImGui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Edit Block Definition", "dialog");
+    observe_current_window(app.control, "Edit Block Definition", "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block to create or edit"));
     entered = block_name_list_and_preview(app, dialogs, names, match, "bedit-blocks",
@@ -229,7 +229,7 @@ void show_bsaveas_dialog(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Save Block As", tr("Save Block As"));
   if (ImGui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Save Block As", "dialog");
+    observe_current_window(app.control, "Save Block As", "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block name"));
     entered = block_name_list_and_preview(app, dialogs, names, match, "bsaveas-blocks", "");
@@ -263,17 +263,17 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Close Block Editor", tr("Close Block Editor"));
   if (ImGui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Close Block Editor", "dialog");
+    observe_current_window(app.control, "Close Block Editor", "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(tr_fill("Block {name} has changes that are not saved.", {{"name", name}}).c_str());
     ImGui::Dummy({0, 8});
     if (ImGui::Button(tr_fill("Save the changes to {name}", {{"name", name}}).c_str())) choice = 1;
-    observe_last_item(app, "Save the changes", "button");
+    observe_last_item(app.control, "Save the changes", "button");
     if (ImGui::Button(tr("Discard the changes and close the Block Editor"))) choice = 0;
-    observe_last_item(app, "Discard the changes and close the Block Editor", "button");
+    observe_last_item(app.control, "Discard the changes and close the Block Editor", "button");
     ImGui::Separator();
     cancel = ImGui::Button(tr("Cancel"));
-    observe_last_item(app, "Cancel", "button");
+    observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();
   if (choice != 2) {
@@ -301,13 +301,13 @@ void show_authoring_prompt(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Open in Block Editor", tr("Open in Block Editor"));
   if (ImGui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Open in Block Editor", "dialog");
+    observe_current_window(app.control, "Open in Block Editor", "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(fmt::format("{} {}", name, tr("contains authoring elements. Open in Block Editor?")).c_str());
     ImGui::Dummy({0, 8});
     for (const char* caption : {"Yes", "No", "Cancel"}) {
       if (ImGui::Button(tr(caption))) answer = base::ascii_to_lower(caption);
-      observe_last_item(app, caption, "button");
+      observe_last_item(app.control, caption, "button");
       ImGui::SameLine();
     }
     ImGui::NewLine();

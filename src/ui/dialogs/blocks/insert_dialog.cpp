@@ -18,12 +18,12 @@
 #include "engine/session/session.h"
 #include "render/render_options.h"
 #include "ui/canvas/entity_lists.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -121,7 +121,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Insert", tr("Insert"));
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Insert", "dialog");
+    observe_current_window(app.control, "Insert", "dialog");
     DialogWidgets w{app};
     const Palette palette = theme_palette();
     // The block list, one row of picture and name per block, only the rows in view drawn.
@@ -146,7 +146,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
           s.name = n;
           s.error.reset();
         }
-        observe_last_item(app, n, "option", true, base::ascii_iequal(n, s.name));
+        observe_last_item(app.control, n, "option", true, base::ascii_iequal(n, s.name));
         ImGui::SetCursorPos({row.x + 2, row.y + 2});
         block_preview_box(picture.get(), "", 32, 32);
         ImGui::SameLine();
@@ -164,7 +164,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
     std::shared_ptr<const render::DisplayList> chosen = block_preview(app, s.name);
     block_preview_box(chosen.get(), s.name.empty() ? "" : tr("No preview"), 220, 170);
     if (ImGui::Button(tr("Pick point"))) pick = true;
-    observe_last_item(app, "Pick point", "button");
+    observe_last_item(app.control, "Pick point", "button");
     w.coordinate("X", "##insert_x", s.at_x);
     w.coordinate("Y", "##insert_y", s.at_y);
     w.label(tr("Scale"));
@@ -199,14 +199,14 @@ void show_blocks_window(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Blocks", tr("Blocks"));
   ImGui::SetNextWindowSize({260, 320}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "Blocks", "dialog");
+    observe_current_window(app.control, "Blocks", "dialog");
     if (slot && slot->drawing) {
       const std::vector<std::string> names = insertable_block_names(*slot->drawing);
       if (names.empty()) ImGui::TextUnformatted(tr("No blocks defined in this drawing."));
       for (const std::string& n : names) {
         if (ImGui::Button(n.c_str())) chosen = n;
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Insert this block"));
-        observe_last_item(app, n, "button");
+        observe_last_item(app.control, n, "button");
       }
     }
   }

@@ -8,9 +8,9 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -30,14 +30,14 @@ bool csettings_names(const std::vector<std::string>& list, std::string_view kind
 void csettings_checkbox(AppState& app, const char* label, bool value, const char* key, PageCommandSlot& slot) {
   bool shown = value;
   if (ImGui::Checkbox(tr(label), &shown)) csettings_request(slot, key, shown);
-  observe_last_item(app, label, "checkbox", true, value);
+  observe_last_item(app.control, label, "checkbox", true, value);
 }
 
 // A finite committed number becomes the key's request; anything else asks for nothing.
 void csettings_number(AppState& app, const char* label, const char* id, double value, const char* key,
                       PageCommandSlot& slot) {
   const NumberEntry entry = number_field(id, value, 90);
-  observe_last_item(app, label, "field");
+  observe_last_item(app.control, label, "field");
   if (entry.kind == NumberEntry::Kind::Value) csettings_request(slot, key, entry.value);
 }
 
@@ -76,7 +76,7 @@ void constraint_settings_body(AppState& app, const doc::ParametricSettings& p, P
         for (const std::string& n : toggled_auto_types(p.auto_types, kind, shown)) names.push_back(n);
         csettings_request(slot, "autoTypes", std::move(names));
       }
-      observe_last_item(app, label, "checkbox", true, ticked);
+      observe_last_item(app.control, label, "checkbox", true, ticked);
     }
     ImGui::EndTable();
   }
@@ -101,7 +101,7 @@ void show_constraint_settings(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   PageCommandSlot slot;
   if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
-    observe_current_window(app, "Constraint Settings", "dialog");
+    observe_current_window(app.control, "Constraint Settings", "dialog");
     if (doc && doc->drawing)
       constraint_settings_body(app, doc->drawing->parametric.settings, slot);
     else

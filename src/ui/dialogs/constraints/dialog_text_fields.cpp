@@ -6,8 +6,9 @@
 #include <map>
 #include <utility>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -52,7 +53,7 @@ std::optional<std::string> dialog_text_field(AppState& app, std::uint64_t key, s
   dtf_input("##field", buffer);
   ImGui::PopID();
   ImGui::PopID();
-  observe_last_item(app, label.empty() ? tr("Value") : std::string(label), "text");
+  observe_last_item(app.control, label.empty() ? tr("Value") : std::string(label), "text");
   const bool focused = ImGui::IsItemActive();
   const bool finished = ImGui::IsItemDeactivated();
   if (focused) buffers[slot] = buffer;
@@ -71,7 +72,7 @@ std::optional<std::string> inline_rename_field(AppState& app, std::string_view i
   ImGui::PushID(id.data(), id.data() + id.size());
   dtf_input("##rename", buffer, ImGuiInputTextFlags_AutoSelectAll);
   ImGui::PopID();
-  observe_last_item(app, tr("Name"), "text");
+  observe_last_item(app.control, tr("Name"), "text");
   if (first) ImGui::GetStateStorage()->SetInt(gid, 1);
   if (!ImGui::IsItemDeactivated()) return std::nullopt;
   ImGui::GetStateStorage()->SetInt(gid, 0);

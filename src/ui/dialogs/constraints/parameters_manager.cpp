@@ -9,9 +9,9 @@
 
 #include "engine/session/operations.h"
 #include "ui/canvas/constraint_overlay.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -51,7 +51,7 @@ void par_name_cell(AppState& app, const engine_records::Row& row, ParametersMana
     return;
   }
   ImGui::Selectable(row.name.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick);
-  observe_last_item(app, row.name, "label");
+  observe_last_item(app.control, row.name, "label");
   if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
     m.renaming = row.name;
     m.rename_buffer = row.name;
@@ -70,13 +70,13 @@ void par_row(AppState& app, const engine_records::Row& row, bool user, Parameter
     pending = nlohmann::json{{"name", row.name}, {"expr", *e}};
   if (m.refused && m.refused->first == row.name) {
     ImGui::TextColored(kParError, "%s", m.refused->second.c_str());
-    observe_last_item_as(app, ImGui::GetID("par_refused"), m.refused->second, "label");
+    observe_last_item_as(app.control, ImGui::GetID("par_refused"), m.refused->second, "label");
   }
   ImGui::TableNextColumn();
   if (row.value) {
     const std::string v = format_trimmed(*row.value, 4);
     ImGui::TextUnformatted(v.c_str());
-    observe_last_item_as(app, ImGui::GetID("par_value"), row.name + " = " + v, "label");
+    observe_last_item_as(app.control, ImGui::GetID("par_value"), row.name + " = " + v, "label");
   } else if (row.error) {
     ImGui::TextColored(kParError, "%s", tr("error"));
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.error->c_str());
@@ -86,7 +86,7 @@ void par_row(AppState& app, const engine_records::Row& row, bool user, Parameter
   ImGui::TableNextColumn();
   if (user) {
     if (ImGui::SmallButton(tr("Delete"))) pending = nlohmann::json{{"delete", row.name}};
-    observe_last_item(app, row.name + " Delete", "button");
+    observe_last_item(app.control, row.name + " Delete", "button");
   }
   ImGui::PopID();
 }
@@ -113,7 +113,7 @@ void parameters_manager_body(AppState& app, const std::vector<engine_records::Ro
                              ParametersManagerMemory& memory, std::optional<nlohmann::json>& pending) {
   if (ImGui::Button(tr("ƒx  New User Parameter")))
     pending = nlohmann::json{{"name", next_user_parameter_name(rows)}, {"expr", "1"}};
-  observe_last_item(app, tr("ƒx  New User Parameter"), "button");
+  observe_last_item(app.control, tr("ƒx  New User Parameter"), "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Creates a user parameter"));
   ImGui::SameLine();
   char filter[128] = {};
@@ -121,7 +121,7 @@ void parameters_manager_body(AppState& app, const std::vector<engine_records::Ro
   ImGui::SetNextItemWidth(200);
   if (ImGui::InputTextWithHint("##par_filter", tr("Search for parameter"), filter, sizeof filter))
     memory.filter = filter;
-  observe_last_item(app, tr("Search for parameter"), "text");
+  observe_last_item(app.control, tr("Search for parameter"), "text");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
   if (ImGui::BeginTable("par_grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY)) {
     ImGui::TableSetupColumn(tr("Name"), ImGuiTableColumnFlags_WidthStretch);

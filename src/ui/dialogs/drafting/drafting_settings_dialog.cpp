@@ -12,9 +12,9 @@
 #include "base/json_value.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -80,11 +80,11 @@ struct DsPage {
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.9f, 0.3f, 0.25f, 1));
     ImGui::TextUnformatted(it->second.c_str());
     ImGui::PopStyleColor();
-    observe_last_item(app, it->second, "text");
+    observe_last_item(app.control, it->second, "text");
   }
   bool check(const char* label, bool& value) {
     const bool clicked = ImGui::Checkbox(label, &value);
-    observe_last_item(app, label, "checkbox", enabled, value);
+    observe_last_item(app.control, label, "checkbox", enabled, value);
     return clicked;
   }
   void check_bit(const char* label, std::uint32_t& word, std::uint32_t bit) {
@@ -93,7 +93,7 @@ struct DsPage {
   }
   void radio(const char* label, bool& field, bool value) {
     if (ImGui::RadioButton(label, field == value) && field != value) field = value;
-    observe_last_item(app, label, "radio", enabled, field == value);
+    observe_last_item(app.control, label, "radio", enabled, field == value);
   }
   void bit_radio(const char* label, std::uint32_t& word, std::uint32_t bit, bool set) {
     bool on = (word & bit) != 0;
@@ -119,7 +119,7 @@ struct DsPage {
         draft.notes[std::string(caption)] = fmt::format("{} must be from {} to {}", caption, lo, hi);
       }
     }
-    observe_last_item(app, std::string(caption), "field", enabled);
+    observe_last_item(app.control, std::string(caption), "field", enabled);
   }
   void drag(const char* id, std::string_view caption, double& value, double lo, double hi) {
     ranged_drag(id, caption, value, lo, hi, ImGuiDataType_Double, 0.05f, "%.6g", 90);
@@ -135,7 +135,7 @@ struct DsPage {
     std::string text = typed ? *typed : std::move(shown);
     ImGui::SetNextItemWidth(width);
     const bool changed = edit_text_field(id, text);
-    observe_last_item(app, std::string(caption), "textbox", enabled);
+    observe_last_item(app.control, std::string(caption), "textbox", enabled);
     if (ImGui::IsItemActive()) typed = text;
     else typed.reset();
     if (!changed) return std::nullopt;
@@ -206,7 +206,7 @@ void ds_increment_angle(DsPage& p) {
     }
     end_combo_box();
   } else {
-    observe_last_item(p.app, "Usual increments", "combobox");
+    observe_last_item(p.app.control, "Usual increments", "combobox");
   }
   p.note("Increment angle");
 }
@@ -360,17 +360,17 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({760, 0}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Drafting Settings###dsettings_dialog", &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Drafting Settings", "dialog");
+    observe_current_window(app.control, "Drafting Settings", "dialog");
     const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 160);
     if (ImGui::BeginChild("drafting_settings_scroll", {740, std::min(420.0f, room)})) drafting_settings_body(app, *kept);
     ImGui::EndChild();
     ImGui::Separator();
     DsPage{app, *kept}.note("");
     ok = ImGui::Button("OK");
-    observe_last_item(app, "OK", "button");
+    observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
     cancel = ImGui::Button("Cancel");
-    observe_last_item(app, "Cancel", "button");
+    observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();
   if (ok) kept->notes.erase("");

@@ -11,13 +11,13 @@
 #include "doc/drawing.h"
 #include "engine/cmd/plot/publish.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/exchange/exchange_front_ends.h"
 #include "ui/dialogs/plot/plot_form.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -107,9 +107,9 @@ void progress_rows(AppState& app, PublishWindowState& st) {
                              .c_str());
   const std::string overlay = fmt::format("{} / {}", done, total);
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
-  observe_last_item(app, "Publishing", "progress");
+  observe_last_item(app.control, "Publishing", "progress");
   if (ImGui::Button(tr("Cancel"))) st.run->cancel();
-  observe_last_item(app, "Cancel", "button");
+  observe_last_item(app.control, "Cancel", "button");
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!shown || !doc || !doc->drawing) {
     if (shown) {
-      observe_current_window(app, "Publish", "dialog");
+      observe_current_window(app.control, "Publish", "dialog");
       open_a_drawing_first();
     }
     ImGui::End();
@@ -149,7 +149,7 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
     else if (st.run) advance_publish_run(app, st);
     return;
   }
-  observe_current_window(app, "Publish", "dialog");
+  observe_current_window(app.control, "Publish", "dialog");
   if (st.document != doc->id) {
     stop_publish_run(app, st);
     st = PublishWindowState{};
@@ -165,30 +165,30 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
     for (PublishSheetTick& s : st.sheets) {
       const std::string caption = (s.name == "Model" ? tr_string("Model") : s.name) + "##sheet_" + s.name;
       ImGui::Checkbox(caption.c_str(), &s.ticked);
-      observe_last_item(app, s.name, "checkbox", !running, s.ticked);
+      observe_last_item(app.control, s.name, "checkbox", !running, s.ticked);
     }
   }
   ImGui::EndChild();
   if (ImGui::RadioButton(tr("One PDF file a sheet"), !st.one_file)) st.one_file = false;
-  observe_last_item(app, "One PDF file a sheet", "radio", !running, !st.one_file);
+  observe_last_item(app.control, "One PDF file a sheet", "radio", !running, !st.one_file);
   if (ImGui::RadioButton(tr("All sheets in one PDF file"), st.one_file)) st.one_file = true;
-  observe_last_item(app, "All sheets in one PDF file", "radio", !running, st.one_file);
+  observe_last_item(app.control, "All sheets in one PDF file", "radio", !running, st.one_file);
   ImGui::TextUnformatted(tr("File"));
   ImGui::SetNextItemWidth(-110);
   edit_text_field("##publish_path", st.path, 0, tr("The PDF file (one a sheet: NAME-sheet.pdf beside it)"));
-  observe_last_item(app, "Publish file", "field", !running);
+  observe_last_item(app.control, "Publish file", "field", !running);
   ImGui::SameLine();
   const bool can_browse = bool(app.services.choose_file);
   ImGui::BeginDisabled(!can_browse);
   if (ImGui::Button(tr("Browse..."))) ask_publish_file(app, *doc, false);
   ImGui::EndDisabled();
-  observe_last_item(app, "Browse...", "button", can_browse && !running);
+  observe_last_item(app.control, "Browse...", "button", can_browse && !running);
   bool any = false;
   for (const PublishSheetTick& s : st.sheets) any = any || s.ticked;
   ImGui::BeginDisabled(!any);
   const bool publish = ImGui::Button(tr("Publish"));
   ImGui::EndDisabled();
-  observe_last_item(app, "Publish", "button", any && !running);
+  observe_last_item(app.control, "Publish", "button", any && !running);
   ImGui::EndDisabled();
   if (publish) {
     // Without a file name, the file is asked for first.
@@ -203,7 +203,7 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
     if (st.said_failure) ImGui::TextColored({0.9f, 0.3f, 0.3f, 1}, "%s", st.said.c_str());
     else ImGui::TextUnformatted(st.said.c_str());
     ImGui::PopTextWrapPos();
-    observe_last_item(app, st.said, st.said_failure ? "refusal" : "text");
+    observe_last_item(app.control, st.said, st.said_failure ? "refusal" : "text");
   }
   ImGui::End();
   if (!keep_open) return stop_publish_run(app, st);

@@ -12,11 +12,11 @@
 #include "engine/cmd/hatch/hatch_pick.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/hatch/pattern_gallery.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/pickers/colour_picker.h"
 #include "ui/settings/ui_state.h"
@@ -56,19 +56,19 @@ bool hatch_button(AppState& app, const char* text, bool enabled = true) {
   ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button(tr(text));
   ImGui::EndDisabled();
-  observe_last_item(app, text, "button", enabled);
+  observe_last_item(app.control, text, "button", enabled);
   return clicked && enabled;
 }
 
 template <class T>
 void hatch_choice(AppState& app, const char* text, T& slot, T value) {
   if (ImGui::Selectable(tr(text), slot == value, 0, ImGui::CalcTextSize(tr(text)))) slot = value;
-  observe_last_item(app, text, "selectable");
+  observe_last_item(app.control, text, "selectable");
 }
 
 void hatch_checkbox(AppState& app, const char* text, bool& flag) {
   ImGui::Checkbox(tr(text), &flag);
-  observe_last_item(app, text, "checkbox");
+  observe_last_item(app.control, text, "checkbox");
 }
 
 void hatch_grid_label(const char* text) {
@@ -178,7 +178,7 @@ void hatch_boundaries_column(AppState& app, HatchDialogState& s, HatchAction& ac
     const std::size_t n = s.points.size() + s.boundary_handles.size();
     const std::string count = tr_fill("Boundaries picked: {n}", {{"n", std::to_string(n)}});
     ImGui::TextUnformatted(count.c_str());
-    observe_last_item(app, count, "label");
+    observe_last_item(app.control, count, "label");
     ImGui::SameLine();
     if (hatch_button(app, "Clear", n != 0)) {
       s.points.clear();
@@ -320,7 +320,7 @@ void hatch_dialog_body(AppState& app, HatchDialogState& s, HatchAction& action) 
     ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[51]));
     ImGui::TextWrapped("%s", s.error->c_str());
     ImGui::PopStyleColor();
-    observe_last_item(app, *s.error, "label");
+    observe_last_item(app.control, *s.error, "label");
   }
   ImGui::Separator();
   if (hatch_button(app, "OK", !s.edit_handles.empty() || !s.points.empty() || !s.boundary_handles.empty()))
@@ -341,7 +341,7 @@ void show_hatch_dialog(AppState& app, UiState& ui, bool& keep_open) {
   const char* title = state->edit_handles.empty() ? "Hatch and Gradient" : "Hatch Edit";
   const std::string window = std::string(tr(title)) + "###hatch_dialog";
   if (ImGui::Begin(window.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, title, "dialog");
+    observe_current_window(app.control, title, "dialog");
     hatch_dialog_body(app, *state, action);
   }
   ImGui::End();

@@ -8,9 +8,10 @@
 #include "base/utf8.h"
 #include "engine/hatches/user_hatch_patterns.h"
 #include "render/hatch/hatch_swatch.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -117,7 +118,7 @@ std::optional<std::string> pattern_swatch_picker(AppState& app, std::string_view
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (ImGui::InvisibleButton("tile", {kPatternTileWidth, kPatternTileHeight})) picked = entry.name;
     const bool is_current = base::ascii_iequal(entry.name, current);
-    observe_last_item(app, entry.name, "tile", true, is_current);
+    observe_last_item(app.control, entry.name, "tile", true, is_current);
     const bool hovered = ImGui::IsItemHovered();
     if (ImGui::IsItemVisible()) paint_pattern_tile(draw, at, entry, is_current, hovered);
     if (hovered) {

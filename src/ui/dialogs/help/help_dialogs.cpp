@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "text/unicode.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
+#include "text/unicode.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
@@ -50,13 +50,13 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
   const std::string title = tr_string("Command Reference") + "###Command Reference";
   ImGui::SetNextWindowSize({640, 480}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open)) {
-    observe_current_window(app, "Command Reference", "dialog");
+    observe_current_window(app.control, "Command Reference", "dialog");
     ImGui::TextUnformatted(tr("Filter"));
     ImGui::SameLine();
     std::string& filter = kept_command_filter();
     ImGui::SetNextItemWidth(200);
     edit_text_field("##cmdfilter", filter);
-    observe_last_item(app, "Filter", "textbox");
+    observe_last_item(app.control, "Filter", "textbox");
     const std::vector<CommandReferenceRow> rows =
         command_reference_rows(*app.session.catalog, text::unicode_lower(filter));
     if (ImGui::BeginTable("cmdref", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY)) {
@@ -70,7 +70,7 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
           ImGui::PushID(i);
           if (ImGui::Selectable(row.name.c_str())) picked = row.id;
           ImGui::PopID();
-          observe_last_item(app, row.name, "link");
+          observe_last_item(app.control, row.name, "link");
           ImGui::TableNextColumn();
           ImGui::TextUnformatted(row.title.c_str());
           ImGui::TableNextColumn();
@@ -88,14 +88,14 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
 void show_interface_language(AppState& app, UiState& ui, bool& keep_open) {
   const std::string title = tr_string("Interface Language") + "###interface_language";
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Interface Language", "dialog");
+    observe_current_window(app.control, "Interface Language", "dialog");
     const LanguageShowing showing = language_showing();
     const std::string current(language_native_name(ui.interface_language, showing));
     if (begin_combo_box("interface_language_choice", current.c_str(), {220.0f, std::nullopt})) {
       interface_language_list(app, ui.interface_language);
       end_combo_box();
     } else {
-      observe_last_item(app, "Interface Language", "combobox");
+      observe_last_item(app.control, "Interface Language", "combobox");
     }
   }
   ImGui::End();

@@ -9,13 +9,13 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/account/account_panel.h"
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/options.h"
@@ -97,7 +97,7 @@ struct OptPage {
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.9f, 0.3f, 0.25f, 1));
     ImGui::TextWrapped("%s", it->second.c_str());
     ImGui::PopStyleColor();
-    observe_last_item(app, it->second, "text");
+    observe_last_item(app.control, it->second, "text");
   }
   void heading(const char* title) {
     ImGui::TextUnformatted(tr(title));
@@ -117,7 +117,7 @@ struct OptPage {
   }
   bool check(const char* label, bool ticked, bool enabled = true) {
     const bool changed = ImGui::Checkbox(tr(label), &ticked);
-    observe_last_item(app, label, "checkbox", enabled, ticked);
+    observe_last_item(app.control, label, "checkbox", enabled, ticked);
     return changed;
   }
   // A variable shown as on or off.
@@ -131,7 +131,7 @@ struct OptPage {
   }
   bool radio(const char* label, bool selected) {
     const bool clicked = ImGui::RadioButton(tr(label), selected);
-    observe_last_item(app, label, "radio", true, selected);
+    observe_last_item(app.control, label, "radio", true, selected);
     return clicked && !selected;
   }
   void choice_combo(const char* id, const char* caption, const char* key, std::span<const OptChoice> choices) {
@@ -145,7 +145,7 @@ struct OptPage {
       if (const std::optional<std::size_t> i = picker_rows(rows); i && !rows[*i].selected) put(key, choices[*i].value);
       end_combo_box();
     } else {
-      observe_last_item(app, caption, "combobox");
+      observe_last_item(app.control, caption, "combobox");
     }
     note(key);
   }
@@ -160,7 +160,7 @@ struct OptPage {
         put("interfaceLanguage", language_code(language_menu_order()[*i]));
       end_combo_box();
     } else {
-      observe_last_item(app, "Interface language", "combobox");
+      observe_last_item(app.control, "Interface language", "combobox");
     }
   }
   void scale_combo() {
@@ -174,7 +174,7 @@ struct OptPage {
         put("interfaceScale", kInterfaceScales[*i] / 100.0);
       end_combo_box();
     } else {
-      observe_last_item(app, "Interface scale", "combobox");
+      observe_last_item(app.control, "Interface scale", "combobox");
     }
   }
   // A slider over a whole number of the variable.
@@ -184,7 +184,7 @@ struct OptPage {
     if (ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo, &hi, format,
                             ImGuiSliderFlags_AlwaysClamp))
       put(key, opt_whole(v));
-    observe_last_item(app, caption, "slider");
+    observe_last_item(app.control, caption, "slider");
   }
   // A number field; what is typed outside lo ... hi is sent as it is, for the command to
   // refuse beside the field.
@@ -197,7 +197,7 @@ struct OptPage {
         enabled)
       put(key, opt_whole(v));
     ImGui::EndDisabled();
-    observe_last_item(app, caption, "field", enabled);
+    observe_last_item(app.control, caption, "field", enabled);
   }
   // A grid row of a slider or a number field, with the field's message under it.
   void slider_row(const char* caption, const char* key, double lo, double hi, const char* format) {
@@ -229,7 +229,7 @@ struct OptPage {
       const auto byte = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
       put(key, color_text(Rgb{byte(rgb[0]), byte(rgb[1]), byte(rgb[2])}));
     }
-    observe_last_item(app, caption, "colorbutton");
+    observe_last_item(app.control, caption, "colorbutton");
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(color_text(shown).c_str());
@@ -237,7 +237,7 @@ struct OptPage {
     ImGui::BeginDisabled(!set);
     if (ImGui::Button(tr("Default"))) put(key, nullptr);
     ImGui::EndDisabled();
-    observe_last_item(app, std::string(caption) + " Default", "button", set.has_value());
+    observe_last_item(app.control, std::string(caption) + " Default", "button", set.has_value());
     ImGui::PopID();
     note(key);
   }
@@ -253,7 +253,7 @@ struct OptPage {
     const std::string format = tr_string("Color") + " %d";
     if (ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
       put(key, std::clamp(v, 1, 255));
-    observe_last_item(app, caption, "field");
+    observe_last_item(app.control, caption, "field");
   }
 };
 
@@ -316,7 +316,7 @@ void files_page(OptPage& p) {
     std::string folder = p.draft.folder_text.value_or(p.text("SAVEFILEPATH"));
     ImGui::SetNextItemWidth(330);
     if (edit_text_field("##cc_options_savefilepath", folder)) p.draft.folder_text = folder;
-    observe_last_item(p.app, "Automatic save file location", "textbox");
+    observe_last_item(p.app.control, "Automatic save file location", "textbox");
     // Taken when the field is left, so that each letter is not a change of its own.
     if (p.draft.folder_text && !ImGui::IsItemActive()) {
       std::string typed = std::move(*p.draft.folder_text);
@@ -372,7 +372,7 @@ void drafting_page(OptPage& p) {
   ImGui::TextUnformatted(tr("Snap, grid, polar tracking and Dynamic Input:"));
   ImGui::SameLine();
   if (ImGui::Button(tr("Drafting Settings..."))) p.command = "dsettings";
-  observe_last_item(p.app, "Drafting Settings...", "button");
+  observe_last_item(p.app.control, "Drafting Settings...", "button");
 }
 
 void size_row(OptPage& p, const char* key, const char* caption, double lo, double hi, double preview_factor,
@@ -391,7 +391,7 @@ void visual_effects_window(OptPage& p) {
   ImGui::SetNextWindowPos({at.x + size.x + 8, at.y}, ImGuiCond_Appearing);
   if (ImGui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &p.draft.visual_effects,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(p.app, "Visual Effect Settings", "dialog");
+    observe_current_window(p.app.control, "Visual Effect Settings", "dialog");
     if (ImGui::BeginTable("visual_effects_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
       ImGui::TableNextColumn();
       p.heading("Selection Area Effect");
@@ -417,7 +417,7 @@ void visual_effects_window(OptPage& p) {
     }
     ImGui::Separator();
     if (ImGui::Button(tr("Close"))) p.draft.visual_effects = false;
-    observe_last_item(p.app, "Close", "button");
+    observe_last_item(p.app.control, "Close", "button");
   }
   ImGui::End();
 }
@@ -460,7 +460,7 @@ void selection_page(OptPage& p) {
     const bool a = p.check("When a command is active", active), b = p.check("When no command is active", idle);
     if (a || b) p.put("SELECTIONPREVIEW", 2 * (a ? !active : active) + (b ? !idle : idle));
     if (ImGui::Button(tr("Visual Effect Settings..."))) p.draft.visual_effects = true;
-    observe_last_item(p.app, "Visual Effect Settings...", "button");
+    observe_last_item(p.app.control, "Visual Effect Settings...", "button");
     ImGui::EndTable();
   }
   if (p.draft.visual_effects) visual_effects_window(p);
@@ -477,7 +477,7 @@ void preferences_page(OptPage& p) {
     ImGui::SetNextItemWidth(180);
     if (ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str()))
       p.put("MAXARRAY", opt_whole(v));
-    observe_last_item(p.app, "Largest array", "field");
+    observe_last_item(p.app.control, "Largest array", "field");
     p.note("MAXARRAY");
     end_option_grid();
   }
@@ -494,10 +494,10 @@ void profiles_page(OptPage& p, const Json& live) {
                               "account and restores them when it starts."));
   ImGui::Dummy({0, 8});
   if (ImGui::Button(tr("Reset to Defaults"))) p.put("reset", true);
-  observe_last_item(p.app, "Reset to Defaults", "button");
+  observe_last_item(p.app.control, "Reset to Defaults", "button");
   ImGui::SameLine();
   if (ImGui::Button(tr("Copy as JSON"))) ImGui::SetClipboardText(live.dump(2).c_str());
-  observe_last_item(p.app, "Copy as JSON", "button");
+  observe_last_item(p.app.control, "Copy as JSON", "button");
   p.hint("Reset keeps the interface language.");
   if (p.draft.changes.get().is_object() && p.draft.changes.get().contains("reset"))
     p.hint("The settings are put back to their defaults when you choose OK or Apply.");
@@ -577,7 +577,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   bool ok = false, apply = false, cancel = false;
   if (ImGui::Begin((tr_string("Options") + "###cc_options").c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Options", "dialog");
+    observe_current_window(app.control, "Options", "dialog");
     ImGui::Dummy({580, 0});
     for (const auto& [id, title] : OPTIONS_PAGES) {
       const std::string label = tr_string(title);
@@ -587,7 +587,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
         if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
       }
       if (ImGui::Selectable(label.c_str(), id == page, 0, {width, 0})) requested_page = id;
-      observe_last_item(app, std::string(title), "tab", true, id == page);
+      observe_last_item(app.control, std::string(title), "tab", true, id == page);
     }
     ImGui::Separator();
     ImGui::Dummy({0, 4});
@@ -606,13 +606,13 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
     ImGui::Separator();
     p.note("");
     ok = ImGui::Button(tr("OK"));
-    observe_last_item(app, "OK", "button");
+    observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
     cancel = ImGui::Button(tr("Cancel"));
-    observe_last_item(app, "Cancel", "button");
+    observe_last_item(app.control, "Cancel", "button");
     ImGui::SameLine();
     apply = ImGui::Button(tr("Apply"));
-    observe_last_item(app, "Apply", "button");
+    observe_last_item(app.control, "Apply", "button");
   }
   ImGui::End();
   if (requested_page) ui.dialog = "options:" + std::string(*requested_page);

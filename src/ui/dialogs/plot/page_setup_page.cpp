@@ -11,7 +11,6 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_dialog.h"
@@ -22,6 +21,7 @@
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/page_command.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -67,7 +67,7 @@ bool page_button(AppState& app, const char* caption, const std::string& shown, b
   ImGui::BeginDisabled(!enabled);
   const bool pressed = ImGui::Button(shown.c_str());
   ImGui::EndDisabled();
-  observe_last_item(app, caption, "button", enabled);
+  observe_last_item(app.control, caption, "button", enabled);
   const char* hover = enabled || !disabled_tip ? tip : disabled_tip;
   if (hover && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(hover));
   return pressed;
@@ -99,7 +99,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
                                                                   : targets[i];
       const bool selected = !pick.named && pick.name == targets[i];
       if (ImGui::Selectable(caption.c_str(), selected)) pick = {false, targets[i]};
-      observe_last_item(app, targets[i], "item", true, selected);
+      observe_last_item(app.control, targets[i], "item", true, selected);
     }
   }
   ImGui::EndChild();
@@ -112,7 +112,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
     for (const doc::PageSetup& s : d.page_setups) {
       const bool selected = pick.named && pick.name == s.name;
       if (ImGui::Selectable(setup_caption(s).c_str(), selected)) pick = {true, s.name};
-      observe_last_item(app, s.name, "item", true, selected);
+      observe_last_item(app.control, s.name, "item", true, selected);
     }
   }
   ImGui::EndChild();
@@ -136,7 +136,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
   std::string& typed = page_text(kNewName);
   ImGui::SetNextItemWidth(150);
   edit_text_field("##pagesetup_new", typed, 0, tr("New page setup name"));
-  observe_last_item(app, "New page setup name", "field");
+  observe_last_item(app.control, "New page setup name", "field");
   ImGui::SameLine();
   const std::optional<std::string> name = acceptable_new_setup_name(d, typed);
   if (page_button(app, "New", tr_string("New"), name.has_value(), "A named page setup starting from the selected one")) {
@@ -196,10 +196,10 @@ void import_section(AppState& app, PageSetupImport& import, PageCommandSlot& slo
   for (ImportableSetup& s : import.setups) {
     const std::string caption = s.model ? tr_fill("{name} (model space)", {{"name", s.name}}) : s.name;
     ImGui::Checkbox(caption.c_str(), &s.ticked);
-    observe_last_item(app, s.name, "checkbox", true, s.ticked);
+    observe_last_item(app.control, s.name, "checkbox", true, s.ticked);
   }
   ImGui::Checkbox(tr("Redefine page setups this drawing has"), &import.redefine);
-  observe_last_item(app, "Redefine page setups this drawing has", "checkbox", true, import.redefine);
+  observe_last_item(app.control, "Redefine page setups this drawing has", "checkbox", true, import.redefine);
   const std::optional<Json> params = page_setup_import_params(import);
   if (page_button(app, "Import", tr_string("Import"), params.has_value(), nullptr)) {
     slot = PageCommand{"psetupin", *params};
@@ -284,7 +284,7 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
   PageCommandSlot slot;
   bool close = false;
   if (ImGui::Begin(title.c_str(), &keep_open)) {
-    observe_current_window(app, "Import Page Setups", "dialog");
+    observe_current_window(app.control, "Import Page Setups", "dialog");
     import_section(app, *pending_import(), slot, close);
     show_page_refusal("psetupin");
   }
@@ -303,7 +303,7 @@ void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   ImGui::SetNextWindowSize({900, 560}, ImGuiCond_FirstUseEver);
   if (!ImGui::Begin(title.c_str(), &keep_open)) return ImGui::End();
-  observe_current_window(app, "Page Setup Manager", "dialog");
+  observe_current_window(app.control, "Page Setup Manager", "dialog");
   if (!doc || !doc->drawing) {
     open_a_drawing_first();
     return ImGui::End();

@@ -9,13 +9,14 @@
 #include "base/number_syntax.h"
 #include "base/utf8.h"
 #include "render/paper_sizes.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/page_command.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -50,7 +51,7 @@ struct PanelRows {
     bool on = shown;
     if (ImGui::Checkbox(tr(caption), &on)) report(key, on);
     ImGui::EndDisabled();
-    observe_last_item(app, caption, "checkbox", enabled, shown);
+    observe_last_item(app.control, caption, "checkbox", enabled, shown);
     if (tip) hover(tip);
   }
   // A list of texts with the current one marked; a pick of another reports it.
@@ -64,11 +65,11 @@ struct PanelRows {
       for (const std::string& e : entries) {
         const bool selected = e == current;
         if (ImGui::Selectable(shown(e).c_str(), selected) && !selected) report(key, e);
-        observe_last_item(app, e, "item", true, selected);
+        observe_last_item(app.control, e, "item", true, selected);
       }
       end_combo_box();
     } else {
-      observe_last_item(app, caption, "combo", enabled);
+      observe_last_item(app.control, caption, "combo", enabled);
     }
     ImGui::EndDisabled();
   }
@@ -97,7 +98,7 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
   ImGui::BeginDisabled(!b.supported);
   ImGui::Checkbox(tr("Center the plot"), b.center);
   ImGui::EndDisabled();
-  observe_last_item(rows.app, "Center the plot", "checkbox", b.supported, *b.center);
+  observe_last_item(rows.app.control, "Center the plot", "checkbox", b.supported, *b.center);
   rows.hover(b.supported ? "Center the plotted model bounds on the printable area"
                          : "Model-space offset placement is not supported by SVG");
   const bool editable = b.supported && !*b.center;
@@ -111,7 +112,7 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
     ImGui::PopID();
     ImGui::PopID();
     ImGui::EndDisabled();
-    observe_last_item(rows.app, axis == 0 ? "X offset (mm)" : "Y offset (mm)", "field", editable);
+    observe_last_item(rows.app.control, axis == 0 ? "X offset (mm)" : "Y offset (mm)", "field", editable);
     rows.hover("Distance from the printable area's lower-left corner; values range from \u2212100000 to 100000 mm");
   }
   auto out_of_range = [](double v) { return !std::isfinite(v) || std::abs(v) > kOffsetLimit; };
@@ -158,19 +159,19 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     const std::string shown = none ? tr_string("None") : doc::canonical_plot_device_name(s.device);
     if (begin_combo_box(rows.salt("device").c_str(), shown.c_str(), {.width = kListWidth})) {
       if (ImGui::Selectable(tr("None"), none) && !none) rows.report("device", "None");
-      observe_last_item(app, "None", "item", true, none);
+      observe_last_item(app.control, "None", "item", true, none);
       rows.hover("PDF on the paper chosen below");
       for (const doc::PlotterConfig& c : sources.devices) {
         const bool selected = !none && doc::same_plot_device(c.name, s.device);
         const std::string label = doc::canonical_plot_device_name(c.name);
         if (ImGui::Selectable(label.c_str(), selected) && !selected) rows.report("device", c.name);
-        observe_last_item(app, label, "item", true, selected);
+        observe_last_item(app.control, label, "item", true, selected);
         if (ImGui::IsItemHovered())
           ImGui::SetTooltip("%s (%s)", c.description.c_str(), std::string(doc::plot_output_name(c.output)).c_str());
       }
       end_combo_box();
     } else {
-      observe_last_item(app, "Printer/plotter", "combo");
+      observe_last_item(app.control, "Printer/plotter", "combo");
     }
   }
   // Paper.
@@ -180,10 +181,10 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
   // Orientation.
   rows.label("Orientation");
   if (ImGui::RadioButton(tr("Portrait"), !s.landscape) && s.landscape) rows.report("landscape", false);
-  observe_last_item(app, "Portrait", "radio", true, !s.landscape);
+  observe_last_item(app.control, "Portrait", "radio", true, !s.landscape);
   ImGui::SameLine();
   if (ImGui::RadioButton(tr("Landscape"), s.landscape) && !s.landscape) rows.report("landscape", true);
-  observe_last_item(app, "Landscape", "radio", true, s.landscape);
+  observe_last_item(app.control, "Landscape", "radio", true, s.landscape);
   // Plot area.
   rows.label("Plot area");
   rows.list("Plot area", "area", plot_area_label(s.plot_area), options.plot_areas, s.plot_area, "plotArea",
@@ -196,7 +197,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     if (auto typed = committed_text(rows.salt("scale"), short_number_text(s.scale), 110))
       if (auto scale = parse_plot_scale(*typed)) rows.report("scale", *scale);
     ImGui::EndDisabled();
-    observe_last_item(app, "Scale", "field", !s.scale_to_fit);
+    observe_last_item(app.control, "Scale", "field", !s.scale_to_fit);
     rows.hover("Paper units per drawing unit, or a ratio such as 1:50");
     rows.check("Scale lineweights", options.scale_lineweights, "scaleLineweights", "Scale lineweights with the plot scale");
   }
@@ -221,7 +222,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     ImGui::BeginDisabled(!chosen);
     if (ImGui::Button(tr("Edit..."))) rows.report("editPlotStyleTable", s.plot_style_table);
     ImGui::EndDisabled();
-    observe_last_item(app, "Edit...", "button", chosen);
+    observe_last_item(app.control, "Edit...", "button", chosen);
     rows.hover("Edit this table in the Plot Style Manager");
   }
   if (options.show_display_plot_styles)

@@ -19,7 +19,6 @@
 #include "engine/plotting/plot_devices.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_form.h"
@@ -31,6 +30,7 @@
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/page_command.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -77,7 +77,7 @@ bool plot_button(AppState& app, const char* caption, const char* tip, bool enabl
   ImGui::BeginDisabled(!enabled);
   const bool pressed = ImGui::Button(tr(caption));
   ImGui::EndDisabled();
-  observe_last_item(app, caption, "button", enabled);
+  observe_last_item(app.control, caption, "button", enabled);
   if (tip && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(tip));
   return pressed;
 }
@@ -92,11 +92,11 @@ void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& 
     for (const std::string& t : targets) {
       const bool current = t == state.target;
       if (ImGui::Selectable(shown(t).c_str(), current) && !current) retarget_plot_state(state, drawing, t);
-      observe_last_item(app, t, "item", true, current);
+      observe_last_item(app.control, t, "item", true, current);
     }
     end_combo_box();
   } else {
-    observe_last_item(app, "Layout", "combo");
+    observe_last_item(app.control, "Layout", "combo");
   }
 }
 
@@ -111,7 +111,8 @@ void window_corner_rows(AppState& app, PlotDialogState& state, PlotRequests& req
       ImGui::SameLine();
       const std::string id = fmt::format("##plot_window{}", i);
       const NumberEntry e = number_field(id.c_str(), state.window[i], 90);
-      observe_last_item(app, fmt::format("{} {}", corner == 0 ? "First corner" : "Opposite corner", axis == 0 ? "X" : "Y"),
+      observe_last_item(app.control,
+                        fmt::format("{} {}", corner == 0 ? "First corner" : "Opposite corner", axis == 0 ? "X" : "Y"),
                         "field");
       if (e.kind == NumberEntry::Kind::Value) state.window[i] = e.value;
     }
@@ -127,9 +128,9 @@ void plot_progress_rows(AppState& app, engine::PlotRun& run) {
                              .c_str());
   const std::string overlay = fmt::format("{} / {}", done, total);
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
-  observe_last_item(app, "Plotting", "progress");
+  observe_last_item(app.control, "Plotting", "progress");
   if (ImGui::Button(tr("Cancel"))) run.cancel();
-  observe_last_item(app, "Cancel", "button");
+  observe_last_item(app.control, "Cancel", "button");
 }
 
 void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing& drawing,
@@ -177,7 +178,7 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
     ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", m.notice.c_str());
     ImGui::PopTextWrapPos();
-    observe_last_item(app, m.notice, "refusal");
+    observe_last_item(app.control, m.notice, "refusal");
   }
 }
 
@@ -339,7 +340,7 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   PlotRequests requests;
   requests.plot_now = take_plot_now() && !m.run;
   if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
-    observe_current_window(app, "Plot", "dialog");
+    observe_current_window(app.control, "Plot", "dialog");
     plot_dialog_body(app, *m.state, drawing, targets, choices, requests);
   }
   ImGui::End();

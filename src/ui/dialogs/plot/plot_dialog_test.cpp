@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "doc/drawing.h"
-#include "engine/session/operations.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/plotting/plot_call.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/documents/file_dialogs.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/plot/plot_preview.h"
+#include "ui/documents/file_dialogs.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -45,7 +45,7 @@ struct PlotDialogFrames {
   bool draw(ImVec2 mouse = {-1, -1}, bool down = false) {
     if (!first) frame.next(mouse, down);
     first = false;
-    observe_frame_start(*app);
+    observe_frame_start(app->control);
     bool keep_open = true;
     body(*app, ui, keep_open);
     return keep_open;

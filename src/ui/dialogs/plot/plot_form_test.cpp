@@ -55,7 +55,9 @@ TEST(PlotForm, ScaleTextsAndAreaLabels) {
                         {"-2", std::nullopt}, {"abc", std::nullopt}, {"1:0", std::nullopt}, {"", std::nullopt}}) {
     const std::optional<double> got = parse_plot_scale(c.typed);
     ASSERT_EQ(got.has_value(), c.scale.has_value()) << c.typed;
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.scale) << c.typed;
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.scale) << c.typed;
+    }
   }
   EXPECT_EQ(plot_area_label("window"), "Window");
   EXPECT_EQ(plot_area_label("Window"), "Window");

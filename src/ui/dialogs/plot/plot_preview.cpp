@@ -13,9 +13,9 @@
 #include "engine/files/base64_text.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/plot/plot_form.h"
 #include "ui/gpu/rgba_texture.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -113,7 +113,7 @@ RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
 
 bool preview_button(AppState& app, const char* caption) {
   const bool pressed = ImGui::Button(caption);
-  observe_last_item(app, caption, "button");
+  observe_last_item(app.control, caption, "button");
   return pressed;
 }
 
@@ -121,7 +121,7 @@ bool preview_button(AppState& app, const char* caption) {
 void preview_picture(AppState& app, PreviewMemory& m, const RenderedPreview& p) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("##preview_sheet", {kRegionW, kRegionH});
-  observe_last_item(app, "Preview sheet", "image");
+  observe_last_item(app.control, "Preview sheet", "image");
   PreviewView& view = m.view;
   if (ImGui::IsItemHovered()) {
     const ImGuiIO& io = ImGui::GetIO();
@@ -203,7 +203,7 @@ void show_plot_preview(AppState& app, UiState& ui, bool& keep_open) {
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
   if (ImGui::Begin("Plot Preview###cc_plot_preview", &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Plot Preview", "dialog");
+    observe_current_window(app.control, "Plot Preview", "dialog");
     escape = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
     if (!p.failure.empty()) {

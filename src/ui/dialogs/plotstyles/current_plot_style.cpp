@@ -13,7 +13,7 @@
 #include "engine/cmd/pagesetup/plot_style_command.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -54,14 +54,14 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
   bool close = false;
   std::optional<nlohmann::json> plotstyle, pagesetup;
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, selected ? "Select Plot Style" : "Current Plot Style", "dialog");
+    observe_current_window(app.control, selected ? "Select Plot Style" : "Current Plot Style", "dialog");
     if (!slot || !slot->drawing) {
       ImGui::TextUnformatted("Open a drawing first.");
     } else if (engine::plot_style_mode(*slot->drawing) == engine::PlotStyleMode::ColorDependent) {
       ImGui::TextWrapped("This drawing uses colour-dependent plot styles: objects print by their colour.");
       ImGui::TextColored(kCurrentStyleSecondary, "CONVERTPSTYLES converts it to named plot styles.");
       close = ImGui::Button("OK");
-      observe_last_item(app, "OK", "button");
+      observe_last_item(app.control, "OK", "button");
     } else {
       const doc::Drawing& d = *slot->drawing;
       const std::string current = selection_plot_style(d, slot->selection, engine::current_plot_style(app.session));
@@ -75,7 +75,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
         for (const std::string& n : offered) {
           const bool on = base::ascii_iequal(n, *pick);
           if (ImGui::Selectable(n.c_str(), on)) pick = n;
-          observe_last_item(app, n, "listitem", true, on);
+          observe_last_item(app.control, n, "listitem", true, on);
         }
       ImGui::EndChild();
       ImGui::Separator();
@@ -95,7 +95,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
           }
           ImGui::EndCombo();
         }
-        observe_last_item(app, "Active plot style table", "combobox");
+        observe_last_item(app.control, "Active plot style table", "combobox");
       }
       ImGui::TextColored(kCurrentStyleSecondary, "Attached to: %s",
                          slot->current_layout ? slot->current_layout->c_str() : "Model");
@@ -115,10 +115,10 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
           plotstyle = nlohmann::json{{"name", *pick}, {"handles", handles}};
         }
       }
-      observe_last_item(app, "OK", "button");
+      observe_last_item(app.control, "OK", "button");
       ImGui::SameLine();
       if (ImGui::Button("Cancel")) close = true;
-      observe_last_item(app, "Cancel", "button");
+      observe_last_item(app.control, "Cancel", "button");
     }
   }
   ImGui::End();

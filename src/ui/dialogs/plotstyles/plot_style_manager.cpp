@@ -16,13 +16,13 @@
 #include "doc/plot_style_lookup.h"
 #include "doc/plot_style_table.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/plotstyles/plot_style_props.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/page_command.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -91,11 +91,12 @@ void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable&
   bool apply = t.apply_scale_factor;
   if (ImGui::Checkbox(tr("Apply global scale factor to non-ISO linetypes"), &apply))
     set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name}, {"applyScaleFactor", apply}});
-  observe_last_item(app, "Apply global scale factor to non-ISO linetypes", "checkbox", true, t.apply_scale_factor);
+  observe_last_item(app.control, "Apply global scale factor to non-ISO linetypes", "checkbox", true,
+                    t.apply_scale_factor);
   ImGui::SameLine();
   ImGui::BeginDisabled(!t.apply_scale_factor);
   const NumberEntry factor = number_field(fmt::format("##pstyle_scale|{}", t.name).c_str(), t.scale_factor, 90);
-  observe_last_item(app, "Scale factor", "field", t.apply_scale_factor);
+  observe_last_item(app.control, "Scale factor", "field", t.apply_scale_factor);
   ImGui::EndDisabled();
   // A text that is no number is sent as nothing, so the command's refusal says what it takes.
   if (factor.kind != NumberEntry::Kind::None)
@@ -118,19 +119,19 @@ void layout_row(AppState& app, const doc::DrawingLayout& layout, const std::stri
   const std::string line = tr_fill("Layout {name}: {table}", {{"name", layout.name}, {"table", used.empty() ? tr_string("None") : used}});
   ImGui::AlignTextToFramePadding();
   ImGui::TextColored(manager_palette_colour(21), "%s", line.c_str());
-  observe_last_item(app, line, "label");
+  observe_last_item(app.control, line, "label");
   ImGui::SameLine();
   const bool differs = !selected.empty() && !base::ascii_iequal(base::trim_ascii(used), selected);
   ImGui::BeginDisabled(!differs);
   if (ImGui::Button(tr("Use for this layout")))
     call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"plotStyleTable", selected}}};
-  observe_last_item(app, "Use for this layout", "button", differs);
+  observe_last_item(app.control, "Use for this layout", "button", differs);
   ImGui::EndDisabled();
   ImGui::SameLine();
   bool shown = layout.plot_settings.show_plot_styles;
   if (ImGui::Checkbox(tr("Display plot styles"), &shown))
     call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"displayPlotStyles", shown}}};
-  observe_last_item(app, "Display plot styles", "checkbox", true, layout.plot_settings.show_plot_styles);
+  observe_last_item(app.control, "Display plot styles", "checkbox", true, layout.plot_settings.show_plot_styles);
   plot_style_refusal_line(app, kept_style_manager().refusal, "layout");
 }
 
@@ -164,7 +165,7 @@ void style_list(AppState& app, const doc::PlotStyleTable& t) {
         const ImGuiIO& io = ImGui::GetIO();
         pick_style(s.picks, index, t.styles.size(), io.KeyShift, io.KeyCtrl);
       }
-      observe_last_item(app, t.styles[index].name, "listitem", true, on);
+      observe_last_item(app.control, t.styles[index].name, "listitem", true, on);
       ImGui::PopID();
     }
   ImGui::EndChild();
@@ -203,30 +204,30 @@ void table_buttons(AppState& app, const std::string& table) {
     }
   };
   if (ImGui::Button("New CTB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}}));
-  observe_last_item(app, "New CTB", "button");
+  observe_last_item(app.control, "New CTB", "button");
   ImGui::SameLine();
   if (ImGui::Button("New STB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}}));
-  observe_last_item(app, "New STB", "button");
+  observe_last_item(app.control, "New STB", "button");
   ImGui::SameLine();
   ImGui::BeginDisabled(table.empty());
   if (ImGui::Button("Copy")) made(run_styles_call(app, Json{{"action", "new"}, {"from", table}}));
-  observe_last_item(app, "Copy", "button", !table.empty());
+  observe_last_item(app.control, "Copy", "button", !table.empty());
   ImGui::SameLine();
   if (ImGui::Button("Delete") && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
     s.table.clear();
     s.picks = {};
   }
-  observe_last_item(app, "Delete", "button", !table.empty());
+  observe_last_item(app.control, "Delete", "button", !table.empty());
   ImGui::EndDisabled();
   if (app.services.choose_file) {
     ImGui::SameLine();
     if (ImGui::Button("Load...")) choose_table_file(app, FileDialogKind::Open, table);
-    observe_last_item(app, "Load...", "button");
+    observe_last_item(app.control, "Load...", "button");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Add a plot style table file to the drawing");
     ImGui::SameLine();
     ImGui::BeginDisabled(table.empty());
     if (ImGui::Button("Save As...")) choose_table_file(app, FileDialogKind::Save, table);
-    observe_last_item(app, "Save As...", "button", !table.empty());
+    observe_last_item(app.control, "Save As...", "button", !table.empty());
     ImGui::EndDisabled();
   }
 }
@@ -266,7 +267,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
   std::optional<PlotStyleManagerCall> call;
   ImGui::SetNextWindowSize({900, 0}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Plot Style Manager###stylesmanager_dialog", &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "Plot Style Manager", "dialog");
+    observe_current_window(app.control, "Plot Style Manager", "dialog");
     if (!slot || !slot->drawing) {
       ImGui::TextDisabled("%s", tr("Open a drawing first."));
     } else {
@@ -289,7 +290,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
             s.table = n;
             s.picks = {};
           }
-          observe_last_item(app, n, "listitem", true, on);
+          observe_last_item(app.control, n, "listitem", true, on);
         }
       }
       ImGui::EndChild();
@@ -315,14 +316,14 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         ImGui::PushTextWrapPos(0);
         ImGui::TextColored(kStyleManagerWarning, "%s", s.message.c_str());
         ImGui::PopTextWrapPos();
-        observe_last_item(app, s.message, "notice");
+        observe_last_item(app.control, s.message, "notice");
       } else if (!s.notice.empty()) {
         ImGui::TextDisabled("%s", s.notice.c_str());
-        observe_last_item(app, s.notice, "status");
+        observe_last_item(app.control, s.notice, "status");
       }
     }
     if (ImGui::Button("Close")) keep_open = false;
-    observe_last_item(app, "Close", "button");
+    observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();
   if (call) run_manager_call(app, *call);

@@ -13,13 +13,14 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/plot_style_table.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/colour_picker.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -61,13 +62,13 @@ std::optional<std::size_t> props_list_combo(AppState& app, std::string_view id, 
   std::optional<std::size_t> chosen;
   const std::string id_text = fmt::format("##{}", id);
   if (!begin_combo_box(id_text.c_str(), shown.c_str(), {kPropsChoiceWidth, 300.0f})) {
-    observe_last_item(app, std::string(label), "combobox");
+    observe_last_item(app.control, std::string(label), "combobox");
     return chosen;
   }
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const bool on = marked == i;
     if (ImGui::Selectable(fmt::format("{}###o{}", labels[i], i).c_str(), on)) chosen = i;
-    observe_last_item(app, labels[i], "option", true, on);
+    observe_last_item(app.control, labels[i], "option", true, on);
   }
   end_combo_box();
   return chosen;
@@ -83,7 +84,7 @@ void props_flag_row(const PlotStyleCells& c, const char* label, std::string_view
   const bool clicked = ImGui::Checkbox(tr("On"), &on);
   if (mixed) ImGui::PopItemFlag();
   ImGui::PopID();
-  observe_last_item(c.app, label, "checkbox", true, on);
+  observe_last_item(c.app.control, label, "checkbox", true, on);
   // From the mixed state the toolkit turns the box on: a click sets it for every style.
   if (clicked) c.edit(field, on);
 }
@@ -172,7 +173,7 @@ void plot_style_refusal_line(AppState& app, const std::optional<PlotStyleRefusal
   ImGui::TextUnformatted(refusal->message.c_str());
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
-  observe_last_item(app, refusal->message, "notice");
+  observe_last_item(app.control, refusal->message, "notice");
 }
 
 Json plot_style_set_params(std::string_view table, std::span<const std::string> styles, std::string_view field,
@@ -204,7 +205,7 @@ std::optional<std::string> committed_text_field(AppState& app, std::string_view 
   const std::string hint_text(hint);
   edit_text_field("##te", text, 0, hint_text.empty() ? nullptr : hint_text.c_str());
   ImGui::PopID();
-  observe_last_item(app, std::string(label), "textbox");
+  observe_last_item(app.control, std::string(label), "textbox");
   const bool entered = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   if (ImGui::IsItemActive()) {
@@ -242,7 +243,7 @@ void plot_style_screening_cell(const PlotStyleCells& c) {
   // Not clamped when typed: a number out of range reaches the command, which says why.
   ImGui::DragInt("##drag", &value, 0.5f, 0, 100, "%d %%");
   ImGui::PopID();
-  observe_last_item(c.app, tr_string("Screening"), "field");
+  observe_last_item(c.app.control, tr_string("Screening"), "field");
   const bool active = ImGui::IsItemActive();
   const bool escaped = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const bool mixed =
@@ -266,7 +267,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (presence_mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
   const bool toggled = ImGui::Checkbox(tr("Use object color"), &use_object);
   if (presence_mixed) ImGui::PopItemFlag();
-  observe_last_item(c.app, "Use object color", "checkbox", true, use_object);
+  observe_last_item(c.app.control, "Use object color", "checkbox", true, use_object);
   if (toggled) c.edit("color", use_object ? Json(nullptr) : Json("#000000"));
   if (!own || use_object) return;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color; });
@@ -275,7 +276,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (ImGui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
                          ImVec2(48, ImGui::GetFrameHeight())))
     ImGui::OpenPopup("picker");
-  observe_last_item(c.app, "Style color", "button");
+  observe_last_item(c.app.control, "Style color", "button");
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(mixed ? std::string(c.varies).c_str() : plot_style_color_text(*own).c_str());
@@ -311,7 +312,7 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
                                  ? picked[0]->name
                                  : tr_fill("{n} styles selected", {{"n", std::to_string(picked.size())}});
   ImGui::TextUnformatted(header.c_str());
-  observe_last_item(app, header, "heading");
+  observe_last_item(app.control, header, "heading");
   const std::string varies = tr_string("*VARIES*");
   std::optional<PlotStyleEdit> slot;
   const PlotStyleCells c{app, picked, names, table.name, varies, slot};

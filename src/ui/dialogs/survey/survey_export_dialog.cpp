@@ -11,13 +11,12 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
-#include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -59,13 +58,13 @@ SurveyExportAction survey_export_body(AppState& app, SurveyExportState& s, const
   }
   ImGui::Dummy({1, 10});
   if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyExportAction::Cancel;
-  observe_last_item(app, tr_string("Cancel"), "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
   ImGui::SameLine();
   const bool can_save = export_can_save(s);
   ImGui::BeginDisabled(!can_save);
   if (ImGui::Button(tr("Save..."), {96, 22})) action = SurveyExportAction::Save;
   ImGui::EndDisabled();
-  observe_last_item(app, tr_string("Save..."), "button", can_save);
+  observe_last_item(app.control, tr_string("Save..."), "button", can_save);
   return action;
 }
 
@@ -192,7 +191,7 @@ void show_survey_export(AppState& app, SurveyDialogs& dialogs) {
     request_repaint(app);
     return;
   }
-  observe_current_window(app, tr_string("Export Survey Points"), "dialog");
+  observe_current_window(app.control, tr_string("Export Survey Points"), "dialog");
   // Escape closes the order list first, not the dialog.
   const bool list_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   SurveyExportAction action = survey_export_body(app, s, theme_palette());

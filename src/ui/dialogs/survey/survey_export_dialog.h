@@ -14,32 +14,12 @@
 
 #include "base/json_value.h"
 #include "doc/handle.h"
+#include "ui/dialogs/survey/survey_dialogs.h"
 #include "ui/shell/ui_command_answer.h"
 
 namespace quodra::ui {
 
 struct AppState;
-struct SurveyDialogs;
-
-/// What `surveyexport` answers without a path: the first lines, how many the file holds
-/// and how many selected objects are not written.
-struct SurveyExportPreview {
-  std::string text;  ///< the lines as shown, joined with line feeds
-  std::optional<std::string> warning;
-  std::uint64_t count = 0;
-  std::uint64_t lines = 0;  ///< of `text`, at most 8
-  std::uint64_t ignored = 0;
-};
-
-struct SurveyExportState {
-  std::vector<std::string> handles;
-  std::expected<SurveyExportPreview, std::string> preview;
-  std::optional<std::string> error;  ///< of the last export that failed
-  std::uint64_t document = 0;
-  std::uint8_t order = 0;
-  std::uint8_t previewed_order = 0;
-  bool written = false;  ///< the file was written: the dialog closes
-};
 
 /// At most 200 characters, else the first 200 and "…".
 std::string clip_preview_line(std::string_view text);

@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "engine/session/catalog.h"
@@ -18,86 +17,23 @@
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
 #include "survey/point_file.h"
-#include "ui/control/observe_ui.h"
+#include "ui/dialogs/survey/survey_export_dialog.h"
+#include "ui/dialogs/survey/survey_symbols_dialog.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 
-std::vector<std::string> survey_handle_texts(const std::vector<doc::Handle>& handles) {
-  std::vector<std::string> texts;
-  texts.reserve(handles.size());
-  for (doc::Handle h : handles) texts.push_back(doc::handle_hex(h));
-  return texts;
-}
-
-std::uint64_t survey_count(const nlohmann::json& value) {
-  if (!value.is_number_integer()) return 0;
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  const std::int64_t n = value.get<std::int64_t>();
-  return n < 0 ? 0 : static_cast<std::uint64_t>(n);
-}
-
-// Texts have no id of their own: each is listed under one made from its words.
-void survey_observe_text(AppState& app, const std::string& text) {
-  observe_last_item_as(app, ImGui::GetID(text.c_str()), text, "text");
-}
-
-void survey_note(AppState& app, const std::string& text, std::uint32_t colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%s", text.c_str());
-  ImGui::PopStyleColor();
-  survey_observe_text(app, text);
-}
-
 namespace {
 
 constexpr std::size_t kSurveyHeadBytes = 4096;
-constexpr std::size_t kSurveyPreviewLines = 8;
 constexpr const char* kSurveyImportModal = "Import Survey Points###cc_survey_import";
-
-// One line of a file head: tabs to the next multiple of 4 columns, control characters
-// as "?".
-std::string survey_preview_line(std::string_view line) {
-  std::string out;
-  std::size_t column = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    const std::size_t start = i;
-    const char32_t c = base::next_code_point(line, i);
-    if (c == U'\t') {
-      const std::size_t spaces = 4 - column % 4;
-      out.append(spaces, ' ');
-      column += spaces;
-      continue;
-    }
-    if (c < 32 || (c >= 127 && c <= 159))
-      out += '?';
-    else
-      out.append(line.substr(start, i - start));
-    ++column;
-  }
-  return out;
-}
-
-// The bytes as UTF-8 with each invalid sequence as one "?".
-std::string survey_decoded(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t start = i;
-    const char32_t c = base::next_code_point(bytes, i);
-    if (c == U'\uFFFD' && bytes.substr(start, i - start) != "\xEF\xBF\xBD")
-      out += '?';
-    else
-      out.append(bytes.substr(start, i - start));
-  }
-  return out;
-}
 
 std::string cannot_read_message(const std::string& path, const std::error_code& ec) {
   return tr_fill("Can't read {file}: {error}", {{"file", path}, {"error", ec.message()}});
@@ -182,13 +118,13 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   survey_gap(4);
   ImGui::Checkbox(tr("Label points"), &d.label);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
-  observe_last_item(app, tr_string("Label points"), "checkbox");
+  observe_last_item(app.control, tr_string("Label points"), "checkbox");
   if (d.metres != 2) {
     bool on = d.metres == 1;
     if (ImGui::Checkbox(tr("Set this drawing's units to metres"), &on)) d.metres = on ? 1 : 0;
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("%s", tr("The survey tools read 1 drawing unit as 1 metre; Undo puts the units back with the points"));
-    observe_last_item(app, tr_string("Set this drawing's units to metres"), "checkbox");
+    observe_last_item(app.control, tr_string("Set this drawing's units to metres"), "checkbox");
   }
   if (d.error) {
     survey_gap(4);
@@ -196,84 +132,17 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   }
   survey_gap(10);
   if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyImportAction::Cancel;
-  observe_last_item(app, tr_string("Cancel"), "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
   ImGui::SameLine();
   const bool can_import = d.preview.has_value();
   ImGui::BeginDisabled(!can_import);
   if (ImGui::Button(tr("Import"), {96, 22})) action = SurveyImportAction::Import;
   ImGui::EndDisabled();
-  observe_last_item(app, tr_string("Import"), "button", can_import);
+  observe_last_item(app.control, tr_string("Import"), "button", can_import);
   return action;
 }
 
 }  // namespace
-
-void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, const Palette& palette) {
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(tr("Column order"));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(96);
-  const bool open = ImGui::BeginCombo(fmt::format("##{}", id).c_str(), SURVEY_COLUMN_ORDERS[order].data());
-  observe_last_item(app, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
-  if (open) {
-    for (std::size_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i)
-      if (ImGui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
-    ImGui::EndCombo();
-  }
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
-  ImGui::TextUnformatted(tr("P point number, E easting, N northing, Z level, D description"));
-  ImGui::PopStyleColor();
-}
-
-void survey_preview_box(AppState& app, const char* id, const std::expected<std::string, std::string>& preview,
-                        const Palette& palette) {
-  const float height = 8 * ImGui::GetTextLineHeightWithSpacing() + 4;
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, packed(palette[palette_index::kPanelFill]));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 3);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 6});
-  ImGui::BeginChild(id, {0, height + 12}, true, ImGuiWindowFlags_HorizontalScrollbar);
-  if (!preview) {
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
-    ImGui::TextUnformatted(preview.error().c_str());
-    ImGui::PopStyleColor();
-    survey_observe_text(app, preview.error());
-  } else if (preview->empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
-    ImGui::TextUnformatted(tr("The file is empty."));
-    ImGui::PopStyleColor();
-  } else {
-    std::string_view rest = *preview;
-    while (true) {
-      const std::size_t nl = rest.find('\n');
-      const std::string line(rest.substr(0, nl));
-      ImGui::TextUnformatted(line.c_str());
-      survey_observe_text(app, line);
-      if (nl == std::string_view::npos) break;
-      rest.remove_prefix(nl + 1);
-    }
-  }
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
-}
-
-std::string preview_text(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::string text = survey_decoded(bytes);
-  const char separator = text.find('\n') != std::string::npos ? '\n' : '\r';
-  std::string out;
-  std::string_view rest = text;
-  for (std::size_t n = 0; n < kSurveyPreviewLines; ++n) {
-    const std::size_t end = rest.find(separator);
-    std::string_view line = rest.substr(0, end);
-    while (line.ends_with('\r')) line.remove_suffix(1);
-    if (n > 0) out += '\n';
-    out += survey_preview_line(line);
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return out;
-}
 
 std::expected<std::string, std::string> read_survey_preview(const std::string& path) {
   std::error_code ec;
@@ -366,20 +235,6 @@ base::JsonValue survey_import_args(const SurveyImportDialog& d) {
                                         {"metres", d.metres == 1}});
 }
 
-std::optional<std::uint64_t> begin_dialog_command(AppState& app, std::string_view id) {
-  engine::Session& s = app.session;
-  const engine::CommandSpec* entry = s.catalog ? engine::find_command(*s.catalog, id) : nullptr;
-  const engine::DocumentSlot* doc = s.current_document();
-  if (!entry || !doc) return std::nullopt;
-  if (s.pending_edit_text)
-    if (auto committed = engine::commit_edited_text(s); !committed) return std::nullopt;
-  if (s.running) engine::cancel_command(s);
-  if (entry->precondition && entry->precondition(s)) return std::nullopt;
-  s.repeat_command = std::string(entry->id);
-  engine::session_echo(s, "Command: " + base::ascii_to_upper(entry->id));
-  return s.current_document()->id;
-}
-
 UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                    const base::JsonValue& params) {
   if (UiCommandAnswer taken = intercept_survey_symbols(app, dialogs, word, params); taken.kind != UiCommandAnswer::Kind::NotUi)
@@ -411,16 +266,6 @@ void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string
   dialogs.import = new_survey_import(path, document);
   dialogs.import->metres = metres;
   request_repaint(app);
-}
-
-std::expected<void, std::string> select_for_survey_dialog(AppState& app, SurveyDialogs& dialogs,
-                                                          PendingSurveySelection::Kind kind, std::uint64_t document) {
-  if (engine::Outcome started = engine::start_command(app.session, "select"); !started)
-    return std::unexpected(started.error().text());
-  // A later repeat opens the dialog again, not a bare selection.
-  app.session.repeat_command = kind == PendingSurveySelection::Kind::Export ? "surveyexport" : "surveysymbols";
-  dialogs.pending = PendingSurveySelection{kind, document};
-  return {};
 }
 
 void open_pending_survey_dialog(AppState& app, SurveyDialogs& dialogs) {
@@ -460,7 +305,7 @@ void show_survey_import(AppState& app, SurveyDialogs& dialogs) {
     return;
   }
   if (!begin_modal_dialog(kSurveyImportModal)) return;
-  observe_current_window(app, tr_string("Import Survey Points"), "dialog");
+  observe_current_window(app.control, tr_string("Import Survey Points"), "dialog");
   // Escape closes the order list first, not the dialog.
   const bool combo_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   SurveyImportAction action = survey_import_body(app, *dialogs.import, theme_palette());

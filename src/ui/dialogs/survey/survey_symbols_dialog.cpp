@@ -13,12 +13,11 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
-#include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -90,7 +89,7 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   ImGui::DragScalar("##survey_symbols_scale", ImGuiDataType_Double, &d.scale, 0.01f, &kMinSymbolScale, &kMaxSymbolScale,
                     "%.4f", ImGuiSliderFlags_AlwaysClamp);
   out.scale_focused = ImGui::IsItemActive();
-  observe_last_item(app, tr_string("Scale"), "field");
+  observe_last_item(app.control, tr_string("Scale"), "field");
   ImGui::Dummy({1, 4});
   const std::uint64_t to_insert = survey_blocks_to_insert(d);
   survey_note(app,
@@ -103,14 +102,14 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   }
   ImGui::Dummy({1, 10});
   if (ImGui::Button(tr("Cancel"), {96, 22})) out.action = SymbolsAction::Cancel;
-  observe_last_item(app, tr_string("Cancel"), "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
   ImGui::SameLine();
   ImGui::BeginDisabled(to_insert == 0);
   ImGui::PushStyleColor(ImGuiCol_Button, packed(palette[palette_index::kAccent]));
   if (ImGui::Button(tr("Insert"), {96, 22})) out.action = SymbolsAction::Insert;
   ImGui::PopStyleColor();
   ImGui::EndDisabled();
-  observe_last_item(app, tr_string("Insert"), "button", to_insert > 0);
+  observe_last_item(app.control, tr_string("Insert"), "button", to_insert > 0);
   return out;
 }
 
@@ -215,14 +214,14 @@ void point_code_symbol_rows(AppState& app, std::vector<SurveyCodeRow>& rows, con
       ImGui::SetNextItemWidth(kBlockListWidth);
       const std::string& face = row.block ? *row.block : none;
       const bool open = ImGui::BeginCombo("##survey_symbols_block", face.c_str());
-      observe_last_item(app, row.code, "combobox");
+      observe_last_item(app.control, row.code, "combobox");
       if (open) {
         if (ImGui::Selectable(none.c_str(), !row.block)) row.block.reset();
-        observe_last_item(app, none, "option", true, !row.block);
+        observe_last_item(app.control, none, "option", true, !row.block);
         for (const std::string& name : blocks) {
           const bool chosen = row.block == name;
           if (ImGui::Selectable(name.c_str(), chosen)) row.block = name;
-          observe_last_item(app, name, "option", true, chosen);
+          observe_last_item(app.control, name, "option", true, chosen);
         }
         ImGui::EndCombo();
       }
@@ -241,7 +240,7 @@ void show_survey_symbols(AppState& app, SurveyDialogs& dialogs) {
   }
   if (!begin_modal_dialog(kSurveySymbolsModal)) return;
   SurveySymbolsDialog& d = *dialogs.symbols;
-  observe_current_window(app, tr_string("Symbols by Code"), "dialog");
+  observe_current_window(app.control, tr_string("Symbols by Code"), "dialog");
   // Escape closes an open block list, or leaves the scale being typed, before the dialog.
   const bool list_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   const bool was_focused = d.scale_focused;

@@ -15,33 +15,12 @@
 
 #include "base/json_value.h"
 #include "doc/handle.h"
+#include "ui/dialogs/survey/survey_dialogs.h"
 #include "ui/shell/ui_command_answer.h"
 
 namespace quodra::ui {
 
 struct AppState;
-struct SurveyDialogs;
-
-/// One code found among the points, the block chosen for it (none: no block) and how
-/// many points carry it.
-struct SurveyCodeRow {
-  std::string code;
-  std::optional<std::string> block;
-  std::uint64_t count = 0;
-};
-
-struct SurveySymbolsDialog {
-  std::vector<std::string> handles;
-  std::vector<SurveyCodeRow> rows;
-  std::vector<std::string> blocks;  ///< the drawing's blocks that can be placed
-  std::optional<std::string> message;  ///< of the last Insert that failed
-  std::uint64_t more_unmatched = 0;
-  std::uint64_t no_code = 0;
-  std::uint64_t ignored = 0;
-  double scale = 1.0;
-  std::uint64_t document = 0;
-  bool scale_focused = false;
-};
 
 /// "Points with a code: N", then "with no code: N" and "other objects left out: N"
 /// when there are any, joined by "; ".

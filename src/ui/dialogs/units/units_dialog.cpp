@@ -13,10 +13,10 @@
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
-#include "ui/pickers/choice_lists.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/current_rows.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -47,7 +47,7 @@ void observed_units_combo(AppState& app, const char* id, std::string_view captio
   for (const UnitsEntry& e : entries)
     if (e.value == value) shown = e.label;
   if (!begin_combo_box(id, shown.c_str(), {180.0f, std::nullopt})) {
-    observe_last_item(app, std::string(caption), "combobox");  // the button, while the list is shut
+    observe_last_item(app.control, std::string(caption), "combobox");  // the button, while the list is shut
     return;
   }
   std::vector<LabelledValue> options;
@@ -138,7 +138,7 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({420, 0}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Drawing Units###units_dialog", &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app, "Drawing Units", "dialog");
+    observe_current_window(app.control, "Drawing Units", "dialog");
     if (ImGui::BeginTable("units_grid", 2)) {
       ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));
       units_grid_rows(app, *kept);
@@ -147,10 +147,10 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
     }
     ImGui::Separator();
     ok = ImGui::Button("OK");
-    observe_last_item(app, "OK", "button");
+    observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
     cancel = ImGui::Button("Cancel");
-    observe_last_item(app, "Cancel", "button");
+    observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();
   if (ok) {

@@ -10,8 +10,8 @@
 #include "engine/cmd/view/vports.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/theme.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -81,7 +81,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   if (!doc || !doc->drawing) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
-      observe_current_window(app, "Named Viewports", "dialog");
+      observe_current_window(app.control, "Named Viewports", "dialog");
       ImGui::TextUnformatted("Open a drawing first.");
     }
     ImGui::End();
@@ -94,7 +94,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   std::optional<nlohmann::json> delete_call;
   ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "Named Viewports", "dialog");
+    observe_current_window(app.control, "Named Viewports", "dialog");
     if (view.model_space) {
       const std::string heading = "Current name: " + view.current.value_or("*Active");
       ImGui::TextUnformatted(heading.c_str());
@@ -113,7 +113,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
           selected = c.name;
           if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) restore = true;
         }
-        observe_last_item(app, c.name, "option", true, is_selected);
+        observe_last_item(app.control, c.name, "option", true, is_selected);
         paint_vports_preview(c.tiles);
         ImGui::PopID();
       }
@@ -125,15 +125,15 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
                                                : "Place this configuration's viewports in the layout");
-    observe_last_item(app, "Restore", "button", selected.has_value());
+    observe_last_item(app.control, "Restore", "button", selected.has_value());
     ImGui::SameLine();
     if (ImGui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
-    observe_last_item(app, "Delete", "button", selected.has_value());
+    observe_last_item(app.control, "Delete", "button", selected.has_value());
     ImGui::EndDisabled();
     ImGui::SameLine();
     close = ImGui::Button("Close");
-    observe_last_item(app, "Close", "button");
+    observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();
   if (selected) remembered = selected;

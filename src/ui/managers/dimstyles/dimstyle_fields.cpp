@@ -19,14 +19,15 @@
 #include "engine/properties/dimension_rows.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_state.h"
 #include "ui/managers/page_command.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/pickers/dimstyle_pickers.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -123,7 +124,7 @@ void dim_refusal_beside(AppState& app, const DimStyleManagerState& state, const 
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kDimFieldWidth + 20);
       ImGui::TextColored(kDimRefusalColour, "%s", state.status->c_str());
       ImGui::PopTextWrapPos();
-      observe_last_item_as(app, ImGui::GetID("dimstyle_field_refusal"), *state.status, "refusal");
+      observe_last_item_as(app.control, ImGui::GetID("dimstyle_field_refusal"), *state.status, "refusal");
       return;
     }
 }
@@ -142,13 +143,13 @@ std::optional<json> dim_number_row(DimPageContext& c, const DimStyleField& f, co
                                       "of 0 to use the dimension text height.",
                                       {{"style", c.fixed->style}})
                                   .c_str());
-    observe_last_item(c.app, std::string(f.label), "field", false);
+    observe_last_item(c.app.control, std::string(f.label), "field", false);
     return std::nullopt;
   }
   const std::string shown =
       f.type == DimFieldType::Distance ? engine::format_distance(value, c.lunits, c.luprec) : plain_number_text(value);
   std::optional<std::string> typed = dim_committed_text_field(dim_field_id(f.key), shown);
-  observe_last_item(c.app, std::string(f.label), "field");
+  observe_last_item(c.app.control, std::string(f.label), "field");
   if (!typed) return std::nullopt;
   if (std::optional<double> v = typed_field_number(*typed)) return json(*v);
   return std::nullopt;
@@ -163,7 +164,7 @@ std::optional<json> dim_prefix_suffix_rows(DimPageContext& c, const DimStyleFiel
     ds_label_cell(label);
     ImGui::SetNextItemWidth(kDimFieldWidth);
     edit_text_field(fmt::format("##{}_{}", dim_field_id(f.key), id).c_str(), value);
-    observe_last_item(c.app, label, "field");
+    observe_last_item(c.app.control, label, "field");
   };
   row(alt ? "Alt prefix" : "Dim prefix", p, "prefix");
   row(alt ? "Alt suffix" : "Dim suffix", s, "suffix");
@@ -181,7 +182,7 @@ std::optional<json> dim_zero_row(DimPageContext& c, const DimStyleField& f, cons
 std::optional<json> dim_flag_row(DimPageContext& c, const DimStyleField& f, const json& current) {
   bool on = current.is_boolean() && current.get<bool>();
   const bool clicked = ImGui::Checkbox(fmt::format("##{}", dim_field_id(f.key)).c_str(), &on);
-  observe_last_item(c.app, std::string(f.label), "checkbox", true, on);
+  observe_last_item(c.app.control, std::string(f.label), "checkbox", true, on);
   return clicked ? std::optional(json(on)) : std::nullopt;
 }
 
@@ -194,7 +195,7 @@ std::optional<json> dim_colour_combo(DimPageContext& c, const DimStyleField& f, 
     dimstyle_color_list(colour, picked);
     end_combo_box();
   } else {
-    observe_last_item(c.app, std::string(f.label), "combo");
+    observe_last_item(c.app.control, std::string(f.label), "combo");
   }
   return picked;
 }
@@ -286,7 +287,7 @@ std::optional<nlohmann::json> json_choice_combo(AppState& app, const char* id, s
     dimstyle_value_list(choices, current, picked);
     end_combo_box();
   } else {
-    observe_last_item(app, std::string(name), "combo");
+    observe_last_item(app.control, std::string(name), "combo");
   }
   return picked;
 }
@@ -299,7 +300,7 @@ bool show_zero_suppression_flags(AppState& app, std::string_view name, std::int6
     ImGui::PushID(label);
     if (ImGui::Checkbox(tr(label), &on)) bits ^= bit, changed = true;
     ImGui::PopID();
-    observe_last_item(app, fmt::format("{} {}", name, label), "checkbox", true, (bits & bit) != 0);
+    observe_last_item(app.control, fmt::format("{} {}", name, label), "checkbox", true, (bits & bit) != 0);
   };
   ImGui::PushID(name.data(), name.data() + name.size());
   flag("Leading", leading);

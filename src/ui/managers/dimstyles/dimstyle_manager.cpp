@@ -12,18 +12,18 @@
 #include "doc/dim_style.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/properties/dim_style_fields.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
+#include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
-#include "ui/look/paint_helpers.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_fields.h"
 #include "ui/managers/dimstyles/dimstyle_preview.h"
 #include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/dimstyle_pickers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -50,7 +50,7 @@ bool ds_button(AppState& app, const char* label, bool enabled = true, ImVec2 siz
   ImGui::BeginDisabled(!enabled);
   const bool pressed = ImGui::Button(tr(label), size);
   ImGui::EndDisabled();
-  observe_last_item(app, label, "button", enabled);
+  observe_last_item(app.control, label, "button", enabled);
   return pressed && enabled;
 }
 
@@ -73,7 +73,7 @@ void ds_overrides_entry(DimstyleFrame& f) {
   ImGui::Indent(14);
   const std::string label(tr(kStyleOverrides));
   const bool chosen = ImGui::Selectable(label.c_str(), f.state.selected == kStyleOverrides);
-  observe_last_item(f.app, std::string(kStyleOverrides), "row", true, f.state.selected == kStyleOverrides);
+  observe_last_item(f.app.control, std::string(kStyleOverrides), "row", true, f.state.selected == kStyleOverrides);
   if (chosen) f.state.selected = std::string(kStyleOverrides);
   if (ImGui::BeginPopupContextItem()) {
     show_dimstyle_overrides_menu(f.overrides, ds_menu_context(f));
@@ -89,7 +89,7 @@ void ds_list_rows(DimstyleFrame& f) {
     if (is_current) ImGui::PushStyleColor(ImGuiCol_Text, ds_palette_colour(palette_index::kText));
     const bool chosen = ImGui::Selectable(s.name.c_str(), f.state.selected == s.name);
     if (is_current) ImGui::PopStyleColor();
-    observe_last_item(f.app, s.name, "row", true, f.state.selected == s.name);
+    observe_last_item(f.app.control, s.name, "row", true, f.state.selected == s.name);
     if (chosen) f.state.selected = s.name;
     if (ImGui::BeginPopupContextItem()) {
       show_dimstyle_row_menu(s.name, ds_menu_context(f), f.state.rename);
@@ -104,7 +104,7 @@ bool ds_rename_row(DimstyleFrame& f) {
   auto& [old_name, typed] = *f.state.rename;
   ImGui::SetNextItemWidth(120);
   edit_text_field("##dimstyle_rename", typed);
-  observe_last_item(f.app, "Name", "field");
+  observe_last_item(f.app.control, "Name", "field");
   const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   const std::string candidate(base::trim_unicode(typed));
   const doc::DimStyle* holder = doc::dim_style_by_name(f.drawing, candidate);
@@ -130,7 +130,7 @@ void ds_styles_column(DimstyleFrame& f) {
     dimstyle_filter_list(f.state.in_use_only);
     end_combo_box();
   } else {
-    observe_last_item(f.app, "List", "combo");
+    observe_last_item(f.app.control, "List", "combo");
   }
   if (f.state.rename && ds_rename_row(f)) f.state.rename.reset();
 }
@@ -155,13 +155,13 @@ void ds_preview_pane(DimstyleFrame& f) {
                         : tr_fill("Preview of: {style}", {{"style", f.state.selected}}));
   const float w = std::clamp(ImGui::GetContentRegionAvail().x - 130, 160.0f, 320.0f);
   show_dimstyle_preview(f.drawing, style, w, 0.75f * w);
-  observe_last_item_as(f.app, ImGui::GetID("dimstyle_preview"), "Preview", "image");
+  observe_last_item_as(f.app.control, ImGui::GetID("dimstyle_preview"), "Preview", "image");
   ds_strong_text(tr("Description"));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + w);
   const std::string description = ds_description_of(f);
   ImGui::TextUnformatted(description.c_str());
   ImGui::PopTextWrapPos();
-  observe_last_item(f.app, description, "label");
+  observe_last_item(f.app.control, description, "label");
 }
 
 void ds_list_buttons(DimstyleFrame& f) {
@@ -223,7 +223,7 @@ void ds_page_tabs(AppState& app, unsigned& page) {
     const std::string label = tr(kDimstylePages[i]);
     const ImVec2 size = ImGui::CalcTextSize(label.c_str());
     if (ImGui::Selectable(label.c_str(), page == i, 0, size) && page != i) page = i;
-    observe_last_item(app, kDimstylePages[i], "tab", true, page == i);
+    observe_last_item(app.control, kDimstylePages[i], "tab", true, page == i);
   }
 }
 
@@ -244,11 +244,11 @@ void ds_edit_body(DimstyleFrame& f) {
   ImGui::SameLine();
   std::expected<doc::DimStyle, std::string> style = doc::dim_style_from_value(s.working.get());
   show_dimstyle_preview(f.drawing, style ? *style : doc::standard_dim_style(), 300, 225);
-  observe_last_item_as(f.app, ImGui::GetID("dimstyle_preview"), "Preview", "image");
+  observe_last_item_as(f.app.control, ImGui::GetID("dimstyle_preview"), "Preview", "image");
   ImGui::Separator();
   if (s.status) {
     ImGui::TextColored(kDimstyleWarning, "%s", s.status->c_str());
-    observe_last_item(f.app, *s.status, "label");
+    observe_last_item(f.app.control, *s.status, "label");
   }
   if (ds_button(f.app, "OK")) queue_edit_ok(s, f.drawing, f.queue);
   ImGui::SameLine();
@@ -262,7 +262,7 @@ void ds_name_combo(DimstyleFrame& f, const char* id, const char* name, std::stri
     dimstyle_name_list(names, bound);
     end_combo_box();
   } else {
-    observe_last_item(f.app, name, "combo");
+    observe_last_item(f.app.control, name, "combo");
   }
 }
 
@@ -287,7 +287,7 @@ void ds_compare_body(DimstyleFrame& f) {
   const std::string summary = same ? tr_fill("All properties of {style}", {{"style", s.selected}})
                                    : tr_fill("{count} differences", {{"count", std::to_string(rows.size())}});
   ImGui::TextUnformatted(summary.c_str());
-  observe_last_item(f.app, summary, "label");
+  observe_last_item(f.app.control, summary, "label");
   ImGui::BeginChild("dimstyle_compare_rows", {0, std::min(300.0f, ImGui::GetContentRegionAvail().y - 30)});
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
   if (ImGui::BeginTable("dimstyle_compare", same ? 3 : 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
@@ -306,7 +306,7 @@ void ds_compare_body(DimstyleFrame& f) {
       cell(std::string(doc::dim_variable_of_field(field->key).value_or("")));
       cell(style_value_text(*field, a));
       if (!same) cell(style_value_text(*field, b));
-      observe_last_item(f.app, std::string(field->label), "row");
+      observe_last_item(f.app.control, std::string(field->label), "row");
     }
     ImGui::EndTable();
   }
@@ -345,7 +345,7 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(220);
     edit_text_field("##dimstyle_new_name", state.new_name);
-    observe_last_item(app, "New style name", "field");
+    observe_last_item(app.control, "New style name", "field");
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
@@ -355,13 +355,13 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
       dimstyle_start_with_list(drawing.dim_styles, state.start_with);
       end_combo_box();
     } else {
-      observe_last_item(app, "Start with", "combo");
+      observe_last_item(app.control, "Start with", "combo");
     }
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TableNextColumn();
     ImGui::Checkbox(tr("Annotative"), &state.new_annotative);
-    observe_last_item(app, "Annotative", "checkbox", true, state.new_annotative);
+    observe_last_item(app.control, "Annotative", "checkbox", true, state.new_annotative);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
@@ -400,7 +400,7 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({std::min(720.0f, screen.x - 24), std::min(480.0f, screen.y - 24)}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints({96, 32}, {std::max(96.0f, screen.x - 24), FLT_MAX});
   if (ImGui::Begin(title.c_str(), &keep_open)) {
-    observe_current_window(app, "Dimension Style Manager", "dialog");
+    observe_current_window(app.control, "Dimension Style Manager", "dialog");
     switch (state.mode) {
       case DimStyleManagerMode::List:
         f.used = used_dim_style_names(*drawing);

@@ -17,6 +17,7 @@
 #include "ui/managers/layers/layer_cells.h"
 #include "ui/managers/layers/layer_row_menus.h"
 #include "ui/pickers/colour_picker.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -111,7 +112,8 @@ void name_cell(const LayerRowContext& c, const Palette& pal, bool selected) {
 }
 
 void toggle_cell(const LayerRowContext& c, const char* key, bool value, std::uint16_t icon, const char* tip) {
-  if (text_button_with_tip(c.app, icon, 20, tip, false)) c.pending.push_back(layer_set(c.layer.name, key, nlohmann::json(!value)));
+  if (text_button_with_tip(c.app.control, icon, 20, tip, false))
+    c.pending.push_back(layer_set(c.layer.name, key, nlohmann::json(!value)));
   mark_refusal(c, key);
 }
 
@@ -187,7 +189,7 @@ void viewport_cells(const LayerRowContext& c) {
   const ActiveViewportView& vp = *c.viewport;
   const bool frozen = frozen_in_viewport(vp, c.layer.name);
   ImGui::TableNextColumn();
-  if (text_button_with_tip(c.app, frozen ? 93 : 92, 20, "Freeze/Thaw in the current viewport", false)) {
+  if (text_button_with_tip(c.app.control, frozen ? 93 : 92, 20, "Freeze/Thaw in the current viewport", false)) {
     nlohmann::json params{{"handle", handle_hex(vp.handle)}, {frozen ? "thaw" : "freeze", {c.layer.name}}};
     c.pending.push_back({"vplayer", std::move(params), c.layer.name, "vpFreeze"});
   }

@@ -9,7 +9,7 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -32,7 +32,7 @@ struct ManagerFixture {
     throw std::runtime_error("no layer");
   }
   bool frame() {
-    observe_frame_start(*app);
+    observe_frame_start(app->control);
     bool keep_open = true;
     show_layer_manager(*app, ui, keep_open);
     return keep_open;

@@ -12,6 +12,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -84,12 +85,12 @@ void layer_state_list(std::span<const std::string> names, std::optional<std::str
 
 void show_layer_manager_toolbar(const LayerToolbarInput& in) {
   LayerManagerState& s = in.state;
-  if (text_button_with_tip(in.app, 112, 24, "New Layer", false)) request_new_layer(in.layers, s, in.pending);
+  if (text_button_with_tip(in.app.control, 112, 24, "New Layer", false)) request_new_layer(in.layers, s, in.pending);
   ImGui::SameLine();
-  if (text_button_with_tip(in.app, 114, 24, "Delete Layer", false) && s.selected_layer)
+  if (text_button_with_tip(in.app.control, 114, 24, "Delete Layer", false) && s.selected_layer)
     in.pending.push_back(named("layer.delete", *s.selected_layer));
   ImGui::SameLine();
-  if (text_button_with_tip(in.app, 86, 24, "Set Current", false) && s.selected_layer)
+  if (text_button_with_tip(in.app.control, 86, 24, "Set Current", false) && s.selected_layer)
     in.pending.push_back(named("layer.current", *s.selected_layer));
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

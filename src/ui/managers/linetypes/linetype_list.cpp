@@ -7,9 +7,10 @@
 #include <cmath>
 
 #include "base/ascii.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -72,7 +73,7 @@ void linetype_list_body(AppState& app, const LinetypeListView& view, std::string
                                            ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick);
     ImGui::PopID();
     if (is_current) ImGui::PopStyleColor();
-    observe_last_item(app, row.name, "row", true, is_selected);
+    observe_last_item(app.control, row.name, "row", true, is_selected);
     if (clicked) {
       selected = row.name;
       if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))

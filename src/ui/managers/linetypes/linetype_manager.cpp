@@ -10,11 +10,11 @@
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_list.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -52,7 +52,7 @@ void linetype_load_entries(AppState& app, std::span<const std::string> loadable,
                            const OpenFileHook& open_file) {
   auto entry = [&](const char* label) {
     const bool chosen = ImGui::Selectable(label);
-    observe_last_item(app, label, "item");
+    observe_last_item(app.control, label, "item");
     return chosen;
   };
   if (loadable.empty()) {
@@ -74,14 +74,14 @@ void linetype_manager_toolbar(AppState& app, LinetypeManagerPage& page, PageComm
     linetype_load_entries(app, page.loadable, slot, page.open_file);
     end_combo_box();
   } else {
-    observe_last_item(app, "Load...", "combo");
+    observe_last_item(app.control, "Load...", "combo");
   }
   ImGui::SameLine();
   const bool differs = !base::ascii_iequal(page.selected, page.current);
   ImGui::BeginDisabled(!differs);
   const bool pressed = ImGui::Button(tr("Current"));
   ImGui::EndDisabled();
-  observe_last_item(app, "Current", "button", differs);
+  observe_last_item(app.control, "Current", "button", differs);
   if (differs && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Draw new objects with the selected linetype"));
   if (pressed) slot = PageCommand{"linetype", nlohmann::json{{"current", page.selected}}};
 }
@@ -91,7 +91,7 @@ void linetype_scale_row(AppState& app, const LinetypeManagerPage& page, PageComm
   ImGui::TextUnformatted(tr("Global scale factor"));
   ImGui::SameLine();
   const NumberEntry entry = number_field("##ltmgr_scale", page.scale, 90);
-  observe_last_item(app, "Global scale factor", "field");
+  observe_last_item(app.control, "Global scale factor", "field");
   if (entry.kind == NumberEntry::Kind::Value && entry.value > 0)
     slot = PageCommand{"ltscale", nlohmann::json{{"scale", entry.value}}};
   if (page_refusal("ltscale")) {
@@ -135,7 +135,7 @@ void show_linetype_manager(AppState& app, UiState&, bool& keep_open) {
   PageCommandSlot slot;
   ImGui::SetNextWindowSize({520, 360}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(title.c_str(), &keep_open)) {
-    observe_current_window(app, "Linetype Manager", "dialog");
+    observe_current_window(app.control, "Linetype Manager", "dialog");
     linetype_manager_frame(app, page, slot);
   }
   ImGui::End();

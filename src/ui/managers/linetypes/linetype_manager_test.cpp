@@ -11,8 +11,8 @@
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "engine/session/operations.h"
-#include "ui/control/observe_ui.h"
 #include "ui/managers/linetypes/linetype_list.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -88,7 +88,7 @@ struct PageFrames {
   }
   void draw() {
     slot.reset();
-    observe_frame_start(app);
+    observe_frame_start(app.control);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({600, 400});
     ImGui::Begin("page");

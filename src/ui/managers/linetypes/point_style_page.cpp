@@ -9,10 +9,10 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -89,7 +89,7 @@ void point_style_tiles(AppState& app, const PointStylePage& page, PageCommandSlo
     ImGui::PopID();
     const bool hovered = ImGui::IsItemHovered();
     const std::string label = fmt::format("PDMODE {}", mode);
-    observe_last_item(app, label, "tile", true, mode == page.pdmode);
+    observe_last_item(app.control, label, "tile", true, mode == page.pdmode);
     paint_tile(draw, page, mode, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), hovered);
     if (hovered) ImGui::SetTooltip("%s", label.c_str());
     if (clicked && mode != page.pdmode) slot = ddptype_request(mode, page.size, page.relative);
@@ -102,7 +102,7 @@ void point_size_row(AppState& app, const PointStylePage& page, PageCommandSlot& 
   ImGui::TextUnformatted(tr("Point Size"));
   ImGui::SameLine();
   const NumberEntry entry = number_field("##ptype_size", page.size, 90);
-  observe_last_item(app, "Point Size", "field");
+  observe_last_item(app.control, "Point Size", "field");
   if (entry.kind == NumberEntry::Kind::Value && entry.value > 0)
     slot = ddptype_request(page.pdmode, entry.value, page.relative);
   ImGui::SameLine();
@@ -116,10 +116,10 @@ void point_style_page(AppState& app, const PointStylePage& page, PageCommandSlot
   show_page_refusal("ddptype");
   if (ImGui::RadioButton(tr("Set Size Relative to Screen"), page.relative) && !page.relative)
     slot = ddptype_request(page.pdmode, page.size, true);
-  observe_last_item(app, "Set Size Relative to Screen", "radio", true, page.relative);
+  observe_last_item(app.control, "Set Size Relative to Screen", "radio", true, page.relative);
   if (ImGui::RadioButton(tr("Set Size in Absolute Units"), !page.relative) && page.relative)
     slot = ddptype_request(page.pdmode, page.size, false);
-  observe_last_item(app, "Set Size in Absolute Units", "radio", true, !page.relative);
+  observe_last_item(app.control, "Set Size in Absolute Units", "radio", true, !page.relative);
 }
 
 void show_point_style_page(AppState& app, UiState&, bool& keep_open) {
@@ -128,7 +128,7 @@ void show_point_style_page(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   PageCommandSlot slot;
   if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
-    observe_current_window(app, "Point Style", "dialog");
+    observe_current_window(app.control, "Point Style", "dialog");
     if (doc && doc->drawing)
       point_style_page(app, prepare_point_style_page(*doc->drawing), slot);
     else

@@ -9,7 +9,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -78,7 +78,7 @@ struct PointPageFrames {
   }
   void draw() {
     slot.reset();
-    observe_frame_start(app);
+    observe_frame_start(app.control);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({600, 400});
     ImGui::Begin("page");

@@ -10,12 +10,12 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/new_style_row.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -40,7 +40,7 @@ void style_number_row(AppState& app, const StyleNumberField& field, std::string_
   // The id names the style, so that another style's field starts from its own value.
   const std::string id = fmt::format("##{}|props|{}|{}", page.command_id, style, field.key);
   const NumberEntry entry = number_field(id.c_str(), field.value, 120);
-  observe_last_item(app, field.label, "field");
+  observe_last_item(app.control, field.label, "field");
   const auto checked = checked_style_number(field, entry);
   if (!checked) return;
   if (!*checked) {
@@ -60,7 +60,7 @@ void style_flag_row(AppState& app, const StyleFlagField& field, std::string_view
     page.notice.reset();
     slot = style_edit_command(page.command_id, style, field.key, value);
   }
-  observe_last_item(app, field.label, "checkbox", true, field.value);
+  observe_last_item(app.control, field.label, "checkbox", true, field.value);
 }
 
 void style_choice_row(AppState& app, const StyleChoiceField& field, std::string_view style, StylePageState& page,
@@ -70,7 +70,7 @@ void style_choice_row(AppState& app, const StyleChoiceField& field, std::string_
   ImGui::TableNextColumn();
   const std::string id = "##" + field.key;
   if (!begin_combo_box(id.c_str(), field.value.c_str(), {160.0f, std::nullopt})) {
-    observe_last_item(app, field.label, "combobox");
+    observe_last_item(app.control, field.label, "combobox");
     return;
   }
   for (std::size_t i = 0; i < field.options.size(); ++i) {
@@ -81,7 +81,7 @@ void style_choice_row(AppState& app, const StyleChoiceField& field, std::string_
       page.notice.reset();
       slot = style_edit_command(page.command_id, style, field.key, option);
     }
-    observe_last_item(app, option, "option", true, option == field.value);
+    observe_last_item(app.control, option, "option", true, option == field.value);
   }
   end_combo_box();
 }
@@ -96,7 +96,7 @@ void style_left_column(AppState& app, StylePageState& page, PageCommandSlot& slo
   const bool can_set = !base::ascii_iequal(page.selected, page.current);
   ImGui::BeginDisabled(!can_set);
   const bool set_current = ImGui::Button(tr("Set Current"));
-  observe_last_item(app, "Set Current", "button", can_set);
+  observe_last_item(app.control, "Set Current", "button", can_set);
   ImGui::EndDisabled();
   if (set_current && can_set) {
     slot = PageCommand{page.command_id, base::JsonValue(nlohmann::json{{"name", page.selected}})};
@@ -121,7 +121,7 @@ void style_right_column(AppState& app, StylePageState& page, PageCommandSlot& sl
   ImGui::TextUnformatted(tr_fill("Properties of {sel}", {{"sel", page.selected}}).c_str());
   if (page.notice) {
     ImGui::TextColored(style_page_colour(page.notice_colour), "%s", page.notice->c_str());
-    observe_last_item(app, *page.notice, "notice");
+    observe_last_item(app.control, *page.notice, "notice");
   }
   const auto style = std::find_if(page.styles.begin(), page.styles.end(),
                                   [&](const StyleEntry& e) { return e.name == page.selected; });
@@ -175,7 +175,7 @@ void style_list_rows(AppState& app, StylePageState& page) {
       page.notice.reset();
     }
     ImGui::PopID();
-    observe_last_item(app, name, "row", true, selected);
+    observe_last_item(app.control, name, "row", true, selected);
     const ImVec2 at = ImGui::GetItemRectMin();
     const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -239,7 +239,7 @@ void show_style_window(AppState& app, bool& keep_open, const char* title, std::s
   PageCommandSlot slot;
   ImGui::SetNextWindowSize({540, 320}, ImGuiCond_FirstUseEver);
   if (ImGui::Begin(window.c_str(), &keep_open)) {
-    observe_current_window(app, title, "dialog");
+    observe_current_window(app.control, title, "dialog");
     style_manager_page(app, page, slot);
   }
   ImGui::End();

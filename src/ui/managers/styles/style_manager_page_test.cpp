@@ -122,7 +122,7 @@ struct StylePageFrames {
   }
   // The frame `f.build` draws, in a frame already begun.
   void draw_this_frame() {
-    observe_frame_start(app);
+    observe_frame_start(app.control);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(f.size);
     ImGui::Begin("pointer_frames", nullptr, ImGuiWindowFlags_NoDecoration);

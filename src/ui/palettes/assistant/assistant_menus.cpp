@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/panel_widgets.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -17,7 +18,7 @@ constexpr float kSettingsMenuWidth = 200.0f;
 bool menu_entry(AppState& app, const char* label, bool enabled) {
   const std::string caption = tr_string(label);
   const bool clicked = ImGui::MenuItem(caption.c_str(), nullptr, false, enabled);
-  observe_last_item(app, caption, "menuitem", enabled);
+  observe_last_item(app.control, caption, "menuitem", enabled);
   return clicked && enabled;
 }
 
@@ -31,7 +32,7 @@ void steps_per_instruction_row(AppState& app, std::uint32_t steps, std::vector<A
   ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x));
   const bool changed = ImGui::DragScalar("##vt-assistant-steps", ImGuiDataType_U32, &value, 0.2f, &kFewestSteps,
                                          &kMostSteps, "%u", ImGuiSliderFlags_AlwaysClamp);
-  observe_last_item(app, tr_string("Steps per instruction"), "drag");
+  observe_last_item(app.control, tr_string("Steps per instruction"), "drag");
   if (changed) actions.push_back(panel_action::SetSteps{std::clamp(value, kFewestSteps, kMostSteps)});
 }
 

@@ -14,7 +14,6 @@
 #include "assistant/pictures.h"
 #include "base/utf8.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/assistant_step.h"
 #include "ui/look/copyable_text.h"
@@ -23,12 +22,13 @@
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
-#include "ui/shell/run_commands.h"
 #include "ui/shell/clipboard_picture.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 
@@ -111,7 +111,7 @@ void text_menu_target(AssistantPanelState& state, const std::string& text) {
 
 void assistant_text_menu(AppState& app, AssistantPanelState& state) {
   if (!ImGui::BeginPopup("cc-assistant-text-menu")) return;
-  observe_current_window(app, "cc-assistant-text-menu", "menu");
+  observe_current_window(app.control, "cc-assistant-text-menu", "menu");
   if (assistant_copy_button(app, !state.text_menu_text.empty()).first) {
     ImGui::SetClipboardText(state.text_menu_text.c_str());
     ImGui::CloseCurrentPopup();
@@ -129,12 +129,12 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     ImGui::TextUnformatted(i->text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
-    observe_last_item(app, i->text, "text");
+    observe_last_item(app.control, i->text, "text");
     text_menu_target(state, i->text);
     if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
     panel_text(t->text, text);
-    observe_last_item(app, t->text, "text");
+    observe_last_item(app.control, t->text, "text");
     text_menu_target(state, t->text);
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
     activity_item(*a, index, StepHeaderColours{secondary, secondary});
@@ -164,7 +164,7 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
                                        {"modified", std::to_string(record.modified)},
                                        {"erased", std::to_string(record.erased)}});
   panel_small_text(summary, packed(palette[palette_index::kText]));
-  observe_last_item(app, summary, "text");
+  observe_last_item(app.control, summary, "text");
   if (panel_button(app, "Keep")) requests.push_back(PanelRequest::KeepTurn);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
   ImGui::SameLine();
@@ -232,11 +232,11 @@ void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& p
   // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
   if (ImGui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(false).c_str());
-  observe_last_item(app, tr_string("Standard"), "radio");
+  observe_last_item(app.control, tr_string("Standard"), "radio");
   ImGui::SameLine();
   if (ImGui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(true).c_str());
-  observe_last_item(app, tr_string("Precision"), "radio");
+  observe_last_item(app.control, tr_string("Precision"), "radio");
   ImGui::SameLine();
   const bool has_items = it != chat.chats.end() && !it->second.items.empty();
   if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
@@ -247,7 +247,7 @@ void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& p
   if (ImGui::GetContentRegionAvail().x < settings_width) ImGui::NewLine();
   if (panel_button(app, "Scrivel settings")) ImGui::OpenPopup("vt-assistant-settings-menu");
   if (ImGui::BeginPopup("vt-assistant-settings-menu")) {
-    observe_current_window(app, "Scrivel settings", "menu");
+    observe_current_window(app.control, "Scrivel settings", "menu");
     const AssistantMenuSettings settings{prefs.assistant_step_limit,
                                          chat.pending ? std::optional(chat.pending->turn_id) : std::nullopt};
     assistant_settings_menu(app, settings, state.panel_actions);
@@ -260,7 +260,7 @@ bool one_line_field(AppState& app, const char* id, const std::string& hint, std:
   text.copy(buffer, sizeof buffer - 1);
   ImGui::SetNextItemWidth(width);
   const bool changed = ImGui::InputTextWithHint(id, hint.c_str(), buffer, sizeof buffer);
-  observe_last_item(app, hint, "textbox");
+  observe_last_item(app.control, hint, "textbox");
   if (changed) text = buffer;
   return changed;
 }
@@ -303,7 +303,7 @@ void kept_routines_section(AppState& app, AssistantPanelState& state) {
                                     tr_fill("Kept routines ({n})",
                                             {{"n", std::to_string(app.session.routines.routines.size())}})
                                         .c_str());
-  observe_last_item(app, tr_string("Kept routines"), "tree");
+  observe_last_item(app.control, tr_string("Kept routines"), "tree");
   if (ImGui::IsItemToggledOpen())
     (void)run_command_from_ui(app, "routine.list", base::JsonValue(nlohmann::json::object()));
   if (!open) return;
@@ -340,7 +340,7 @@ std::pair<std::size_t, std::size_t> box_selection_bytes(ImGuiID box_id, const st
 void instruction_box_menu(AppState& app, AssistantPanelState& state, std::vector<PanelRequest>& requests) {
   if (!ImGui::BeginPopup("vt-assistant-input-menu")) return;
   mark_menu_open(app, state.input_menu);
-  observe_current_window(app, "vt-assistant-input-menu", "menu");
+  observe_current_window(app.control, "vt-assistant-input-menu", "menu");
   std::optional<std::string> word;
   const bool selection = state.box_selection.first < state.box_selection.second;
   assistant_input_menu(app, selection, true, word);
@@ -417,7 +417,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
     ImGui::OpenPopup("vt-assistant-input-menu");
   }
   instruction_box_menu(app, state, requests);
-  observe_last_item(app, "Tell Scrivel what to draw or change", "textbox");
+  observe_last_item(app.control, "Tell Scrivel what to draw or change", "textbox");
   if (chat.instruction.empty() && !focused) {
     const ImVec2 at = ImGui::GetItemRectMin();
     ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 6, at.y + 4), packed(palette[palette_index::kSecondaryText]),
@@ -453,7 +453,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   ImGui::SameLine();
   const bool enabled = may_add && limit == kNoPictureNotice;
   if (!enabled) ImGui::BeginDisabled();
-  const bool add = text_button_with_tip(app, kAddPictureIcon, 22, "Add a picture (uses extra tokens)", false);
+  const bool add = text_button_with_tip(app.control, kAddPictureIcon, 22, "Add a picture (uses extra tokens)", false);
   if (!enabled) ImGui::EndDisabled();
   if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
@@ -666,7 +666,7 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
   const std::optional<std::uint64_t> drawing = slot ? std::optional(slot->id) : std::nullopt;
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
   if (ImGui::BeginChild("dock-assistant", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
-    observe_current_window(app, "Scrivel", "panel");
+    observe_current_window(app.control, "Scrivel", "panel");
     if (prefs.assistant_consent != AssistantConsent::On) {
       privacy_notice(app, requests);
     } else {

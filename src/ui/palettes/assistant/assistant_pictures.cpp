@@ -8,12 +8,12 @@
 #include <array>
 
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/gpu/rgba_texture.h"
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/shell/app_state.h"
 
@@ -182,7 +182,7 @@ void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant
     ImGui::Dummy({w, h});
     ImGui::GetWindowDrawList()->AddRectFilled(at, {at.x + w, at.y + h}, ImGui::GetColorU32(ImGuiCol_FrameBg), 2.0f);
   }
-  observe_last_item_as(app, ImGui::GetID("picture"), label, "image");
+  observe_last_item_as(app.control, ImGui::GetID("picture"), label, "image");
 }
 
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
@@ -195,9 +195,9 @@ bool pending_picture_chip(AppState& app, PictureTextures& textures, const assist
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(caption.c_str());
   ImGui::SetWindowFontScale(1);
-  observe_last_item_as(app, ImGui::GetID("caption"), caption, "text");
+  observe_last_item_as(app.control, ImGui::GetID("caption"), caption, "text");
   ImGui::SameLine(0, 6);
-  const bool remove = text_button_with_tip(app, kRemovePictureIcon, 18, "Remove this picture", false);
+  const bool remove = text_button_with_tip(app.control, kRemovePictureIcon, 18, "Remove this picture", false);
   ImGui::EndGroup();
   ImGui::PopID();
   return remove;

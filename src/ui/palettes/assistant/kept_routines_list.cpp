@@ -13,10 +13,10 @@
 #include "base/utf8.h"
 #include "engine/lisp/routine.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/palettes/assistant/routine_keep.h"
@@ -89,7 +89,7 @@ void rename_routine_row(AppState& app, const KeptRowsView& rows, std::vector<Rou
   ImGui::SetNextItemWidth(std::max(80.0f, ImGui::GetContentRegionAvail().x - 150.0f));
   if (ImGui::InputText("##vt-routine-rename", buffer, sizeof buffer)) text = buffer;
   mark_text_focus(app, ImGui::GetItemID(), *rows.focus_mark);
-  observe_last_item(app, tr_string("Name"), "textbox");
+  observe_last_item(app.control, tr_string("Name"), "textbox");
   // A click elsewhere lets go of the field and leaves the row as it is.
   if (field_left_with_key(ImGuiKey_Escape))
     requests.push_back(routine_request::CancelRename{});

@@ -3,9 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -35,12 +36,12 @@ bool panel_button(AppState& app, const std::string& label, bool enabled) {
   if (!enabled) ImGui::BeginDisabled();
   const bool clicked = ImGui::Button(caption.c_str());
   if (!enabled) ImGui::EndDisabled();
-  observe_last_item(app, caption, "button", enabled);
+  observe_last_item(app.control, caption, "button", enabled);
   return clicked && enabled;
 }
 
 void observe_panel_text(AppState& app, const std::string& text) {
-  observe_last_item_as(app, ImGui::GetID(("text:" + text).c_str()), text, "text");
+  observe_last_item_as(app.control, ImGui::GetID(("text:" + text).c_str()), text, "text");
 }
 
 bool field_left_with_key(int key) {

@@ -10,12 +10,13 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/panel_widgets.h"
+#include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -164,7 +165,7 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool bus
     ImGui::SetNextItemWidth(-FLT_MIN);
     if (ImGui::InputText("##vt-routine-keep-name", buffer, sizeof buffer)) naming->name = buffer;
     mark_text_focus(app, ImGui::GetItemID(), routine.focus_mark);
-    observe_last_item(app, tr_string("Name"), "textbox");
+    observe_last_item(app.control, tr_string("Name"), "textbox");
     if (field_left_with_key(ImGuiKey_Escape))
       actions.push_back(routine_action::Cancel{routine.id});
     else if (!busy && (field_left_with_key(ImGuiKey_Enter) || field_left_with_key(ImGuiKey_KeyPadEnter)))

@@ -12,12 +12,13 @@
 #include "doc/color_names.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/menus/shortcut_menus.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -71,7 +72,7 @@ struct RowClicks {
 RowClicks layer_row_parts(AppState& app, const LayerListEntry& e, std::string_view current_name) {
   RowClicks clicks;
   const auto toggle = [&](std::uint16_t icon, std::string_view tip, std::string_view key, bool value) {
-    if (text_button_with_tip(app, icon, 18, tip, false))
+    if (text_button_with_tip(app.control, icon, 18, tip, false))
       clicks.flag_change = LayerFlagChange{e.name, std::string(key), value};
     ImGui::SameLine();
   };
@@ -88,7 +89,7 @@ RowClicks layer_row_parts(AppState& app, const LayerListEntry& e, std::string_vi
   clicks.name = ImGui::Selectable("##name", selected, 0, ImVec2(std::max(text.x, 40.0f), 18));
   ImGui::GetWindowDrawList()->AddText(v2(name_at.x, name_at.y + (18 - text.y) / 2), ImGui::GetColorU32(ImGuiCol_Text),
                                       e.name.data(), e.name.data() + e.name.size());
-  observe_last_item(app, e.name, "listitem", true, selected);
+  observe_last_item(app.control, e.name, "listitem", true, selected);
   return clicks;
 }
 
@@ -150,7 +151,7 @@ void layer_toolbar_row(AppState& app, std::optional<std::string>& clicked) {
     if (i > 0) ImGui::SameLine();
     const LayerTool& t = LAYER_TOOLS[i];
     ImGui::PushID(static_cast<int>(i));
-    if (text_button_with_tip(app, t.icon, 26, t.tip, false)) clicked = std::string(t.command);
+    if (text_button_with_tip(app.control, t.icon, 26, t.tip, false)) clicked = std::string(t.command);
     ImGui::PopID();
   }
   ImGui::PopStyleVar();
@@ -166,7 +167,7 @@ void current_layer_field(AppState& app, Rgba background, Rgba text, const LayerL
   // same press, so a second click on the field closes what the first one opened.
   if (ImGui::InvisibleButton("current_layer", r.GetSize(), ImGuiButtonFlags_PressedOnClick) && !open)
     ImGui::OpenPopupEx(popup, ImGuiPopupFlags_None);
-  observe_last_item(app, current ? current->name : std::string(), "combobox");
+  observe_last_item(app.control, current ? current->name : std::string(), "combobox");
   paint_field(r, background);
   ImDrawList* list = ImGui::GetWindowDrawList();
   if (current) {
@@ -201,7 +202,7 @@ void layer_list_toggle(AppState& app, bool& shown, std::string_view caption, Rgb
   horizontal_gap(8);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   if (ImGui::InvisibleButton("layer_list_toggle", ImVec2(160, 20))) shown = !shown;
-  observe_last_item(app, std::string(caption), "button");
+  observe_last_item(app.control, std::string(caption), "button");
   ImDrawList* list = ImGui::GetWindowDrawList();
   paint_icon_centred(list, at.x + 7, at.y + 10, 11, shown ? kArrowOpenIcon : kArrowClosedIcon);
   paint_text(list, at.x + 20, at.y + 10, text, tr(caption));
@@ -278,7 +279,7 @@ void layer_drop_down_row(AppState& app, const LayerListEntry& row, std::string_v
 void show_layer_search_field(AppState& app, std::string& search) {
   ImGui::SetNextItemWidth(160);
   edit_text_field("##layer_search", search, 0, tr("Search for layer"));
-  observe_last_item(app, "Search for layer", "textbox");
+  observe_last_item(app.control, "Search for layer", "textbox");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Search for layer"));
   const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();
   paint_icon_centred(ImGui::GetWindowDrawList(), max.x - 8, (min.y + max.y) / 2, 14, kSearchIcon);

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/menus/shortcut_menus.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/layers/layer_rows.h"
 #include "ui/palettes/panel_title.h"
 #include "ui/settings/ui_state.h"
@@ -56,7 +56,7 @@ void show_layers_panel(AppState& app, UiState& ui, LayersPanelState& state, cons
   PanelRuns runs{app};
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
   if (ImGui::BeginChild("dock-layers", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
-    observe_current_window(app, "Layers", "panel");
+    observe_current_window(app.control, "Layers", "panel");
     panel_title("Layers");
     layer_toolbar_row(app, slots.tool_command);
     // The tool runs before the layers are read, so that the rows show what it did.
@@ -77,7 +77,7 @@ void show_layers_panel(AppState& app, UiState& ui, LayersPanelState& state, cons
         ImGui::TextUnformatted(state.refusal.c_str());
         ImGui::PopTextWrapPos();
         ImGui::PopStyleColor();
-        observe_last_item(app, state.refusal, "text");
+        observe_last_item(app.control, state.refusal, "text");
       }
       if (ui.show_layer_list) {
         vertical_gap(2);

@@ -11,6 +11,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/value_editors.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -55,12 +56,13 @@ void selection_tools_row(AppState& app, std::string_view text, std::size_t total
     ImGui::EndPopup();
   }
   ImGui::SameLine();
-  if (text_button_with_tip(app, kPickaddIcon, kButtonSide, pickadd_tip(pickadd), pickadd != 0))
+  if (text_button_with_tip(app.control, kPickaddIcon, kButtonSide, pickadd_tip(pickadd), pickadd != 0))
     slots.header_command = CommandCall{"setvar", nlohmann::json{{"name", "PICKADD"}, {"value", (pickadd & 1) ^ 1}}};
   ImGui::SameLine();
-  if (text_button_with_tip(app, kSelectIcon, kButtonSide, "Select Objects", false)) slots.header_start = "select";
+  if (text_button_with_tip(app.control, kSelectIcon, kButtonSide, "Select Objects", false))
+    slots.header_start = "select";
   ImGui::SameLine();
-  if (text_button_with_tip(app, kQuickSelectIcon, kButtonSide, "Quick Select", false))
+  if (text_button_with_tip(app.control, kQuickSelectIcon, kButtonSide, "Quick Select", false))
     slots.header_start = "ui.dialog.qselect";
   ImGui::PopStyleVar();
   ImGui::PopID();

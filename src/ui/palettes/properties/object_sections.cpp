@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/header_vars.h"
-#include "ui/control/observe_ui.h"
 #include "ui/dialogs/hatch/pattern_gallery.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/described_view.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_frame.h"
@@ -54,13 +54,13 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
       return std::nullopt;
     case RowWidget::Number: {
       std::optional<double> v = number_value_field(id, row.shown, rows.slots.invalid_text, row.positive_only);
-      observe_last_item(rows.app, row.caption, "field");
+      observe_last_item(rows.app.control, row.caption, "field");
       if (v) return *v;
       return std::nullopt;
     }
     case RowWidget::Text: {
       std::optional<std::string> typed = text_value_field(id, row.shown);
-      observe_last_item(rows.app, row.caption, "field");
+      observe_last_item(rows.app.control, row.caption, "field");
       if (typed) return *typed;
       return std::nullopt;
     }
@@ -78,7 +78,7 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
         if (picked) ImGui::CloseCurrentPopup();
         ImGui::EndCombo();
       }
-      observe_last_item(rows.app, row.caption, "combo");
+      observe_last_item(rows.app.control, row.caption, "combo");
       if (picked && *picked != row.shown) return *picked;
       return std::nullopt;
     }

@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/shortcut_menus.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/current_rows.h"
 #include "ui/palettes/properties/header_row.h"
 #include "ui/palettes/properties/palette_records.h"
@@ -188,7 +188,7 @@ void properties_panel_host(AppState& app, const UiState& ui, float left, float t
   ImGui::SetCursorScreenPos(v2(left, top));
   std::optional<std::string> picked;
   if (ImGui::BeginChild("properties_panel", v2(right - left, bottom - top), false, ImGuiWindowFlags_NoBackground)) {
-    observe_current_window(app, "Properties", "panel");
+    observe_current_window(app.control, "Properties", "panel");
     show_properties_palette(app, ui);
     picked = show_window_shortcut_menu(app, "properties_menu", [&] { return palette_menu(app); });
   }

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 
-#include "ui/control/observe_ui.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_refusal.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -69,7 +70,7 @@ void property_row(std::string_view label, Rgba label_colour, const RowEditor& ed
   if (editor) editor(cell_id);
   if (tracked) tracked->after_editor(label);
   ImGui::EndGroup();
-  if (tracked && tracked->app()) observe_last_item_as(*tracked->app(), cell_id, std::string(label), "property");
+  if (tracked && tracked->app()) observe_last_item_as(tracked->app()->control, cell_id, std::string(label), "property");
   ImGui::PopID();
   ImGui::EndGroup();
   if (const std::optional<RowRefusal>& refused = row_refusal(); refused && refused->row == label) {

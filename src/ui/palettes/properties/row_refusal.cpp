@@ -1,7 +1,8 @@
 #include "ui/palettes/properties/row_refusal.h"
 
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/palette_records.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -55,7 +56,8 @@ void TrackedRowEdits::after_editor(std::string_view label) {
 }
 
 void observe_palette_item(std::string_view label, std::string_view role) {
-  if (g_tracked && g_tracked->app()) observe_last_item(*g_tracked->app(), std::string(label), std::string(role));
+  if (g_tracked && g_tracked->app())
+    observe_last_item(g_tracked->app()->control, std::string(label), std::string(role));
 }
 
 }  // namespace quodra::ui

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/small_rows.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/control/observe_ui.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/quick/quick_pickers.h"
 
 #include <imgui.h>

@@ -17,11 +17,11 @@
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 #include "geom/bulge.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
-#include "ui/look/theme.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/quick/quick_memory.h"
 #include "ui/palettes/quick/quick_pickers.h"
 #include "ui/pickers/colour_picker.h"
@@ -269,7 +269,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
   if (!placed) ImGui::SetNextWindowPos({(*state.position)[0], (*state.position)[1]}, ImGuiCond_Always);
   ImGui::SetNextWindowSize({250, 0}, ImGuiCond_Always);
   if (ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "Quick Properties", "dialog");
+    observe_current_window(app.control, "Quick Properties", "dialog");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 2});
     if (ImGui::BeginTable("qp_grid", 2)) {
       ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, 80);

@@ -12,13 +12,13 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/look/small_rows.h"
+#include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/quick/quick_memory.h"
 #include "ui/palettes/quick/quick_pickers.h"
-#include "ui/look/combo_box.h"
-#include "ui/control/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -198,7 +198,7 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({380, 0}, ImGuiCond_Always);
   const std::string title = std::string(tr(std::string_view("Quick Select"))) + "###Quick Select";
   if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app, "Quick Select", "dialog");
+    observe_current_window(app.control, "Quick Select", "dialog");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
     if (ImGui::BeginTable("qs_grid", 2)) {
       ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);

@@ -9,11 +9,11 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/panel_title.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -46,7 +46,7 @@ bool razivoduz_field(AppState& app, const char* id, std::string_view hint, std::
   ImGui::SetNextItemWidth(width);
   const bool changed = ImGui::InputTextWithHint(id, tr_string(hint).c_str(), text.data(), text.capacity() + 1,
                                                 ImGuiInputTextFlags_CallbackResize, razivoduz_resize, &text);
-  observe_last_item(app, tr_string(hint), "textbox");
+  observe_last_item(app.control, tr_string(hint), "textbox");
   return changed;
 }
 
@@ -54,7 +54,7 @@ bool razivoduz_button(AppState& app, std::string_view label, bool enabled = true
   ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button(tr_string(label).c_str());
   ImGui::EndDisabled();
-  observe_last_item(app, tr_string(label), "button", enabled);
+  observe_last_item(app.control, tr_string(label), "button", enabled);
   return clicked;
 }
 
@@ -62,7 +62,7 @@ bool razivoduz_link(AppState& app, const std::string& text, ImU32 colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   const bool clicked = ImGui::Selectable(text.c_str(), false, ImGuiSelectableFlags_None, ImGui::CalcTextSize(text.c_str()));
   ImGui::PopStyleColor();
-  observe_last_item(app, text, "text");
+  observe_last_item(app.control, text, "text");
   return clicked;
 }
 
@@ -111,7 +111,7 @@ void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent)
     razivoduz_kind_list(c, catalog);
     end_combo_box();
   }
-  observe_last_item(app, kind, "combobox");
+  observe_last_item(app.control, kind, "combobox");
   const std::vector<ConverterUnit>* units = c.kind < catalog.size() ? &catalog[c.kind].units : nullptr;
   for (auto [name, id, position] : {std::tuple{"From", "##qc-from", &c.from}, {"To", "##qc-to", &c.to}}) {
     label(name);
@@ -120,7 +120,7 @@ void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent)
       if (units) converter_unit_list(*units, *position);
       end_combo_box();
     }
-    observe_last_item(app, std::string(name) + ": " + shown, "combobox");
+    observe_last_item(app.control, std::string(name) + ": " + shown, "combobox");
   }
   label("Value");
   razivoduz_field(app, "##qc-value", "Value", state.convert_value, 120);
@@ -185,11 +185,11 @@ void razivoduz_body(RazivOduzState& state, AppState& app, ImU32 weak, ImU32 acce
     ImGui::PushStyleColor(ImGuiCol_Text, weak);
     ImGui::TextWrapped("%s", state.message->c_str());
     ImGui::PopStyleColor();
-    observe_last_item_as(app, ImGui::GetID("qc-message"), *state.message, "text");
+    observe_last_item_as(app.control, ImGui::GetID("qc-message"), *state.message, "text");
   }
   if (ImGui::Button("=")) evaluate_expression(state, app);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Evaluate"));
-  observe_last_item(app, "=", "button");
+  observe_last_item(app.control, "=", "button");
   ImGui::SameLine();
   if (razivoduz_button(app, "Clear")) {
     state.expression.clear();
@@ -324,7 +324,7 @@ void show_razivoduz_panel(AppState& app, RazivOduzState& state, const dock::Scre
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
   if (ImGui::BeginChild("dock-quickcalc", {region.width(), region.height()}, false,
                         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_HorizontalScrollbar)) {
-    observe_current_window(app, "RazivOduz", "panel");
+    observe_current_window(app.control, "RazivOduz", "panel");
     panel_title("RazivOduz");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 4});
     razivoduz_body(state, app, packed(palette[palette_index::kSecondaryText]), packed(palette[palette_index::kAccent]));

@@ -15,11 +15,11 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/control/observe_ui.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/panel_title.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -61,7 +61,7 @@ bool xref_button(AppState& app, const char* label, bool enabled, const char* hov
   const bool clicked = ImGui::Button(tr(label));
   if (!enabled) ImGui::EndDisabled();
   if (hover && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(hover));
-  observe_last_item(app, tr(label), "button", enabled);
+  observe_last_item(app.control, tr(label), "button", enabled);
   return clicked && enabled;
 }
 
@@ -85,13 +85,13 @@ void xref_grid_rows(AppState& app, XrefPaletteState& state, const Palette& palet
       state.path_edit.reset();
     }
     ImGui::PopID();
-    observe_last_item(app, row.name, "row", true, selected);
+    observe_last_item(app.control, row.name, "row", true, selected);
     ImGui::TableNextColumn();
     const bool bad = row.status == "Not Found" || row.status == "Unresolved";
     ImGui::PushStyleColor(ImGuiCol_Text, bad ? warning : text);
     ImGui::TextUnformatted(tr(row.status.c_str()));
     ImGui::PopStyleColor();
-    observe_last_item(app, fmt::format("{}: {}", row.name, tr(row.status)), "text");
+    observe_last_item(app.control, fmt::format("{}: {}", row.name, tr(row.status)), "text");
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(tr(row.overlay ? "Overlay" : "Attach"));
     ImGui::TableNextColumn();
@@ -144,10 +144,10 @@ void xref_type_row(AppState& app, const XrefRow& row, XrefAction& action) {
   bool overlay = row.overlay, clicked = false;
   ImGui::SameLine();
   if (ImGui::RadioButton(tr("Attach"), !overlay)) overlay = false, clicked = true;
-  observe_last_item(app, tr("Attach"), "radio", true, !row.overlay);
+  observe_last_item(app.control, tr("Attach"), "radio", true, !row.overlay);
   ImGui::SameLine();
   if (ImGui::RadioButton(tr("Overlay"), overlay)) overlay = true, clicked = true;
-  observe_last_item(app, tr("Overlay"), "radio", true, row.overlay);
+  observe_last_item(app.control, tr("Overlay"), "radio", true, row.overlay);
   if (clicked && overlay != row.overlay) {
     nlohmann::json p = xref_option_params("type", row.name);
     p["overlay"] = overlay;
@@ -168,7 +168,7 @@ void xref_path_row(AppState& app, XrefPaletteState& state, const XrefRow& row, X
   buffer[n] = '\0';
   ImGui::InputText("##xref-path", buffer, sizeof buffer);
   text = buffer;
-  observe_last_item(app, tr("Saved Path"), "textbox");
+  observe_last_item(app.control, tr("Saved Path"), "textbox");
   const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   ImGui::SameLine();
   const std::string trimmed(base::trim_ascii(text));
@@ -263,7 +263,7 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
   XrefAction action;
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
   if (ImGui::BeginChild("dock-xrefs", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
-    observe_current_window(app, "External References", "panel");
+    observe_current_window(app.control, "External References", "panel");
     panel_title("External References");
     xref_gap(6);
     xref_indent();
@@ -276,7 +276,7 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
       ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
       ImGui::TextUnformatted(tr("No external references are attached."));
       ImGui::PopStyleColor();
-      observe_last_item(app, tr("No external references are attached."), "text");
+      observe_last_item(app.control, tr("No external references are attached."), "text");
     } else {
       xref_indent();
       ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 2));

@@ -1,0 +1,109 @@
+#include "ui/observe/observe_ui.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "base/utf8.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The record of the application whose frame is being drawn on this thread.
+thread_local ObservedControls* g_observing = nullptr;
+
+// The first `count` code points of a text (all of it when it is shorter).
+std::string first_code_points(const std::string& text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count && at < text.size(); ++n) base::next_code_point(text, at);
+  return text.substr(0, at);
+}
+
+void record(ObservedControls& controls, std::uint64_t id, std::string label, std::string role, const ImRect& r,
+            bool enabled, std::optional<bool> selected, const ImGuiWindow* window) {
+  bool visible = !window || (!window->SkipItems && !window->Hidden);
+  if (window && visible) {
+    const ImRect& clip = window->ClipRect;
+    visible = r.Min.x <= clip.Max.x && r.Max.x >= clip.Min.x && r.Min.y <= clip.Max.y && r.Max.y >= clip.Min.y;
+  }
+  ObservedElement e;
+  e.label = std::move(label);
+  e.id = id;
+  e.role = std::move(role);
+  e.left = r.Min.x, e.top = r.Min.y, e.width = r.GetWidth(), e.height = r.GetHeight();
+  e.enabled = enabled;
+  e.visible = visible;
+  e.selected = selected;
+  observe_control(controls, std::move(e));
+}
+
+}  // namespace
+
+void start_observed_frame(ObservedControls& controls, std::optional<std::uint64_t> focused) {
+  controls.observed.clear();
+  controls.focused_id = focused;
+}
+
+void observe_control(ObservedControls& controls, ObservedElement e) {
+  for (float v : {e.left, e.top, e.width, e.height})
+    if (!std::isfinite(v)) return;
+  if (!(e.width > 0) || !(e.height > 0)) return;
+  if (e.label.size() > kMaxObservedLabel) e.label = first_code_points(e.label, kMaxObservedLabel);
+  auto same = std::find_if(controls.observed.begin(), controls.observed.end(),
+                           [&](const ObservedElement& o) { return o.id == e.id; });
+  if (same != controls.observed.end())
+    *same = std::move(e);
+  else if (controls.observed.size() < kMaxObserved)
+    controls.observed.push_back(std::move(e));
+}
+
+void observe_frame_start(ObservedControls& controls) {
+  std::optional<std::uint64_t> focused;
+  if (ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput && ImGui::GetActiveID() != 0)
+    focused = ImGui::GetActiveID();
+  start_observed_frame(controls, focused);
+  g_observing = &controls;
+}
+
+void stop_observing(const ObservedControls& controls) {
+  if (g_observing == &controls) g_observing = nullptr;
+}
+
+void observe_item_here(std::string label, std::string role, bool enabled, std::optional<bool> selected) {
+  if (g_observing) observe_last_item(*g_observing, std::move(label), std::move(role), enabled, selected);
+}
+
+void observe_last_item(ObservedControls& controls, std::string label, std::string role, bool enabled,
+                       std::optional<bool> selected) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  record(controls, g.LastItemData.ID, std::move(label), std::move(role), g.LastItemData.Rect, enabled, selected,
+         g.CurrentWindow);
+}
+
+void observe_last_item_as(ObservedControls& controls, std::uint64_t id, std::string label, std::string role) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  record(controls, id, std::move(label), std::move(role), g.LastItemData.Rect, true, std::nullopt, g.CurrentWindow);
+}
+
+void observe_current_window(ObservedControls& controls, std::string label, std::string role) {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (!window) return;
+  record(controls, window->ID, std::move(label), std::move(role), window->Rect(), true, std::nullopt, window);
+}
+
+void observe_current_window_here(std::string label, std::string role) {
+  if (g_observing) observe_current_window(*g_observing, std::move(label), std::move(role));
+}
+
+void observe_area(ObservedControls& controls, std::string_view key, std::string label, std::string role, float left,
+                  float top, float right, float bottom) {
+  const ImGuiID id = ImHashStr(key.data(), key.size());
+  record(controls, id, std::move(label), std::move(role), ImRect(left, top, right, bottom), true, std::nullopt,
+         nullptr);
+}
+
+}  // namespace quodra::ui
