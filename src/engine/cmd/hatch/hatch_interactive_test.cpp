@@ -197,8 +197,10 @@ TEST_F(TypedFixture, HatchPickLimit) {
   HatchPickCommand cmd;
   ASSERT_TRUE(cmd.input(s, CommandInput::keyword("Points")).has_value());
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(cmd.input(s, CommandInput::point(5, 5)).has_value());
-  ASSERT_TRUE(cmd.input(s, CommandInput::point(5, 5)).has_value());
-  EXPECT_EQ(s.history.back(), "At most 1000 picks.");
+  // The pick past the limit is refused, so a script stops there; the command goes on.
+  auto refused = cmd.input(s, CommandInput::point(5, 5));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), "At most 1000 picks.");
   ASSERT_TRUE(cmd.input(s, CommandInput::enter()).has_value());
   EXPECT_EQ(s.hatch_dialog_pick->points.size(), 1000u);
 }
