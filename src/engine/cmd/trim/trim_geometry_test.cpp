@@ -297,6 +297,70 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
 }
 
+// A pick on a cutting edge or just outside the hatch is moved off the nearest edge
+// into the area; a hatch too large or without a usable loop is refused before any
+// tracing, each with its own message.
+TEST(TrimHatch, PicksAreNudgedAndRefusalsNamed) {
+  auto box_hatch = [](std::vector<Vec2> corners) {
+    doc::Hatch h;
+    doc::HatchLoop l;
+    for (Vec2 c : corners) l.vertices.push_back({c});
+    h.loops = {l};
+    return h;
+  };
+  const doc::Hatch h = box_hatch({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  struct Kept {
+    const char* what;
+    Vec2 pick;
+    double area;
+  };
+  // The cutting line runs upwards: on it, the pick moves to its left and that side goes.
+  for (const Kept& c : {Kept{"on the cutting edge", {4, 5}, 60}, Kept{"just right of the hatch", {10.05, 2}, 40},
+                        Kept{"just below it", {2, -0.05}, 60}}) {
+    auto r = trim_geometry_at_pick(h, vertical_at({4}), c.pick);
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    ASSERT_EQ(r->size(), 1u) << c.what;
+    EXPECT_NEAR(hatch_area(*(*r)[0].get_if<doc::Hatch>()), c.area, 1e-6) << c.what;
+  }
+
+  doc::Hatch many_loops;
+  for (int i = 0; i < 5001; ++i) many_loops.loops.push_back(h.loops[0]);
+  std::vector<Vec2> ring;
+  for (int i = 0; i < 20001; ++i) {
+    const double a = geom::kTau * i / 20001;
+    ring.push_back({10 * std::cos(a), 10 * std::sin(a)});
+  }
+  const doc::Hatch many_vertices = box_hatch(ring);
+  const doc::Hatch not_finite = box_hatch({{std::nan(""), 0}, {1, std::nan("")}, {std::nan(""), 2}});
+  EdgeSegments many_edges;
+  for (int i = 0; i < 2000; ++i) many_edges.emplace_back(LineGeom{{0.001 + i * 0.004, -1}, {0.001 + i * 0.004, 11}});
+  struct Refused {
+    const char* what;
+    const doc::Hatch& hatch;
+    EdgeSegments edges;
+    Vec2 pick;
+    std::string message;
+  };
+  const Refused refusals[] = {
+      {"5001 loops", many_loops, vertical_at({4}), {2, 5}, "The hatch is too complex to trim."},
+      {"20001 vertices", many_vertices, vertical_at({4}), {2, 0}, "The hatch is too complex to trim."},
+      {"too many crossings", h, many_edges, {2, 5}, "The hatch is too complex to trim."},
+      {"no finite vertex", not_finite, vertical_at({4}), {2, 5}, "Cannot trim that hatch."},
+      {"a pick not finite", h, vertical_at({4}), {std::nan(""), 5}, "Cannot trim that hatch."},
+      // Off a corner every trial point lies on the other side's line.
+      {"a pick beyond a corner", h, vertical_at({4}), {12, 12}, "Pick a point inside the hatched area."},
+      {"no edge reaches it", h, vertical_at({20}), {5, 5}, "Object does not intersect a cutting edge."},
+  };
+  for (const Refused& c : refusals) {
+    auto r = trim_geometry_at_pick(c.hatch, c.edges, c.pick);
+    ASSERT_FALSE(r) << c.what;
+    EXPECT_EQ(r.error().text(), c.message) << c.what;
+  }
+  // At the limits themselves the hatch is traced.
+  many_loops.loops.pop_back();
+  EXPECT_TRUE(trim_geometry_at_pick(many_loops, vertical_at({4}), {2, 5}));
+}
+
 // What stays hatched is what was drawn hatched under the island style: islands the
 // style ignores are no boundary, and the result is filled by the plain even-odd rule.
 TEST(TrimHatch, TheIslandStyleDecidesWhatWasHatched) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/edges/search_region.h"
@@ -22,8 +24,16 @@ namespace {
 
 using geom::Vec2;
 
-// More vertices than this in one trimmed hatch is not traced.
+// Limits that bound the work of one trim; past them the hatch is refused rather than
+// traced for minutes.
+constexpr std::size_t kMaxLoops = 5000;
+constexpr std::size_t kMaxLoopVertices = 20000;
+constexpr double kMaxCrossingPairs = 4'000'000;
 constexpr std::size_t kMaxGraphVertices = 200000;
+
+CommandError too_complex() { return CommandError::message("The hatch is too complex to trim."); }
+CommandError cannot_trim() { return CommandError::message("Cannot trim that hatch."); }
+CommandError pick_inside() { return CommandError::message("Pick a point inside the hatched area."); }
 
 // Polygons with their boxes, so that a point tests only those whose box holds it.
 struct BoxedPolygons {
@@ -195,24 +205,75 @@ std::vector<geom::PolyVertex> loop_with_arcs(std::vector<Vec2> pts, const ArcInd
   return out;
 }
 
+// The pick where a region can be found from it: a pick on an edge or just outside the
+// hatched area is moved off the nearest edge, along its normal, by growing steps until
+// it lies inside the area and on no edge. The first `rings` chains are the loops; the
+// rest are cutting edges, of which only the parts inside the area are edges there.
+std::optional<Vec2> place_pick(const std::vector<std::vector<Vec2>>& chains, std::size_t rings,
+                               const BoxedPolygons& hatched, Vec2 pick, double size) {
+  const double on_edge = 1e-7 * size;
+  auto nearest = [&](Vec2 p, bool any_cutter) {
+    struct Hit {
+      double distance = std::numeric_limits<double>::infinity();
+      Vec2 at, normal;
+    } best;
+    for (std::size_t c = 0; c < chains.size(); ++c)
+      for (std::size_t i = 0; i + 1 < chains[c].size(); ++i) {
+        const Vec2 a = chains[c][i], b = chains[c][i + 1], d = b - a;
+        const double len2 = geom::dot(d, d);
+        const double t = len2 > 0 ? std::clamp(geom::dot(p - a, d) / len2, 0.0, 1.0) : 0.0;
+        const Vec2 at = a + d * t;
+        if (c >= rings && !any_cutter && !hatched.inside(at)) continue;
+        if (const double dist = geom::length(p - at); dist < best.distance) {
+          const double len = std::sqrt(len2);
+          best = {dist, at, len > 1e-9 ? Vec2{-d.y / len, d.x / len} : Vec2{0, 0}};
+        }
+      }
+    return best;
+  };
+  auto usable = [&](Vec2 p) { return hatched.inside(p) && !(nearest(p, true).distance <= on_edge); };
+  if (usable(pick)) return pick;
+  const auto hit = nearest(pick, false);
+  if (!std::isfinite(hit.distance)) return std::nullopt;
+  for (double f : {1e-6, 1e-5, 1e-4, 1e-3, 1e-2})
+    for (double side : {1.0, -1.0})
+      if (const Vec2 p = hit.at + hit.normal * (side * f * size); usable(p)) return p;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(const doc::Hatch& hatch,
                                                                              const EdgeSegments& edges, Vec2 pick) {
+  std::size_t vertex_count = 0;
+  for (const doc::HatchLoop& l : hatch.loops) vertex_count += l.vertices.size();
+  if (hatch.loops.size() > kMaxLoops || vertex_count > kMaxLoopVertices) return std::unexpected(too_complex());
+  {
+    geom::Extents finite;
+    for (const doc::HatchLoop& l : hatch.loops)
+      for (const geom::PolyVertex& v : l.vertices)
+        if (geom::is_finite(v.p)) finite.add(v.p);
+    const double size0 = finite.is_empty() ? 0.0 : std::max(finite.max.x - finite.min.x, finite.max.y - finite.min.y);
+    if (!(size0 > 0) || !std::isfinite(size0) || !geom::is_finite(pick)) return std::unexpected(cannot_trim());
+  }
   geom::Extents box;
   std::vector<std::vector<Vec2>> loops;
   // The loops' arcs count: a circular loop's two vertices alone span no height.
   for (const doc::HatchLoop& l : hatch.loops) {
     const geom::Extents b = geom::polyline_bounds({l.vertices, true});
+    if (!geom::is_finite(b.min) || !geom::is_finite(b.max)) continue;
     box.add(b.min);
     box.add(b.max);
   }
-  if (box.is_empty()) return std::unexpected(no_cut_error());
+  if (box.is_empty()) return std::unexpected(cannot_trim());
   const double diag = std::max(geom::length(box.max - box.min), 1e-9);
+  const double size = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+  if (!(size > 0) || !std::isfinite(diag)) return std::unexpected(cannot_trim());
   const double tol = diag * 1e-5;
   // The loops as they are filled when drawn: duplicates once, islands deeper than the
   // island style fills left out, so that what stays hatched is what was seen hatched.
   loops = render::hatch_fill_loops(hatch, tol);
+  if (loops.empty()) return std::unexpected(cannot_trim());
   // The cutting edges that reach the hatch, cut down to its box (grown a little) so
   // that very long edges do not swamp the graph's precision.
   const geom::Extents grown{{box.min.x - diag * 0.01, box.min.y - diag * 0.01},
@@ -223,9 +284,11 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
     chains.back().push_back(l.front());
   }
   bool crosses = false;
+  std::size_t cutters = 0;
   for (const geom::Segment& e : edges) {
     std::vector<Vec2> pts;
     if (const auto* line = std::get_if<geom::LineGeom>(&e)) {
+      if (!geom::is_finite(line->start) || !geom::is_finite(line->end)) continue;
       const Vec2 d = line->end - line->start;
       double t0 = 0, t1 = 1;
       const double k[4] = {-d.x, d.x, -d.y, d.y};
@@ -254,6 +317,10 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
         continue;
       geom::segment_points(e, tol, pts);
     }
+    ++cutters;
+    // Every cutter is crossed with every loop segment and every earlier cutter.
+    if (static_cast<double>(cutters) * static_cast<double>(cutters + vertex_count) > kMaxCrossingPairs)
+      return std::unexpected(too_complex());
     for (const auto& l : loops)
       for (std::size_t i = 0; i < l.size() && !crosses; ++i)
         for (std::size_t k = 0; k + 1 < pts.size() && !crosses; ++k)
@@ -262,12 +329,17 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   }
   BoxedPolygons hatched;
   for (const auto& l : loops) hatched.add(l);
-  if (!crosses || !hatched.inside(pick)) return std::unexpected(no_cut_error());
+  if (!crosses) return std::unexpected(no_cut_error());
+  const auto placed = place_pick(chains, loops.size(), hatched, pick, size);
+  if (!placed) return std::unexpected(pick_inside());
+  pick = *placed;
 
   const double eps = diag * 1e-9;
   auto region = geom::hatch_region_at_point(chains, pick, eps, 0.0);
   auto built = geom::build_boundary_graph(chains, eps, 0.0);
-  if (!region || !built || built->vertices.size() > kMaxGraphVertices) return std::unexpected(no_cut_error());
+  if (built && built->vertices.size() > kMaxGraphVertices) return std::unexpected(too_complex());
+  if (!built) return std::unexpected(no_cut_error());
+  if (!region) return std::unexpected(pick_inside());
   const geom::BoundaryGraph graph = geom::prune_dangling_edges(*built);
   BoxedPolygons picked_outer, picked_islands;
   picked_outer.add(region->outer);
