@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "doc/entity/entity_curves.h"
 #include "engine/edges/search_region.h"
+#include "geom/arc.h"
 #include "geom/ellipse.h"
 #include "geom/intersect.h"
 #include "geom/spline_eval.h"
@@ -66,36 +68,68 @@ void add_sampled_curve(const CurveAt& at, const std::vector<double>& params, con
       if (geom::length(pts[k + 1] - pts[k]) > 0) push(out, LineGeom{pts[k], pts[k + 1]}, z);
     return;
   }
+  // The tolerance follows the curve's own size, so that a curve far from the origin or
+  // drawn very small is refined and told apart alike.
+  geom::Extents box;
+  for (Vec2 p : pts)
+    if (geom::is_finite(p)) box.add(p);
+  double tol = 0;
+  if (!box.is_empty()) {
+    const double big = std::numeric_limits<double>::max();
+    const double w = std::min(box.max.x - box.min.x, big), h = std::min(box.max.y - box.min.y, big);
+    tol = (w + h) * 1e-6;
+  }
+  if (!(tol > 1e-9)) tol = 1e-9;
+  const double eps = tol * 0.001;
+  double longest = 0;
+  for (std::size_t k = 0; k + 1 < pts.size(); ++k) longest = std::max(longest, geom::length(pts[k + 1] - pts[k]));
+  auto overlaps = [](const geom::Extents& a, const geom::Extents& b) {
+    return !a.is_empty() && !b.is_empty() && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
+           b.min.y <= a.max.y;
+  };
+  auto grown = [](geom::Extents e, double by) {
+    return geom::Extents{{e.min.x - by, e.min.y - by}, {e.max.x + by, e.max.y + by}};
+  };
+  const geom::Extents sample_box = grown(box, longest);
   std::vector<Vec2> found;
   for (const Segment& piece : *picked) {
-    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+    geom::Extents piece_box;
+    if (const auto* l = std::get_if<LineGeom>(&piece)) {
+      piece_box.add(l->start);
+      piece_box.add(l->end);
+    } else {
+      piece_box = geom::arc_bounds(std::get<geom::ArcSegment>(piece).arc);
+    }
+    if (!overlaps(piece_box, sample_box)) continue;
+    for (std::size_t k = 0; k + 1 < pts.size() && out.size() < kMaxEdgePieces; ++k) {
       const LineGeom chord{pts[k], pts[k + 1]};
-      if (geom::segment_intersections(chord, piece, false).empty()) continue;
+      const double chord_len = geom::length(chord.end - chord.start);
+      geom::Extents chord_box;
+      chord_box.add(chord.start);
+      chord_box.add(chord.end);
+      if (!overlaps(grown(chord_box, chord_len), piece_box)) continue;
       double lo = params[k], hi = params[k + 1];
       double f_lo = signed_value(piece, pts[k]);
       const double f_hi = signed_value(piece, pts[k + 1]);
-      Vec2 p;
-      if (std::isfinite(f_lo) && std::isfinite(f_hi) && f_lo * f_hi <= 0) {
-        for (int i = 0; i < 60; ++i) {
-          const double mid = (lo + hi) / 2;
-          const double f_mid = signed_value(piece, at(mid));
-          if (f_lo * f_mid <= 0) {
-            hi = mid;
-          } else {
-            lo = mid;
-            f_lo = f_mid;
-          }
+      // A chord that only grazes the support within eps is a touch, not a crossing.
+      if (!(f_lo * f_hi <= 0) || !(std::fabs(f_lo) > eps || std::fabs(f_hi) > eps)) continue;
+      for (int i = 0; i < 64; ++i) {
+        const double mid = (lo + hi) / 2;
+        const double f_mid = signed_value(piece, at(mid));
+        if (f_lo * f_mid > 0) {
+          lo = mid;
+          f_lo = f_mid;
+        } else {
+          hi = mid;
         }
-        p = at((lo + hi) / 2);
-      } else {
-        p = geom::segment_intersections(chord, piece, false).front();
       }
-      p = onto_support(piece, p);
-      const double chord_len = geom::length(chord.end - chord.start);
-      const double tol = std::max(1e-9, 1e-9 * std::max(std::fabs(p.x), std::fabs(p.y)));
+      const double t_mid = (lo + hi) / 2;
+      Vec2 p = at(t_mid);
+      if (!geom::is_finite(p) || !point_on_segment(piece, p)) continue;
       if (std::ranges::any_of(found, [&](Vec2 q) { return geom::length(q - p) <= tol; })) continue;
       found.push_back(p);
-      const double t_mid = (lo + hi) / 2, delta = (params[k + 1] - params[k]) * 0.001;
+      p = onto_support(piece, p);
+      const double delta = (params[k + 1] - params[k]) * 0.001;
       const double ta = std::max(params[k], t_mid - delta), tb = std::min(params[k + 1], t_mid + delta);
       Vec2 d = at(tb) - at(ta);
       d = geom::length(d) > 1e-9 ? geom::unit_or_zero(d) : geom::unit_or_zero(chord.end - chord.start);
