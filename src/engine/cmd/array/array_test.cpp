@@ -7,6 +7,7 @@
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_engine.h"
 #include "engine/cmd/array/array_test_support.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -648,8 +649,13 @@ TEST_F(Arrays, SourceEditSavesIntoEveryItemOrDiscards) {
   EXPECT_EQ(last_echo(), "The changes to the array were discarded.");
   EXPECT_EQ(model_count(), 1u);
   EXPECT_EQ(array_by_handle(drawing(), h)->params.source, a->params.source);
+  // With no edit open the command is refused, as a script running it sees, and ends.
+  ScriptWatch watch(s, true);
   type("arrayclose");
   EXPECT_FALSE(s.running);
+  const std::optional<ScriptRefusal> refused = watch.take_refusal();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message, "No array is being edited.");
   EXPECT_EQ(last_echo(), "No array is being edited.");
 }
 
