@@ -178,7 +178,7 @@ StepResult CircleTangentCommand::input(Session& session, const CommandInput& in)
   std::optional<geom::Vec2> p;
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
   if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
-  if (!p) return Step::Continue;
+  if (!p) return step_error("Select an object.");
   std::optional<doc::Handle> h = object_under_input(session, in);
   if (!h) return step_error("*Invalid selection*");
   auto target = tangent_target_of_pick(session, *h, *p);

@@ -92,6 +92,8 @@ TEST(TangentCircleCommand, TypedPicks) {
   ASSERT_TRUE(call(s, "line", R"({"points": [[6,0],[6,10]]})"));
   type(s, {"circle.ttr", "3,0", "50,50"});
   EXPECT_EQ(s.history.back(), "*Invalid selection*");
+  type(s, {"xyz"});  // a pick step wants a point, not a word
+  EXPECT_EQ(s.history.back(), "Select an object.");
   type(s, {"0,3", "2"});
   type(s, {"circle", "t", "3,0", "0,3", "1"});
   type(s, {"circle.ttt", "3,0", "0,3", "6,3"});
