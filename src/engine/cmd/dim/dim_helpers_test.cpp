@@ -72,6 +72,8 @@ TEST_F(DimHelpers, CircleInsideABlockReference) {
   nested.insert = {2, 0, 0};
   outer.entities.upsert(doc::Entity{*doc::take_handle(d), {}, nested});
   outer.entities.upsert(doc::Entity{*doc::take_handle(d), {}, doc::Line{{0, 0, 0}, {0, 3, 0}}});
+  // A short line just inside the circle's left edge (x = 15.1 in the drawing).
+  outer.entities.upsert(doc::Entity{*doc::take_handle(d), {}, doc::Line{{2.55, -0.5, 0}, {2.55, 0.5, 0}}});
   d.blocks["OUTER"] = std::make_shared<const doc::BlockDefinition>(std::move(outer));
   doc::Insert ref;
   ref.block = "OUTER";
@@ -85,6 +87,9 @@ TEST_F(DimHelpers, CircleInsideABlockReference) {
   EXPECT_NEAR(c->center.y, 10, 1e-12);
   EXPECT_NEAR(c->radius, 1, 1e-12);
   EXPECT_FALSE(pick_circle_or_arc(s, {10, 13}));  // the block's line: no circle near
+  // The circle lies within reach, but the line is nearer: that is what was picked.
+  EXPECT_FALSE(pick_circle_or_arc(s, {15.12, 10}));
+  EXPECT_TRUE(pick_circle_or_arc(s, {15.02, 10}));  // nearer the circle than the line
   const doc::Handle circle = add(doc::Circle{{40, 0, 0}, 3});
   EXPECT_EQ(circle_or_arc_by_handle(s, circle), (geom::CircleGeom{{40, 0}, 3}));
   EXPECT_FALSE(pick_circle_or_arc(s, {100, 100}));

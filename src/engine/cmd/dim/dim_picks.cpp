@@ -8,9 +8,9 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity_curves.h"
-#include "doc/entity/transform.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
+#include "engine/dimensions/dimension_picks.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
@@ -20,11 +20,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-
-// Block references nest at most this deep, and one search looks at most at this many
-// entities of block content: a pick must answer at once, whatever the drawing holds.
-constexpr int kMaxBlockDepth = 16;
-constexpr std::size_t kMaxBlockEntities = 200000;
 
 const doc::EntityKind* current_kind(const Session& session, doc::Handle h) {
   const DocumentSlot* slot = session.current_document();
@@ -54,49 +49,6 @@ double distance_to_segment(const geom::Segment& s, Vec2 p) {
   return std::min(geom::length(p - on(a.start_angle)), geom::length(p - on(a.end_angle)));
 }
 
-// The nearest circle or arc inside a block reference, in drawing coordinates.
-struct BlockCircleSearch {
-  const doc::Drawing& drawing;
-  Vec2 point;
-  double aperture;
-  std::size_t visited = 0;
-  std::optional<geom::CircleGeom> best;
-  double best_distance = std::numeric_limits<double>::infinity();
-
-  void visit(const doc::Insert& ins, const geom::Affine2& parent, int depth) {
-    if (depth > kMaxBlockDepth) return;
-    const doc::SharedBlock block = doc::block_by_name(drawing, ins.block);
-    if (!block) return;
-    const geom::Affine2 t = geom::affine2_compose(parent, doc::insert_transform(ins, block->base_point.xy()));
-    // Only a similarity keeps a circle a circle.
-    const double sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
-    const bool similar = std::abs(sx - sy) <= 1e-9 * std::max(sx, sy) && std::abs(t.a * t.c + t.b * t.d) <= 1e-9 * sx * sy;
-    block->entities.for_each([&](const doc::Entity& e) {
-      if (++visited > kMaxBlockEntities) return;
-      if (const auto* inner = e.kind.get_if<doc::Insert>()) return visit(*inner, t, depth + 1);
-      const std::optional<geom::CircleGeom> c = circle_of(e.kind);
-      if (!c || !similar) return;
-      geom::CircleGeom placed{t.apply(c->center), std::abs(c->radius) * sx};
-      double d = std::abs(geom::length(point - placed.center) - placed.radius);
-      if (const auto* a = e.kind.get_if<doc::Arc>()) {
-        // The arc's ends in drawing coordinates; a mirror runs the sweep the other way.
-        const auto end_angle = [&](double t0) {
-          const Vec2 q = t.apply(c->center + Vec2{std::cos(t0), std::sin(t0)} * std::abs(c->radius));
-          return std::atan2(q.y - placed.center.y, q.x - placed.center.x);
-        };
-        double s0 = end_angle(a->start), s1 = end_angle(a->end);
-        if (t.det() < 0) std::swap(s0, s1);
-        const geom::ArcGeom arc{placed.center, placed.radius, geom::normalize_angle(s0), geom::normalize_angle(s1)};
-        d = distance_to_segment(geom::ArcSegment{arc, true}, point);
-      }
-      if (d <= aperture && d < best_distance) {
-        best_distance = d;
-        best = placed;
-      }
-    });
-  }
-};
-
 }  // namespace
 
 std::optional<doc::Handle> dimension_pick_at_point(const Session& session, Vec2 point) {
@@ -114,12 +66,12 @@ std::optional<geom::CircleGeom> pick_circle_or_arc(const Session& session, Vec2 
   if (!k) return std::nullopt;
   std::optional<geom::CircleGeom> found = circle_of(*k);
   if (const auto* ins = k->get_if<doc::Insert>()) {
+    // Inside a block the nearest object decides: a line nearer than a circle means no circle.
     const DocumentSlot& slot = *session.current_document();
-    BlockCircleSearch search{*slot.drawing, point,
-                             pick_aperture(session.settings.pickbox, current_working_view(slot).height,
-                                           session.canvas_height)};
-    search.visit(*ins, geom::Affine2{}, 1);
-    found = search.best;
+    const std::optional<CircleUnderPick> hit = nearest_circle_in_block(
+        *slot.drawing, *ins, point,
+        pick_aperture(session.settings.pickbox, current_working_view(slot).height, session.canvas_height));
+    found = hit ? std::optional<geom::CircleGeom>(geom::CircleGeom{hit->center, hit->radius}) : std::nullopt;
   }
   if (!found || !std::isfinite(found->center.x) || !std::isfinite(found->center.y) ||
       !std::isfinite(found->radius) || !(found->radius > 0))
