@@ -149,7 +149,10 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   w.cut_piece();
   // The header is in the first piece: nothing is cut before the ENTITIES section.
   auto& head = w.pieces.front();
-  seed_at += insert_header_extents(head, extents.get());
+  const geom::Extents box = extents.get();
+  const std::size_t inserted = insert_header_extents(head, box);
+  seed_at += inserted;
+  insert_active_view(head, ctx, inserted, box);
   if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
   write_acds_section(w.pieces, d, ctx.content_version >= 4);
   if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <numbers>
 #include <set>
 
 #include "doc/header_vars.h"
@@ -613,6 +615,112 @@ TEST(DxfWriter, ViewportOverridesSnapAngleAndTwistComeBack) {
   EXPECT_EQ(got->layer_plot_styles, vp.layer_plot_styles);
   EXPECT_EQ(doc::header_real_or(back->header, "SNAPANG", 0), 30.0);
   EXPECT_NEAR(doc::header_real_or(back->header, "VIEWTWIST", 0), 0.5, 1e-12);
+}
+
+// The records of one type in the written pairs, each from its 0 pair to the next.
+std::vector<std::vector<DxfPair>> records_of(const std::vector<DxfPair>& pairs, std::string_view type) {
+  std::vector<std::vector<DxfPair>> out;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != type) continue;
+    out.emplace_back();
+    for (std::size_t k = i; k < pairs.size() && (k == i || pairs[k].code != 0); ++k) out.back().push_back(pairs[k]);
+  }
+  return out;
+}
+
+// The texts of a record's pairs with that group code, in order.
+std::vector<std::string> values_of(const std::vector<DxfPair>& record, std::int32_t code) {
+  std::vector<std::string> out;
+  for (const DxfPair& p : record)
+    if (p.code == code) out.push_back(text_of(p));
+  return out;
+}
+
+double real_of(const std::vector<DxfPair>& record, std::int32_t code) {
+  for (const DxfPair& p : record)
+    if (p.code == code) return std::stod(text_of(p));
+  return std::nan("");
+}
+
+// The model view record is what opens the drawing: computed from the extents unless a
+// tiled arrangement is kept, its twist within one turn.
+TEST(DxfWriter, ActiveViewportRecordFollowsTheDrawing) {
+  const doc::VportTile one{{0, 0}, {1, 1}, {3, 3}, 7, 2};
+  const doc::VportTile left{{0, 0}, {0.5, 1}, {1, 1}, 5, 1}, right{{0.5, 0}, {1, 1}, {2, 2}, 6, 1};
+  struct Case {
+    const char* what;
+    std::vector<doc::ViewportConfig> vports;
+    bool with_line;
+    double twist;
+    std::vector<std::string> names;
+    double center_x, center_y, height, twist_degrees;
+  };
+  const Case cases[] = {
+      {"empty, one stored tile replaced", {{"*ACTIVE", {one}}, {"Plain", {}}, {"Saved", {one}}}, false, 0,
+       {"*Active", "Saved"}, 6, 4.5, 9, 0},
+      {"from the extents", {}, true, -std::numbers::pi / 2, {"*Active"}, 50, 25, 55.00000000000001, 270},
+      {"a tiled arrangement kept", {{"*active", {left, right}}, {"", {one}}}, true, 20000, {"*Active", "*Active"}, 1,
+       1, 5, 0},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    d.vports = c.vports;
+    if (c.with_line)
+      (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {100, 50, 0}});
+    doc::set_header_var(d.header, "VIEWTWIST", c.twist);
+    const auto records = records_of(document_to_dxf_pairs(d, 5), "VPORT");
+    std::vector<std::string> names;
+    for (const auto& r : records) names.push_back(values_of(r, 2).at(0));
+    EXPECT_EQ(names, c.names) << c.what;
+    ASSERT_FALSE(records.empty()) << c.what;
+    EXPECT_EQ(real_of(records[0], 12), c.center_x) << c.what;
+    EXPECT_EQ(real_of(records[0], 22), c.center_y) << c.what;
+    EXPECT_EQ(real_of(records[0], 40), c.height) << c.what;
+    EXPECT_NEAR(real_of(records[0], 51), c.twist_degrees, 1e-9) << c.what;
+    if (c.names.size() > 1 && c.names[1] == "*Active") {
+      EXPECT_EQ(real_of(records[1], 40), 6) << c.what;
+    }
+  }
+  EXPECT_EQ(real_of(records_of(document_to_dxf_pairs(sample_new_drawing(), 5), "VPORT")[0], 41), 1.6);
+}
+
+// Layer records write what differs from what readers assume, and mark the layers of
+// external references; viewports name their frozen layers and colours in words.
+TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Layer quiet;
+  quiet.name = "Quiet";
+  quiet.plot = false;
+  quiet.plot_style = "Missing";
+  doc::Layer walls;
+  walls.name = "site|Walls";
+  walls.frozen = true;
+  d.layers.push_back(quiet);
+  d.layers.push_back(walls);
+  ASSERT_FALSE(d.layouts.empty());
+  doc::Viewport vp;
+  vp.center = {100, 100, 0};
+  vp.width = 80;
+  vp.height = 60;
+  vp.view_height = 50;
+  vp.id = 2;
+  vp.frozen_layers = {"Quiet", "Gone"};
+  vp.layer_colors = {{"Quiet", doc::Color::index(1)}, {"Walls", doc::Color::index(8)}};
+  (void)*doc::add_entity(d, doc::Space::paper(d.layouts.front().name), doc::default_common(), vp);
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::map<std::string, std::vector<DxfPair>> layers;
+  for (auto& r : records_of(pairs, "LAYER")) layers[values_of(r, 2).at(0)] = r;
+  ASSERT_TRUE(layers.contains("0") && layers.contains("Quiet") && layers.contains("site|Walls"));
+  EXPECT_TRUE(values_of(layers["0"], 290).empty());  // it plots: nothing to say
+  EXPECT_EQ(values_of(layers["Quiet"], 290), std::vector<std::string>{"0"});
+  EXPECT_EQ(values_of(layers["site|Walls"], 70), std::vector<std::string>{"49"});
+  // A plot style the file lacks falls back to Normal's.
+  EXPECT_EQ(values_of(layers["Quiet"], 390), values_of(layers["0"], 390));
+  const auto viewports = records_of(pairs, "VIEWPORT");
+  const auto with_xdata = std::ranges::find_if(viewports, [](const auto& r) { return !values_of(r, 1001).empty(); });
+  ASSERT_NE(with_xdata, viewports.end());
+  EXPECT_EQ(values_of(*with_xdata, 1000), (std::vector<std::string>{"VPFROZEN", "Quiet", "Gone", "VPCOLORS", "Quiet",
+                                                                     "Red", "Walls", "Color 8"}));
 }
 
 }  // namespace

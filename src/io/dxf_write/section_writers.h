@@ -34,6 +34,13 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
 /// header written with `extents_later`, where that header would have had them; returns
 /// how many pairs went in.
 std::size_t insert_header_extents(std::vector<dxf::DxfPair>& pairs, const geom::Extents& box);
+/// The "*Active" viewport record written when the drawing keeps no tiled one: a view
+/// of the model space box, or a fixed view of an empty drawing.
+doc::VportTile default_active_tile(const geom::Extents& box);
+/// Fills in the view of a computed "*Active" record written with `extents_later`;
+/// `shift` is how many pairs went in before it since it was written.
+void insert_active_view(std::vector<dxf::DxfPair>& pairs, const DxfWriteContext& ctx, std::size_t shift,
+                        const geom::Extents& box);
 void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// TABLES up to and including the BLOCK_RECORD table and ENDSEC; the APPID table
 /// names the program's applications and those of kept extended data.

@@ -1,9 +1,9 @@
 // VIEWPORT, IMAGE and ACAD_TABLE records.
 #include <cmath>
 
-#include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/color_names.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 
@@ -53,32 +53,35 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   w.integer(79, 0);
   w.real(146, 0.0);
   write_kept_xdata(w, xdata_of(e.common));
-  bool colors = !v.layer_colors.empty(), styles = !v.layer_plot_styles.empty();
-  if (!colors && !styles) return;
-  // Per-viewport layer colours and plot styles have no DXF group of their own.
+  if (v.frozen_layers.empty() && v.layer_colors.empty() && v.layer_plot_styles.empty()) return;
+  // Per-viewport layer colours and plot styles have no DXF group of their own; the
+  // frozen layers are listed by name too, so that a layer missing from the table (whose
+  // handle could not be written) stays frozen in the viewport.
   w.text(1001, "VANTEL");
-  if (colors) {
-    w.text(1000, "VPCOLORS");
+  auto group = [&](std::string_view key, auto&& entries) {
+    w.text(1000, key);
     w.text(1002, "{");
-    // Each colour as a text the colour reader takes: its number, or "r,g,b".
-    for (const auto& [layer, c] : v.layer_colors) {
-      w.text(1000, layer);
-      if (const auto* t = std::get_if<doc::Color::True>(&c.v))
-        w.text(1000, fmt::format("{},{},{}", t->value.r, t->value.g, t->value.b));
-      else
-        w.text(1000, std::to_string(color_number(c)));
-    }
+    entries();
     w.text(1002, "}");
-  }
-  if (styles) {
-    w.text(1000, "VPPSTYLES");
-    w.text(1002, "{");
-    for (const auto& [layer, s] : v.layer_plot_styles) {
-      w.text(1000, layer);
-      w.text(1000, s);
-    }
-    w.text(1002, "}");
-  }
+  };
+  if (!v.frozen_layers.empty())
+    group("VPFROZEN", [&] {
+      for (const std::string& name : v.frozen_layers) w.text(1000, name);
+    });
+  if (!v.layer_colors.empty())
+    group("VPCOLORS", [&] {
+      for (const auto& [layer, c] : v.layer_colors) {
+        w.text(1000, layer);
+        w.text(1000, doc::color_display_name(c));
+      }
+    });
+  if (!v.layer_plot_styles.empty())
+    group("VPPSTYLES", [&] {
+      for (const auto& [layer, style] : v.layer_plot_styles) {
+        w.text(1000, layer);
+        w.text(1000, style);
+      }
+    });
 }
 
 void write_image(EntityWriteArgs& a, const doc::Entity& e, const doc::Image& img) {

@@ -1,7 +1,9 @@
 // The TABLES section: VPORT, LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE and
 // BLOCK_RECORD, each record registering its handle for the writers after it.
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
@@ -10,6 +12,7 @@
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
 #include "io/payloads/program_xdata.h"
+#include "render/entity_extents.h"
 
 namespace quodra::io {
 
@@ -80,15 +83,40 @@ geom::Vec3 header_point(const doc::Drawing& d, std::string_view name, geom::Vec3
   return fallback;
 }
 
-void write_vport_table(DxfPairWriter& w, const doc::Drawing& d) {
+// The middle of a box side without overflow: halves first when the ends lie on either
+// side of zero.
+double middle(double lo, double hi) {
+  return std::signbit(lo) != std::signbit(hi) ? lo * 0.5 + hi * 0.5 : lo + (hi - lo) * 0.5;
+}
+
+// The model view's twist in degrees in [0, 360); a twist past any sensible number of
+// turns (or not a number) is no twist.
+double twist_degrees(double radians) {
+  if (!(std::fabs(radians) <= 10000.0)) return 0.0;
+  double r = std::fmod(radians, 2 * std::numbers::pi);
+  if (r < 0) r += 2 * std::numbers::pi;
+  const double deg = r * kDegPerRad;
+  return deg < 360.0 ? deg : 0.0;
+}
+
+void write_vport_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   std::vector<std::pair<std::string, doc::VportTile>> rows;
-  bool active = false;
+  // A tiled "*Active" arrangement is kept as it is; a single tile is only a view, and
+  // the one computed from the extents shows the whole drawing when the file is opened.
+  const auto tiled = std::ranges::find_if(d.vports, [](const doc::ViewportConfig& c) {
+    return base::ascii_iequal(c.name, "*Active") && c.tiles.size() >= 2;
+  });
+  const bool computed = tiled == d.vports.end();
+  if (computed)
+    rows.emplace_back("*Active", default_active_tile(ctx.extents_later ? geom::Extents{}
+                                                                        : render::space_extents(d, std::nullopt)));
+  else
+    for (const doc::VportTile& t : tiled->tiles) rows.emplace_back("*Active", t);
+  const std::size_t active_rows = rows.size();
   for (const doc::ViewportConfig& c : d.vports) {
-    active = active || base::ascii_iequal(c.name, "*Active");
+    if (c.name.empty() || base::ascii_iequal(c.name, "*Active")) continue;
     for (const doc::VportTile& t : c.tiles) rows.emplace_back(c.name, t);
-    if (c.tiles.empty()) rows.emplace_back(c.name, doc::VportTile{{0, 0}, {1, 1}, {0, 0}, 1.0, 1.0});
   }
-  if (!active) rows.insert(rows.begin(), {"*Active", doc::VportTile{{0, 0}, {1, 1}, {0, 0}, 10.0, 1.5}});
   std::string t = table_head(w, "VPORT", rows.size());
   geom::Vec3 sb = header_point(d, "SNAPBASE", {0, 0, 0});
   geom::Vec3 su = header_point(d, "SNAPUNIT", {0.5, 0.5, 0});
@@ -97,8 +125,10 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d) {
   if (!(std::isfinite(su.x) && std::isfinite(su.y) && su.x > 0 && su.y > 0)) su = {0.5, 0.5, 0};
   if (!(std::isfinite(gu.x) && std::isfinite(gu.y) && gu.x >= 0 && gu.y >= 0)) gu = {0.5, 0.5, 0};
   const double snap_angle = doc::header_real_or(d.header, "SNAPANG", 0.0);
-  const double twist = doc::header_real_or(d.header, "VIEWTWIST", 0.0) * kDegPerRad;
+  const double twist = twist_degrees(doc::header_real_or(d.header, "VIEWTWIST", 0.0));
+  std::size_t row = 0;
   for (const auto& [name, tile] : rows) {
+    const bool active = row++ < active_rows;
     record_head(w, "VPORT", t, "AcDbViewportTableRecord");
     w.text(2, name);
     w.integer(70, 0);
@@ -107,12 +137,14 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d) {
     bool ce = std::isfinite(tile.center.x) && std::isfinite(tile.center.y);
     w.point2(10, ll ? tile.lower_left.x : 0.0, ll ? tile.lower_left.y : 0.0);
     w.point2(11, ur ? tile.upper_right.x : 1.0, ur ? tile.upper_right.y : 1.0);
+    const std::size_t center_at = w.pairs.size();
     w.point2(12, ce ? tile.center.x : 0.0, ce ? tile.center.y : 0.0);
     w.point2(13, sb.x, sb.y);
     w.point2(14, su.x, su.y);
     w.point2(15, gu.x, gu.y);
     w.point(16, 0.0, 0.0, 1.0);
     w.point(17, 0.0, 0.0, 0.0);
+    if (active && computed && ctx.extents_later) ctx.active_view_at = {center_at, w.pairs.size()};
     w.real(40, std::isfinite(tile.height) && tile.height > 0 ? tile.height : 1.0);
     w.real(41, std::isfinite(tile.aspect) && tile.aspect > 0 ? tile.aspect : 1.0);
     w.real(42, 50.0);
@@ -120,7 +152,7 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d) {
     w.real(44, 0.0);
     // The snap angle is kept in degrees, the model view's twist in radians.
     w.real(50, snap_angle);
-    w.real(51, base::ascii_iequal(name, "*Active") ? twist : 0.0);
+    w.real(51, active ? twist : 0.0);
     w.integer(71, 0);
     w.integer(72, 1000);
     w.integer(73, 1);
@@ -182,13 +214,23 @@ void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
 
 void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   std::string t = table_head(w, "LAYER", d.layers.size());
-  std::string normal = handle_by_name(w.plot_style_handles, "Normal");
+  // A layer names a plot style only where the file has plot styles; one it names that
+  // the file lacks falls back to Normal.
+  auto plot_style_handle = [&](std::string_view style) -> std::optional<std::string> {
+    if (w.plot_style_handles.empty()) return std::nullopt;
+    auto it = w.plot_style_handles.find(base::ascii_to_upper(base::trim_ascii(style)));
+    if (it == w.plot_style_handles.end()) it = w.plot_style_handles.find("NORMAL");
+    if (it == w.plot_style_handles.end()) return std::nullopt;
+    return it->second;
+  };
   for (const doc::Layer& l : d.layers) {
     const KeptRecord* kept = kept_record(ctx, "LAYER", l.name);
     std::string h = record_head(w, "LAYER", t, "AcDbLayerTableRecord", 5, kept);
     w.layer_handles.emplace(base::ascii_to_upper(l.name), h);
     w.text(2, l.name);
-    w.integer(70, (l.frozen ? 1 : 0) | (l.vp_freeze_new ? 2 : 0) | (l.locked ? 4 : 0));
+    // An external reference's layer (its name holds "|") is marked as depending on it.
+    const bool xref = l.name.find('|') != std::string::npos;
+    w.integer(70, (l.frozen ? 1 : 0) | (l.vp_freeze_new ? 2 : 0) | (l.locked ? 4 : 0) | (xref ? 48 : 0));
     std::int64_t color = color_number(l.color);
     if (color == 0 || color == 256) color = 7;  // a layer's own colour cannot be by layer or block
     w.integer(62, l.on ? color : -color);
@@ -196,11 +238,10 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
       w.integer(420, std::int64_t(tc->value.r) * 65536 + std::int64_t(tc->value.g) * 256 + tc->value.b);
     write_kept_color_name(w, l.color, kept ? kept->color_name : std::nullopt);
     w.text(6, l.linetype.empty() ? std::string_view("Continuous") : std::string_view(l.linetype));
-    w.integer(290, l.plot ? 1 : 0);
+    if (!l.plot) w.integer(290, 0);
     std::int64_t lw = lineweight_number(l.lineweight);
     w.integer(370, lw == -1 || lw == -2 ? -3 : lw);
-    std::string ps = handle_by_name(w.plot_style_handles, l.plot_style);
-    w.text(390, ps == "0" ? normal : ps);
+    if (const std::optional<std::string> ps = plot_style_handle(l.plot_style)) w.text(390, *ps);
     if (kept)
       for (const doc::RawTag& tag : kept->leading_pairs) w.pairs.push_back(raw_tag_pair(tag));
     if (l.transparency > 0) {
@@ -467,10 +508,31 @@ namespace {
 void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx);
 }
 
+doc::VportTile default_active_tile(const geom::Extents& box) {
+  doc::VportTile tile{{0, 0}, {1, 1}, {6.0, 4.5}, 9.0, 1.6};
+  if (box.min.x <= box.max.x && box.min.y <= box.max.y) {
+    tile.center = {middle(box.min.x, box.max.x), middle(box.min.y, box.max.y)};
+    const double h = 1.1 * (box.max.y - box.min.y);
+    tile.height = std::isnan(h) ? 0.000001 : std::max(h, 0.000001);
+  }
+  return tile;
+}
+
+void insert_active_view(std::vector<dxf::DxfPair>& pairs, const DxfWriteContext& ctx, std::size_t shift,
+                        const geom::Extents& box) {
+  if (!ctx.active_view_at) return;
+  const doc::VportTile tile = default_active_tile(box);
+  const auto [center, height] = *ctx.active_view_at;
+  if (height + shift >= pairs.size()) return;
+  pairs[center + shift] = dxf::DxfPair::real(12, tile.center.x);
+  pairs[center + shift + 1] = dxf::DxfPair::real(22, tile.center.y);
+  pairs[height + shift] = dxf::DxfPair::real(40, tile.height);
+}
+
 void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   w.text(0, "SECTION");
   w.text(2, "TABLES");
-  write_vport_table(w, d);
+  write_vport_table(w, d, ctx);
   // Text style handles first: linetype text elements point at them.
   std::vector<dxf::DxfPair> saved;
   {

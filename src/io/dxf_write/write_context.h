@@ -145,6 +145,9 @@ struct DxfWriteContext {
   /// The header leaves out $EXTMIN and $EXTMAX: they are measured meanwhile and put in
   /// by insert_header_extents.
   bool extents_later = false;
+  /// Where the computed "*Active" viewport record's view centre (12, 22) and height (40)
+  /// pairs are, when that record waits for the extents too.
+  std::optional<std::pair<std::size_t, std::size_t>> active_view_at;
 
   std::string model_record;
   std::vector<LayoutBlock> layouts;
