@@ -244,7 +244,12 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
         case RightClick::Enter: (void)engine::submit_input(s, engine::CommandInput::enter()); break;
         case RightClick::DefaultMenu: open_menu(st, default_menu(menu_context(app, false)), at, false); break;
         case RightClick::EditMenu: open_menu(st, edit_menu(menu_context(app, false)), at, false); break;
-        case RightClick::CommandMenu: open_menu(st, command_menu(menu_context(app, true)), at, keyword_keys); break;
+        case RightClick::CommandMenu: {
+          MenuContext c = menu_context(app, true);
+          c.realtime_pan = f.realtime_pan;
+          open_menu(st, command_menu(c), at, keyword_keys);
+          break;
+        }
         case RightClick::SnapMenu: open_menu(st, snap_menu(menu_context(app, f.busy)), at, false); break;
       }
     }

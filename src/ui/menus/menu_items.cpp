@@ -99,6 +99,12 @@ Menu edit_menu(const MenuContext& c) {
 
 Menu command_menu(const MenuContext& c) {
   Menu m;
+  // Dragging the view, Enter and snaps mean nothing; the options are named for what they do.
+  if (c.realtime_pan) {
+    m.push_back({item("Exit", "keyword:Exit"), item("Zoom Extents", "keyword:Extents"),
+                 item("Back to Start View", "keyword:Start")});
+    return m;
+  }
   m.push_back({item("Enter", "key:enter"), item("Cancel", "key:cancel")});
   add_group(m, repeat_group(c, false));
   MenuGroup options;

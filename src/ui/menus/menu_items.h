@@ -49,6 +49,7 @@ struct MenuContext {
   std::optional<std::string> repeat_title;  ///< the last command's title
   std::vector<std::string> recent;          ///< newest last
   std::vector<std::string> keywords;
+  bool realtime_pan = false;  ///< PAN's drag step: only its three options are offered
 };
 
 Menu default_menu(const MenuContext& c);

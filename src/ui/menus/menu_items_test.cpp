@@ -51,6 +51,15 @@ TEST(CanvasMenus, ListsHoldWhatTheProgramHas) {
   c.keywords.clear();
   // Without recent input or options their groups are left out, not left empty.
   EXPECT_EQ(command_menu(c).size(), 2u);
+  // PAN's drag step offers its three options alone, under names that say what they do.
+  c.realtime_pan = true;
+  const Menu pan = command_menu(c);
+  ASSERT_EQ(pan.size(), 1u);
+  EXPECT_EQ(ids(pan), (std::vector<std::string>{"keyword:Exit", "keyword:Extents", "keyword:Start"}));
+  std::vector<std::string> labels;
+  for (const MenuEntry& e : pan[0]) labels.push_back(std::get<MenuItem>(e.v).label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Exit", "Zoom Extents", "Back to Start View"}));
+  c.realtime_pan = false;
   const Menu snaps = snap_menu(c);
   EXPECT_EQ(ids(snaps).front(), "snap:tt");
   EXPECT_EQ(ids(snaps).back(), "snap:non");  // no settings command in this catalog
