@@ -14,9 +14,10 @@ namespace quodra::engine {
 
 /// The step's prompt: "Enter file name" proposing "{drawing}-{part}.{extension}" beside
 /// the drawing ("{part}.{extension}" for a drawing without a file), or "Replace it?"
-/// while `pending_overwrite` is set.
+/// while `pending_overwrite` is set. The interface may offer its save dialog, titled
+/// `title`, for the name.
 Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
-                        std::string_view part, std::string_view extension);
+                        std::string_view title, std::string_view part, std::string_view extension);
 
 /// One input step; Enter takes the name the prompt proposes (`part`, `default_extension`).
 /// `pending_overwrite` is the caller's: set while the answer is read as Yes or No for

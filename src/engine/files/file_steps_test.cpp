@@ -85,9 +85,9 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   EXPECT_EQ(s.history.back(), "Nothing saved.");
 
   // The prompt proposes a name beside the drawing, and asks while a file is in the way.
-  EXPECT_EQ(file_save_prompt(pending, s, "volume", "csv").default_keyword, "site-volume.csv");
+  EXPECT_EQ(file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv").default_keyword, "site-volume.csv");
   EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
-  EXPECT_EQ(file_save_prompt(pending, s, "volume", "csv").text, "Replace it?");
+  EXPECT_EQ(file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv").text, "Replace it?");
   EXPECT_EQ(*step(CommandInput::enter()), Step::Continue);  // back to the name
   // Enter takes the proposed name.
   EXPECT_EQ(*step(CommandInput::enter()), Step::Done);
@@ -96,7 +96,7 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   EXPECT_EQ(s.history.back(), (dir_ / "site-volume.csv").string() + " already exists.");
   Session bare = new_session();
   add_document(bare, std::make_shared<doc::Drawing>(doc::new_drawing()), "d", std::nullopt);
-  EXPECT_EQ(file_save_prompt(std::nullopt, bare, "points", "txt").default_keyword, "points.txt");
+  EXPECT_EQ(file_save_prompt(std::nullopt, bare, "Export Survey Points", "points", "txt").default_keyword, "points.txt");
 }
 
 TEST_F(FileSteps, PageSetupSourceArgumentsAndNames) {

@@ -94,5 +94,22 @@ TEST_F(SurfaceCommands, BoundaryRefusals) {
   EXPECT_EQ(surface_cover_warning(100, 100.01), "The ground surface has overlapping faces here: the figures may be too large.");
 }
 
+// Typed, the volume's file step offers the save dialog under the name of what it saves.
+TEST_F(SurfaceCommands, TypedVolumeOffersItsFileToSave) {
+  const doc::Handle boundary = square(5, 5, 10);
+  type("surveyvolume");
+  input(CommandInput::handles({boundary}));
+  enter();
+  type("4");
+  type("y");
+  ASSERT_TRUE(s.running.has_value());
+  const Prompt p = s.running->command->prompt(s);
+  EXPECT_EQ(p.text, "Enter file name");
+  ASSERT_TRUE(p.file_request);
+  EXPECT_EQ(p.file_request->title, "Save Volume as CSV");
+  EXPECT_EQ(p.file_request->extension, "csv");
+  EXPECT_TRUE(p.file_request->save);
+}
+
 }  // namespace
 }  // namespace quodra::engine
