@@ -104,7 +104,7 @@ def test_pick_a_visibility_state_from_its_list(program):
         to_screen = settle_view(d, window, [0.2, 0.2], 2)
         execute(d, "select", {"handles": ["252"]})
         assert prop(d, "252", "Test visibility") == "VisibilityState0"
-        grip = execute(d, "blocks.reference.grips", {"handle": "252"})["grips"][0]
+        grip = execute(d, "blocks.reference.grips", {"handle": "252"})[0]
         xdotool("mousemove", *to_screen(*grip["at"]))
         time.sleep(0.5)
         xdotool("click", 1)

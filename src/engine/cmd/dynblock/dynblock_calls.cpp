@@ -76,7 +76,7 @@ HandlerResult blocks_reference_grips_api(Session& session, const Json& args) {
   if (!h) return std::unexpected(h.error());
   Json grips = Json::array();
   for (const doc::DynamicGrip& g : doc::dynamic_block_grips(*active(session), *h)) grips.push_back(dynamic_grip_json(g));
-  return Json{{"grips", std::move(grips)}};
+  return grips;
 }
 
 HandlerResult blocks_reference_set_api(Session& session, const Json& args) {

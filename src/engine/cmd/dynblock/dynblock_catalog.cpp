@@ -17,22 +17,22 @@ std::vector<CommandSpec> dynblock_command_specs() {
                   .handler = blocks_dynamic_api},
       CommandSpec{.id = "blocks.reference",
                   .title = "Dynamic Block Reference",
-                  .argument_text = "{handle (a block reference)} → {definition (the dynamic block), values (by parameter "
-                                   "graph id), properties: [{name, value, choices, editable}]} | null (not a dynamic block "
-                                   "reference)",
+                  .argument_text = "{handle (a block reference)} → {definition, values (by parameter graph id), "
+                                   "properties: [{name, value, choices}]} | null (not a dynamic block reference)",
                   .precondition = require_document,
                   .handler = blocks_reference_api},
       CommandSpec{.id = "blocks.reference.set",
                   .title = "Set Dynamic Property",
-                  .argument_text = "{handle, name (a property as blocks.reference lists it; a position's X or Y as \"name X\"), "
-                                   "value (text or number, lengths in drawing units)} → {properties}",
+                  .argument_text = "{handle (a dynamic block reference), name (a custom property as Properties names "
+                                   "it: a visibility state, a lookup, a distance or \"Position1 X\"), value (lengths in "
+                                   "drawing units)} → {properties}",
                   .precondition = require_document,
                   .handler = blocks_reference_set_api,
                   .edits_drawing = true},
       CommandSpec{.id = "blocks.reference.grips",
                   .title = "Dynamic Block Grips",
-                  .argument_text = "{handle} → {grips: [{node, part: base|end|at, shape: linear|point|list, at: [x,y], "
-                                   "dir: [x,y], property, choices?}]} (drawing coordinates)",
+                  .argument_text = "{handle} → [{node, part: base|end|at, shape: linear|point|list, at: [x,y], "
+                                   "dir: [x,y], property, choices?}] (empty: not a dynamic block reference)",
                   .precondition = require_document,
                   .handler = blocks_reference_grips_api},
       CommandSpec{.id = "blocks.reference.grip",

@@ -39,8 +39,9 @@ TEST_F(DynBlockTest, ModelAndReferenceState) {
   EXPECT_EQ((*ref)["properties"][2], (Json{{"name", "Visibility1"}, {"value", "Open"}, {"choices", {"Open", "Closed"}}, {"editable", true}}));
   auto grips = call("blocks.reference.grips", Json{{"handle", 0x60}});
   ASSERT_TRUE(grips);
-  ASSERT_EQ((*grips)["grips"].size(), 3u);
-  EXPECT_EQ((*grips)["grips"][0], (Json{{"node", 1}, {"part", "at"}, {"shape", "point"}, {"at", {105.0, 0.0}}, {"dir", {0.0, 0.0}}, {"property", "Position1"}}));
+  ASSERT_TRUE(grips->is_array());  // the list itself, as a reader of grips expects
+  ASSERT_EQ(grips->size(), 3u);
+  EXPECT_EQ((*grips)[0], (Json{{"node", 1}, {"part", "at"}, {"shape", "point"}, {"at", {105.0, 0.0}}, {"dir", {0.0, 0.0}}, {"property", "Position1"}}));
 }
 
 TEST_F(DynBlockTest, SettingAPropertyIsOneUndoStep) {
