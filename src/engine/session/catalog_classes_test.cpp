@@ -33,6 +33,41 @@ TEST(CatalogClasses, SystemVariableEntries) {
   EXPECT_EQ(command_class("options"), CommandClass::SessionControl);
 }
 
+// Titles, menu entries and call texts that users and callers read as they stand.
+TEST(CatalogClasses, EntriesReadAsWritten) {
+  const Catalog& c = command_catalog();
+  auto entry = [&](std::string_view id) -> const CommandSpec& {
+    const CommandSpec* e = find_command(c, id);
+    EXPECT_NE(e, nullptr) << id;
+    static const CommandSpec none;
+    return e ? *e : none;
+  };
+  EXPECT_EQ(entry("convertctb").title, "Convert Plot Style Table");
+  EXPECT_EQ(entry("mtext").menu_path, (std::vector<std::string_view>{"Draw", "Text", "Multiline Text..."}));
+  struct Text {
+    std::string_view id, text;
+  };
+  for (const Text& t : {
+           Text{"blocks.reference", "{handle (a block reference)} \u2192 {definition, values (by parameter graph id), "
+                                    "properties: [{name, value, choices}]} | null (not a dynamic block reference)"},
+           Text{"blocks.reference.set",
+                "{handle (a dynamic block reference), name (a custom property as Properties names it: a visibility "
+                "state, a lookup, a distance or \"Position1 X\"), value (lengths in drawing units)} \u2192 {properties}"},
+           Text{"blocks.reference.grips", "{handle} \u2192 [{node, part: base|end|at, shape: linear|point|list, at: "
+                                          "[x,y], dir: [x,y], property, choices?}] (empty: not a dynamic block reference)"},
+           Text{"-attedit", "{find, replace?, block?, tag?, value? (wildcard specifications, default *), handles? "
+                            "(default: every block reference in the current space)} \u2192 {changed}"},
+       })
+    EXPECT_EQ(entry(t.id).argument_text, t.text) << t.id;
+  EXPECT_TRUE(entry("stylesmanager").argument_text.starts_with(
+      "{action?: list (default; reads the plot styles folder again)|get|new|set|delete|rename|load|save, name?|table?"));
+  // The dimension group closes with QDIM and then DIM.
+  auto at = [&](std::string_view id) {
+    return std::ranges::find_if(c.entries, [&](const CommandSpec& e) { return e.id == id; }) - c.entries.begin();
+  };
+  EXPECT_EQ(at("dim"), at("qdim") + 1);
+}
+
 TEST(CatalogClasses, NoAliasIsSpeltLikeAnId) {
   // An id always wins over an alias spelt the same, so such an alias could never be reached.
   const Catalog& c = command_catalog();

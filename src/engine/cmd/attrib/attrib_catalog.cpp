@@ -33,7 +33,7 @@ std::vector<CommandSpec> attrib_command_specs() {
                   .handler = attedit_handler, .edits_drawing = true},
       CommandSpec{.id = "-attedit", .title = "Global", .menu_path = {"Modify", "Object", "Attribute", "Global"},
                   .aliases = {"-ate", "atte"},
-                  .argument_text = "{find, replace?, block?, tag?, value? (wildcard patterns, default *), "
+                  .argument_text = "{find, replace?, block?, tag?, value? (wildcard specifications, default *), "
                                    "handles? (default: every block reference in the current space)} \u2192 {changed}",
                   .factory = &new_command<AtteditGlobalCommand>, .precondition = require_document,
                   .handler = attedit_global_handler, .edits_drawing = true},

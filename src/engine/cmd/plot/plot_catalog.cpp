@@ -75,22 +75,23 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .title = "Plot Style Manager...",
                   .menu_path = {"File", "Plot Style Manager..."},
                   .argument_text =
-                      "{action?: list (default)|get|new|set|delete|rename|load|save, name | table: table name, kind?: "
-                      "colorDependent|named (new), from?: table to copy (new), description? (new, set), set: scaleFactor?, "
-                      "applyScaleFactor?, lineweightsInInches?, lineweights?: [mm], removeStyle?, styles?: \"all\" | "
-                      "[style], style?: {name?, color?: \"#rrggbb\" | null, linetype?, description?, grayscale?, "
-                      "adaptive?, dither?, pen?, virtualPen?, screening?: 0-100, lineweight?: mm | null, end?, join?, "
-                      "fill?}, to?: new name "
-                      "(rename, save), folder?: bool (the plot styles folder of the settings folder: delete, load, "
-                      "save), path? (load, save), text? | data?: base64 (load), format?: binary|json (save)} → "
-                      "{tables: [{name, kind, description, styles, builtin, inDrawing, inFolder}]} | the table | "
-                      "summary | {deleted} | {name, to, layouts} | {bytes, format, name, path? | data? | text?, "
-                      "warnings?}",
+                      "{action?: list (default; reads the plot styles folder "
+                      "again)|get|new|set|delete|rename|load|save, name?|table?: table (\"x.ctb\"/\"x.stb\"), kind?: "
+                      "colorDependent|named (new), from?: table to copy (new; no name: a free \"new.ctb\", \"new.stb\" "
+                      "or \"<from>-copy\"), description?, style?: {name, color?: \"#rrggbb\"|null, grayscale?, "
+                      "screening?: 0-100, linetype?: name|null, lineweight?: mm|null, end?, join?, fill?, "
+                      "description?, adaptive?, dither?, pen?: 0-32 (0 automatic), virtualPen?: 0-255} (set), styles?: "
+                      "[style names]|\"all\" (set: `style`'s fields on each), scaleFactor?, applyScaleFactor?, "
+                      "lineweights?: [mm], lineweightsInInches? (set), removeStyle?: name (set, named tables), to? "
+                      "(rename; save under another name), path? (load/save: .ctb/.stb paths are binary, others JSON), "
+                      "text?|data?: base64 (load), folder?: bool (save/load into the plot styles folder, delete from "
+                      "it), format?: binary|json (save; without a path or folder, JSON `text` unless binary `data` is "
+                      "asked for; into the folder, binary unless that form would lose a setting)}",
                   .precondition = require_document,
                   .handler = stylesmanager_api,
                   .edits_drawing = true},
       CommandSpec{.id = "convertctb",
-                  .title = "Convert CTB to STB",
+                  .title = "Convert Plot Style Table",
                   .argument_text = "{from?: colour-dependent table (default: the current layout's), name?: the new "
                                    "named table (default: a free NAME.stb), folder?: bool (also save it in the plot "
                                    "styles folder)} → {name, kind, description, styles, builtin, inDrawing, inFolder, "

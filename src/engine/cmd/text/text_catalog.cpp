@@ -19,7 +19,7 @@ std::vector<CommandSpec> text_command_specs() {
                   .argument_text = "{at, text, height?, rotation? (degrees), justify?: "
                                    "L|C|R|M|TL|TC|TR|ML|MC|MR|BL|BC|BR}",
                   .factory = &new_command_from_session<TextCommand>, .precondition = require_document, .handler = text_api, .edits_drawing = true},
-      CommandSpec{.id = "mtext", .title = "Multiline Text", .menu_path = {"Draw", "Text", "Multiline Text"},
+      CommandSpec{.id = "mtext", .title = "Multiline Text", .menu_path = {"Draw", "Text", "Multiline Text..."},
                   .aliases = {"t", "mt"},
                   .argument_text = "{at, text | file, corner?, width?, height?, rotation? (degrees), "
                                    "justify?: TL|TC|TR|ML|MC|MR|BL|BC|BR, style?, lineSpacing?, exact?, "
