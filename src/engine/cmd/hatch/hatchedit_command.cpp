@@ -28,12 +28,12 @@ using hatch_detail::objects_of;
 
 constexpr double kRadToDeg = 57.29577951308232;
 
-// Typed options are matched by their capitals, so no two options share them: "p" is
-// Properties and "ap" Add Point, "o" Origin and "ao" Add Object, "b" recreate Boundary
-// and "rb" Remove Boundary.
+// "add Point", "add Object" and "remove Boundary" share their capital with Properties,
+// Origin and recreate Boundary, which that letter alone names; they are reached by
+// their words ("add p", "add o", "remove b").
 const std::vector<std::string> kMenuKeywords = {"Disassociate", "Style",           "Properties", "recreate Boundary",
-                                                "ASsociate",    "separate Hatches", "Origin",     "Add Point",
-                                                "Add Object",   "Remove Boundary"};
+                                                "ASsociate",    "separate Hatches", "Origin",     "add Point",
+                                                "add Object",   "remove Boundary"};
 const std::vector<std::string> kOriginKeywords = {"Bottom left", "bottom Right", "Top left",
                                                   "top riGht",   "Center",       "Use current"};
 
@@ -171,8 +171,8 @@ StepResult HatcheditCommand::menu_input(Session& session, const CommandInput& in
   if (w == "separate Hatches") return run_hatch_edit_for_tool(hatches_, session, Json{{"separate", true}});
   static const std::pair<std::string_view, State> kNext[] = {
       {"Style", Style},          {"Origin", Origin},         {"ASsociate", AssociateObjects},
-      {"Add Point", AddPoint},   {"Properties", Pattern},    {"Add Object", AddObject},
-      {"Remove Boundary", RemoveLoop}, {"recreate Boundary", BoundaryType}};
+      {"add Point", AddPoint},   {"Properties", Pattern},    {"add Object", AddObject},
+      {"remove Boundary", RemoveLoop}, {"recreate Boundary", BoundaryType}};
   for (const auto& [word, next] : kNext)
     if (w == word) {
       state_ = next;

@@ -70,7 +70,7 @@ TEST_F(HatcheditTypedFixture, Scripts) {
   const Case cases[] = {
       {"remove a loop by its number from 1",
        true,
-       {"hatchedit", "<kw:Remove Boundary>", "abc", "0", "-1", "", "2"},
+       {"hatchedit", "<kw:remove Boundary>", "abc", "0", "-1", "", "2"},
        {"Enter a positive boundary loop number."},
        1,
        [](HatcheditTypedFixture& f) {
@@ -108,7 +108,7 @@ TEST_F(HatcheditTypedFixture, Scripts) {
        1, [](HatcheditTypedFixture& f) { EXPECT_EQ(f.T().style, 2); }},
       {"Esc cancels once hatches are known", true, {"he", "<kw:Properties>", "net", "<esc>"}, {}, 0,
        [](HatcheditTypedFixture& f) { EXPECT_EQ(f.T().pattern, "ANSI31"); }},
-      {"a failing edit is echoed and ends the command", true, {"he", "<kw:Add Point>", "500,500"},
+      {"a failing edit is echoed and ends the command", true, {"he", "<kw:add Point>", "500,500"},
        {"Valid hatch boundary not found."}, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -124,24 +124,21 @@ TEST_F(HatcheditTypedFixture, Scripts) {
   }
 }
 
-// Each menu option is reached by typing its capitals, also where two options share a
-// first letter.
-TEST_F(HatcheditTypedFixture, EveryMenuOptionIsReachedByItsCapitals) {
+// Each menu option is reached by typing it; where two options share a capital, the
+// letter names the first and the other is reached by its words.
+TEST_F(HatcheditTypedFixture, EveryMenuOptionIsReachedByTyping) {
   set_selection(s, {target});
   const Prompt menu = hatch_edit_from_selection(s).prompt(s);
-  ASSERT_EQ(menu.keywords.size(), 10u);
-  for (const std::string& k : menu.keywords) {
-    std::string capitals;
-    for (char c : k)
-      if (c >= 'A' && c <= 'Z') capitals += char(c - 'A' + 'a');
-    EXPECT_EQ(match_prompt_keyword(menu, capitals), k) << capitals;
-  }
+  EXPECT_EQ(menu.keywords, (std::vector<std::string>{"Disassociate", "Style", "Properties", "recreate Boundary",
+                                                     "ASsociate", "separate Hatches", "Origin", "add Point",
+                                                     "add Object", "remove Boundary"}));
+  for (const std::string& k : menu.keywords) EXPECT_EQ(match_prompt_keyword(menu, k), k) << k;
   const std::pair<const char*, std::uint8_t> reached[] = {
-      {"p", HatcheditCommand::Pattern},       {"ap", HatcheditCommand::AddPoint},
-      {"o", HatcheditCommand::Origin},        {"ao", HatcheditCommand::AddObject},
-      {"b", HatcheditCommand::BoundaryType},  {"rb", HatcheditCommand::RemoveLoop},
+      {"p", HatcheditCommand::Pattern},       {"add p", HatcheditCommand::AddPoint},
+      {"o", HatcheditCommand::Origin},        {"add o", HatcheditCommand::AddObject},
+      {"b", HatcheditCommand::BoundaryType},  {"remove b", HatcheditCommand::RemoveLoop},
       {"s", HatcheditCommand::Style},         {"as", HatcheditCommand::AssociateObjects},
-      {"add point", HatcheditCommand::AddPoint}, {"remove b", HatcheditCommand::RemoveLoop},
+      {"add point", HatcheditCommand::AddPoint}, {"remove boundary", HatcheditCommand::RemoveLoop},
   };
   for (const auto& [typed_text, state] : reached) {
     SCOPED_TRACE(typed_text);
