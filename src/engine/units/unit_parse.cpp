@@ -11,6 +11,7 @@
 #include "doc/header_vars.h"
 #include "base/utf8.h"
 #include "engine/detail/numbers.h"
+#include "engine/pick/command_queries.h"
 
 namespace quodra::engine {
 
@@ -39,7 +40,7 @@ std::string_view strip_trailing_inch_marks(std::string_view s) {
 
 std::optional<double> inch_value(std::string_view text) {
   std::vector<std::string_view> words = split_words(text);
-  if (words.size() == 1) return parse_number_or_fraction(words[0]);
+  if (words.size() == 1) return parse_fraction(words[0]);
   if (words.size() != 2) return std::nullopt;
   std::size_t slash = words[1].find('/');
   if (slash == std::string_view::npos) return std::nullopt;
@@ -48,7 +49,7 @@ std::optional<double> inch_value(std::string_view text) {
   auto signed_text = [](std::string_view t) { return !t.empty() && (t.front() == '+' || t.front() == '-'); };
   if (signed_text(num) || signed_text(den)) return std::nullopt;
   auto whole = number(words[0]);
-  auto frac = parse_number_or_fraction(words[1]);
+  auto frac = parse_fraction(words[1]);
   if (!whole || !frac) return std::nullopt;
   return *whole + *frac;
 }
@@ -96,16 +97,6 @@ UnitDirection unit_direction(double radians) {
     case 2: return {-a, -b};
     default: return {b, -a};
   }
-}
-
-std::optional<double> parse_number_or_fraction(std::string_view word) {
-  std::size_t slash = word.find('/');
-  if (slash == std::string_view::npos) return number(word);
-  auto den = number(base::trim_unicode(word.substr(slash + 1)));
-  if (!den || *den == 0.0) return std::nullopt;
-  auto num = number(base::trim_unicode(word.substr(0, slash)));
-  if (!num) return std::nullopt;
-  return *num / *den;
 }
 
 std::optional<double> parse_distance(std::string_view text) {

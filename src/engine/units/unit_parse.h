@@ -17,9 +17,6 @@ struct AngleReading {
   friend bool operator==(const AngleReading&, const AngleReading&) = default;
 };
 
-/// One word as a number, or "a/b" as a ÷ b (b not 0); none otherwise.
-std::optional<double> parse_number_or_fraction(std::string_view word);
-
 /// A typed length: a plain number, feet and inches (5'-6 1/2"), inches with a fraction
 /// (6 1/2, 13/2, 3/4"); none when it does not read or is not finite.
 std::optional<double> parse_distance(std::string_view text);

@@ -15,6 +15,7 @@
 #include "engine/grips/transform_entities.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/selection/object_lookup.h"
+#include "engine/grips/entity_grips.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -88,11 +89,10 @@ std::expected<geom::Vec2, CommandError> resolve_grip_base(Session& session, std:
   if (!h) return std::unexpected(invalid_params_str(id, kNeedBase));
   auto index = require_index(args, id);
   if (!index) return std::unexpected(index.error());
-  auto e = require_current_entity(session, *h);
-  if (!e) return std::unexpected(e.error());
-  std::vector<geom::Vec2> grips = doc::entity_grip_points(e->kind);
-  if (*index >= grips.size()) return std::unexpected(invalid_params_str(id, "no such grip"));
-  return grips[*index];
+  auto grips = current_entity_grip_points(session, *h);
+  if (!grips) return std::unexpected(grips.error());
+  if (*index >= grips->size()) return std::unexpected(invalid_params_str(id, "no such grip"));
+  return (*grips)[*index];
 }
 
 HandlerResult stretch_single_grip(Session& session, std::string_view id, const Json& args) {

@@ -18,6 +18,7 @@
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
 #include "engine/args/result_echo.h"
+#include "engine/blocks/block_command_helpers.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/compare/drawing_compare.h"
 #include "engine/forms/entity_json.h"
@@ -33,9 +34,10 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr int kNestedDepth = 15;
-constexpr std::uint64_t kWorkLimit = 5'000'000;
-constexpr std::size_t kHandleLimit = 100'000;
+// The limits the scan's summary reports when they are reached.
+constexpr int kNestedDepth = int(kCountBlockDepthCap) - 1;
+constexpr std::uint64_t kWorkLimit = kCountWorkCap;
+constexpr std::size_t kHandleLimit = kCountHandlesCap;
 
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
@@ -279,14 +281,14 @@ class CountCommand final : public InteractiveCommand {
 }  // namespace
 
 Json count_self_check(const BlockCountResult& r) {
-  ScanSummary s;
-  s.found = r.examined;
-  s.analyzed = r.block_refs;
-  for (const auto& [kind, n] : r.other_kinds) record_skip(s, kind, "not a block reference", n);
-  if (r.work_limit_hit) record_cap(s, "work", kWorkLimit);
-  if (r.handles_capped) record_cap(s, "handles", kHandleLimit);
-  if (r.depth_limit_hit) record_cap(s, "blockDepth", kNestedDepth + 1);
-  return scan_summary_json(s);
+  BlockCountScan scan;
+  scan.found = r.examined;
+  scan.analyzed = r.block_refs;
+  scan.not_counted.insert(r.other_kinds.begin(), r.other_kinds.end());
+  scan.work_cap = r.work_limit_hit;
+  scan.handles_cap = r.handles_capped;
+  scan.block_depth_cap = r.depth_limit_hit;
+  return count_scan_summary(scan);
 }
 
 std::expected<CountScope, CommandError> count_scope_from_args(const Session& session, std::string_view command,
