@@ -178,14 +178,14 @@ class Drawings(h.CliTest):
         with open(self.path("fp.dwg"), "rb") as f:
             self.assertEqual(f.read(4), b"AC10")
 
-    def test_svg_files_convert_without_echoing_the_readers_warnings(self):
+    def test_svg_files_open_with_a_note_of_what_is_left_out(self):
         with open(self.path("plan.svg"), "w") as f:
             f.write('<svg viewBox="0 0 100 50" width="100mm"><g inkscape:groupmode="layer" inkscape:label="Walls">'
                     '<rect width="40" height="20"/><circle cx="70" cy="25" r="10"/></g><text>North</text></svg>')
         subprocess.run(["gzip", "-k", "-S", "z", self.path("plan.svg")], check=True, timeout=60)
         for name in ("plan.svg", "plan.svgz"):
             _, err = self.run_ok("convert", self.path(name), self.path("plan.dxf"))
-            self.assertNotIn("SVG:", err)  # what the reader warned of is the opening's, not a note
+            self.assertIn(f"{name}: SVG: Quodra doesn't read these yet, so they were left out: 1 text\n", err)
             doc = ezdxf.readfile(self.path("plan.dxf"))
             self.assertEqual(sorted((e.dxftype(), e.dxf.layer) for e in doc.modelspace()),
                              [("CIRCLE", "Walls"), ("LWPOLYLINE", "Walls")])

@@ -1,7 +1,6 @@
 """DWG in and out through convert: the sample DWG 2000 file to DXF and back, with the
 entities of every layout kept, and the DWG files checked by independent readers."""
 import json
-import re
 import os
 import shutil
 import subprocess
@@ -43,15 +42,15 @@ class Dwg(h.CliTest):
         _, err = self.run_ok("convert", dwg, self.path("s.dxf"))
         told = [l for l in err.splitlines() if "left out" in l]
         self.assertEqual(len(told), 1, err)
-        m = re.match(r"^(.*): (\d+) records? could not be read and are left out \((.*)\)$", told[0])
-        self.assertTrue(m, told[0])
-        self.assertEqual(m[1], dwg)
-        listed = {name: int(n) for name, n in (e.rsplit(": ", 1) for e in m[3].split(", "))}
+        self.assertRegex(told[0], r"^.*: DWG: (\d+) of \d+ object records couldn't be read and were left out \(.*, "
+                                  r"(\d+) more types\); saving over the original file would lose them$")
         skipped = json.loads(self.run_ok("info", dwg)[0])["skipped"]
-        self.assertEqual(listed, skipped["sections"])
-        self.assertTrue(all(name.startswith("DWG ") for name in listed))
-        self.assertEqual(int(m[2]), skipped["count"])
-        self.assertEqual(sum(listed.values()), skipped["count"])
+        shown = told[0].count(" \u00d7 ")
+        hidden = int(told[0].rsplit(", ", 1)[1].split(" ")[0])
+        self.assertEqual(len(skipped["sections"]), shown + hidden)
+        self.assertTrue(all(name.startswith("DWG ") for name in skipped["sections"]))
+        self.assertEqual(sum(skipped["sections"].values()), skipped["count"])
+        self.assertEqual(str(skipped["count"]), told[0].split("DWG: ")[1].split(" ")[0])
 
     def test_damaged_dwg_is_refused_with_a_message(self):
         with open(self.corpus_file(SAMPLE), "rb") as f:
