@@ -136,7 +136,7 @@ StepResult DashGroupCommand::input(Session& session, const CommandInput& input) 
   return Step::Continue;
 }
 
-StepResult DashGroupCommand::option_step(Session& session, const CommandInput& input) {
+StepResult DashGroupCommand::option_step(Session& /*session*/, const CommandInput& input) {
   static constexpr std::pair<std::string_view, Option> kOptions[] = {
       {"create", Option::Create}, {"order", Option::Order},     {"add", Option::Add},
       {"remove", Option::Remove}, {"explode", Option::Explode}, {"rename", Option::Rename},
