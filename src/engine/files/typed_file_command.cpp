@@ -21,18 +21,18 @@ std::string typed_file_name(std::string_view text) {
 
 class FileCommand final : public InteractiveCommand {
  public:
-  explicit FileCommand(const TypedFileCommand& spec) : spec_(spec) {}
+  explicit FileCommand(const TypedFileCommand& form) : form_(form) {}
 
-  std::string_view name() const override { return spec_.name; }
+  std::string_view name() const override { return form_.name; }
 
   Prompt prompt(Session&) override {
-    Prompt p = new_prompt(path_ ? spec_.then_prompt : spec_.prompt, false, false, true, false, true);
+    Prompt p = new_prompt(path_ ? form_.then_prompt : form_.prompt, false, false, true, false, true);
     p.literal_text = true;  // a file name may hold blanks
     return p;
   }
 
   StepResult start(Session& session) override {
-    if (spec_.needs_file && !spec_.needs_file(session)) return run(session, "", "");
+    if (form_.needs_file && !form_.needs_file(session)) return run(session, "", "");
     return Step::Continue;
   }
 
@@ -44,7 +44,7 @@ class FileCommand final : public InteractiveCommand {
       if (!t) return Step::Continue;
       std::string path = typed_file_name(t->text);
       if (path.empty()) return Step::Cancel;
-      if (spec_.then_prompt.empty()) return run(session, path, "");
+      if (form_.then_prompt.empty()) return run(session, path, "");
       path_ = std::move(path);
       return Step::Continue;
     }
@@ -55,18 +55,18 @@ class FileCommand final : public InteractiveCommand {
 
  private:
   Step run(Session& session, const std::string& path, const std::string& answer) {
-    HandlerResult r = spec_.run(session, path, answer);
+    HandlerResult r = form_.run(session, path, answer);
     if (!r) return finish_refused(session, r.error().typed_text());
     echo_result_message(session, *r);
     return Step::Done;
   }
 
-  TypedFileCommand spec_;
+  TypedFileCommand form_;
   std::optional<std::string> path_;
 };
 
 }  // namespace
 
-CommandPtr new_typed_file_command(const TypedFileCommand& spec) { return std::make_unique<FileCommand>(spec); }
+CommandPtr new_typed_file_command(const TypedFileCommand& form) { return std::make_unique<FileCommand>(form); }
 
 }  // namespace quodra::engine

@@ -28,6 +28,6 @@ struct TypedFileCommand {
 /// trimmed and without surrounding double quotes; Enter or Esc at it cancels. A failed
 /// call is echoed as refused input (message alone for refused arguments) and ends the
 /// command; a result's `message` is echoed.
-CommandPtr new_typed_file_command(const TypedFileCommand& spec);
+CommandPtr new_typed_file_command(const TypedFileCommand& form);
 
 }  // namespace quodra::engine
