@@ -28,6 +28,10 @@ def wait_for_display(timeout=10):
         time.sleep(0.1)
 
 
+# The desktops started and not yet stopped, newest last: what a typed line waits on.
+_running = []
+
+
 class Desktop:
     def __init__(self, program, args=(), env=None, control=True):
         self.program = program
@@ -52,6 +56,7 @@ class Desktop:
         self.started = time.monotonic()
         self.proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.token = None
+        _running.append(self)
 
     @property
     def port(self):
@@ -153,6 +158,8 @@ class Desktop:
         return path
 
     def stop(self):
+        if self in _running:
+            _running.remove(self)
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -240,8 +247,10 @@ def frames_later(d, count=2, timeout=30):
 
 def keys_taken(d, text):
     """Returns once the program has taken the keys that typed `text`: each key change
-    waits for a frame of its own, a capital's Shift for two more."""
-    frames_later(d, 3 * len(text) + 2)
+    waits for a frame of its own, a capital's Shift for two more. The time allowed grows
+    with the line: on a loaded machine a frame can take half a second."""
+    count = 3 * len(text) + 2
+    frames_later(d, count, timeout=30 + count * 0.5)
 
 
 def typed_into_field(d, window, role, label, text):
@@ -308,9 +317,15 @@ def getvar(d, name):
 
 def typed_line(line, delay=60, pause=0.8):
     """A line typed at the keyboard, then Enter. Each key waits for a frame of its own, so
-    on a slow frame an Enter sent at once would be taken before the last letters."""
+    on a slow frame an Enter sent at once would be taken before the last letters: the
+    Enter waits until the running program has had the frames its keys need (a fixed
+    pause only where no program with a control channel runs)."""
     xdotool("type", "--delay", str(delay), line)
-    time.sleep(pause)
+    d = _running[-1] if _running else None
+    if d is not None and d._control and d.proc.poll() is None:
+        keys_taken(d, line)
+    else:
+        time.sleep(pause)
     xdotool("key", "Return")
 
 
