@@ -214,11 +214,14 @@ bool SheetTextEdit::replace(std::size_t start, std::size_t end, std::u32string_v
 bool SheetTextEdit::insert(std::u32string_view text) {
   std::u32string kept;
   for (char32_t c : text) {
-    if (c == U'\r') continue;
-    if (c == U'\n' && !multiline_) {
+    // A single line keeps every line break it is given as a space, so text pasted from
+    // another line-ending convention keeps its words apart alike; a multiline text
+    // breaks its paragraph once for CR LF.
+    if ((c == U'\r' || c == U'\n') && !multiline_) {
       kept.push_back(U' ');
       continue;
     }
+    if (c == U'\r') continue;
     if (typeable(c, multiline_)) kept.push_back(c);
   }
   if (kept.empty()) return true;

@@ -138,7 +138,13 @@ TEST(SheetTextEdit, SingleLineTextsAndCharactersThatCannotBeTyped) {
   SheetTextEdit t = open_text("ab");
   EXPECT_FALSE(t.new_paragraph());
   ASSERT_TRUE(t.insert(U"c\nd\r\x01"));
-  EXPECT_EQ(t.contents(), "abc d");
+  EXPECT_EQ(t.contents(), "abc d ");
+  // Each of CR and LF is a space: a pasted CR LF gives two.
+  ASSERT_TRUE(t.insert_utf8("a\r\nb"));
+  EXPECT_EQ(t.contents(), "abc d a  b");
+  SheetTextEdit lines = open_mtext("x");
+  ASSERT_TRUE(lines.insert_utf8("a\r\nb"));
+  EXPECT_EQ(lines.contents(), "xa\\Pb");
   // The private characters that stand for preserved codes would become those codes.
   SheetTextEdit m = open_mtext("\\S1/2;");
   ASSERT_TRUE(m.insert(U"\uE000z"));
