@@ -303,8 +303,11 @@ void keep_command_line_events(AppState& app, std::span<const RawEvent> events) {
   // Only this frame's: keys of a frame whose command line never ran are not replayed later.
   std::vector<RawEvent>& kept = command_line_state(app).frame_events;
   kept.clear();
+  // Compositions go to the in-canvas text editor, touch zooms to the canvas.
   for (const RawEvent& e : events)
-    if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e)) kept.push_back(e);
+    if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e) ||
+        std::holds_alternative<CompositionEvent>(e) || std::holds_alternative<TouchZoomEvent>(e))
+      kept.push_back(e);
 }
 
 void command_line_keys(AppState& app, std::span<const RawEvent> events, bool keyboard_free) {

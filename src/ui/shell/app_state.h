@@ -157,6 +157,10 @@ struct WindowLink {
   std::function<float()> pixel_scale;  ///< device pixels a window pixel; empty means 1
   std::function<void()> focus_window;
   std::function<bool()> has_input_focus;  ///< the system's keyboard focus; empty means it has it
+  /// Where the text being typed into and its caret are (left, top, right, bottom in
+  /// points), for the input method's candidate window; empty where the window shell
+  /// cannot place it.
+  std::function<void(std::array<float, 4> text_area, std::array<float, 4> caret)> set_text_input_area;
 };
 
 /// A screenshot asked for over the control channel, taken at the end of the next frame.

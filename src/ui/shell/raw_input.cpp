@@ -22,7 +22,8 @@ bool is_key_release(const RawEvent& e) {
 
 bool is_user_input(const RawEvent& e) {
   return std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e) ||
-         std::holds_alternative<PointerButtonEvent>(e) || std::holds_alternative<ScrollEvent>(e);
+         std::holds_alternative<CompositionEvent>(e) || std::holds_alternative<PointerButtonEvent>(e) ||
+         std::holds_alternative<ScrollEvent>(e) || std::holds_alternative<TouchZoomEvent>(e);
 }
 
 bool is_escape_press(const RawEvent& e) {
@@ -132,8 +133,8 @@ bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
                           : b->button == GLFW_MOUSE_BUTTON_LEFT && press_reaches_window_frame(app, b->x, b->y);
       if (passes) kept.push_back(std::move(e));
       else app.withheld_buttons.push_back(b->button);
-    } else if (std::holds_alternative<ScrollEvent>(e)) {
-      // The wheel zooms at once, except while a file is written.
+    } else if (std::holds_alternative<ScrollEvent>(e) || std::holds_alternative<TouchZoomEvent>(e)) {
+      // The wheel and a touch zoom act at once, except while a file is written.
       if (!saving) kept.push_back(std::move(e));
     } else if (!is_user_input(e) || is_key_release(e)) {
       kept.push_back(std::move(e));
@@ -266,7 +267,7 @@ std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double no
     RawEvent& e = all[n];
     const auto* k = std::get_if<KeyEvent>(&e);
     const auto* b = std::get_if<PointerButtonEvent>(&e);
-    const bool ordered = k || b || std::holds_alternative<TextEvent>(e);
+    const bool ordered = k || b || std::holds_alternative<TextEvent>(e) || std::holds_alternative<CompositionEvent>(e);
     bool wait = ordered && !waiting.empty();
     if (!wait && k && k->key >= 0 && k->key < kKeyCount) {
       const auto i = std::size_t(k->key);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -55,8 +56,20 @@ struct ScrollEvent {
 struct FocusEvent {
   bool focused = false;
 };
-using RawEvent =
-    std::variant<ModifierEvent, PointerMoveEvent, PointerButtonEvent, KeyEvent, TextEvent, ScrollEvent, FocusEvent>;
+/// The input method's text still being composed, UTF-8, with its cursor in code points;
+/// empty when the composition ended. What it finally commits arrives as text events.
+struct CompositionEvent {
+  std::string text;
+  std::size_t cursor = 0;
+};
+/// One step of a two-finger touch gesture: how much it pinched or spread since the last
+/// step (a factor, above 1 spreading) and its centre in interface points.
+struct TouchZoomEvent {
+  double factor = 1;
+  double x = 0, y = 0;
+};
+using RawEvent = std::variant<ModifierEvent, PointerMoveEvent, PointerButtonEvent, KeyEvent, TextEvent, ScrollEvent,
+                              FocusEvent, CompositionEvent, TouchZoomEvent>;
 
 /// Edits the frame's events in place: injected and replayed modifier state, one step of
 /// the menus' events, holding back user input while work runs, and (when no widget has
@@ -68,9 +81,9 @@ void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::opt
                            Modifiers current);
 
 /// Counts the batch and holds user input while work runs; releases it later in order.
-/// Typing is held; pointer presses are withheld (never delivered later) with their
-/// releases, except the middle button's and those on the window's own frame; the wheel
-/// goes on except while a save runs.
+/// Typing (an input method's composition too) is held; pointer presses are withheld
+/// (never delivered later) with their releases, except the middle button's and those on
+/// the window's own frame; the wheel and a touch zoom go on except while a save runs.
 void hold_input(AppState& app, std::vector<RawEvent>& events);
 /// Esc while work runs: empties the held input and the command line's typed text, and
 /// cancels the running command as Esc does.
@@ -92,9 +105,9 @@ inline constexpr std::size_t kMaxHeldInput = 10000;
 /// key and button therefore changes at most once a frame: the release of a key pressed
 /// in this frame, or a new press of one let go in it, waits for the next frame, and so
 /// does a second press of a button, or a press while the last frame still showed it
-/// down. Keys, text and buttons are one queue: once one of them waits, those after it
-/// wait behind it, so that a click made right after typing cannot overtake the typed
-/// characters. Pointer moves and other events go on at once.
+/// down. Keys, text, compositions and buttons are one queue: once one of them waits,
+/// those after it wait behind it, so that a click made right after typing cannot
+/// overtake the typed characters. Pointer moves and other events go on at once.
 struct InputFrames {
   static constexpr int kKeyCount = 512;  ///< the window shell's key codes are below this
   static constexpr int kButtonCount = 8;

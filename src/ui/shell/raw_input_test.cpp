@@ -130,6 +130,33 @@ TEST(RawInput, WhileOtherWorkRunsTheWheelTheMiddleButtonAndTheWindowButtonsWork)
   EXPECT_TRUE(framed.empty());
 }
 
+TEST(RawInput, WhileWorkRunsACompositionWaitsWithTheTypingAndATouchZoomActsLikeTheWheel) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  bool saving = false;
+  app->services.background_save_running = [&](const AppState&) { return saving; };
+  app->waiting_control_request = WaitingControlRequest{};
+  std::vector<RawEvent> frame = {CompositionEvent{"ka", 2}, TouchZoomEvent{2, 10, 10}, TextEvent{U'x'}};
+  raw_input_hook(*app, frame, true);
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<TouchZoomEvent>(frame[0]));
+  EXPECT_EQ(app->held_input.size(), 2u);
+  saving = true;
+  std::vector<RawEvent> during_save = {TouchZoomEvent{2, 10, 10}};
+  raw_input_hook(*app, during_save, true);
+  EXPECT_TRUE(during_save.empty());
+  // The work is done: the composition comes back before what it committed.
+  saving = false;
+  app->waiting_control_request.reset();
+  std::vector<RawEvent> after;
+  raw_input_hook(*app, after, true);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(std::get<CompositionEvent>(after[0]).text, "ka");
+  EXPECT_EQ(std::get<TextEvent>(after[1]).code_point, U'x');
+  // The canvas and the in-canvas editor read them from the frame's events.
+  EXPECT_EQ(command_line_state(*app).frame_events.size(), 2u);
+}
+
 TEST(RawInput, EscapeWhileBusyCancelsTheCommandAndClearsTheTypedLine) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
@@ -232,6 +259,8 @@ std::vector<std::string> frames_of(std::vector<std::vector<RawEvent>> batches, i
       else if (const auto* t = std::get_if<TextEvent>(&e)) words += "'" + std::string(1, char(t->code_point));
       else if (const auto* b = std::get_if<PointerButtonEvent>(&e))
         words += "b" + std::to_string(b->button) + (b->pressed ? "+" : "-");
+      else if (const auto* c = std::get_if<CompositionEvent>(&e)) words += "~" + c->text;
+      else if (std::holds_alternative<TouchZoomEvent>(e)) words += "pinch";
       else words += "move";
     }
     if (input.shown_down(0)) words += words.empty() ? "[b0]" : " [b0]";
@@ -272,6 +301,9 @@ TEST(InputFrames, EveryPressIsDownForAFrameAndTypingKeepsItsOrder) {
        {B{key(65, true), TextEvent{U'a'}, key(65, false), key(66, true), TextEvent{U'b'}, key(66, false),
           click(0, true), click(0, false)}},
        F{"+65 'a", "-65 +66 'b", "-66 b0+ b0- [b0]", ""}},
+      {"a composition and its commit keep their place behind a waiting key, a touch zoom does not wait",
+       {B{key(65, true), key(65, false), CompositionEvent{"k", 1}, TouchZoomEvent{1.5, 3, 4}, TextEvent{U'K'}}},
+       F{"+65 pinch", "-65 ~k 'K", ""}},
       {"typing after a waiting click waits behind it, a move does not",
        {B{click(0, true), click(0, false), click(0, true), PointerMoveEvent{5, 5}, TextEvent{U'a'}, click(1, true),
           click(0, false)}},

@@ -6,10 +6,12 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <span>
 #include <variant>
 
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/annoscale/object_scales.h"
 #include "engine/session/active_text_editor.h"
@@ -81,6 +83,30 @@ void paint_dashed_edge(ImDrawList& draw, ScreenPoint a, ScreenPoint b, ScreenBox
   for (; from < len; from += 7) dash(from, std::min(from + 4, len));
 }
 
+// The composition in progress stands at the caret, over the text after it, in the
+// interface's font at about the text's height, underlined as input methods show it, with
+// its own cursor.
+void paint_preedit(ImDrawList& draw, const SheetTextState& st, const CanvasTransform& t, const Palette& palette,
+                   Rgba background) {
+  const CaretSpot c = st.layout.caret(st.edit->caret());
+  const ScreenPoint top = screen(t, c.top), bottom = screen(t, c.bottom);
+  if (!std::isfinite(top.x) || !std::isfinite(top.y) || !std::isfinite(bottom.x) || !std::isfinite(bottom.y)) return;
+  ImFont* font = ImGui::GetFont();
+  const float base = ImGui::GetFontSize();
+  const float size = std::clamp(std::hypot(top.x - bottom.x, top.y - bottom.y), base, 4 * base);
+  const std::string& text = *st.preedit;
+  std::size_t cut = 0;
+  for (std::size_t n = 0; n < st.preedit_cursor && cut < text.size(); ++n) (void)base::next_code_point(text, cut);
+  const ImVec2 at(std::fmin(top.x, bottom.x), std::fmin(top.y, bottom.y));
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+  const float cursor_x = at.x + font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + cut).x;
+  const ImU32 ink = packed_with_alpha(palette[palette_index::kModelText]);
+  draw.AddRectFilled(at, ImVec2(at.x + extent.x + 2, at.y + extent.y), packed_with_alpha(background));
+  draw.AddText(font, size, at, ink, text.data(), text.data() + text.size());
+  draw.AddLine(ImVec2(at.x, at.y + extent.y), ImVec2(at.x + extent.x, at.y + extent.y), ink, 1.0f);
+  draw.AddLine(ImVec2(cursor_x, at.y), ImVec2(cursor_x, at.y + extent.y), ink, 1.5f);
+}
+
 bool inside_quad(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
   return p.x >= r[0].x && p.x <= r[1].x && p.y >= r[0].y && p.y <= r[2].y;
 }
@@ -97,8 +123,20 @@ std::string style_font_of(const doc::Drawing& d, const doc::EntityKind& kind) {
   return editor_font_for_style_font(style ? style->font : std::string());
 }
 
+// The caret on screen as a box, a pixel wider on either side, for the input method's
+// candidate window: the window system takes the box, not a line.
+std::array<float, 4> caret_box(const SheetTextState& st, const CanvasTransform& t) {
+  const CaretSpot c = st.layout.caret(st.edit->caret());
+  const ScreenPoint a = screen(t, c.top), b = screen(t, c.bottom);
+  std::array<float, 4> box{std::fmin(a.x, b.x) - 1, std::fmin(a.y, b.y), std::fmax(a.x, b.x) + 1, std::fmax(a.y, b.y)};
+  for (float& v : box)
+    if (!std::isfinite(v)) v = 0;
+  return box;
+}
+
 void close_edit(SheetTextState& st) {
   st.edit.reset();
+  st.preedit.reset();
   st.dragging = false;
   st.question = false;
   st.escape_requested = false;
@@ -231,7 +269,9 @@ void take_keys(AppState& app, SheetTextState& st) {
   std::vector<RawEvent>& events = command_line_state(app).frame_events;
   std::vector<RawEvent> mine;
   std::erase_if(events, [&](const RawEvent& e) {
-    if (!std::holds_alternative<KeyEvent>(e) && !std::holds_alternative<TextEvent>(e)) return false;
+    if (!std::holds_alternative<KeyEvent>(e) && !std::holds_alternative<TextEvent>(e) &&
+        !std::holds_alternative<CompositionEvent>(e))
+      return false;
     mine.push_back(e);
     return true;
   });
@@ -243,9 +283,24 @@ void take_keys(AppState& app, SheetTextState& st) {
       return;
     }
     // While the question is asked, typing reaches nothing.
-    if (st.question) continue;
+    if (st.question) {
+      st.preedit.reset();
+      continue;
+    }
     SheetTextEdit& edit = *st.edit;
+    if (const auto* c = std::get_if<CompositionEvent>(&e)) {
+      if (c->text.empty()) {
+        st.preedit.reset();
+      } else {
+        st.preedit = c->text;
+        st.preedit_cursor = c->cursor;
+      }
+      st.caret_shown_at = now_seconds();
+      continue;
+    }
     if (const auto* t = std::get_if<TextEvent>(&e)) {
+      // What the input method commits ends its composition.
+      st.preedit.reset();
       // Tab arrives as its key; characters typed with Ctrl are shortcuts, not text.
       if (t->code_point == U'\t') continue;
       const char32_t c = t->code_point;
@@ -254,7 +309,8 @@ void take_keys(AppState& app, SheetTextState& st) {
       continue;
     }
     const auto& k = std::get<KeyEvent>(e);
-    if (!k.pressed) continue;
+    // During a composition the keys are the input method's; the text is left alone.
+    if (!k.pressed || st.preedit) continue;
     if (k.key == GLFW_KEY_TAB && !no_command_modifier(k.modifiers)) continue;
     if ((k.key == GLFW_KEY_UP || k.key == GLFW_KEY_DOWN) && no_command_modifier(k.modifiers) &&
         move_across_lines(st, k.key == GLFW_KEY_UP, k.modifiers.shift))
@@ -340,6 +396,10 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
   const bool suppressed = app.assistant_turn && !app.inside_control_request;
   st.owns_keyboard = !suppressed && !ImGui::GetIO().WantTextInput;
+  // A composition lives only while the editor has the keyboard: focus moving elsewhere,
+  // in the program or out of its window, drops it and the text stays as it was.
+  const bool window_focused = !app.window.has_input_focus || app.window.has_input_focus();
+  if (!st.owns_keyboard || !window_focused) st.preedit.reset();
   if (st.owns_keyboard) take_keys(app, st);
   if (st.edit && !suppressed && !st.question) {
     if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
@@ -347,9 +407,12 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   }
   // The edit is a text field to assistive readers and to the control channel.
   if (st.edit)
-    if (const std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t))
+    if (const std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t)) {
       observe_area(app.control, "sheet_text_field", std::string(tr("Text")), "textbox", (*f)[0].x, (*f)[0].y, (*f)[2].x,
                    (*f)[2].y);
+      if (st.owns_keyboard && window_focused && app.window.set_text_input_area)
+        app.window.set_text_input_area({(*f)[0].x, (*f)[0].y, (*f)[2].x, (*f)[2].y}, caret_box(st, t));
+    }
   return true;
 }
 
@@ -481,6 +544,7 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
     const CaretSpot c = st.layout.caret(st.edit->caret());
     draw.AddLine(v2(screen(t, c.bottom)), v2(screen(t, c.top)), packed_with_alpha(palette[palette_index::kModelText]), 1.5f);
   }
+  if (st.preedit) paint_preedit(draw, st, t, palette, background);
   if (focused && st.owns_keyboard && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::microseconds(static_cast<long long>(blink.repaint_after * 1e6)));
 }

@@ -3,14 +3,16 @@
 // paints the text as it will be stored with its caret and selection, and hands the
 // finished text to the command as one answer.
 //
-// Composed input arrives through the window's character callback as whole code points,
-// so text from an input method is typed like any other; the window toolkit reports no
-// composition in progress, so no preedit text is shown before it is committed.
+// An input method's composition is shown at the caret while it goes on and becomes part
+// of the text only when committed (as typed characters); losing the keyboard drops it.
+// While the editor has the keyboard it tells the window where the text and the caret
+// are, so that the input method's candidate window opens beside them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "render/display_list.h"
 #include "ui/canvas/canvas_view.h"
@@ -45,6 +47,10 @@ struct SheetTextState {
   bool question_shown = false;
   /// An Escape from outside the keyboard (the control channel, a menu) for the next frame.
   bool escape_requested = false;
+  /// The input method's composition in progress (UTF-8) and its cursor in code points;
+  /// none while nothing is being composed. It is not part of the edit.
+  std::optional<std::string> preedit;
+  std::size_t preedit_cursor = 0;
   MTextPanelState panel;
   float strip_height = 70;
 };

@@ -6,6 +6,10 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "doc/drawing_lookup.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/testing/test_canvas.h"
@@ -182,6 +186,67 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   });
   EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two", "three"}));
   EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
+}
+
+// An input method's composition shows at the caret and stays out of the text until it
+// is committed, and its keys are its own; the window losing the keyboard drops it.
+TEST(SheetTextEditor, ACompositionWaitsForItsCommitAndFocusLossDropsIt) {
+  TextCanvas c;
+  using Box = std::array<float, 4>;
+  std::vector<std::pair<Box, Box>> areas;
+  c.app->window.set_text_input_area = [&](Box text, Box caret) { areas.emplace_back(text, caret); };
+  bool window_focused = true;
+  c.app->window.has_input_focus = [&] { return window_focused; };
+  std::vector<RawEvent>& events = command_line_state(*c.app).frame_events;
+  auto compose = [&](std::string text, std::size_t cursor) {
+    events.push_back(CompositionEvent{std::move(text), cursor});
+    c.frame();
+  };
+  c.double_click(504, 412);
+  c.key(GLFW_KEY_END);
+  const SheetTextState& st = sheet_text_state(*c.app);
+  compose("に", 1);
+  compose("にほ", 2);
+  EXPECT_EQ(st.preedit, "にほ");
+  EXPECT_EQ(st.preedit_cursor, 2u);
+  c.key(GLFW_KEY_BACKSPACE);  // the input method's: the text keeps its E
+  EXPECT_EQ(st.edit->chars(), U"NOTE");
+  EXPECT_FALSE(c.app->session.pending_edit_text);
+  // The input method ends the composition and commits its text.
+  events.push_back(CompositionEvent{});
+  c.type("日本");
+  EXPECT_FALSE(st.preedit);
+  EXPECT_EQ(st.edit->chars(), U"NOTE日本");
+
+  // The candidate window goes beside the caret: a box a pixel wider on either side of
+  // the upright caret line, within the text's frame.
+  ASSERT_FALSE(areas.empty());
+  const auto [text, caret] = areas.back();
+  EXPECT_NEAR(caret[2] - caret[0], 2, 1e-3);
+  EXPECT_GT(caret[3] - caret[1], 10);
+  EXPECT_LE(text[0], caret[0]);
+  EXPECT_GE(text[2], caret[2]);
+
+  compose("か", 1);
+  window_focused = false;
+  const std::size_t told = areas.size();
+  c.frame();
+  EXPECT_FALSE(st.preedit);
+  EXPECT_EQ(areas.size(), told) << "nothing to place while another window has the keyboard";
+  window_focused = true;
+  c.type("!");
+  c.key(GLFW_KEY_ENTER, kCtrl);
+  EXPECT_EQ(c.value(), "NOTE日本!");
+}
+
+TEST(SheetTextEditor, PastedLineBreaksBecomeSpacesInASingleLine) {
+  TextCanvas c;
+  c.double_click(504, 412);
+  c.key(GLFW_KEY_END);
+  ImGui::SetClipboardText(" a\r\nb");
+  c.key(GLFW_KEY_V, kCtrl);
+  c.key(GLFW_KEY_ENTER);
+  EXPECT_EQ(c.value(), "NOTE a  b");
 }
 
 TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
