@@ -112,9 +112,17 @@ void zoom_about(AppState& app, const CanvasTransform& t, double factor, ScreenPo
 void navigate(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hovered, std::optional<ScreenPoint> mouse) {
   const ImGuiIO& io = ImGui::GetIO();
   engine::Session& s = app.session;
+  double wheel = 1;
   if (hovered && io.MouseWheel != 0.0f && mouse) {
     cs.scroll_pans = false;
-    zoom_about(app, t, wheel_zoom_factor(double(io.MouseWheel) * kWheelLinePoints, s.settings.zoomfactor), *mouse);
+    wheel = wheel_zoom_factor(double(io.MouseWheel) * kWheelLinePoints, s.settings.zoomfactor);
+  }
+  // Two fingers on the canvas zoom about the point between them.
+  const CanvasZoom zoom = canvas_zoom_input(command_line_state(app).frame_events, wheel);
+  if (zoom.centre) {
+    if (inside_rect(t, *zoom.centre)) zoom_about(app, t, zoom.factor, *zoom.centre);
+  } else if (hovered && mouse) {
+    zoom_about(app, t, zoom.factor, *mouse);
   }
   if (hovered && io.MouseDoubleClicked[ImGuiMouseButton_Middle]) (void)engine::zoom_extents_view(s);
 
@@ -921,6 +929,22 @@ double wheel_zoom_factor(double wheel_points, std::uint32_t zoomfactor) {
   if (!std::isfinite(wheel_points)) return 1.0;
   const double k = std::clamp(double(zoomfactor), 3.0, 100.0);
   return std::exp(std::clamp(k / 60.0 * wheel_points / 300.0, -40.0, 40.0));
+}
+
+CanvasZoom canvas_zoom_input(std::span<const RawEvent> events, double wheel_factor) {
+  CanvasZoom zoom;
+  bool gesture = false;
+  double product = 1;
+  for (const RawEvent& e : events)
+    if (const auto* z = std::get_if<TouchZoomEvent>(&e)) {
+      gesture = true;
+      product *= z->factor;
+      zoom.centre.reset();
+      if (std::isfinite(z->x) && std::isfinite(z->y)) zoom.centre = ScreenPoint{float(z->x), float(z->y)};
+    }
+  zoom.factor = gesture ? product : wheel_factor;
+  if (!std::isfinite(zoom.factor) || !(zoom.factor > 0) || std::fabs(zoom.factor - 1) <= 1e-4) zoom.factor = 1;
+  return zoom;
 }
 
 std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at) {

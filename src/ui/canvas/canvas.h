@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "ui/canvas/shift_space_cycling.h"
 #include "ui/canvas/viewport_cache.h"
 #include "ui/gpu/gpu_canvas.h"
+#include "ui/shell/raw_input.h"
 
 namespace quodra::ui {
 
@@ -157,5 +159,17 @@ void feed_canvas_point(AppState& app, double x, double y, const engine::SnapResu
 /// The view change of a wheel movement in points: exp(k / 60 × w / 300) with k the
 /// ZOOMFACTOR held to [3, 100]; 1 for a non-finite movement.
 double wheel_zoom_factor(double wheel_points, std::uint32_t zoomfactor);
+
+/// The canvas's zoom in one frame: its factor (1 is none) and, for a touch gesture, the
+/// point it zooms about (none: about the pointer).
+struct CanvasZoom {
+  double factor = 1;
+  std::optional<ScreenPoint> centre;
+};
+/// The frame's zoom from its events and the wheel's factor: a two-finger touch gesture,
+/// when the frame has steps of one, stands in for the wheel, with the product of its
+/// steps about the last step's centre (when that is a finite point); else the wheel's.
+/// A factor that is not a finite number above 0, or within 0.0001 of 1, is none.
+CanvasZoom canvas_zoom_input(std::span<const RawEvent> events, double wheel_factor);
 
 }  // namespace quodra::ui

@@ -1,11 +1,14 @@
 // The canvas widget frame by frame under a window-less toolkit: the wheel zooms about
-// the pointer, a middle drag carries the drawing with the pointer, a middle double
-// click fits the drawing, clicks select or give points, drags open windows.
+// the pointer and two fingers about the point between them, a middle drag carries the
+// drawing with the pointer, a middle double click fits the drawing, clicks select or
+// give points, drags open windows.
 #include <imgui.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -102,6 +105,54 @@ TEST(CanvasWidget, WheelZoomKeepsThePointUnderThePointer) {
   const WorldPoint after = c.under(700, 300);
   EXPECT_NEAR(after.x, before.x, 1e-9);
   EXPECT_NEAR(after.y, before.y, 1e-9);
+}
+
+TEST(CanvasZoomInput, ATouchGestureStandsInForTheWheel) {
+  const double nan = std::nan("");
+  using E = std::vector<RawEvent>;
+  const struct {
+    const char* what;
+    E events;
+    double wheel, factor;
+    std::optional<ScreenPoint> centre;
+  } cases[] = {
+      {"no gesture: the wheel", E{ScrollEvent{0, 1}}, 1.2, 1.2, std::nullopt},
+      {"no gesture, no wheel", E{}, 1, 1, std::nullopt},
+      {"a gesture replaces the wheel, about its centre", E{TouchZoomEvent{2, 10, 20}}, 1.2, 2, ScreenPoint{10, 20}},
+      {"its steps multiply, about the last centre", E{TouchZoomEvent{2, 10, 20}, TouchZoomEvent{1.5, 30, 40}}, 1, 3,
+       ScreenPoint{30, 40}},
+      {"a centre that is no point: about the pointer", E{TouchZoomEvent{2, nan, 5}}, 1, 2, std::nullopt},
+      {"a factor of 0 is no zoom", E{TouchZoomEvent{0, 10, 20}}, 1.2, 1, ScreenPoint{10, 20}},
+      {"nor is one that is no number", E{TouchZoomEvent{nan, 10, 20}}, 1.2, 1, ScreenPoint{10, 20}},
+      {"nor a wheel that is none", E{}, std::numeric_limits<double>::infinity(), 1, std::nullopt},
+      {"a step within 0.0001 of 1 is none", E{TouchZoomEvent{1.00005, 10, 20}}, 1, 1, ScreenPoint{10, 20}},
+  };
+  for (const auto& c : cases) {
+    const CanvasZoom z = canvas_zoom_input(c.events, c.wheel);
+    EXPECT_DOUBLE_EQ(z.factor, c.factor) << c.what;
+    EXPECT_EQ(z.centre, c.centre) << c.what;
+  }
+}
+
+TEST(CanvasWidget, TwoFingersZoomAboutThePointBetweenThemOnTheCanvasOnly) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.move(100, 100);  // the pointer is elsewhere: the gesture's centre stays put
+  const WorldPoint before = c.under(600, 300);
+  std::vector<RawEvent>& events = command_line_state(*c.app).frame_events;
+  events = {TouchZoomEvent{1.25, 600, 300}, TouchZoomEvent{1.6, 600, 300}};
+  c.frame();
+  events.clear();
+  EXPECT_NEAR(engine::current_view(c.doc()).height, 50, 1e-9);
+  c.frame();
+  const WorldPoint after = c.under(600, 300);
+  EXPECT_NEAR(after.x, before.x, 1e-9);
+  EXPECT_NEAR(after.y, before.y, 1e-9);
+  // Between the fingers lies the menu bar over the canvas, not the drawing.
+  events = {TouchZoomEvent{2, 600, 10}};
+  c.frame();
+  events.clear();
+  EXPECT_NEAR(engine::current_view(c.doc()).height, 50, 1e-9);
 }
 
 TEST(CanvasWidget, MiddleDragCarriesTheDrawing) {
