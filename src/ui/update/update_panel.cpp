@@ -254,7 +254,7 @@ bool take_frame_keys(ui::AppState& app) {
       escape = escape || (k->pressed && k->key == GLFW_KEY_ESCAPE);
       return true;
     }
-    return std::holds_alternative<ui::TextEvent>(e);
+    return std::holds_alternative<ui::TextEvent>(e) || std::holds_alternative<ui::CompositionEvent>(e);
   });
   return escape;
 }
