@@ -94,7 +94,17 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("draw")) append(draw_variant_specs());
   if constexpr (links("mline")) append(mline_command_specs());
   if constexpr (links("dim")) append(dim_command_specs());
-  if constexpr (links("dimedit")) append(dimension_edit_command_specs());
+  if constexpr (links("dimedit")) {
+    // The edit group lists the dimension family's jogged radius after its oblique entry.
+    for (CommandSpec& e : dimension_edit_command_specs()) {
+      const bool oblique = e.id == "dimedit.oblique";
+      entries.push_back(std::move(e));
+      if constexpr (links("dim"))
+        if (oblique) append(dim_jogged_command_specs());
+    }
+  } else if constexpr (links("dim")) {
+    append(dim_jogged_command_specs());
+  }
   if constexpr (links("mleader")) append(mleader_command_specs());
   if constexpr (links("annoscale")) append(annoscale_command_entries());
   if constexpr (links("hatch")) append(hatch_command_specs());

@@ -66,6 +66,9 @@ TEST(CatalogClasses, EntriesReadAsWritten) {
     return std::ranges::find_if(c.entries, [&](const CommandSpec& e) { return e.id == id; }) - c.entries.begin();
   };
   EXPECT_EQ(at("dim"), at("qdim") + 1);
+  // The jogged radius dimension is listed with the dimension edits, after Oblique.
+  EXPECT_EQ(at("dimjogged"), at("dimedit.oblique") + 1);
+  EXPECT_EQ(at("dimjogline"), at("dimjogged") + 1);
 }
 
 TEST(CatalogClasses, NoAliasIsSpeltLikeAnId) {

@@ -26,6 +26,7 @@
 #include "engine/session/point_modifier.h"
 #include "engine/session/rectangle_settings.h"
 #include "engine/session/selection_mode.h"
+#include "engine/session/txt2mtxt_settings.h"
 #include "engine/session/settings.h"
 #include "engine/session/typed_point.h"
 #include "engine/snap/snap_points.h"
@@ -355,6 +356,8 @@ struct Session {
   double last_scale_factor = 1.0;
   // MLEADER's options of the last run, the start of its next run.
   MleaderSettings mleader_settings;
+  // TXT2MTXT's answers to its SEttings questions, the start of its next run.
+  Txt2MtxtOptions txt2mtxt_options;
   // MATCHPROP's property switches as last set, in its switch order; none: all on.
   std::optional<std::array<bool, 15>> match_switches;
   // SURVEYSYMBOLS' code → block pairs as last answered (at most 1000), offered again.

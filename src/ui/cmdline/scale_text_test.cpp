@@ -15,6 +15,7 @@ TEST(ScaleText, RatiosAndFactors) {
       {"2xx", 2.0},    {"0.5", 0.5},         {"2 x", std::nullopt}, {"0", std::nullopt}, {"-1", std::nullopt},
       {"1:0", std::nullopt}, {"0:1", std::nullopt}, {"1:2:3", std::nullopt}, {"", std::nullopt},
       {"inf", std::nullopt}, {"nan", std::nullopt}, {"x", std::nullopt}, {"1:", std::nullopt},
+      {" 0.02x ", 0.02}, {"abc", std::nullopt},
   };
   for (const Case& c : cases) {
     std::optional<double> got = parse_scale_text(c.text);

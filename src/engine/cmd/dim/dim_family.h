@@ -10,5 +10,8 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> dim_command_specs();
+/// dimjogged: built here with the radial dimensions, listed in the dimension-edit group
+/// after dimedit.oblique.
+std::vector<CommandSpec> dim_jogged_command_specs();
 
 }  // namespace quodra::engine

@@ -9,6 +9,7 @@
 #include "engine/cmd/dim/dim_jogged_calls.h"
 #include "engine/cmd/dim/dim_radial_calls.h"
 #include "engine/cmd/dim/dim_radial_command.h"
+#include "engine/cmd/dim/dim_family.h"
 #include "engine/cmd/dim/dim_radial_family.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command_factory.h"
@@ -53,6 +54,11 @@ std::vector<CommandSpec> dim_radial_command_specs() {
                   .precondition = require_document,
                   .handler = dimarc_api,
                   .edits_drawing = true},
+  };
+}
+
+std::vector<CommandSpec> dim_jogged_command_specs() {
+  return {
       CommandSpec{.id = "dimjogged",
                   .title = "Jogged",
                   .menu_path = {"Dimension", "Jogged"},

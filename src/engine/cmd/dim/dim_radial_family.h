@@ -1,5 +1,5 @@
-// The catalog entries of the radius, diameter, angular, arc length and jogged radius
-// dimension commands, placed in the dimension group's order.
+// The catalog entries of the radius, diameter, angular and arc length dimension
+// commands, placed in the dimension group's order.
 #pragma once
 
 #include <vector>
@@ -8,7 +8,7 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-/// dimradius, dimdiameter, dimangular, dimarc (the dimension group) and dimjogged.
+/// dimradius, dimdiameter, dimangular and dimarc.
 std::vector<CommandSpec> dim_radial_command_specs();
 
 }  // namespace quodra::engine

@@ -37,7 +37,8 @@ std::vector<CommandSpec> text_command_specs() {
                   .argument_text = "{handles? (default the selection; TEXT, and MTEXT when combining), combine? "
                                    "(default true: one MTEXT; false: one per TEXT), sort?: \"topdown\" (default) | "
                                    "\"selection\", wrap? (default false: one line per text)} \u2192 {handles}",
-                  .precondition = require_document, .handler = txt2mtxt_api, .edits_drawing = true},
+                  .factory = &new_txt2mtxt_command, .precondition = require_document, .handler = txt2mtxt_api,
+                  .edits_drawing = true},
   };
 }
 

@@ -10,14 +10,9 @@
 #include "doc/entity/text_kinds.h"
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
+#include "engine/session/txt2mtxt_settings.h"
 
 namespace quodra::engine {
-
-struct Txt2MtxtOptions {
-  bool combine = true;
-  bool sort_top_down = true;
-  bool word_wrap = false;
-};
 
 struct Txt2MtxtOutcome {
   std::vector<doc::Handle> created;
@@ -38,5 +33,7 @@ bool text_merge_order(const doc::EntityKind& a, const doc::EntityKind& b);
 
 /// {handles?, combine?, sort?: "topdown" | "selection", wrap?} -> {handles, message?}.
 HandlerResult txt2mtxt_api(Session& session, const Json& args);
+/// The typed command: select, with SEttings asking the three kept answers.
+std::expected<CommandPtr, CommandError> new_txt2mtxt_command(Session& session);
 
 }  // namespace quodra::engine

@@ -9,6 +9,7 @@
 #include "doc/shared_drawing_edits.h"
 #include "engine/cmd/text/txt2mtxt_call.h"
 #include "engine/session/operations.h"
+#include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -122,6 +123,53 @@ TEST(Txt2Mtxt, OneByOneLockedAndMessages) {
   EXPECT_TRUE(f.get(t2)->kind.is<doc::Text>());
   EXPECT_TRUE(f.s.current_document()->selection.empty());
   EXPECT_EQ(f.s.current_document()->change_counter, before + 1);
+}
+
+TEST(Txt2Mtxt, TypedSettingsAreKeptForTheNextRun) {
+  Txt2mtxtFixture f;
+  const doc::Handle a = f.add(text_at(0, 30, "A")), b = f.add(text_at(0, 20, "BB")), c = f.add(text_at(0, 10, "C"));
+  auto type = [&](std::string_view line) { (void)submit_typed_line(f.s, line); };
+  type("txt2mtxt");
+  EXPECT_EQ(f.s.history.back(), "Current settings: Combine= Yes, Sort top-down= Yes, Word-wrap= No");
+  // Combining off skips the other two questions; an unknown answer asks again.
+  type("se");
+  type("maybe");
+  EXPECT_EQ(active_prompt(f.s)->text, "Combine text into a single MTEXT?");
+  type("n");
+  EXPECT_EQ(f.s.txt2mtxt_options, (Txt2MtxtOptions{false, true, false}));
+  EXPECT_EQ(prompt_line_text(*active_prompt(f.s)), "Select objects or [SEttings]:");
+  type("se");
+  type("y");
+  type("n");
+  EXPECT_EQ(f.s.txt2mtxt_options, (Txt2MtxtOptions{true, false, false}));
+  type("y");
+  EXPECT_EQ(f.s.txt2mtxt_options, (Txt2MtxtOptions{true, false, true}));
+  (void)submit_input(f.s, CommandInput::handles({c, b, a}));
+  type("");
+  EXPECT_FALSE(f.s.running);
+  const doc::MText* m = f.get(c)->kind.get_if<doc::MText>();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->contents, "C BB A");
+  EXPECT_FALSE(f.get(a));
+
+  // The next run starts from the kept answers; the pick-first selection runs at once.
+  const doc::Handle d = f.add(text_at(0, 0, "D"));
+  set_selection(f.s, {d});
+  type("txt2mtxt");
+  EXPECT_EQ(f.s.history.back(), "Current settings: Combine= Yes, Sort top-down= No, Word-wrap= Yes");
+  EXPECT_FALSE(f.s.running);
+  EXPECT_TRUE(f.get(d)->kind.is<doc::MText>());
+  EXPECT_TRUE(f.s.current_document()->selection.empty());
+
+  // No text among the picks says so; Enter with nothing picked ends quietly.
+  set_selection(f.s, {c});
+  type("txt2mtxt");
+  EXPECT_EQ(f.s.history.back(), "No text objects selected.");
+  type("txt2mtxt");
+  const std::size_t lines = f.s.history.size();
+  type("");
+  EXPECT_FALSE(f.s.running);
+  EXPECT_EQ(f.s.history.size(), lines);
 }
 
 }  // namespace

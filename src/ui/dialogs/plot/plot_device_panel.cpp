@@ -9,6 +9,7 @@
 #include "base/number_syntax.h"
 #include "base/utf8.h"
 #include "render/paper_sizes.h"
+#include "ui/cmdline/scale_text.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -195,7 +196,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     rows.label("Scale");
     ImGui::BeginDisabled(s.scale_to_fit);
     if (auto typed = committed_text(rows.salt("scale"), short_number_text(s.scale), 110))
-      if (auto scale = parse_plot_scale(*typed)) rows.report("scale", *scale);
+      if (auto scale = parse_scale_text(*typed)) rows.report("scale", *scale);
     ImGui::EndDisabled();
     observe_last_item(app.control, "Scale", "field", !s.scale_to_fit);
     rows.hover("Paper units per drawing unit, or a ratio such as 1:50");

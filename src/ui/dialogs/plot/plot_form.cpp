@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "base/ascii.h"
-#include "base/number_syntax.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -65,24 +64,6 @@ std::string plot_area_label(std::string_view area) {
       return tr_string(label);
     }
   return std::string(area);
-}
-
-std::optional<double> parse_plot_scale(std::string_view text) {
-  text = base::trim_unicode(text);
-  double value = 0;
-  if (const std::size_t cut = text.find_first_of(":/"); cut != std::string_view::npos) {
-    auto a = base::parse_decimal_real(base::trim_unicode(text.substr(0, cut)));
-    auto b = base::parse_decimal_real(base::trim_unicode(text.substr(cut + 1)));
-    if (!a || !b) return std::nullopt;
-    value = *a / *b;
-  } else {
-    if (text.ends_with('x') || text.ends_with('X')) text.remove_suffix(1);
-    auto a = base::parse_decimal_real(base::trim_unicode(text));
-    if (!a) return std::nullopt;
-    value = *a;
-  }
-  if (!std::isfinite(value) || value <= 0) return std::nullopt;
-  return value;
 }
 
 doc::PlotSettings plot_settings_for_space(const doc::Drawing& drawing, std::string_view space) {

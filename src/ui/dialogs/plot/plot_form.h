@@ -46,10 +46,6 @@ struct PlotFormChange {
 /// names; any other text unchanged.
 std::string plot_area_label(std::string_view area);
 
-/// A typed scale: "1:50" and "1/50" divide, "0.02x" drops the x; only a positive finite
-/// result counts.
-std::optional<double> parse_plot_scale(std::string_view text);
-
 /// The page setup a plot of `space` starts from: a layout's own (plot area "layout"), or
 /// model space's with a plot area that model space can plot ("extents" otherwise).
 doc::PlotSettings plot_settings_for_space(const doc::Drawing& drawing, std::string_view space);

@@ -46,19 +46,7 @@ doc::Drawing plot_test_drawing() {
 
 PlotFormChange form_edit(std::string key, Json value) { return {std::move(key), base::JsonValue(std::move(value))}; }
 
-TEST(PlotForm, ScaleTextsAndAreaLabels) {
-  struct Case {
-    const char* typed;
-    std::optional<double> scale;
-  };
-  for (const Case& c : {Case{"1:50", 0.02}, {"1/50", 0.02}, {" 0.02x ", 0.02}, {"2X", 2.0}, {"0", std::nullopt},
-                        {"-2", std::nullopt}, {"abc", std::nullopt}, {"1:0", std::nullopt}, {"", std::nullopt}}) {
-    const std::optional<double> got = parse_plot_scale(c.typed);
-    ASSERT_EQ(got.has_value(), c.scale.has_value()) << c.typed;
-    if (got) {
-      EXPECT_DOUBLE_EQ(*got, *c.scale) << c.typed;
-    }
-  }
+TEST(PlotForm, AreaLabels) {
   EXPECT_EQ(plot_area_label("window"), "Window");
   EXPECT_EQ(plot_area_label("Window"), "Window");
   EXPECT_EQ(plot_area_label("strange"), "strange");
