@@ -181,7 +181,8 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   report.objects_read = true;
   report.listed = map->size();
 
-  RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr};
+  std::uint64_t merged_cell_budget = kMergedCellBudget;
+  RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget};
   std::vector<DecodedRecord> records;
   records.reserve(map->size());
   std::unordered_set<std::uint64_t> seen;

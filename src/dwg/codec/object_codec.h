@@ -43,6 +43,9 @@ class DocumentLookup {
   virtual const DwgObject* object(std::uint64_t handle) const = 0;
 };
 
+/// How many cells the merged ranges of all tables of one file may cover together.
+inline constexpr std::uint64_t kMergedCellBudget = 16'777'216;
+
 /// The streams and services of one record being read.
 struct DecodeContext {
   DwgFileVersion version = DwgFileVersion::R2000;
@@ -54,6 +57,9 @@ struct DecodeContext {
   /// Pair indices of `out` that hold a handle (as an integer) to be replaced by the
   /// name (group 2) of the record it refers to once every record is read.
   std::vector<std::size_t> name_refs;
+  /// The cells that tables' merged ranges may still cover, shared by every table of the
+  /// file (none: the record has a budget of its own, kMergedCellBudget).
+  std::uint64_t* merged_cell_budget = nullptr;
 
   bool r2000_plus() const { return version >= DwgFileVersion::R2000; }
   bool r2004_plus() const { return version >= DwgFileVersion::R2004; }

@@ -410,6 +410,45 @@ struct MergedRange {
   std::int32_t top = 0, left = 0, bottom = 0, right = 0;
 };
 
+// What the merged ranges make of one cell: an anchor's spans, or covered by a range.
+struct CellMerge {
+  std::int32_t span_cols = 1, span_rows = 1;
+  bool inside = false;
+};
+
+// The ranges as the table can hold them: cut at its last row and column, inverted and
+// single-cell ranges dropped, at most one range per cell (and 65,536) looked at, and
+// the cells they cover taken from the drawing's budget, so that a damaged record cannot
+// ask for unbounded work. A range the budget no longer covers is dropped.
+std::vector<CellMerge> cell_merges(std::span<const MergedRange> ranges, std::int32_t rows, std::int32_t cols,
+                                   std::uint64_t& budget) {
+  const std::uint64_t cells = std::uint64_t(rows) * std::uint64_t(cols);
+  std::vector<CellMerge> out(std::size_t(cells));
+  const std::size_t used = std::size_t(std::min<std::uint64_t>({ranges.size(), cells, 65536}));
+  for (const MergedRange& m : ranges.first(used)) {
+    const std::int64_t top = m.top, left = m.left;
+    const std::int64_t bottom = std::min<std::int64_t>(m.bottom, rows - 1);
+    const std::int64_t right = std::min<std::int64_t>(m.right, cols - 1);
+    if (bottom < top || right < left || (bottom == top && right == left)) continue;
+    // Both spans are below 2^33, so their product stays within 64 bits.
+    const std::uint64_t span_rows = std::uint64_t(bottom - top + 1), span_cols = std::uint64_t(right - left + 1);
+    const std::uint64_t count = span_rows * span_cols;
+    if (count > budget) continue;
+    budget -= count;
+    for (std::int64_t i = std::max<std::int64_t>(top, 0); i <= bottom; ++i)
+      for (std::int64_t j = std::max<std::int64_t>(left, 0); j <= right; ++j) {
+        CellMerge& c = out[std::size_t(i * cols + j)];
+        if (i == top && j == left) {
+          c.span_cols = std::int32_t(std::min<std::uint64_t>(span_cols, 2147483647));
+          c.span_rows = std::int32_t(std::min<std::uint64_t>(span_rows, 2147483647));
+        } else {
+          c.inside = true;
+        }
+      }
+  }
+  return out;
+}
+
 bool decode_table_content(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, const Placement& at) {
   BitReader& r = *ctx.data;
   const std::uint64_t block = ctx.ref();
@@ -472,6 +511,9 @@ bool decode_table_content(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, cons
   const std::uint64_t style = ctx.ref();
   if (!ctx.ok()) return false;
 
+  std::uint64_t own_budget = kMergedCellBudget;
+  const std::vector<CellMerge> merges =
+      cell_merges(merged, rows, cols, ctx.merged_cell_budget ? *ctx.merged_cell_budget : own_budget);
   std::vector<dxf::DxfPair> cells;
   PairOut g{cells};
   for (std::int32_t i = 0; i < rows; ++i) {
@@ -480,17 +522,9 @@ bool decode_table_content(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, cons
       const ContentCell& c = row.cells[std::size_t(j)];
       const ContentFormat* format = c.has_format ? &c.format : nullptr;
       const CellStyle& cs = c.style;
-      std::int32_t span_cols = 1, span_rows = 1;
-      bool inside = false;
-      for (const MergedRange& m : merged) {
-        if (i < m.top || i > m.bottom || j < m.left || j > m.right) continue;
-        if (i == m.top && j == m.left) {
-          span_cols = m.right - m.left + 1;
-          span_rows = m.bottom - m.top + 1;
-        } else {
-          inside = true;
-        }
-      }
+      const CellMerge& merge = merges[std::size_t(i) * std::size_t(cols) + std::size_t(j)];
+      const std::int32_t span_cols = merge.span_cols, span_rows = merge.span_rows;
+      const bool inside = merge.inside;
       std::uint32_t over = 0;
       std::uint8_t edges = 0;
       CellOverrides o;

@@ -1,10 +1,12 @@
 // The table record of 2010 and later on a small hand-built record: one column, one row,
-// one empty cell. It reads as DXF's cell list, and counts a damaged record declares
-// beyond its bits are refused before anything is allocated from them. A cell list
-// written in that structure reads back the same, or in its plain form.
+// one empty cell, or a small grid of empty cells with merged ranges. It reads as DXF's
+// cell list, counts a damaged record declares beyond its bits are refused before
+// anything is allocated from them, and its merged ranges are kept within the table. A
+// cell list written in that structure reads back the same, or in its plain form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,10 @@ using dxf::DxfPair;
 struct Counts {
   std::int32_t cols = 1, rows = 1, cells = 1, items = 0, borders = -1, merged = 0;
   bool trailing_bits = false;
+  // What is written: a grid of that many rows and columns, and merged ranges (top, left,
+  // bottom, right) after the declared count.
+  std::int32_t grid_rows = 1, grid_cols = 1;
+  std::vector<std::array<std::int32_t, 4>> ranges;
 };
 
 struct Streams {
@@ -69,32 +75,40 @@ Streams table_record(const Counts& n) {
   s.tu("");
   s.tu("");
   w.bl(n.cols);
-  s.tu("");
-  w.bl(0);
-  w.bl(0);
-  style(3, false);
-  w.bl(0);
-  w.bd(2.5);
+  for (std::int32_t c = 0; c < n.grid_cols; ++c) {
+    s.tu("");
+    w.bl(0);
+    w.bl(0);
+    style(3, false);
+    w.bl(0);
+    w.bd(2.5);
+  }
   w.bl(n.rows);
-  w.bl(n.cells);
-  w.bl(0);  // state
-  s.tu("");
-  w.bl(0);
-  w.bl(n.items);
-  w.bl(0);  // not linked
-  h.handle_ref(RefKind::HardPointer, 0);
-  w.bl(0);  // no content
-  style(1, n.borders >= 0);
-  w.bl(0);
-  w.bl(0);  // no geometry
-  w.bl(0);
-  w.bl(0);
-  style(2, false);
-  w.bl(3);
-  w.bd(0.75);
+  for (std::int32_t row = 0; row < n.grid_rows; ++row) {
+    w.bl(n.cells);
+    for (std::int32_t c = 0; c < n.grid_cols; ++c) {
+      w.bl(0);  // state
+      s.tu("");
+      w.bl(0);
+      w.bl(n.items);
+      w.bl(0);  // not linked
+      h.handle_ref(RefKind::HardPointer, 0);
+      w.bl(0);  // no content
+      style(1, n.borders >= 0);
+      w.bl(0);
+      w.bl(0);  // no geometry
+    }
+    w.bl(0);
+    w.bl(0);
+    style(2, false);
+    w.bl(3);
+    w.bd(0.75);
+  }
   w.bl(0);
   style(4, false);
-  w.bl(n.merged);
+  w.bl(n.merged + std::int32_t(n.ranges.size()));
+  for (const auto& range : n.ranges)
+    for (std::int32_t v : range) w.bl(v);
   w.bs(22);
   w.point3bd({1, 0, 0});
   for (int k = 0; k < 7; ++k) w.bl(0);
@@ -104,7 +118,7 @@ Streams table_record(const Counts& n) {
   return {w.bytes(), s.bytes(), h.bytes(), w.position()};
 }
 
-bool decode_table(const Streams& st, std::vector<DxfPair>& out) {
+bool decode_table(const Streams& st, std::vector<DxfPair>& out, std::uint64_t* merged_cell_budget = nullptr) {
   const ObjectCodec* codec = codec_for_class("ACAD_TABLE");
   if (!codec) return false;
   DwgDocument doc;
@@ -117,6 +131,7 @@ bool decode_table(const Streams& st, std::vector<DxfPair>& out) {
   ctx.strings = &strings;
   ctx.handles = &handles;
   ctx.document = &doc;
+  ctx.merged_cell_budget = merged_cell_budget;
   return codec->decode(ctx, out) && ctx.ok();
 }
 
@@ -153,6 +168,41 @@ TEST(TableContent, DamagedCountsAreRefused) {
   // The same record with its counts intact, and with a border count that fits, reads.
   std::vector<DxfPair> out;
   EXPECT_TRUE(decode_table(table_record({.borders = 0}), out));
+}
+
+// Each cell's merge flag and spans, in grid order.
+std::vector<std::string> merge_marks(const std::vector<DxfPair>& pairs) {
+  std::vector<std::string> out;
+  for (const std::string& p : texts(pairs)) {
+    const std::string code = p.substr(0, p.find('='));
+    if (code == "171") out.emplace_back();
+    if (!out.empty() && (code == "173" || code == "175" || code == "176")) out.back() += (out.back().empty() ? "" : " ") + p;
+  }
+  return out;
+}
+
+// Merged ranges a damaged record declares are cut to the grid; ranges that are inverted,
+// cover one cell or need more cells than the file's budget has left are passed over.
+TEST(TableContent, MergedRangesAreCutToTheTableAndTheBudget) {
+  const Counts n{.cols = 3, .rows = 3, .cells = 3, .grid_rows = 3, .grid_cols = 3,
+                 .ranges = {{1, 1, 9, 0x7FFFFFFF},          // rows 1 to 2, columns 1 to 2
+                            {0, 0, 0, 0},                   // one cell
+                            {2, 0, 1, 0},                   // inverted
+                            {-0x7FFFFFFF - 1, 0, 0x7FFFFFFF, 0}}};  // far more than the budget
+  const std::string plain = "173=0 175=1 176=1", covered = "173=1 175=1 176=1";
+  std::vector<DxfPair> out;
+  ASSERT_TRUE(decode_table(table_record(n), out));
+  EXPECT_EQ(merge_marks(out), (std::vector<std::string>{plain, plain, plain, plain, "173=0 175=2 176=2", covered,
+                                                        plain, covered, covered}));
+  // Four cells left in the file's budget: the range is used and the budget spent; with
+  // three, it is passed over.
+  for (std::uint64_t left : {4u, 3u}) {
+    std::uint64_t budget = left;
+    out.clear();
+    ASSERT_TRUE(decode_table(table_record(n), out, &budget));
+    EXPECT_EQ(merge_marks(out)[4], left == 4 ? "173=0 175=2 176=2" : plain);
+    EXPECT_EQ(budget, left == 4 ? 0u : 3u);
+  }
 }
 
 // A table of 2010 and later written from its cell list, for a cell list given as the

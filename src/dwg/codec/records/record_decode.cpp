@@ -206,6 +206,7 @@ DecodedRecord decode_record_data(std::span<const std::uint8_t> data_bytes, const
   ctx.handles = &handles;
   ctx.document = &doc;
   ctx.name_refs = std::move(rec.name_refs);
+  ctx.merged_cell_budget = env.merged_cell_budget;
   const bool ok = codec->decode(ctx, out);
   rec.name_refs = std::move(ctx.name_refs);
   if (!ok || !ctx.ok()) return keep_raw(ok ? "its fields run past the record" : "its codec could not read it");

@@ -22,6 +22,8 @@ struct RecordDecodeEnv {
   std::uint64_t paper_space = 0;          ///< the active *Paper_Space block record
   /// A codec tried before the lists (for tests of the framing alone).
   const ObjectCodec* codec_override = nullptr;
+  /// The file's budget of cells that tables' merged ranges may cover (DecodeContext).
+  std::uint64_t* merged_cell_budget = nullptr;
 };
 
 /// A record as read. `name_refs` index pairs of object.pairs holding a handle to be
