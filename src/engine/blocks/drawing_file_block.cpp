@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "base/ascii.h"
@@ -15,6 +15,7 @@
 #include "doc/drawing_copy.h"
 #include "engine/files/file_access.h"
 #include "engine/blocks/block_references.h"
+#include "engine/clipboard/clipboard_snapshot.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -62,7 +63,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
 
   doc::add_missing_table_records(target, source);
 
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   for (const auto& [key, block] : target.blocks) taken.insert(base::ascii_to_upper(key));
   taken.insert(base::ascii_to_upper(final_name));
   std::map<std::string, std::string> names;
@@ -74,10 +75,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
       if (!block->anonymous && !key.starts_with('*')) continue;
       const std::string prefix = prefix_before_digits(key);
       std::optional<std::string> free;
-      for (int n = 1; n <= 1000000 && !free; ++n) {
-        std::string candidate = prefix + std::to_string(n);
-        if (!taken.contains(base::ascii_to_upper(candidate))) free = std::move(candidate);
-      }
+      for (std::uint32_t n = 1; n <= 1000000 && !free; ++n) free = free_block_name_candidate(taken, prefix, n);
       if (!free) continue;
       new_name = std::move(*free);
     }

@@ -11,6 +11,7 @@
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "engine/compare/compare_hash.h"
+#include "engine/names/unique_block_names.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -111,10 +112,10 @@ BlockPlan plan_block_copies(const doc::Drawing& d, const doc::Drawing& compared,
 // Names for the copied blocks: their own where the new drawing has no such block, else
 // the next free numbered form.
 BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::SharedBlock>& copies) {
-  std::set<std::string> taken;
+  TakenBlockNames taken;
   for (const auto& [name, b] : d.blocks) taken.insert(base::ascii_to_upper(name));
   BlockRenameMap renames;
-  std::map<std::pair<std::string, std::string>, std::uint64_t> counters;
+  BlockNameCounters counters;
   for (const doc::SharedBlock& b : copies)
     if (!doc::block_by_name(d, b->name)) {
       taken.insert(base::ascii_to_upper(b->name));
@@ -122,20 +123,20 @@ BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::S
     }
   for (const doc::SharedBlock& b : copies) {
     if (!doc::block_by_name(d, b->name)) continue;
-    const bool anonymous = b->anonymous || b->name.starts_with('*');
-    const std::string stem = anonymous ? anonymous_prefix(b->name) : b->name;
-    std::uint64_t& next = counters.try_emplace({anonymous ? "anonymous block" : "block", base::ascii_to_upper(stem)}, 1)
-                              .first->second;
-    auto candidate = [&](std::uint64_t n) {
-      if (anonymous) return stem + std::to_string(n);
-      return n == 1 ? stem : stem + "_" + std::to_string(n);
-    };
-    const std::uint64_t last = taken.size() + 1;
-    std::uint64_t n = next;
-    while (n <= last && taken.contains(base::ascii_to_upper(candidate(n)))) ++n;
-    if (n > last) n = std::max(last + 1, next);
-    next = n + 1;
-    const std::string name = candidate(n);
+    std::string name;
+    if (b->anonymous || b->name.starts_with('*')) {
+      // Anonymous blocks are renumbered under their own prefix (*U12 may become *U3).
+      const std::string stem = anonymous_prefix(b->name);
+      std::uint64_t& next = counters.try_emplace({"anonymous block", base::ascii_to_upper(stem)}, 1).first->second;
+      const std::uint64_t last = taken.size() + 1;
+      std::uint64_t n = next;
+      while (n <= last && taken.contains(base::ascii_to_upper(stem + std::to_string(n)))) ++n;
+      if (n > last) n = std::max(last + 1, next);
+      next = n + 1;
+      name = stem + std::to_string(n);
+    } else {
+      name = unique_block_name(counters, b->name, taken.size(), taken);
+    }
     taken.insert(base::ascii_to_upper(name));
     renames[base::ascii_to_upper(b->name)] = name;
   }

@@ -19,8 +19,9 @@ constexpr std::uint64_t kMaxCopiedEntities = 1000000;
 
 std::string upper(std::string_view s) { return base::ascii_to_upper(s); }
 
-// The first free name from the counter kept for (kind, base): the base itself for 1,
-// base_n after; past the last number without a free one, the number is used untested.
+// A style copy's name, numbered as block copies are (unique_block_name) but tested
+// against the styles of its kind: the base itself for 1, base_n after; past the last
+// number without a free one, the number is used untested.
 template <class Taken>
 std::string unique_name(RecolorContext& ctx, const std::string& kind, const std::string& base, std::size_t count,
                         Taken&& taken) {
@@ -118,16 +119,6 @@ void dimension_colours_by_block(doc::Dimension& dim) {
   }
 }
 
-std::string next_dim_block_name(const doc::Drawing& d, RecolorContext& ctx) {
-  std::uint64_t& next = ctx.name_counters.try_emplace({"block", "*D"}, 1).first->second;
-  const std::uint64_t last = d.blocks.size() + 1;
-  std::uint64_t n = next;
-  while (n <= last && ctx.taken_block_names->contains("*D" + std::to_string(n))) ++n;
-  if (n > last) n = std::max(last + 1, next);
-  next = n + 1;
-  return "*D" + std::to_string(n);
-}
-
 }  // namespace
 
 std::string compare_category_name(const doc::Color& color) {
@@ -212,12 +203,11 @@ std::optional<std::string> recolor_block_copy(doc::Drawing& d, const std::string
                          base::ascii_lower(block->name[1]) == 'd';
   std::string copy_name;
   if (dim_block) {
-    copy_name = next_dim_block_name(d, ctx);
+    copy_name = unique_anonymous_dimension_block_name(ctx.name_counters, d.blocks.size(), *ctx.taken_block_names);
   } else {
     const std::string base_name =
         "COMPARE_" + category + "_" + block->name.substr(std::min(block->name.find_first_not_of('*'), block->name.size()));
-    copy_name = unique_name(ctx, "block", base_name, d.blocks.size(),
-                            [&](const std::string& n) { return ctx.taken_block_names->contains(upper(n)); });
+    copy_name = unique_block_name(ctx.name_counters, base_name, d.blocks.size(), *ctx.taken_block_names);
   }
   ctx.taken_block_names->insert(upper(copy_name));
   // Recorded before the contents are copied, so that a block containing itself resolves

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <tuple>
 
 #include "doc/drawing.h"
+#include "engine/names/unique_block_names.h"
 
 namespace quodra::engine {
 
@@ -27,8 +27,8 @@ struct RecolorContext {
   // (category, kind, upper-cased source name) → copy name; kinds "block",
   // "table style", "dimension style".
   std::map<std::tuple<std::string, std::string, std::string>, std::string> copies;
-  std::map<std::pair<std::string, std::string>, std::uint64_t> name_counters;
-  std::optional<std::set<std::string>> taken_block_names;  // filled on first use
+  BlockNameCounters name_counters;
+  std::optional<TakenBlockNames> taken_block_names;  // filled on first use
   std::uint64_t copied_entities = 0;
   bool own_colours = false;  // some block kept its own colours (limits)
 };

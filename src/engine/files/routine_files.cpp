@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/sort_orders.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_errors.h"
@@ -64,7 +65,8 @@ KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameR
       continue;
     entries.push_back({name, it->path()});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return name_then_path_order(a.name, a.path, b.name, b.path); });
   auto problem = [&](const std::string& name) {
     if (out.problems.size() < 50) out.problems.push_back(truncate_with_ellipsis(name, 64));
   };
@@ -94,8 +96,9 @@ KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameR
     if (out.routines.size() < 200) out.routines.push_back({std::move(*name), std::move(text), e.path});
     else if (out.skipped != ~0ull) ++out.skipped;
   }
-  std::sort(out.routines.begin(), out.routines.end(),
-            [](const RoutineFile& a, const RoutineFile& b) { return a.name < b.name; });
+  std::stable_sort(out.routines.begin(), out.routines.end(), [](const RoutineFile& a, const RoutineFile& b) {
+    return name_then_path_order(a.name, a.path, b.name, b.path);
+  });
   return out;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/files/guarded_files.h"
 #include "engine/inquiry/scan_summary.h"
 #include "engine/session/session.h"
+#include "engine/xrefs/xref_names.h"
 #include "engine/xrefs/xref_symbols.h"
 
 namespace quodra::engine {
@@ -130,8 +131,9 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
   auto bytes = read_bounded(file, limit);
   if (!bytes) {
     if (!bytes.error().too_large) return unresolved(fmt::format("{}: {}", shown, bytes.error().text));
-    if (limit == kXrefFileBytes) return unresolved(fmt::format("{}: the file is larger than {} MB", shown, 512));
-    return unresolved(fmt::format("{}: the referenced files are larger than {} MB together", shown, 1024));
+    // The file holds more than the bound it was read with: one file's limit, or what was
+    // left of the set's.
+    return unresolved(fmt::format("{}: {}", shown, xref_size_limit_message(limit)));
   }
   ctx.bytes_read = saturating_add(ctx.bytes_read, bytes->size());
   auto parsed = hooks->open(*bytes, file.string());

@@ -2,15 +2,14 @@
 #include "engine/files/xrefs_to_reload.h"
 
 #include "doc/drawing.h"
+#include "engine/xrefs/xref_names.h"
 
 namespace quodra::engine {
 
 std::vector<std::string> xrefs_to_reload(const doc::Drawing& drawing) {
-  constexpr std::uint8_t kUnloaded = 2;
   std::vector<std::string> names;
   for (const auto& [name, block] : drawing.blocks)
-    if (block->xref_path && block->xref_status != kUnloaded && name.find('|') == std::string::npos)
-      names.push_back(name);
+    if (is_loaded_top_level_xref(*block)) names.push_back(name);
   return names;
 }
 

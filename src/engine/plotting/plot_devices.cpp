@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <unicode/unistr.h>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/layout.h"
 #include "doc/text_filters.h"
+#include "engine/args/sort_orders.h"
 #include "engine/files/settings_files.h"
 #include "engine/plotting/printer_hooks.h"
 #include "engine/session/session.h"
@@ -34,12 +34,6 @@ constexpr std::size_t kMaxConfigs = 1000;
 std::string_view trimmed(std::string_view s) { return base::trim_unicode(s); }
 
 bool same_trimmed_name(std::string_view a, std::string_view b) { return base::ascii_iequal(trimmed(a), trimmed(b)); }
-
-std::string unicode_lower(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size()))).toLower().toUTF8String(out);
-  return out;
-}
 
 const BuiltinDevice* builtin_row(std::string_view name) {
   std::string_view device = name;
@@ -118,15 +112,17 @@ doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer) {
 std::vector<doc::PlotterConfig> load_plotter_configs() {
   auto files = list_plotter_files();
   if (!files) return {};
-  std::vector<std::pair<std::string, doc::PlotterConfig>> keyed;
+  std::vector<doc::PlotterConfig> read;
   for (std::size_t i = 0; i < files->size() && i < kMaxConfigs; ++i) {
     auto c = read_config_file((*files)[i]);
     if (!c || is_builtin_plot_device(c->name)) continue;
-    keyed.emplace_back(unicode_lower(c->name), std::move(*c));
+    read.push_back(std::move(*c));
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(read.begin(), read.end(), [](const doc::PlotterConfig& a, const doc::PlotterConfig& b) {
+    return name_order_lowercase(a.name, b.name);
+  });
   std::vector<doc::PlotterConfig> out;
-  for (auto& [key, c] : keyed)
+  for (doc::PlotterConfig& c : read)
     if (out.empty() || !base::ascii_iequal(out.back().name, c.name)) out.push_back(std::move(c));
   return out;
 }

@@ -20,6 +20,7 @@
 #include "doc/table/delimited_text.h"
 #include "doc/table/table_grid.h"
 #include "engine/args/call_args.h"
+#include "engine/args/sort_orders.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/files/guarded_files.h"
 #include "engine/names/wildcard.h"
@@ -176,7 +177,7 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
   if (!options.combine) {
     columns = {"Name", "Handle", "Layer", "Position X", "Position Y", "Rotation"};
     std::stable_sort(rows.begin(), rows.end(), [](const ExtractionRow& a, const ExtractionRow& b) {
-      return base::ascii_to_upper(a.name) < base::ascii_to_upper(b.name);
+      return name_order_ignoring_case(a.name, b.name);
     });
     for (const ExtractionRow& row : rows) {
       std::vector<ExtractionCell> cells{row.name, row.handle, row.layer, row.x, row.y, row.rotation};

@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/args/call_args.h"
+#include "engine/entities/handle_checks.h"
 #include "engine/groups/drawing_groups.h"
 #include "engine/session/session.h"
 
@@ -147,9 +148,8 @@ HandlerResult groupedit_api(Session& session, const Json& args) {
   if (!add) return std::unexpected(add.error());
   auto remove = read_handle_list_arg(args, "remove");
   if (!remove) return std::unexpected(remove.error());
-  for (doc::Handle h : *add)
-    if (!group_member_exists(*d, h))
-      return invalid("groupedit", fmt::format("`add`: no object with handle {}", doc::handle_hex(h)));
+  if (const std::vector<doc::Handle> missing = handles_in_no_space(session, *add); !missing.empty())
+    return invalid("groupedit", fmt::format("`add`: no object with handle {}", doc::handle_hex(missing.front())));
   std::optional<std::string_view> rename = arg_str(args, "rename");
   if (rename) {
     const std::string_view trimmed = base::trim_unicode(*rename);

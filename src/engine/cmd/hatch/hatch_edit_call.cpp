@@ -21,6 +21,7 @@
 #include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/entities/handle_checks.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -217,7 +218,7 @@ std::expected<HatchEditPlan, CommandError> plan_hatch_edit(Session& session, con
   if (plan.gradient && pattern_text && pattern_conflicts_with_gradient(pattern))
     return bad("give `pattern` or `gradient`, not both");
   if (!pattern.empty() && !hatch_pattern_known(pattern) &&
-      !hatches_carry_pattern(*session.current_document()->drawing, plan.targets, pattern))
+      !all_hatches_with_pattern(*session.current_document()->drawing, plan.targets, pattern))
     return bad(fmt::format("unknown pattern {}", pattern));
   if (const Json* boundary = given(args, "boundary")) {
     if (!boundary->is_array()) return bad("`boundary` is an array of object handles");
@@ -253,15 +254,6 @@ doc::SharedEntity session_entity_by_handle(const Session& session, doc::Handle h
 
 bool pattern_conflicts_with_gradient(std::string_view upper_pattern) {
   return !upper_pattern.empty() && upper_pattern != "SOLID";
-}
-
-bool hatches_carry_pattern(const doc::Drawing& drawing, std::span<const doc::Handle> handles, std::string_view name) {
-  for (doc::Handle h : handles) {
-    const doc::SharedEntity* e = hatch_object_by_handle(drawing, h);
-    const doc::Hatch* hatch = e ? (*e)->kind.get_if<doc::Hatch>() : nullptr;
-    if (!hatch || !base::ascii_iequal(hatch->pattern, name)) return false;
-  }
-  return true;
 }
 
 geom::Vec2 hatch_origin_for_mode(std::uint8_t mode, std::span<const doc::HatchLoop> loops, geom::Vec2 point) {

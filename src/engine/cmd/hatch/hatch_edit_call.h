@@ -60,9 +60,6 @@ doc::SharedEntity session_entity_by_handle(const Session& session, doc::Handle h
 /// blank or "SOLID".
 bool pattern_conflicts_with_gradient(std::string_view upper_pattern);
 
-/// True when every handle names a hatch whose pattern is that name (ASCII case ignored).
-bool hatches_carry_pattern(const doc::Drawing& drawing, std::span<const doc::Handle> handles, std::string_view name);
-
 /// Mode 0 keeps the point; 1 to 5 give the bottom-left, bottom-right, top-right or
 /// top-left corner or the centre of the box of the loops' finite vertex points (the
 /// point itself when there are none).

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
+#include "engine/args/sort_orders.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -25,11 +26,11 @@ struct Placed {
   double s;  // position along the line
 };
 
-// Positions are ranked by the total order of reals, so a NaN position sorts to a fixed
-// place instead of breaking the sort.
-void sort_by_position(std::vector<Placed>& items, bool descending) {
+// In the shared alignment order: a NaN position sorts to a fixed place instead of
+// breaking the sort.
+void sort_by_position(std::vector<Placed>& items, geom::Vec2 origin, geom::Vec2 dir, bool descending) {
   std::stable_sort(items.begin(), items.end(), [&](const Placed& a, const Placed& b) {
-    return descending ? geom::total_less(b.s, a.s) : geom::total_less(a.s, b.s);
+    return mleader_align_order(a.landing, b.landing, origin, dir, descending);
   });
 }
 
@@ -73,7 +74,7 @@ std::expected<std::size_t, CommandError> align_mleaders(Session& session, const 
     if (geom::length(d) < 1e-12) return std::unexpected(refused("the two points coincide"));
     const geom::Vec2 u = geom::unit_or_zero(d);
     for (Placed& p : placed) p.s = geom::dot(p.landing - first, u);
-    sort_by_position(placed, false);
+    sort_by_position(placed, first, u, false);
     const std::size_t n = placed.size();
     for (std::size_t k = 0; k < n; ++k) {
       const double f = n == 1 ? 0.0 : static_cast<double>(k) / static_cast<double>(n - 1);
@@ -98,8 +99,8 @@ std::expected<std::size_t, CommandError> align_mleaders(Session& session, const 
       } else {
         std::vector<Placed> ahead, behind;
         for (const Placed& p : placed) (p.s >= 0 ? ahead : behind).push_back(p);
-        sort_by_position(ahead, false);
-        sort_by_position(behind, true);
+        sort_by_position(ahead, base, u, false);
+        sort_by_position(behind, base, u, true);
         for (std::size_t k = 0; k < ahead.size(); ++k) {
           const double at = static_cast<double>(k + 1) * spacing;
           move_to(ahead[k], base + at * u);

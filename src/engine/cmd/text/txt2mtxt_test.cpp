@@ -134,7 +134,7 @@ TEST(Txt2Mtxt, TypedSettingsAreKeptForTheNextRun) {
   // Combining off skips the other two questions; an unknown answer asks again.
   type("se");
   type("maybe");
-  EXPECT_EQ(active_prompt(f.s)->text, "Combine text into a single MTEXT?");
+  EXPECT_EQ(prompt_line_text(*active_prompt(f.s)), "Combine text into a single MTEXT? [Yes/No] <Yes>:");
   type("n");
   EXPECT_EQ(f.s.txt2mtxt_options, (Txt2MtxtOptions{false, true, false}));
   EXPECT_EQ(prompt_line_text(*active_prompt(f.s)), "Select objects or [SEttings]:");

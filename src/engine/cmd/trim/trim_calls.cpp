@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/trim/trim_entry.h"
 #include "engine/pick/area_select.h"
+#include "engine/pick/command_queries.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/session/session.h"
 
@@ -261,25 +262,8 @@ std::expected<BatchResult, CommandError> trim_extend_by_crossing(Session& sessio
   const double tol = batch_tolerance({c.begin(), c.end()});
   geom::Extents cbox;
   for (Vec2 q : c) cbox.add(q);
-  auto near_edge = [&](Vec2 q) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      const Vec2 a = c[i], b = c[(i + 1) % 4], dd = b - a;
-      const double len2 = geom::dot(dd, dd);
-      const Vec2 f = len2 <= 1e-18 ? a : a + dd * std::clamp(geom::dot(q - a, dd) / len2, 0.0, 1.0);
-      if (geom::length(q - f) <= tol) return true;
-    }
-    return false;
-  };
-  auto inside = [&](Vec2 q) {
-    if (!turned)
-      return q.x >= cbox.min.x - tol && q.x <= cbox.max.x + tol && q.y >= cbox.min.y - tol && q.y <= cbox.max.y + tol;
-    bool in = false;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const Vec2 a = c[i], b = c[(i + 1) % 4];
-      if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
-    }
-    return in || near_edge(q);
-  };
+  const PickArea area = turned ? PickArea{PickQuad{c}} : PickArea{PickBox{cbox.min, cbox.max}};
+  auto inside = [&](Vec2 q) { return point_in_pick_area(area, q.x, q.y, tol); };
   BatchList batch;
   for (doc::Handle h : select_by_window(d, batch_space(layout), p1.x, p1.y, p2.x, p2.y, true, angle)) {
     const doc::Entity* e = find_entity(d, h);
