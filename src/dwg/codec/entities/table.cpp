@@ -423,7 +423,7 @@ struct CellMerge {
 std::vector<CellMerge> cell_merges(std::span<const MergedRange> ranges, std::int32_t rows, std::int32_t cols,
                                    std::uint64_t& budget) {
   const std::uint64_t cells = std::uint64_t(rows) * std::uint64_t(cols);
-  std::vector<CellMerge> out(std::size_t(cells));
+  std::vector<CellMerge> out(static_cast<std::size_t>(cells));
   const std::size_t used = std::size_t(std::min<std::uint64_t>({ranges.size(), cells, 65536}));
   for (const MergedRange& m : ranges.first(used)) {
     const std::int64_t top = m.top, left = m.left;
