@@ -2,6 +2,8 @@
 // step each.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -208,6 +210,15 @@ TEST_F(TrimFixture, FenceAndCrossingBatches) {
   ASSERT_TRUE(crossing) << crossing.error().text();
   EXPECT_GE((*crossing)["extended"].get<int>(), 1);
   EXPECT_DOUBLE_EQ(line_of(c).b.x, 9);
+
+  // A window turned with the view is a quadrilateral: this one, a diamond from (27, 10)
+  // to (29, 10), holds part of the line but not the edge at x = 25.
+  const Handle d = line(20, 10, 30, 10);
+  line(25, 5, 25, 15);
+  auto turned = trim_extend_by_crossing(s, {27, 10}, {29, 10}, std::numbers::pi / 4, false, TrimEdges{}, false);
+  ASSERT_TRUE(turned) << turned.error().text();
+  EXPECT_EQ(turned->first, 1u);
+  EXPECT_DOUBLE_EQ(line_of(d).b.x, 25);
 }
 
 TEST_F(TrimFixture, TypedStandardTrimWithEdgesAndItsUndo) {
