@@ -37,7 +37,7 @@ bool name_order_lowercase(std::string_view a, std::string_view b) {
   return text::unicode_lower(a) < text::unicode_lower(b);
 }
 
-bool count_descending_order(const std::unordered_map<std::string, std::uint64_t>& counts, std::string_view a,
+bool count_descending_order(const std::map<std::string, std::uint64_t>& counts, std::string_view a,
                             std::string_view b) {
   const auto count = [&](std::string_view name) {
     const auto it = counts.find(std::string(name));

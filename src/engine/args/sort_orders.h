@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "geom/types.h"
@@ -35,7 +35,7 @@ bool name_order_lowercase(std::string_view a, std::string_view b);
 
 /// Kept routines by how often each was run, most first; a name missing from the
 /// counts (matched exactly) counts 0, and equal counts give no order.
-bool count_descending_order(const std::unordered_map<std::string, std::uint64_t>& counts, std::string_view a,
+bool count_descending_order(const std::map<std::string, std::uint64_t>& counts, std::string_view a,
                             std::string_view b);
 
 /// Half the absolute shoelace sum, taken relative to the list's first point; fewer than

@@ -124,7 +124,7 @@ TEST(SortOrders, StableOrdersOfOtherCommands) {
   EXPECT_FALSE(name_order_lowercase("\xce\x9f\xce\xa3", "\xce\xbf\xcf\x82"));  // ΟΣ folds to ος
   EXPECT_FALSE(name_order_lowercase("\xce\xbf\xcf\x82", "\xce\x9f\xce\xa3"));
   {
-    const std::unordered_map<std::string, std::uint64_t> counts{{"a", 3}, {"b", 5}};
+    const std::map<std::string, std::uint64_t> counts{{"a", 3}, {"b", 5}};
     std::vector<std::string> names{"a", "c", "b"};
     std::stable_sort(names.begin(), names.end(),
                      [&](const std::string& x, const std::string& y) { return count_descending_order(counts, x, y); });

@@ -14,6 +14,7 @@
 #include "doc/handle.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/args/sort_orders.h"
 #include "engine/files/guarded_files.h"
 #include "engine/files/routine_files.h"
 #include "engine/lisp/printer.h"
@@ -331,14 +332,12 @@ void note_routine_use(Session& session, std::string_view name) {
 }
 
 std::vector<Routine> recent_routines(const Session& session, std::size_t limit) {
-  auto use_of = [&](const engine::RoutineFile& f) {
-    auto it = session.routine_uses.find(f.name);
-    return it == session.routine_uses.end() ? std::uint64_t{0} : it->second;
-  };
   std::vector<const engine::RoutineFile*> files;
   for (const engine::RoutineFile& f : session.routines.routines) files.push_back(&f);
   std::stable_sort(files.begin(), files.end(),
-                   [&](const engine::RoutineFile* a, const engine::RoutineFile* b) { return use_of(*a) > use_of(*b); });
+                   [&](const engine::RoutineFile* a, const engine::RoutineFile* b) {
+                     return engine::count_descending_order(session.routine_uses, a->name, b->name);
+                   });
   std::vector<Routine> out;
   for (const engine::RoutineFile* f : files) {
     if (out.size() >= limit) break;
