@@ -12,6 +12,7 @@
 #include "engine/annotation/annotation_scales.h"
 #include "engine/session/session.h"
 #include "ui/bars/bar_popups.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -70,12 +71,12 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool is_current = names[i] == current;
-      if (ImGui::Selectable(names[i].c_str(), is_current)) chosen = names[i];
+      if (gui::Selectable(names[i].c_str(), is_current)) chosen = names[i];
       observe_last_item(app.control, names[i], "listitem", true, is_current);
       ImGui::PopID();
     }
     ImGui::Separator();
-    if (ImGui::Selectable(tr(kScaleListEntry))) edit_list = true;
+    if (gui::Selectable(tr(kScaleListEntry))) edit_list = true;
     observe_last_item(app.control, kScaleListEntry, "listitem");
     if (chosen || edit_list) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

@@ -10,6 +10,7 @@
 #include "engine/session/catalog.h"
 #include "ui/bars/bar_popups.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -106,7 +107,7 @@ TitleRowRightRects title_row_right_rects(float label_width, float y0, float y1, 
 
 void show_menubar_toggle(AppState& app, MenuActions& actions) {
   bool shown = app.flags.in_window_menu;
-  const bool clicked = ImGui::MenuItem(tr("Show Menu Bar"), nullptr, &shown);
+  const bool clicked = gui::MenuItem(tr("Show Menu Bar"), nullptr, &shown);
   observe_last_item(app.control, "Show Menu Bar", "menuitem", true, app.flags.in_window_menu);
   if (clicked) {
     actions.push_back(RunWithArguments{"menubar", nlohmann::json{{"value", shown ? 1 : 0}}});

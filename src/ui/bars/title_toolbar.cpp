@@ -11,6 +11,7 @@
 #include "ui/bars/viewport_controls.h"
 #include "ui/bars/window_bars.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
@@ -71,7 +72,7 @@ std::optional<std::string_view> toolbar_menu_entries(AppState& app, std::size_t 
     for (const ToolbarCommand& c : group_commands(g)) {
       const std::string shortcut = c.shortcut.empty() ? std::string() : format_shortcut_text(c.shortcut, kAppleKeys);
       const std::string label(tr(c.tooltip));
-      if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str())) chosen = c.id;
+      if (gui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str())) chosen = c.id;
       observe_last_item(app.control, label, "menuitem");
     }
   }

@@ -13,6 +13,7 @@
 #include "doc/header_vars.h"
 #include "ui/bars/bar_popups.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -136,7 +137,7 @@ float show_viewport_controls(AppState& app, float x, float y) {
     for (const ScaleEntry& e : viewport_scale_entries(metric)) {
       const std::string item(e.label);
       const bool current = std::fabs(e.scale - scale) <= 0.000001 * std::fabs(scale);
-      if (ImGui::Selectable(item.c_str(), current)) chosen = e.scale;
+      if (gui::Selectable(item.c_str(), current)) chosen = e.scale;
       observe_last_item(app.control, item, "listitem", true, current);
     }
     ImGui::EndPopup();

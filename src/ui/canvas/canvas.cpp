@@ -52,6 +52,7 @@
 #include "ui/cmdline/point_entry.h"
 #include "ui/gpu/change_key.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/menus/canvas_menus.h"
@@ -1000,7 +1001,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse |
                                      ImGuiWindowFlags_NoBackground;
-  const bool open = ImGui::Begin("##qz_canvas", nullptr, flags);
+  const bool open = gui::Begin("##qz_canvas", nullptr, flags);
   ImGui::PopStyleVar(2);
   // Behind every panel and the floating command line, whatever was created first.
   ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -15,7 +16,7 @@ bool grip_list_values(AppState& app, std::span<const std::string> values, std::s
   for (std::size_t i = 0; i < values.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const bool selected = values[i] == current;
-    if (ImGui::Selectable(values[i].c_str(), selected)) {
+    if (gui::Selectable(values[i].c_str(), selected)) {
       current = values[i];
       changed = true;
     }
@@ -27,12 +28,12 @@ bool grip_list_values(AppState& app, std::span<const std::string> values, std::s
 
 void ucs_icon_menu(AppState& app, bool& hide) {
   // These texts are shown as they are written.
-  ImGui::RadioButton("World (WCS)", true);
+  gui::RadioButton("World (WCS)", true);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("Quodra draws in the World Coordinate System; user coordinate systems aren't available yet.");
   observe_last_item(app.control, "World (WCS)", "radio", true, true);
   ImGui::Separator();
-  if (ImGui::Button("Hide UCS Icon")) {
+  if (gui::Button("Hide UCS Icon")) {
     hide = true;
     ImGui::CloseCurrentPopup();
   }

@@ -18,6 +18,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/canvas/frame_paint.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -550,7 +551,7 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
   ImGui::SetNextWindowPos({state.edit_x - 8, state.edit_y - 6});
   constexpr ImGuiWindowFlags kFieldFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
-  if (ImGui::Begin("##constraint_label_edit", nullptr, kFieldFlags)) {
+  if (gui::Begin("##constraint_label_edit", nullptr, kFieldFlags)) {
     // A field of its own for each edit: one that kept the last edit's state would open
     // with the caret after the text rather than the text selected.
     ImGui::PushID(int(state.edits));

@@ -15,6 +15,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/canvas/compare_overlay.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/overlay_frames.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
@@ -60,7 +61,7 @@ void bar_separator() {
 bool bar_button(std::string_view label, std::string_view tooltip = {}, bool enabled = true) {
   ImGui::BeginDisabled(!enabled);
   const std::string shown = std::string(tr(label)) + "##" + std::string(label);
-  const bool clicked = ImGui::Button(shown.c_str());
+  const bool clicked = gui::Button(shown.c_str());
   ImGui::EndDisabled();
   observe_item_here(std::string(label), "button", (ImGui::GetItemFlags() & ImGuiItemFlags_Disabled) == 0);
   if (!tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {

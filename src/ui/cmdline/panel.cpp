@@ -17,6 +17,7 @@
 #include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/layout.h"
 #include "ui/cmdline/suggestions.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -104,7 +105,7 @@ bool begin_overlay_window(const char* id, const CmdRect& r, ImGuiWindowFlags ext
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-  const bool shown = ImGui::Begin(id, nullptr, kFlags | extra);
+  const bool shown = gui::Begin(id, nullptr, kFlags | extra);
   ImGui::PopStyleVar();
   return shown;
 }

@@ -26,6 +26,7 @@
 #include "ui/dialogs/hatch/pattern_picker_window.h"
 #include "ui/dialogs/units/units_dialog.h"
 #include "ui/dialogs/vports/named_viewports_dialog.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/managers/dimstyles/dimstyle_manager.h"
 #include "ui/managers/layers/layer_manager.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -117,7 +118,7 @@ void keep_input_for(const std::vector<ImGuiWindow*>& dialog) {
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
                                       ImGuiWindowFlags_NoBringToFrontOnFocus;
-  ImGui::Begin("##modal_dialog_backdrop", nullptr, kFlags);
+  gui::Begin("##modal_dialog_backdrop", nullptr, kFlags);
   ImGuiWindow* backdrop = ImGui::GetCurrentWindow();
   ImGui::End();
   ImGuiWindow* lowest = *std::ranges::min_element(

@@ -9,6 +9,7 @@
 #include "dock/column_geometry.h"
 #include "dock/drop_zones.h"
 #include "ui/docking/dock_widgets.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
@@ -141,7 +142,7 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const dock::ScreenRe
   if ((hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) || menu_key) ImGui::OpenPopup(menu.c_str());
   if (ImGui::BeginPopup(menu.c_str())) {
     const std::string& first = c.iconic ? s.labels.expand_panels : s.labels.collapse_to_icons;
-    if (ImGui::MenuItem(first.c_str())) queue(dock::change::SetIconic{key, !c.iconic});
+    if (gui::MenuItem(first.c_str())) queue(dock::change::SetIconic{key, !c.iconic});
     if (auto_collapse_entry(s, p.state)) p.out.events.push_back(dock::dock_event(dock::DockEventKind::AutoCollapse, {}));
     ImGui::EndPopup();
   }
@@ -268,7 +269,7 @@ ImU32 dock_color(dock::DockColor c) {
 }
 
 bool auto_collapse_entry(const dock::DockStyle& style, DockFrameState& state) {
-  if (!ImGui::MenuItem(style.labels.auto_collapse_iconic.c_str(), nullptr, state.flyout_auto_close)) return false;
+  if (!gui::MenuItem(style.labels.auto_collapse_iconic.c_str(), nullptr, state.flyout_auto_close)) return false;
   state.flyout_auto_close = !state.flyout_auto_close;
   return true;
 }
@@ -345,7 +346,7 @@ void show_flyout(ColumnPass& pass) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
-  const bool shown = ImGui::Begin(kFlyoutWindow, nullptr, flags);
+  const bool shown = gui::Begin(kFlyoutWindow, nullptr, flags);
   ImGui::PopStyleVar();
   if (shown) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());

@@ -22,6 +22,7 @@
 #include "ui/docking/dock_edge_search.h"
 #include "ui/docking/dock_widgets.h"
 #include "ui/docking/native_dock_window.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
@@ -158,29 +159,29 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
   const dock::DockRect float_rect{rect.min_x + 40, rect.min_y + 40, std::max(rect.width(), 240.0f),
                                   std::max(rect.height(), 200.0f)};
   const dock::DockLabels& l = style.labels;
-  if (ImGui::MenuItem(l.float_panel.c_str(), nullptr, false, caps(p).movable && caps(p).floatable))
+  if (gui::MenuItem(l.float_panel.c_str(), nullptr, false, caps(p).movable && caps(p).floatable))
     queue(dock::change::Float{p, float_rect});
-  if (ImGui::MenuItem(l.close_panel.c_str(), nullptr, false, caps(p).closable)) queue(dock::change::Close{p});
+  if (gui::MenuItem(l.close_panel.c_str(), nullptr, false, caps(p).closable)) queue(dock::change::Close{p});
   if (group.size() > 1) {
-    if (ImGui::MenuItem(l.float_tab_group.c_str(), nullptr, false, all_float))
+    if (gui::MenuItem(l.float_tab_group.c_str(), nullptr, false, all_float))
       queue(dock::change::MoveGroup{p, dock::target::Float{float_rect}});
-    if (ImGui::MenuItem(l.close_tab_group.c_str(), nullptr, false, all_closable)) queue(dock::change::CloseGroup{p});
+    if (gui::MenuItem(l.close_tab_group.c_str(), nullptr, false, all_closable)) queue(dock::change::CloseGroup{p});
   }
-  if (in_column && ImGui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
+  if (in_column && gui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
     queue(dock::change::SetMinimized{p, !minimized});
-  if (in_column && ImGui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
+  if (in_column && gui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
   // Into the group of any panel outside this one's: the tab joins it at its end.
   const std::vector<Panel> targets =
       caps(p).movable ? dock::join_candidates(model, p, policy) : std::vector<Panel>{};
-  if (!targets.empty() && ImGui::BeginMenu(l.move_panel_to_group.c_str())) {
+  if (!targets.empty() && gui::BeginMenu(l.move_panel_to_group.c_str())) {
     for (Panel c : targets)
-      if (ImGui::MenuItem(text(c).c_str())) queue(dock::change::Move{p, c, dock::placement::Tab{}});
+      if (gui::MenuItem(text(c).c_str())) queue(dock::change::Move{p, c, dock::placement::Tab{}});
     ImGui::EndMenu();
   }
   const std::vector<Panel> others = dock::move_group_candidates(model, group, policy);
-  if (!others.empty() && ImGui::BeginMenu(l.move_group_to.c_str())) {
+  if (!others.empty() && gui::BeginMenu(l.move_group_to.c_str())) {
     for (Panel c : others)
-      if (ImGui::MenuItem(text(c).c_str())) queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
+      if (gui::MenuItem(text(c).c_str())) queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
     ImGui::EndMenu();
   }
   ImGui::EndPopup();
@@ -267,7 +268,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     if (button(key + "-more", r)) ImGui::OpenPopup(menu.c_str());
     if (ImGui::BeginPopup(menu.c_str())) {
       for (std::uint64_t i : fit.hidden)
-        if (i < tabs.size() && ImGui::MenuItem(text(tabs[i]).c_str())) {
+        if (i < tabs.size() && gui::MenuItem(text(tabs[i]).c_str())) {
           queue(dock::change::Activate{tabs[i]});
           out.changed_panel = tabs[i];
         }
@@ -501,7 +502,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
-  const bool shown = ImGui::Begin(name.c_str(), nullptr, window_flags);
+  const bool shown = gui::Begin(name.c_str(), nullptr, window_flags);
   ImGui::PopStyleVar(2);
   if (shown) {
     ImDrawList* outer = draw;
@@ -787,7 +788,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
       ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
-  const bool shown = ImGui::Begin(kWindowName, nullptr, window_flags);
+  const bool shown = gui::Begin(kWindowName, nullptr, window_flags);
   ImGui::PopStyleVar(2);
   if (shown) {
     f.draw = ImGui::GetWindowDrawList();

@@ -17,6 +17,7 @@
 #include "dock/native_place.h"
 #include "ui/docking/dock_frame.h"
 #include "ui/look/interface_zoom.h"
+#include "ui/look/observed_widgets.h"
 
 namespace quodra::ui {
 
@@ -363,7 +364,7 @@ void NativeDockHost::begin_body(Window& w) {
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin(kBodyWindow, nullptr,
+  gui::Begin(kBodyWindow, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(2);

@@ -23,6 +23,7 @@
 #include "ui/documents/file_dialogs.h"
 #include "ui/documents/progress_notices.h"
 #include "ui/documents/save_prompts.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
@@ -365,7 +366,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[9]));
   DocumentTabChoice choice;
-  if (ImGui::Begin("##cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse))
+  if (gui::Begin("##cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse))
     choice = show_document_tabs(app, x, y, width, ImGui::GetTopMostPopupModal() != nullptr);
   ImGui::End();
   ImGui::PopStyleColor();
@@ -474,7 +475,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
   bool open = true;
   std::optional<std::string> recover;
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
-  if (ImGui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Some drawings could not be opened", "dialog");
     for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
     if (f.overflow) {
@@ -488,12 +489,12 @@ void open_failures_notice(AppState& app, Wiring& w) {
       for (const std::string& path : f.recoverable) {
         const std::string label = "Recover " + base::utf8_lossy(std::filesystem::path(path).filename().string());
         ImGui::PushID(path.c_str());
-        if (ImGui::Button(label.c_str())) recover = path;
+        if (gui::Button(label.c_str())) recover = path;
         ImGui::PopID();
         observe_last_item(app.control, label, "button");
       }
     }
-    if (ImGui::Button("OK")) open = false;
+    if (gui::Button("OK")) open = false;
     observe_last_item(app.control, "OK", "button");
   }
   ImGui::End();
@@ -518,7 +519,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 3),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  if (ImGui::Begin("Load LISP file?###qz_lisp_load", nullptr,
+  if (gui::Begin("Load LISP file?###qz_lisp_load", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(path.c_str());
     ImGui::TextUnformatted("Its code runs in the current drawing and can change it. Load it only from a source you trust.");

@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 
 namespace quodra::ui {
 
@@ -60,7 +61,7 @@ void FileDialogs::draw() {
       (w.request.title.empty() ? std::string(save ? "Save" : "Open") : w.request.title) + "###qz_file_dialog";
   ImGui::SetNextWindowSize(ImVec2(560, 420), ImGuiCond_Appearing);
   bool keep = true;
-  if (!ImGui::Begin(title.c_str(), &keep, ImGuiWindowFlags_NoCollapse)) {
+  if (!gui::Begin(title.c_str(), &keep, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     if (!keep) cancel();
     return;
@@ -68,14 +69,14 @@ void FileDialogs::draw() {
   std::array<char, 4096> field{};
   std::strncpy(field.data(), w.path_field.c_str(), field.size() - 1);
   ImGui::SetNextItemWidth(-1);
-  const bool entered = ImGui::InputText("##qz_file_path", field.data(), field.size(), ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool entered = gui::InputText("##qz_file_path", field.data(), field.size(), ImGuiInputTextFlags_EnterReturnsTrue);
   w.path_field = field.data();
 
   if (!w.request.filters.empty()) {
     w.filter = std::min(w.filter, w.request.filters.size() - 1);
     if (begin_combo_box("qz_file_type", w.request.filters[w.filter].label.c_str())) {
       for (std::size_t i = 0; i < w.request.filters.size(); ++i)
-        if (ImGui::Selectable(w.request.filters[i].label.c_str(), i == w.filter)) w.filter = i;
+        if (gui::Selectable(w.request.filters[i].label.c_str(), i == w.filter)) w.filter = i;
       end_combo_box();
     }
   }
@@ -83,11 +84,11 @@ void FileDialogs::draw() {
   std::optional<std::string> go_to;
   std::optional<std::string> picked;
   if (ImGui::BeginChild("##qz_file_list", ImVec2(0, -ImGui::GetFrameHeightWithSpacing()), true)) {
-    if (ImGui::Selectable("..")) go_to = fs::path(w.browsing).parent_path().string();
+    if (gui::Selectable("..")) go_to = fs::path(w.browsing).parent_path().string();
     const FileFilter* filter = w.request.filters.empty() ? nullptr : &w.request.filters[w.filter];
     for (const Entry& e : list_folder(w.browsing, filter)) {
       const std::string label = e.folder ? e.name + "/" : e.name;
-      if (ImGui::Selectable(label.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick)) {
+      if (gui::Selectable(label.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick)) {
         const std::string full = (fs::path(w.browsing) / e.name).string();
         if (e.folder) go_to = full;
         else {
@@ -98,9 +99,9 @@ void FileDialogs::draw() {
     }
   }
   ImGui::EndChild();
-  const bool ok = ImGui::Button(save ? "Save" : "Open") || entered;
+  const bool ok = gui::Button(save ? "Save" : "Open") || entered;
   ImGui::SameLine();
-  const bool cancelled = ImGui::Button("Cancel");
+  const bool cancelled = gui::Button("Cancel");
   ImGui::End();
   if (go_to) w.browsing = *go_to;
   if (picked) choose(*picked);

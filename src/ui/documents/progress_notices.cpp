@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
@@ -35,7 +36,7 @@ void floating_notice(AppState& app, const char* id, const std::string& text, flo
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-  if (ImGui::Begin(id, nullptr, kFlags)) {
+  if (gui::Begin(id, nullptr, kFlags)) {
     ImGui::TextUnformatted(text.c_str());
     observe_last_item(app.control, text, "status");
   }

@@ -8,6 +8,7 @@
 
 #include "ui/documents/documents.h"
 #include "ui/documents/recovery_rows.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -31,7 +32,7 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
                    [&](const RecoveryOffer& o) { return o.path == *docs.recovery_confirm; }))
     docs.recovery_confirm.reset();
   ImGui::SetNextWindowSize(ImVec2(620, 300), ImGuiCond_Appearing);
-  if (!ImGui::Begin("Drawing Recovery###qz_drawing_recovery", &open, ImGuiWindowFlags_NoCollapse)) {
+  if (!gui::Begin("Drawing Recovery###qz_drawing_recovery", &open, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     return;
   }

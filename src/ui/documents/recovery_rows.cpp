@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/failure.h"
@@ -61,7 +62,7 @@ void recovery_list_rows(std::span<const engine::RecoverableAutosave> copies, con
     ImGui::TableNextColumn();
     // Listed for the control channel with the drawing's name, as every row has them.
     const auto button = [&](std::string_view label) {
-      const bool clicked = ImGui::Button(tr_string(label).c_str());
+      const bool clicked = gui::Button(tr_string(label).c_str());
       observe_item_here(fmt::format("{} {}", label, name), "button");
       return clicked;
     };

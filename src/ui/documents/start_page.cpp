@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/icons/icon_canvas.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -81,7 +82,7 @@ void show_start_page(AppState& app, float x, float y, float width, float height,
   ImGui::SetNextWindowSize({width, height});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  const bool open = ImGui::Begin("##qz_start_page", nullptr,
+  const bool open = gui::Begin("##qz_start_page", nullptr,
                                  kBarFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(2);
   // Behind the panels and the floating command line, as the canvas it stands in for.

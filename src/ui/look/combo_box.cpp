@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "dock/combo_popup.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
@@ -59,6 +60,10 @@ bool begin_combo_box(const char* id_text, const char* selected, const ComboBoxOp
   const bool clicked = ImGui::Button(selected, {std::max(width, height), height});
   ImGui::PopStyleVar();
   if (open) ImGui::PopStyleColor();
+  // Listed by its caption when the id shows one, else by the choice it shows.
+  const char* caption_end = ImGui::FindRenderedTextEnd(id_text);
+  observe_item_here(caption_end != id_text ? std::string(id_text, caption_end) : std::string(selected), "combobox",
+                    (GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled) == 0, open);
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   paint_combo_arrow(ImGui::GetWindowDrawList(), {max.x - height, min.y}, max);
   if (clicked && !open) ImGui::OpenPopup(popup_id);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
@@ -38,7 +39,7 @@ OverlayResponse framed_area(const OverlayPlacement& at, const OverlayFrameStyle&
   if (border) ImGui::PushStyleColor(ImGuiCol_Border, packed(faded_by(*border, opacity))), ++colours;
   const std::string id(at.id);
   OverlayResponse response;
-  if (ImGui::Begin(id.c_str(), nullptr, kOverlayFlags)) {
+  if (gui::Begin(id.c_str(), nullptr, kOverlayFlags)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     if (disabled) ImGui::BeginDisabled();
     content();

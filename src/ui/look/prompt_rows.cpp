@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -79,7 +80,7 @@ std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& i
     const ImVec2 text = ImGui::CalcTextSize(label.c_str(), nullptr, true);
     const ImVec2 pad = ImGui::GetStyle().FramePadding;
     const ImVec2 size{std::max(b.min_width, text.x + 2 * pad.x), std::max(b.min_height, text.y + 2 * pad.y)};
-    if (ImGui::Button(shown.c_str(), size) && b.enabled) answer = b.answer;
+    if (gui::Button(shown.c_str(), size) && b.enabled) answer = b.answer;
     ImGui::EndDisabled();
     if (b.main) ImGui::PopStyleColor(3);
     observe_item_here(fill_placeholders(b.label, fill), "button", b.enabled);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 
 namespace quodra::ui {
@@ -28,8 +29,8 @@ int grow_edited_text(ImGuiInputTextCallbackData* data) {
 
 bool edit_text_field(const char* id, std::string& text, int flags, const char* hint) {
   flags |= ImGuiInputTextFlags_CallbackResize;
-  return hint ? ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags, grow_edited_text, &text)
-              : ImGui::InputText(id, text.data(), text.capacity() + 1, flags, grow_edited_text, &text);
+  return hint ? gui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags, grow_edited_text, &text)
+              : gui::InputText(id, text.data(), text.capacity() + 1, flags, grow_edited_text, &text);
 }
 
 void dimcon_expression_field(DimconEdit& edit) {

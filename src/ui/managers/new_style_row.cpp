@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -33,7 +34,7 @@ void new_style_row(AppState& app, std::span<const std::string> styles, std::stri
   ImGui::SameLine();
   const std::string candidate = acceptable_new_style_name(typed, styles);
   ImGui::BeginDisabled(candidate.empty());
-  const bool clicked = ImGui::Button(tr("New"));
+  const bool clicked = gui::Button(tr("New"));
   observe_last_item(app.control, "New", "button", !candidate.empty());
   ImGui::EndDisabled();
   ImGui::PopID();

@@ -20,6 +20,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/look/display_helpers.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/observe/observe_ui.h"
@@ -141,7 +142,7 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
     ImGui::Separator();
     for (const CyclingRow& row : st.cycling) {
       ImGui::PushID(static_cast<int>(row.handle.value & 0x7FFFFFFF));
-      if (ImGui::Selectable(row.label.c_str())) chosen = row.handle;
+      if (gui::Selectable(row.label.c_str())) chosen = row.handle;
       ImGui::PopID();
       observe_last_item(app.control, row.label, "menuitem");
       if (ImGui::IsItemHovered()) hovered = row.handle;

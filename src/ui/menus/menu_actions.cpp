@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -72,11 +73,11 @@ std::string command_tooltip_text(std::string_view id, std::string_view label) {
 }
 
 void show_workspace_choice(WorkspaceKind current, MenuActions& actions) {
-  if (ImGui::MenuItem(tr("Ribbon"), nullptr, current == WorkspaceKind::Ribbon)) {
+  if (gui::MenuItem(tr("Ribbon"), nullptr, current == WorkspaceKind::Ribbon)) {
     actions.push_back(RunId{"ui.workspace.ribbon"});
     ImGui::CloseCurrentPopup();
   }
-  if (ImGui::MenuItem(tr("Tool Sets"), nullptr, current == WorkspaceKind::Toolsets)) {
+  if (gui::MenuItem(tr("Tool Sets"), nullptr, current == WorkspaceKind::Toolsets)) {
     actions.push_back(RunId{"ui.workspace.toolsets"});
     ImGui::CloseCurrentPopup();
   }

@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/observe/observe_ui.h"
@@ -32,7 +33,7 @@ void show_menu_entries(AppState& app, const std::vector<MenuNode>& entries, std:
 void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::string>& chosen) {
   if (is_submenu(entry)) {
     const std::string label(tr_menu(current_interface_language(), entry.label));
-    const bool open = ImGui::BeginMenu(label.c_str());
+    const bool open = gui::BeginMenu(label.c_str());
     observe_last_item(app.control, entry.label, "menu", true, open);
     if (!open) return;
     show_menu_entries(app, entry.children, chosen);
@@ -42,7 +43,7 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   const std::optional<bool> checked = ui_command_checked_state(app, entry.command);
   const std::string shortcut = entry.shortcut ? format_shortcut_text(*entry.shortcut, kAppleKeys) : std::string();
   // A disabled entry is drawn dimmed and never chosen.
-  const bool clicked = ImGui::MenuItem(tr(entry.label.c_str()), shortcut.empty() ? nullptr : shortcut.c_str(),
+  const bool clicked = gui::MenuItem(tr(entry.label.c_str()), shortcut.empty() ? nullptr : shortcut.c_str(),
                                        checked.value_or(false), entry.enabled);
   observe_last_item(app.control, entry.label, "menuitem", entry.enabled, checked);
   if (!shortcut.empty()) {
@@ -124,7 +125,7 @@ void show_menu_bar(AppState& app) {
   std::optional<std::vector<MenuNode>> menus;
   for (std::size_t i = 0; i < kMenuBarMenus.size(); ++i) {
     const std::string label(tr_menu(current_interface_language(), kMenuBarMenus[i]));
-    const bool open = ImGui::BeginMenu(label.c_str());
+    const bool open = gui::BeginMenu(label.c_str());
     observe_last_item(app.control, std::string(kMenuBarMenus[i]), "menu", true, open);
     if (!open) continue;
     if (!menus) menus = build_menu_bar(app);

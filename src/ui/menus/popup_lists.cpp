@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "engine/session/catalog.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -74,7 +75,7 @@ void toolbar_overflow_list(AppState& app, std::span<const std::size_t> groups, s
     for (const ToolbarCommand& c : TOOLBAR_GROUPS[g]) {
       ImGui::PushID(c.id.data(), c.id.data() + c.id.size());
       const std::string_view label = tr(c.label);
-      const bool clicked = ImGui::Button(std::string(label).c_str());
+      const bool clicked = gui::Button(std::string(label).c_str());
       ImGui::PopID();
       if (rect_shown(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()))
         observe_last_item(app.control, std::string(label), "button");
@@ -135,13 +136,13 @@ void alias_form_body(AppState& app, AliasFormState& form) {
       ImGui::SameLine();
       if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
     }
-    if (ImGui::SmallButton(name.c_str())) form.command = name;
+    if (gui::SmallButton(name.c_str())) form.command = name;
     observe_last_item(app.control, name, "button");
   }
-  if (ImGui::Button(tr("Save alias"))) form.save = true;
+  if (gui::Button(tr("Save alias"))) form.save = true;
   observe_last_item(app.control, "Save alias", "button");
   ImGui::SameLine();
-  if (ImGui::Button(tr("Discard"))) form.discard = true;
+  if (gui::Button(tr("Discard"))) form.discard = true;
   observe_last_item(app.control, "Discard", "button");
 }
 
@@ -163,7 +164,7 @@ void select_by_type_list(AppState& app, std::span<const SelectTypeEntry> entries
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string text = select_type_button_text(entries[i]);
     ImGui::PushID(static_cast<int>(i));
-    const bool clicked = ImGui::Button(text.c_str());
+    const bool clicked = gui::Button(text.c_str());
     ImGui::PopID();
     observe_last_item(app.control, text, "button");
     if (clicked) chosen = RunWithArguments{"select", nlohmann::json{{"handles", entries[i].handles}}};

@@ -17,6 +17,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/menus/menu_bar.h"
@@ -141,7 +142,7 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
                        std::optional<std::string>& picked) {
   for (const MenuEntry& e : entries) {
     if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
-      const bool open = ImGui::BeginMenu(tr(sub->title.c_str()));
+      const bool open = gui::BeginMenu(tr(sub->title.c_str()));
       observe_last_item(app.control, sub->title, "menu", true, open);
       if (open) {
         draw_menu_entries(app, sub->entries, AccessKeys::None, picked);
@@ -156,7 +157,7 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
     const auto [label, marked] = key ? access_key_label(shown, *key) : std::pair{shown, std::string::npos};
     const std::string shortcut = it.shortcut ? format_shortcut_text(*it.shortcut, kAppleKeys) : std::string();
     ImGui::PushID(it.id.c_str());
-    if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, it.enabled))
+    if (gui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, it.enabled))
       picked = it.id;
     ImGui::PopID();
     observe_last_item(app.control, it.label, "menuitem", it.enabled);

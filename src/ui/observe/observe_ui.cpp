@@ -41,6 +41,23 @@ void record(ObservedControls& controls, std::uint64_t id, std::string label, std
   observe_control(controls, std::move(e));
 }
 
+// The item a control is recorded from, and the window it stands in. A menu or combo box
+// that has just opened its pop-up has begun the pop-up's window, which made the pop-up's
+// title bar the last item: the control itself is the item its parent window last drew.
+struct LastItem {
+  const ImGuiLastItemData* data;
+  const ImGuiWindow* window;
+};
+
+LastItem last_item(const ImGuiContext& g) {
+  const ImGuiWindow* window = g.CurrentWindow;
+  const int depth = g.CurrentWindowStack.Size;
+  if (window && depth >= 2 && (window->Flags & ImGuiWindowFlags_Popup) && g.LastItemData.ID == window->MoveId &&
+      g.CurrentWindowStack[depth - 1].Window == window)
+    return {&g.CurrentWindowStack[depth - 1].ParentLastItemDataBackup, g.CurrentWindowStack[depth - 2].Window};
+  return {&g.LastItemData, window};
+}
+
 }  // namespace
 
 void start_observed_frame(ObservedControls& controls, std::optional<std::uint64_t> focused) {
@@ -79,14 +96,13 @@ void observe_item_here(std::string label, std::string role, bool enabled, std::o
 
 void observe_last_item(ObservedControls& controls, std::string label, std::string role, bool enabled,
                        std::optional<bool> selected) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  record(controls, g.LastItemData.ID, std::move(label), std::move(role), g.LastItemData.Rect, enabled, selected,
-         g.CurrentWindow);
+  const LastItem item = last_item(*ImGui::GetCurrentContext());
+  record(controls, item.data->ID, std::move(label), std::move(role), item.data->Rect, enabled, selected, item.window);
 }
 
 void observe_last_item_as(ObservedControls& controls, std::uint64_t id, std::string label, std::string role) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  record(controls, id, std::move(label), std::move(role), g.LastItemData.Rect, true, std::nullopt, g.CurrentWindow);
+  const LastItem item = last_item(*ImGui::GetCurrentContext());
+  record(controls, id, std::move(label), std::move(role), item.data->Rect, true, std::nullopt, item.window);
 }
 
 void observe_current_window(ObservedControls& controls, std::string label, std::string role) {

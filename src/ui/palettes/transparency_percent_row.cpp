@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
@@ -25,7 +26,7 @@ void transparency_percent_row(TransparencyRowState state) {
   ImGui::TextUnformatted(tr("Percent"));
   ImGui::SameLine();
   int v = std::min<int>(state.value, 90);
-  if (ImGui::SliderInt("##percent", &v, 0, 90, "%d", ImGuiSliderFlags_AlwaysClamp))
+  if (gui::SliderInt("##percent", &v, 0, 90, "%d", ImGuiSliderFlags_AlwaysClamp))
     state.value = static_cast<std::uint8_t>(v);
   ImGuiStorage* store = ImGui::GetStateStorage();
   if (ImGui::IsItemActive()) store->SetInt(state.id, state.value);

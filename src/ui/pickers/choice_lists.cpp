@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "engine/blocks/block_references.h"
 #include "survey/point_file.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/languages.h"
@@ -65,7 +66,7 @@ std::optional<std::size_t> picker_rows(std::span<const PickerRow> rows) {
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(rows[i].label.c_str(), rows[i].selected)) chosen = i;
+    if (gui::Selectable(rows[i].label.c_str(), rows[i].selected)) chosen = i;
     observe_item_here(rows[i].label, "option", true, rows[i].selected);
     ImGui::PopID();
   }

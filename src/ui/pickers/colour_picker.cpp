@@ -9,6 +9,7 @@
 
 #include "doc/color_names.h"
 #include "ui/bars/bar_popups.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -96,9 +97,9 @@ void standard_color_row(const doc::Color& current, ColorResult& result) {
 }
 
 void by_layer_block_buttons(ColorResult& result) {
-  if (ImGui::Button(tr("ByLayer"))) result = doc::Color::by_layer();
+  if (gui::Button(tr("ByLayer"))) result = doc::Color::by_layer();
   ImGui::SameLine();
-  if (ImGui::Button(tr("ByBlock"))) result = doc::Color::by_block();
+  if (gui::Button(tr("ByBlock"))) result = doc::Color::by_block();
 }
 
 void rgb_fields(doc::Rgb& rgb) {
@@ -122,11 +123,11 @@ void color_mode_tabs(bool& true_colour) {
   // Switching the mode must not close the pop-up the picker stands in.
   constexpr ImGuiSelectableFlags kStayOpen = ImGuiSelectableFlags_DontClosePopups;
   const char* index_label = tr("Index Color");
-  if (ImGui::Selectable(index_label, !true_colour, kStayOpen, ImGui::CalcTextSize(index_label))) true_colour = false;
+  if (gui::Selectable(index_label, !true_colour, kStayOpen, ImGui::CalcTextSize(index_label))) true_colour = false;
   observe_item_here("Index Color", "tab", true, !true_colour);
   ImGui::SameLine();
   const char* true_label = tr("True Color");
-  if (ImGui::Selectable(true_label, true_colour, kStayOpen, ImGui::CalcTextSize(true_label))) true_colour = true;
+  if (gui::Selectable(true_label, true_colour, kStayOpen, ImGui::CalcTextSize(true_label))) true_colour = true;
   observe_item_here("True Color", "tab", true, true_colour);
 }
 
@@ -161,7 +162,7 @@ std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Colo
     hsv_chooser(rgb);
     rgb_fields(rgb);
     storage->SetInt(rgb_key, pack(rgb));
-    if (ImGui::Button(tr("Apply true color"))) {
+    if (gui::Button(tr("Apply true color"))) {
       result = doc::Color::rgb(rgb.r, rgb.g, rgb.b);
       storage->SetInt(rgb_key, kNoTriple);
     }

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/pickers/choice_lists.h"
 
@@ -31,7 +32,7 @@ constexpr std::array<ColorEntry, 9> kFieldColors = {{{"ByBlock", 0},
                                                      {"White", 7}}};
 
 // A menu-style entry: chosen on a click, which also closes the drop-down around it.
-bool entry(const char* label) { return ImGui::Selectable(label); }
+bool entry(const char* label) { return gui::Selectable(label); }
 
 }  // namespace
 
@@ -110,7 +111,7 @@ void mtext_color_list(EditorColorState& state) {
     if (n > 1) ImGui::SameLine();
     const EditorTextColor::Rgb c = editor_color_rgb({n});
     ImGui::PushID(n);
-    const bool chosen = ImGui::ColorButton("##aci", {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
+    const bool chosen = gui::ColorButton("##aci", {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
                                            ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18});
     ImGui::PopID();
     if (!chosen) continue;

@@ -9,6 +9,7 @@
 #include "base/json_text.h"
 #include "doc/color_names.h"
 #include "doc/dim_style.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
@@ -38,7 +39,7 @@ const std::array<DimstyleColourEntry, 9>& dimstyle_colour_entries() {
 }
 
 bool dimstyle_menu_item(const char* label, bool enabled = true) {
-  const bool chosen = ImGui::MenuItem(tr(label), nullptr, false, enabled);
+  const bool chosen = gui::MenuItem(tr(label), nullptr, false, enabled);
   observe_item_here(label, "menuitem", enabled);
   return chosen && enabled;
 }

@@ -12,6 +12,7 @@
 #include "doc/layer.h"
 #include "engine/properties/dim_style_fields.h"
 #include "ui/bars/bar_popups.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 
@@ -23,7 +24,7 @@ double millimetres(std::uint16_t hundredths) { return hundredths / 100.0; }
 
 // A selectable entry that leaves closing to the host.
 bool picker_entry(const std::string& label, bool selected) {
-  return ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_DontClosePopups);
+  return gui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_DontClosePopups);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ void layer_linetype_load_list(const std::vector<std::string>& not_loaded, std::s
                               MenuActions& commands) {
   for (std::size_t i = 0; i < not_loaded.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Button(not_loaded[i].c_str())) {
+    if (gui::Button(not_loaded[i].c_str())) {
       commands.push_back(RunWithArguments{"linetype", nlohmann::json{{"load", not_loaded[i]}}});
       commands.push_back(RunWithArguments{"layer.set", nlohmann::json{{"name", layer}, {"linetype", not_loaded[i]}}});
       ImGui::CloseCurrentPopup();
@@ -72,7 +73,7 @@ void layer_state_list(const std::vector<std::string>& states, std::optional<std:
   for (std::size_t i = 0; i < states.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     // A combo box closes on a choice, as its entries are meant to.
-    if (ImGui::Selectable(states[i].c_str(), chosen && *chosen == states[i])) chosen = states[i];
+    if (gui::Selectable(states[i].c_str(), chosen && *chosen == states[i])) chosen = states[i];
     ImGui::PopID();
   }
 }
@@ -81,7 +82,7 @@ void palette_layer_menu(const std::vector<std::string>& layers, const std::vecto
                         std::optional<base::JsonValue>& pending) {
   for (std::size_t i = 0; i < layers.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Button(layers[i].c_str())) {
+    if (gui::Button(layers[i].c_str())) {
       pending = base::JsonValue(nlohmann::json{{"handles", handles}, {"layer", layers[i]}});
       ImGui::CloseCurrentPopup();
     }
@@ -136,10 +137,10 @@ namespace {
 // The first row ("use the object's own") and the rest; `chosen` gets the row index.
 void plot_style_rows(std::string_view use_object_label, const std::vector<std::string>& labels, int selected,
                      int& chosen) {
-  if (ImGui::Selectable(std::string(use_object_label).c_str(), selected == 0)) chosen = 0;
+  if (gui::Selectable(std::string(use_object_label).c_str(), selected == 0)) chosen = 0;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(labels[i].c_str(), selected == static_cast<int>(i) + 1)) chosen = static_cast<int>(i) + 1;
+    if (gui::Selectable(labels[i].c_str(), selected == static_cast<int>(i) + 1)) chosen = static_cast<int>(i) + 1;
     ImGui::PopID();
   }
 }

@@ -14,6 +14,7 @@
 #include "doc/header_vars.h"
 #include "engine/properties/dim_style_fields.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -123,7 +124,7 @@ void popup_list(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, 
     if (row.swatch) {
       clicked = colour_choice_row(app, *row.swatch, row.label, row.selected, width).clicked;
     } else {
-      clicked = ImGui::Selectable(row.label.c_str(), row.selected, ImGuiSelectableFlags_DontClosePopups);
+      clicked = gui::Selectable(row.label.c_str(), row.selected, ImGuiSelectableFlags_DontClosePopups);
       icon_tab_button(app.control, clicked, row.label, row.selected, false);
     }
     ImGui::PopID();
@@ -166,7 +167,7 @@ void popup_body(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, 
   if (footer.label.empty()) return;
   ImGui::Separator();
   const std::string label = tr_string(footer.label);
-  const bool clicked = ImGui::Button(label.c_str());
+  const bool clicked = gui::Button(label.c_str());
   icon_tab_button(app.control, clicked, footer.label, std::nullopt, false);
   if (!clicked) return;
   if (kind == CurrentPropertyKind::CurrentColor) {

@@ -9,6 +9,7 @@
 
 #include "engine/session/session.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/menus/menu_actions.h"
@@ -191,7 +192,7 @@ float show_ribbon_strip(AppState& app, float x, float y, float width) {
   ImGui::SetNextWindowSize(v2(width, height));
   MenuActions actions;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  if (ImGui::Begin("cc_ribbon", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse)) {
+  if (gui::Begin("cc_ribbon", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse)) {
     observe_current_window(app.control, "Ribbon", "toolbar");
     tab_row(app, shown_ribbon_tabs(layout), x, y, x + width);
     if (!f.ribbon_minimized) {

@@ -7,6 +7,7 @@
 
 #include "ui/look/command_icons.h"
 #include "ui/look/interface_helpers.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -70,7 +71,7 @@ void show_entry_list(AppState& app, const std::vector<RibbonEntry>& entries, Men
   for (const RibbonEntry& e : entries) {
     const bool enabled = ui_command_enabled(app, e.id);
     const std::optional<bool> checked = ui_command_checked_state(app, e.id);
-    if (ImGui::MenuItem(std::string(tr(e.label)).c_str(), nullptr, checked.value_or(false), enabled))
+    if (gui::MenuItem(std::string(tr(e.label)).c_str(), nullptr, checked.value_or(false), enabled))
       actions.push_back(toggle_command_action(e.id, toggle_state(app, e.id)));
     observe_last_item(app.control, std::string(tr(e.label)), "menuitem", enabled, checked);
   }

@@ -12,6 +12,7 @@
 
 #include "doc/header_vars.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -50,7 +51,7 @@ nlohmann::json ribbon_colour_argument(const doc::Color& c) {
 bool ribbon_popup_entry(AppState& app, std::string_view label, bool enabled) {
   const std::string shown(tr(label));
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Selectable(shown.c_str(), false, ImGuiSelectableFlags_DontClosePopups);
+  const bool clicked = gui::Selectable(shown.c_str(), false, ImGuiSelectableFlags_DontClosePopups);
   ImGui::EndDisabled();
   observe_last_item(app.control, shown, "menuitem", enabled);
   return clicked && enabled;

@@ -6,6 +6,7 @@
 
 #include "engine/files/autosave_service.h"
 #include "engine/session/operations.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 
@@ -32,7 +33,7 @@ bool run_guarded(AppState& app, const std::function<void()>& body) {
 }
 
 void details_section(const AppState& app) {
-  if (ImGui::CollapsingHeader("Details")) {
+  if (gui::CollapsingHeader("Details")) {
     ImGui::TextWrapped("%s", app.fault_message ? app.fault_message->c_str() : "");
     if (app.fault_details) ImGui::TextWrapped("%s", app.fault_details->c_str());
   }
@@ -95,12 +96,12 @@ void show_fault_notice(AppState& app) {
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Appearing);
   bool open = true;
-  if (ImGui::Begin("Internal error###qz_fault_notice", &open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin("Internal error###qz_fault_notice", &open, ImGuiWindowFlags_NoCollapse)) {
     ImGui::TextWrapped("Part of Quodra failed, and the app kept running.");
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
     ImGui::TextWrapped("Save your work and restart Quodra.");
     details_section(app);
-    if (ImGui::Button("Close")) open = false;
+    if (gui::Button("Close")) open = false;
   }
   ImGui::End();
   if (!open) app.fault_message.reset();
@@ -111,13 +112,13 @@ void show_fault_close_screen(AppState& app) {
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.4f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Always);
-  if (ImGui::Begin("Quodra has to close###qz_fault_broken", nullptr,
+  if (gui::Begin("Quodra has to close###qz_fault_broken", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
     ImGui::TextWrapped("Part of Quodra keeps failing, so it can't continue.");
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
     if (app.fault_autosaved != 0) ImGui::TextWrapped("Drawing Recovery offers the recovery copies at the next start.");
     details_section(app);
-    if (ImGui::Button("Close Quodra") && app.window.close_window) app.window.close_window();
+    if (gui::Button("Close Quodra") && app.window.close_window) app.window.close_window();
   }
   ImGui::End();
 }

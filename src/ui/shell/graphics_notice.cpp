@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/files/autosave_service.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/theme.h"
 #include "ui/observe/observe_ui.h"
@@ -54,7 +55,7 @@ void show_graphics_notice(AppState& app) {
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.4f), ImGuiCond_Appearing,
                           ImVec2(0.5f, 0.5f));
   bool dismiss = false;
-  if (ImGui::Begin("Graphics error###vt_gpu_notice", nullptr,
+  if (gui::Begin("Graphics error###vt_gpu_notice", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Graphics error", "dialog");
     constexpr float kWidth = 440;
@@ -67,10 +68,10 @@ void show_graphics_notice(AppState& app) {
       observe_last_item_as(app.control, ImGui::GetID(lines[i].c_str()), lines[i], "text");
     }
     ImGui::Dummy(ImVec2(0, 4));
-    if (ImGui::CollapsingHeader("Details"))
+    if (gui::CollapsingHeader("Details"))
       device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
     ImGui::PopTextWrapPos();
-    dismiss = ImGui::Button("Dismiss");
+    dismiss = gui::Button("Dismiss");
     observe_last_item(app.control, "Dismiss", "button");
   }
   ImGui::End();

@@ -10,6 +10,7 @@
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -111,27 +112,27 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
   if (!mouse.settings_open) return;
   ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
   const std::string title = fmt::format("{}###qz_spacemouse", tr("3D Mouse"));
-  if (ImGui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
     const std::string status(tr(spacemouse_status_text(mouse.status)));
     ImGui::TextWrapped("%s", status.c_str());
     observe_last_item(app.control, status, "text");
     if (mouse.device_name) ImGui::TextDisabled("%s", mouse.device_name->c_str());
     if (mouse.message) ImGui::TextWrapped("%s", mouse.message->c_str());
     ImGui::Separator();
-    ImGui::Checkbox(std::string(tr("Enable 3D mouse navigation")).c_str(), &settings.enabled);
+    gui::Checkbox(std::string(tr("Enable 3D mouse navigation")).c_str(), &settings.enabled);
     // The sliders keep to the range the settings accept.
     float pan = float(settings.pan_speed), zoom = float(settings.zoom_speed);
-    if (ImGui::SliderFloat(std::string(tr("Pan sensitivity")).c_str(), &pan, 0.1f, 3.0f, "%.2f",
+    if (gui::SliderFloat(std::string(tr("Pan sensitivity")).c_str(), &pan, 0.1f, 3.0f, "%.2f",
                            ImGuiSliderFlags_AlwaysClamp))
       settings.pan_speed = pan;
-    if (ImGui::SliderFloat(std::string(tr("Zoom sensitivity")).c_str(), &zoom, 0.1f, 3.0f, "%.2f",
+    if (gui::SliderFloat(std::string(tr("Zoom sensitivity")).c_str(), &zoom, 0.1f, 3.0f, "%.2f",
                            ImGuiSliderFlags_AlwaysClamp))
       settings.zoom_speed = zoom;
-    ImGui::Checkbox(std::string(tr("Reverse zoom direction")).c_str(), &settings.reverse_zoom);
+    gui::Checkbox(std::string(tr("Reverse zoom direction")).c_str(), &settings.reverse_zoom);
     const bool can_calibrate =
         mouse.status == SpaceMouseStatus::Calibrating || mouse.status == SpaceMouseStatus::Connected;
     ImGui::BeginDisabled(!can_calibrate);
-    if (ImGui::Button(std::string(tr("Calibrate")).c_str())) mouse.calibrate_requested = true;
+    if (gui::Button(std::string(tr("Calibrate")).c_str())) mouse.calibrate_requested = true;
     ImGui::EndDisabled();
   }
   ImGui::End();

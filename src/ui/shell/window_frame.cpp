@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/look/interface_zoom.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -134,7 +135,7 @@ void resize_edge(WindowFrame& f, const char* id, ImVec2 pos, ImVec2 size, ImVec2
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  if (ImGui::Begin(id, nullptr, kPlainFlags | ImGuiWindowFlags_NoBackground)) {
+  if (gui::Begin(id, nullptr, kPlainFlags | ImGuiWindowFlags_NoBackground)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::InvisibleButton("##edge", size);
     const ImVec2 m = ImGui::GetMousePos();

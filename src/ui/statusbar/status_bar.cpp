@@ -23,6 +23,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/elide_text.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -172,7 +173,7 @@ void name_list(AppState& app, std::span<const std::string> names, std::string_vi
                std::optional<std::string>& choice) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(names[i].c_str(), names[i] == current)) {
+    if (gui::Selectable(names[i].c_str(), names[i] == current)) {
       choice = names[i];
       ImGui::CloseCurrentPopup();
     }
@@ -334,19 +335,19 @@ void show_toggle_menu(AppState& app, const ToggleMenu& sections, std::optional<T
         case ToggleMenuAction::Kind::SnapMode: {
           // The menu stays open so that several modes can be switched in a row.
           bool ticked = on;
-          if (ImGui::Checkbox(label, &ticked)) choice = item.action;
+          if (gui::Checkbox(label, &ticked)) choice = item.action;
           observe_last_item(app.control, item.label, "checkbox", true, on);
           break;
         }
         case ToggleMenuAction::Kind::PolarAngle:
-          if (ImGui::RadioButton(label, on)) {
+          if (gui::RadioButton(label, on)) {
             choice = item.action;
             ImGui::CloseCurrentPopup();
           }
           observe_last_item(app.control, item.label, "radio", true, on);
           break;
         case ToggleMenuAction::Kind::Settings:
-          if (ImGui::Selectable(label)) choice = item.action;
+          if (gui::Selectable(label)) choice = item.action;
           observe_last_item(app.control, item.label, "menuitem");
           break;
       }
@@ -358,7 +359,7 @@ void show_toggle_menu(AppState& app, const ToggleMenu& sections, std::optional<T
 void more_status_buttons_menu(AppState& app, std::span<const StatusToggle> overflow, std::optional<std::string>& clicked) {
   for (const StatusToggle& t : overflow) {
     bool on = t.on;
-    if (ImGui::Checkbox(tr(std::string(t.tooltip).c_str()), &on)) {
+    if (gui::Checkbox(tr(std::string(t.tooltip).c_str()), &on)) {
       clicked = std::string(t.id);
       ImGui::CloseCurrentPopup();
     }
@@ -480,7 +481,7 @@ void layout_list_popup(std::span<const std::string> names, std::optional<std::si
   for (std::size_t i = 0; i < names.size(); ++i) {
     const char* label = i == 0 ? tr("Model") : names[i].c_str();
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(label, current == i, ImGuiSelectableFlags_None, ImVec2(200, 0))) {
+    if (gui::Selectable(label, current == i, ImGuiSelectableFlags_None, ImVec2(200, 0))) {
       target = names[i];
       ImGui::CloseCurrentPopup();
     }
@@ -494,7 +495,7 @@ float show_status_bar(AppState& app, float left, float bottom, float width) {
   ImGui::SetNextWindowSize(ImVec2(width, kStatusBarHeight));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-  const bool open = ImGui::Begin("##qz_status", nullptr, kBarFlags);
+  const bool open = gui::Begin("##qz_status", nullptr, kBarFlags);
   ImGui::PopStyleVar(2);
   if (open) {
     observe_current_window(app.control, "Status Bar", "statusbar");

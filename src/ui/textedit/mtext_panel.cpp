@@ -10,6 +10,7 @@
 
 #include "doc/color_names.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -59,7 +60,7 @@ bool toggle_label(AppState& app, RowFlow* row, const char* letter, const char* t
   next_in_row(row, kIconButtonWidth);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
   ImGui::PushID(tooltip);
-  const bool clicked = ImGui::Button(letter, ImVec2(kIconButtonWidth, button_height()));
+  const bool clicked = gui::Button(letter, ImVec2(kIconButtonWidth, button_height()));
   ImGui::PopID();
   if (selected) ImGui::PopStyleColor();
   observe_last_item(app.control, tooltip, "button", true, selected);
@@ -102,7 +103,7 @@ bool icon_button(AppState& app, RowFlow* row, int icon, const char* tooltip, boo
   next_in_row(row, kIconButtonWidth);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
   ImGui::PushID(tooltip);
-  const bool clicked = ImGui::Button("##icon", ImVec2(kIconButtonWidth, button_height()));
+  const bool clicked = gui::Button("##icon", ImVec2(kIconButtonWidth, button_height()));
   ImGui::PopID();
   if (selected) ImGui::PopStyleColor();
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -114,7 +115,7 @@ bool icon_button(AppState& app, RowFlow* row, int icon, const char* tooltip, boo
 
 bool diameter_button(AppState& app, RowFlow* row) {
   next_in_row(row, kIconButtonWidth);
-  const bool clicked = ImGui::Button("##diameter", ImVec2(kIconButtonWidth, button_height()));
+  const bool clicked = gui::Button("##diameter", ImVec2(kIconButtonWidth, button_height()));
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
   const float r = 0.3f * (b.y - a.y), d = 0.7071f * r;
@@ -140,7 +141,7 @@ ImU32 shown_colour(const text::CharColor& c) {
 // when a choice hands the keyboard back.
 bool colour_menu(AppState& app, SheetTextEdit& edit) {
   bool done = false;
-  if (ImGui::Button(tr("ByLayer"))) {
+  if (gui::Button(tr("ByLayer"))) {
     mtext_set_color(edit, std::monostate{});
     done = true;
   }
@@ -149,7 +150,7 @@ bool colour_menu(AppState& app, SheetTextEdit& edit) {
     if (i > 1) ImGui::SameLine();
     const doc::Rgb rgb = doc::aci_palette()[i];
     ImGui::PushID(i);
-    if (ImGui::ColorButton("##aci", ImVec4(rgb.r / 255.f, rgb.g / 255.f, rgb.b / 255.f, 1), ImGuiColorEditFlags_NoTooltip,
+    if (gui::ColorButton("##aci", ImVec4(rgb.r / 255.f, rgb.g / 255.f, rgb.b / 255.f, 1), ImGuiColorEditFlags_NoTooltip,
                            ImVec2(18, 18))) {
       mtext_set_color(edit, text::CharIndexColor{i});
       done = true;
@@ -259,7 +260,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
   const std::string font = mtext_font_label(format, default_font);
   if (begin_combo_box("mtext_font", font.c_str(), ComboBoxOptions{120.0f, std::nullopt})) {
     for (const std::string& row : mtext_font_menu_rows(format.font)) {
-      if (ImGui::Selectable(row.c_str(), row == font)) {
+      if (gui::Selectable(row.c_str(), row == font)) {
         mtext_set_font(edit, row);
         changed = true;
       }
@@ -298,7 +299,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
 
   next_in_row(row, kIconButtonWidth);
   ImGui::PushStyleColor(ImGuiCol_Text, shown_colour(format.color));
-  if (ImGui::Button("A##mtext_color", ImVec2(kIconButtonWidth, button_height()))) ImGui::OpenPopup("mtext_color_menu");
+  if (gui::Button("A##mtext_color", ImVec2(kIconButtonWidth, button_height()))) ImGui::OpenPopup("mtext_color_menu");
   ImGui::PopStyleColor();
   observe_last_item(app.control, "Text color", "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text color"));
@@ -347,7 +348,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
   for (const Symbol& sym : {Symbol{"\xC2\xB0", "Degree", U"\u00B0"}, Symbol{"\xC2\xB1", "Plus/minus", U"\u00B1"}}) {
     next_in_row(row, kIconButtonWidth);
     ImGui::PushID(sym.tooltip);
-    const bool clicked = ImGui::Button(sym.label, ImVec2(kIconButtonWidth, button_height()));
+    const bool clicked = gui::Button(sym.label, ImVec2(kIconButtonWidth, button_height()));
     ImGui::PopID();
     observe_last_item(app.control, sym.tooltip, "button");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(sym.tooltip));
@@ -387,10 +388,10 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   toolbar_controls(app, edit, reference, row);
   separator_in_row(row);
   next_in_row(row, 40);
-  if (ImGui::Button(tr("OK"))) answer = MTextPanelAnswer::Ok;
+  if (gui::Button(tr("OK"))) answer = MTextPanelAnswer::Ok;
   observe_last_item(app.control, "OK", "button");
   next_in_row(row, 60);
-  if (ImGui::Button(tr("Cancel"))) answer = MTextPanelAnswer::Cancel;
+  if (gui::Button(tr("Cancel"))) answer = MTextPanelAnswer::Cancel;
   observe_last_item(app.control, "Cancel", "button");
 #if defined(__APPLE__)
   const char* hint = tr("\xE2\x8C\x98\xE2\x86\xA9 to finish");
@@ -435,14 +436,14 @@ EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown) {
     const ImVec2 size(84, 22);
     const Palette pal = theme_palette();
     ImGui::PushStyleColor(ImGuiCol_Button, packed(pal[palette_index::kAccent]));
-    if (ImGui::Button(tr("Save"), size)) answer = EscapeAnswer::Save;
+    if (gui::Button(tr("Save"), size)) answer = EscapeAnswer::Save;
     ImGui::PopStyleColor();
     observe_last_item(app.control, "Save", "button");
     ImGui::SameLine();
-    if (ImGui::Button(tr("Cancel"), size)) answer = EscapeAnswer::Cancel;
+    if (gui::Button(tr("Cancel"), size)) answer = EscapeAnswer::Cancel;
     observe_last_item(app.control, "Cancel", "button");
     ImGui::SameLine();
-    if (ImGui::Button(tr("Don't Save"), size)) answer = EscapeAnswer::DontSave;
+    if (gui::Button(tr("Don't Save"), size)) answer = EscapeAnswer::DontSave;
     observe_last_item(app.control, "Don't Save", "button");
     end_modal_dialog(answer != EscapeAnswer::None);
   }

@@ -21,6 +21,7 @@
 #include "ui/canvas/entity_lists.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -483,7 +484,7 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
                                            ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
   MTextPanelAnswer answer = MTextPanelAnswer::None;
   const std::uint64_t before = st.edit->revision();
-  if (ImGui::Begin("##sheet_text_strip", nullptr, kStripFlags)) {
+  if (gui::Begin("##sheet_text_strip", nullptr, kStripFlags)) {
     observe_current_window(app.control, "Text Formatting", "toolbar");
     answer = show_mtext_editor_panel(app, *st.edit, st.panel, reference, place.width - 12);
     st.strip_height = ImGui::GetWindowHeight();

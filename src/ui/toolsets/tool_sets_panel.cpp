@@ -10,6 +10,7 @@
 
 #include "ui/cmdline/command_line.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -181,12 +182,12 @@ void tool_visibility_popup(AppState& app, std::span<const Tool* const> tools, st
     bool ticked = !names_hold(hidden, t->id);
     ImGui::PushID(t->id.data(), t->id.data() + t->id.size());
     const std::string label(tr(t->tip));
-    if (ImGui::Checkbox(label.c_str(), &ticked)) reports.tool_visibility = std::pair{std::string(t->id), ticked};
+    if (gui::Checkbox(label.c_str(), &ticked)) reports.tool_visibility = std::pair{std::string(t->id), ticked};
     observe_last_item(app.control, label, "checkbox", true, ticked);
     ImGui::PopID();
   }
   const char* all = tr("Show All");
-  if (ImGui::Button(all)) {
+  if (gui::Button(all)) {
     reports.tools_to_show.clear();
     for (const Tool* t : tools) reports.tools_to_show.emplace_back(t->id);
   }
@@ -256,7 +257,7 @@ void show_toolsets_strip(AppState& app, float& left, float top, float& width, fl
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[kToolsBarFill]));
-  if (ImGui::Begin("cc_toolsets_strip", nullptr, kBarFlags)) {
+  if (gui::Begin("cc_toolsets_strip", nullptr, kBarFlags)) {
     ImGui::SetCursorScreenPos({left, top});
     const bool clicked = ImGui::InvisibleButton("ts_expand", {kToolsetsStripWidth, height});
     icon_in_square(ImGui::GetWindowDrawList(), left + kToolsetsStripWidth / 2, top + 14, 14, kIconExpand);

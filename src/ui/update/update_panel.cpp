@@ -19,6 +19,7 @@
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/gpu/rgba_texture.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
@@ -176,7 +177,7 @@ std::optional<std::size_t> button_row(ui::AppState& app, const Look& k, const st
       ImGui::PushStyleColor(ImGuiCol_Text, std::string_view(b.label) == "DISMISS" ? k.weak : k.text);
     }
     push_size(k.mono, 10.5f);
-    if (ImGui::Button(b.label, ImVec2(button_width(k, b), 26))) clicked = i;
+    if (gui::Button(b.label, ImVec2(button_width(k, b), 26))) clicked = i;
     pop_size();
     ImGui::PopStyleColor(b.primary ? 4 : 1);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -194,7 +195,7 @@ bool backdrop() {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 150));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin("velder_update_backdrop", nullptr,
+  gui::Begin("velder_update_backdrop", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
   // Above every other window and below the prompt, without taking the focus (which would
@@ -232,7 +233,7 @@ bool begin_window(const char* id, const Look& k) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 4));
-  return ImGui::Begin(id, nullptr,
+  return gui::Begin(id, nullptr,
                       ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                           ImGuiWindowFlags_AlwaysAutoResize);
 }
@@ -488,7 +489,7 @@ CheckResultChoice show_check_result(ui::AppState& app, IconCache& icons, bool es
       ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
       const float height = ImGui::CalcTextSize(message.c_str()).y + 2;
-      ImGui::InputTextMultiline("##reason", message.data(), message.size() + 1, ImVec2(kContentWidth, height),
+      gui::InputTextMultiline("##reason", message.data(), message.size() + 1, ImVec2(kContentWidth, height),
                                 ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoHorizontalScroll);
       ImGui::PopStyleVar(2);
       ImGui::PopStyleColor(2);

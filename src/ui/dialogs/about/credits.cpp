@@ -10,6 +10,7 @@
 
 #include "text/unicode.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 
@@ -71,7 +72,7 @@ int compare_by_key(const ContributorRow& a, const ContributorRow& b, std::uint8_
 }
 
 void credits_selectable(const char* label, bool selected, const std::function<void()>& pick) {
-  if (ImGui::Selectable(label, selected, 0, ImGui::CalcTextSize(label))) pick();
+  if (gui::Selectable(label, selected, 0, ImGui::CalcTextSize(label))) pick();
   observe_item_here(label, "tab", true, selected);
 }
 
@@ -79,7 +80,7 @@ void contributor_name(const ContributorRow& row, CreditsShow show) {
   // An item with an id of its own, so that each name is listed (and hovered) apart.
   const std::string name = credits_shown_name(row, show);
   ImGui::PushID(row.handle.data(), row.handle.data() + row.handle.size());
-  ImGui::Selectable(name.c_str(), false, 0, ImGui::CalcTextSize(name.c_str()));
+  gui::Selectable(name.c_str(), false, 0, ImGui::CalcTextSize(name.c_str()));
   ImGui::PopID();
   observe_item_here(name, "text");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", contributor_card(row).c_str());
@@ -177,7 +178,7 @@ void show_credits_view(CreditsViewState& s) {
   if (begin_combo_box("credits_sort", current.c_str(), {200.0f, std::nullopt})) {
     for (std::uint8_t k = 0; k < kCreditsSortKeys; ++k) {
       const std::string label(tr(kSortKeys[k].long_name));
-      if (ImGui::Selectable(label.c_str(), k == s.sort_key)) s.choose_key(k);
+      if (gui::Selectable(label.c_str(), k == s.sort_key)) s.choose_key(k);
       observe_item_here(label, "option", true, k == s.sort_key);
     }
     end_combo_box();
@@ -185,7 +186,7 @@ void show_credits_view(CreditsViewState& s) {
     observe_item_here("Sort", "combobox");
   }
   ImGui::SameLine();
-  if (ImGui::SmallButton(s.ascending ? "\xE2\x96\xB2" : "\xE2\x96\xBC")) s.ascending = !s.ascending;
+  if (gui::SmallButton(s.ascending ? "\xE2\x96\xB2" : "\xE2\x96\xBC")) s.ascending = !s.ascending;
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Reverse the order"));
   observe_item_here("Reverse the order", "button");
   ImGui::SameLine();
@@ -217,7 +218,7 @@ void show_credits_view(CreditsViewState& s) {
         std::string label(kSortKeys[k].header);
         if (k == s.sort_key) label += s.ascending ? " \xE2\x96\xB2" : " \xE2\x96\xBC";
         ImGui::PushID(k);
-        if (ImGui::SmallButton(label.c_str())) s.click_header(k);
+        if (gui::SmallButton(label.c_str())) s.click_header(k);
         ImGui::PopID();
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string(kSortKeys[k].long_name).c_str());
         observe_item_here(std::string(kSortKeys[k].header), "button");

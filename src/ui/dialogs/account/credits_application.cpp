@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 
@@ -53,7 +54,7 @@ void credits_application_fields(CreditsApplication& form) {
   const std::string caption = form.use < kUses.size() ? tr_string(kUses[form.use]) : tr_string("Choose one");
   if (begin_combo_box("cc-account-use", caption.c_str(), {300.0f, std::nullopt})) {
     for (std::uint8_t i = 0; i < kUses.size(); ++i)
-      if (ImGui::Selectable(tr_string(kUses[i]).c_str(), form.use == i)) form.use = i;
+      if (gui::Selectable(tr_string(kUses[i]).c_str(), form.use == i)) form.use = i;
     end_combo_box();
   }
   if (form.use == kOtherUse) {

@@ -12,6 +12,7 @@
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -54,7 +55,7 @@ AliasEditorState fresh_state(engine::Session& session) {
 void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
   const auto button = [&](const char* label, bool enabled) {
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = ImGui::Button(tr_string(label).c_str());
+    const bool clicked = gui::Button(tr_string(label).c_str());
     observe_last_item(app.control, label, "button", enabled);
     ImGui::EndDisabled();
     return clicked && enabled;
@@ -194,7 +195,7 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
       s.reveal_selected = false;
     }
     ImGui::PushID(name.c_str());
-    if (ImGui::Selectable(shown.c_str(), selected)) s.selected = name;
+    if (gui::Selectable(shown.c_str(), selected)) s.selected = name;
     ImGui::PopID();
     observe_last_item(app.control, shown, "row", true, selected);
     ImGui::TableNextColumn();
@@ -215,7 +216,7 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
   bool ok = false, cancel = false, apply = false;
   const std::string title = tr_string("Command Aliases") + "###aliasedit_dialog";
   ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Command Aliases", "dialog");
     ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
                                     : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
@@ -244,7 +245,7 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
     if (s.error) ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", s.error->c_str());
     ImGui::Separator();
     const auto button = [&](const char* label) {
-      const bool clicked = ImGui::Button(tr_string(label).c_str());
+      const bool clicked = gui::Button(tr_string(label).c_str());
       observe_last_item(app.control, label, "button");
       ImGui::SameLine();
       return clicked;

@@ -17,6 +17,7 @@
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -263,7 +264,7 @@ void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Attribute Definition", tr("Attribute Definition"));
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Attribute Definition", "dialog");
     DialogWidgets w{app};
     attdef_mode_column(w, s);
@@ -307,7 +308,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Attribute Order", tr("Attribute Order"));
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Attribute Order", "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("The order INSERT asks for the attributes in:"));
@@ -326,7 +327,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(r.tag.c_str(), s.selection == i)) s.selection = i;
+        if (gui::Selectable(r.tag.c_str(), s.selection == i)) s.selection = i;
         observe_last_item(app.control, r.tag, "option", true, s.selection == i);
         ImGui::PopID();
         ImGui::TableNextColumn();
@@ -345,11 +346,11 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     const bool up = s.selection && *s.selection > 0;
     const bool down = s.selection && *s.selection + 1 < s.attribute_rows.size();
     ImGui::BeginDisabled(!up);
-    if (ImGui::Button(tr("Move Up"), {100, 0})) move = -1;
+    if (gui::Button(tr("Move Up"), {100, 0})) move = -1;
     ImGui::EndDisabled();
     observe_last_item(app.control, "Move Up", "button", up);
     ImGui::BeginDisabled(!down);
-    if (ImGui::Button(tr("Move Down"), {100, 0})) move = 1;
+    if (gui::Button(tr("Move Down"), {100, 0})) move = 1;
     ImGui::EndDisabled();
     observe_last_item(app.control, "Move Down", "button", down);
     ImGui::EndGroup();

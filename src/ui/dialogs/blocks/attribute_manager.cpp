@@ -17,6 +17,7 @@
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
@@ -127,7 +128,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* slot = app.session.current_document();
   const std::string title = fmt::format("{}###Block Attribute Manager", tr("Block Attribute Manager"));
   ImGui::SetNextWindowSize({460, 0}, ImGuiCond_FirstUseEver);
-  if (!ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (!gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     ImGui::End();
     return;
   }
@@ -182,7 +183,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(r.tag.c_str(), tag && *tag == r.tag)) tag = r.tag;
+      if (gui::Selectable(r.tag.c_str(), tag && *tag == r.tag)) tag = r.tag;
       observe_last_item(app.control, r.tag, "option", true, tag && *tag == r.tag);
       ImGui::PopID();
       ImGui::TableNextColumn();
@@ -200,7 +201,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   const bool has_tag = selected != rows.end();
   const auto button = [&](const char* caption, bool enabled, const char* action) {
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = ImGui::Button(tr(caption));
+    const bool clicked = gui::Button(tr(caption));
     ImGui::EndDisabled();
     observe_last_item(app.control, caption, "button", enabled);
     if (clicked && enabled) {

@@ -11,6 +11,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
@@ -80,7 +81,7 @@ void show_attribute_prompt_dialog(AppState& app) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const char* caption = block ? "Edit Attributes" : "Edit Attribute Definition";
   const std::string title = fmt::format("{}###attribute-prompt-dialog", tr(caption));
-  if (ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, caption, "dialog");
     DialogWidgets w{app};
     if (block) {

@@ -21,6 +21,7 @@
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/dialog_pieces.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
@@ -76,14 +77,14 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   ImGui::Dummy({0, 4});
   // Groups row.
   w.group_frame("Base point", palette, [&] {
-    if (ImGui::Button(tr("Pick point"))) req.pick = BlockPick::BasePoint;
+    if (gui::Button(tr("Pick point"))) req.pick = BlockPick::BasePoint;
     observe_last_item(app.control, "Pick point", "button");
     w.coordinate("X", "##block_base_x", s.base_x);
     w.coordinate("Y", "##block_base_y", s.base_y);
   });
   ImGui::SameLine();
   w.group_frame("Objects", palette, [&] {
-    if (ImGui::Button(tr("Select Objects"))) req.pick = BlockPick::Objects;
+    if (gui::Button(tr("Select Objects"))) req.pick = BlockPick::Objects;
     observe_last_item(app.control, "Select Objects", "button");
     w.radio("Retain", s.keep, 0);
     w.radio("Convert to block", s.keep, 1);
@@ -209,7 +210,7 @@ void show_block_definition(AppState& app, UiState& ui, bool& keep_open) {
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Block Definition", tr("Block Definition"));
-  if (ImGui::Begin(title.c_str(), &keep_open,
+  if (gui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Block Definition", "dialog");
     block_definition_body(app, s, names, existing, req);

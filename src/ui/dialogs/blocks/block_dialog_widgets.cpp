@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
@@ -54,14 +55,14 @@ void DialogWidgets::coloured(Rgba c, std::string_view text) {
 
 bool DialogWidgets::check(const char* caption, bool& value) {
   const std::string shown = shown_caption(caption);
-  const bool clicked = ImGui::Checkbox(shown.c_str(), &value);
+  const bool clicked = gui::Checkbox(shown.c_str(), &value);
   observe_last_item(app.control, caption, "checkbox", enabled, value);
   return clicked;
 }
 
 void DialogWidgets::radio(const char* caption, std::uint8_t& field, std::uint8_t value) {
   const std::string shown = shown_caption(caption);
-  if (ImGui::RadioButton(shown.c_str(), field == value)) field = value;
+  if (gui::RadioButton(shown.c_str(), field == value)) field = value;
   observe_last_item(app.control, caption, "radio", enabled, field == value);
 }
 
@@ -90,7 +91,7 @@ bool DialogWidgets::text(const char* caption, const char* id, std::string& value
 bool DialogWidgets::multiline(const char* id, const char* caption, std::string& value, int rows, float width) {
   const float w = width < 0 ? ImGui::GetContentRegionAvail().x : width;
   const float h = ImGui::GetTextLineHeight() * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y;
-  const bool changed = ImGui::InputTextMultiline(id, value.data(), value.capacity() + 1, {w, h},
+  const bool changed = gui::InputTextMultiline(id, value.data(), value.capacity() + 1, {w, h},
                                                  ImGuiInputTextFlags_CallbackResize, grow_dialog_text, &value);
   observe_last_item(app.control, caption, "textbox", enabled);
   return changed;
@@ -130,11 +131,11 @@ DialogButtons DialogWidgets::ok_cancel(std::string_view text) {
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
   const bool can = !base::trim_unicode(text).empty();
   ImGui::BeginDisabled(!can);
-  b.ok = ImGui::Button(ok) && can;
+  b.ok = gui::Button(ok) && can;
   ImGui::EndDisabled();
   observe_last_item(app.control, "OK", "button", can);
   ImGui::SameLine();
-  b.cancel = ImGui::Button(cancel);
+  b.cancel = gui::Button(cancel);
   observe_last_item(app.control, "Cancel", "button");
   return b;
 }

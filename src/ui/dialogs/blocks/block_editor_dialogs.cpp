@@ -20,6 +20,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
@@ -54,7 +55,7 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4);
   ImGui::BeginChild(list_id, {230, 258}, true);
   for (const std::string& n : names) {
-    if (ImGui::Selectable(n.c_str(), match && *match == n)) {
+    if (gui::Selectable(n.c_str(), match && *match == n)) {
       dialogs.block_name_input = n;
       dialogs.block_dialog_error.reset();
     }
@@ -169,7 +170,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
   centred_next_window();
   if (dialogs.bedit_save_prompt) {
     std::uint8_t choice = 255;
-    if (ImGui::Begin(title.c_str(), nullptr,
+    if (gui::Begin(title.c_str(), nullptr,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
       observe_current_window(app.control, "Edit Block Definition", "dialog");
       ImGui::Dummy({420, 0});
@@ -177,7 +178,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
           tr_fill("Save changes to block \"{name}\"?", {{"name", editor ? editor->name : std::string()}}).c_str());
       ImGui::Dummy({0, 8});
       for (auto [caption, value] : {std::pair{"Yes", 1}, {"No", 0}, {"Cancel", 2}}) {
-        if (ImGui::Button(tr(caption))) choice = static_cast<std::uint8_t>(value);
+        if (gui::Button(tr(caption))) choice = static_cast<std::uint8_t>(value);
         observe_last_item(app.control, caption, "button");
         ImGui::SameLine();
       }
@@ -192,7 +193,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
   }
   DialogButtons b;
   bool entered = false;
-  if (ImGui::Begin(title.c_str(), &keep_open,
+  if (gui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Edit Block Definition", "dialog");
     DialogWidgets w{app};
@@ -227,7 +228,7 @@ void show_bsaveas_dialog(AppState& app, UiState&, bool& keep_open) {
   bool entered = false;
   centred_next_window();
   const std::string title = fmt::format("{}###Save Block As", tr("Save Block As"));
-  if (ImGui::Begin(title.c_str(), &keep_open,
+  if (gui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Save Block As", "dialog");
     DialogWidgets w{app};
@@ -261,18 +262,18 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
   bool cancel = false;
   centred_next_window();
   const std::string title = fmt::format("{}###Close Block Editor", tr("Close Block Editor"));
-  if (ImGui::Begin(title.c_str(), &keep_open,
+  if (gui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Close Block Editor", "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(tr_fill("Block {name} has changes that are not saved.", {{"name", name}}).c_str());
     ImGui::Dummy({0, 8});
-    if (ImGui::Button(tr_fill("Save the changes to {name}", {{"name", name}}).c_str())) choice = 1;
+    if (gui::Button(tr_fill("Save the changes to {name}", {{"name", name}}).c_str())) choice = 1;
     observe_last_item(app.control, "Save the changes", "button");
-    if (ImGui::Button(tr("Discard the changes and close the Block Editor"))) choice = 0;
+    if (gui::Button(tr("Discard the changes and close the Block Editor"))) choice = 0;
     observe_last_item(app.control, "Discard the changes and close the Block Editor", "button");
     ImGui::Separator();
-    cancel = ImGui::Button(tr("Cancel"));
+    cancel = gui::Button(tr("Cancel"));
     observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();
@@ -299,14 +300,14 @@ void show_authoring_prompt(AppState& app, UiState&, bool& keep_open) {
   std::string answer;
   centred_next_window();
   const std::string title = fmt::format("{}###Open in Block Editor", tr("Open in Block Editor"));
-  if (ImGui::Begin(title.c_str(), &keep_open,
+  if (gui::Begin(title.c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Open in Block Editor", "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(fmt::format("{} {}", name, tr("contains authoring elements. Open in Block Editor?")).c_str());
     ImGui::Dummy({0, 8});
     for (const char* caption : {"Yes", "No", "Cancel"}) {
-      if (ImGui::Button(tr(caption))) answer = base::ascii_to_lower(caption);
+      if (gui::Button(tr(caption))) answer = base::ascii_to_lower(caption);
       observe_last_item(app.control, caption, "button");
       ImGui::SameLine();
     }

@@ -21,6 +21,7 @@
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -120,7 +121,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Insert", tr("Insert"));
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Insert", "dialog");
     DialogWidgets w{app};
     const Palette palette = theme_palette();
@@ -142,7 +143,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
         if (!picture) request_repaint(app);  // the next frame builds more
         ImGui::PushID(i);
         const ImVec2 row = ImGui::GetCursorPos();
-        if (ImGui::Selectable("##row", base::ascii_iequal(n, s.name), 0, {0, 36})) {
+        if (gui::Selectable("##row", base::ascii_iequal(n, s.name), 0, {0, 36})) {
           s.name = n;
           s.error.reset();
         }
@@ -163,7 +164,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
     w.text("Name", "##insert_name", s.name, 220);
     std::shared_ptr<const render::DisplayList> chosen = block_preview(app, s.name);
     block_preview_box(chosen.get(), s.name.empty() ? "" : tr("No preview"), 220, 170);
-    if (ImGui::Button(tr("Pick point"))) pick = true;
+    if (gui::Button(tr("Pick point"))) pick = true;
     observe_last_item(app.control, "Pick point", "button");
     w.coordinate("X", "##insert_x", s.at_x);
     w.coordinate("Y", "##insert_y", s.at_y);
@@ -198,13 +199,13 @@ void show_blocks_window(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string> chosen;
   const std::string title = fmt::format("{}###Blocks", tr("Blocks"));
   ImGui::SetNextWindowSize({260, 320}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Blocks", "dialog");
     if (slot && slot->drawing) {
       const std::vector<std::string> names = insertable_block_names(*slot->drawing);
       if (names.empty()) ImGui::TextUnformatted(tr("No blocks defined in this drawing."));
       for (const std::string& n : names) {
-        if (ImGui::Button(n.c_str())) chosen = n;
+        if (gui::Button(n.c_str())) chosen = n;
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Insert this block"));
         observe_last_item(app.control, n, "button");
       }

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/observe/observe_ui.h"
@@ -29,7 +30,7 @@ bool csettings_names(const std::vector<std::string>& list, std::string_view kind
 
 void csettings_checkbox(AppState& app, const char* label, bool value, const char* key, PageCommandSlot& slot) {
   bool shown = value;
-  if (ImGui::Checkbox(tr(label), &shown)) csettings_request(slot, key, shown);
+  if (gui::Checkbox(tr(label), &shown)) csettings_request(slot, key, shown);
   observe_last_item(app.control, label, "checkbox", true, value);
 }
 
@@ -71,7 +72,7 @@ void constraint_settings_body(AppState& app, const doc::ParametricSettings& p, P
       const std::string label(kind);
       const bool ticked = csettings_names(p.auto_types, kind);
       bool shown = ticked;
-      if (ImGui::Checkbox(tr(label.c_str()), &shown)) {
+      if (gui::Checkbox(tr(label.c_str()), &shown)) {
         nlohmann::json names = nlohmann::json::array();
         for (const std::string& n : toggled_auto_types(p.auto_types, kind, shown)) names.push_back(n);
         csettings_request(slot, "autoTypes", std::move(names));
@@ -100,7 +101,7 @@ void show_constraint_settings(AppState& app, UiState&, bool& keep_open) {
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
   const engine::DocumentSlot* doc = app.session.current_document();
   PageCommandSlot slot;
-  if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+  if (gui::Begin(title.c_str(), &keep_open, flags)) {
     observe_current_window(app.control, "Constraint Settings", "dialog");
     if (doc && doc->drawing)
       constraint_settings_body(app, doc->drawing->parametric.settings, slot);

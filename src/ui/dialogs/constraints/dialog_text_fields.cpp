@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -24,7 +25,7 @@ int dtf_resize(ImGuiInputTextCallbackData* data) {
 }
 
 bool dtf_input(const char* id, std::string& s, ImGuiInputTextFlags flags = 0) {
-  return ImGui::InputText(id, s.data(), s.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, dtf_resize, &s);
+  return gui::InputText(id, s.data(), s.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, dtf_resize, &s);
 }
 
 // Typing in progress, per toolkit context and field key.

@@ -10,6 +10,7 @@
 #include "engine/session/operations.h"
 #include "ui/canvas/constraint_overlay.h"
 #include "ui/dialogs/constraints/dialog_text_fields.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -50,7 +51,7 @@ void par_name_cell(AppState& app, const engine_records::Row& row, ParametersMana
     }
     return;
   }
-  ImGui::Selectable(row.name.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick);
+  gui::Selectable(row.name.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick);
   observe_last_item(app.control, row.name, "label");
   if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
     m.renaming = row.name;
@@ -85,7 +86,7 @@ void par_row(AppState& app, const engine_records::Row& row, bool user, Parameter
   ImGui::TextColored(kParHeading, "%s", user ? tr("User") : row.description.c_str());
   ImGui::TableNextColumn();
   if (user) {
-    if (ImGui::SmallButton(tr("Delete"))) pending = nlohmann::json{{"delete", row.name}};
+    if (gui::SmallButton(tr("Delete"))) pending = nlohmann::json{{"delete", row.name}};
     observe_last_item(app.control, row.name + " Delete", "button");
   }
   ImGui::PopID();
@@ -111,7 +112,7 @@ std::vector<const engine_records::Row*> parameter_section_rows(const std::vector
 
 void parameters_manager_body(AppState& app, const std::vector<engine_records::Row>& rows,
                              ParametersManagerMemory& memory, std::optional<nlohmann::json>& pending) {
-  if (ImGui::Button(tr("ƒx  New User Parameter")))
+  if (gui::Button(tr("ƒx  New User Parameter")))
     pending = nlohmann::json{{"name", next_user_parameter_name(rows)}, {"expr", "1"}};
   observe_last_item(app.control, tr("ƒx  New User Parameter"), "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Creates a user parameter"));
@@ -119,7 +120,7 @@ void parameters_manager_body(AppState& app, const std::vector<engine_records::Ro
   char filter[128] = {};
   memory.filter.copy(filter, sizeof filter - 1);
   ImGui::SetNextItemWidth(200);
-  if (ImGui::InputTextWithHint("##par_filter", tr("Search for parameter"), filter, sizeof filter))
+  if (gui::InputTextWithHint("##par_filter", tr("Search for parameter"), filter, sizeof filter))
     memory.filter = filter;
   observe_last_item(app.control, tr("Search for parameter"), "text");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
@@ -148,7 +149,7 @@ void show_parameters_manager(AppState& app, UiState&, bool& keep_open) {
   std::optional<nlohmann::json> pending;
   ImGui::SetNextWindowSize({560, 300}, ImGuiCond_FirstUseEver);
   const std::string title = std::string(tr("Parameters Manager")) + "###Parameters Manager";
-  if (ImGui::Begin(title.c_str(), &keep_open)) parameters_manager_body(app, rows, memory, pending);
+  if (gui::Begin(title.c_str(), &keep_open)) parameters_manager_body(app, rows, memory, pending);
   ImGui::End();
   if (pending) {
     const std::string name = pending->value("name", pending->value("delete", std::string()));

@@ -13,6 +13,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
@@ -83,7 +84,7 @@ struct DsPage {
     observe_last_item(app.control, it->second, "text");
   }
   bool check(const char* label, bool& value) {
-    const bool clicked = ImGui::Checkbox(label, &value);
+    const bool clicked = gui::Checkbox(label, &value);
     observe_last_item(app.control, label, "checkbox", enabled, value);
     return clicked;
   }
@@ -92,7 +93,7 @@ struct DsPage {
     if (check(label, on)) word = on ? word | bit : word & ~bit;
   }
   void radio(const char* label, bool& field, bool value) {
-    if (ImGui::RadioButton(label, field == value) && field != value) field = value;
+    if (gui::RadioButton(label, field == value) && field != value) field = value;
     observe_last_item(app.control, label, "radio", enabled, field == value);
   }
   void bit_radio(const char* label, std::uint32_t& word, std::uint32_t bit, bool set) {
@@ -358,7 +359,7 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
   if (!kept) kept = DraftingSettingsDraft{engine::drafting_grid_settings(app.session), {}, {}, {}};
   bool ok = false, cancel = false;
   ImGui::SetNextWindowSize({760, 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Drafting Settings###dsettings_dialog", &keep_open,
+  if (gui::Begin("Drafting Settings###dsettings_dialog", &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drafting Settings", "dialog");
     const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 160);
@@ -366,10 +367,10 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::Separator();
     DsPage{app, *kept}.note("");
-    ok = ImGui::Button("OK");
+    ok = gui::Button("OK");
     observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
-    cancel = ImGui::Button("Cancel");
+    cancel = gui::Button("Cancel");
     observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();

@@ -14,6 +14,7 @@
 #include "ui/dialogs/exchange/exchange_front_ends.h"
 #include "ui/dialogs/plot/plot_form.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -108,7 +109,7 @@ void progress_rows(AppState& app, PublishWindowState& st) {
   const std::string overlay = fmt::format("{} / {}", done, total);
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
   observe_last_item(app.control, "Publishing", "progress");
-  if (ImGui::Button(tr("Cancel"))) st.run->cancel();
+  if (gui::Button(tr("Cancel"))) st.run->cancel();
   observe_last_item(app.control, "Cancel", "button");
 }
 
@@ -136,7 +137,7 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   PublishWindowState& st = publish_state();
   const std::string title = std::string(tr("Publish")) + "###Publish";
   ImGui::SetNextWindowSize({520, 440}, ImGuiCond_FirstUseEver);
-  const bool shown = ImGui::Begin(title.c_str(), &keep_open);
+  const bool shown = gui::Begin(title.c_str(), &keep_open);
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!shown || !doc || !doc->drawing) {
     if (shown) {
@@ -164,14 +165,14 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
                         true)) {
     for (PublishSheetTick& s : st.sheets) {
       const std::string caption = (s.name == "Model" ? tr_string("Model") : s.name) + "##sheet_" + s.name;
-      ImGui::Checkbox(caption.c_str(), &s.ticked);
+      gui::Checkbox(caption.c_str(), &s.ticked);
       observe_last_item(app.control, s.name, "checkbox", !running, s.ticked);
     }
   }
   ImGui::EndChild();
-  if (ImGui::RadioButton(tr("One PDF file a sheet"), !st.one_file)) st.one_file = false;
+  if (gui::RadioButton(tr("One PDF file a sheet"), !st.one_file)) st.one_file = false;
   observe_last_item(app.control, "One PDF file a sheet", "radio", !running, !st.one_file);
-  if (ImGui::RadioButton(tr("All sheets in one PDF file"), st.one_file)) st.one_file = true;
+  if (gui::RadioButton(tr("All sheets in one PDF file"), st.one_file)) st.one_file = true;
   observe_last_item(app.control, "All sheets in one PDF file", "radio", !running, st.one_file);
   ImGui::TextUnformatted(tr("File"));
   ImGui::SetNextItemWidth(-110);
@@ -180,13 +181,13 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   ImGui::SameLine();
   const bool can_browse = bool(app.services.choose_file);
   ImGui::BeginDisabled(!can_browse);
-  if (ImGui::Button(tr("Browse..."))) ask_publish_file(app, *doc, false);
+  if (gui::Button(tr("Browse..."))) ask_publish_file(app, *doc, false);
   ImGui::EndDisabled();
   observe_last_item(app.control, "Browse...", "button", can_browse && !running);
   bool any = false;
   for (const PublishSheetTick& s : st.sheets) any = any || s.ticked;
   ImGui::BeginDisabled(!any);
-  const bool publish = ImGui::Button(tr("Publish"));
+  const bool publish = gui::Button(tr("Publish"));
   ImGui::EndDisabled();
   observe_last_item(app.control, "Publish", "button", any && !running);
   ImGui::EndDisabled();

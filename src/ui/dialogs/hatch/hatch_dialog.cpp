@@ -13,6 +13,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -54,7 +55,7 @@ bool hatch_dialog_shown(const UiState& ui) { return ui.dialog && *ui.dialog == k
 
 bool hatch_button(AppState& app, const char* text, bool enabled = true) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button(tr(text));
+  const bool clicked = gui::Button(tr(text));
   ImGui::EndDisabled();
   observe_last_item(app.control, text, "button", enabled);
   return clicked && enabled;
@@ -62,12 +63,12 @@ bool hatch_button(AppState& app, const char* text, bool enabled = true) {
 
 template <class T>
 void hatch_choice(AppState& app, const char* text, T& slot, T value) {
-  if (ImGui::Selectable(tr(text), slot == value, 0, ImGui::CalcTextSize(tr(text)))) slot = value;
+  if (gui::Selectable(tr(text), slot == value, 0, ImGui::CalcTextSize(tr(text)))) slot = value;
   observe_last_item(app.control, text, "selectable");
 }
 
 void hatch_checkbox(AppState& app, const char* text, bool& flag) {
-  ImGui::Checkbox(tr(text), &flag);
+  gui::Checkbox(tr(text), &flag);
   observe_last_item(app.control, text, "checkbox");
 }
 
@@ -82,7 +83,7 @@ void hatch_grid_label(const char* text) {
 void hatch_angle_drag(double& angle) {
   float v = static_cast<float>(angle);
   ImGui::SetNextItemWidth(160);
-  if (ImGui::DragFloat("##angle", &v, 1.0f, -360.0f, 360.0f, "%.2f\xC2\xB0", ImGuiSliderFlags_AlwaysClamp))
+  if (gui::DragFloat("##angle", &v, 1.0f, -360.0f, 360.0f, "%.2f\xC2\xB0", ImGuiSliderFlags_AlwaysClamp))
     angle = std::clamp(static_cast<double>(v), -360.0, 360.0);
 }
 
@@ -95,7 +96,7 @@ void hatch_pattern_grid(HatchFillOptions& o) {
   hatch_grid_label("Scale");
   float scale = static_cast<float>(o.scale);
   ImGui::SetNextItemWidth(160);
-  if (ImGui::DragFloat("##scale", &scale, 0.05f, 0.0001f, 1000000.0f, "%.4g", ImGuiSliderFlags_AlwaysClamp))
+  if (gui::DragFloat("##scale", &scale, 0.05f, 0.0001f, 1000000.0f, "%.4g", ImGuiSliderFlags_AlwaysClamp))
     o.scale = std::clamp(static_cast<double>(scale), 0.0001, 1000000.0);
   ImGui::PopStyleVar();
   ImGui::EndTable();
@@ -111,14 +112,14 @@ void hatch_gradient_grid(HatchFillOptions& o) {
   if (std::optional<doc::Color> c = color_swatch_label("hatch_color2", o.color2, false, 160)) o.color2 = *c;
   hatch_grid_label("Shape");
   ImGui::SetNextItemWidth(160);
-  if (ImGui::BeginCombo("##hatch_shape", std::string(gradient_shape_label(o.gradient_name)).c_str())) {
+  if (gui::BeginCombo("##hatch_shape", std::string(gradient_shape_label(o.gradient_name)).c_str())) {
     gradient_shape_list(o.gradient_name);
     ImGui::EndCombo();
   }
   hatch_grid_label("");
-  ImGui::Checkbox(tr("Inverted"), &o.inverted);
+  gui::Checkbox(tr("Inverted"), &o.inverted);
   hatch_grid_label("");
-  ImGui::Checkbox(tr("Centered"), &o.centered);
+  gui::Checkbox(tr("Centered"), &o.centered);
   hatch_grid_label("Angle");
   hatch_angle_drag(o.angle);
   ImGui::PopStyleVar();
@@ -136,11 +137,11 @@ void hatch_specified_origin_group(AppState& app, HatchFillOptions& o, HatchActio
                                .c_str());
   bool defaulted = !o.origin_point;
   ImGui::BeginDisabled(defaulted);
-  if (ImGui::Checkbox(tr("Default to boundary extents"), &defaulted) && defaulted) o.origin_point.reset();
+  if (gui::Checkbox(tr("Default to boundary extents"), &defaulted) && defaulted) o.origin_point.reset();
   ImGui::EndDisabled();
   ImGui::BeginDisabled(o.origin_point.has_value());
   ImGui::SetNextItemWidth(160);
-  if (ImGui::BeginCombo("##hatch_origin_mode", std::string(hatch_origin_label(o.origin_corner)).c_str())) {
+  if (gui::BeginCombo("##hatch_origin_mode", std::string(hatch_origin_label(o.origin_corner)).c_str())) {
     (void)hatch_origin_list(o.origin_corner);
     ImGui::EndCombo();
   }
@@ -192,7 +193,7 @@ void hatch_boundaries_column(AppState& app, HatchDialogState& s, HatchAction& ac
         const auto at = std::find(s.remove_loops.begin(), s.remove_loops.end(), i);
         bool checked = at != s.remove_loops.end();
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Checkbox(label.c_str(), &checked)) {
+        if (gui::Checkbox(label.c_str(), &checked)) {
           if (checked) s.remove_loops.push_back(i);
           else std::erase(s.remove_loops, i);
         }
@@ -340,7 +341,7 @@ void show_hatch_dialog(AppState& app, UiState& ui, bool& keep_open) {
   HatchAction action = HatchAction::None;
   const char* title = state->edit_handles.empty() ? "Hatch and Gradient" : "Hatch Edit";
   const std::string window = std::string(tr(title)) + "###hatch_dialog";
-  if (ImGui::Begin(window.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin(window.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, title, "dialog");
     hatch_dialog_body(app, *state, action);
   }

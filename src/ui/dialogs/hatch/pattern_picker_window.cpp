@@ -8,6 +8,7 @@
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -40,7 +41,7 @@ void hatch_pattern_filter_window(AppState& app) {
   ImGui::SetNextWindowSize({322, 430}, ImGuiCond_FirstUseEver);
   const std::string title = fmt::format("{}###hatch_pattern_window", tr("Hatch Pattern"));
   std::optional<std::string> picked;
-  if (ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Hatch Pattern", "dialog");
     const std::string hint = tr_string("Search for pattern");
     ImGui::SetNextItemWidth(-1);

@@ -9,6 +9,7 @@
 #include "engine/session/session.h"
 #include "text/unicode.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -49,7 +50,7 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string> picked;
   const std::string title = tr_string("Command Reference") + "###Command Reference";
   ImGui::SetNextWindowSize({640, 480}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &keep_open)) {
+  if (gui::Begin(title.c_str(), &keep_open)) {
     observe_current_window(app.control, "Command Reference", "dialog");
     ImGui::TextUnformatted(tr("Filter"));
     ImGui::SameLine();
@@ -68,7 +69,7 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
           ImGui::TableNextRow();
           ImGui::TableNextColumn();
           ImGui::PushID(i);
-          if (ImGui::Selectable(row.name.c_str())) picked = row.id;
+          if (gui::Selectable(row.name.c_str())) picked = row.id;
           ImGui::PopID();
           observe_last_item(app.control, row.name, "link");
           ImGui::TableNextColumn();
@@ -87,7 +88,7 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
 
 void show_interface_language(AppState& app, UiState& ui, bool& keep_open) {
   const std::string title = tr_string("Interface Language") + "###interface_language";
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Interface Language", "dialog");
     const LanguageShowing showing = language_showing();
     const std::string current(language_native_name(ui.interface_language, showing));

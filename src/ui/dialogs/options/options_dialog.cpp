@@ -12,6 +12,7 @@
 #include "ui/dialogs/account/account_panel.h"
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -116,7 +117,7 @@ struct OptPage {
     ImGui::TableNextColumn();
   }
   bool check(const char* label, bool ticked, bool enabled = true) {
-    const bool changed = ImGui::Checkbox(tr(label), &ticked);
+    const bool changed = gui::Checkbox(tr(label), &ticked);
     observe_last_item(app.control, label, "checkbox", enabled, ticked);
     return changed;
   }
@@ -130,7 +131,7 @@ struct OptPage {
     if (check(label, ticked)) put(key, std::uint32_t(whole(key)) ^ bit);
   }
   bool radio(const char* label, bool selected) {
-    const bool clicked = ImGui::RadioButton(tr(label), selected);
+    const bool clicked = gui::RadioButton(tr(label), selected);
     observe_last_item(app.control, label, "radio", true, selected);
     return clicked && !selected;
   }
@@ -235,7 +236,7 @@ struct OptPage {
     ImGui::TextUnformatted(color_text(shown).c_str());
     ImGui::SameLine();
     ImGui::BeginDisabled(!set);
-    if (ImGui::Button(tr("Default"))) put(key, nullptr);
+    if (gui::Button(tr("Default"))) put(key, nullptr);
     ImGui::EndDisabled();
     observe_last_item(app.control, std::string(caption) + " Default", "button", set.has_value());
     ImGui::PopID();
@@ -371,7 +372,7 @@ void drafting_page(OptPage& p) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(tr("Snap, grid, polar tracking and Dynamic Input:"));
   ImGui::SameLine();
-  if (ImGui::Button(tr("Drafting Settings..."))) p.command = "dsettings";
+  if (gui::Button(tr("Drafting Settings..."))) p.command = "dsettings";
   observe_last_item(p.app.control, "Drafting Settings...", "button");
 }
 
@@ -389,7 +390,7 @@ void visual_effects_window(OptPage& p) {
   // Beside the Options window, whose tabs it would hide otherwise.
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   ImGui::SetNextWindowPos({at.x + size.x + 8, at.y}, ImGuiCond_Appearing);
-  if (ImGui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &p.draft.visual_effects,
+  if (gui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &p.draft.visual_effects,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(p.app.control, "Visual Effect Settings", "dialog");
     if (ImGui::BeginTable("visual_effects_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
@@ -416,7 +417,7 @@ void visual_effects_window(OptPage& p) {
       ImGui::EndTable();
     }
     ImGui::Separator();
-    if (ImGui::Button(tr("Close"))) p.draft.visual_effects = false;
+    if (gui::Button(tr("Close"))) p.draft.visual_effects = false;
     observe_last_item(p.app.control, "Close", "button");
   }
   ImGui::End();
@@ -459,7 +460,7 @@ void selection_page(OptPage& p) {
     bool active = preview & 2, idle = preview & 1;
     const bool a = p.check("When a command is active", active), b = p.check("When no command is active", idle);
     if (a || b) p.put("SELECTIONPREVIEW", 2 * (a ? !active : active) + (b ? !idle : idle));
-    if (ImGui::Button(tr("Visual Effect Settings..."))) p.draft.visual_effects = true;
+    if (gui::Button(tr("Visual Effect Settings..."))) p.draft.visual_effects = true;
     observe_last_item(p.app.control, "Visual Effect Settings...", "button");
     ImGui::EndTable();
   }
@@ -493,10 +494,10 @@ void profiles_page(OptPage& p, const Json& live) {
   ImGui::TextWrapped("%s", tr("Quodra keeps these preferences, object snap modes and drafting toggles for your user "
                               "account and restores them when it starts."));
   ImGui::Dummy({0, 8});
-  if (ImGui::Button(tr("Reset to Defaults"))) p.put("reset", true);
+  if (gui::Button(tr("Reset to Defaults"))) p.put("reset", true);
   observe_last_item(p.app.control, "Reset to Defaults", "button");
   ImGui::SameLine();
-  if (ImGui::Button(tr("Copy as JSON"))) ImGui::SetClipboardText(live.dump(2).c_str());
+  if (gui::Button(tr("Copy as JSON"))) ImGui::SetClipboardText(live.dump(2).c_str());
   observe_last_item(p.app.control, "Copy as JSON", "button");
   p.hint("Reset keeps the interface language.");
   if (p.draft.changes.get().is_object() && p.draft.changes.get().contains("reset"))
@@ -575,7 +576,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   OptPage p{app, view, draft, std::nullopt};
   std::optional<std::string_view> requested_page;
   bool ok = false, apply = false, cancel = false;
-  if (ImGui::Begin((tr_string("Options") + "###cc_options").c_str(), &keep_open,
+  if (gui::Begin((tr_string("Options") + "###cc_options").c_str(), &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Options", "dialog");
     ImGui::Dummy({580, 0});
@@ -586,7 +587,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
         ImGui::SameLine();
         if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
       }
-      if (ImGui::Selectable(label.c_str(), id == page, 0, {width, 0})) requested_page = id;
+      if (gui::Selectable(label.c_str(), id == page, 0, {width, 0})) requested_page = id;
       observe_last_item(app.control, std::string(title), "tab", true, id == page);
     }
     ImGui::Separator();
@@ -605,13 +606,13 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
     ImGui::Dummy({0, std::max(200 - (ImGui::GetCursorPosY() - top), 8.0f)});
     ImGui::Separator();
     p.note("");
-    ok = ImGui::Button(tr("OK"));
+    ok = gui::Button(tr("OK"));
     observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
-    cancel = ImGui::Button(tr("Cancel"));
+    cancel = gui::Button(tr("Cancel"));
     observe_last_item(app.control, "Cancel", "button");
     ImGui::SameLine();
-    apply = ImGui::Button(tr("Apply"));
+    apply = gui::Button(tr("Apply"));
     observe_last_item(app.control, "Apply", "button");
   }
   ImGui::End();

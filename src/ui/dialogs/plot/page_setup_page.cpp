@@ -15,6 +15,7 @@
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -65,7 +66,7 @@ std::string setup_caption(const doc::PageSetup& s) {
 bool page_button(AppState& app, const char* caption, const std::string& shown, bool enabled, const char* tip,
                  const char* disabled_tip = nullptr) {
   ImGui::BeginDisabled(!enabled);
-  const bool pressed = ImGui::Button(shown.c_str());
+  const bool pressed = gui::Button(shown.c_str());
   ImGui::EndDisabled();
   observe_last_item(app.control, caption, "button", enabled);
   const char* hover = enabled || !disabled_tip ? tip : disabled_tip;
@@ -98,7 +99,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
       const std::string caption = l && !l->page_setup_name.empty() ? fmt::format("{} ({})", l->name, l->page_setup_name)
                                                                   : targets[i];
       const bool selected = !pick.named && pick.name == targets[i];
-      if (ImGui::Selectable(caption.c_str(), selected)) pick = {false, targets[i]};
+      if (gui::Selectable(caption.c_str(), selected)) pick = {false, targets[i]};
       observe_last_item(app.control, targets[i], "item", true, selected);
     }
   }
@@ -111,7 +112,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
                         true)) {
     for (const doc::PageSetup& s : d.page_setups) {
       const bool selected = pick.named && pick.name == s.name;
-      if (ImGui::Selectable(setup_caption(s).c_str(), selected)) pick = {true, s.name};
+      if (gui::Selectable(setup_caption(s).c_str(), selected)) pick = {true, s.name};
       observe_last_item(app.control, s.name, "item", true, selected);
     }
   }
@@ -195,10 +196,10 @@ void import_section(AppState& app, PageSetupImport& import, PageCommandSlot& slo
   ImGui::TextUnformatted(tr_fill("Import from {file}", {{"file", import.file}}).c_str());
   for (ImportableSetup& s : import.setups) {
     const std::string caption = s.model ? tr_fill("{name} (model space)", {{"name", s.name}}) : s.name;
-    ImGui::Checkbox(caption.c_str(), &s.ticked);
+    gui::Checkbox(caption.c_str(), &s.ticked);
     observe_last_item(app.control, s.name, "checkbox", true, s.ticked);
   }
-  ImGui::Checkbox(tr("Redefine page setups this drawing has"), &import.redefine);
+  gui::Checkbox(tr("Redefine page setups this drawing has"), &import.redefine);
   observe_last_item(app.control, "Redefine page setups this drawing has", "checkbox", true, import.redefine);
   const std::optional<Json> params = page_setup_import_params(import);
   if (page_button(app, "Import", tr_string("Import"), params.has_value(), nullptr)) {
@@ -283,7 +284,7 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({460, 0}, ImGuiCond_FirstUseEver);
   PageCommandSlot slot;
   bool close = false;
-  if (ImGui::Begin(title.c_str(), &keep_open)) {
+  if (gui::Begin(title.c_str(), &keep_open)) {
     observe_current_window(app.control, "Import Page Setups", "dialog");
     import_section(app, *pending_import(), slot, close);
     show_page_refusal("psetupin");
@@ -302,7 +303,7 @@ void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
   const std::string title = std::string(tr("Page Setup Manager")) + "###Page Setup Manager";
   const engine::DocumentSlot* doc = app.session.current_document();
   ImGui::SetNextWindowSize({900, 560}, ImGuiCond_FirstUseEver);
-  if (!ImGui::Begin(title.c_str(), &keep_open)) return ImGui::End();
+  if (!gui::Begin(title.c_str(), &keep_open)) return ImGui::End();
   observe_current_window(app.control, "Page Setup Manager", "dialog");
   if (!doc || !doc->drawing) {
     open_a_drawing_first();

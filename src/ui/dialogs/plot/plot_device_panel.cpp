@@ -11,6 +11,7 @@
 #include "render/paper_sizes.h"
 #include "ui/cmdline/scale_text.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -50,7 +51,7 @@ struct PanelRows {
     label("");
     ImGui::BeginDisabled(!enabled);
     bool on = shown;
-    if (ImGui::Checkbox(tr(caption), &on)) report(key, on);
+    if (gui::Checkbox(tr(caption), &on)) report(key, on);
     ImGui::EndDisabled();
     observe_last_item(app.control, caption, "checkbox", enabled, shown);
     if (tip) hover(tip);
@@ -65,7 +66,7 @@ struct PanelRows {
     if (open) {
       for (const std::string& e : entries) {
         const bool selected = e == current;
-        if (ImGui::Selectable(shown(e).c_str(), selected) && !selected) report(key, e);
+        if (gui::Selectable(shown(e).c_str(), selected) && !selected) report(key, e);
         observe_last_item(app.control, e, "item", true, selected);
       }
       end_combo_box();
@@ -97,7 +98,7 @@ std::optional<std::string> committed_text(const std::string& id, const std::stri
 void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
   rows.label("Plot offset");
   ImGui::BeginDisabled(!b.supported);
-  ImGui::Checkbox(tr("Center the plot"), b.center);
+  gui::Checkbox(tr("Center the plot"), b.center);
   ImGui::EndDisabled();
   observe_last_item(rows.app.control, "Center the plot", "checkbox", b.supported, *b.center);
   rows.hover(b.supported ? "Center the plotted model bounds on the printable area"
@@ -159,13 +160,13 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     const bool none = blank_or_none(s.device);
     const std::string shown = none ? tr_string("None") : doc::canonical_plot_device_name(s.device);
     if (begin_combo_box(rows.salt("device").c_str(), shown.c_str(), {.width = kListWidth})) {
-      if (ImGui::Selectable(tr("None"), none) && !none) rows.report("device", "None");
+      if (gui::Selectable(tr("None"), none) && !none) rows.report("device", "None");
       observe_last_item(app.control, "None", "item", true, none);
       rows.hover("PDF on the paper chosen below");
       for (const doc::PlotterConfig& c : sources.devices) {
         const bool selected = !none && doc::same_plot_device(c.name, s.device);
         const std::string label = doc::canonical_plot_device_name(c.name);
-        if (ImGui::Selectable(label.c_str(), selected) && !selected) rows.report("device", c.name);
+        if (gui::Selectable(label.c_str(), selected) && !selected) rows.report("device", c.name);
         observe_last_item(app.control, label, "item", true, selected);
         if (ImGui::IsItemHovered())
           ImGui::SetTooltip("%s (%s)", c.description.c_str(), std::string(doc::plot_output_name(c.output)).c_str());
@@ -181,10 +182,10 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
             [](const std::string& e) { return e; });
   // Orientation.
   rows.label("Orientation");
-  if (ImGui::RadioButton(tr("Portrait"), !s.landscape) && s.landscape) rows.report("landscape", false);
+  if (gui::RadioButton(tr("Portrait"), !s.landscape) && s.landscape) rows.report("landscape", false);
   observe_last_item(app.control, "Portrait", "radio", true, !s.landscape);
   ImGui::SameLine();
-  if (ImGui::RadioButton(tr("Landscape"), s.landscape) && !s.landscape) rows.report("landscape", true);
+  if (gui::RadioButton(tr("Landscape"), s.landscape) && !s.landscape) rows.report("landscape", true);
   observe_last_item(app.control, "Landscape", "radio", true, s.landscape);
   // Plot area.
   rows.label("Plot area");
@@ -221,7 +222,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
               "plotStyleTable", [](const std::string& e) { return e == "None" ? tr_string("None") : e; });
     ImGui::SameLine();
     ImGui::BeginDisabled(!chosen);
-    if (ImGui::Button(tr("Edit..."))) rows.report("editPlotStyleTable", s.plot_style_table);
+    if (gui::Button(tr("Edit..."))) rows.report("editPlotStyleTable", s.plot_style_table);
     ImGui::EndDisabled();
     observe_last_item(app.control, "Edit...", "button", chosen);
     rows.hover("Edit this table in the Plot Style Manager");

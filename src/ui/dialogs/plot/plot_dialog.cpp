@@ -25,6 +25,7 @@
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -75,7 +76,7 @@ struct PlotRequests {
 
 bool plot_button(AppState& app, const char* caption, const char* tip, bool enabled = true) {
   ImGui::BeginDisabled(!enabled);
-  const bool pressed = ImGui::Button(tr(caption));
+  const bool pressed = gui::Button(tr(caption));
   ImGui::EndDisabled();
   observe_last_item(app.control, caption, "button", enabled);
   if (tip && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(tip));
@@ -91,7 +92,7 @@ void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& 
   if (begin_combo_box("##plot_layout", shown(state.target).c_str(), {.width = 190})) {
     for (const std::string& t : targets) {
       const bool current = t == state.target;
-      if (ImGui::Selectable(shown(t).c_str(), current) && !current) retarget_plot_state(state, drawing, t);
+      if (gui::Selectable(shown(t).c_str(), current) && !current) retarget_plot_state(state, drawing, t);
       observe_last_item(app.control, t, "item", true, current);
     }
     end_combo_box();
@@ -129,7 +130,7 @@ void plot_progress_rows(AppState& app, engine::PlotRun& run) {
   const std::string overlay = fmt::format("{} / {}", done, total);
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
   observe_last_item(app.control, "Plotting", "progress");
-  if (ImGui::Button(tr("Cancel"))) run.cancel();
+  if (gui::Button(tr("Cancel"))) run.cancel();
   observe_last_item(app.control, "Cancel", "button");
 }
 
@@ -324,7 +325,7 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   PlotDialogMemory& m = plot_memory();
   if (!doc || !doc->drawing) {
     stop_plot_run(app);
-    if (ImGui::Begin(title.c_str(), &keep_open, flags)) open_a_drawing_first();
+    if (gui::Begin(title.c_str(), &keep_open, flags)) open_a_drawing_first();
     ImGui::End();
     return;
   }
@@ -339,7 +340,7 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   const PlotDeviceChoices choices = plot_device_choices(drawing, plot_clock_ms());
   PlotRequests requests;
   requests.plot_now = take_plot_now() && !m.run;
-  if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+  if (gui::Begin(title.c_str(), &keep_open, flags)) {
     observe_current_window(app.control, "Plot", "dialog");
     plot_dialog_body(app, *m.state, drawing, targets, choices, requests);
   }

@@ -15,6 +15,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/plot/plot_form.h"
 #include "ui/gpu/rgba_texture.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -112,7 +113,7 @@ RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
 }
 
 bool preview_button(AppState& app, const char* caption) {
-  const bool pressed = ImGui::Button(caption);
+  const bool pressed = gui::Button(caption);
   observe_last_item(app.control, caption, "button");
   return pressed;
 }
@@ -201,7 +202,7 @@ void show_plot_preview(AppState& app, UiState& ui, bool& keep_open) {
   const RenderedPreview& p = *m.shown;
   bool print = false, close = false, escape = false;
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
-  if (ImGui::Begin("Plot Preview###cc_plot_preview", &keep_open,
+  if (gui::Begin("Plot Preview###cc_plot_preview", &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Plot Preview", "dialog");
     escape = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&

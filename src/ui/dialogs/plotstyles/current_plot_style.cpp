@@ -13,6 +13,7 @@
 #include "engine/cmd/pagesetup/plot_style_command.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -53,14 +54,14 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
   bool close = false;
   std::optional<nlohmann::json> plotstyle, pagesetup;
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, selected ? "Select Plot Style" : "Current Plot Style", "dialog");
     if (!slot || !slot->drawing) {
       ImGui::TextUnformatted("Open a drawing first.");
     } else if (engine::plot_style_mode(*slot->drawing) == engine::PlotStyleMode::ColorDependent) {
       ImGui::TextWrapped("This drawing uses colour-dependent plot styles: objects print by their colour.");
       ImGui::TextColored(kCurrentStyleSecondary, "CONVERTPSTYLES converts it to named plot styles.");
-      close = ImGui::Button("OK");
+      close = gui::Button("OK");
       observe_last_item(app.control, "OK", "button");
     } else {
       const doc::Drawing& d = *slot->drawing;
@@ -74,7 +75,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       if (ImGui::BeginChild("plotstyle_list", {0, 220}, true))
         for (const std::string& n : offered) {
           const bool on = base::ascii_iequal(n, *pick);
-          if (ImGui::Selectable(n.c_str(), on)) pick = n;
+          if (gui::Selectable(n.c_str(), on)) pick = n;
           observe_last_item(app.control, n, "listitem", true, on);
         }
       ImGui::EndChild();
@@ -86,11 +87,11 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
         ImGui::TextColored(kCurrentStyleSecondary, "%s", shown.c_str());
       } else {
         ImGui::SetNextItemWidth(180);
-        if (ImGui::BeginCombo("##plotstyle_table", shown.c_str())) {
+        if (gui::BeginCombo("##plotstyle_table", shown.c_str())) {
           for (const std::string& n : doc::all_plot_style_table_names(d)) {
             auto t = doc::resolve_plot_style_table(d, n);
             if (!t || t->kind != doc::PlotStyleKind::Named) continue;
-            if (ImGui::Selectable(n.c_str(), base::ascii_iequal(n, shown)))
+            if (gui::Selectable(n.c_str(), base::ascii_iequal(n, shown)))
               pagesetup = nlohmann::json{{"layout", *slot->current_layout}, {"plotStyleTable", n}};
           }
           ImGui::EndCombo();
@@ -107,7 +108,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       if (table && !listed)
         ImGui::TextDisabled("\"%s\" is not in this table: it prints as Normal.", pick->c_str());
       ImGui::Dummy({0, 6});
-      if (ImGui::Button("OK")) {
+      if (gui::Button("OK")) {
         close = true;
         if (!base::ascii_iequal(*pick, current) && *pick != "*VARIES*") {
           nlohmann::json handles = nlohmann::json::array();
@@ -117,7 +118,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       }
       observe_last_item(app.control, "OK", "button");
       ImGui::SameLine();
-      if (ImGui::Button("Cancel")) close = true;
+      if (gui::Button("Cancel")) close = true;
       observe_last_item(app.control, "Cancel", "button");
     }
   }

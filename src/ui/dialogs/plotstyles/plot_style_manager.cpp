@@ -18,6 +18,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/plotstyles/plot_style_props.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -89,7 +90,7 @@ void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable&
   plot_style_refusal_line(app, kept_style_manager().refusal, "table.description");
   plot_style_label_cell("Scale factor");
   bool apply = t.apply_scale_factor;
-  if (ImGui::Checkbox(tr("Apply global scale factor to non-ISO linetypes"), &apply))
+  if (gui::Checkbox(tr("Apply global scale factor to non-ISO linetypes"), &apply))
     set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name}, {"applyScaleFactor", apply}});
   observe_last_item(app.control, "Apply global scale factor to non-ISO linetypes", "checkbox", true,
                     t.apply_scale_factor);
@@ -123,13 +124,13 @@ void layout_row(AppState& app, const doc::DrawingLayout& layout, const std::stri
   ImGui::SameLine();
   const bool differs = !selected.empty() && !base::ascii_iequal(base::trim_ascii(used), selected);
   ImGui::BeginDisabled(!differs);
-  if (ImGui::Button(tr("Use for this layout")))
+  if (gui::Button(tr("Use for this layout")))
     call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"plotStyleTable", selected}}};
   observe_last_item(app.control, "Use for this layout", "button", differs);
   ImGui::EndDisabled();
   ImGui::SameLine();
   bool shown = layout.plot_settings.show_plot_styles;
-  if (ImGui::Checkbox(tr("Display plot styles"), &shown))
+  if (gui::Checkbox(tr("Display plot styles"), &shown))
     call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"displayPlotStyles", shown}}};
   observe_last_item(app.control, "Display plot styles", "checkbox", true, layout.plot_settings.show_plot_styles);
   plot_style_refusal_line(app, kept_style_manager().refusal, "layout");
@@ -161,7 +162,7 @@ void style_list(AppState& app, const doc::PlotStyleTable& t) {
       const auto index = static_cast<std::size_t>(i);
       const bool on = std::ranges::find(s.picks.picked, index) != s.picks.picked.end();
       ImGui::PushID(i);
-      if (ImGui::Selectable(t.styles[index].name.c_str(), on)) {
+      if (gui::Selectable(t.styles[index].name.c_str(), on)) {
         const ImGuiIO& io = ImGui::GetIO();
         pick_style(s.picks, index, t.styles.size(), io.KeyShift, io.KeyCtrl);
       }
@@ -203,17 +204,17 @@ void table_buttons(AppState& app, const std::string& table) {
       s.picks = {};
     }
   };
-  if (ImGui::Button("New CTB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}}));
+  if (gui::Button("New CTB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}}));
   observe_last_item(app.control, "New CTB", "button");
   ImGui::SameLine();
-  if (ImGui::Button("New STB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}}));
+  if (gui::Button("New STB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}}));
   observe_last_item(app.control, "New STB", "button");
   ImGui::SameLine();
   ImGui::BeginDisabled(table.empty());
-  if (ImGui::Button("Copy")) made(run_styles_call(app, Json{{"action", "new"}, {"from", table}}));
+  if (gui::Button("Copy")) made(run_styles_call(app, Json{{"action", "new"}, {"from", table}}));
   observe_last_item(app.control, "Copy", "button", !table.empty());
   ImGui::SameLine();
-  if (ImGui::Button("Delete") && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
+  if (gui::Button("Delete") && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
     s.table.clear();
     s.picks = {};
   }
@@ -221,12 +222,12 @@ void table_buttons(AppState& app, const std::string& table) {
   ImGui::EndDisabled();
   if (app.services.choose_file) {
     ImGui::SameLine();
-    if (ImGui::Button("Load...")) choose_table_file(app, FileDialogKind::Open, table);
+    if (gui::Button("Load...")) choose_table_file(app, FileDialogKind::Open, table);
     observe_last_item(app.control, "Load...", "button");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Add a plot style table file to the drawing");
     ImGui::SameLine();
     ImGui::BeginDisabled(table.empty());
-    if (ImGui::Button("Save As...")) choose_table_file(app, FileDialogKind::Save, table);
+    if (gui::Button("Save As...")) choose_table_file(app, FileDialogKind::Save, table);
     observe_last_item(app.control, "Save As...", "button", !table.empty());
     ImGui::EndDisabled();
   }
@@ -266,7 +267,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* slot = app.session.current_document();
   std::optional<PlotStyleManagerCall> call;
   ImGui::SetNextWindowSize({900, 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Plot Style Manager###stylesmanager_dialog", &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin("Plot Style Manager###stylesmanager_dialog", &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Plot Style Manager", "dialog");
     if (!slot || !slot->drawing) {
       ImGui::TextDisabled("%s", tr("Open a drawing first."));
@@ -286,7 +287,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
       if (ImGui::BeginChild("psm_tables", {180, 420}, true)) {
         for (const std::string& n : names) {
           const bool on = base::ascii_iequal(n, s.table);
-          if (ImGui::Selectable(n.c_str(), on) && !on) {
+          if (gui::Selectable(n.c_str(), on) && !on) {
             s.table = n;
             s.picks = {};
           }
@@ -322,7 +323,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         observe_last_item(app.control, s.notice, "status");
       }
     }
-    if (ImGui::Button("Close")) keep_open = false;
+    if (gui::Button("Close")) keep_open = false;
     observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();

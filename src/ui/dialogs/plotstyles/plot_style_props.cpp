@@ -14,6 +14,7 @@
 #include "doc/color_names.h"
 #include "doc/plot_style_table.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -67,7 +68,7 @@ std::optional<std::size_t> props_list_combo(AppState& app, std::string_view id, 
   }
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const bool on = marked == i;
-    if (ImGui::Selectable(fmt::format("{}###o{}", labels[i], i).c_str(), on)) chosen = i;
+    if (gui::Selectable(fmt::format("{}###o{}", labels[i], i).c_str(), on)) chosen = i;
     observe_last_item(app.control, labels[i], "option", true, on);
   }
   end_combo_box();
@@ -81,7 +82,7 @@ void props_flag_row(const PlotStyleCells& c, const char* label, std::string_view
   bool on = !mixed && c.picked[0]->*member;
   ImGui::PushID(label);
   if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
-  const bool clicked = ImGui::Checkbox(tr("On"), &on);
+  const bool clicked = gui::Checkbox(tr("On"), &on);
   if (mixed) ImGui::PopItemFlag();
   ImGui::PopID();
   observe_last_item(c.app.control, label, "checkbox", true, on);
@@ -265,7 +266,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   const bool presence_mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color.has_value(); });
   bool use_object = !own;
   if (presence_mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
-  const bool toggled = ImGui::Checkbox(tr("Use object color"), &use_object);
+  const bool toggled = gui::Checkbox(tr("Use object color"), &use_object);
   if (presence_mixed) ImGui::PopItemFlag();
   observe_last_item(c.app.control, "Use object color", "checkbox", true, use_object);
   if (toggled) c.edit("color", use_object ? Json(nullptr) : Json("#000000"));
@@ -273,7 +274,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color; });
   ImGui::PushID("pstyle_color");
   const ImVec4 shown(own->r / 255.0f, own->g / 255.0f, own->b / 255.0f, 1.0f);
-  if (ImGui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
+  if (gui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
                          ImVec2(48, ImGui::GetFrameHeight())))
     ImGui::OpenPopup("picker");
   observe_last_item(c.app.control, "Style color", "button");

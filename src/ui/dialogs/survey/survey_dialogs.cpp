@@ -10,6 +10,7 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -92,11 +93,11 @@ void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, cons
   ImGui::TextUnformatted(tr("Column order"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(96);
-  const bool open = ImGui::BeginCombo(fmt::format("##{}", id).c_str(), SURVEY_COLUMN_ORDERS[order].data());
+  const bool open = gui::BeginCombo(fmt::format("##{}", id).c_str(), SURVEY_COLUMN_ORDERS[order].data());
   observe_last_item(app.control, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
   if (open) {
     for (std::size_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i)
-      if (ImGui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
+      if (gui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
     ImGui::EndCombo();
   }
   ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));

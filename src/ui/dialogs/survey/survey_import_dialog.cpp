@@ -20,6 +20,7 @@
 #include "ui/dialogs/survey/survey_export_dialog.h"
 #include "ui/dialogs/survey/survey_symbols_dialog.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -116,12 +117,12 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   }
   for (const std::string& problem : d.problems) survey_note(app, problem, IM_COL32(220, 60, 60, 255));
   survey_gap(4);
-  ImGui::Checkbox(tr("Label points"), &d.label);
+  gui::Checkbox(tr("Label points"), &d.label);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
   observe_last_item(app.control, tr_string("Label points"), "checkbox");
   if (d.metres != 2) {
     bool on = d.metres == 1;
-    if (ImGui::Checkbox(tr("Set this drawing's units to metres"), &on)) d.metres = on ? 1 : 0;
+    if (gui::Checkbox(tr("Set this drawing's units to metres"), &on)) d.metres = on ? 1 : 0;
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("%s", tr("The survey tools read 1 drawing unit as 1 metre; Undo puts the units back with the points"));
     observe_last_item(app.control, tr_string("Set this drawing's units to metres"), "checkbox");
@@ -131,12 +132,12 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
     survey_note(app, *d.error, IM_COL32(220, 60, 60, 255));
   }
   survey_gap(10);
-  if (ImGui::Button(tr("Cancel"), {96, 22})) action = SurveyImportAction::Cancel;
+  if (gui::Button(tr("Cancel"), {96, 22})) action = SurveyImportAction::Cancel;
   observe_last_item(app.control, tr_string("Cancel"), "button");
   ImGui::SameLine();
   const bool can_import = d.preview.has_value();
   ImGui::BeginDisabled(!can_import);
-  if (ImGui::Button(tr("Import"), {96, 22})) action = SurveyImportAction::Import;
+  if (gui::Button(tr("Import"), {96, 22})) action = SurveyImportAction::Import;
   ImGui::EndDisabled();
   observe_last_item(app.control, tr_string("Import"), "button", can_import);
   return action;

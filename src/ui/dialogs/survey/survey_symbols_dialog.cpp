@@ -13,6 +13,7 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -101,12 +102,12 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
     survey_note(app, *d.message, kSymbolsWarning);
   }
   ImGui::Dummy({1, 10});
-  if (ImGui::Button(tr("Cancel"), {96, 22})) out.action = SymbolsAction::Cancel;
+  if (gui::Button(tr("Cancel"), {96, 22})) out.action = SymbolsAction::Cancel;
   observe_last_item(app.control, tr_string("Cancel"), "button");
   ImGui::SameLine();
   ImGui::BeginDisabled(to_insert == 0);
   ImGui::PushStyleColor(ImGuiCol_Button, packed(palette[palette_index::kAccent]));
-  if (ImGui::Button(tr("Insert"), {96, 22})) out.action = SymbolsAction::Insert;
+  if (gui::Button(tr("Insert"), {96, 22})) out.action = SymbolsAction::Insert;
   ImGui::PopStyleColor();
   ImGui::EndDisabled();
   observe_last_item(app.control, tr_string("Insert"), "button", to_insert > 0);
@@ -213,14 +214,14 @@ void point_code_symbol_rows(AppState& app, std::vector<SurveyCodeRow>& rows, con
       ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (kCodeRowHeight - ImGui::GetFrameHeight()) / 2);
       ImGui::SetNextItemWidth(kBlockListWidth);
       const std::string& face = row.block ? *row.block : none;
-      const bool open = ImGui::BeginCombo("##survey_symbols_block", face.c_str());
+      const bool open = gui::BeginCombo("##survey_symbols_block", face.c_str());
       observe_last_item(app.control, row.code, "combobox");
       if (open) {
-        if (ImGui::Selectable(none.c_str(), !row.block)) row.block.reset();
+        if (gui::Selectable(none.c_str(), !row.block)) row.block.reset();
         observe_last_item(app.control, none, "option", true, !row.block);
         for (const std::string& name : blocks) {
           const bool chosen = row.block == name;
-          if (ImGui::Selectable(name.c_str(), chosen)) row.block = name;
+          if (gui::Selectable(name.c_str(), chosen)) row.block = name;
           observe_last_item(app.control, name, "option", true, chosen);
         }
         ImGui::EndCombo();

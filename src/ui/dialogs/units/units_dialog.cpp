@@ -14,6 +14,7 @@
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/current_rows.h"
 #include "ui/pickers/choice_lists.h"
@@ -136,7 +137,7 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
   }
   bool ok = false, cancel = false;
   ImGui::SetNextWindowSize({420, 0}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Drawing Units###units_dialog", &keep_open,
+  if (gui::Begin("Drawing Units###units_dialog", &keep_open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drawing Units", "dialog");
     if (ImGui::BeginTable("units_grid", 2)) {
@@ -146,10 +147,10 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
       ImGui::EndTable();
     }
     ImGui::Separator();
-    ok = ImGui::Button("OK");
+    ok = gui::Button("OK");
     observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
-    cancel = ImGui::Button("Cancel");
+    cancel = gui::Button("Cancel");
     observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();

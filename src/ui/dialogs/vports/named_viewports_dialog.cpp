@@ -10,6 +10,7 @@
 #include "engine/cmd/view/vports.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -80,7 +81,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
       observe_current_window(app.control, "Named Viewports", "dialog");
       ImGui::TextUnformatted("Open a drawing first.");
     }
@@ -93,7 +94,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   bool restore = false, close = false;
   std::optional<nlohmann::json> delete_call;
   ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Named Viewports", "dialog");
     if (view.model_space) {
       const std::string heading = "Current name: " + view.current.value_or("*Active");
@@ -109,7 +110,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
         ImGui::PushID(c.name.c_str());
         const bool is_selected = selected && *selected == c.name;
         // A double-click restores the configuration at once, as Restore does.
-        if (ImGui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick)) {
           selected = c.name;
           if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) restore = true;
         }
@@ -121,18 +122,18 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
-    if (ImGui::Button("Restore")) restore = true;
+    if (gui::Button("Restore")) restore = true;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
                                                : "Place this configuration's viewports in the layout");
     observe_last_item(app.control, "Restore", "button", selected.has_value());
     ImGui::SameLine();
-    if (ImGui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
+    if (gui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
     observe_last_item(app.control, "Delete", "button", selected.has_value());
     ImGui::EndDisabled();
     ImGui::SameLine();
-    close = ImGui::Button("Close");
+    close = gui::Button("Close");
     observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();

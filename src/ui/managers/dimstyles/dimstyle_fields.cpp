@@ -20,6 +20,7 @@
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_state.h"
@@ -181,7 +182,7 @@ std::optional<json> dim_zero_row(DimPageContext& c, const DimStyleField& f, cons
 
 std::optional<json> dim_flag_row(DimPageContext& c, const DimStyleField& f, const json& current) {
   bool on = current.is_boolean() && current.get<bool>();
-  const bool clicked = ImGui::Checkbox(fmt::format("##{}", dim_field_id(f.key)).c_str(), &on);
+  const bool clicked = gui::Checkbox(fmt::format("##{}", dim_field_id(f.key)).c_str(), &on);
   observe_last_item(c.app.control, std::string(f.label), "checkbox", true, on);
   return clicked ? std::optional(json(on)) : std::nullopt;
 }
@@ -298,7 +299,7 @@ bool show_zero_suppression_flags(AppState& app, std::string_view name, std::int6
   auto flag = [&](const char* label, std::int64_t bit) {
     bool on = (bits & bit) != 0;
     ImGui::PushID(label);
-    if (ImGui::Checkbox(tr(label), &on)) bits ^= bit, changed = true;
+    if (gui::Checkbox(tr(label), &on)) bits ^= bit, changed = true;
     ImGui::PopID();
     observe_last_item(app.control, fmt::format("{} {}", name, label), "checkbox", true, (bits & bit) != 0);
   };

@@ -16,6 +16,7 @@
 #include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -48,7 +49,7 @@ void ds_strong_text(std::string_view text) {
 
 bool ds_button(AppState& app, const char* label, bool enabled = true, ImVec2 size = {0, 0}) {
   ImGui::BeginDisabled(!enabled);
-  const bool pressed = ImGui::Button(tr(label), size);
+  const bool pressed = gui::Button(tr(label), size);
   ImGui::EndDisabled();
   observe_last_item(app.control, label, "button", enabled);
   return pressed && enabled;
@@ -72,7 +73,7 @@ DimStyleMenuContext ds_menu_context(DimstyleFrame& f) { return {f.current, f.use
 void ds_overrides_entry(DimstyleFrame& f) {
   ImGui::Indent(14);
   const std::string label(tr(kStyleOverrides));
-  const bool chosen = ImGui::Selectable(label.c_str(), f.state.selected == kStyleOverrides);
+  const bool chosen = gui::Selectable(label.c_str(), f.state.selected == kStyleOverrides);
   observe_last_item(f.app.control, std::string(kStyleOverrides), "row", true, f.state.selected == kStyleOverrides);
   if (chosen) f.state.selected = std::string(kStyleOverrides);
   if (ImGui::BeginPopupContextItem()) {
@@ -87,7 +88,7 @@ void ds_list_rows(DimstyleFrame& f) {
     const bool is_current = base::ascii_iequal(s.name, f.current);
     if (f.state.in_use_only && !is_current && !name_in(s.name, f.used)) continue;
     if (is_current) ImGui::PushStyleColor(ImGuiCol_Text, ds_palette_colour(palette_index::kText));
-    const bool chosen = ImGui::Selectable(s.name.c_str(), f.state.selected == s.name);
+    const bool chosen = gui::Selectable(s.name.c_str(), f.state.selected == s.name);
     if (is_current) ImGui::PopStyleColor();
     observe_last_item(f.app.control, s.name, "row", true, f.state.selected == s.name);
     if (chosen) f.state.selected = s.name;
@@ -222,7 +223,7 @@ void ds_page_tabs(AppState& app, unsigned& page) {
     if (i) ImGui::SameLine();
     const std::string label = tr(kDimstylePages[i]);
     const ImVec2 size = ImGui::CalcTextSize(label.c_str());
-    if (ImGui::Selectable(label.c_str(), page == i, 0, size) && page != i) page = i;
+    if (gui::Selectable(label.c_str(), page == i, 0, size) && page != i) page = i;
     observe_last_item(app.control, kDimstylePages[i], "tab", true, page == i);
   }
 }
@@ -360,7 +361,7 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TableNextColumn();
-    ImGui::Checkbox(tr("Annotative"), &state.new_annotative);
+    gui::Checkbox(tr("Annotative"), &state.new_annotative);
     observe_last_item(app.control, "Annotative", "checkbox", true, state.new_annotative);
     ImGui::EndTable();
   }
@@ -382,7 +383,7 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     const std::string title = std::string(tr("Dimension Style Manager")) + "###dimstyle_manager";
-    if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_AlwaysAutoResize)) open_a_drawing_first();
+    if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_AlwaysAutoResize)) open_a_drawing_first();
     ImGui::End();
     return;
   }
@@ -399,7 +400,7 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
   const ImVec2 screen = ImGui::GetMainViewport()->WorkSize;
   ImGui::SetNextWindowSize({std::min(720.0f, screen.x - 24), std::min(480.0f, screen.y - 24)}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints({96, 32}, {std::max(96.0f, screen.x - 24), FLT_MAX});
-  if (ImGui::Begin(title.c_str(), &keep_open)) {
+  if (gui::Begin(title.c_str(), &keep_open)) {
     observe_current_window(app.control, "Dimension Style Manager", "dialog");
     switch (state.mode) {
       case DimStyleManagerMode::List:

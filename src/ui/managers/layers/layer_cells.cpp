@@ -12,8 +12,10 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/colour_picker.h"
 
 namespace quodra::ui {
@@ -90,6 +92,7 @@ CellResponse linetype_cell(float width, Rgba hover, Rgba text, std::span<const d
                            const doc::Layer& layer) {
   ImVec2 min, max;
   const CellResponse r = hover_cell("lpm_lt_cell", width, hover, min, max);
+  observe_item_here(layer.linetype, "combobox");
   ImDrawList* list = ImGui::GetWindowDrawList();
   paint_linetype_sample(list, min.x + 3, min.y, min.x + 33, max.y, find_linetype(linetypes, layer.linetype), text);
   clipped_text(list, min.x + 38, min, max, text, layer.linetype);
@@ -101,6 +104,7 @@ CellResponse linetype_cell(float width, Rgba hover, Rgba text, std::span<const d
 CellResponse lineweight_cell(Rgba hover, Rgba text, const doc::Lineweight& lineweight) {
   ImVec2 min, max;
   const CellResponse r = hover_cell("lpm_lw_cell", 100, hover, min, max);
+  observe_item_here(tr_string(doc::lineweight_display_name(lineweight)), "combobox");
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float y = (min.y + max.y) / 2;
   list->AddLine(ImVec2(min.x + 3, y), ImVec2(min.x + 25, y), packed(text), lineweight_stroke_width(lineweight));
@@ -113,6 +117,7 @@ void color_plot_style_cell(std::uint8_t color_number, Rgba text) {
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(std::max(110.0f, size.x), kLayerCellHeight));
+  observe_item_here(label, "text");
   ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kLayerCellHeight - size.y) / 2), packed(text), label.c_str());
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Color-dependent plot styles: each layer plots by its color"));
 }
@@ -129,7 +134,7 @@ void viewport_color_cell(const doc::Layer& layer, const std::optional<doc::Color
   if (auto picked = color_swatch_label("lpm_vpcolor", shown, false, 96)) colors(doc::color_display_name(*picked));
   if (override_color) {
     ImGui::SameLine(0, 4);
-    if (ImGui::SmallButton("\xC3\x97##vp_clear")) colors(nullptr);  // ×
+    if (gui::SmallButton("\xC3\x97##vp_clear")) colors(nullptr);  // ×
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Remove the viewport override"));
   }
 }

@@ -10,12 +10,14 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
 #include "ui/managers/layers/layer_row_menus.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/colour_picker.h"
 #include "ui/shell/app_state.h"
 
@@ -41,6 +43,7 @@ void mark_refusal(const LayerRowContext& c, std::string_view field) {
 
 void status_cell(const LayerRowContext& c, const Palette& pal, bool current, bool used, bool selected) {
   ImGui::InvisibleButton("lpm_status", ImVec2(22, kLayerCellHeight));
+  observe_item_here(tr_string("Status"), "button", true, current);
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -88,6 +91,7 @@ void name_cell(const LayerRowContext& c, const Palette& pal, bool selected) {
   if (c.state.rename && same_layer_name(c.state.rename->first, c.layer.name)) return rename_field(c);
   ImGui::InvisibleButton("lpm_name", ImVec2(c.name_width, kLayerCellHeight),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  observe_item_here(c.layer.name, "listitem", true, selected);
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -157,6 +161,7 @@ void transparency_cell(const LayerRowContext& c) {
   const std::uint8_t low = 0, high = 90;
   ImGui::SetNextItemWidth(60);
   ImGui::DragScalar("##lpm_tr", ImGuiDataType_U8, &value, 0.5f, &low, &high, "%u", ImGuiSliderFlags_AlwaysClamp);
+  observe_item_here(tr_string("Transparency"), "spinbutton");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Transparency"));
   if (ImGui::IsItemActive()) {
     storage->SetInt(held_id, value);
@@ -175,7 +180,7 @@ void plot_style_cell(const LayerRowContext& c, const Palette& pal) {
   }
   ImGui::PushStyleColor(ImGuiCol_Button, 0);
   const float width = std::max(110.0f, ImGui::CalcTextSize(c.layer.plot_style.c_str()).x + 8);
-  if (ImGui::Button(c.layer.plot_style.c_str(), ImVec2(width, kLayerCellHeight))) ImGui::OpenPopup("lpm_ps");
+  if (gui::Button(c.layer.plot_style.c_str(), ImVec2(width, kLayerCellHeight))) ImGui::OpenPopup("lpm_ps");
   ImGui::PopStyleColor();
   mark_refusal(c, "plotStyle");
   popup_list_limits();
@@ -222,6 +227,7 @@ void description_cell(const LayerRowContext& c, const Palette& pal) {
     return;
   }
   ImGui::InvisibleButton("lpm_desc_cell", ImVec2(200, kLayerCellHeight));
+  observe_item_here(c.layer.description.empty() ? tr_string("Description") : c.layer.description, "textbox");
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   const bool empty = c.layer.description.empty();
   const char* shown = empty ? "\xE2\x80\x94" : c.layer.description.c_str();  // —

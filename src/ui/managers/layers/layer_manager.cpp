@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "engine/session/session.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -40,9 +41,9 @@ void show_layer_filters(Frame& f) {
   ImGui::PushStyleColor(ImGuiCol_Text, packed(heading));
   ImGui::TextUnformatted(tr("Filters"));
   ImGui::PopStyleColor();
-  if (ImGui::Selectable(tr("All"), !f.state.used_only)) f.state.used_only = false;
+  if (gui::Selectable(tr("All"), !f.state.used_only)) f.state.used_only = false;
   ImGui::Indent(14);
-  if (ImGui::Selectable(tr("All Used Layers"), f.state.used_only)) f.state.used_only = true;
+  if (gui::Selectable(tr("All Used Layers"), f.state.used_only)) f.state.used_only = true;
   ImGui::Unindent(14);
   ImGui::Dummy(ImVec2(0, 8));
   if (f.view.viewport) {
@@ -175,7 +176,7 @@ void show_layer_manager(AppState& app, UiState&, bool& keep_open) {
   const std::string window = std::string(tr(title)) + "###lpm_window";
   ImGui::SetNextWindowSize(ImVec2(1180, 440), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(640, 32), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::Begin(window.c_str(), &keep_open)) {
+  if (gui::Begin(window.c_str(), &keep_open)) {
     Frame f{app, *drawing, view, state, pending, theme_palette()};
     show_layer_manager_body(f);
   }

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -24,7 +25,7 @@ PendingCommand named(const char* id, std::string_view name) { return {id, nlohma
 
 bool enabled_button(const char* label, bool enabled) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button(tr(label));
+  const bool clicked = gui::Button(tr(label));
   ImGui::EndDisabled();
   return clicked && enabled;
 }
@@ -75,7 +76,7 @@ void layer_state_list(std::span<const std::string> names, std::optional<std::str
   }
   for (const std::string& name : names) {
     ImGui::PushID(name.c_str());
-    if (ImGui::Selectable(name.c_str(), chosen && *chosen == name)) {
+    if (gui::Selectable(name.c_str(), chosen && *chosen == name)) {
       chosen = name;
       ImGui::CloseCurrentPopup();
     }

@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
@@ -22,9 +23,9 @@ PendingCommand row_command(const char* id, std::string_view layer) {
 }  // namespace
 
 void layer_context_menu(std::string_view layer, LayerManagerState& state, PendingCommands& pending) {
-  if (ImGui::Selectable(tr("Set Current"))) pending.push_back(row_command("layer.current", layer));
-  if (ImGui::Selectable(tr("Rename Layer"))) state.rename = {std::string(layer), std::string(layer)};
-  if (ImGui::Selectable(tr("Delete Layer"))) pending.push_back(row_command("layer.delete", layer));
+  if (gui::Selectable(tr("Set Current"))) pending.push_back(row_command("layer.current", layer));
+  if (gui::Selectable(tr("Rename Layer"))) state.rename = {std::string(layer), std::string(layer)};
+  if (gui::Selectable(tr("Delete Layer"))) pending.push_back(row_command("layer.delete", layer));
 }
 
 void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
@@ -56,7 +57,7 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
   }
   if (!in.library.empty()) {
     ImGui::Separator();
-    if (ImGui::BeginMenu(tr("Load..."))) {
+    if (gui::BeginMenu(tr("Load..."))) {
       ImGui::BeginChild("lpm_lt_load", ImVec2(0, std::min(kValueListHeight, 20.0f * in.library.size() + 8)));
       layer_linetype_load_list(in.library, in.layer, pending);
       ImGui::EndChild();
@@ -67,7 +68,7 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
 
 void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer, PendingCommands& pending) {
   for (const std::string& name : library)
-    if (ImGui::Selectable(name.c_str())) {
+    if (gui::Selectable(name.c_str())) {
       pending.push_back({"linetype", nlohmann::json{{"load", name}}, std::string(layer), "linetype"});
       pending.push_back(layer_set(layer, "linetype", nlohmann::json(name)));
       ImGui::CloseCurrentPopup();
@@ -77,7 +78,7 @@ void layer_linetype_load_list(std::span<const std::string> library, std::string_
 void lineweight_list(std::string_view layer, const doc::Lineweight& current, PendingCommands& pending) {
   for (const doc::Lineweight& lw : layer_lineweight_choices()) {
     const std::string name = doc::lineweight_display_name(lw);
-    if (ImGui::Selectable(tr(name.c_str()), lw == current)) {
+    if (gui::Selectable(tr(name.c_str()), lw == current)) {
       pending.push_back(layer_set(layer, "lineweight", lineweight_param(lw)));
       ImGui::CloseCurrentPopup();
     }
@@ -87,7 +88,7 @@ void lineweight_list(std::string_view layer, const doc::Lineweight& current, Pen
 void plot_style_list(std::span<const std::string> names, std::string_view layer, std::string_view current,
                      PendingCommands& pending) {
   for (const std::string& name : names)
-    if (ImGui::Selectable(name.c_str(), base::ascii_iequal(name, current))) {
+    if (gui::Selectable(name.c_str(), base::ascii_iequal(name, current))) {
       pending.push_back(layer_set(layer, "plotStyle", nlohmann::json(name)));
       ImGui::CloseCurrentPopup();
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -69,7 +70,7 @@ void linetype_list_body(AppState& app, const LinetypeListView& view, std::string
     const bool is_selected = base::ascii_iequal(row.name, selected);
     if (is_current) ImGui::PushStyleColor(ImGuiCol_Text, packed(strong));
     ImGui::PushID(row.name.c_str());
-    const bool clicked = ImGui::Selectable(row.name.c_str(), is_selected,
+    const bool clicked = gui::Selectable(row.name.c_str(), is_selected,
                                            ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick);
     ImGui::PopID();
     if (is_current) ImGui::PopStyleColor();

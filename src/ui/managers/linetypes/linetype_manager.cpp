@@ -11,6 +11,7 @@
 #include "doc/linetype.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_list.h"
@@ -51,7 +52,7 @@ LinetypeManagerPage prepare_linetype_page(const doc::Drawing& drawing, std::stri
 void linetype_load_entries(AppState& app, std::span<const std::string> loadable, PageCommandSlot& slot,
                            const OpenFileHook& open_file) {
   auto entry = [&](const char* label) {
-    const bool chosen = ImGui::Selectable(label);
+    const bool chosen = gui::Selectable(label);
     observe_last_item(app.control, label, "item");
     return chosen;
   };
@@ -79,7 +80,7 @@ void linetype_manager_toolbar(AppState& app, LinetypeManagerPage& page, PageComm
   ImGui::SameLine();
   const bool differs = !base::ascii_iequal(page.selected, page.current);
   ImGui::BeginDisabled(!differs);
-  const bool pressed = ImGui::Button(tr("Current"));
+  const bool pressed = gui::Button(tr("Current"));
   ImGui::EndDisabled();
   observe_last_item(app.control, "Current", "button", differs);
   if (differs && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Draw new objects with the selected linetype"));
@@ -119,7 +120,7 @@ void show_linetype_manager(AppState& app, UiState&, bool& keep_open) {
   const std::string title = std::string(tr("Linetype Manager")) + "###Linetype Manager";
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
-    if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+    if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                                     ImGuiWindowFlags_AlwaysAutoResize))
       open_a_drawing_first();
     ImGui::End();
@@ -134,7 +135,7 @@ void show_linetype_manager(AppState& app, UiState&, bool& keep_open) {
     };
   PageCommandSlot slot;
   ImGui::SetNextWindowSize({520, 360}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &keep_open)) {
+  if (gui::Begin(title.c_str(), &keep_open)) {
     observe_current_window(app.control, "Linetype Manager", "dialog");
     linetype_manager_frame(app, page, slot);
   }

@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -114,10 +115,10 @@ void point_style_page(AppState& app, const PointStylePage& page, PageCommandSlot
   ImGui::Dummy({0, 6});
   point_size_row(app, page, slot);
   show_page_refusal("ddptype");
-  if (ImGui::RadioButton(tr("Set Size Relative to Screen"), page.relative) && !page.relative)
+  if (gui::RadioButton(tr("Set Size Relative to Screen"), page.relative) && !page.relative)
     slot = ddptype_request(page.pdmode, page.size, true);
   observe_last_item(app.control, "Set Size Relative to Screen", "radio", true, page.relative);
-  if (ImGui::RadioButton(tr("Set Size in Absolute Units"), !page.relative) && page.relative)
+  if (gui::RadioButton(tr("Set Size in Absolute Units"), !page.relative) && page.relative)
     slot = ddptype_request(page.pdmode, page.size, false);
   observe_last_item(app.control, "Set Size in Absolute Units", "radio", true, !page.relative);
 }
@@ -127,7 +128,7 @@ void show_point_style_page(AppState& app, UiState&, bool& keep_open) {
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
   const engine::DocumentSlot* doc = app.session.current_document();
   PageCommandSlot slot;
-  if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+  if (gui::Begin(title.c_str(), &keep_open, flags)) {
     observe_current_window(app.control, "Point Style", "dialog");
     if (doc && doc->drawing)
       point_style_page(app, prepare_point_style_page(*doc->drawing), slot);

@@ -11,6 +11,7 @@
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -56,7 +57,7 @@ void style_flag_row(AppState& app, const StyleFlagField& field, std::string_view
   ImGui::TableNextColumn();
   bool value = field.value;
   const std::string label = fmt::format("{}##{}", field.label, field.key);
-  if (ImGui::Checkbox(label.c_str(), &value)) {
+  if (gui::Checkbox(label.c_str(), &value)) {
     page.notice.reset();
     slot = style_edit_command(page.command_id, style, field.key, value);
   }
@@ -77,7 +78,7 @@ void style_choice_row(AppState& app, const StyleChoiceField& field, std::string_
     const std::string& option = field.options[i];
     // Picking the shown option again still sends it: the style may name a text style
     // the drawing spells differently.
-    if (ImGui::Selectable(fmt::format("{}###option{}", option, i).c_str(), option == field.value)) {
+    if (gui::Selectable(fmt::format("{}###option{}", option, i).c_str(), option == field.value)) {
       page.notice.reset();
       slot = style_edit_command(page.command_id, style, field.key, option);
     }
@@ -95,7 +96,7 @@ void style_left_column(AppState& app, StylePageState& page, PageCommandSlot& slo
 
   const bool can_set = !base::ascii_iequal(page.selected, page.current);
   ImGui::BeginDisabled(!can_set);
-  const bool set_current = ImGui::Button(tr("Set Current"));
+  const bool set_current = gui::Button(tr("Set Current"));
   observe_last_item(app.control, "Set Current", "button", can_set);
   ImGui::EndDisabled();
   if (set_current && can_set) {
@@ -170,7 +171,7 @@ void style_list_rows(AppState& app, StylePageState& page) {
     const bool selected = name == page.selected;
     ImGui::PushID(static_cast<int>(i));
     // The caption is drawn over the row, so that a name holding "##" shows whole.
-    if (ImGui::Selectable("##style", selected)) {
+    if (gui::Selectable("##style", selected)) {
       page.selected = name;
       page.notice.reset();
     }
@@ -229,7 +230,7 @@ void show_style_window(AppState& app, bool& keep_open, const char* title, std::s
   const std::string window = fmt::format("{}###{}", tr(title), title);
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
-    if (ImGui::Begin(window.c_str(), &keep_open,
+    if (gui::Begin(window.c_str(), &keep_open,
                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize))
       open_a_drawing_first();
     ImGui::End();
@@ -238,7 +239,7 @@ void show_style_window(AppState& app, bool& keep_open, const char* title, std::s
   StylePageState page = prepare_style_page(*doc->drawing, command_id);
   PageCommandSlot slot;
   ImGui::SetNextWindowSize({540, 320}, ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(window.c_str(), &keep_open)) {
+  if (gui::Begin(window.c_str(), &keep_open)) {
     observe_current_window(app.control, title, "dialog");
     style_manager_page(app, page, slot);
   }

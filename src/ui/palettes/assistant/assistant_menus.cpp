@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/panel_widgets.h"
@@ -17,7 +18,7 @@ constexpr float kSettingsMenuWidth = 200.0f;
 
 bool menu_entry(AppState& app, const char* label, bool enabled) {
   const std::string caption = tr_string(label);
-  const bool clicked = ImGui::MenuItem(caption.c_str(), nullptr, false, enabled);
+  const bool clicked = gui::MenuItem(caption.c_str(), nullptr, false, enabled);
   observe_last_item(app.control, caption, "menuitem", enabled);
   return clicked && enabled;
 }

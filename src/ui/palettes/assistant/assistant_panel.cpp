@@ -18,6 +18,7 @@
 #include "ui/look/assistant_step.h"
 #include "ui/look/copyable_text.h"
 #include "ui/look/display_helpers.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
@@ -230,11 +231,11 @@ void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& p
              packed(theme_palette()[palette_index::kSecondaryText]));
   const bool quick = prefs.assistant_tier == AssistantTier::Quick;
   // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
-  if (ImGui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
+  if (gui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(false).c_str());
   observe_last_item(app.control, tr_string("Standard"), "radio");
   ImGui::SameLine();
-  if (ImGui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
+  if (gui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(true).c_str());
   observe_last_item(app.control, tr_string("Precision"), "radio");
   ImGui::SameLine();
@@ -259,7 +260,7 @@ bool one_line_field(AppState& app, const char* id, const std::string& hint, std:
   char buffer[256] = {};
   text.copy(buffer, sizeof buffer - 1);
   ImGui::SetNextItemWidth(width);
-  const bool changed = ImGui::InputTextWithHint(id, hint.c_str(), buffer, sizeof buffer);
+  const bool changed = gui::InputTextWithHint(id, hint.c_str(), buffer, sizeof buffer);
   observe_last_item(app.control, hint, "textbox");
   if (changed) text = buffer;
   return changed;
@@ -408,7 +409,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   }
   bool enter = false;
   BoxEdit edit{&chat.instruction, &enter};
-  ImGui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
+  gui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
                             ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
   mark_text_focus(app, box_id, state.box_focus);
   const bool focused = ImGui::IsItemActive();

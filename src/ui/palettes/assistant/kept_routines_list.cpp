@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "engine/lisp/routine.h"
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -87,7 +88,7 @@ void rename_routine_row(AppState& app, const KeptRowsView& rows, std::vector<Rou
   text.copy(buffer, sizeof buffer - 1);
   if (std::exchange(*rows.focus_request, false)) take_text_focus(app, *rows.focus_mark);
   ImGui::SetNextItemWidth(std::max(80.0f, ImGui::GetContentRegionAvail().x - 150.0f));
-  if (ImGui::InputText("##vt-routine-rename", buffer, sizeof buffer)) text = buffer;
+  if (gui::InputText("##vt-routine-rename", buffer, sizeof buffer)) text = buffer;
   mark_text_focus(app, ImGui::GetItemID(), *rows.focus_mark);
   observe_last_item(app.control, tr_string("Name"), "textbox");
   // A click elsewhere lets go of the field and leaves the row as it is.

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -34,7 +35,7 @@ void panel_small_text(const std::string& text, std::uint32_t colour) {
 bool panel_button(AppState& app, const std::string& label, bool enabled) {
   const std::string caption = tr_string(label);
   if (!enabled) ImGui::BeginDisabled();
-  const bool clicked = ImGui::Button(caption.c_str());
+  const bool clicked = gui::Button(caption.c_str());
   if (!enabled) ImGui::EndDisabled();
   observe_last_item(app.control, caption, "button", enabled);
   return clicked && enabled;

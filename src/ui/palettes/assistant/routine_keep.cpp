@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -163,7 +164,7 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool bus
     naming->name.copy(buffer, kRoutineNameFieldChars);
     if (std::exchange(routine.focus_request, false)) take_text_focus(app, routine.focus_mark);
     ImGui::SetNextItemWidth(-FLT_MIN);
-    if (ImGui::InputText("##vt-routine-keep-name", buffer, sizeof buffer)) naming->name = buffer;
+    if (gui::InputText("##vt-routine-keep-name", buffer, sizeof buffer)) naming->name = buffer;
     mark_text_focus(app, ImGui::GetItemID(), routine.focus_mark);
     observe_last_item(app.control, tr_string("Name"), "textbox");
     if (field_left_with_key(ImGuiKey_Escape))

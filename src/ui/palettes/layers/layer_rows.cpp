@@ -13,6 +13,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -86,7 +87,7 @@ RowClicks layer_row_parts(AppState& app, const LayerListEntry& e, std::string_vi
   const bool selected = base::ascii_iequal(e.name, current_name);
   const ImVec2 text = ImGui::CalcTextSize(e.name.data(), e.name.data() + e.name.size(), false);
   const ImVec2 name_at = ImGui::GetCursorScreenPos();
-  clicks.name = ImGui::Selectable("##name", selected, 0, ImVec2(std::max(text.x, 40.0f), 18));
+  clicks.name = gui::Selectable("##name", selected, 0, ImVec2(std::max(text.x, 40.0f), 18));
   ImGui::GetWindowDrawList()->AddText(v2(name_at.x, name_at.y + (18 - text.y) / 2), ImGui::GetColorU32(ImGuiCol_Text),
                                       e.name.data(), e.name.data() + e.name.size());
   observe_last_item(app.control, e.name, "listitem", true, selected);

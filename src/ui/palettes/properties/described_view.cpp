@@ -12,6 +12,7 @@
 #include "engine/session/session.h"
 #include "engine/properties/selection_rows.h"
 #include "engine/units/unit_parse.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/row_contents.h"
@@ -120,7 +121,7 @@ void overridden_label(const engine::PropertyRow& row, std::span<const std::strin
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##override");
   }
   if (ImGui::BeginPopup("##override")) {
-    if (ImGui::Selectable(tr("Use the style's value"))) {
+    if (gui::Selectable(tr("Use the style's value"))) {
       edit = DescribedEdit{json{{"handles", json(std::vector<std::string>(handles.begin(), handles.end()))},
                                 {"clear", json::array({std::string(row.key)})}},
                            std::string(row.label)};

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -51,7 +52,7 @@ void selection_tools_row(AppState& app, std::string_view text, std::size_t total
   if (ImGui::BeginPopup("##kinds")) {
     for (const SelectionGroup& g : groups) {
       const std::string label = fmt::format("{} ({})", tr(g.kind), g.handles.size());
-      if (ImGui::MenuItem(label.c_str())) slots.header_command = CommandCall{"select", nlohmann::json{{"handles", g.handles}}};
+      if (gui::MenuItem(label.c_str())) slots.header_command = CommandCall{"select", nlohmann::json{{"handles", g.handles}}};
     }
     ImGui::EndPopup();
   }

@@ -8,6 +8,7 @@
 
 #include "doc/header_vars.h"
 #include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -73,7 +74,7 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
     case RowWidget::Patterns: {
       std::optional<std::string> picked;
       ImGui::SetNextItemWidth(-1);
-      if (ImGui::BeginCombo(("##" + row.salt).c_str(), shown.c_str(), ImGuiComboFlags_HeightLargest)) {
+      if (gui::BeginCombo(("##" + row.salt).c_str(), shown.c_str(), ImGuiComboFlags_HeightLargest)) {
         picked = pattern_swatch_column(rows.app, row.shown);
         if (picked) ImGui::CloseCurrentPopup();
         ImGui::EndCombo();
@@ -89,7 +90,7 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
     }
     case RowWidget::Toggle: {
       const std::string label = shown + "##" + row.salt;
-      if (ImGui::Button(label.c_str(), ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - 10), 20)))
+      if (gui::Button(label.c_str(), ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - 10), 20)))
         return !row.flag;
       return std::nullopt;
     }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/properties/dim_style_fields.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/row_contents.h"
@@ -56,7 +57,7 @@ std::optional<nlohmann::json> lineweight_entries() {
   for (std::size_t i = 0; i < kLineweightChoiceCount; ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string label = lineweight_choice_label(i);
-    if (ImGui::MenuItem(label.c_str())) chosen = lineweight_choice_value(i);
+    if (gui::MenuItem(label.c_str())) chosen = lineweight_choice_value(i);
     observe_palette_item(label, "menuitem");
     ImGui::PopID();
   }
@@ -90,7 +91,7 @@ std::optional<std::string> name_list(std::span<const std::string> names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string label(name_label(names[i]));
-    if (ImGui::MenuItem(label.c_str())) chosen = names[i];
+    if (gui::MenuItem(label.c_str())) chosen = names[i];
     observe_palette_item(names[i], "menuitem");
     ImGui::PopID();
   }
@@ -99,8 +100,8 @@ std::optional<std::string> name_list(std::span<const std::string> names) {
 
 std::optional<bool> yes_no_list() {
   std::optional<bool> chosen;
-  if (ImGui::MenuItem(tr("Yes"))) chosen = true;
-  if (ImGui::MenuItem(tr("No"))) chosen = false;
+  if (gui::MenuItem(tr("Yes"))) chosen = true;
+  if (gui::MenuItem(tr("No"))) chosen = false;
   return chosen;
 }
 
@@ -138,8 +139,8 @@ void lineweight_list(std::span<const std::string> handles, std::optional<base::J
 
 void transparency_list(std::span<const std::string> handles, std::string_view current_text,
                        std::optional<base::JsonValue>& slot) {
-  if (ImGui::MenuItem(tr("ByLayer"))) write_choice(handles, "transparency", "ByLayer", slot);
-  if (ImGui::MenuItem(tr("ByBlock"))) write_choice(handles, "transparency", "ByBlock", slot);
+  if (gui::MenuItem(tr("ByLayer"))) write_choice(handles, "transparency", "ByLayer", slot);
+  if (gui::MenuItem(tr("ByBlock"))) write_choice(handles, "transparency", "ByBlock", slot);
   ImGui::Separator();
   const ImGuiID key = row_widget_id("prop_tr", handles);
   auto& drags = transparency_drags();
@@ -149,7 +150,7 @@ void transparency_list(std::span<const std::string> handles, std::string_view cu
   ImGui::TextUnformatted(tr("Percent"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(120);
-  ImGui::SliderInt("##percent", &value, 0, 90);
+  gui::SliderInt("##percent", &value, 0, 90);
   if (ImGui::IsItemActive()) drags[key] = value;
   if (ImGui::IsItemDeactivated()) {
     drags.erase(key);
@@ -159,7 +160,7 @@ void transparency_list(std::span<const std::string> handles, std::string_view cu
 
 void justification_list(std::span<const std::string> handles, std::optional<base::JsonValue>& slot) {
   for (const JustificationChoice& j : JUSTIFICATION_CHOICES)
-    if (ImGui::MenuItem(tr(j.label.data()))) write_choice(handles, "justify", std::string(j.code), slot);
+    if (gui::MenuItem(tr(j.label.data()))) write_choice(handles, "justify", std::string(j.code), slot);
 }
 
 void flag_list(std::span<const std::string> handles, std::string_view key, std::optional<base::JsonValue>& slot) {
@@ -168,7 +169,7 @@ void flag_list(std::span<const std::string> handles, std::string_view key, std::
 
 void current_color_list(std::optional<CommandCall>& slot) {
   for (const ColorChoice& c : COLOR_CHOICES) {
-    if (ImGui::MenuItem(tr(c.label.data()))) slot = CommandCall{"color", nlohmann::json{{"color", c.value}}};
+    if (gui::MenuItem(tr(c.label.data()))) slot = CommandCall{"color", nlohmann::json{{"color", c.value}}};
     observe_palette_item(c.label, "menuitem");
   }
 }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/picker_lists.h"
 #include "ui/palettes/properties/row_widgets.h"
@@ -60,7 +61,7 @@ void menu_button(std::string_view id, std::string_view caption, const std::funct
   ImGui::PushID(id.data(), id.data() + id.size());
   const std::string face(name_label(caption));
   if (drawing_inside_menu()) {
-    if (ImGui::BeginMenu(face.c_str())) {
+    if (gui::BeginMenu(face.c_str())) {
       list();
       ImGui::EndMenu();
     }

@@ -9,6 +9,7 @@
 
 #include "doc/color_names.h"
 #include "engine/plotting/plot_style_names.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/picker_lists.h"
@@ -43,7 +44,7 @@ void color_row(const SelectionRows& rows) {
     ImGui::SetNextItemWidth(width);
     // The whole picker shows: a combo's list would be cut to a few rows and scroll.
     ImGui::SetNextWindowSizeConstraints(ImVec2(300, 0), ImVec2(300, FLT_MAX));
-    const bool open = ImGui::BeginCombo("##colour", tr(kVaries).data());
+    const bool open = gui::BeginCombo("##colour", tr(kVaries).data());
     observe_palette_item(kVaries, "value");
     if (open) {
       picked = show_color_picker("picker", doc::Color::by_layer(), true);

@@ -8,6 +8,7 @@
 
 #include "engine/units/unit_parse.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -56,15 +57,15 @@ void read_only_value(std::string_view text) {
 YesNoChoice yes_no_menu(std::string_view id, bool current) {
   YesNoChoice chosen = YesNoChoice::None;
   const auto entries = [&] {
-    if (ImGui::MenuItem(tr("Yes"))) chosen = YesNoChoice::Yes;
+    if (gui::MenuItem(tr("Yes"))) chosen = YesNoChoice::Yes;
     observe_palette_item("Yes", "menuitem");
-    if (ImGui::MenuItem(tr("No"))) chosen = YesNoChoice::No;
+    if (gui::MenuItem(tr("No"))) chosen = YesNoChoice::No;
     observe_palette_item("No", "menuitem");
   };
   ImGui::PushID(id.data(), id.data() + id.size());
   const char* label = tr(current ? "Yes" : "No");
   if (drawing_inside_menu()) {
-    if (ImGui::BeginMenu(label)) {
+    if (gui::BeginMenu(label)) {
       entries();
       ImGui::EndMenu();
     }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/quick/quick_memory.h"
 
@@ -16,7 +17,7 @@ namespace {
 // A picker entry: shown selected when `selected`; true when clicked.
 bool quick_pick_entry(const std::string& label, bool selected, bool enabled = true) {
   if (!enabled) ImGui::BeginDisabled();
-  const bool clicked = ImGui::Selectable(label.c_str(), selected);
+  const bool clicked = gui::Selectable(label.c_str(), selected);
   observe_item_here(label, "listitem", enabled, selected);
   if (!enabled) ImGui::EndDisabled();
   return clicked && enabled;

@@ -18,6 +18,7 @@
 #include "engine/units/unit_parse.h"
 #include "geom/bulge.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -268,7 +269,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
   // moves it until the selection changes.
   if (!placed) ImGui::SetNextWindowPos({(*state.position)[0], (*state.position)[1]}, ImGuiCond_Always);
   ImGui::SetNextWindowSize({250, 0}, ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Quick Properties", "dialog");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 2});
     if (ImGui::BeginTable("qp_grid", 2)) {
@@ -278,7 +279,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
       ImGui::EndTable();
     }
     ImGui::PopStyleVar();
-    if (ImGui::Button(tr("Close"))) in.close = true;
+    if (gui::Button(tr("Close"))) in.close = true;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Turn Quick Properties off (QPMODE)"));
     observe_item_here("Close", "button");
   }

@@ -13,6 +13,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
@@ -60,7 +61,7 @@ void property_list(QuickSelectState& s, Rgba fill) {
     for (const std::string& key : s.properties) {
       ImGui::PushID(i++);
       const std::string label(tr(std::string_view(humanize_key(key))));
-      if (ImGui::Selectable(label.c_str(), key == s.property)) s.property = key;
+      if (gui::Selectable(label.c_str(), key == s.property)) s.property = key;
       observe_item_here(label, "listitem", true, key == s.property);
       ImGui::PopID();
     }
@@ -77,7 +78,7 @@ void value_row(QuickSelectState& s, const doc::Drawing* drawing) {
   observe_item_here("Value:", "textbox");
   if (suggestions.empty()) return;
   ImGui::SameLine();
-  if (ImGui::ArrowButton("qs_value_menu", ImGuiDir_Down)) ImGui::OpenPopup("qs_value_list");
+  if (gui::ArrowButton("qs_value_menu", ImGuiDir_Down)) ImGui::OpenPopup("qs_value_list");
   observe_item_here("Value list", "button");
   if (!ImGui::BeginPopup("qs_value_list")) return;
   const bool translated = s.property == "type" || s.property == "color";
@@ -86,7 +87,7 @@ void value_row(QuickSelectState& s, const doc::Drawing* drawing) {
     for (const std::string& v : suggestions) {
       ImGui::PushID(i++);
       const std::string label = translated ? std::string(tr(std::string_view(v))) : v;
-      if (ImGui::Button(label.c_str())) {
+      if (gui::Button(label.c_str())) {
         s.value = v;
         ImGui::CloseCurrentPopup();
       }
@@ -197,7 +198,7 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
   bool close = false;
   ImGui::SetNextWindowSize({380, 0}, ImGuiCond_Always);
   const std::string title = std::string(tr(std::string_view("Quick Select"))) + "###Quick Select";
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Quick Select", "dialog");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
     if (ImGui::BeginTable("qs_grid", 2)) {
@@ -210,12 +211,12 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
     ImGui::Separator();
     ImGui::TextUnformatted(tr("How to apply:"));
     int exclude = s.exclude ? 1 : 0;
-    ImGui::RadioButton(tr("Include in new selection set"), &exclude, 0);
+    gui::RadioButton(tr("Include in new selection set"), &exclude, 0);
     observe_item_here("Include in new selection set", "radio", true, exclude == 0);
-    ImGui::RadioButton(tr("Exclude from new selection set"), &exclude, 1);
+    gui::RadioButton(tr("Exclude from new selection set"), &exclude, 1);
     observe_item_here("Exclude from new selection set", "radio", true, exclude == 1);
     s.exclude = exclude == 1;
-    ImGui::Checkbox(tr("Append to current selection set"), &s.append);
+    gui::Checkbox(tr("Append to current selection set"), &s.append);
     observe_item_here("Append to current selection set", "checkbox", true, s.append);
     ImGui::Separator();
     if (s.refusal) {
@@ -223,10 +224,10 @@ void show_quick_select(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextWrapped("%s", s.refusal->c_str());
       ImGui::PopStyleColor();
     }
-    if (ImGui::Button(tr("  OK  "))) command = quick_select_params(s), close = true;
+    if (gui::Button(tr("  OK  "))) command = quick_select_params(s), close = true;
     observe_item_here("OK", "button");
     ImGui::SameLine();
-    if (ImGui::Button(tr("Cancel"))) close = true;
+    if (gui::Button(tr("Cancel"))) close = true;
     observe_item_here("Cancel", "button");
   }
   ImGui::End();

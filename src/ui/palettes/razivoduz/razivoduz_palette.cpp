@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -44,7 +45,7 @@ int razivoduz_resize(ImGuiInputTextCallbackData* data) {
 }
 bool razivoduz_field(AppState& app, const char* id, std::string_view hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
-  const bool changed = ImGui::InputTextWithHint(id, tr_string(hint).c_str(), text.data(), text.capacity() + 1,
+  const bool changed = gui::InputTextWithHint(id, tr_string(hint).c_str(), text.data(), text.capacity() + 1,
                                                 ImGuiInputTextFlags_CallbackResize, razivoduz_resize, &text);
   observe_last_item(app.control, tr_string(hint), "textbox");
   return changed;
@@ -52,7 +53,7 @@ bool razivoduz_field(AppState& app, const char* id, std::string_view hint, std::
 
 bool razivoduz_button(AppState& app, std::string_view label, bool enabled = true) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button(tr_string(label).c_str());
+  const bool clicked = gui::Button(tr_string(label).c_str());
   ImGui::EndDisabled();
   observe_last_item(app.control, tr_string(label), "button", enabled);
   return clicked;
@@ -60,7 +61,7 @@ bool razivoduz_button(AppState& app, std::string_view label, bool enabled = true
 
 bool razivoduz_link(AppState& app, const std::string& text, ImU32 colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  const bool clicked = ImGui::Selectable(text.c_str(), false, ImGuiSelectableFlags_None, ImGui::CalcTextSize(text.c_str()));
+  const bool clicked = gui::Selectable(text.c_str(), false, ImGuiSelectableFlags_None, ImGui::CalcTextSize(text.c_str()));
   ImGui::PopStyleColor();
   observe_last_item(app.control, text, "text");
   return clicked;
@@ -141,7 +142,7 @@ void razivoduz_variables_section(RazivOduzState& state, AppState& app, ImU32 wea
     ImGui::SameLine();
     razivoduz_weak("= " + razivoduz_value_text(value.get()), weak);
     ImGui::SameLine();
-    if (ImGui::SmallButton("\xC3\x97")) removed = i;
+    if (gui::SmallButton("\xC3\x97")) removed = i;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Delete"));
     ImGui::PopID();
   }
@@ -187,7 +188,7 @@ void razivoduz_body(RazivOduzState& state, AppState& app, ImU32 weak, ImU32 acce
     ImGui::PopStyleColor();
     observe_last_item_as(app.control, ImGui::GetID("qc-message"), *state.message, "text");
   }
-  if (ImGui::Button("=")) evaluate_expression(state, app);
+  if (gui::Button("=")) evaluate_expression(state, app);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Evaluate"));
   observe_last_item(app.control, "=", "button");
   ImGui::SameLine();
@@ -213,11 +214,11 @@ void razivoduz_body(RazivOduzState& state, AppState& app, ImU32 weak, ImU32 acce
   }
   ImGui::Unindent(6);
   ImGui::Separator();
-  if (ImGui::CollapsingHeader((tr_string("History") + "###qc-history").c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+  if (gui::CollapsingHeader((tr_string("History") + "###qc-history").c_str(), ImGuiTreeNodeFlags_DefaultOpen))
     razivoduz_history_section(state, app, weak, accent);
-  if (ImGui::CollapsingHeader((tr_string("Units Conversion") + "###qc-units").c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+  if (gui::CollapsingHeader((tr_string("Units Conversion") + "###qc-units").c_str(), ImGuiTreeNodeFlags_DefaultOpen))
     razivoduz_units_section(state, app, accent);
-  if (ImGui::CollapsingHeader((tr_string("Variables") + "###qc-vars").c_str()))
+  if (gui::CollapsingHeader((tr_string("Variables") + "###qc-vars").c_str()))
     razivoduz_variables_section(state, app, weak);
 }
 

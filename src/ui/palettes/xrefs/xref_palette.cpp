@@ -16,6 +16,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -58,7 +59,7 @@ void xref_indent() { ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kXrefIndent);
 
 bool xref_button(AppState& app, const char* label, bool enabled, const char* hover = nullptr) {
   if (!enabled) ImGui::BeginDisabled();
-  const bool clicked = ImGui::Button(tr(label));
+  const bool clicked = gui::Button(tr(label));
   if (!enabled) ImGui::EndDisabled();
   if (hover && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(hover));
   observe_last_item(app.control, tr(label), "button", enabled);
@@ -80,7 +81,7 @@ void xref_grid_rows(AppState& app, XrefPaletteState& state, const Palette& palet
     ImGui::TableNextColumn();
     const bool selected = state.selected && *state.selected == row.name;
     ImGui::PushID(row.name.c_str());
-    if (ImGui::Selectable(row.name.c_str(), selected)) {
+    if (gui::Selectable(row.name.c_str(), selected)) {
       state.selected = row.name;
       state.path_edit.reset();
     }
@@ -143,10 +144,10 @@ void xref_type_row(AppState& app, const XrefRow& row, XrefAction& action) {
   ImGui::TextUnformatted(tr("Type"));
   bool overlay = row.overlay, clicked = false;
   ImGui::SameLine();
-  if (ImGui::RadioButton(tr("Attach"), !overlay)) overlay = false, clicked = true;
+  if (gui::RadioButton(tr("Attach"), !overlay)) overlay = false, clicked = true;
   observe_last_item(app.control, tr("Attach"), "radio", true, !row.overlay);
   ImGui::SameLine();
-  if (ImGui::RadioButton(tr("Overlay"), overlay)) overlay = true, clicked = true;
+  if (gui::RadioButton(tr("Overlay"), overlay)) overlay = true, clicked = true;
   observe_last_item(app.control, tr("Overlay"), "radio", true, row.overlay);
   if (clicked && overlay != row.overlay) {
     nlohmann::json p = xref_option_params("type", row.name);
@@ -166,7 +167,7 @@ void xref_path_row(AppState& app, XrefPaletteState& state, const XrefRow& row, X
   const std::size_t n = std::min(text.size(), sizeof buffer - 1);
   std::copy_n(text.data(), n, buffer);
   buffer[n] = '\0';
-  ImGui::InputText("##xref-path", buffer, sizeof buffer);
+  gui::InputText("##xref-path", buffer, sizeof buffer);
   text = buffer;
   observe_last_item(app.control, tr("Saved Path"), "textbox");
   const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
