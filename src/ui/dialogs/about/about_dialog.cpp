@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #include "ui/dialogs/about/credits.h"
+#include "ui/dialogs/about/libraries.h"
+#include "ui/look/observed_widgets.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -25,6 +29,36 @@ AboutMemory& about_memory() {
   return kept;
 }
 
+// The line naming what the program is built on, the licence line, and the libraries
+// themselves, each with the licence it is used under.
+void about_libraries(AppState& app) {
+  const Palette palette = theme_palette();
+  ImGui::Dummy({0, 6});
+  const std::string based_on = tr_string("Based on free and open-source libraries:");
+  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(packed(palette[palette_index::kAccent])), "%s", based_on.c_str());
+  observe_last_item(app.control, based_on, "text");
+  ImGui::Dummy({0, 6});
+  const std::string licence = tr_string("Each library is used under the licence shown beside it.");
+  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(packed(palette[palette_index::kSecondaryText])), "%s",
+                     licence.c_str());
+  observe_last_item(app.control, licence, "text");
+  if (!ImGui::BeginChild("about_libraries", ImVec2(0, 0), false)) return ImGui::EndChild();
+  if (ImGui::BeginTable("about_library_grid", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
+    for (const LibraryCredit& library : library_credits()) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(library.name.data(), library.name.data() + library.name.size());
+      observe_last_item_as(app.control, ImGui::GetID(library.name.data(), library.name.data() + library.name.size()),
+                           std::string(library.name) + " \u2014 " + std::string(library.licence), "text");
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(library.package).c_str());
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(library.licence.data(), library.licence.data() + library.licence.size());
+    }
+    ImGui::EndTable();
+  }
+  ImGui::EndChild();
+}
+
 }  // namespace
 
 void set_about_version(std::string_view version) { about_memory().version = std::string(version); }
@@ -34,13 +68,13 @@ void show_about_dialog(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowSize({640, 420}, ImGuiCond_FirstUseEver);
   // The id stays the same in every interface language.
   const std::string title = tr_string("About Quodra") + "###About Vantel";
-  if (ImGui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "About Quodra", "dialog");
     static constexpr std::array<const char*, 3> kTabs{"About", "Contributors", "Models"};
     for (std::uint8_t i = 0; i < kTabs.size(); ++i) {
       if (i > 0) ImGui::SameLine();
       const char* label = tr(kTabs[i]);
-      if (ImGui::Selectable(label, m.tab == i, 0, ImGui::CalcTextSize(label))) m.tab = i;
+      if (gui::Selectable(label, m.tab == i, 0, ImGui::CalcTextSize(label))) m.tab = i;
       observe_last_item(app.control, kTabs[i], "tab", true, m.tab == i);
     }
     ImGui::Separator();
@@ -58,6 +92,7 @@ void show_about_dialog(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextUnformatted(version.c_str());
       observe_last_item(app.control, version, "text");
       ImGui::TextUnformatted(tr("Computer-aided design and drafting."));
+      about_libraries(app);
     }
   }
   ImGui::End();

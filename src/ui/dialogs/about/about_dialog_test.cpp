@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "engine/session/session.h"
+#include "ui/dialogs/about/libraries.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/testing/pointer_frames.h"
@@ -36,6 +43,72 @@ TEST(AboutDialog, NamesTheVersionAndReopensOnTheLastTab) {
   again.body = [&] { show_about_dialog(*app, ui, keep_open); };
   again.build();
   EXPECT_TRUE(tab_selected(again, "Contributors"));
+}
+
+TEST(AboutDialog, NamesWhatItIsBuiltOnWithEachLicence) {
+  auto app = new_app_state(engine::new_session());
+  UiState ui;
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  f.body = [&] { show_about_dialog(*app, ui, keep_open); };
+  f.build();
+  if (const ObservedElement* about = f.find("About", "tab"); about && about->selected != true) {
+    f.click(testing::element_centre(*about));
+    f.build();
+  }
+  f.build();
+  EXPECT_NE(f.find("Based on free and open-source libraries:", "text"), nullptr);
+  EXPECT_NE(f.find("Dear ImGui \u2014 MIT", "text"), nullptr);
+  EXPECT_NE(f.find("GLFW \u2014 zlib", "text"), nullptr);
+}
+
+// The names a link line gives its libraries by: "libfmt" for /usr/lib/.../libfmt.so.9.1.0,
+// "libdl" for -ldl; the program's own archives (inside the build tree) left out.
+std::set<std::string> linked_system_libraries(const std::string& link_line) {
+  std::set<std::string> names;
+  std::istringstream words(link_line);
+  for (std::string word; words >> word;) {
+    std::string stem;
+    if (word.starts_with("-l")) {
+      stem = "lib" + word.substr(2);
+    } else if (word.starts_with("/usr/")) {
+      stem = std::filesystem::path(word).filename().string();
+      stem = stem.substr(0, stem.find('.'));
+    } else {
+      continue;
+    }
+    names.insert(stem);
+  }
+  return names;
+}
+
+TEST(AboutLibraries, ListEveryLibraryTheDesktopProgramLinks) {
+  std::ifstream ninja(QUODRA_BUILD_NINJA);
+  if (!ninja) GTEST_SKIP() << "no Ninja build file at " << QUODRA_BUILD_NINJA;
+  std::string line, link_line;
+  bool in_program = false;
+  while (std::getline(ninja, line)) {
+    if (line.starts_with("build ")) in_program = line.starts_with("build apps/quodra/quodra:");
+    if (in_program && line.find("LINK_LIBRARIES =") != std::string::npos) link_line = line;
+  }
+  ASSERT_FALSE(link_line.empty()) << "the desktop program's link line was not found";
+  std::set<std::string> listed;
+  for (const LibraryCredit& library : library_credits()) {
+    std::istringstream words{std::string(library.linked_as)};
+    for (std::string word; words >> word;) listed.insert(word);
+  }
+  const std::set<std::string> linked = linked_system_libraries(link_line);
+  EXPECT_TRUE(linked.contains("libimgui"));
+  for (const std::string& name : linked) EXPECT_TRUE(listed.contains(name)) << name << " is linked but not credited";
+}
+
+TEST(AboutLibraries, NameInstalledPackagesAndALicenceEach) {
+  for (const LibraryCredit& library : library_credits()) {
+    EXPECT_FALSE(library.licence.empty()) << library.name;
+    const std::filesystem::path copyright =
+        std::filesystem::path("/usr/share/doc") / std::string(library.package) / "copyright";
+    EXPECT_TRUE(std::filesystem::exists(copyright)) << library.name << ": no " << copyright;
+  }
 }
 
 }  // namespace
