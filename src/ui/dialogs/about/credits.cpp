@@ -13,23 +13,24 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
 namespace {
 
 constexpr std::array<CreditsSortKey, kCreditsSortKeys> kSortKeys{{
-    {"Name (A\xE2\x80\x93Z)", "Name"},
-    {"Merged PRs", "PRs"},
-    {"Commits", "Commits"},
-    {"Lines added", "+LOC"},
-    {"Lines deleted", "\xE2\x88\x92LOC"},
-    {"Line delta", "\xCE\x94LOC"},
-    {"Binary assets added", "+Bin"},
-    {"Binary assets removed", "\xE2\x88\x92"
-                              "Bin"},
-    {"First commit", "First"},
-    {"Last commit", "Last"},
+    {CREDITS_SORT_NAMES[0], "Name"},
+    {CREDITS_SORT_NAMES[1], "PRs"},
+    {CREDITS_SORT_NAMES[2], "Commits"},
+    {CREDITS_SORT_NAMES[3], "+LOC"},
+    {CREDITS_SORT_NAMES[4], "\xE2\x88\x92LOC"},
+    {CREDITS_SORT_NAMES[5], "\xCE\x94LOC"},
+    {CREDITS_SORT_NAMES[6], "+Bin"},
+    {CREDITS_SORT_NAMES[7], "\xE2\x88\x92"
+                            "Bin"},
+    {CREDITS_SORT_NAMES[8], "First"},
+    {CREDITS_SORT_NAMES[9], "Last"},
 }};
 
 constexpr std::string_view kMinus = "\xE2\x88\x92";
@@ -92,7 +93,7 @@ std::span<const CreditsSortKey> credits_sort_keys() { return kSortKeys; }
 
 void CreditsViewState::choose_key(std::uint8_t key) {
   sort_key = key < kCreditsSortKeys ? key : 0;
-  ascending = sort_key == 0 || sort_key == 8 || sort_key == 9;
+  ascending = credits_sort_ascending(sort_key);
 }
 
 void CreditsViewState::click_header(std::uint8_t key) {
@@ -176,11 +177,11 @@ void show_credits_view(CreditsViewState& s) {
   ImGui::SameLine();
   const std::string current(tr(kSortKeys[s.sort_key].long_name));
   if (begin_combo_box("credits_sort", current.c_str(), {200.0f, std::nullopt})) {
-    for (std::uint8_t k = 0; k < kCreditsSortKeys; ++k) {
-      const std::string label(tr(kSortKeys[k].long_name));
-      if (gui::Selectable(label.c_str(), k == s.sort_key)) s.choose_key(k);
-      observe_item_here(label, "option", true, k == s.sort_key);
-    }
+    std::size_t key = s.sort_key;
+    bool ascending = s.ascending;
+    credits_sort_list(key, ascending);
+    s.sort_key = static_cast<std::uint8_t>(key);
+    s.ascending = ascending;
     end_combo_box();
   } else {
     observe_item_here("Sort", "combobox");

@@ -14,6 +14,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -96,8 +97,9 @@ void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, cons
   const bool open = gui::BeginCombo(fmt::format("##{}", id).c_str(), SURVEY_COLUMN_ORDERS[order].data());
   observe_last_item(app.control, std::string(SURVEY_COLUMN_ORDERS[order]), "combobox");
   if (open) {
-    for (std::size_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i)
-      if (gui::Selectable(SURVEY_COLUMN_ORDERS[i].data(), i == order)) order = static_cast<std::uint8_t>(i);
+    std::size_t index = order;
+    survey_column_order_list(index);
+    order = static_cast<std::uint8_t>(index);
     ImGui::EndCombo();
   }
   ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
