@@ -15,6 +15,7 @@
 #include "engine/units/unit_parse.h"
 #include "fmt/format.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/canvas_marks.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/cmdline/layout.h"
 #include "ui/cmdline/point_entry.h"
@@ -54,14 +55,6 @@ void tip_text(ImDrawList* dl, float size, float x, float y, std::size_t colour, 
 void tip_frame(ImDrawList* dl, const CmdRect& r) {
   dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), tip_colour_of(tip_colour::kFill), 3);
   dl->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), tip_colour_of(tip_colour::kBorder), 3, 0, 1);
-}
-
-// A small closed padlock centred at c.
-void tip_padlock(ImDrawList* dl, ImVec2 c) {
-  const ImU32 colour = tip_colour_of(tip_colour::kAccent);
-  dl->AddRectFilled(v2(c.x - 3.5f, c.y - 1), v2(c.x + 3.5f, c.y + 4), colour, 1);
-  dl->PathArcTo(v2(c.x, c.y - 1), 2.5f, float(std::numbers::pi), float(2 * std::numbers::pi));
-  dl->PathStroke(colour, 0, 1.2f);
 }
 
 std::string prompt_caption(const engine::Prompt& p) {
@@ -145,7 +138,7 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
       const float end = a.x + 5 + tip_text_size(kTipFieldSize, f.value).x + 1;
       dl->AddLine(v2(end, a.y + 3), v2(end, b.y - 3), tip_colour_of(tip_colour::kText), 1);
     }
-    if (f.fixed) tip_padlock(dl, v2(b.x - 8, mid));
+    if (f.fixed) draw_lock_glyph(*dl, b.x - 8, mid, theme_palette()[tip_colour::kAccent]);
     x = b.x;
   }
   return box;

@@ -60,9 +60,8 @@ bool begin_combo_box(const char* id_text, const char* selected, const ComboBoxOp
   const bool clicked = ImGui::Button(selected, {std::max(width, height), height});
   ImGui::PopStyleVar();
   if (open) ImGui::PopStyleColor();
-  // Listed by its caption when the id shows one, else by the choice it shows.
-  const char* caption_end = ImGui::FindRenderedTextEnd(id_text);
-  observe_item_here(caption_end != id_text ? std::string(id_text, caption_end) : std::string(selected), "combobox",
+  // Listed by the choice it shows: its id names it for the toolkit only.
+  observe_item_here(std::string(selected, ImGui::FindRenderedTextEnd(selected)), "combobox",
                     (GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled) == 0, open);
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   paint_combo_arrow(ImGui::GetWindowDrawList(), {max.x - height, min.y}, max);

@@ -105,6 +105,10 @@ void observe_last_item_as(ObservedControls& controls, std::uint64_t id, std::str
   record(controls, id, std::move(label), std::move(role), item.data->Rect, true, std::nullopt, item.window);
 }
 
+void observe_last_item_as_here(std::uint64_t id, std::string label, std::string role) {
+  if (g_observing) observe_last_item_as(*g_observing, id, std::move(label), std::move(role));
+}
+
 void observe_current_window(ObservedControls& controls, std::string label, std::string role) {
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;

@@ -62,6 +62,8 @@ void stop_observing(const ObservedControls& controls);
 /// The last item's rectangle under `id`: for a group, which has no id of its own, so that
 /// groups drawn one after another are listed each.
 void observe_last_item_as(ObservedControls& controls, std::uint64_t id, std::string label, std::string role);
+/// The same for the application whose frame is being observed.
+void observe_last_item_as_here(std::uint64_t id, std::string label, std::string role);
 
 /// The current window as one control (a bar, a panel).
 void observe_current_window(ObservedControls& controls, std::string label, std::string role);

@@ -19,6 +19,7 @@
 #include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/units/unit_format.h"
+#include "ui/bars/window_bars.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/look/command_icons.h"
@@ -98,7 +99,6 @@ struct Bar {
 // What the bar's clicks ask for; carried out after it is drawn.
 struct BarRequests {
   std::optional<std::string> switch_to;
-  bool new_layout_and_switch = false;
   bool new_layout = false;
   std::optional<std::string> model_paper;  ///< "mspace" or "pspace"
   std::optional<std::string> annotation_scale;
@@ -125,6 +125,13 @@ bool bar_icon_button(Bar& b, std::string_view key, float x, float y, float side,
 
 bool small_icon_button(Bar& b, std::string_view key, float x, std::uint16_t icon, std::string_view tip) {
   return bar_icon_button(b, key, x, b.top + 5, 16, icon, tip);
+}
+
+// The New layout button among the layout tabs: the layout it makes becomes current.
+void new_layout_tab_button(Bar& b, float& x, BarRequests& req) {
+  std::optional<std::string> made;
+  new_layout_button(b.app, x, b.top, made);
+  if (made) req.switch_to = std::move(made);
 }
 
 // The tool-sets interface's two buttons at the left end.
@@ -267,8 +274,7 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
 
   draw_tab(0);
   if (b.toolsets) {
-    if (small_icon_button(b, "layout_plus", x, 112, "New layout")) req.new_layout_and_switch = true;
-    x += 22;
+    new_layout_tab_button(b, x, req);
   } else {
     b.list->AddLine(ImVec2(x - 1, b.top + 6), ImVec2(x - 1, b.bottom - 6), packed(b.pal[kSeparator]), 1);
   }
@@ -281,10 +287,7 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
     show_toggle_popup(clicked, [&] { layout_list_popup(names, current, req.switch_to); });
     x += 22;
   }
-  if (!b.toolsets) {
-    if (small_icon_button(b, "layout_plus", x, 112, "New layout")) req.new_layout_and_switch = true;
-    x += 22;
-  }
+  if (!b.toolsets) new_layout_tab_button(b, x, req);
   return x;
 }
 
@@ -415,10 +418,6 @@ void toggle_row(Bar& b, BarRequests& req, const ToggleSplit& split, float x0) {
 
 void carry_out(AppState& app, BarRequests& req) {
   if (req.new_layout) (void)run_command_from_ui(app, "layout.new", nlohmann::json::object());
-  if (req.new_layout_and_switch)
-    if (auto made = run_command_from_ui(app, "layout.new", nlohmann::json::object()))
-      if (const nlohmann::json& r = made->get(); r.is_object() && r.contains("name") && r["name"].is_string())
-        req.switch_to = r["name"].get<std::string>();
   if (req.switch_to) (void)run_command_from_ui(app, "layout.set", nlohmann::json{{"name", *req.switch_to}});
   if (req.annotation_scale)
     (void)run_command_from_ui(app, "setvar", nlohmann::json{{"name", "CANNOSCALE"}, {"value", *req.annotation_scale}});

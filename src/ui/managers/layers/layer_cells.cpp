@@ -117,7 +117,8 @@ void color_plot_style_cell(std::uint8_t color_number, Rgba text) {
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(std::max(110.0f, size.x), kLayerCellHeight));
-  observe_item_here(label, "text");
+  // A drawn text has no id: each row's is listed under one of its own.
+  observe_last_item_as_here(ImGui::GetID("lpm_ps_text"), label, "text");
   ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kLayerCellHeight - size.y) / 2), packed(text), label.c_str());
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Color-dependent plot styles: each layer plots by its color"));
 }

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
-#include "ui/look/translation.h"
+#include "ui/menus/menu_actions.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/palettes/properties/value_editors.h"
 #include "ui/shell/app_state.h"
 
@@ -50,9 +50,13 @@ void selection_tools_row(AppState& app, std::string_view text, std::size_t total
   ImGui::SetNextWindowPos(v2(summary_left + 5, summary_bottom));
   ImGui::SetNextWindowSizeConstraints(v2(std::max(width - 10, 1.0f), 0), v2(FLT_MAX, FLT_MAX));
   if (ImGui::BeginPopup("##kinds")) {
-    for (const SelectionGroup& g : groups) {
-      const std::string label = fmt::format("{} ({})", tr(g.kind), g.handles.size());
-      if (gui::MenuItem(label.c_str())) slots.header_command = CommandCall{"select", nlohmann::json{{"handles", g.handles}}};
+    std::vector<SelectTypeEntry> entries;
+    for (const SelectionGroup& g : groups) entries.push_back({std::string(g.kind), g.handles});
+    std::optional<RunWithArguments> chosen;
+    select_by_type_list(app, entries, chosen);
+    if (chosen) {
+      slots.header_command = CommandCall{std::move(chosen->id), std::move(chosen->params)};
+      ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
   }

@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <charconv>
-#include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +13,7 @@
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_refusal.h"
+#include "ui/palettes/transparency_percent_row.h"
 
 namespace quodra::ui {
 
@@ -62,12 +62,6 @@ std::optional<nlohmann::json> lineweight_entries() {
     ImGui::PopID();
   }
   return chosen;
-}
-
-// The slider's value while a drag is under way, by the selection's "prop_tr" id.
-std::unordered_map<ImGuiID, int>& transparency_drags() {
-  static std::unordered_map<ImGuiID, int> drags;
-  return drags;
 }
 
 }  // namespace
@@ -143,19 +137,9 @@ void transparency_list(std::span<const std::string> handles, std::string_view cu
   if (gui::MenuItem(tr("ByBlock"))) write_choice(handles, "transparency", "ByBlock", slot);
   ImGui::Separator();
   const ImGuiID key = row_widget_id("prop_tr", handles);
-  auto& drags = transparency_drags();
-  const auto stored = drags.find(key);
   const std::optional<std::uint8_t> current = transparency_percent_text(current_text);
-  int value = stored != drags.end() ? stored->second : current.value_or(0);
-  ImGui::TextUnformatted(tr("Percent"));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(120);
-  gui::SliderInt("##percent", &value, 0, 90);
-  if (ImGui::IsItemActive()) drags[key] = value;
-  if (ImGui::IsItemDeactivated()) {
-    drags.erase(key);
-    if (!current || *current != value) write_choice(handles, "transparency", value, slot);
-  }
+  std::uint8_t value = live_transparency(key).value_or(current.value_or(0));
+  transparency_percent_row({value, key, current, handles, slot});
 }
 
 void justification_list(std::span<const std::string> handles, std::optional<base::JsonValue>& slot) {

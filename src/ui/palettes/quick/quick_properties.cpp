@@ -9,14 +9,14 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/number_syntax.h"
+#include "base/utf8.h"
 #include "doc/color_names.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/session.h"
-#include "engine/units/unit_parse.h"
 #include "geom/bulge.h"
+#include "ui/look/caption_rows.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -71,16 +71,10 @@ void number_row(QuickPropertiesInputs& in, const char* label, const char* row, d
   label_cell(label);
   const std::string id = fmt::format("##te{}", row);
   if (std::optional<std::string> typed = committed_text_field(id.c_str(), fmt::format("{:.4f}", value), kQpControlWidth, label)) {
-    std::optional<double> n = engine::parse_distance(*typed);
-    if (!n) n = base::parse_decimal_real(*typed);
-    if (n && std::isfinite(*n)) in.edit = QuickPropertiesEdit{key, Json(*n)};
+    if (std::optional<double> n = read_length_edit(base::trim_unicode(*typed)))
+      in.edit = QuickPropertiesEdit{key, Json(*n)};
   }
   refusal_note(in, key);
-}
-
-void text_row(const char* label, const std::string& text) {
-  label_cell(label);
-  ImGui::TextUnformatted(text.c_str());
 }
 
 void contents_row(QuickPropertiesInputs& in, const char* label, const char* row, const std::string& text,
@@ -103,7 +97,7 @@ void geometry_rows(QuickPropertiesInputs& in, const doc::EntityKind& g) {
     number_row(in, "Center Y", "cy", c->center.y, "cy");
     number_row(in, "Radius", "r", c->radius, "radius");
     number_row(in, "Diameter", "d", 2 * c->radius, "diameter");
-    text_row("Area", fmt::format("{:.4f}", std::numbers::pi * c->radius * c->radius));
+    caption_value_row("Area", fmt::format("{:.4f}", std::numbers::pi * c->radius * c->radius));
     // The centre is one value: a typed coordinate keeps the other.
     if (in.edit && (in.edit->key == "cx" || in.edit->key == "cy")) {
       const double v = in.edit->value.get().get<double>();
@@ -117,8 +111,8 @@ void geometry_rows(QuickPropertiesInputs& in, const doc::EntityKind& g) {
     number_row(in, "End angle", "ea", arc->end * kDeg, "endAngle");
   } else if (const auto* p = g.get_if<doc::LwPolyline>()) {
     const geom::BulgePolyline shape{p->vertices, p->closed};
-    text_row("Length", fmt::format("{:.4f}", geom::polyline_length(shape)));
-    if (p->closed) text_row("Area", fmt::format("{:.4f}", std::fabs(geom::polyline_area(shape))));
+    caption_value_row("Length", fmt::format("{:.4f}", geom::polyline_length(shape)));
+    if (p->closed) caption_value_row("Area", fmt::format("{:.4f}", std::fabs(geom::polyline_area(shape))));
     number_row(in, "Global width", "w", p->const_width, "width");
   } else if (const auto* t = g.get_if<doc::Text>()) {
     contents_row(in, "Contents", "txt", t->value, "text");
@@ -128,7 +122,7 @@ void geometry_rows(QuickPropertiesInputs& in, const doc::EntityKind& g) {
     contents_row(in, "Contents", "mtxt", m->contents, "text");
     number_row(in, "Text height", "h", m->height, "height");
   } else if (const auto* i = g.get_if<doc::Insert>()) {
-    text_row("Name", i->block);
+    caption_value_row("Name", i->block);
     number_row(in, "Rotation", "rot", relative_rotation_degrees(i->rotation, a), "rotation");
     number_row(in, "Scale", "sc", i->scale.x, "scale");
   } else if (const auto* d = g.get_if<doc::Dimension>()) {

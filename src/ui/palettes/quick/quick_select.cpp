@@ -13,6 +13,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/name_text.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -32,8 +33,6 @@ using Json = nlohmann::json;
 constexpr float kQsControlWidth = 220, kQsSuggestedFieldWidth = 190;
 constexpr std::array<std::string_view, 9> kColourValues = {"ByLayer", "ByBlock", "Red",     "Yellow", "Green",
                                                            "Cyan",    "Blue",    "Magenta", "White"};
-
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A label in the first column, the control in the second.
 void row_label(const char* text) {
@@ -60,7 +59,7 @@ void property_list(QuickSelectState& s, Rgba fill) {
     int i = 0;
     for (const std::string& key : s.properties) {
       ImGui::PushID(i++);
-      const std::string label(tr(std::string_view(humanize_key(key))));
+      const std::string label(tr(std::string_view(humanize_identifier(key))));
       if (gui::Selectable(label.c_str(), key == s.property)) s.property = key;
       observe_item_here(label, "listitem", true, key == s.property);
       ImGui::PopID();
@@ -104,19 +103,6 @@ bool same_drawing(const std::weak_ptr<const doc::Drawing>& a, const std::shared_
 }
 
 }  // namespace
-
-std::string humanize_key(std::string_view key) {
-  std::string out;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const char c = key[i];
-    if (i == 0) out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    else {
-      if (is_upper(c)) out += ' ';
-      out += c;
-    }
-  }
-  return out;
-}
 
 Json quick_select_info_params(const QuickSelectState& s) {
   return {{"applyTo", s.apply_to_selection ? "selection" : "drawing"},

@@ -22,10 +22,6 @@ namespace quodra::ui {
 struct AppState;
 struct UiState;
 
-/// "plotStyle" as "Plot Style": the first letter upper-cased, a blank before each later
-/// upper-case letter.
-std::string humanize_key(std::string_view key);
-
 /// The arguments of `qselect.info` for the dialog's scope and object type.
 nlohmann::json quick_select_info_params(const QuickSelectState& s);
 /// Keeps the types and properties of a `qselect.info` result (none: it was refused).
