@@ -209,5 +209,92 @@ TEST(LayoutSaveAs, TypedLayoutSaveAsOffersAFileBesideTheDrawing) {
   EXPECT_EQ(f.s.history.back(), "a layout template is saved as a .dwt, .dwg or .dxf file");
 }
 
+// layout.template: a template saved from the fixture's "Sheet" comes into another drawing
+// with its sheet, its viewport and what they use; a second time under a free name.
+TEST(LayoutFromTemplate, ALayoutComesInWithWhatItUses) {
+  TempDir dir;
+  Fixture f;
+  const std::string path = (dir.path / "sheet.dwt").string();
+  ASSERT_TRUE(f.call({{"name", "Sheet"}, {"path", path}}));
+
+  Session s = new_session();
+  new_drawing_document(s, true);
+  const std::optional<std::string> current = s.current_document()->current_layout;
+  const std::size_t layouts = s.current_document()->drawing->layouts.size();
+  auto listed = run_command_handler(s, "layout.template", {{"path", path}, {"list", true}});
+  ASSERT_TRUE(listed) << listed.error().text();
+  EXPECT_EQ((*listed)["layouts"], Json::array({"Sheet"}));
+  EXPECT_EQ(s.current_document()->drawing->layouts.size(), layouts);
+
+  auto r = run_command_handler(s, "layout.template", {{"path", path}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["name"], "Sheet");
+  EXPECT_EQ((*r)["from"], "Sheet");
+  const doc::Drawing& d = *s.current_document()->drawing;
+  ASSERT_EQ(d.layouts.size(), layouts + 1);
+  const doc::DrawingLayout& added = d.layouts.back();
+  EXPECT_EQ(added.name, "Sheet");
+  int circles = 0, inserts = 0, viewports = 0;
+  added.entities.for_each([&](const doc::Entity& e) {
+    circles += e.kind.get_if<doc::Circle>() != nullptr;
+    inserts += e.kind.get_if<doc::Insert>() != nullptr;
+    // The sheet's own paper viewport comes along beside the fixture's.
+    if (const auto* vp = e.kind.get_if<doc::Viewport>(); vp && vp->frozen_layers == std::vector<std::string>{"FrozenHere"})
+      ++viewports;
+    EXPECT_EQ(d.model.find(e.handle), nullptr) << "a handle handed out twice";
+  });
+  EXPECT_EQ(circles, 1);
+  EXPECT_EQ(inserts, 1);
+  EXPECT_EQ(viewports, 1);
+  for (const char* layer : {"FrozenHere", "Tinted", "SheetLayer"}) EXPECT_NE(doc::layer_by_name(d, layer), nullptr) << layer;
+  EXPECT_NE(doc::block_by_name(d, "Used"), nullptr);
+  EXPECT_EQ(doc::layer_by_name(d, "ModelOnly"), nullptr);
+  EXPECT_EQ(s.current_document()->current_layout, current);
+
+  auto again = run_command_handler(s, "layout.template", {{"path", path}, {"name", "sheet"}});
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ((*again)["name"], "Sheet (2)");
+}
+
+TEST(LayoutFromTemplate, RefusalsLeaveTheDrawingAsItWas) {
+  TempDir dir;
+  Fixture f;
+  const std::string path = (dir.path / "sheet.dxf").string();
+  ASSERT_TRUE(f.call({{"name", "Sheet"}, {"path", path}}));
+  const doc::SharedDrawing before = f.s.current_document()->drawing;
+  const std::string missing = (dir.path / "none.dwt").string();
+  struct Case {
+    Json args;
+    std::string says;
+  };
+  for (const Case& c : {Case{Json::object(), "`path` is required"},
+                        {{{"path", missing}}, missing + ": "},
+                        {{{"path", path}, {"name", "Nowhere"}}, "no layout `Nowhere`"}}) {
+    auto r = run_command_handler(f.s, "layout.template", c.args);
+    ASSERT_FALSE(r) << c.args;
+    EXPECT_NE(r.error().text().find(c.says), std::string::npos) << r.error().text();
+    EXPECT_EQ(f.s.current_document()->drawing, before) << c.args;
+  }
+}
+
+TEST(LayoutFromTemplate, TypedLayoutTemplateOffersTheTemplatesLayouts) {
+  TempDir dir;
+  Fixture f;
+  const std::string path = (dir.path / "sheets.dxf").string();
+  {
+    auto bytes = encode_drawing(*f.s.current_document()->drawing, path, FormatOptions{});
+    ASSERT_TRUE(bytes);
+    std::ofstream(path, std::ios::binary) << *bytes;
+  }
+  for (const char* line : {"layout", "t"}) (void)submit_typed_line(f.s, line);
+  (void)submit_typed_line(f.s, path);
+  const std::optional<Prompt> offered = active_prompt(f.s);
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->keywords, (std::vector<std::string>{"Sheet", "Other"}));
+  (void)submit_typed_line(f.s, "Other");
+  EXPECT_EQ(f.s.history.back(), "Layout \"Other (2)\" added from template \"" + path + "\".");
+  EXPECT_NE(doc::layer_by_name(*f.s.current_document()->drawing, "OtherLayer"), nullptr);
+}
+
 }  // namespace
 }  // namespace quodra::engine

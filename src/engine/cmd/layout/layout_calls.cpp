@@ -47,6 +47,12 @@ HandlerResult layout_saveas_call(Session& session, const Json& args) {
   return saveas->handler(session, args);
 }
 
+HandlerResult layout_template_call(Session& session, const Json& args) {
+  const CommandSpec* from_template = find_command(*session.catalog, "layout.template");
+  if (!from_template || !from_template->handler) return std::unexpected(CommandError::unknown_command("layout.template"));
+  return from_template->handler(session, args);
+}
+
 HandlerResult layout_api(Session& session, const Json& args) {
   std::string option = "list";
   if (auto given = arg_str(args, "option")) option = base::ascii_to_lower(*given);
@@ -56,8 +62,10 @@ HandlerResult layout_api(Session& session, const Json& args) {
   if (option == "r" || option == "rename") return layout_rename_api(session, with_from(args));
   if (option == "s" || option == "set") return set_current_layout(session, args);
   if (option == "sa" || option == "saveas") return layout_saveas_call(session, args);
+  if (option == "t" || option == "template") return layout_template_call(session, args);
   if (option == "?" || option == "list") return layout_list_api(session, Json());
-  return std::unexpected(invalid_params("layout", "option must be new, copy, delete, rename, saveas, set or list"));
+  return std::unexpected(
+      invalid_params("layout", "option must be new, copy, delete, rename, saveas, template, set or list"));
 }
 
 HandlerResult layout_new_api(Session& session, const Json& args) {
