@@ -17,8 +17,10 @@
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
 #include "ui/managers/layers/layer_row_menus.h"
+#include "ui/menus/menu_actions.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/colour_picker.h"
+#include "ui/pickers/property_pickers.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -39,6 +41,14 @@ void mark_refusal(const LayerRowContext& c, std::string_view field) {
   const Rgba warning = theme_palette()[51];
   ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), packed(warning), 2, 0, 1.5f);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", r->message.c_str());
+}
+
+// The shared lists hand back plain calls; the manager's queue also keeps the row and
+// the cell a refusal is shown at.
+void queue_for_row(const LayerRowContext& c, MenuActions& chosen, std::string_view field) {
+  for (MenuAction& a : chosen)
+    if (auto* call = std::get_if<RunWithArguments>(&a))
+      c.pending.push_back({std::move(call->id), std::move(call->params), c.layer.name, std::string(field)});
 }
 
 void status_cell(const LayerRowContext& c, const Palette& pal, bool current, bool used, bool selected) {
@@ -146,7 +156,9 @@ void linetype_and_lineweight_cells(const LayerRowContext& c, const Palette& pal)
   mark_refusal(c, "lineweight");
   popup_list_limits();
   if (ImGui::BeginPopup("lpm_lw")) {
-    lineweight_list(c.layer.name, c.layer.lineweight, c.pending);
+    MenuActions chosen;
+    layer_lineweight_list(c.layer, text, pal[palette_index::kAccent], chosen);
+    queue_for_row(c, chosen, "lineweight");
     ImGui::EndPopup();
   }
 }
@@ -185,7 +197,9 @@ void plot_style_cell(const LayerRowContext& c, const Palette& pal) {
   mark_refusal(c, "plotStyle");
   popup_list_limits();
   if (ImGui::BeginPopup("lpm_ps")) {
-    plot_style_list(*c.plot_style_names, c.layer.name, c.layer.plot_style, c.pending);
+    MenuActions chosen;
+    layer_plot_style_list(c.layer, *c.plot_style_names, chosen);
+    queue_for_row(c, chosen, "plotStyle");
     ImGui::EndPopup();
   }
 }

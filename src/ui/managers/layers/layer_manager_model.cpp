@@ -13,7 +13,6 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/plotting/plot_style_names.h"
-#include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
 #include "text/unicode.h"
@@ -132,14 +131,6 @@ float lineweight_stroke_width(const doc::Lineweight& lw) {
   if (const auto* w = std::get_if<doc::Lineweight::Mm100>(&lw.v)) return std::clamp(w->value / 100.0f * 3.0f, 1.0f, 7.0f);
   return 1.0f;
 }
-
-std::vector<doc::Lineweight> layer_lineweight_choices() {
-  std::vector<doc::Lineweight> out{doc::Lineweight::default_weight()};
-  for (std::uint16_t w : engine::STANDARD_LINEWEIGHTS) out.push_back(doc::Lineweight::mm100(w));
-  return out;
-}
-
-base::JsonValue lineweight_param(const doc::Lineweight& lw) { return nlohmann::json(doc::lineweight_display_name(lw)); }
 
 std::string handle_hex(std::uint64_t handle) { return fmt::format("{:X}", handle); }
 

@@ -116,11 +116,6 @@ std::uint8_t plot_style_color_number(const doc::Color& c);
 /// ByLayer, ByBlock and Default.
 float lineweight_stroke_width(const doc::Lineweight& lw);
 
-/// The lineweights a layer can take, in list order: Default, then the standard weights.
-std::vector<doc::Lineweight> layer_lineweight_choices();
-/// How a chosen lineweight is sent to `layer.set`: "Default" or millimetres.
-base::JsonValue lineweight_param(const doc::Lineweight& lw);
-
 /// Upper-case hexadecimal without leading zeros ("1A2").
 std::string handle_hex(std::uint64_t handle);
 

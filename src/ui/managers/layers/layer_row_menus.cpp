@@ -75,25 +75,6 @@ void layer_linetype_load_list(std::span<const std::string> library, std::string_
     }
 }
 
-void lineweight_list(std::string_view layer, const doc::Lineweight& current, PendingCommands& pending) {
-  for (const doc::Lineweight& lw : layer_lineweight_choices()) {
-    const std::string name = doc::lineweight_display_name(lw);
-    if (gui::Selectable(tr(name.c_str()), lw == current)) {
-      pending.push_back(layer_set(layer, "lineweight", lineweight_param(lw)));
-      ImGui::CloseCurrentPopup();
-    }
-  }
-}
-
-void plot_style_list(std::span<const std::string> names, std::string_view layer, std::string_view current,
-                     PendingCommands& pending) {
-  for (const std::string& name : names)
-    if (gui::Selectable(name.c_str(), base::ascii_iequal(name, current))) {
-      pending.push_back(layer_set(layer, "plotStyle", nlohmann::json(name)));
-      ImGui::CloseCurrentPopup();
-    }
-}
-
 void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,
                       std::optional<doc::Color>& slot) {
   slot = show_color_picker(id, initial, by_layer_block);

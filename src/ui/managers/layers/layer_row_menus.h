@@ -34,12 +34,6 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending);
 /// One button per library linetype: choosing one loads it and gives it to the layer.
 void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer, PendingCommands& pending);
 
-/// The lineweights a layer can take; a choice queues `layer.set` {"lineweight"}.
-void lineweight_list(std::string_view layer, const doc::Lineweight& current, PendingCommands& pending);
-/// The named plot styles; a choice queues `layer.set` {"plotStyle"}.
-void plot_style_list(std::span<const std::string> names, std::string_view layer, std::string_view current,
-                     PendingCommands& pending);
-
 /// The colour picker in a popup: its choice goes into `slot` and closes the popup.
 void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,
                       std::optional<doc::Color>& slot);
