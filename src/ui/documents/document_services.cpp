@@ -520,7 +520,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 3),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   if (gui::Begin("Load LISP file?###qz_lisp_load", nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(path.c_str());
     ImGui::TextUnformatted("Its code runs in the current drawing and can change it. Load it only from a source you trust.");
     const std::optional<RowAnswer> row = show_prompt_row(PromptRow::LispLoad);

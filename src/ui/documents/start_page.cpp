@@ -83,7 +83,7 @@ void show_start_page(AppState& app, float x, float y, float width, float height,
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   const bool open = gui::Begin("##qz_start_page", nullptr,
-                                 kBarFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
+                               kBarFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar(2);
   // Behind the panels and the floating command line, as the canvas it stands in for.
   ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());

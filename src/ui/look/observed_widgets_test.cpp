@@ -39,8 +39,9 @@ TEST(ObservedWidgets, ControlsListThemselvesAndArePressedWhereListed) {
     std::optional<bool> selected;
   };
   for (const Case& c : {Case{"Apply", "button", true, std::nullopt}, {"Keep open", "checkbox", true, false},
-                        {"First", "radio", true, false}, {"Second", "radio", true, true}, {"Row", "listitem", true, true},
-                        {"Locked", "button", false, std::nullopt}, {"Search", "textbox", true, std::nullopt}}) {
+                        {"First", "radio", true, false}, {"Second", "radio", true, true},
+                        {"Row", "listitem", true, true}, {"Locked", "button", false, std::nullopt},
+                        {"Search", "textbox", true, std::nullopt}}) {
     const ObservedElement* e = f.find(c.label, c.role);
     ASSERT_NE(e, nullptr) << c.label;
     EXPECT_EQ(e->enabled, c.enabled) << c.label;

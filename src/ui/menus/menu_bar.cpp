@@ -44,7 +44,7 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   const std::string shortcut = entry.shortcut ? format_shortcut_text(*entry.shortcut, kAppleKeys) : std::string();
   // A disabled entry is drawn dimmed and never chosen.
   const bool clicked = gui::MenuItem(tr(entry.label.c_str()), shortcut.empty() ? nullptr : shortcut.c_str(),
-                                       checked.value_or(false), entry.enabled);
+                                     checked.value_or(false), entry.enabled);
   observe_last_item(app.control, entry.label, "menuitem", entry.enabled, checked);
   if (!shortcut.empty()) {
     // The shortcut as shown, at the entry's right end, so that it can be read back.

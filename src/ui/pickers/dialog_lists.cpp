@@ -112,7 +112,7 @@ void mtext_color_list(EditorColorState& state) {
     const EditorTextColor::Rgb c = editor_color_rgb({n});
     ImGui::PushID(n);
     const bool chosen = gui::ColorButton("##aci", {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
-                                           ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18});
+                                         ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18});
     ImGui::PopID();
     if (!chosen) continue;
     set_editor_text_color(state, {n});

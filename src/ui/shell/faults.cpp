@@ -113,7 +113,7 @@ void show_fault_close_screen(AppState& app) {
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Always);
   if (gui::Begin("Quodra has to close###qz_fault_broken", nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
     ImGui::TextWrapped("Part of Quodra keeps failing, so it can't continue.");
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
     if (app.fault_autosaved != 0) ImGui::TextWrapped("Drawing Recovery offers the recovery copies at the next start.");

@@ -56,7 +56,7 @@ void show_graphics_notice(AppState& app) {
                           ImVec2(0.5f, 0.5f));
   bool dismiss = false;
   if (gui::Begin("Graphics error###vt_gpu_notice", nullptr,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Graphics error", "dialog");
     constexpr float kWidth = 440;
     ImGui::Dummy(ImVec2(kWidth, 0));

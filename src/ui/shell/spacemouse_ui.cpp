@@ -123,10 +123,10 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
     // The sliders keep to the range the settings accept.
     float pan = float(settings.pan_speed), zoom = float(settings.zoom_speed);
     if (gui::SliderFloat(std::string(tr("Pan sensitivity")).c_str(), &pan, 0.1f, 3.0f, "%.2f",
-                           ImGuiSliderFlags_AlwaysClamp))
+                         ImGuiSliderFlags_AlwaysClamp))
       settings.pan_speed = pan;
     if (gui::SliderFloat(std::string(tr("Zoom sensitivity")).c_str(), &zoom, 0.1f, 3.0f, "%.2f",
-                           ImGuiSliderFlags_AlwaysClamp))
+                         ImGuiSliderFlags_AlwaysClamp))
       settings.zoom_speed = zoom;
     gui::Checkbox(std::string(tr("Reverse zoom direction")).c_str(), &settings.reverse_zoom);
     const bool can_calibrate =

@@ -151,7 +151,7 @@ bool colour_menu(AppState& app, SheetTextEdit& edit) {
     const doc::Rgb rgb = doc::aci_palette()[i];
     ImGui::PushID(i);
     if (gui::ColorButton("##aci", ImVec4(rgb.r / 255.f, rgb.g / 255.f, rgb.b / 255.f, 1), ImGuiColorEditFlags_NoTooltip,
-                           ImVec2(18, 18))) {
+                         ImVec2(18, 18))) {
       mtext_set_color(edit, text::CharIndexColor{i});
       done = true;
     }

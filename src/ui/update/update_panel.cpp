@@ -196,7 +196,7 @@ bool backdrop() {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   gui::Begin("velder_update_backdrop", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
   // Above every other window and below the prompt, without taking the focus (which would
   // drop the prompt's pressed button every frame).
@@ -234,7 +234,7 @@ bool begin_window(const char* id, const Look& k) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 4));
   return gui::Begin(id, nullptr,
-                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                           ImGuiWindowFlags_AlwaysAutoResize);
 }
 
@@ -490,7 +490,7 @@ CheckResultChoice show_check_result(ui::AppState& app, IconCache& icons, bool es
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
       const float height = ImGui::CalcTextSize(message.c_str()).y + 2;
       gui::InputTextMultiline("##reason", message.data(), message.size() + 1, ImVec2(kContentWidth, height),
-                                ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoHorizontalScroll);
+                              ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoHorizontalScroll);
       ImGui::PopStyleVar(2);
       ImGui::PopStyleColor(2);
       pop_size();

@@ -239,14 +239,15 @@ TEST(LayoutFromTemplate, ALayoutComesInWithWhatItUses) {
     circles += e.kind.get_if<doc::Circle>() != nullptr;
     inserts += e.kind.get_if<doc::Insert>() != nullptr;
     // The sheet's own paper viewport comes along beside the fixture's.
-    if (const auto* vp = e.kind.get_if<doc::Viewport>(); vp && vp->frozen_layers == std::vector<std::string>{"FrozenHere"})
-      ++viewports;
+    const auto* vp = e.kind.get_if<doc::Viewport>();
+    if (vp && vp->frozen_layers == std::vector<std::string>{"FrozenHere"}) ++viewports;
     EXPECT_EQ(d.model.find(e.handle), nullptr) << "a handle handed out twice";
   });
   EXPECT_EQ(circles, 1);
   EXPECT_EQ(inserts, 1);
   EXPECT_EQ(viewports, 1);
-  for (const char* layer : {"FrozenHere", "Tinted", "SheetLayer"}) EXPECT_NE(doc::layer_by_name(d, layer), nullptr) << layer;
+  for (const char* layer : {"FrozenHere", "Tinted", "SheetLayer"})
+    EXPECT_NE(doc::layer_by_name(d, layer), nullptr) << layer;
   EXPECT_NE(doc::block_by_name(d, "Used"), nullptr);
   EXPECT_EQ(doc::layer_by_name(d, "ModelOnly"), nullptr);
   EXPECT_EQ(s.current_document()->current_layout, current);

@@ -49,7 +49,8 @@ HandlerResult layout_saveas_call(Session& session, const Json& args) {
 
 HandlerResult layout_template_call(Session& session, const Json& args) {
   const CommandSpec* from_template = find_command(*session.catalog, "layout.template");
-  if (!from_template || !from_template->handler) return std::unexpected(CommandError::unknown_command("layout.template"));
+  if (!from_template || !from_template->handler)
+    return std::unexpected(CommandError::unknown_command("layout.template"));
   return from_template->handler(session, args);
 }
 

@@ -44,8 +44,8 @@ CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::
 std::vector<CommandSpec> layout_command_specs() {
   return {
       entry("layout", "Layout", {}, {"lo"},
-            "{option: new|copy|delete|rename|saveas|template|set|list, name?, to?, path? (saveas, template)} (typed LAYOUT / -LAYOUT: "
-            "option prompts)",
+            "{option: new|copy|delete|rename|saveas|template|set|list, name?, to?, path? (saveas, template)} "
+            "(typed LAYOUT / -LAYOUT: option prompts)",
             layout_api, true, &new_command<LayoutCommand>),
       entry("layout.new", "New Layout", {"Insert", "Layout", "New Layout"}, {},
             "{name?, viewport?: bool (default true)} → {name, viewport}", layout_new_api, true, &new_command<NewLayoutCommand>),

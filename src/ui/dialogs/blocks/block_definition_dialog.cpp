@@ -211,7 +211,7 @@ void show_block_definition(AppState& app, UiState& ui, bool& keep_open) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Block Definition", tr("Block Definition"));
   if (gui::Begin(title.c_str(), &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Block Definition", "dialog");
     block_definition_body(app, s, names, existing, req);
   }

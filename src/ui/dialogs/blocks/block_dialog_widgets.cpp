@@ -92,7 +92,7 @@ bool DialogWidgets::multiline(const char* id, const char* caption, std::string& 
   const float w = width < 0 ? ImGui::GetContentRegionAvail().x : width;
   const float h = ImGui::GetTextLineHeight() * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y;
   const bool changed = gui::InputTextMultiline(id, value.data(), value.capacity() + 1, {w, h},
-                                                 ImGuiInputTextFlags_CallbackResize, grow_dialog_text, &value);
+                                               ImGuiInputTextFlags_CallbackResize, grow_dialog_text, &value);
   observe_last_item(app.control, caption, "textbox", enabled);
   return changed;
 }

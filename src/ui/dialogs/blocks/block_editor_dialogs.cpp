@@ -171,7 +171,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
   if (dialogs.bedit_save_prompt) {
     std::uint8_t choice = 255;
     if (gui::Begin(title.c_str(), nullptr,
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
       observe_current_window(app.control, "Edit Block Definition", "dialog");
       ImGui::Dummy({420, 0});
       ImGui::TextUnformatted(
@@ -194,7 +194,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
   DialogButtons b;
   bool entered = false;
   if (gui::Begin(title.c_str(), &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Edit Block Definition", "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block to create or edit"));
@@ -229,7 +229,7 @@ void show_bsaveas_dialog(AppState& app, UiState&, bool& keep_open) {
   centred_next_window();
   const std::string title = fmt::format("{}###Save Block As", tr("Save Block As"));
   if (gui::Begin(title.c_str(), &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Save Block As", "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block name"));
@@ -263,7 +263,7 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
   centred_next_window();
   const std::string title = fmt::format("{}###Close Block Editor", tr("Close Block Editor"));
   if (gui::Begin(title.c_str(), &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Close Block Editor", "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(tr_fill("Block {name} has changes that are not saved.", {{"name", name}}).c_str());
@@ -301,7 +301,7 @@ void show_authoring_prompt(AppState& app, UiState&, bool& keep_open) {
   centred_next_window();
   const std::string title = fmt::format("{}###Open in Block Editor", tr("Open in Block Editor"));
   if (gui::Begin(title.c_str(), &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Open in Block Editor", "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(fmt::format("{} {}", name, tr("contains authoring elements. Open in Block Editor?")).c_str());

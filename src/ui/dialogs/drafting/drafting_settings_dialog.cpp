@@ -360,7 +360,7 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
   bool ok = false, cancel = false;
   ImGui::SetNextWindowSize({760, 0}, ImGuiCond_FirstUseEver);
   if (gui::Begin("Drafting Settings###dsettings_dialog", &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drafting Settings", "dialog");
     const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 160);
     if (ImGui::BeginChild("drafting_settings_scroll", {740, std::min(420.0f, room)})) drafting_settings_body(app, *kept);

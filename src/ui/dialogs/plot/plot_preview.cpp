@@ -203,7 +203,7 @@ void show_plot_preview(AppState& app, UiState& ui, bool& keep_open) {
   bool print = false, close = false, escape = false;
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
   if (gui::Begin("Plot Preview###cc_plot_preview", &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Plot Preview", "dialog");
     escape = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);

@@ -275,7 +275,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   ImGui::PushID("pstyle_color");
   const ImVec4 shown(own->r / 255.0f, own->g / 255.0f, own->b / 255.0f, 1.0f);
   if (gui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
-                         ImVec2(48, ImGui::GetFrameHeight())))
+                       ImVec2(48, ImGui::GetFrameHeight())))
     ImGui::OpenPopup("picker");
   observe_last_item(c.app.control, "Style color", "button");
   ImGui::SameLine();

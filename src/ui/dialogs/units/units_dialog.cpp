@@ -138,7 +138,7 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
   bool ok = false, cancel = false;
   ImGui::SetNextWindowSize({420, 0}, ImGuiCond_FirstUseEver);
   if (gui::Begin("Drawing Units###units_dialog", &keep_open,
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drawing Units", "dialog");
     if (ImGui::BeginTable("units_grid", 2)) {
       ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));

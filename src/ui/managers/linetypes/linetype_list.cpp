@@ -71,7 +71,7 @@ void linetype_list_body(AppState& app, const LinetypeListView& view, std::string
     if (is_current) ImGui::PushStyleColor(ImGuiCol_Text, packed(strong));
     ImGui::PushID(row.name.c_str());
     const bool clicked = gui::Selectable(row.name.c_str(), is_selected,
-                                           ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick);
+                                         ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick);
     ImGui::PopID();
     if (is_current) ImGui::PopStyleColor();
     observe_last_item(app.control, row.name, "row", true, is_selected);

@@ -231,7 +231,7 @@ void show_style_window(AppState& app, bool& keep_open, const char* title, std::s
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     if (gui::Begin(window.c_str(), &keep_open,
-                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize))
+                   ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize))
       open_a_drawing_first();
     ImGui::End();
     return;

@@ -410,7 +410,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   bool enter = false;
   BoxEdit edit{&chat.instruction, &enter};
   gui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
-                            ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
+                          ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
   mark_text_focus(app, box_id, state.box_focus);
   const bool focused = ImGui::IsItemActive();
   if (ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {

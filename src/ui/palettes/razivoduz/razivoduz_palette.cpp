@@ -46,7 +46,7 @@ int razivoduz_resize(ImGuiInputTextCallbackData* data) {
 bool razivoduz_field(AppState& app, const char* id, std::string_view hint, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
   const bool changed = gui::InputTextWithHint(id, tr_string(hint).c_str(), text.data(), text.capacity() + 1,
-                                                ImGuiInputTextFlags_CallbackResize, razivoduz_resize, &text);
+                                              ImGuiInputTextFlags_CallbackResize, razivoduz_resize, &text);
   observe_last_item(app.control, tr_string(hint), "textbox");
   return changed;
 }
