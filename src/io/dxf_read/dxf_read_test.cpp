@@ -480,9 +480,46 @@ TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
       {"mesh without its class marker", "MESH", {{100, "AcDbEntity"}, {92, "1"}}, "no AcDbSubDMesh subclass marker"},
       {"mesh without a count", "MESH", {{100, "AcDbSubDMesh"}, {92, "0"}, {93, "0"}, {95, "0"}}, "no group 94"},
       {"visual style without its flag", "VISUALSTYLE", {{100, "AcDbVisualStyle"}, {2, "Flat"}}, "no group 291"},
+      {"visual style flag past a stray marker", "VISUALSTYLE",
+       {{100, "AcDbVisualStyle"}, {2, "Flat"}, {100, "AcDbVisualStyle"}, {291, "1"}}, "no group 291"},
       {"other object without marker", "ACDBPLACEHOLDER", {{5, "30"}, {330, "C"}}, std::nullopt},
   };
   for (const Case& c : cases) {
+    std::vector<dxf::DxfPair> pairs;
+    for (const auto& [code, value] : c.pairs) pairs.push_back(dxf::DxfPair::text(code, value));
+    EXPECT_EQ(unsound_kept_record(c.type, pairs), c.why) << c.what;
+  }
+
+  // A mesh is read by the counts of its lists: one triangle, then the same with a list
+  // that its count does not match or an index that names no vertex.
+  using Pairs = std::vector<std::pair<int, std::string>>;
+  auto mesh = [](Pairs faces, Pairs edges, std::string vertices = "3", std::string creases = "3") {
+    Pairs p = {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSubDMesh"}, {71, "2"}, {72, "0"}, {91, "0"}, {92, vertices}};
+    for (const char* x : {"0", "1", "0"}) p.insert(p.end(), {{10, x}, {20, "0"}, {30, "0"}});
+    p.insert(p.end(), {{93, std::to_string(faces.size())}});
+    p.insert(p.end(), faces.begin(), faces.end());
+    p.insert(p.end(), {{94, std::to_string(edges.size() / 2)}});
+    p.insert(p.end(), edges.begin(), edges.end());
+    p.insert(p.end(), {{95, creases}, {140, "0"}, {140, "0"}, {140, "0"}, {90, "0"}, {1001, "ACAD"}, {1070, "-1"}});
+    return p;
+  };
+  const Pairs triangle = {{90, "3"}, {90, "0"}, {90, "1"}, {90, "2"}};
+  const Pairs sides = {{90, "0"}, {90, "1"}, {90, "1"}, {90, "2"}, {90, "2"}, {90, "0"}};
+  const std::vector<Case> meshes = {
+      {"sound mesh", "MESH", mesh(triangle, sides), std::nullopt},
+      {"vertex count too large", "MESH", mesh(triangle, sides, "4"), "group 92 counts 4 vertices where 3 follow"},
+      {"negative vertex count", "MESH", mesh(triangle, sides, "-1"), "group 92 counts -1 vertices where 3 follow"},
+      {"crease count too small", "MESH", mesh(triangle, sides, "3", "2"), "group 95 counts 2 crease values where 3 follow"},
+      {"odd edge list", "MESH", mesh(triangle, {{90, "0"}, {90, "1"}, {90, "2"}}),
+       "group 94 counts 1 edges where 3 vertex indices follow"},
+      {"face longer than its list", "MESH", mesh({{90, "4"}, {90, "0"}, {90, "1"}, {90, "2"}}, sides),
+       "a face that its list cannot hold"},
+      {"negative face index", "MESH", mesh({{90, "3"}, {90, "0"}, {90, "-5"}, {90, "2"}}, sides),
+       "a face with a vertex index out of range"},
+      {"edge past the vertices", "MESH", mesh(triangle, {{90, "0"}, {90, "1"}, {90, "1"}, {90, "3"}}),
+       "an edge with a vertex index out of range"},
+  };
+  for (const Case& c : meshes) {
     std::vector<dxf::DxfPair> pairs;
     for (const auto& [code, value] : c.pairs) pairs.push_back(dxf::DxfPair::text(code, value));
     EXPECT_EQ(unsound_kept_record(c.type, pairs), c.why) << c.what;
