@@ -458,6 +458,35 @@ TEST(DxfReadDamaged, HandlesAtTheEndOfTheRangeAreReplaced) {
   EXPECT_TRUE(warns(d, "3 entities had a handle at the end of the handle range"));
 }
 
+// A layout is known by its name: one that lost it, or took another's, keeps its sheet
+// under a free name (the model's layout its own), and the open says so.
+TEST(DxfReadDamaged, LayoutsWithoutANameOfTheirOwnAreNamed) {
+  std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"},
+                            {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*Model_Space"},
+                            {0, "BLOCK_RECORD"}, {5, "1B"}, {2, "*Paper_Space"},
+                            {0, "BLOCK_RECORD"}, {5, "1C"}, {2, "*Paper_Space0"},
+                            {0, "BLOCK_RECORD"}, {5, "1D"}, {2, "*Paper_Space1"},
+                            {0, "ENDTAB"}, {0, "ENDSEC"},
+                            {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
+                            {0, "LAYOUT"}, {5, "40"}, {100, "AcDbLayout"}, {1, ""}, {71, "0"}, {330, "1F"},
+                            {0, "LAYOUT"}, {5, "41"}, {100, "AcDbLayout"}, {1, "Layout1"}, {71, "1"}, {330, "1B"},
+                            {0, "LAYOUT"}, {5, "42"}, {100, "AcDbLayout"}, {1, ""}, {71, "2"}, {330, "1C"},
+                            {0, "LAYOUT"}, {5, "43"}, {100, "AcDbLayout"}, {1, "LAYOUT1"}, {71, "3"}, {330, "1D"},
+                            {0, "ENDSEC"}});
+  auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "50"}, {330, "1B"},
+                                                {0, "LINE"}, {5, "51"}, {330, "1C"},
+                                                {0, "LINE"}, {5, "52"}, {330, "1D"},
+                                                {0, "LINE"}, {5, "53"}, {330, "1D"}}),
+                                           tables));
+  ASSERT_TRUE(d) << d.error().message;
+  std::vector<std::pair<std::string, std::size_t>> sheets;
+  for (const doc::DrawingLayout& l : d->layouts) sheets.emplace_back(l.name, l.entities.count());
+  EXPECT_EQ(sheets, (std::vector<std::pair<std::string, std::size_t>>{{"Layout1", 1}, {"Layout2", 1}, {"Layout3", 2}}));
+  EXPECT_TRUE(warns(*d, "DXF: a layout without a name was named \"Layout2\""));
+  EXPECT_TRUE(warns(*d, "DXF: a second layout named \"LAYOUT1\" was named \"Layout3\""));
+  EXPECT_FALSE(warns(*d, "Model"));
+}
+
 // A record kept as read is written back as read: one damaged so that other readers refuse
 // it is left out with a note rather than spoiling the saved file.
 TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
