@@ -21,13 +21,27 @@ constexpr std::uint32_t kNoChunk = 0xFFFFFFFFu;
 
 // ---- HandleShard -------------------------------------------------------------------
 
-HandleShard::HandleShard(const HandleShard& other) : cap_(other.cap_), size_(other.size_) {
-  if (cap_ == 0) return;
-  slots_ = std::make_unique_for_overwrite<Slot[]>(cap_);
-  hints_ = std::make_unique_for_overwrite<std::uint16_t[]>(cap_);
-  std::memcpy(static_cast<void*>(slots_.get()), other.slots_.get(), cap_ * sizeof(Slot));
-  std::memcpy(hints_.get(), other.hints_.get(), cap_ * sizeof(std::uint16_t));
+HandleShard::Page::Page(std::size_t count)
+    : n(count),
+      slots(std::make_unique_for_overwrite<Slot[]>(count)),
+      hints(std::make_unique_for_overwrite<std::uint16_t[]>(count)) {}
+
+HandleShard::Page::Page(const Page& other) : Page(other.n) {
+  std::memcpy(static_cast<void*>(slots.get()), other.slots.get(), n * sizeof(Slot));
+  std::memcpy(hints.get(), other.hints.get(), n * sizeof(std::uint16_t));
 }
+
+HandleShard::Page& HandleShard::page_mut(std::size_t i) {
+  return cow_make_mut(pages_[i >> kPageShift]);
+}
+
+void HandleShard::set(std::size_t i, Slot s, std::uint16_t h) {
+  Page& page = page_mut(i);
+  page.slots[i & (kPageSlots - 1)] = s;
+  page.hints[i & (kPageSlots - 1)] = h;
+}
+
+void HandleShard::clear(std::size_t i) { page_mut(i).slots[i & (kPageSlots - 1)].chunk = kEmpty; }
 
 // The shard took the top six bits of handle × golden; the next bits are just as well
 // mixed, and multiply-shift maps them onto a capacity that need not be a power of two
@@ -40,7 +54,7 @@ std::size_t HandleShard::home(Handle h) const {
 // The load stays at most 0.8, so a free slot always ends the probe.
 std::size_t HandleShard::probe(Handle h) const {
   std::size_t i = home(h);
-  while (slots_[i].chunk != kEmpty && slots_[i].key != h.value)
+  while (slot(i).chunk != kEmpty && slot(i).key != h.value)
     if (++i == cap_) i = 0;
   return i;
 }
@@ -48,26 +62,31 @@ std::size_t HandleShard::probe(Handle h) const {
 std::optional<HandleSlot> HandleShard::find(Handle h) const {
   if (size_ == 0) return std::nullopt;
   std::size_t i = probe(h);
-  if (slots_[i].chunk == kEmpty) return std::nullopt;
-  return HandleSlot{slots_[i].chunk, hints_[i]};
+  if (slot(i).chunk == kEmpty) return std::nullopt;
+  return HandleSlot{slot(i).chunk, hint(i)};
 }
 
 void HandleShard::rehash(std::size_t new_cap) {
-  auto old_slots = std::move(slots_);
-  auto old_hints = std::move(hints_);
-  std::size_t old_cap = cap_;
+  std::vector<std::shared_ptr<const Page>> old_pages = std::move(pages_);
+  pages_.clear();
   cap_ = new_cap;
-  slots_ = std::make_unique_for_overwrite<Slot[]>(cap_);
-  hints_ = std::make_unique_for_overwrite<std::uint16_t[]>(cap_);
-  for (std::size_t i = 0; i < cap_; ++i) slots_[i].chunk = kEmpty;
-  for (std::size_t j = 0; j < old_cap; ++j) {
-    if (old_slots[j].chunk == kEmpty) continue;
-    std::size_t i = home(Handle{old_slots[j].key});
-    while (slots_[i].chunk != kEmpty)
-      if (++i == cap_) i = 0;
-    slots_[i] = old_slots[j];
-    hints_[i] = old_hints[j];
+  pages_.reserve((cap_ + kPageSlots - 1) >> kPageShift);
+  for (std::size_t first = 0; first < cap_; first += kPageSlots) {
+    auto page = std::make_shared<Page>(std::min(kPageSlots, cap_ - first));
+    for (std::size_t k = 0; k < page->n; ++k) page->slots[k].chunk = kEmpty;
+    pages_.push_back(std::move(page));
   }
+  // The new pages are ours alone: they are filled in place.
+  for (const std::shared_ptr<const Page>& old : old_pages)
+    for (std::size_t j = 0; j < old->n; ++j) {
+      if (old->slots[j].chunk == kEmpty) continue;
+      std::size_t i = home(Handle{old->slots[j].key});
+      while (slot(i).chunk != kEmpty)
+        if (++i == cap_) i = 0;
+      Page& page = const_cast<Page&>(*pages_[i >> kPageShift]);
+      page.slots[i & (kPageSlots - 1)] = old->slots[j];
+      page.hints[i & (kPageSlots - 1)] = old->hints[j];
+    }
 }
 
 void HandleShard::grow_for_one_more() {
@@ -82,50 +101,47 @@ void HandleShard::reserve(std::size_t n) {
   if (n > size_ && n * 5 > cap_ * 4) rehash(n * 5 / 4 + 1);
 }
 
-void HandleShard::put(Handle h, HandleSlot slot) {
+void HandleShard::put(Handle h, HandleSlot s) {
   // Chunk ids are never kEmpty (new_chunk skips it), so the marker stays unambiguous.
   grow_for_one_more();
   std::size_t i = probe(h);
-  if (slots_[i].chunk == kEmpty) ++size_;
-  slots_[i] = Slot{h.value, slot.chunk_id};
-  hints_[i] = slot.slot_hint;
+  if (slot(i).chunk == kEmpty) ++size_;
+  set(i, Slot{h.value, s.chunk_id}, s.slot_hint);
 }
 
-bool HandleShard::insert_new(Handle h, HandleSlot slot) {
+bool HandleShard::insert_new(Handle h, HandleSlot s) {
   if (cap_ != 0) {
     std::size_t i = probe(h);
-    if (slots_[i].chunk != kEmpty) return false;
+    if (slot(i).chunk != kEmpty) return false;
     if ((size_ + 1) * 5 <= cap_ * 4) {
-      slots_[i] = Slot{h.value, slot.chunk_id};
-      hints_[i] = slot.slot_hint;
+      set(i, Slot{h.value, s.chunk_id}, s.slot_hint);
       ++size_;
       return true;
     }
   }
-  put(h, slot);
+  put(h, s);
   return true;
 }
 
 bool HandleShard::erase(Handle h) {
   if (size_ == 0) return false;
   std::size_t i = probe(h);
-  if (slots_[i].chunk == kEmpty) return false;
+  if (slot(i).chunk == kEmpty) return false;
   // Backward-shift removal: pull later entries of the probe run into the hole when
   // their home lies cyclically at or before it, so no tombstones are needed.
   std::size_t hole = i;
   std::size_t j = i;
   while (true) {
     if (++j == cap_) j = 0;
-    if (slots_[j].chunk == kEmpty) break;
-    std::size_t k = home(Handle{slots_[j].key});
+    if (slot(j).chunk == kEmpty) break;
+    std::size_t k = home(Handle{slot(j).key});
     bool movable = (hole <= j) ? (k <= hole || k > j) : (k <= hole && k > j);
     if (movable) {
-      slots_[hole] = slots_[j];
-      hints_[hole] = hints_[j];
+      set(hole, slot(j), hint(j));
       hole = j;
     }
   }
-  slots_[hole].chunk = kEmpty;
+  clear(hole);
   --size_;
   return true;
 }

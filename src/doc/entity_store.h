@@ -48,11 +48,16 @@ struct HandleSlot {
 /// with linear probing and backward-shift removal. Each slot packs the key and the
 /// chunk id in 12 bytes (one cache line per probe); slot hints sit in a parallel array
 /// read only on a hit. With the load kept within 0.53 to 0.8 the index costs about 18
-/// to 26 bytes per entity; copying a shard is two memcpy's.
+/// to 26 bytes per entity.
+///
+/// The table is cut into pages of 512 slots, shared between copies of the shard like
+/// everything else in the store: a copy takes the page references, and a write copies
+/// only the page it lands on. An edit after an undo snapshot so costs one page, not the
+/// whole shard, however large the drawing.
 class HandleShard {
  public:
   HandleShard() = default;
-  HandleShard(const HandleShard& other);
+  HandleShard(const HandleShard& other) = default;
   HandleShard& operator=(const HandleShard&) = delete;
 
   std::optional<HandleSlot> find(Handle h) const;
@@ -68,14 +73,22 @@ class HandleShard {
   /// Asks the processor for the slot where h is looked for first, ahead of a look-up or
   /// an insert: in a large index that slot is a cache miss.
   void prefetch(Handle h) const {
-    if (cap_ != 0) __builtin_prefetch(&slots_[home(h)]);
+    if (cap_ != 0) __builtin_prefetch(&slot(home(h)));
   }
   std::size_t size() const { return size_; }
-  /// Heap bytes held by the table's arrays.
+  /// Heap bytes held by the table's slots and hints.
   std::size_t heap_bytes() const { return cap_ * (sizeof(Slot) + sizeof(std::uint16_t)); }
+  /// The number of pages the table is cut into.
+  std::size_t page_count() const { return pages_.size(); }
+  /// True when the page at that place is the same object in both shards.
+  bool shares_page_with(const HandleShard& other, std::size_t page) const {
+    return page < pages_.size() && page < other.pages_.size() && pages_[page] == other.pages_[page];
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr unsigned kPageShift = 9;
+  static constexpr std::size_t kPageSlots = std::size_t(1) << kPageShift;
 #pragma pack(push, 4)
   struct Slot {
     std::uint64_t key;
@@ -83,14 +96,27 @@ class HandleShard {
   };
 #pragma pack(pop)
   static_assert(sizeof(Slot) == 12);
+  /// Slots [first, first + n) of the table; every page but the last holds 512.
+  struct Page {
+    explicit Page(std::size_t n);
+    Page(const Page& other);
+    std::size_t n;
+    std::unique_ptr<Slot[]> slots;
+    std::unique_ptr<std::uint16_t[]> hints;
+  };
+  const Slot& slot(std::size_t i) const { return pages_[i >> kPageShift]->slots[i & (kPageSlots - 1)]; }
+  std::uint16_t hint(std::size_t i) const { return pages_[i >> kPageShift]->hints[i & (kPageSlots - 1)]; }
+  /// The page holding slot i, made this shard's own first.
+  Page& page_mut(std::size_t i);
+  void set(std::size_t i, Slot s, std::uint16_t hint);
+  void clear(std::size_t i);
   std::size_t home(Handle h) const;
   /// The slot holding h, or the free slot where it would go.
   std::size_t probe(Handle h) const;
   void grow_for_one_more();
   void rehash(std::size_t new_cap);
 
-  std::unique_ptr<Slot[]> slots_;
-  std::unique_ptr<std::uint16_t[]> hints_;
+  std::vector<std::shared_ptr<const Page>> pages_;
   std::size_t cap_ = 0;
   std::size_t size_ = 0;
 };
@@ -179,7 +205,8 @@ class EntityStore {
 /// Copy-on-write door of a chunk: a shared chunk is replaced, in this holder only, by
 /// a chunk with the same id holding the same entity references.
 EntityChunk& make_chunk_unique(SharedChunk& holder);
-/// Copy-on-write door of a handle-index shard: a shared shard is copied whole.
+/// Copy-on-write door of a handle-index shard: a shared shard is copied, sharing its
+/// pages until each is written.
 HandleShard& make_shard_unique(SharedShard& holder);
 /// Copy-on-write door of a stored entity (the record is deep-copied when shared); the
 /// reference must sit in a chunk the caller already made its own.

@@ -77,6 +77,37 @@ TEST(HandleShard, InsertEraseAgreeWithASetUnderChurn) {
   }
 }
 
+// Copies share the table's pages: writes to the source, backward shifts across page
+// borders and regrowth included, must leave every copy as it was taken.
+TEST(HandleShard, CopiesKeepTheirEntriesWhileTheSourceChurns) {
+  HandleShard shard;
+  std::set<std::uint64_t> model;
+  std::vector<std::pair<HandleShard, std::set<std::uint64_t>>> copies;
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 30000; ++i) {
+    std::uint64_t h = rng() % 4000;
+    if (rng() % 3 == 0) {
+      EXPECT_EQ(shard.erase(Handle{h}), model.erase(h) == 1);
+    } else {
+      shard.put(Handle{h}, HandleSlot{std::uint32_t(h), std::uint16_t(h)});
+      model.insert(h);
+    }
+    if (i % 5000 == 4999) copies.emplace_back(shard, model);
+  }
+  copies.emplace_back(shard, model);
+  ASSERT_GT(shard.page_count(), 1u);
+  for (std::uint64_t h = 0; h < 4000; ++h) shard.erase(Handle{h});
+  EXPECT_EQ(shard.size(), 0u);
+  for (const auto& [copy, kept] : copies) {
+    EXPECT_EQ(copy.size(), kept.size());
+    for (std::uint64_t h = 0; h < 4000; ++h) {
+      auto f = copy.find(Handle{h});
+      ASSERT_EQ(f.has_value(), kept.count(h) == 1) << h;
+      if (f) { EXPECT_EQ(*f, (HandleSlot{std::uint32_t(h), std::uint16_t(h)})); }
+    }
+  }
+}
+
 TEST(EntityStore, EmptyStoreFindsNothing) {
   EntityStore s = new_entity_store();
   EXPECT_EQ(store_entity_by_handle(s, Handle{1}), nullptr);
@@ -207,6 +238,30 @@ TEST(EntityStore, CopiesShareUntilOneSideWrites) {
   // And the other way round: writes to the source leave the copy alone.
   store_remove_entity(a, Handle{1});
   EXPECT_NE(store_entity_by_handle(b, Handle{1}), nullptr);
+}
+
+// An undo snapshot is a copy of the store: the next edit must cost what it changed,
+// not what the store holds, or a script of many lines slows down line by line.
+TEST(EntityStore, AnAppendToACopyCopiesOneChunkAndOnePageOfTheIndex) {
+  EntityStore a;
+  for (std::uint64_t h = 1; h <= 200000; ++h) store_upsert_entity(a, sloped_line(h));
+  EntityStore b = a;
+  store_upsert_entity(b, sloped_line(300000));
+  unsigned changed_shards = 0;
+  for (unsigned i = 0; i < kShardCount; ++i) {
+    if (a.shard(i) == b.shard(i)) continue;
+    ++changed_shards;
+    ASSERT_EQ(a.shard(i)->page_count(), b.shard(i)->page_count());
+    std::size_t own_pages = 0;
+    for (std::size_t p = 0; p < b.shard(i)->page_count(); ++p) own_pages += !b.shard(i)->shares_page_with(*a.shard(i), p);
+    EXPECT_EQ(own_pages, 1u);
+  }
+  EXPECT_EQ(changed_shards, 1u);
+  std::size_t own_chunks = 0;
+  for (std::size_t c = 0; c < a.chunks().size(); ++c) own_chunks += a.chunks()[c] != b.chunks()[c];
+  EXPECT_EQ(own_chunks, 1u);
+  EXPECT_FALSE(a.indexes(Handle{300000}));
+  EXPECT_TRUE(b.indexes(Handle{300000}));
 }
 
 TEST(EntityStore, RandomOperationsKeepTheInvariants) {

@@ -221,7 +221,7 @@ CallResult render_answer(engine::Session& s, const Json& params) {
     if (engine::assistant_flag()) return std::unexpected(std::string(engine::kAssistantFileRefusal));
     std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
     if (auto w = engine::write_file_atomic(p, bytes); !w)
-      return std::unexpected(fmt::format("{}: {}", p, w.error().code ? w.error().code.message() : w.error().message));
+      return std::unexpected(fmt::format("{}: {}", p, w.error().message));
   }
   Json o = Json::object();
   o["pngBase64"] = base64_encode(*png);

@@ -3,11 +3,14 @@
 // ui.render.
 #include "mcp/headless_session.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 
 namespace quodra::mcp {
@@ -225,6 +228,17 @@ TEST_F(HeadlessFixture, RenderWithoutADrawingAndToAFile) {
 
   target->session().documents.clear();
   EXPECT_EQ(error("ui.render"), "no active document");
+}
+
+// A target the one write road refuses is answered in its words, and left as it was.
+TEST_F(HeadlessFixture, RenderToATargetThatIsRefusedSaysWhy) {
+  engine::TempDir dir;
+  const engine::RefusedTargets t = engine::make_refused_targets(dir.path, ".png");
+  EXPECT_EQ(error("ui.render", R"({"width":16,"height":16,"path":")" + t.read_only + "\"}"),
+            t.read_only + ": the file is read-only");
+  EXPECT_EQ(error("ui.render", R"({"width":16,"height":16,"path":")" + t.fifo + "\"}"), t.fifo + ": not a regular file");
+  EXPECT_EQ(std::filesystem::file_size(t.read_only), 4u);
+  EXPECT_TRUE(std::filesystem::is_fifo(t.fifo));
 }
 
 }  // namespace

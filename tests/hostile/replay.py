@@ -24,9 +24,10 @@ import unittest
 PROGRAM = None
 
 # The work whose rows are switched on: "saves" (targets that are not drawing files,
-# paths, links, signals), "failures" (failures reported as success) and
-# "bounded-work" (small files that cost minutes or gigabytes).
-FIXED = {"saves", "failures", "bounded-work"}
+# paths, links, signals), "failures" (failures reported as success),
+# "bounded-work" (small files that cost minutes or gigabytes) and "linear-scripts"
+# (a script's time grows with its lines alone).
+FIXED = {"saves", "failures", "bounded-work", "linear-scripts"}
 
 # No run may take longer than this; a hang is a failure, not a stuck test.
 HANG_LIMIT = 30.0
@@ -345,15 +346,17 @@ class Replay(unittest.TestCase):
     # --- Rows that need more than one run of the program ------------------------------------
 
     def test_running_a_script_is_linear_in_its_lines(self):
-        # Still about 2.5 times the time for twice the lines: awaits the entity index rework.
         self.awaits("linear-scripts")
         d = self.d
         times = {}
-        for lines in (25000, 100000):
+        # Each size twice, in turn, and the faster run of each: a burst of load on a shared
+        # machine then slows one run of a size, not the size.
+        for lines in (25000, 100000, 25000, 100000):
             script = d.write(f"s{lines}.scr", "LINE 0,0 1,1 \n" * lines)
-            status, out, err, times[lines] = run(["run", "--script-file", script, "--save", d("o.dxf")], d.root,
-                                                 timeout=120)
+            status, out, err, seconds = run(["run", "--script-file", script, "--save", d("o.dxf")], d.root,
+                                            timeout=120)
             self.assertEqual(status, 0, err)
+            times[lines] = min(times.get(lines, seconds), seconds)
         # Four times the lines, at most about four times the time (and some room for noise).
         self.assertLess(times[100000], 6 * times[25000] + 1, times)
 

@@ -22,6 +22,12 @@ struct ChunkObjects {
 
 std::mutex g_index_mutex;
 std::unordered_map<const doc::EntityChunk*, ChunkObjects> g_entries;
+// The chunks of the last walk and what each held, in its order: an edit leaves nearly
+// every chunk where it was, and a chunk found at the same place is taken from here by
+// one comparison, so that a walk after each line of a long script does not cost a
+// look-up per chunk of the drawing.
+std::vector<doc::SharedChunk> g_last_chunks;
+std::vector<std::vector<AssociativeObject>> g_last_found;
 
 void for_each_space(const doc::Drawing& d, auto&& f) {
   f(d.model);
@@ -68,6 +74,10 @@ std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) 
   {
     std::lock_guard lock(g_index_mutex);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
+      if (i < g_last_chunks.size() && g_last_chunks[i] == chunks[i]) {
+        found[i] = g_last_found[i];
+        continue;
+      }
       auto it = g_entries.find(chunks[i].get());
       if (it != g_entries.end())
         found[i] = it->second.objects;
@@ -94,6 +104,8 @@ std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) 
       g_entries.swap(kept);
       released.swap(kept);
     }
+    g_last_chunks.swap(chunks);
+    g_last_found = found;
   }
   std::vector<AssociativeObject> out;
   for (std::vector<AssociativeObject>& objects : found)

@@ -1,8 +1,8 @@
 // The associative objects of a drawing (dimensions with attached points, associative
 // hatches) with the objects each hangs on. They are found chunk by chunk and kept per
 // chunk in a process-wide cache, so that the walks run after every edit look through
-// only the chunks the edit made: a drawing of millions of objects without associative
-// objects costs one look-up per chunk.
+// only the chunks the edit made: a chunk where the last walk saw it costs one comparison,
+// another one look-up.
 #pragma once
 
 #include <vector>

@@ -458,6 +458,35 @@ TEST(DxfReadDamaged, HandlesAtTheEndOfTheRangeAreReplaced) {
   EXPECT_TRUE(warns(d, "3 entities had a handle at the end of the handle range"));
 }
 
+// A layout is known by its name: one that lost it, or took another's, keeps its sheet
+// under a free name (the model's layout its own), and the open says so.
+TEST(DxfReadDamaged, LayoutsWithoutANameOfTheirOwnAreNamed) {
+  std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"},
+                            {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*Model_Space"},
+                            {0, "BLOCK_RECORD"}, {5, "1B"}, {2, "*Paper_Space"},
+                            {0, "BLOCK_RECORD"}, {5, "1C"}, {2, "*Paper_Space0"},
+                            {0, "BLOCK_RECORD"}, {5, "1D"}, {2, "*Paper_Space1"},
+                            {0, "ENDTAB"}, {0, "ENDSEC"},
+                            {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
+                            {0, "LAYOUT"}, {5, "40"}, {100, "AcDbLayout"}, {1, ""}, {71, "0"}, {330, "1F"},
+                            {0, "LAYOUT"}, {5, "41"}, {100, "AcDbLayout"}, {1, "Layout1"}, {71, "1"}, {330, "1B"},
+                            {0, "LAYOUT"}, {5, "42"}, {100, "AcDbLayout"}, {1, ""}, {71, "2"}, {330, "1C"},
+                            {0, "LAYOUT"}, {5, "43"}, {100, "AcDbLayout"}, {1, "LAYOUT1"}, {71, "3"}, {330, "1D"},
+                            {0, "ENDSEC"}});
+  auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "50"}, {330, "1B"},
+                                                {0, "LINE"}, {5, "51"}, {330, "1C"},
+                                                {0, "LINE"}, {5, "52"}, {330, "1D"},
+                                                {0, "LINE"}, {5, "53"}, {330, "1D"}}),
+                                           tables));
+  ASSERT_TRUE(d) << d.error().message;
+  std::vector<std::pair<std::string, std::size_t>> sheets;
+  for (const doc::DrawingLayout& l : d->layouts) sheets.emplace_back(l.name, l.entities.count());
+  EXPECT_EQ(sheets, (std::vector<std::pair<std::string, std::size_t>>{{"Layout1", 1}, {"Layout2", 1}, {"Layout3", 2}}));
+  EXPECT_TRUE(warns(*d, "DXF: a layout without a name was named \"Layout2\""));
+  EXPECT_TRUE(warns(*d, "DXF: a second layout named \"LAYOUT1\" was named \"Layout3\""));
+  EXPECT_FALSE(warns(*d, "Model"));
+}
+
 // A record kept as read is written back as read: one damaged so that other readers refuse
 // it is left out with a note rather than spoiling the saved file.
 TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
@@ -480,9 +509,46 @@ TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
       {"mesh without its class marker", "MESH", {{100, "AcDbEntity"}, {92, "1"}}, "no AcDbSubDMesh subclass marker"},
       {"mesh without a count", "MESH", {{100, "AcDbSubDMesh"}, {92, "0"}, {93, "0"}, {95, "0"}}, "no group 94"},
       {"visual style without its flag", "VISUALSTYLE", {{100, "AcDbVisualStyle"}, {2, "Flat"}}, "no group 291"},
+      {"visual style flag past a stray marker", "VISUALSTYLE",
+       {{100, "AcDbVisualStyle"}, {2, "Flat"}, {100, "AcDbVisualStyle"}, {291, "1"}}, "no group 291"},
       {"other object without marker", "ACDBPLACEHOLDER", {{5, "30"}, {330, "C"}}, std::nullopt},
   };
   for (const Case& c : cases) {
+    std::vector<dxf::DxfPair> pairs;
+    for (const auto& [code, value] : c.pairs) pairs.push_back(dxf::DxfPair::text(code, value));
+    EXPECT_EQ(unsound_kept_record(c.type, pairs), c.why) << c.what;
+  }
+
+  // A mesh is read by the counts of its lists: one triangle, then the same with a list
+  // that its count does not match or an index that names no vertex.
+  using Pairs = std::vector<std::pair<int, std::string>>;
+  auto mesh = [](Pairs faces, Pairs edges, std::string vertices = "3", std::string creases = "3") {
+    Pairs p = {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSubDMesh"}, {71, "2"}, {72, "0"}, {91, "0"}, {92, vertices}};
+    for (const char* x : {"0", "1", "0"}) p.insert(p.end(), {{10, x}, {20, "0"}, {30, "0"}});
+    p.insert(p.end(), {{93, std::to_string(faces.size())}});
+    p.insert(p.end(), faces.begin(), faces.end());
+    p.insert(p.end(), {{94, std::to_string(edges.size() / 2)}});
+    p.insert(p.end(), edges.begin(), edges.end());
+    p.insert(p.end(), {{95, creases}, {140, "0"}, {140, "0"}, {140, "0"}, {90, "0"}, {1001, "ACAD"}, {1070, "-1"}});
+    return p;
+  };
+  const Pairs triangle = {{90, "3"}, {90, "0"}, {90, "1"}, {90, "2"}};
+  const Pairs sides = {{90, "0"}, {90, "1"}, {90, "1"}, {90, "2"}, {90, "2"}, {90, "0"}};
+  const std::vector<Case> meshes = {
+      {"sound mesh", "MESH", mesh(triangle, sides), std::nullopt},
+      {"vertex count too large", "MESH", mesh(triangle, sides, "4"), "group 92 counts 4 vertices where 3 follow"},
+      {"negative vertex count", "MESH", mesh(triangle, sides, "-1"), "group 92 counts -1 vertices where 3 follow"},
+      {"crease count too small", "MESH", mesh(triangle, sides, "3", "2"), "group 95 counts 2 crease values where 3 follow"},
+      {"odd edge list", "MESH", mesh(triangle, {{90, "0"}, {90, "1"}, {90, "2"}}),
+       "group 94 counts 1 edges where 3 vertex indices follow"},
+      {"face longer than its list", "MESH", mesh({{90, "4"}, {90, "0"}, {90, "1"}, {90, "2"}}, sides),
+       "a face that its list cannot hold"},
+      {"negative face index", "MESH", mesh({{90, "3"}, {90, "0"}, {90, "-5"}, {90, "2"}}, sides),
+       "a face with a vertex index out of range"},
+      {"edge past the vertices", "MESH", mesh(triangle, {{90, "0"}, {90, "1"}, {90, "1"}, {90, "3"}}),
+       "an edge with a vertex index out of range"},
+  };
+  for (const Case& c : meshes) {
     std::vector<dxf::DxfPair> pairs;
     for (const auto& [code, value] : c.pairs) pairs.push_back(dxf::DxfPair::text(code, value));
     EXPECT_EQ(unsound_kept_record(c.type, pairs), c.why) << c.what;

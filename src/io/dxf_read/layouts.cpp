@@ -3,6 +3,9 @@
 #include "io/dxf_read/layouts.h"
 
 #include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
 
 #include "base/ascii.h"
 #include "io/dxf_read/pair_values.h"
@@ -21,6 +24,43 @@ PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
   }
   return {};
 }
+
+// A layout is known by its name: the file's layout dictionary is keyed by it, and
+// other readers refuse a file with a layout without one or two of one name. Such a
+// damaged layout keeps its content under a name of its own: "Model" for the layout of
+// model space's block, else the first free "LayoutN".
+void name_layouts_apart(std::vector<ParsedLayout>& layouts, const DxfReadContext& ctx,
+                        std::vector<std::string>& warnings) {
+  std::set<std::string> taken;
+  std::vector<ParsedLayout*> unnamed;
+  for (ParsedLayout& l : layouts) {
+    if (l.name.empty()) {
+      auto block = ctx.block_record_names.find(l.block_record);
+      if (block != ctx.block_record_names.end() && base::ascii_iequal(block->second, "*Model_Space") &&
+          taken.insert("MODEL").second) {
+        l.name = "Model";
+        continue;
+      }
+    }
+    // A second model layout stays what it was: its page setup is the model's.
+    if (l.name == "Model") {
+      taken.insert("MODEL");
+      continue;
+    }
+    if (l.name.empty() || !taken.insert(base::ascii_to_upper(l.name)).second) unnamed.push_back(&l);
+  }
+  std::uint64_t n = 1;
+  for (ParsedLayout* l : unnamed) {
+    while (taken.contains(fmt::format("LAYOUT{}", n))) ++n;
+    std::string name = fmt::format("Layout{}", n);
+    taken.insert(base::ascii_to_upper(name));
+    warnings.push_back(l->name.empty()
+                           ? fmt::format("DXF: a layout without a name was named \"{}\"", name)
+                           : fmt::format("DXF: a second layout named \"{}\" was named \"{}\"", l->name, name));
+    l->name = std::move(name);
+  }
+}
+
 }  // namespace
 
 doc::PlotSettings read_plot_settings(PairSpan all) {
@@ -77,6 +117,7 @@ LayoutTargets build_layouts(doc::Drawing& d, std::vector<ParsedLayout> layouts, 
   LayoutTargets t;
   std::stable_sort(layouts.begin(), layouts.end(),
                    [](const ParsedLayout& a, const ParsedLayout& b) { return a.tab_order < b.tab_order; });
+  name_layouts_apart(layouts, ctx, d.warnings);
   for (auto& pl : layouts) {
     if (pl.name == "Model") {
       d.model_page_setup = pl.settings;

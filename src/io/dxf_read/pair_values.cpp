@@ -212,6 +212,69 @@ bool hex_digits(std::string_view t) {
   return std::all_of(t.begin(), t.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The lists of a mesh are read by their counts: the vertices after group 92, the face
+// list after 93 (each face its corner count, then that many vertex indices), the edges
+// after 94 (two vertex indices each) and the crease values after 95. A count that the
+// list after it does not fill, or an index that names no vertex, breaks readers that
+// trust them (negative indices go into unsigned arrays).
+std::optional<std::string> unsound_mesh_lists(PairSpan pairs) {
+  std::string scratch;
+  std::size_t i = 0;
+  while (i < pairs.size() &&
+         !(pairs[i].code == 100 && base::trim_ascii(pair_text(pairs[i], scratch)) == "AcDbSubDMesh"))
+    ++i;
+  while (i < pairs.size() && pairs[i].code != 92) ++i;
+  if (i == pairs.size()) return std::nullopt;  // the required groups are checked on their own
+  auto value = [&](std::size_t k) { return dxf::pair_value_as_int(pairs[k]); };
+  auto count_of = [&](std::int32_t code) -> std::optional<std::int64_t> {
+    if (i >= pairs.size() || pairs[i].code != code) return std::nullopt;
+    return value(i++);
+  };
+  const std::optional<std::int64_t> vertices = count_of(92);
+  std::int64_t seen = 0;
+  while (i < pairs.size() && pairs[i].code == 10) {
+    ++seen;
+    ++i;
+    if (i < pairs.size() && pairs[i].code == 20) ++i;
+    if (i < pairs.size() && pairs[i].code == 30) ++i;
+  }
+  if (seen != *vertices) return fmt::format("group 92 counts {} vertices where {} follow", *vertices, seen);
+  auto list_of = [&](std::int32_t code) {
+    const std::size_t start = i;
+    while (i < pairs.size() && pairs[i].code == code) ++i;
+    return std::pair{start, i};
+  };
+  auto names_a_vertex = [&](std::size_t k) { return value(k) >= 0 && value(k) < *vertices; };
+
+  const std::optional<std::int64_t> face_items = count_of(93);
+  if (!face_items) return std::string("no face list after the vertices");
+  const auto [faces, faces_end] = list_of(90);
+  if (std::int64_t(faces_end - faces) != *face_items)
+    return fmt::format("group 93 counts {} face list items where {} follow", *face_items, faces_end - faces);
+  for (std::size_t k = faces; k < faces_end;) {
+    const std::int64_t corners = value(k);
+    if (corners < 1 || corners > std::int64_t(faces_end - k - 1)) return std::string("a face that its list cannot hold");
+    for (std::size_t c = k + 1; c <= k + std::size_t(corners); ++c)
+      if (!names_a_vertex(c)) return std::string("a face with a vertex index out of range");
+    k += std::size_t(corners) + 1;
+  }
+
+  const std::optional<std::int64_t> edges = count_of(94);
+  if (!edges) return std::string("no edge list after the faces");
+  const auto [ends, ends_end] = list_of(90);
+  if (*edges < 0 || std::int64_t(ends_end - ends) != 2 * *edges)
+    return fmt::format("group 94 counts {} edges where {} vertex indices follow", *edges, ends_end - ends);
+  for (std::size_t k = ends; k < ends_end; ++k)
+    if (!names_a_vertex(k)) return std::string("an edge with a vertex index out of range");
+
+  const std::optional<std::int64_t> creases = count_of(95);
+  if (!creases) return std::string("no crease list after the edges");
+  const auto [values, values_end] = list_of(140);
+  if (std::int64_t(values_end - values) != *creases)
+    return fmt::format("group 95 counts {} crease values where {} follow", *creases, values_end - values);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs) {
@@ -244,18 +307,27 @@ std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan p
   // Records of these classes are read from after their class's subclass marker.
   static constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
       {"XRECORD", "AcDbXrecord"}, {"VISUALSTYLE", "AcDbVisualStyle"}, {"MESH", "AcDbSubDMesh"}};
-  for (const auto& [name, subclass] : kMarkers)
-    if (type == name && std::none_of(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) {
-          return p.code == 100 && base::trim_ascii(pair_text(p, scratch)) == subclass;
-        }))
-      return fmt::format("no {} subclass marker", subclass);
-  // Groups these records always hold, which readers look for: the counts of a mesh's
-  // lists, a visual style's internal flag.
+  PairSpan own_class;
+  for (const auto& [name, subclass] : kMarkers) {
+    if (type != name) continue;
+    auto marker = std::find_if(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) {
+      return p.code == 100 && base::trim_ascii(pair_text(p, scratch)) == subclass;
+    });
+    if (marker == pairs.end()) return fmt::format("no {} subclass marker", subclass);
+    // The class's groups run up to the next marker: readers look for them there alone.
+    const std::size_t first = std::size_t(marker - pairs.begin()) + 1;
+    auto next = std::find_if(pairs.begin() + std::ptrdiff_t(first), pairs.end(),
+                             [](const dxf::DxfPair& p) { return p.code == 100; });
+    own_class = pairs.subspan(first, std::size_t(next - pairs.begin()) - first);
+  }
+  // Groups these records always hold in their class's groups, which readers look for:
+  // the counts of a mesh's lists, a visual style's internal flag.
   static constexpr std::pair<std::string_view, std::int32_t> kRequired[] = {
       {"MESH", 92}, {"MESH", 93}, {"MESH", 94}, {"MESH", 95}, {"VISUALSTYLE", 291}};
   for (const auto& [name, code] : kRequired)
-    if (type == name && std::none_of(pairs.begin(), pairs.end(), [&](const dxf::DxfPair& p) { return p.code == code; }))
+    if (type == name && std::none_of(own_class.begin(), own_class.end(), [&](const dxf::DxfPair& p) { return p.code == code; }))
       return fmt::format("no group {}", code);
+  if (type == "MESH") return unsound_mesh_lists(own_pairs(pairs));
   return std::nullopt;
 }
 

@@ -77,7 +77,8 @@ PairSpan own_pairs(PairSpan pairs);
 /// readers refuse (an x coordinate without its y, binary data that is not hexadecimal,
 /// a 102 group of its head left open or closed twice, a record's own group after its
 /// extended data, a record of a few classes without its class's subclass marker or a
-/// group it always holds); none when it is sound.
+/// group it always holds, a mesh whose counts its lists do not match or whose faces and
+/// edges name vertices it does not have); none when it is sound.
 std::optional<std::string> unsound_kept_record(std::string_view type, PairSpan pairs);
 
 /// Records left out by type: how many, and the first reason.

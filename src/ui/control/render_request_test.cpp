@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/files/temp_dir_for_tests.h"
 #include "ui/control/control_test_support.h"
 
 namespace quodra::ui {
@@ -56,6 +57,17 @@ TEST_F(ControlFixture, RenderWritesTheFileOnlyForTheUsersClients) {
 
   app->session.documents.clear();
   EXPECT_EQ(call("ui.render")["error"], "no drawing");
+}
+
+// A target the one write road refuses is answered in its words, and left as it was.
+TEST_F(ControlFixture, RenderToATargetThatIsRefusedSaysWhy) {
+  engine::TempDir dir;
+  const engine::RefusedTargets t = engine::make_refused_targets(dir.path, ".png");
+  EXPECT_EQ(call("ui.render", {{"path", t.read_only}, {"width", 16}, {"height", 16}})["error"],
+            t.read_only + ": the file is read-only");
+  EXPECT_EQ(call("ui.render", {{"path", t.fifo}, {"width", 16}, {"height", 16}})["error"], t.fifo + ": not a regular file");
+  EXPECT_EQ(std::filesystem::file_size(t.read_only), 4u);
+  EXPECT_TRUE(std::filesystem::is_fifo(t.fifo));
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ base::JsonValue write_control_screenshot(const CapturedPicture& p, const std::op
       return failure(fmt::format("no image format is written for the file name `{}` (use .png)", *path), request);
     std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
     if (auto w = engine::write_file_atomic(*path, bytes); !w)
-      return failure(w.error().code ? w.error().code.message() : w.error().message, request);
+      return failure(w.error().message, request);
     return success(*path, p, request);
   }
   auto written = write_in_private_folder(*png, request);

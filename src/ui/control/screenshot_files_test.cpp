@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/files/temp_dir_for_tests.h"
 #include "ui/control/control_test_support.h"
 
 namespace quodra::ui {
@@ -46,6 +47,17 @@ TEST(WriteControlScreenshot, GivenPathAsWritten) {
   fs::current_path(before);
   EXPECT_EQ(r.dump(), R"({"ok":true,"request":1,"result":{"height":2,"path":"shot.PNG","width":3}})");
   EXPECT_EQ(png_size(dir / "shot.PNG"), "3x2");
+}
+
+// A target the one write road refuses is answered in its words, and left as it was.
+TEST(WriteControlScreenshot, RefusedTargetSaysWhy) {
+  engine::TempDir dir;
+  const engine::RefusedTargets t = engine::make_refused_targets(dir.path, ".png");
+  EXPECT_EQ(write_control_screenshot({3, 2, kPixels}, t.read_only, 2).get().dump(),
+            R"({"error":"the file is read-only","ok":false,"request":2})");
+  EXPECT_EQ(write_control_screenshot({3, 2, kPixels}, t.fifo, 3).get()["error"], "not a regular file");
+  EXPECT_EQ(fs::file_size(t.read_only), 4u);
+  EXPECT_TRUE(fs::is_fifo(t.fifo));
 }
 
 // One test for the private folder: it is made once per run.
