@@ -1,0 +1,100 @@
+// The interface in each of its languages: the menu bar, the ribbon's tabs and the Home
+// tab's panels, the Layer Properties Manager's columns and a plural notice have their
+// translations; every character a catalogue uses has a glyph in the font stack built for
+// that language; and the menu bar and the ribbon's tab row hold all their titles at the
+// narrowest window, measured with that font.
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "ui/look/translation.h"
+#include "ui/look/ui_fonts.h"
+#include "ui/managers/layers/layer_manager_model.h"
+#include "ui/menus/menu_tree.h"
+#include "ui/ribbon/ribbon_content.h"
+#include "ui/shell/window_frame.h"
+
+namespace quodra::ui {
+namespace {
+
+std::vector<const LanguageInfo*> translated_languages() {
+  std::vector<const LanguageInfo*> out;
+  for (const LanguageInfo& row : LANGUAGES)
+    if (row.code != "en") out.push_back(&row);
+  return out;
+}
+
+TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
+  const RibbonTab* home = find_ribbon_tab("Home");
+  ASSERT_NE(home, nullptr);
+  for (const LanguageInfo* row : translated_languages()) {
+    SCOPED_TRACE(std::string(row->code));
+    const InterfaceCatalog* cat = language_catalog(row->code);
+    ASSERT_NE(cat, nullptr);
+    std::string english_bar, shown_bar;
+    for (std::string_view menu : kMenuBarMenus) {
+      EXPECT_NE(cat->find("menu", menu), nullptr) << menu;
+      english_bar.append(menu).push_back(' ');
+      shown_bar.append(tr_menu(row->code, menu)).push_back(' ');
+    }
+    EXPECT_NE(shown_bar, english_bar);
+    for (const RibbonTab& tab : ribbon_tabs()) EXPECT_NE(cat->find("menu", tab.name), nullptr) << tab.name;
+    for (const RibbonPanel& panel : home->panels) EXPECT_NE(cat->find("", panel.name), nullptr) << panel.name;
+    std::size_t changed = 0;
+    for (const char* label : layer_column_labels(false)) {
+      EXPECT_NE(cat->find("", label), nullptr) << label;
+      changed += translate_text(row->code, std::string_view(label)) != label;
+    }
+    EXPECT_GT(changed, 5u);
+
+    ScopedInterfaceLanguage language(row->code);
+    for (std::uint64_t n : {1, 2, 5, 11, 21, 102}) {
+      const std::string shown = tr_plural(n, "{n} object selected", "{n} objects selected");
+      const std::string english = n == 1 ? "1 object selected" : std::to_string(n) + " objects selected";
+      EXPECT_NE(shown, english) << n;
+      if (row->code != "ar") {
+        EXPECT_NE(shown.find(std::to_string(n)), std::string::npos) << shown;
+      }
+    }
+  }
+}
+
+// Widths in points of the titles as the interface font draws them.
+float text_width(ImFont* font, float size, std::string_view text) {
+  return font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+}
+
+TEST(InterfaceLanguages, EveryLanguageIsDrawnWithItsGlyphsAndFitsTheNarrowestWindow) {
+  static ImFontAtlas atlas;  // the stack's bytes stay registered for the atlas
+  const FontSources sources = installed_font_sources();
+  for (const LanguageInfo& row : LANGUAGES) {
+    SCOPED_TRACE(std::string(row.code));
+    ASSERT_TRUE(install_font_stack(atlas, build_font_stack(row.code, sources), row.code));
+    ImFont* font = atlas.Fonts[0];
+    std::string sample(row.native_name);
+    sample.append(row.catalogue);
+    std::size_t missing = 0;
+    for (char32_t c : base::utf8_to_u32(sample)) {
+      if (c < 0x20 || c > 0xFFFF) continue;
+      if (font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr && ++missing <= 5)
+        ADD_FAILURE() << "no glyph for U+" << std::hex << static_cast<unsigned>(c);
+    }
+
+    // The menu bar: each title with the item spacing on both sides, after the bar's frame
+    // padding. The ribbon's tab row: a 6-point margin, each tab its 12.5-point title and
+    // at least 8 points, and the minimize button's 32 points at the end.
+    float bar = 2 * 6.0f, tabs = 6 + 32;
+    for (std::string_view menu : kMenuBarMenus) bar += text_width(font, kProportionalFontSize, tr_menu(row.code, menu)) + 2 * 6.0f;
+    for (const RibbonTab& tab : ribbon_tabs()) tabs += text_width(font, 12.5f, tr_menu(row.code, tab.name)) + 8;
+    EXPECT_LE(bar, kMinWindowWidth);
+    EXPECT_LE(tabs, kMinWindowWidth);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui
