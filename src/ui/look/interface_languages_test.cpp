@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "engine/session/operations.h"
 #include "ui/look/translation.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/managers/layers/layer_manager_model.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_tree.h"
 #include "ui/ribbon/ribbon_content.h"
+#include "ui/shell/app_state.h"
 #include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
@@ -32,6 +35,19 @@ std::vector<const LanguageInfo*> translated_languages() {
 TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
   const RibbonTab* home = find_ribbon_tab("Home");
   ASSERT_NE(home, nullptr);
+  // The entries each menu opens with, as the menu bar makes them for a new drawing, and
+  // the Home tab's tools.
+  std::vector<std::string> entries;
+  auto app = new_app_state(engine::new_session());
+  for (const MenuNode& menu : build_menu_bar(*app))
+    for (const MenuNode& e : menu.children) entries.push_back(e.label);
+  for (const RibbonPanel& panel : home->panels)
+    for (const RibbonColumn& column : panel.columns) {
+      if (!column.label.empty()) entries.emplace_back(column.label);
+      for (const RibbonItem& item : column.items)
+        if (!item.label.empty()) entries.emplace_back(item.label);
+    }
+  ASSERT_GT(entries.size(), 200u);
   for (const LanguageInfo* row : translated_languages()) {
     SCOPED_TRACE(std::string(row->code));
     const InterfaceCatalog* cat = language_catalog(row->code);
@@ -45,6 +61,7 @@ TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
     EXPECT_NE(shown_bar, english_bar);
     for (const RibbonTab& tab : ribbon_tabs()) EXPECT_NE(cat->find("menu", tab.name), nullptr) << tab.name;
     for (const RibbonPanel& panel : home->panels) EXPECT_NE(cat->find("", panel.name), nullptr) << panel.name;
+    for (const std::string& entry : entries) EXPECT_NE(cat->find("", entry), nullptr) << entry;
     std::size_t changed = 0;
     for (const char* label : layer_column_labels(false)) {
       EXPECT_NE(cat->find("", label), nullptr) << label;
