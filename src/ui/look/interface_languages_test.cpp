@@ -2,12 +2,11 @@
 // tab's panels, the Layer Properties Manager's columns and a plural notice have their
 // translations; every character a catalogue uses has a glyph in the font stack built for
 // that language; and the menu bar and the ribbon's tab row hold all their titles at the
-// narrowest window, measured with that font.
+// narrowest window, drawn with that font.
 #include <imgui.h>
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,11 @@
 #include "ui/managers/layers/layer_manager_model.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_tree.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_content.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
@@ -81,12 +83,7 @@ TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
   }
 }
 
-// Widths in points of the titles as the interface font draws them.
-float text_width(ImFont* font, float size, std::string_view text) {
-  return font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
-}
-
-TEST(InterfaceLanguages, EveryLanguageIsDrawnWithItsGlyphsAndFitsTheNarrowestWindow) {
+TEST(InterfaceLanguages, EveryCharacterOfACatalogueHasAGlyphInItsLanguagesFonts) {
   static ImFontAtlas atlas;  // the stack's bytes stay registered for the atlas
   const FontSources sources = installed_font_sources();
   for (const LanguageInfo& row : LANGUAGES) {
@@ -101,15 +98,49 @@ TEST(InterfaceLanguages, EveryLanguageIsDrawnWithItsGlyphsAndFitsTheNarrowestWin
       if (font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr && ++missing <= 5)
         ADD_FAILURE() << "no glyph for U+" << std::hex << static_cast<unsigned>(c);
     }
+  }
+}
 
-    // The menu bar: each title with the item spacing on both sides, after the bar's frame
-    // padding. The ribbon's tab row: a 6-point margin, each tab its 12.5-point title and
-    // at least 8 points, and the minimize button's 32 points at the end.
-    float bar = 2 * 6.0f, tabs = 6 + 32;
-    for (std::string_view menu : kMenuBarMenus) bar += text_width(font, kProportionalFontSize, tr_menu(row.code, menu)) + 2 * 6.0f;
-    for (const RibbonTab& tab : ribbon_tabs()) tabs += text_width(font, 12.5f, tr_menu(row.code, tab.name)) + 8;
-    EXPECT_LE(bar, kMinWindowWidth);
-    EXPECT_LE(tabs, kMinWindowWidth);
+TEST(InterfaceLanguages, MenuBarAndRibbonTabsFitTheNarrowestWindowInEveryLanguage) {
+  testing::HeadlessFrame frame;
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->flags.show_ribbon = true;
+  const FontSources sources = installed_font_sources();
+  std::vector<std::string> english_tabs;
+  for (const LanguageInfo& row : LANGUAGES) {
+    SCOPED_TRACE(std::string(row.code));
+    ImGui::Render();  // between frames the atlas takes the language's fonts
+    ASSERT_TRUE(install_font_stack(*ImGui::GetIO().Fonts, build_font_stack(row.code, sources), row.code));
+    ImGui::GetIO().DisplaySize = ImVec2(kMinWindowWidth, kMinWindowHeight);
+    ImGui::NewFrame();
+    ScopedInterfaceLanguage language(row.code);
+    app->control.observed.clear();
+    show_menu_bar(*app);
+    show_ribbon_strip(*app, 0, 24, kMinWindowWidth);
+
+    std::size_t menus = 0;
+    std::vector<std::string> tabs;
+    for (const ObservedElement& e : app->control.observed) {
+      if (e.role == "menu") {
+        ++menus;
+        EXPECT_LE(e.left + e.width, kMinWindowWidth) << e.label;
+      }
+      if (e.role == "tab") {
+        tabs.push_back(e.label);
+        EXPECT_LE(e.left + e.width, kMinWindowWidth) << e.label;
+      }
+    }
+    EXPECT_EQ(menus, kMenuBarMenus.size());
+    if (row.code == "en") {
+      english_tabs = tabs;
+      ASSERT_GE(english_tabs.size(), 6u);
+      continue;
+    }
+    // Every tab is drawn (a tab that does not fit is left out) and titled in the language.
+    ASSERT_EQ(tabs.size(), english_tabs.size());
+    for (std::size_t i = 0; i < tabs.size(); ++i) EXPECT_EQ(tabs[i], tr_menu(row.code, english_tabs[i]));
+    EXPECT_NE(tabs, english_tabs);
   }
 }
 
