@@ -12,6 +12,7 @@ and ribbon-tab names are looked up in the "menu" context first, as the interface
 """
 import pathlib
 import re
+import signal
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -26,6 +27,10 @@ ENTRY = re.compile(r'command_entry\(\s*' + STRING + r'\s*,\s*' + STRING + r'\s*,
 UI_COMMAND = re.compile(r'\{\s*' + STRING + r'\s*,\s*' + STRING + r'\s*,\s*P\{([^{}]*)\}')
 RIBBON = re.compile(r'\b[ELCPT]\(\s*(?:' + STRING + r'\s*,\s*)?' + STRING)
 TOGGLE = re.compile(r'\{\s*"[a-z]+"\s*,\s*\d+\s*,[^,{}]*,\s*' + STRING + r'\s*\}')
+# The dialogs' own row and button helpers translate their first text (rows.label("..."),
+# hatch_button(app, "..."), group_frame("...") ...).
+HELPER = re.compile(r'\b\w*(?:label|check|button|checkbox|row|frame|caption|title|radio|combo|heading|tooltip|note)\w*'
+                    r'\(\s*(?:[\w.&>-]+\s*,\s*)?' + STRING)
 MENU_BAR = re.compile(r'kMenuBarMenus\s*=\s*\{([^{}]*)\}')
 RIBBON_TAB = re.compile(r'\bT\(\s*' + STRING)
 
@@ -71,6 +76,11 @@ def gather():
         for m in CODE_CALL.finditer(src):
             context = {"menu": "menu", "in_context": "request", "tier": "tier"}[m.group(1)]
             found.add((context, unescape(m.group(2))))
+        if "/ui/" in path.as_posix():
+            for m in HELPER.finditer(src):
+                text = unescape(m.group(1))
+                if any(ch.islower() for ch in text) and not text.startswith(("#", "##", "ui.", "vantel")):
+                    found.add(("", text))
         for m in PLURAL.finditer(src):
             found.add(("@plural", unescape(m.group(1))))
         for m in MENU_PATH.finditer(src):
@@ -148,4 +158,5 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
     sys.exit(main(sys.argv[1:]))

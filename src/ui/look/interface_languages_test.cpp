@@ -1,8 +1,8 @@
 // The interface in each of its languages: the menu bar, the ribbon's tabs and the Home
-// tab's panels, the Layer Properties Manager's columns and a plural notice have their
-// translations; every character a catalogue uses has a glyph in the font stack built for
-// that language; and the menu bar and the ribbon's tab row hold all their titles at the
-// narrowest window, drawn with that font.
+// tab's panels, the Layer Properties Manager's columns, the Options pages and a plural
+// notice have their translations; every character a catalogue uses has a glyph in the
+// font stack built for that language; and the menu bar and the ribbon's tab row hold all
+// their titles at the narrowest window, drawn with that font.
 #include <imgui.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "engine/session/operations.h"
+#include "ui/dialogs/options/options_dialog.h"
 #include "ui/look/translation.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/managers/layers/layer_manager_model.h"
@@ -64,6 +65,7 @@ TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
     for (const RibbonTab& tab : ribbon_tabs()) EXPECT_NE(cat->find("menu", tab.name), nullptr) << tab.name;
     for (const RibbonPanel& panel : home->panels) EXPECT_NE(cat->find("", panel.name), nullptr) << panel.name;
     for (const std::string& entry : entries) EXPECT_NE(cat->find("", entry), nullptr) << entry;
+    for (const auto& [id, title] : OPTIONS_PAGES) EXPECT_NE(cat->find("", title), nullptr) << title;
     std::size_t changed = 0;
     for (const char* label : layer_column_labels(false)) {
       EXPECT_NE(cat->find("", label), nullptr) << label;
