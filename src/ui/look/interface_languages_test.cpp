@@ -85,6 +85,23 @@ TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
   }
 }
 
+TEST(InterfaceLanguages, ContextsTellTheSameEnglishWordApart) {
+  for (const LanguageInfo* row : translated_languages()) {
+    SCOPED_TRACE(std::string(row->code));
+    const InterfaceCatalog* cat = language_catalog(row->code);
+    ASSERT_NE(cat, nullptr);
+    for (const char* tier : {"Standard", "Precision"}) EXPECT_NE(cat->find("tier", tier), nullptr) << tier;
+    EXPECT_NE(cat->find("request", "Apply"), nullptr);
+  }
+  // Applying for credits and applying settings are two words in German, and a tier is not
+  // a text style's name.
+  EXPECT_EQ(tr_in_context("de", "Apply"), "Beantragen");
+  EXPECT_EQ(translate_text("de", std::string_view("Apply")), "Übernehmen");
+  EXPECT_EQ(tr_tier("es", "Standard"), "Estándar");
+  EXPECT_EQ(tr_tier("en", "Precision"), "Precision");
+  EXPECT_EQ(tr_in_context("de", "Cancel"), "Abbrechen");  // no entry in the context: the plain one
+}
+
 TEST(InterfaceLanguages, EveryCharacterOfACatalogueHasAGlyphInItsLanguagesFonts) {
   static ImFontAtlas atlas;  // the stack's bytes stay registered for the atlas
   const FontSources sources = installed_font_sources();
