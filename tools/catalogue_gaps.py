@@ -79,7 +79,9 @@ def gather():
         if "/ui/" in path.as_posix():
             for m in HELPER.finditer(src):
                 text = unescape(m.group(1))
-                if any(ch.islower() for ch in text) and not text.startswith(("#", "##", "ui.", "vantel")):
+                # Lower-case words joined by '_' or '.' are ids and keys, not texts.
+                if (any(ch.islower() for ch in text) and not re.fullmatch(r"[a-z0-9_.]+", text)
+                        and not text.startswith("#")):
                     found.add(("", text))
         for m in PLURAL.finditer(src):
             found.add(("@plural", unescape(m.group(1))))
