@@ -1,5 +1,5 @@
-// The interface in each of its languages: the menu bar, the ribbon's tabs and the Home
-// tab's panels, the Layer Properties Manager's columns, the Options pages and a plural
+// The interface in each of its languages: the menu bar, the ribbon's tabs, panels and
+// tools, the Layer Properties Manager's columns, the Options pages and a plural
 // notice have their translations; every character a catalogue uses has a glyph in the
 // font stack built for that language; and the menu bar and the ribbon's tab row hold all
 // their titles at the narrowest window, drawn with that font.
@@ -36,21 +36,30 @@ std::vector<const LanguageInfo*> translated_languages() {
 }
 
 TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
-  const RibbonTab* home = find_ribbon_tab("Home");
-  ASSERT_NE(home, nullptr);
   // The entries each menu opens with, as the menu bar makes them for a new drawing, and
-  // the Home tab's tools.
+  // every panel, tool and drop-down entry of the ribbon.
   std::vector<std::string> entries;
   auto app = new_app_state(engine::new_session());
   for (const MenuNode& menu : build_menu_bar(*app))
     for (const MenuNode& e : menu.children) entries.push_back(e.label);
-  for (const RibbonPanel& panel : home->panels)
-    for (const RibbonColumn& column : panel.columns) {
-      if (!column.label.empty()) entries.emplace_back(column.label);
-      for (const RibbonItem& item : column.items)
-        if (!item.label.empty()) entries.emplace_back(item.label);
+  auto add = [&](std::string_view label) {
+    if (!label.empty()) entries.emplace_back(label);
+  };
+  auto add_item = [&](const RibbonItem& item) {
+    add(item.label);
+    for (const RibbonEntry& e : item.entries) add(e.label);
+  };
+  for (const RibbonTab& tab : ribbon_tabs())
+    for (const RibbonPanel& panel : tab.panels) {
+      add(panel.name);
+      for (const RibbonColumn& column : panel.columns) {
+        add(column.label);
+        for (const RibbonEntry& e : column.entries) add(e.label);
+        for (const RibbonItem& item : column.items) add_item(item);
+      }
+      for (const RibbonItem& item : panel.more) add_item(item);
     }
-  ASSERT_GT(entries.size(), 200u);
+  ASSERT_GT(entries.size(), 400u);
   for (const LanguageInfo* row : translated_languages()) {
     SCOPED_TRACE(std::string(row->code));
     const InterfaceCatalog* cat = language_catalog(row->code);
@@ -63,7 +72,6 @@ TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
     }
     EXPECT_NE(shown_bar, english_bar);
     for (const RibbonTab& tab : ribbon_tabs()) EXPECT_NE(cat->find("menu", tab.name), nullptr) << tab.name;
-    for (const RibbonPanel& panel : home->panels) EXPECT_NE(cat->find("", panel.name), nullptr) << panel.name;
     for (const std::string& entry : entries) EXPECT_NE(cat->find("", entry), nullptr) << entry;
     for (const auto& [id, title] : OPTIONS_PAGES) EXPECT_NE(cat->find("", title), nullptr) << title;
     std::size_t changed = 0;
