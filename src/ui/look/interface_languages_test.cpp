@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,18 @@ std::vector<const LanguageInfo*> translated_languages() {
 }
 
 TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
-  // The entries each menu opens with, as the menu bar makes them for a new drawing, and
-  // every panel, tool and drop-down entry of the ribbon.
+  // Every entry of the menus at every depth, as the menu bar makes them for a new drawing
+  // (the recent files go by their own names), and every panel, tool and drop-down entry
+  // of the ribbon.
   std::vector<std::string> entries;
   auto app = new_app_state(engine::new_session());
-  for (const MenuNode& menu : build_menu_bar(*app))
-    for (const MenuNode& e : menu.children) entries.push_back(e.label);
+  std::function<void(const std::vector<MenuNode>&)> walk = [&](const std::vector<MenuNode>& level) {
+    for (const MenuNode& e : level) {
+      if (e.command.rfind("ui.recent.", 0) != 0 || e.command == "ui.recent.clear") entries.push_back(e.label);
+      walk(e.children);
+    }
+  };
+  for (const MenuNode& menu : build_menu_bar(*app)) walk(menu.children);
   auto add = [&](std::string_view label) {
     if (!label.empty()) entries.emplace_back(label);
   };
