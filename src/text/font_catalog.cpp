@@ -31,19 +31,21 @@ namespace {
 
 // The published open fonts these rows name are not carried by this build; a row without
 // bytes stays out of the catalogue, and the fallback order finds installed fonts instead.
+// The interface takes each row's face from the installed family named last, which the
+// set-up installs from the distribution's font packages.
 constexpr std::array<EmbeddedFont, 12> kEmbeddedFonts{{
-    {"Shippori Mincho", "Regular", "Jpan,Latn", {}},
-    {"BIZ UDPGothic", "Regular", "Jpan,Latn", {}},
-    {"BIZ UDPGothic", "Bold", "Jpan,Latn", {}},
-    {"BIZ UDMincho", "Regular", "Jpan,Latn", {}},
-    {"Noto Sans Arabic", "Regular", "Arab", {}},
-    {"Noto Sans Thai", "Regular", "Thai", {}},
-    {"Noto Sans Georgian", "Regular", "Geor", {}},
-    {"NanumGothic", "Regular", "Hang,Kore", {}},
-    {"Noto Sans Symbols", "Regular", "Zsym", {}},
-    {"Noto Sans Symbols 2", "Regular", "Zsym", {}},
-    {"Noto Sans Hebrew", "Regular", "Hebr", {}},
-    {"Noto Sans Devanagari", "Regular", "Deva", {}},
+    {"Shippori Mincho", "Regular", "Jpan,Latn", {}, "Noto Serif CJK JP"},
+    {"BIZ UDPGothic", "Regular", "Jpan,Latn", {}, "Noto Sans CJK JP"},
+    {"BIZ UDPGothic", "Bold", "Jpan,Latn", {}, "Noto Sans CJK JP"},
+    {"BIZ UDMincho", "Regular", "Jpan,Latn", {}, "Noto Serif CJK JP"},
+    {"Noto Sans Arabic", "Regular", "Arab", {}, "Noto Sans Arabic"},
+    {"Noto Sans Thai", "Regular", "Thai", {}, "Noto Sans Thai"},
+    {"Noto Sans Georgian", "Regular", "Geor", {}, "Noto Sans Georgian"},
+    {"NanumGothic", "Regular", "Hang,Kore", {}, "Noto Sans CJK KR"},
+    {"Noto Sans Symbols", "Regular", "Zsym", {}, "Noto Sans Symbols"},
+    {"Noto Sans Symbols 2", "Regular", "Zsym", {}, "Noto Sans Symbols2"},
+    {"Noto Sans Hebrew", "Regular", "Hebr", {}, "Noto Sans Hebrew"},
+    {"Noto Sans Devanagari", "Regular", "Deva", {}, "Noto Sans Devanagari"},
 }};
 
 constexpr std::array<std::string_view, 11> kStyleWords{
@@ -51,6 +53,59 @@ constexpr std::array<std::string_view, 11> kStyleWords{
     "heavy", "italic", "oblique", "mono", "condensed"};
 
 constexpr std::size_t kMaxLookupCache = 4095;
+
+// Drawings name the common office faces, which free systems rarely have; the Liberation
+// faces are drawn to the same advance widths, so a text keeps its length and its line
+// breaks. Names as the look-up sees them (lower case, extension gone): family names with
+// their style words, the usual file names, and the PostScript names.
+struct StandIn {
+  std::string_view name;
+  std::string_view stand_in;
+};
+constexpr std::array<StandIn, 36> kMetricStandIns{{
+    {"arial", "liberation sans"},
+    {"arial bold", "liberation sans bold"},
+    {"arial italic", "liberation sans italic"},
+    {"arial bold italic", "liberation sans bold italic"},
+    {"arialbd", "liberation sans bold"},
+    {"ariali", "liberation sans italic"},
+    {"arialbi", "liberation sans bold italic"},
+    {"arialmt", "liberation sans"},
+    {"arial-boldmt", "liberation sans bold"},
+    {"arial-italicmt", "liberation sans italic"},
+    {"arial-bolditalicmt", "liberation sans bold italic"},
+    {"times new roman", "liberation serif"},
+    {"times new roman bold", "liberation serif bold"},
+    {"times new roman italic", "liberation serif italic"},
+    {"times new roman bold italic", "liberation serif bold italic"},
+    {"times", "liberation serif"},
+    {"timesbd", "liberation serif bold"},
+    {"timesi", "liberation serif italic"},
+    {"timesbi", "liberation serif bold italic"},
+    {"timesnewromanpsmt", "liberation serif"},
+    {"timesnewromanps-boldmt", "liberation serif bold"},
+    {"timesnewromanps-italicmt", "liberation serif italic"},
+    {"timesnewromanps-bolditalicmt", "liberation serif bold italic"},
+    {"courier new", "liberation mono"},
+    {"courier new bold", "liberation mono bold"},
+    {"courier new italic", "liberation mono italic"},
+    {"courier new bold italic", "liberation mono bold italic"},
+    {"cour", "liberation mono"},
+    {"courbd", "liberation mono bold"},
+    {"couri", "liberation mono italic"},
+    {"courbi", "liberation mono bold italic"},
+    {"couriernewpsmt", "liberation mono"},
+    {"couriernewps-boldmt", "liberation mono bold"},
+    {"couriernewps-italicmt", "liberation mono italic"},
+    {"couriernewps-bolditalicmt", "liberation mono bold italic"},
+    {"arial regular", "liberation sans"},
+}};
+
+std::optional<std::string_view> metric_stand_in(std::string_view lookup) {
+  for (const StandIn& s : kMetricStandIns)
+    if (s.name == lookup) return s.stand_in;
+  return std::nullopt;
+}
 
 std::string strip_suffix_repeated(std::string s, std::string_view suffix) {
   while (s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -378,6 +433,10 @@ std::optional<FontFace> FontCatalog::Impl::find_locked(const std::string& lookup
       if (answer) break;
     }
   }
+
+  // Only when the named face itself is missing: an installed Arial is Arial.
+  if (!answer)
+    if (const auto stand_in = metric_stand_in(lookup)) answer = find_locked(std::string(*stand_in));
 
   if (lookup_cache.size() > kMaxLookupCache) lookup_cache.clear();
   lookup_cache.emplace(lookup, answer);

@@ -16,13 +16,17 @@
 
 namespace quodra::text {
 
-/// One font built into the program; `bytes` is empty when this build carries no data for
-/// it, and such a row is left out of the catalogue.
+/// One fallback font of the program; `bytes` is empty when this build carries no data for
+/// it, and such a row is left out of the catalogue. `installed` names the installed
+/// family (fontconfig's name) that stands in for a row without bytes, in the same style;
+/// `index` is the face's place in a font collection.
 struct EmbeddedFont {
   std::string_view family;
   std::string_view style;
   std::string_view scripts;  // ISO 15924 tags, comma separated
   std::span<const std::uint8_t> bytes;
+  std::string_view installed;
+  std::uint32_t index = 0;
 };
 
 /// The built-in fallback fonts, in their fixed order.

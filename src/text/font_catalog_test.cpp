@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "text/font_settings.h"
+#include "text/outline_runs.h"
 
 namespace quodra::text {
 namespace {
@@ -97,6 +98,36 @@ TEST(FontCatalog, ResolveFallsBackToFontAlt) {
   EXPECT_TRUE(resolve_font("Not Installed Family"));
   set_font_alt("");
   EXPECT_FALSE(resolve_font("Not Installed Family"));
+}
+
+TEST(FontCatalog, OfficeFaceNamesDrawWithTheirMetricStandIns) {
+  // fonts-liberation2 is installed by scripts/setup; the office faces are not.
+  const auto sans = find_font("Liberation Sans");
+  ASSERT_TRUE(sans);
+  if (FontCatalog::process().source_of("arial")) GTEST_SKIP() << "Arial itself is installed";
+  struct Case { const char* name; const char* stand_in; };
+  for (const Case c : {Case{"Arial", "Liberation Sans"}, Case{"arial.ttf", "Liberation Sans"},
+                       Case{"ARIALBD.TTF", "Liberation Sans Bold"}, Case{"Arial Bold Italic", "Liberation Sans Bold Italic"},
+                       Case{"Times New Roman", "Liberation Serif"}, Case{"timesi.ttf", "Liberation Serif Italic"},
+                       Case{"Courier New", "Liberation Mono"}, Case{"courbd.ttf", "Liberation Mono Bold"}}) {
+    const auto got = find_font(c.name), want = find_font(c.stand_in);
+    ASSERT_TRUE(got) << c.name;
+    ASSERT_TRUE(want) << c.stand_in;
+    EXPECT_TRUE(*got == *want) << c.name;
+  }
+  // Arial's advance widths (units of its 2048 em): "Quodra drawing text" sums to 18442
+  // and "H" is 1479. The text drawn with the name Arial keeps that proportion, which a
+  // face of other metrics (the fallback the name used to get) does not.
+  const auto arial = find_font("Arial");
+  ASSERT_TRUE(arial);
+  const auto text = text_width_in_font(*arial, "Quodra drawing text", 10, 1);
+  const auto h = text_width_in_font(*arial, "H", 10, 1);
+  ASSERT_TRUE(text && h);
+  EXPECT_NEAR(*text / *h, 18442.0 / 1479.0, 1e-3);
+  const auto dejavu = find_font("DejaVu Sans");
+  ASSERT_TRUE(dejavu);
+  EXPECT_GT(*text_width_in_font(*dejavu, "Quodra drawing text", 10, 1) / *text, 1.05);
+  EXPECT_FALSE(find_font("Arial Narrow Condensed Nowhere"));
 }
 
 TEST(FontCatalog, FacesOfFilesAndCollections) {

@@ -70,4 +70,33 @@ std::vector<SystemFontFile> system_font_files(std::string_view family, std::stri
   return out;
 }
 
+std::optional<SystemFontFile> installed_face(std::string_view family, std::string_view style) {
+  if (family.empty() || style.empty()) return std::nullopt;
+  std::lock_guard lock(fontconfig_mutex());
+  if (FcInit() != FcTrue) return std::nullopt;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, nullptr);
+  std::optional<SystemFontFile> found;
+  if (pattern != nullptr && objects != nullptr) {
+    const std::string fam(family), sty(style);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
+    FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(sty.c_str()));
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+      // Listed in no fixed order: the first file by name, so every run picks the same.
+      for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || file == nullptr) continue;
+        int index = 0;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        SystemFontFile f{reinterpret_cast<const char*>(file), static_cast<std::uint32_t>(std::max(index, 0) & 0xFFFF)};
+        if (!found || f.path < found->path) found = std::move(f);
+      }
+      FcFontSetDestroy(set);
+    }
+  }
+  if (objects != nullptr) FcObjectSetDestroy(objects);
+  if (pattern != nullptr) FcPatternDestroy(pattern);
+  return found;
+}
+
 }  // namespace quodra::text

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,9 @@ struct SystemFontFile {
 /// Empty when fontconfig is unavailable or nothing matches.
 std::vector<SystemFontFile> system_font_files(std::string_view family, std::string_view language,
                                               std::size_t limit);
+
+/// The installed face whose family and style are exactly these (fontconfig's names, such
+/// as "Noto Sans CJK KR" and "Bold"); none when no such face is installed.
+std::optional<SystemFontFile> installed_face(std::string_view family, std::string_view style);
 
 }  // namespace quodra::text

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -33,7 +34,7 @@ void ucs_icon_menu(AppState& app, bool& hide) {
     ImGui::SetTooltip("Quodra draws in the World Coordinate System; user coordinate systems aren't available yet.");
   observe_last_item(app.control, "World (WCS)", "radio", true, true);
   ImGui::Separator();
-  if (gui::Button("Hide UCS Icon")) {
+  if (gui::Button(tr("Hide UCS Icon"))) {
     hide = true;
     ImGui::CloseCurrentPopup();
   }

@@ -485,7 +485,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
     }
     if (!f.recoverable.empty()) {
       ImGui::Spacing();
-      ImGui::TextWrapped("RECOVER reads what it can of a damaged drawing and opens it as a new one.");
+      ImGui::TextWrapped("%s", tr("RECOVER reads what it can of a damaged drawing and opens it as a new one."));
       for (const std::string& path : f.recoverable) {
         const std::string label = "Recover " + base::utf8_lossy(std::filesystem::path(path).filename().string());
         ImGui::PushID(path.c_str());
@@ -494,7 +494,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
         observe_last_item(app.control, label, "button");
       }
     }
-    if (gui::Button("OK")) open = false;
+    if (gui::Button(tr("OK"))) open = false;
     observe_last_item(app.control, "OK", "button");
   }
   ImGui::End();
@@ -522,7 +522,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
   if (gui::Begin("Load LISP file?###qz_lisp_load", nullptr,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::TextUnformatted(path.c_str());
-    ImGui::TextUnformatted("Its code runs in the current drawing and can change it. Load it only from a source you trust.");
+    ImGui::TextUnformatted(tr("Its code runs in the current drawing and can change it. Load it only from a source you trust."));
     const std::optional<RowAnswer> row = show_prompt_row(PromptRow::LispLoad);
     if (row == RowAnswer::Load) answer = true;
     if (row == RowAnswer::DontLoad || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = false;

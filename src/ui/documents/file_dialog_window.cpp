@@ -12,6 +12,7 @@
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 
 namespace quodra::ui {
 
@@ -101,7 +102,7 @@ void FileDialogs::draw() {
   ImGui::EndChild();
   const bool ok = gui::Button(save ? "Save" : "Open") || entered;
   ImGui::SameLine();
-  const bool cancelled = gui::Button("Cancel");
+  const bool cancelled = gui::Button(tr("Cancel"));
   ImGui::End();
   if (go_to) w.browsing = *go_to;
   if (picked) choose(*picked);

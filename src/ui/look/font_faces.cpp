@@ -1,10 +1,13 @@
 // Font file reads and face coverage for the interface fonts.
 #include "ui/look/font_faces.h"
 
+#include "text/system_font_files.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace quodra::ui {
 namespace fs = std::filesystem;
@@ -75,10 +78,43 @@ std::optional<std::string> find_font_file(std::span<const std::string> candidate
 }
 
 std::vector<text::EmbeddedFont> usable_embedded_faces() {
-  std::vector<text::EmbeddedFont> out;
-  for (const text::EmbeddedFont& f : text::embedded_fonts())
-    if (!f.bytes.empty() && f.bytes.size() <= kFontReadLimit) out.push_back(f);
-  return out;
+  // A row without bytes of its own takes its installed stand-in, read once and kept for
+  // the rest of the run, as built-in bytes would be.
+  static const std::vector<text::EmbeddedFont> faces = [] {
+    std::vector<text::EmbeddedFont> out;
+    std::vector<std::pair<std::string, text::FontData>> files;  // each file read once
+    for (text::EmbeddedFont f : text::embedded_fonts()) {
+      if (f.bytes.empty() && !f.installed.empty()) {
+        const auto found = text::installed_face(f.installed, f.style);
+        if (!found) continue;
+        auto it = std::find_if(files.begin(), files.end(), [&](const auto& e) { return e.first == found->path; });
+        if (it == files.end()) {
+          auto data = read_file_limited(found->path, kFontReadLimit);
+          if (!data) continue;
+          files.emplace_back(found->path, *data);
+          it = files.end() - 1;
+        }
+        const auto in_file = text::font_file_faces(it->second);
+        if (std::none_of(in_file.begin(), in_file.end(), [&](const text::FontFace& face) { return face.index == found->index; }))
+          continue;
+        f.bytes = std::span<const std::uint8_t>(*it->second);
+        f.index = found->index;
+      }
+      if (!f.bytes.empty() && f.bytes.size() <= kFontReadLimit) out.push_back(f);
+    }
+    // The files stay for the whole run: the faces refer to their bytes.
+    static std::vector<std::pair<std::string, text::FontData>> kept;
+    kept = std::move(files);
+    return out;
+  }();
+  return faces;
+}
+
+std::optional<text::FontFace> embedded_face(const text::EmbeddedFont& face) {
+  auto data = text::make_font_data(std::vector<std::uint8_t>(face.bytes.begin(), face.bytes.end()));
+  for (const text::FontFace& f : text::font_file_faces(data))
+    if (f.index == face.index) return f;
+  return std::nullopt;
 }
 
 bool face_has_any_script(const text::EmbeddedFont& face, std::initializer_list<std::string_view> scripts) {
@@ -104,7 +140,7 @@ std::string embedded_face_font_name(std::string_view family, std::string_view st
 void register_embedded_faces(std::span<const text::EmbeddedFont> faces, std::vector<FontEntry>& out) {
   for (const text::EmbeddedFont& f : faces) {
     // The embedded bytes live as long as the program: referred to, never copied.
-    out.push_back(FontEntry{embedded_face_font_name(f.family, f.style), f.bytes, {}, 0});
+    out.push_back(FontEntry{embedded_face_font_name(f.family, f.style), f.bytes, {}, f.index});
   }
 }
 

@@ -39,8 +39,11 @@ bool covers_vietnamese(const text::FontFace& face);
 /// `check_vietnamese`, reads within the cap and whose first face covers Vietnamese.
 std::optional<std::string> find_font_file(std::span<const std::string> candidates, bool check_vietnamese);
 
-/// The built-in fallback faces that this build carries data for, in table order.
+/// The fallback faces there is data for, in table order: the built-in ones, and for a row
+/// without bytes its installed stand-in (bytes and face index of the installed file).
 std::vector<text::EmbeddedFont> usable_embedded_faces();
+/// A fallback face's own face, from a copy of its bytes.
+std::optional<text::FontFace> embedded_face(const text::EmbeddedFont& face);
 /// Whether the face's script list holds one of the tags.
 bool face_has_any_script(const text::EmbeddedFont& face, std::initializer_list<std::string_view> scripts);
 /// A fallback face for Japanese and Chinese text: style exactly "Regular" with one of the

@@ -92,8 +92,7 @@ const std::optional<text::FontFace>& korean_interface_font() {
   static const std::optional<text::FontFace> font = []() -> std::optional<text::FontFace> {
     for (const text::EmbeddedFont& f : usable_embedded_faces()) {
       if (!face_has_any_script(f, {"Hang", "Kore"})) continue;
-      auto data = text::make_font_data(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end()));
-      if (auto face = font_first_face(data)) return face;
+      if (auto face = embedded_face(f)) return face;
     }
     if (const auto sys = best_for_language("ko")) {
       if (auto data = read_file_limited(sys->path, kFontReadLimit)) {
@@ -128,8 +127,7 @@ bool hangul_covered_by_cjk_fallback() {
     }
     for (const text::EmbeddedFont& f : usable_embedded_faces()) {
       if (f.style != "Regular" || !face_has_any_script(f, {"Jpan", "Hans", "Hant"})) continue;
-      auto data = text::make_font_data(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end()));
-      const auto face = font_first_face(data);
+      const auto face = embedded_face(f);
       return face.has_value() && face_covers(*face, chars);  // only the first such face is tried
     }
     return false;

@@ -17,7 +17,8 @@
 namespace quodra::ui {
 namespace {
 
-#include "ui/look/catalogue_texts.inc"
+// The catalogue files of look/catalogues, as byte arrays made at build time.
+#include "ui/look/catalogue_data.inc"
 
 const std::array<LanguageInfo, 19> kLanguages{{
     {"en", "English", {}, plural_one_other, 2},

@@ -96,10 +96,12 @@ TEST(Translation, PluralFallsBackToEnglishForms) {
   EXPECT_EQ(tr_plural(0, "{n} object selected", "{n} objects selected"), "0 objects selected");
   EXPECT_EQ(tr_plural(2, "{n} object selected", "{n} objects selected"), "2 objects selected");
   {
-    // Ukrainian without an entry: English forms by the English count rule.
+    // Ukrainian without an entry: English forms by the English count rule; with one, the
+    // catalogue's form for the count.
     ScopedInterfaceLanguage uk("uk");
     EXPECT_EQ(current_interface_language(), "uk");
-    EXPECT_EQ(tr_plural(21, "{n} object selected", "{n} objects selected"), "21 objects selected");
+    EXPECT_EQ(tr_plural(21, "{n} unlisted thing", "{n} unlisted things"), "21 unlisted things");
+    EXPECT_EQ(tr_plural(21, "{n} object selected", "{n} objects selected"), "Вибрано 21 об'єкт");
   }
   EXPECT_EQ(current_interface_language(), "en");
 }

@@ -229,12 +229,24 @@ TEST_F(FontsTest, ZoomedStackRastersForDevicePixelsAndMeasuresInPoints) {
 }
 
 TEST_F(FontsTest, StartUpValuesFindTheInstalledFonts) {
-  ASSERT_TRUE(japanese_font_file().has_value());
-  EXPECT_EQ(japanese_font_file()->path, kMicroHei);
-  ASSERT_TRUE(chinese_font_file().has_value());
-  EXPECT_EQ(chinese_font_file()->path, kMicroHei);
-  ASSERT_TRUE(first_fallback_font_file().has_value());
-  EXPECT_EQ(hangul_characters(), (std::vector<char32_t>{U'국', U'어', U'한'}));
+  // Whichever installed faces fontconfig ranks first (the set-up installs WenQuanYi and
+  // Noto CJK), they draw their scripts.
+  auto covers = [](const std::optional<text::SystemFontFile>& file, char32_t c) {
+    if (!file) return false;
+    const auto data = read_file_limited(file->path, kFontReadLimit);
+    if (!data) return false;
+    for (const text::FontFace& f : text::font_file_faces(*data))
+      if (f.index == file->index) return text::face_covers_char(f, c);
+    return false;
+  };
+  EXPECT_TRUE(covers(japanese_font_file(), U'あ'));
+  EXPECT_TRUE(covers(chinese_font_file(), U'中'));
+  EXPECT_TRUE(covers(first_fallback_font_file(), U'ع'));
+  // The name 한국어 and every Hangul letter of the Korean catalogue, in code-point order.
+  const std::vector<char32_t>& hangul = hangul_characters();
+  EXPECT_TRUE(std::is_sorted(hangul.begin(), hangul.end()));
+  for (char32_t c : {U'국', U'어', U'한', U'파', U'일'})
+    EXPECT_NE(std::find(hangul.begin(), hangul.end(), c), hangul.end());
   EXPECT_TRUE(hangul_covered_by_cjk_fallback());  // the Chinese font draws Hangul too
   EXPECT_TRUE(korean_interface_font().has_value());
   for (std::string_view code : {"zh", "ko", "ar", "de"}) EXPECT_TRUE(language_displayable(code)) << code;
@@ -243,6 +255,33 @@ TEST_F(FontsTest, StartUpValuesFindTheInstalledFonts) {
     EXPECT_TRUE(vietnamese_ui_font_ready("vi"));
     EXPECT_TRUE(language_displayable("vi"));
   }
+}
+
+}  // namespace
+}  // namespace quodra::ui
+
+namespace quodra::ui {
+namespace {
+
+TEST(FallbackFaces, EveryRowFindsAnInstalledFaceWithItsScript) {
+  // The set-up installs the distribution's Noto packages, which stand in for every row.
+  struct Sample { std::string_view script; char32_t c; };
+  constexpr Sample kSamples[] = {{"Jpan", U'あ'}, {"Arab", U'ع'}, {"Thai", U'ก'}, {"Geor", U'ა'}, {"Hang", U'한'},
+                                 {"Zsym", U'⚙'}, {"Hebr", U'א'}, {"Deva", U'क'}};
+  const std::vector<text::EmbeddedFont> faces = usable_embedded_faces();
+  ASSERT_EQ(faces.size(), text::embedded_fonts().size());
+  for (const text::EmbeddedFont& f : faces) {
+    SCOPED_TRACE(std::string(f.family) + " " + std::string(f.style));
+    const auto face = embedded_face(f);
+    ASSERT_TRUE(face);
+    for (const Sample& s : kSamples)
+      if (face_has_any_script(f, {s.script}) && f.family != "Noto Sans Symbols 2") {
+        EXPECT_TRUE(text::face_covers_char(*face, s.c)) << s.script;
+      }
+  }
+  // Korean text takes the Korean row's face: Hangul, not the Japanese face of the file.
+  EXPECT_TRUE(korean_interface_font());
+  EXPECT_TRUE(text::face_covers_char(*korean_interface_font(), U'한'));
 }
 
 }  // namespace

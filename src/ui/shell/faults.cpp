@@ -7,6 +7,7 @@
 #include "engine/files/autosave_service.h"
 #include "engine/session/operations.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 
@@ -97,11 +98,11 @@ void show_fault_notice(AppState& app) {
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Appearing);
   bool open = true;
   if (gui::Begin("Internal error###qz_fault_notice", &open, ImGuiWindowFlags_NoCollapse)) {
-    ImGui::TextWrapped("Part of Quodra failed, and the app kept running.");
+    ImGui::TextWrapped("%s", tr("Part of Quodra failed, and the app kept running."));
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
-    ImGui::TextWrapped("Save your work and restart Quodra.");
+    ImGui::TextWrapped("%s", tr("Save your work and restart Quodra."));
     details_section(app);
-    if (gui::Button("Close")) open = false;
+    if (gui::Button(tr("Close"))) open = false;
   }
   ImGui::End();
   if (!open) app.fault_message.reset();
@@ -114,11 +115,11 @@ void show_fault_close_screen(AppState& app) {
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Always);
   if (gui::Begin("Quodra has to close###qz_fault_broken", nullptr,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
-    ImGui::TextWrapped("Part of Quodra keeps failing, so it can't continue.");
+    ImGui::TextWrapped("%s", tr("Part of Quodra keeps failing, so it can't continue."));
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
-    if (app.fault_autosaved != 0) ImGui::TextWrapped("Drawing Recovery offers the recovery copies at the next start.");
+    if (app.fault_autosaved != 0) ImGui::TextWrapped("%s", tr("Drawing Recovery offers the recovery copies at the next start."));
     details_section(app);
-    if (gui::Button("Close Quodra") && app.window.close_window) app.window.close_window();
+    if (gui::Button(tr("Close Quodra")) && app.window.close_window) app.window.close_window();
   }
   ImGui::End();
 }

@@ -8,6 +8,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/theme.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
@@ -71,7 +72,7 @@ void show_graphics_notice(AppState& app) {
     if (gui::CollapsingHeader("Details"))
       device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
     ImGui::PopTextWrapPos();
-    dismiss = gui::Button("Dismiss");
+    dismiss = gui::Button(tr("Dismiss"));
     observe_last_item(app.control, "Dismiss", "button");
   }
   ImGui::End();

@@ -197,7 +197,8 @@ void application_form(AppState& app, const AccountView& view, AccountPanelState&
   }
   ImGui::PopStyleVar();
   const std::optional<assistant::Apply> application = checked_application(state.form, view.busy);
-  if (account_button(app, "Apply", application.has_value()) || (state.form.submit && application)) {
+  // Applying for credits, not applying settings: a word of its own in most languages.
+  if (account_button(app, tr_in_context(current_interface_language(), "Apply"), application.has_value()) || (state.form.submit && application)) {
     requests.push_back(*application);
     state.submitted = true;
   }

@@ -15,6 +15,7 @@
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
@@ -238,11 +239,11 @@ void ds_polar_tracking(DsPage& p) {
   if (p.check("Polar Tracking On (F10)", s.polarmode) && s.polarmode) s.orthomode = false;
   ds_increment_angle(p);
   ds_additional_angles(p);
-  ImGui::TextUnformatted("Object Snap Tracking Settings");
+  ImGui::TextUnformatted(tr("Object Snap Tracking Settings"));
   p.bit_radio("Track orthogonally only", s.polarFlags, 2, false);
   ImGui::SameLine();
   p.bit_radio("Track using all polar angle settings", s.polarFlags, 2, true);
-  ImGui::TextUnformatted("Polar angle measurement");
+  ImGui::TextUnformatted(tr("Polar angle measurement"));
   p.bit_radio("Absolute", s.polarFlags, 1, false);
   ImGui::SameLine();
   p.bit_radio("Relative to last segment", s.polarFlags, 1, true);
@@ -271,7 +272,7 @@ void ds_dynamic_input(DsPage& p) {
   p.enabled = s.dynmode;
   ImGui::BeginDisabled(!p.enabled);
   ImGui::PushID("dynpi");
-  ImGui::TextUnformatted("Second and next points:");
+  ImGui::TextUnformatted(tr("Second and next points:"));
   p.radio("Polar (distance < angle)", s.dynpiCartesian, false);
   ImGui::SameLine();
   p.radio("Cartesian (x, y)", s.dynpiCartesian, true);
@@ -367,10 +368,10 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::Separator();
     DsPage{app, *kept}.note("");
-    ok = gui::Button("OK");
+    ok = gui::Button(tr("OK"));
     observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
-    cancel = gui::Button("Cancel");
+    cancel = gui::Button(tr("Cancel"));
     observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();

@@ -14,6 +14,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -57,11 +58,11 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, selected ? "Select Plot Style" : "Current Plot Style", "dialog");
     if (!slot || !slot->drawing) {
-      ImGui::TextUnformatted("Open a drawing first.");
+      ImGui::TextUnformatted(tr("Open a drawing first."));
     } else if (engine::plot_style_mode(*slot->drawing) == engine::PlotStyleMode::ColorDependent) {
-      ImGui::TextWrapped("This drawing uses colour-dependent plot styles: objects print by their colour.");
+      ImGui::TextWrapped("%s", tr("This drawing uses colour-dependent plot styles: objects print by their colour."));
       ImGui::TextColored(kCurrentStyleSecondary, "CONVERTPSTYLES converts it to named plot styles.");
-      close = gui::Button("OK");
+      close = gui::Button(tr("OK"));
       observe_last_item(app.control, "OK", "button");
     } else {
       const doc::Drawing& d = *slot->drawing;
@@ -71,7 +72,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       std::vector<std::string> offered{"ByLayer", "ByBlock"};
       if (table)
         for (const doc::PlotStyle& s : table->styles) offered.push_back(s.name);
-      ImGui::TextUnformatted("Plot styles");
+      ImGui::TextUnformatted(tr("Plot styles"));
       if (ImGui::BeginChild("plotstyle_list", {0, 220}, true))
         for (const std::string& n : offered) {
           const bool on = base::ascii_iequal(n, *pick);
@@ -80,7 +81,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
         }
       ImGui::EndChild();
       ImGui::Separator();
-      ImGui::TextUnformatted("Active plot style table");
+      ImGui::TextUnformatted(tr("Active plot style table"));
       ImGui::SameLine();
       const std::string shown = table ? table->name : std::string("None");
       if (!slot->current_layout) {
@@ -101,14 +102,14 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextColored(kCurrentStyleSecondary, "Attached to: %s",
                          slot->current_layout ? slot->current_layout->c_str() : "Model");
       if (selected) {
-        ImGui::Text("Original: %s", current.c_str());
-        ImGui::Text("New: %s", pick->c_str());
+        ImGui::TextUnformatted(tr_fill("Original: {name}", {{"name", current}}).c_str());
+        ImGui::TextUnformatted(tr_fill("New: {name}", {{"name", *pick}}).c_str());
       }
       const bool listed = std::ranges::any_of(offered, [&](const std::string& n) { return base::ascii_iequal(n, *pick); });
       if (table && !listed)
         ImGui::TextDisabled("\"%s\" is not in this table: it prints as Normal.", pick->c_str());
       ImGui::Dummy({0, 6});
-      if (gui::Button("OK")) {
+      if (gui::Button(tr("OK"))) {
         close = true;
         if (!base::ascii_iequal(*pick, current) && *pick != "*VARIES*") {
           nlohmann::json handles = nlohmann::json::array();
@@ -118,7 +119,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       }
       observe_last_item(app.control, "OK", "button");
       ImGui::SameLine();
-      if (gui::Button("Cancel")) close = true;
+      if (gui::Button(tr("Cancel"))) close = true;
       observe_last_item(app.control, "Cancel", "button");
     }
   }

@@ -204,17 +204,17 @@ void table_buttons(AppState& app, const std::string& table) {
       s.picks = {};
     }
   };
-  if (gui::Button("New CTB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}}));
+  if (gui::Button(tr("New CTB"))) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}}));
   observe_last_item(app.control, "New CTB", "button");
   ImGui::SameLine();
-  if (gui::Button("New STB")) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}}));
+  if (gui::Button(tr("New STB"))) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}}));
   observe_last_item(app.control, "New STB", "button");
   ImGui::SameLine();
   ImGui::BeginDisabled(table.empty());
-  if (gui::Button("Copy")) made(run_styles_call(app, Json{{"action", "new"}, {"from", table}}));
+  if (gui::Button(tr("Copy"))) made(run_styles_call(app, Json{{"action", "new"}, {"from", table}}));
   observe_last_item(app.control, "Copy", "button", !table.empty());
   ImGui::SameLine();
-  if (gui::Button("Delete") && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
+  if (gui::Button(tr("Delete")) && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
     s.table.clear();
     s.picks = {};
   }
@@ -222,12 +222,12 @@ void table_buttons(AppState& app, const std::string& table) {
   ImGui::EndDisabled();
   if (app.services.choose_file) {
     ImGui::SameLine();
-    if (gui::Button("Load...")) choose_table_file(app, FileDialogKind::Open, table);
+    if (gui::Button(tr("Load..."))) choose_table_file(app, FileDialogKind::Open, table);
     observe_last_item(app.control, "Load...", "button");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Add a plot style table file to the drawing");
     ImGui::SameLine();
     ImGui::BeginDisabled(table.empty());
-    if (gui::Button("Save As...")) choose_table_file(app, FileDialogKind::Save, table);
+    if (gui::Button(tr("Save As..."))) choose_table_file(app, FileDialogKind::Save, table);
     observe_last_item(app.control, "Save As...", "button", !table.empty());
     ImGui::EndDisabled();
   }
@@ -323,7 +323,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         observe_last_item(app.control, s.notice, "status");
       }
     }
-    if (gui::Button("Close")) keep_open = false;
+    if (gui::Button(tr("Close"))) keep_open = false;
     observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();

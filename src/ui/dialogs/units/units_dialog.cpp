@@ -15,6 +15,7 @@
 #include "engine/units/unit_format.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/properties/current_rows.h"
 #include "ui/pickers/choice_lists.h"
@@ -147,10 +148,10 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
       ImGui::EndTable();
     }
     ImGui::Separator();
-    ok = gui::Button("OK");
+    ok = gui::Button(tr("OK"));
     observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
-    cancel = gui::Button("Cancel");
+    cancel = gui::Button(tr("Cancel"));
     observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();

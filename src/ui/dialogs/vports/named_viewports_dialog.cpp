@@ -12,6 +12,7 @@
 #include "engine/session/session.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -83,7 +84,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
     if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
       observe_current_window(app.control, "Named Viewports", "dialog");
-      ImGui::TextUnformatted("Open a drawing first.");
+      ImGui::TextUnformatted(tr("Open a drawing first."));
     }
     ImGui::End();
     return;
@@ -105,7 +106,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::Separator();
     const float buttons_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
     if (ImGui::BeginChild("namedvp_list", ImVec2(0, -buttons_height))) {
-      if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
+      if (view.saved.empty()) ImGui::TextUnformatted(tr("This drawing has no named viewport configurations."));
       for (const doc::ViewportConfig& c : view.saved) {
         ImGui::PushID(c.name.c_str());
         const bool is_selected = selected && *selected == c.name;
@@ -122,18 +123,18 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
-    if (gui::Button("Restore")) restore = true;
+    if (gui::Button(tr("Restore"))) restore = true;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
                                                : "Place this configuration's viewports in the layout");
     observe_last_item(app.control, "Restore", "button", selected.has_value());
     ImGui::SameLine();
-    if (gui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
+    if (gui::Button(tr("Delete")) && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
     observe_last_item(app.control, "Delete", "button", selected.has_value());
     ImGui::EndDisabled();
     ImGui::SameLine();
-    close = gui::Button("Close");
+    close = gui::Button(tr("Close"));
     observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();

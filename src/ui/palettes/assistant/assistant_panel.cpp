@@ -231,13 +231,16 @@ void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& p
              packed(theme_palette()[palette_index::kSecondaryText]));
   const bool quick = prefs.assistant_tier == AssistantTier::Quick;
   // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
-  if (gui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
+  // "Standard" names a style elsewhere; the tiers have words of their own.
+  const std::string standard(tr_tier(current_interface_language(), "Standard"));
+  const std::string precision(tr_tier(current_interface_language(), "Precision"));
+  if (gui::RadioButton(standard.c_str(), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(false).c_str());
-  observe_last_item(app.control, tr_string("Standard"), "radio");
+  observe_last_item(app.control, standard, "radio");
   ImGui::SameLine();
-  if (gui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
+  if (gui::RadioButton(precision.c_str(), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(true).c_str());
-  observe_last_item(app.control, tr_string("Precision"), "radio");
+  observe_last_item(app.control, precision, "radio");
   ImGui::SameLine();
   const bool has_items = it != chat.chats.end() && !it->second.items.empty();
   if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
