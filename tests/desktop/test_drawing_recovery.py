@@ -49,6 +49,9 @@ def test_killed_run_offers_its_copies(program):
         second.config = config
         window = second.focused_window(733, 411)
         shown_element(second, "dialog", "Drawing Recovery")
+        for text in ("Quodra did not close normally. These drawings were autosaved:",
+                     "Opened drawings have no file name: save them to keep them."):
+            shown_element(second, "text", text)
         opens = wait_until("two rows", lambda: (lambda b: b if len(b) == 2 else None)(buttons(second, "Open ")))
         titles = sorted(e["label"][len("Open "):] for e in opens)
         assert titles == sorted(lines), (titles, lines)
