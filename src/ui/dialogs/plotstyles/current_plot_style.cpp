@@ -14,6 +14,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -50,18 +51,19 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string>& pick = kept_plot_style_pick();
   const engine::DocumentSlot* slot = app.session.current_document();
   const bool selected = slot && slot->drawing && !slot->selection.empty();
-  const std::string title = fmt::format("{}###Plot Style Dialog", selected ? "Select Plot Style" : "Current Plot Style");
+  const char* name = selected ? "Select Plot Style" : "Current Plot Style";
+  const std::string title = fmt::format("{}###Plot Style Dialog", tr(name));
   ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
   bool close = false;
   std::optional<nlohmann::json> plotstyle, pagesetup;
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, selected ? "Select Plot Style" : "Current Plot Style", "dialog");
+    observe_current_window(app.control, name, "dialog");
     if (!slot || !slot->drawing) {
-      ImGui::TextUnformatted("Open a drawing first.");
+      ImGui::TextUnformatted(tr("Open a drawing first."));
     } else if (engine::plot_style_mode(*slot->drawing) == engine::PlotStyleMode::ColorDependent) {
-      ImGui::TextWrapped("This drawing uses colour-dependent plot styles: objects print by their colour.");
-      ImGui::TextColored(kCurrentStyleSecondary, "CONVERTPSTYLES converts it to named plot styles.");
-      close = gui::Button("OK");
+      ImGui::TextWrapped("%s", tr("This drawing uses colour-dependent plot styles: objects print by their colour."));
+      ImGui::TextColored(kCurrentStyleSecondary, "%s", tr("CONVERTPSTYLES converts it to named plot styles."));
+      close = gui::Button(tr("OK"));
       observe_last_item(app.control, "OK", "button");
     } else {
       const doc::Drawing& d = *slot->drawing;
@@ -71,7 +73,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       std::vector<std::string> offered{"ByLayer", "ByBlock"};
       if (table)
         for (const doc::PlotStyle& s : table->styles) offered.push_back(s.name);
-      ImGui::TextUnformatted("Plot styles");
+      ImGui::TextUnformatted(tr("Plot styles"));
       if (ImGui::BeginChild("plotstyle_list", {0, 220}, true))
         for (const std::string& n : offered) {
           const bool on = base::ascii_iequal(n, *pick);
@@ -80,9 +82,9 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
         }
       ImGui::EndChild();
       ImGui::Separator();
-      ImGui::TextUnformatted("Active plot style table");
+      ImGui::TextUnformatted(tr("Active plot style table"));
       ImGui::SameLine();
-      const std::string shown = table ? table->name : std::string("None");
+      const std::string shown = table ? table->name : tr_string("None");
       if (!slot->current_layout) {
         ImGui::TextColored(kCurrentStyleSecondary, "%s", shown.c_str());
       } else {
@@ -98,17 +100,17 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
         }
         observe_last_item(app.control, "Active plot style table", "combobox");
       }
-      ImGui::TextColored(kCurrentStyleSecondary, "Attached to: %s",
-                         slot->current_layout ? slot->current_layout->c_str() : "Model");
+      const std::string tab = slot->current_layout ? *slot->current_layout : tr_string("Model");
+      ImGui::TextColored(kCurrentStyleSecondary, "%s", tr_fill("Attached to: {tab}", {{"tab", tab}}).c_str());
       if (selected) {
-        ImGui::Text("Original: %s", current.c_str());
-        ImGui::Text("New: %s", pick->c_str());
+        ImGui::TextUnformatted(tr_fill("Original: {style}", {{"style", current}}).c_str());
+        ImGui::TextUnformatted(tr_fill("New: {style}", {{"style", *pick}}).c_str());
       }
       const bool listed = std::ranges::any_of(offered, [&](const std::string& n) { return base::ascii_iequal(n, *pick); });
       if (table && !listed)
-        ImGui::TextDisabled("\"%s\" is not in this table: it prints as Normal.", pick->c_str());
+        ImGui::TextDisabled("%s", tr_fill("\"{style}\" is not in this table: it prints as Normal.", {{"style", *pick}}).c_str());
       ImGui::Dummy({0, 6});
-      if (gui::Button("OK")) {
+      if (gui::Button(tr("OK"))) {
         close = true;
         if (!base::ascii_iequal(*pick, current) && *pick != "*VARIES*") {
           nlohmann::json handles = nlohmann::json::array();
@@ -118,7 +120,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       }
       observe_last_item(app.control, "OK", "button");
       ImGui::SameLine();
-      if (gui::Button("Cancel")) close = true;
+      if (gui::Button(tr("Cancel"))) close = true;
       observe_last_item(app.control, "Cancel", "button");
     }
   }
