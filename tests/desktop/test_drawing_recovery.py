@@ -12,7 +12,7 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until
+from desktop_harness import Desktop, click_element, elements, execute, run, settled_element, shown_element, wait_until
 
 
 def buttons(d, prefix):
@@ -64,7 +64,8 @@ def test_killed_run_offers_its_copies(program):
         wait_until("the discarded copy deleted", lambda: len(glob.glob(os.path.join(folder, "*.sv$"))) == 1)
         assert not buttons(second, "Open " + dropped)
 
-        click_element(window, shown_element(second, "button", "Open " + kept))
+        # The notice stays centred: with a row fewer it moves, and the button with it.
+        click_element(window, settled_element(second, "button", "Open " + kept))
         wait_until("the copy opened", lambda: second.call("drawing.inspect")["result"].get("title") == kept)
         wait_until("the window closed", lambda: not buttons(second, "Open "))
         out = os.path.join(root, "recovered.dxf")

@@ -46,7 +46,7 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   const char* lead = docs.recovery_offers.empty() ? "No recovery copies were found."
                                                  : "Quodra did not close normally. These drawings were autosaved:";
   ImGui::TextWrapped("%s", lead);
-  observe_item_here(lead, "text");
+  observe_text_here(lead);
   ImGui::Dummy(ImVec2(0, 6));
   RecoveryRowRequests asked;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));  // 12 by 6 between cells
@@ -60,7 +60,7 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kSecondaryText]));
   ImGui::TextWrapped("%s", kKeepNote);
   ImGui::PopStyleColor();
-  observe_item_here(kKeepNote, "text");
+  observe_text_here(kKeepNote);
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 8));
   const bool later = show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent()) == RowAnswer::Later;

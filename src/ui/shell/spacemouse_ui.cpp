@@ -123,7 +123,8 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
   if (gui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
     const std::string status(tr(spacemouse_status_text(mouse.status)));
     ImGui::TextWrapped("%s", status.c_str());
-    observe_last_item(app.control, status, "text");
+    // Texts have no id of their own: each is listed under one made from it.
+    observe_last_item_as(app.control, ImGui::GetID(status.c_str()), status, "text");
     if (mouse.device_name) ImGui::TextDisabled("%s", mouse.device_name->c_str());
     if (mouse.message) ImGui::TextWrapped("%s", mouse.message->c_str());
     ImGui::Separator();
@@ -152,7 +153,7 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
          {"Move sideways to pan; push/pull or twist to zoom.", "Left device button: zoom extents. Right device button: calibrate."}) {
       const std::string shown(tr(hint));
       ImGui::TextWrapped("%s", shown.c_str());
-      observe_last_item(app.control, shown, "text");
+      observe_last_item_as(app.control, ImGui::GetID(shown.c_str()), shown, "text");
     }
   }
   ImGui::End();

@@ -147,7 +147,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
   } else {
     const std::string note = tr_string("Scrivel's changes were undone.");
     panel_small_text(note, secondary);
-    observe_last_item(app.control, note, "text");
+    observe_last_item_as(app.control, ImGui::GetID(note.c_str()), note, "text");
   }
 }
 
