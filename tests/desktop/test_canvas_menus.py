@@ -8,10 +8,8 @@ import shutil
 import tempfile
 import time
 
-import ezdxf
-
-from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element,
-                             wait_until, xdotool)
+from desktop_harness import Desktop, elements, execute, frames_later, run, shown_element, wait_until, xdotool
+from test_shortcut_menus import cmdline, saved
 
 MENU = ("popup", "Shortcut Menu")
 
@@ -74,21 +72,10 @@ def close_menu(d, window):
     assert not menu_open(d), "Escape left the menu open"
 
 
-def cmdline(d):
-    reply = d.call("cmdline.state")
-    assert reply["ok"], reply
-    return reply["result"]
-
-
 def type_line(d, text):
     xdotool("type", "--delay", "40", text)
     xdotool("key", "Return")
     frames_later(d, 3 * len(text) + 4)
-
-
-def saved(d, path):
-    execute(d, "saveas", {"path": path})
-    return wait_until(f"{path} saved", lambda: os.path.exists(path) and ezdxf.readfile(path))
 
 
 def test_selection_menu(program):
