@@ -265,21 +265,32 @@ TEST_F(SpaceMouseApp, NavigateMovesTheViewOutsideTheHistoryAndRefusesWhatItCanno
   EXPECT_NEAR(view().height, 50, 1e-9);
   EXPECT_EQ(app->session.current_document()->view_history.views.size(), history);
   const std::string usage = "Expected {pan: [x, y], zoom: factor}";
-  const std::string invalid = "3D mouse navigation would produce an invalid view";
+  const std::string outside = "3D mouse navigation frame is outside its limits";
   const std::pair<nlohmann::json, std::string> refused[] = {
       {nlohmann::json::object(), usage},
       {{{"pan", {1}}, {"zoom", 1}}, usage},
-      {{{"pan", {1, "a"}}, {"zoom", 1}}, usage},
+      {{{"pan", {0, 0, 0}}, {"zoom", 1}}, usage},
+      {{{"pan", {"0", 0}}, {"zoom", 1}}, usage},
       {{{"pan", {1, 2}}}, usage},
-      {{{"pan", {0, 0}}, {"zoom", 0}}, invalid},
-      {{{"pan", {0, 0}}, {"zoom", nullptr}}, invalid},
-      {{{"pan", {1e308, 0}}, {"zoom", 1}}, invalid},
+      {{{"pan", {0.2500001, 0}}, {"zoom", 1}}, outside},
+      {{{"pan", {0, -0.26}}, {"zoom", 1}}, outside},
+      {{{"pan", {1, 0}}, {"zoom", 1}}, outside},  // integers are read as numbers, then held to the limits
+      {{{"pan", {0, 0}}, {"zoom", 0.49}}, outside},
+      {{{"pan", {0, 0}}, {"zoom", 2.01}}, outside},
+      {{{"pan", {0, 0}}, {"zoom", 0}}, outside},
+      {{{"pan", {0, 0}}, {"zoom", nullptr}}, outside},
+      {{{"pan", {nullptr, 0}}, {"zoom", 1}}, outside},
+      {{{"pan", {1e308, 0}}, {"zoom", 1}}, outside},
   };
   for (const auto& [params, text] : refused) {
     auto r = run("ui.spacemouse.navigate", params);
     ASSERT_FALSE(r) << params;
     EXPECT_EQ(r.error(), text) << params;
   }
+  EXPECT_NEAR(view().height, 50, 1e-9);
+  // Both ends of the limits are allowed.
+  ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0.25, -0.25}}, {"zoom", 2}}));
+  ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0, 0}}, {"zoom", 0.5}}));
   EXPECT_NEAR(view().height, 50, 1e-9);
 }
 
@@ -325,14 +336,18 @@ TEST_F(SpaceMouseApp, TheFirstFrameOfAMovementOnlyStartsTheTiming) {
 }
 
 TEST_F(SpaceMouseApp, SettingsAreCheckedAsAWhole) {
-  ASSERT_TRUE(run("ui.spacemouse", {{"panSpeed", 2.5}, {"reverseZoom", true}}));
+  ASSERT_TRUE(run("ui.spacemouse", {{"settings", {{"panSpeed", 2.5}, {"reverseZoom", true}}}}));
   EXPECT_EQ(settings.pan_speed, 2.5);
   EXPECT_TRUE(settings.reverse_zoom);
-  auto r = run("ui.spacemouse", {{"zoomSpeed", 5}});
+  auto r = run("ui.spacemouse", {{"settings", {{"zoomSpeed", 5}, {"enabled", false}}}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "3D mouse sensitivity must be between 0.1 and 3.0");
   EXPECT_EQ(settings.zoom_speed, 1.6);
-  ASSERT_TRUE(run("ui.spacemouse", {{"enabled", false}}));
+  EXPECT_TRUE(settings.enabled);
+  // Settings given outside "settings" are not taken for settings.
+  ASSERT_TRUE(run("ui.spacemouse", {{"panSpeed", 1}}));
+  EXPECT_EQ(settings.pan_speed, 2.5);
+  ASSERT_TRUE(run("ui.spacemouse", {{"settings", {{"enabled", false}}}}));
   device(S::Connected, 0.5, 0);
   frame();
   frame();

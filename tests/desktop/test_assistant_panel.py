@@ -297,6 +297,7 @@ def test_undo_one_turn_and_keep_the_next(program):
         assert len(lines_of(d)) == 1, lines_of(d)
         click_element(window, undo)
         wait_until("the turn undone", lambda: not lines_of(d))
+        shown_element(d, "text", "Scrivel's changes were undone.")
 
         send(window, d, "draw another line")
         click_element(window, review_button(d, "Keep"))

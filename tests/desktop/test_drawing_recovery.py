@@ -12,7 +12,7 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until
+from desktop_harness import Desktop, click_element, elements, execute, run, settled_element, shown_element, wait_until
 
 
 def buttons(d, prefix):
@@ -49,6 +49,9 @@ def test_killed_run_offers_its_copies(program):
         second.config = config
         window = second.focused_window(733, 411)
         shown_element(second, "dialog", "Drawing Recovery")
+        for text in ("Quodra did not close normally. These drawings were autosaved:",
+                     "Opened drawings have no file name: save them to keep them."):
+            shown_element(second, "text", text)
         opens = wait_until("two rows", lambda: (lambda b: b if len(b) == 2 else None)(buttons(second, "Open ")))
         titles = sorted(e["label"][len("Open "):] for e in opens)
         assert titles == sorted(lines), (titles, lines)
@@ -61,7 +64,8 @@ def test_killed_run_offers_its_copies(program):
         wait_until("the discarded copy deleted", lambda: len(glob.glob(os.path.join(folder, "*.sv$"))) == 1)
         assert not buttons(second, "Open " + dropped)
 
-        click_element(window, shown_element(second, "button", "Open " + kept))
+        # The notice stays centred: with a row fewer it moves, and the button with it.
+        click_element(window, settled_element(second, "button", "Open " + kept))
         wait_until("the copy opened", lambda: second.call("drawing.inspect")["result"].get("title") == kept)
         wait_until("the window closed", lambda: not buttons(second, "Open "))
         out = os.path.join(root, "recovered.dxf")

@@ -88,6 +88,13 @@ def test_opened_lisp_files_ask_before_loading(program):
     d = Desktop(program, args=[kept, declined])
     try:
         d.window()
+        # The question names the file and its folder, in the modal that holds the input.
+        wait_until("the question", lambda: [e for e in d.call("ui.elements", {"role": "dialog"})["result"]
+                                            if e["label"] == "Load LISP file?" and e["visible"]])
+        texts = [e["label"] for e in d.call("ui.elements", {"role": "text"})["result"]]
+        for line in ("A LISP file is a program. It can change your drawings and write files on this computer.",
+                     "Folder: " + folder, "Load it only if you trust where it came from."):
+            assert line in texts, texts
         click_button(d, "Load")
         wait_until("the load", lambda: "box.lsp successfully loaded." in history(d))
         click_button(d, "Don't Load")

@@ -50,6 +50,9 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         click_element(window, shown_element(d, "button", "New CTB"))
         name = wait_until("the new table", lambda: [t["name"] for t in execute(d, "stylesmanager", {"action": "list"})[
             "tables"] if t["inDrawing"]])[0]
+        # The table shown stays selected; the new one is chosen from the list.
+        click_element(window, shown_element(d, "listitem", name))
+        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
         click_element(window, shown_element(d, "listitem", "Color_1"))
         wait_until("Color_1 picked", lambda: [e for e in elements(d, "listitem", "Color_1") if e.get("selected")])
         type_into(window, shown_element(d, "textbox", "Pen"), "5")
@@ -83,6 +86,8 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         open(os.path.join(root, "answer"), "w").write(saved + "\n")
         click_element(window, shown_element(d, "button", "Save As..."))
         wait_until("the table file", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0)
+        wait_until("the save in the history", lambda: f"Saved plot style table {name} to {saved}" in
+                   d.call("cmdline.state")["result"]["history"])
 
         check = subprocess.run(["/usr/bin/python3", "-c", READ_CTB, saved], capture_output=True, text=True)
         assert check.returncode == 0, check.stderr
@@ -117,6 +122,7 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
         xdotool("key", "Return")
         click_element(window, shown_element(d, "button", "New CTB"))
         made = "new.ctb"
+        click_element(window, shown_element(d, "listitem", made))
         wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", made) if e.get("selected")])
         click_element(window, shown_element(d, "textbox", "Table name"))
         time.sleep(1.0)

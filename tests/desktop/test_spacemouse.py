@@ -1,5 +1,5 @@
 """The 3D-mouse reader runs beside the window: without a device its settings window
-says that no supported 3D mouse was found, and calibrating is refused until one is
+says that no supported 3D mouse was found and how the device is used, and calibrating is refused until one is
 connected. (The reader itself is tested against scripted devices in the unit tests.)"""
 from desktop_harness import Desktop, run, wait_until
 
@@ -11,6 +11,10 @@ def test_no_device(program):
         assert d.call("engine.execute", {"command": "ui.spacemouse", "params": {}})["ok"]
         wait_until("the status in the settings window", lambda: "No supported 3D mouse found" in
                    [e["label"] for e in d.call("ui.elements", {"role": "text"})["result"]], timeout=10)
+        texts = [e["label"] for e in d.call("ui.elements", {"role": "text"})["result"]]
+        for hint in ("Move sideways to pan; push/pull or twist to zoom.",
+                     "Left device button: zoom extents. Right device button: calibrate."):
+            assert hint in texts, texts
         r = d.call("engine.execute", {"command": "ui.spacemouse.calibrate", "params": {}})
         assert not r["ok"] and "Connect a 3D mouse before calibrating" in str(r), r
     finally:

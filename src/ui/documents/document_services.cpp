@@ -510,24 +510,24 @@ void open_failures_notice(AppState& app, Wiring& w) {
 // Loading an LISP file runs its code on the drawing, so opening one asks first, one
 // file at a time.
 void lisp_load_question(AppState& app, Wiring& w) {
-  // The save prompts and notices and the notice of failed opens go first.
+  static constexpr const char* kQuestion = "Load LISP file?###cc_lisp_load";
+  // The save prompts and notices, the notice of failed opens and the recovery notice go
+  // first.
   if (w.docs.lisp_loads_waiting.empty() || w.docs.close_flow || w.docs.save_loss_prompt || app.save_failure_text ||
-      !w.docs.open_failures.texts.empty())
-    return;
+      !w.docs.open_failures.texts.empty() || w.recovery_open)
+    return drop_modal_dialog(kQuestion);
+  const std::filesystem::path path(w.docs.lisp_loads_waiting.front().first);
+  const std::string name = base::utf8_lossy(path.filename().string());
+  const PromptLayout layout = lisp_load_layout(name.empty() ? base::utf8_lossy(path.string()) : name,
+                                               base::utf8_lossy(path.parent_path().string()));
   std::optional<bool> answer;
-  const std::string path = base::utf8_lossy(w.docs.lisp_loads_waiting.front().first);
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 3),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  if (gui::Begin("Load LISP file?###qz_lisp_load", nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-    ImGui::TextUnformatted(path.c_str());
-    ImGui::TextUnformatted(tr("Its code runs in the current drawing and can change it. Load it only from a source you trust."));
-    const std::optional<RowAnswer> row = show_prompt_row(PromptRow::LispLoad);
+  if (begin_modal_dialog(kQuestion)) {
+    observe_current_window(app.control, "Load LISP file?", "dialog");
+    const std::optional<RowAnswer> row = draw_prompt_body(app, layout);
     if (row == RowAnswer::Load) answer = true;
     if (row == RowAnswer::DontLoad || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = false;
+    end_modal_dialog(answer.has_value());
   }
-  ImGui::End();
   if (answer) {
     AppHost host(app, w);
     answer_lisp_load(w.docs, host, *answer);
@@ -544,7 +544,12 @@ void prompts(AppState& app, Wiring& w) {
   open_failures_notice(app, w);
   lisp_load_question(app, w);
   AppHost host(app, w);
-  draw_recovery_dialog(w.docs, host, app.autosave.get(), w.recovery_open);
+  // One modal at a time: the recovery notice waits while a prompt about an open drawing
+  // is up, and the LISP question waits for it.
+  bool recovery_shown = w.recovery_open && !w.docs.close_flow && !w.docs.save_loss_prompt && !app.save_failure_text;
+  const bool recovery_was_shown = recovery_shown;
+  draw_recovery_dialog(w.docs, host, app.autosave.get(), recovery_shown);
+  if (recovery_was_shown) w.recovery_open = recovery_shown;
   w.dialogs.draw();
   sync_close_state(app, w);
 }

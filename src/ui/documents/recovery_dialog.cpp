@@ -1,5 +1,5 @@
-// The Drawing Recovery window: the recovery copies that earlier runs left, each with
-// its drawing's name, age and size, and Open and Discard; Later keeps them all for
+// The Drawing Recovery notice: the recovery copies that earlier runs left, each with its
+// drawing's name, age and size, and Open and Discard; Later keeps them all for
 // DRAWINGRECOVERY.
 #include <imgui.h>
 
@@ -8,9 +8,11 @@
 
 #include "ui/documents/documents.h"
 #include "ui/documents/recovery_rows.h"
-#include "ui/look/observed_widgets.h"
+#include "ui/documents/save_prompts.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/prompt_rows.h"
-#include "ui/look/translation.h"
+#include "ui/look/theme.h"
+#include "ui/menus/modal_dialog.h"
 #include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
@@ -26,30 +28,43 @@ std::uint64_t recovery_clock_seconds() {
 }  // namespace
 
 void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open) {
-  if (!open) return;
+  static constexpr const char* kNotice = "Quodra###cc_drawing_recovery";
+  if (!open) return drop_modal_dialog(kNotice);
   if (docs.recovery_confirm &&
       std::none_of(docs.recovery_offers.begin(), docs.recovery_offers.end(),
                    [&](const RecoveryOffer& o) { return o.path == *docs.recovery_confirm; }))
     docs.recovery_confirm.reset();
-  ImGui::SetNextWindowSize(ImVec2(620, 300), ImGuiCond_Appearing);
-  if (!gui::Begin("Drawing Recovery###qz_drawing_recovery", &open, ImGuiWindowFlags_NoCollapse)) {
-    ImGui::End();
-    return;
-  }
+  if (!begin_modal_dialog(kNotice)) return;
   observe_current_window_here("Drawing Recovery", "dialog");
-  if (docs.recovery_offers.empty()) ImGui::TextUnformatted(tr_string("No recovery copies were found.").c_str());
-  else ImGui::TextUnformatted(tr_string("Quodra kept recovery copies of drawings that had unsaved changes:").c_str());
+  // The notice keeps its width whatever its texts: long lines wrap. Its texts are the
+  // program's own and stay as written in every language.
+  constexpr float kWidth = 460;
+  ImGui::Dummy(ImVec2(kWidth, 0));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
+  draw_prompt_title("Drawing Recovery");
+  ImGui::Dummy(ImVec2(0, 4));
+  const char* lead = docs.recovery_offers.empty() ? "No recovery copies were found."
+                                                 : "Quodra did not close normally. These drawings were autosaved:";
+  ImGui::TextWrapped("%s", lead);
+  observe_text_here(lead);
+  ImGui::Dummy(ImVec2(0, 6));
   RecoveryRowRequests asked;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));  // 12 by 6 between cells
-  if (ImGui::BeginTable("cc_recovery_list", 4, ImGuiTableFlags_SizingFixedFit)) {
+  if (ImGui::BeginTable("cc_recovery_list", 4, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
     recovery_list_rows(docs.recovery_offers, docs.recovery_confirm, recovery_clock_seconds(), asked);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  ImGui::Separator();
+  ImGui::Dummy(ImVec2(0, 6));
+  constexpr const char* kKeepNote = "Opened drawings have no file name: save them to keep them.";
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kSecondaryText]));
+  ImGui::TextWrapped("%s", kKeepNote);
+  ImGui::PopStyleColor();
+  observe_text_here(kKeepNote);
+  ImGui::PopTextWrapPos();
+  ImGui::Dummy(ImVec2(0, 8));
   const bool later = show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent()) == RowAnswer::Later;
   observe_item_here("Later", "button");
-  ImGui::End();
   if (asked.open) {
     if (auto opened = recover_offer(docs, host, service, *asked.open); !opened) host.report_message(opened.error());
   } else if (asked.discard) {
@@ -62,6 +77,7 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   if (later) dismiss_recovery_offers(docs);
   const bool acted = asked.open || asked.discard || later;
   if (docs.recovery_offers.empty() && acted) open = false;
+  end_modal_dialog(!open);
 }
 
 }  // namespace quodra::ui

@@ -42,6 +42,14 @@ PromptLayout save_failed_layout(const std::string& message) {
           PromptRow::SaveFailed};
 }
 
+PromptLayout lisp_load_layout(const std::string& name, const std::string& folder) {
+  PromptLayout layout{440, tr_fill("Load the LISP file {name}?", {{"name", name}}), {}, PromptRow::LispLoad};
+  layout.lines.push_back({tr("A LISP file is a program. It can change your drawings and write files on this computer.")});
+  if (!folder.empty()) layout.lines.push_back({tr_fill("Folder: {folder}", {{"folder", folder}}), true});
+  layout.lines.push_back({tr("Load it only if you trust where it came from."), true});
+  return layout;
+}
+
 PromptLayout save_loss_layout(const SaveLossTexts& t) {
   PromptLayout layout{420, tr_fill("Saving {name} will remove content", {{"name", t.name}}), {}, PromptRow::SaveLoss};
   if (t.records_left_out > 0) {
@@ -81,6 +89,16 @@ std::string summarize_object_types(const std::map<std::string, std::uint64_t>& c
   return out;
 }
 
+void draw_prompt_title(const std::string& title) {
+  const ImU32 text = packed(theme_palette()[palette_index::kText]);
+  // Bold: the toolkit has one weight, so the title is drawn twice a pixel apart.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 1, at.y), text, title.c_str());
+  ImGui::PushStyleColor(ImGuiCol_Text, text);
+  ImGui::TextUnformatted(title.c_str());
+  ImGui::PopStyleColor();
+}
+
 std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout) {
   const Palette palette = theme_palette();
   const ImU32 text = packed(palette[palette_index::kText]);
@@ -88,12 +106,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
   // The body keeps its width whatever its texts: long lines wrap.
   ImGui::Dummy(ImVec2(layout.width, 0));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + layout.width);
-  // The title in bold: the toolkit has one weight, so it is drawn twice a pixel apart.
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 1, at.y), text, layout.title.c_str());
-  ImGui::PushStyleColor(ImGuiCol_Text, text);
-  ImGui::TextUnformatted(layout.title.c_str());
-  ImGui::PopStyleColor();
+  draw_prompt_title(layout.title);
   ImGui::Dummy(ImVec2(0, 4));
   for (const PromptLine& line : layout.lines) {
     if (line.gap_before > 0) ImGui::Dummy(ImVec2(0, line.gap_before));

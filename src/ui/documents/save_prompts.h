@@ -1,6 +1,6 @@
 // The modal prompts that guard unsaved work: the question before closing a changed
 // drawing or leaving an edited text, the notice that a save failed, and the warning
-// before a save that would remove content. Their texts and buttons are plain values, so
+// before a save that would remove content; and the question before a LISP file runs. Their texts and buttons are plain values, so
 // that what a prompt says can be checked without a window; one painter lays them out
 // over the shared button rows.
 #pragma once
@@ -36,6 +36,10 @@ PromptLayout close_prompt_layout(const std::string& name);
 /// The save's message is shown as it came, untranslated.
 PromptLayout save_failed_layout(const std::string& message);
 
+/// The question before a LISP file is loaded: the file's name, and its folder unless
+/// that is empty.
+PromptLayout lisp_load_layout(const std::string& name, const std::string& folder);
+
 /// What the save-loss prompt tells about one save.
 struct SaveLossTexts {
   std::string name;         ///< the file name being saved
@@ -54,5 +58,7 @@ std::string summarize_object_types(const std::map<std::string, std::uint64_t>& c
 
 /// Draws the body in the current window; the answer of a pressed button.
 std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout);
+/// A prompt's bold title line, in the text colour.
+void draw_prompt_title(const std::string& title);
 
 }  // namespace quodra::ui

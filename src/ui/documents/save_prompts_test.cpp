@@ -79,6 +79,17 @@ TEST(SavePrompts, FailureNoticeAndCloseQuestion) {
                                                        "~Your changes will be lost if you don't save them."}));
   EXPECT_EQ(close.row, PromptRow::SaveChanges);
   EXPECT_EQ(texts_of(text_save_question_layout()), std::vector<std::string>{"Save the changes to this text?"});
+
+  // The LISP question names the file, and its folder only when there is one.
+  const PromptLayout lisp = lisp_load_layout("tools.lsp", "/home/ann/lisp");
+  EXPECT_EQ(lisp.title, "Load the LISP file tools.lsp?");
+  EXPECT_EQ(texts_of(lisp),
+            (std::vector<std::string>{
+                "A LISP file is a program. It can change your drawings and write files on this computer.",
+                "~Folder: /home/ann/lisp", "~Load it only if you trust where it came from."}));
+  EXPECT_EQ(lisp.row, PromptRow::LispLoad);
+  EXPECT_EQ(lisp.width, 440);
+  EXPECT_EQ(texts_of(lisp_load_layout("tools.lsp", "")).size(), 2u);
 }
 
 }  // namespace

@@ -282,6 +282,13 @@ TEST(CanvasView, VisibleRectangleOfATwistedView) {
   EXPECT_TRUE(visible_world_rect({0, 0, 0, 0}, rect).is_empty());
 }
 
+TEST(GpuMonitor, ErrorTexts) {
+  EXPECT_EQ(gl_error_text(0x0505, "before the canvas draw"), "Out of Memory");  // GL_OUT_OF_MEMORY
+  EXPECT_EQ(gl_error_text(0x0500, "before the canvas draw"), "GL invalid enum before the canvas draw");
+  EXPECT_EQ(gl_error_text(0x0506, "x"), "GL invalid framebuffer operation x");
+  EXPECT_EQ(gl_error_text(0x1234, "x"), "GL error x");
+}
+
 TEST(GpuDeviceMonitor, NoticesCarryWhatChangedSinceTheLastOne) {
   GpuDeviceMonitor m;
   EXPECT_FALSE(m.take_gpu_notice());

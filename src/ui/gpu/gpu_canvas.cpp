@@ -196,17 +196,6 @@ std::expected<GLuint, std::string> link_program(const char* vs_body, const char*
   return prog;
 }
 
-const char* gl_error_name(GLenum e) {
-  switch (e) {
-    case GL_INVALID_ENUM: return "invalid enum";
-    case GL_INVALID_VALUE: return "invalid value";
-    case GL_INVALID_OPERATION: return "invalid operation";
-    case GL_INVALID_FRAMEBUFFER_OPERATION: return "invalid framebuffer operation";
-    case GL_OUT_OF_MEMORY: return "out of memory";
-    default: return "error";
-  }
-}
-
 void release(std::vector<Chunk>& chunks) {
   for (Chunk& c : chunks) {
     glDeleteVertexArrays(1, &c.vao);
@@ -398,7 +387,7 @@ struct GpuCanvas::Gl {
     for (int i = 0; i < kMaxErrorsDrained; ++i) {
       const GLenum e = glGetError();
       if (e == GL_NO_ERROR) break;
-      monitor.record_gpu_error(std::string("GL ") + gl_error_name(e) + " " + where);
+      monitor.record_gpu_error(gl_error_text(e, where));
     }
     if (!reset_status || lost) return;
     const GLenum status = reset_status();

@@ -1,9 +1,25 @@
 // GL errors and context loss, kept for the shell's notice.
 #include "ui/gpu/gpu_monitor.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <spdlog/spdlog.h>
 
 namespace quodra::ui::gpu {
+
+std::string gl_error_text(std::uint32_t error, std::string_view where) {
+  // Running out of memory is one condition wherever it showed, so it reads the same.
+  if (error == GL_OUT_OF_MEMORY) return "Out of Memory";
+  const char* name = "error";
+  switch (error) {
+    case GL_INVALID_ENUM: name = "invalid enum"; break;
+    case GL_INVALID_VALUE: name = "invalid value"; break;
+    case GL_INVALID_OPERATION: name = "invalid operation"; break;
+    case GL_INVALID_FRAMEBUFFER_OPERATION: name = "invalid framebuffer operation"; break;
+    default: break;
+  }
+  return std::string("GL ") + name + " " + std::string(where);
+}
 
 namespace {
 

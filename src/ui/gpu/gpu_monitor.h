@@ -19,6 +19,10 @@ struct GpuNotice {
   bool lost = false;
 };
 
+/// The recorded text of a GL error code and where it was found: "Out of Memory" alone
+/// for running out of memory, else "GL invalid enum before the canvas draw" and the like.
+std::string gl_error_text(std::uint32_t error, std::string_view where);
+
 /// An info line under the renderer's log target.
 void log_gpu_info(std::string_view line);
 

@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@
 #include "ui/look/display_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -65,23 +68,32 @@ MenuContext menu_context(AppState& app, bool busy) {
   c.item_for = [&app](std::string_view id, std::optional<std::string_view> label) {
     return command_entry(app, id, label);
   };
-  if (s.repeat_command) {
-    const engine::CommandSpec* entry = engine::find_command(*s.catalog, *s.repeat_command);
-    c.repeat_title = base::ascii_to_upper(entry ? entry->id : std::string_view(*s.repeat_command));
-  }
+  if (s.repeat_command)
+    if (const engine::CommandSpec* entry = engine::find_command(*s.catalog, *s.repeat_command)) {
+      c.repeat_id = std::string(entry->id);
+      c.repeat_label = tr_fill("Repeat {command}", {{"command", base::ascii_to_upper(entry->id)}});
+    }
+  c.recent_commands = engine::recent_command_ids(s, 8);
   const CommandLineState& cl = command_line_state(app);
-  // While a command runs the answers given to prompts come back; at the idle prompt,
-  // the lines typed there.
-  const std::vector<std::string>& lines = busy ? cl.recent_answers : cl.recall_list;
-  const std::size_t from = lines.size() > kRecentAnswerLimit ? lines.size() - kRecentAnswerLimit : 0;
-  c.recent.assign(lines.begin() + std::ptrdiff_t(from), lines.end());
-  if (busy)
-    if (std::optional<engine::Prompt> p = engine::active_prompt(s)) c.keywords = p->keywords;
+  const std::size_t from = cl.recent_answers.size() > kRecentAnswerLimit ? cl.recent_answers.size() - kRecentAnswerLimit : 0;
+  c.recent.assign(cl.recent_answers.begin() + std::ptrdiff_t(from), cl.recent_answers.end());
+  if (const std::optional<engine::Prompt> p = engine::active_prompt(s)) {
+    if (busy) c.keywords = p->keywords;
+    c.snaps = offers_object_snaps(*p);
+  }
+  if (const engine::DocumentSlot* slot = s.current_document()) {
+    c.block_editor = slot->block_editor_open;
+    if (slot->drawing) {
+      c.reference_edit = slot->drawing->reference_edit.has_value();
+      c.selection = selection_facts(*slot->drawing, engine::selection_handles(s));
+    }
+  }
   return c;
 }
 
-void open_menu(CanvasMenusState& st, Menu menu, ScreenPoint at, bool keyword_keys) {
+void open_menu(CanvasMenusState& st, Menu menu, ScreenPoint at, bool keyword_keys, bool snap_menu = false) {
   st.menu = std::move(menu);
+  st.snap_menu = snap_menu;
   st.menu_opening = true;
   st.menu_at = at;
   st.allow_keyword_keys = keyword_keys;
@@ -102,24 +114,18 @@ bool take_popup_keys(AppState& app) {
   return escape;
 }
 
-void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
-  if (!st.menu) return;
-  if (std::exchange(st.menu_opening, false)) ImGui::OpenPopup(kMenuId);
-  std::optional<std::string> chosen =
-      take_access_key_press(command_line_state(app).frame_events, access_key_entries(*st.menu, st.allow_keyword_keys));
-  const bool escape = take_popup_keys(app);
-  ImGui::SetNextWindowPos(v2(st.menu_at), ImGuiCond_Appearing);
-  if (ImGui::BeginPopup(kMenuId)) {
-    observe_current_window(app.control, "Shortcut Menu", "popup");
-    show_menu_groups(app, *st.menu, st.allow_keyword_keys ? AccessKeys::WithOptions : AccessKeys::Commands, chosen);
-    if (chosen || escape) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-  } else {
-    st.menu.reset();  // closed by a click beside it
-  }
-  if (chosen || escape) st.menu.reset();
-  st.grip_choice_made = chosen.has_value();
-  if (chosen) run_canvas_menu_item(app, *chosen);
+// "dimprecision:" places: an optional "+" and decimal digits up to 255, 8 at most applied.
+std::optional<int> dimension_places(std::string_view text) {
+  if (text.starts_with("+")) text.remove_prefix(1);
+  std::uint8_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || text.front() == '-' || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return std::min(int(n), 8);
+}
+
+void start_dsettings(AppState& app) {
+  command_line_state(app).line.clear();
+  start_command_from_ui(app, "dsettings");
 }
 
 void cycling_list_ui(AppState& app, CanvasMenusState& st) {
@@ -166,8 +172,8 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   }
 }
 
-// A right click on a grip whose object offers options there: the grip turns hot and
-// the grip edit's prompt, with those options, is the menu.
+// A right click on a grip whose object offers options there opens the grip's menu; the
+// grip edit starts only when an entry is chosen.
 bool open_grip_menu(AppState& app, CanvasMenusState& st, const CanvasTransform& t, ScreenPoint at) {
   engine::Session& s = app.session;
   const std::optional<std::pair<doc::Handle, std::size_t>> grip = grip_at_point(app, t, at);
@@ -175,26 +181,45 @@ bool open_grip_menu(AppState& app, CanvasMenusState& st, const CanvasTransform& 
   if (!grip || !slot || !slot->drawing) return false;
   const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, grip->first);
   if (!e || engine::grip_menu_options((*e)->kind, grip->second).empty()) return false;
-  if (engine::Outcome r = engine::start_hot_grip_editing(s, {*grip}); !r) {
-    engine::session_echo(s, r.error().text());
-    return true;
-  }
-  if (!s.running) return true;
-  open_menu(st, command_menu(menu_context(app, true)), at, false);
-  st.grip_menu = true;
+  open_menu(st, grip_menu((*e)->kind, grip->second), at, false);
+  st.grip_menu = grip;
   return true;
 }
 
-void finish_frame(AppState& app, CanvasMenusState& st) {
-  const bool grip_menu_open = st.menu && st.grip_menu;
-  shortcut_menu_ui(app, st);
-  if (grip_menu_open && !st.menu) {
-    st.grip_menu = false;
-    // Closed without a choice: the grip goes cold again.
-    if (!st.grip_choice_made && app.session.running && app.session.running->name == "grip")
-      engine::handle_escape(app.session);
-    st.grip_choice_made = false;
+void run_grip_choice(AppState& app, std::pair<doc::Handle, std::size_t> grip, std::string_view keyword) {
+  engine::Session& s = app.session;
+  engine::Outcome r = engine::start_hot_grip_editing(s, {grip});
+  if (r && !keyword.empty()) r = engine::submit_input(s, engine::CommandInput::keyword(std::string(keyword)));
+  if (!r) engine::session_echo(s, r.error().text());
+}
+
+void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
+  if (!st.menu) return;
+  if (std::exchange(st.menu_opening, false)) ImGui::OpenPopup(kMenuId);
+  std::optional<std::string> chosen =
+      take_access_key_press(command_line_state(app).frame_events, access_key_entries(*st.menu, st.allow_keyword_keys));
+  const bool escape = take_popup_keys(app);
+  ImGui::SetNextWindowPos(v2(st.menu_at), ImGuiCond_Appearing);
+  if (ImGui::BeginPopup(kMenuId)) {
+    observe_current_window(app.control, "Shortcut Menu", "popup");
+    show_menu_groups(app, *st.menu, st.allow_keyword_keys ? AccessKeys::WithOptions : AccessKeys::Commands, chosen);
+    if (chosen || escape) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  } else {
+    st.menu.reset();  // closed by a click beside it
   }
+  if (chosen || escape) st.menu.reset();
+  const std::optional<std::pair<doc::Handle, std::size_t>> grip = st.menu ? st.grip_menu : std::exchange(st.grip_menu, {});
+  if (!chosen) return;
+  if (grip && chosen->starts_with("grip:")) return run_grip_choice(app, *grip, std::string_view(*chosen).substr(5));
+  // The object snap menu's items are the words typed at a point prompt.
+  if (!std::exchange(st.snap_menu, false)) return run_canvas_menu_item(app, *chosen);
+  if (*chosen == "dsettings") return start_dsettings(app);
+  (void)submit_command_line(app, *chosen, std::nullopt);
+}
+
+void finish_frame(AppState& app, CanvasMenusState& st) {
+  shortcut_menu_ui(app, st);
   cycling_list_ui(app, st);
 }
 
@@ -243,15 +268,15 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
       switch (right_click_action(st.shortcutmenu, f)) {
         case RightClick::Nothing: break;
         case RightClick::Enter: (void)engine::submit_input(s, engine::CommandInput::enter()); break;
-        case RightClick::DefaultMenu: open_menu(st, default_menu(menu_context(app, false)), at, false); break;
-        case RightClick::EditMenu: open_menu(st, edit_menu(menu_context(app, false)), at, false); break;
+        case RightClick::DefaultMenu:
+        case RightClick::EditMenu: open_menu(st, build_selection_menu(menu_context(app, false)), at, false); break;
         case RightClick::CommandMenu: {
           MenuContext c = menu_context(app, true);
           c.realtime_pan = f.realtime_pan;
-          open_menu(st, command_menu(c), at, keyword_keys);
+          open_menu(st, build_prompt_menu(c), at, keyword_keys);
           break;
         }
-        case RightClick::SnapMenu: open_menu(st, snap_menu(menu_context(app, f.busy)), at, false); break;
+        case RightClick::SnapMenu: open_menu(st, build_snap_menu(menu_context(app, f.busy)), at, false, true); break;
       }
     }
   }
@@ -304,30 +329,82 @@ bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at,
   return true;
 }
 
+Menu grip_menu(const doc::EntityKind& geometry, std::size_t grip) {
+  static constexpr std::pair<const char*, const char*> kOptions[] = {
+      {"Add Vertex", "Add vertex"},           {"Remove Vertex", "Remove vertex"}, {"Convert to Arc", "conVert to arc"},
+      {"Convert to Line", "conVert to line"}, {"Lengthen", "Lengthen"},           {"Radius", "Radius"}};
+  const std::vector<engine::GripAction> options = engine::grip_menu_options(geometry, grip);
+  const bool removable = std::ranges::find(options, engine::GripAction::RemoveVertex) != options.end();
+  MenuGroup g{{MenuItem{removable ? "Stretch Vertex" : "Stretch", "grip:", {}, true}}};
+  for (engine::GripAction a : options) {
+    const auto& [label, keyword] = kOptions[static_cast<std::size_t>(a)];
+    g.push_back({MenuItem{label, std::string("grip:") + keyword, {}, true}});
+  }
+  return {std::move(g)};
+}
+
+void set_dimension_precision(AppState& app, int places) {
+  engine::Session& s = app.session;
+  const engine::DocumentSlot* slot = s.current_document();
+  if (!slot || !slot->drawing) return;
+  nlohmann::json linear = nlohmann::json::array(), angular = nlohmann::json::array();
+  for (doc::Handle h : engine::selection_handles(s)) {
+    const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
+    const doc::Dimension* d = e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
+    if (!d) continue;
+    const bool angle = std::holds_alternative<doc::DimKind::Angular>(d->kind.v) ||
+                       std::holds_alternative<doc::DimKind::Angular3P>(d->kind.v);
+    (angle ? angular : linear).push_back(doc::handle_hex(h));
+  }
+  if (!linear.empty())
+    (void)run_command_from_ui(app, "properties.set", base::JsonValue(nlohmann::json{{"handles", linear}, {"decimals", places}}));
+  if (!angular.empty())
+    (void)run_command_from_ui(app, "properties.set",
+                              base::JsonValue(nlohmann::json{{"handles", angular}, {"angularDecimals", places}}));
+}
+
 void run_canvas_menu_item(AppState& app, std::string_view id) {
   engine::Session& s = app.session;
-  auto echo = [&](const engine::Outcome& r) {
-    if (!r) engine::session_echo(s, r.error().text());
-  };
-  auto typed = [&](std::string_view line) {
-    if (auto r = submit_command_line(app, line, std::nullopt); !r) engine::session_echo(s, r.error());
-  };
-  if (id == "key:enter") return echo(engine::submit_input(s, engine::CommandInput::enter()));
+  std::string& typed_text = command_line_state(app).line;
+  auto typed = [&](std::string_view line) { (void)submit_command_line(app, line, std::nullopt); };
   if (id == "key:cancel") {
+    typed_text.clear();
     // Over a text edited in place, Cancel is the editor's Escape first.
     if (!escape_in_ui(app)) engine::handle_escape(s);
     return;
   }
-  if (id.starts_with("keyword:")) return echo(engine::submit_input(s, engine::CommandInput::keyword(std::string(id.substr(8)))));
-  if (id.starts_with("recent:")) return typed(id.substr(7));
-  if (id.starts_with("snap:")) return typed(id.substr(5));
-  if (id.starts_with("type:")) return typed(id.substr(5));
-  if (id == "ai_deselect") return engine::set_selection(s, {});
-  if (id == "repeat") {
-    if (s.repeat_command) start_command_from_ui(app, *s.repeat_command);
+  if (id == "key:enter") {
+    typed_text.clear();
+    return typed("");
+  }
+  if (id.starts_with("type:")) {
+    typed_text.clear();
+    return typed(id.substr(5));
+  }
+  if (id.starts_with("keyword:")) {
+    typed_text.clear();
+    if (engine::Outcome r = engine::submit_input(s, engine::CommandInput::keyword(std::string(id.substr(8)))); !r)
+      engine::session_echo(s, r.error().text());
     return;
   }
-  start_command_from_ui(app, id);
+  if (id.starts_with("snap:")) {
+    // An override leaves what the user has typed so far in place.
+    if (id.substr(5) == "dsettings") return start_dsettings(app);
+    return typed(id.substr(5));
+  }
+  if (id.starts_with("repeat:")) return ui_run_command_id(app, id.substr(7));
+  if (id.starts_with("dimstyle:")) {
+    nlohmann::json handles = nlohmann::json::array();
+    if (s.current_document())
+      for (doc::Handle h : engine::selection_handles(s)) handles.push_back(doc::handle_hex(h));
+    (void)run_command_from_ui(
+        app, "properties.set",
+        base::JsonValue(nlohmann::json{{"handles", handles}, {"dimStyle", std::string(id.substr(9))}}));
+    return;
+  }
+  if (id.starts_with("dimprecision:"))
+    if (std::optional<int> places = dimension_places(id.substr(13))) return set_dimension_precision(app, *places);
+  ui_run_command_id(app, id);
 }
 
 }  // namespace quodra::ui

@@ -28,8 +28,9 @@ struct CanvasMenusState {
   int shortcutmenu = kDefaultShortcutMenu;
   std::optional<Menu> menu;  ///< the shortcut menu open now
   bool allow_keyword_keys = false;
-  bool grip_menu = false;  ///< the menu is a grip's: closing it without a choice ends the grip edit
-  bool grip_choice_made = false;
+  bool snap_menu = false;  ///< the object snap menu: its items are typed as they stand
+  /// The grip whose menu is open: a choice starts its edit.
+  std::optional<std::pair<doc::Handle, std::size_t>> grip_menu;
   bool menu_opening = false;
   ScreenPoint menu_at;
   /// When (interface seconds) the right button went down over the canvas: the window
@@ -71,8 +72,16 @@ bool cycling_pick_allowed(AppState& app);
 /// prompt (at the click's point), else selected by the PICKADD rules (`shift` removes).
 void pick_cycled_object(AppState& app, doc::Handle handle, geom::Vec2 point, bool shift);
 
+/// The menu of one grip: stretching it ("Stretch Vertex" where the vertex can also be
+/// removed), then the grip's own options; each action is "grip:" and the keyword the
+/// grip edit takes (none for stretching).
+Menu grip_menu(const doc::EntityKind& geometry, std::size_t grip);
+
 /// Runs a menu entry's id (see MenuItem).
 void run_canvas_menu_item(AppState& app, std::string_view id);
+/// The selected dimensions get `places` decimal places: angular ones in their angles,
+/// the others in their measurements.
+void set_dimension_precision(AppState& app, int places);
 
 /// The row label of an object in the cycling list: its kind and its layer.
 std::string cycling_row_label(const EntityDescription& description);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing_lookup.h"
 #include "ui/shell/run_commands.h"
 #include "ui/testing/test_canvas.h"
 
@@ -111,26 +112,105 @@ TEST(CanvasRightClick, AGripWithOptionsHasThemAsItsMenu) {
   engine::set_selection(c.app->session, {line});
   c.frame();
   c.click(420, 420, 1);  // on the line's start grip
-  ASSERT_TRUE(c.app->session.running);
-  EXPECT_EQ(c.app->session.running->name, "grip");
   ASSERT_TRUE(c.menus().menu);
+  EXPECT_FALSE(c.app->session.running) << "the grip edit waits for a choice";
+  EXPECT_TRUE(c.item("Stretch"));
   const std::optional<ScreenPoint> lengthen = c.item("Lengthen");
   ASSERT_TRUE(lengthen);
   c.click(lengthen->x, lengthen->y);
   EXPECT_FALSE(c.menus().menu);
   ASSERT_TRUE(c.app->session.running);
+  EXPECT_EQ(c.app->session.running->name, "grip");
   EXPECT_EQ(engine::active_prompt(c.app->session)->text, "** LENGTHEN ** Specify end point or length change");
   engine::cancel_command(c.app->session);
 
-  // Closed without a choice, the grip goes cold again; the middle grip offers nothing and
-  // the canvas's own menu shows.
+  // Closed without a choice, nothing starts; the middle grip offers nothing and the
+  // canvas's own menu shows.
   c.click(420, 420, 1);
   ASSERT_TRUE(c.menus().menu);
   c.key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(c.menus().menu);
   EXPECT_FALSE(c.app->session.running);
   c.click(500, 420, 1);
   EXPECT_FALSE(c.app->session.running);
   EXPECT_TRUE(c.item("Erase"));
+}
+
+TEST(CanvasRightClick, GripMenusNameWhatEachGripCanDo) {
+  struct Case {
+    doc::EntityKind geometry;
+    std::size_t grip;
+    std::vector<std::string> labels;
+  };
+  auto polyline = [](std::vector<double> bulges) {
+    doc::LwPolyline p;
+    for (std::size_t i = 0; i < bulges.size(); ++i) p.vertices.push_back({{double(i) * 10, 0}, bulges[i]});
+    return doc::EntityKind(p);
+  };
+  const Case cases[] = {
+      {polyline({0, 0}), 0, {"Stretch", "Add Vertex"}},
+      {polyline({0, 0, 0}), 0, {"Stretch Vertex", "Add Vertex", "Remove Vertex"}},
+      {polyline({0, 0, 0}), 1, {"Stretch", "Add Vertex", "Convert to Arc"}},
+      {polyline({0.5, 0, 0}), 1, {"Stretch", "Add Vertex", "Convert to Line"}},
+      {doc::Arc{{0, 0, 0}, 5, 0, 1.5}, 1, {"Stretch", "Radius"}},
+      {doc::Line{{0, 0, 0}, {1, 0, 0}}, 2, {"Stretch", "Lengthen"}},
+  };
+  for (const Case& k : cases) {
+    const Menu m = grip_menu(k.geometry, k.grip);
+    ASSERT_EQ(m.size(), 1u);
+    std::vector<std::string> labels;
+    for (const MenuEntry& e : m[0]) labels.push_back(std::get<MenuItem>(e.v).label);
+    EXPECT_EQ(labels, k.labels);
+  }
+  EXPECT_EQ(std::get<MenuItem>(grip_menu(polyline({0, 0, 0}), 1)[0][2].v).id, "grip:conVert to arc");
+}
+
+TEST(CanvasRightClick, ContextMenuActions) {
+  MenuCanvas c;
+  engine::Session& s = c.app->session;
+  // Two linear dimensions and an angular one: the precision goes to each in its own terms.
+  auto dimension = [&](doc::DimKind kind) {
+    doc::Dimension d;
+    d.kind = kind;
+    return c.add(d);
+  };
+  const doc::Handle a = dimension({doc::DimKind::Linear{}}), b = dimension({doc::DimKind::Aligned{}}),
+                    angle = dimension({doc::DimKind::Angular{}});
+  engine::set_selection(s, {a, angle, b});
+  auto overrides = [&](doc::Handle h) {
+    const doc::Dimension* d = (*doc::entity_by_handle(*c.doc().drawing, h))->kind.get_if<doc::Dimension>();
+    return d->overrides.value_or(doc::DimOverrides{});
+  };
+  run_canvas_menu_item(*c.app, "dimprecision:3");
+  EXPECT_EQ(overrides(a).at("decimals").get(), 3);
+  EXPECT_EQ(overrides(b).at("decimals").get(), 3);
+  EXPECT_FALSE(overrides(angle).contains("decimals"));
+  EXPECT_EQ(overrides(angle).at("angularDecimals").get(), 3);
+  run_canvas_menu_item(*c.app, "dimprecision:+12");  // more than 8 places is 8
+  EXPECT_EQ(overrides(a).at("decimals").get(), 8);
+
+  // A style for the selected dimensions; an unknown one changes nothing.
+  ASSERT_TRUE(run_command_from_ui(*c.app, "dimstyle", base::JsonValue(nlohmann::json{{"name", "Arch"}})));
+  engine::set_selection(s, {a, angle, b});
+  run_canvas_menu_item(*c.app, "dimstyle:Arch");
+  for (doc::Handle h : {a, b, angle})
+    EXPECT_EQ((*doc::entity_by_handle(*c.doc().drawing, h))->kind.get_if<doc::Dimension>()->style, "Arch");
+
+  // Repeat runs the command again; a typed answer clears what was typed, a snap keeps it.
+  run_canvas_menu_item(*c.app, "repeat:line");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->name, "line");
+  command_line_state(*c.app).line = "12";
+  run_canvas_menu_item(*c.app, "type:0,0");
+  EXPECT_EQ(command_line_state(*c.app).line, "");
+  EXPECT_EQ(engine::active_prompt(s)->text.rfind("Specify next point", 0), 0u);
+  command_line_state(*c.app).line = "12";
+  run_canvas_menu_item(*c.app, "snap:_endp");
+  EXPECT_EQ(command_line_state(*c.app).line, "12");
+  EXPECT_FALSE(s.point_modifiers.empty()) << "the override waits for the point";
+  run_canvas_menu_item(*c.app, "key:cancel");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(command_line_state(*c.app).line, "");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace quodra::ui {
 
 // clang-format off
-const std::array<KeyboardShortcut, 32> KEYBOARD_SHORTCUTS = {{
+const std::array<KeyboardShortcut, 31> KEYBOARD_SHORTCUTS = {{
     {"Cmd+Shift+A", "pickstyle"},
     {"Cmd+Shift+Z", "redo"},
     {"Cmd+Z", "u"},
@@ -41,7 +41,6 @@ const std::array<KeyboardShortcut, 32> KEYBOARD_SHORTCUTS = {{
     {"Cmd+3", "ui.toggle.toolsets"},
     {"Cmd+5", "ui.panel.assistant"},
     {"Cmd+9", "ui.toggle.cmdline"},
-    {"Cmd+Q", "ui.quit"},
     {"F1", "ui.dialog.commands"},
     {"F2", "ui.toggle.history"},
     {"F3", "osnap"},
@@ -170,7 +169,7 @@ std::string format_shortcut_text(std::string_view stored, bool apple) {
 
 std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
                                                 bool apple, bool menu_open) {
-  static const KeyChord razivoduz = *parse_key_chord(kRazivoduzKeys);
+  static const KeyChord razivoduz = *parse_key_chord(kRazivoduzKeys), quit = *parse_key_chord(kQuitKeys);
   std::vector<std::string_view> ids;
   if (!menu_open && take_chord(events, razivoduz, apple)) ids.push_back("ui.toggle.razivoduz");
   if (text_focus) return ids;
@@ -182,6 +181,7 @@ std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEv
     if ((!menu_open || drafting_toggle_key(*s.row)) && take_chord(events, s.chord, apple) &&
         std::find(ids.begin(), ids.end(), s.row->id) == ids.end())
       ids.push_back(s.row->id);
+  if (!menu_open && take_chord(events, quit, apple)) ids.push_back("ui.quit");
   // The assistant's drawing is not the user's to change while it works.
   if (app.assistant_turn && !nested_command_flag())
     std::erase_if(ids, [](std::string_view id) { return !is_ui_command_id(id); });

@@ -30,10 +30,13 @@ struct KeyboardShortcut {
 };
 
 /// In the order a press is tested: each Shift chord stands before its plain twin.
-extern const std::array<KeyboardShortcut, 32> KEYBOARD_SHORTCUTS;
+extern const std::array<KeyboardShortcut, 31> KEYBOARD_SHORTCUTS;
 
 /// Toggles the RazivOduz palette; taken even while a text field has the keyboard.
 inline constexpr std::string_view kRazivoduzKeys = "Cmd+8";
+/// Quits: the window's own key, as a system's application menu would take it, so the
+/// table holds the drawing's commands only. Taken after the table's rows.
+inline constexpr std::string_view kQuitKeys = "Cmd+Q";
 
 struct KeyChord {
   int key = 0;  ///< the window shell's key code

@@ -48,7 +48,7 @@ TEST(KeyboardShortcuts, EveryShownShortcutRunsItsCommand) {
     EXPECT_TRUE(reaches(*e.shortcut, e.id)) << *e.shortcut << " " << e.id;
   }
   for (const UiCommand& c : UI_COMMANDS) {
-    if (c.shortcut.empty() || c.shortcut == kRazivoduzKeys) continue;
+    if (c.shortcut.empty() || c.shortcut == kRazivoduzKeys || c.shortcut == kQuitKeys) continue;
     EXPECT_TRUE(reaches(c.shortcut, c.id)) << c.shortcut;
   }
 }
@@ -150,6 +150,7 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
       {"Shift rows first", {press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_Z, kShortcutCtrlShift)}, {"redo", "u"}},
       {"a command once", {press(GLFW_KEY_Y, kShortcutCtrl), press(GLFW_KEY_Z, kShortcutCtrlShift)}, {"redo"}},
       {"RazivOduz first", {press(GLFW_KEY_F8), press(GLFW_KEY_8, kShortcutCtrl)}, {"ui.toggle.razivoduz", "ortho"}},
+      {"quitting after the table's", {press(GLFW_KEY_Q, kShortcutCtrl), press(GLFW_KEY_F8)}, {"ortho", "ui.quit"}},
       {"a text field keeps its clipboard keys", {press(GLFW_KEY_C, kShortcutCtrl), press(GLFW_KEY_V, kShortcutCtrl)},
        {}, true},
       {"the command key on Apple systems", {press(GLFW_KEY_C, kShortcutSuper), press(GLFW_KEY_V, kShortcutCtrl)},
@@ -158,7 +159,8 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
        {"ui.toggle.cmdline"}, false, false, true},
       {"a menu open: only the drafting aids' function keys",
        {press(GLFW_KEY_F3), press(GLFW_KEY_F1), press(GLFW_KEY_F2), press(GLFW_KEY_Z, kShortcutCtrl),
-        press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_8, kShortcutCtrl), press(GLFW_KEY_F7), press(GLFW_KEY_F8)},
+        press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_8, kShortcutCtrl), press(GLFW_KEY_F7), press(GLFW_KEY_F8),
+        press(GLFW_KEY_Q, kShortcutCtrl)},
        {"osnap", "grid", "ortho"}, false, false, false, true},
   };
   for (const Case& c : cases) {

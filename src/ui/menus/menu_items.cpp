@@ -5,99 +5,214 @@
 #include <initializer_list>
 
 #include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/names/entity_names.h"
+#include "engine/session/prompt.h"
+#include "engine/snap/osnap_modes.h"
 
 namespace quodra::ui {
 
 namespace {
 
-MenuEntry item(std::string label, std::string id) { return {MenuItem{std::move(label), std::move(id), {}, true}}; }
+MenuEntry item(std::string label, std::string id, bool enabled = true) {
+  return {MenuItem{std::move(label), std::move(id), {}, enabled}};
+}
 
-// (command id, the menu's label) pairs; "ai_deselect" is the canvas's own.
-using CommandRow = std::pair<std::string_view, std::string_view>;
+// (command id, the menu's own label or none for the catalog title) pairs.
+using CommandRow = std::pair<std::string_view, std::optional<std::string_view>>;
 
-// The catalog or interface commands of a group, with the menu's own labels; a command
-// neither table has is left out.
-MenuGroup command_group(const MenuContext& c, std::initializer_list<CommandRow> rows) {
-  MenuGroup group;
-  for (const auto& [id, label] : rows) {
-    if (id == "ai_deselect") {
-      group.push_back(item(std::string(label), std::string(id)));
-      continue;
-    }
-    if (c.item_for)
-      if (std::optional<MenuItem> it = c.item_for(id, label)) group.push_back({std::move(*it)});
-  }
-  return group;
+// The catalog or interface commands, in order; a command neither table has is left out.
+std::vector<MenuEntry> command_items(const MenuContext& c, std::initializer_list<CommandRow> rows) {
+  std::vector<MenuEntry> out;
+  if (!c.item_for) return out;
+  for (const auto& [id, label] : rows)
+    if (std::optional<MenuItem> it = c.item_for(id, label)) out.push_back({std::move(*it)});
+  return out;
+}
+
+void append_items(std::vector<MenuEntry>& to, std::vector<MenuEntry> items) {
+  for (MenuEntry& e : items) to.push_back(std::move(e));
+}
+
+void append_submenu(std::vector<MenuEntry>& to, std::string_view label, std::vector<MenuEntry> items) {
+  if (std::optional<MenuEntry> sub = make_submenu(label, std::move(items))) to.push_back(std::move(*sub));
 }
 
 void add_group(Menu& menu, MenuGroup group) {
   if (!group.empty()) menu.push_back(std::move(group));
 }
 
-// "Repeat LINE" and the inputs to give again, newest first.
-MenuGroup repeat_group(const MenuContext& c, bool with_repeat) {
+// An item of a known command under a label of the menu's own, without its shortcut and
+// with its action replaced.
+std::optional<MenuEntry> command_with_action(const MenuContext& c, std::string_view id, std::string_view label,
+                                             std::string action) {
+  if (!c.item_for) return std::nullopt;
+  std::optional<MenuItem> it = c.item_for(id, label);
+  if (!it) return std::nullopt;
+  it->id = std::move(action);
+  it->shortcut.reset();
+  return MenuEntry{std::move(*it)};
+}
+
+MenuGroup repeat_group(const MenuContext& c) {
   MenuGroup g;
-  if (with_repeat && c.repeat_title) g.push_back(item("Repeat " + *c.repeat_title, "repeat"));
-  SubMenu recent{"Recent Input", {}};
-  for (auto it = c.recent.rbegin(); it != c.recent.rend(); ++it) recent.entries.push_back(item(*it, "recent:" + *it));
-  if (!recent.entries.empty()) g.push_back({std::move(recent)});
+  if (c.repeat_id)
+    if (auto it = command_with_action(c, *c.repeat_id, c.repeat_label, "repeat:" + *c.repeat_id))
+      g.push_back(std::move(*it));
+  std::vector<MenuEntry> recent;
+  for (const std::string& id : c.recent_commands) {
+    if (recent.size() == 8) break;
+    if (auto it = command_with_action(c, id, base::ascii_to_upper(id), id)) recent.push_back(std::move(*it));
+  }
+  append_submenu(g, "Recent Commands", std::move(recent));
   return g;
 }
 
-struct Snap {
-  const char* label;
+// The snap overrides by the OSMODE bit each stands for: their labels are the modes' names.
+struct SnapOverride {
+  std::uint32_t bit;
   const char* typed;
 };
-constexpr std::array<Snap, 13> kSnaps{{{"Endpoint", "end"},
-                                       {"Midpoint", "mid"},
-                                       {"Intersection", "int"},
-                                       {"Apparent Intersect", "app"},
-                                       {"Extension", "ext"},
-                                       {"Center", "cen"},
-                                       {"Quadrant", "qua"},
-                                       {"Tangent", "tan"},
-                                       {"Perpendicular", "per"},
-                                       {"Parallel", "par"},
-                                       {"Node", "nod"},
-                                       {"Insert", "ins"},
-                                       {"Nearest", "nea"}}};
+constexpr SnapOverride kPointSnaps[] = {{engine::kOsnapEnd, "_endp"},
+                                        {engine::kOsnapMid, "_mid"},
+                                        {engine::kOsnapIntersection, "_int"},
+                                        {engine::kOsnapApparent, "_app"},
+                                        {engine::kOsnapExtension, "_ext"}};
+constexpr SnapOverride kCurveSnaps[] = {{engine::kOsnapCenter, "_cen"},
+                                        {engine::kOsnapGeometricCenter, "_gcen"},
+                                        {engine::kOsnapQuadrant, "_qua"},
+                                        {engine::kOsnapTangent, "_tan"}};
+constexpr SnapOverride kOtherSnaps[] = {{engine::kOsnapPerpendicular, "_per"},
+                                        {engine::kOsnapParallel, "_par"},
+                                        {engine::kOsnapNode, "_nod"},
+                                        {engine::kOsnapInsertion, "_ins"},
+                                        {engine::kOsnapNearest, "_nea"}};
 
-MenuGroup snap_points_group() {
+template <std::size_t N>
+MenuGroup snap_group(const SnapOverride (&rows)[N], bool enabled) {
   MenuGroup g;
-  for (const Snap& s : kSnaps) g.push_back(item(s.label, std::string("snap:") + s.typed));
+  for (const SnapOverride& r : rows) g.push_back(item(std::string(engine::osnap_mode_name(r.bit)), r.typed, enabled));
   return g;
 }
 
 }  // namespace
 
-Menu default_menu(const MenuContext& c) {
+SelectionFacts selection_facts(const doc::Drawing& drawing, const std::vector<doc::Handle>& selection) {
+  SelectionFacts f;
+  f.selected = selection.size();
+  for (const doc::DimStyle& st : drawing.dim_styles) f.dim_styles.push_back(st.name);
+  bool mixed = false, viewport = false, all_locked = true;
+  for (doc::Handle h : selection) {
+    const doc::SharedEntity* e = doc::entity_by_handle(drawing, h);
+    if (!e) continue;
+    ++f.found;
+    const std::string name(engine::entity_display_name((*e)->kind));
+    if (!f.kind) f.kind = name;
+    else if (*f.kind != name) mixed = true;
+    if (const doc::Dimension* d = (*e)->kind.get_if<doc::Dimension>()) {
+      ++f.dimensions;
+      if (d->overrides && !d->overrides->empty()) f.dimension_overrides = true;
+    } else if (const doc::Insert* i = (*e)->kind.get_if<doc::Insert>()) {
+      if (!i->attribs.empty()) f.attributes = true;
+    } else if (const doc::Viewport* v = (*e)->kind.get_if<doc::Viewport>()) {
+      viewport = true;
+      all_locked = all_locked && v->locked;
+    }
+  }
+  if (mixed) f.kind.reset();
+  f.viewports_locked = viewport && all_locked;
+  return f;
+}
+
+std::optional<MenuEntry> make_submenu(std::string_view label, std::vector<MenuEntry> items) {
+  if (items.empty()) return std::nullopt;
+  return MenuEntry{SubMenu{std::string(label), std::move(items)}};
+}
+
+MenuEntry prefix_menu_actions(MenuEntry entry, std::string_view prefix) {
+  if (MenuItem* it = std::get_if<MenuItem>(&entry.v)) {
+    it->id.insert(0, prefix);
+  } else {
+    for (MenuEntry& e : std::get<SubMenu>(entry.v).entries) e = prefix_menu_actions(std::move(e), prefix);
+  }
+  return entry;
+}
+
+std::vector<MenuEntry> build_edit_items(const MenuContext& c) {
+  const SelectionFacts& f = c.selection;
+  std::vector<MenuEntry> out;
+  if (f.found == 0) return out;
+  if (f.kind) {
+    const std::string& k = *f.kind;
+    if (k == "Polyline" || k == "3D Polyline") append_items(out, command_items(c, {{"pedit", "Polyline Edit"}}));
+    else if (k == "Spline") append_items(out, command_items(c, {{"splinedit", "Spline Edit"}}));
+    else if (k == "Text" || k == "MText" || k == "Attribute Definition") append_items(out, command_items(c, {{"textedit", {}}}));
+    else if (k == "Block Reference") {
+      append_items(out, command_items(c, {{"bedit", {}}, {"refedit", {}}}));
+      if (f.attributes) append_items(out, command_items(c, {{"attedit", "Edit Attributes..."}}));
+    } else if (k == "Dimension") append_items(out, command_items(c, {{"dimtedit", {}}}));
+    else if (k == "Multileader") append_items(out, command_items(c, {{"mleaderedit", {}}}));
+    else if (k == "Hatch") append_items(out, command_items(c, {{"hatchedit", {}}}));
+    else if (k == "Viewport")
+      append_items(out, command_items(c, {{"vpclip", {}},
+                                          {"viewport.lock", f.viewports_locked ? "Unlock Viewport" : "Lock Viewport"}}));
+    else if (k == "Raster Image") append_items(out, command_items(c, {{"imageclip", {}}}));
+  }
+  if (f.dimensions == 0 || f.dimensions != f.selected) return out;
+  append_submenu(out, "Align Text",
+                 command_items(c, {{"dimtedit.home", {}}, {"dimtedit.angle", {}}, {"dimtedit.left", {}},
+                                   {"dimtedit.center", {}}, {"dimtedit.right", {}}}));
+  std::vector<MenuEntry> styles;
+  for (const std::string& name : f.dim_styles) styles.push_back(item(name, "dimstyle:" + name));
+  append_items(styles, command_items(c, {{"dimstyle.saveas", {}}}));
+  append_submenu(out, "Dimension Style", std::move(styles));
+  std::vector<MenuEntry> places;
+  for (int n = 0; n <= 8; ++n)
+    places.push_back(item(n == 0 ? "0" : "0." + std::string(std::size_t(n), '0'), "dimprecision:" + std::to_string(n)));
+  append_submenu(out, "Precision", std::move(places));
+  for (MenuEntry& e : command_items(c, {{"dimoverride.clear", {}}})) {
+    std::get<MenuItem>(e.v).enabled = f.dimension_overrides;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+Menu build_selection_menu(const MenuContext& c) {
   Menu m;
-  add_group(m, repeat_group(c, true));
-  add_group(m, command_group(c, {{"u", "Undo"}, {"redo", "Redo"}}));
-  add_group(m, command_group(c, {{"pan", "Pan"}, {"zoom", "Zoom"}}));
-  add_group(m, command_group(c, {{"qselect", "Quick Select..."}, {"find", "Find..."}, {"options", "Options..."}}));
+  add_group(m, repeat_group(c));
+  if (c.block_editor) add_group(m, command_items(c, {{"bsave", {}}, {"bsaveas", {}}, {"bclose", {}}}));
+  if (c.reference_edit)
+    add_group(m, command_items(c, {{"refset.add", {}}, {"refset.remove", {}}, {"refclose.save", {}},
+                                   {"refclose.discard", {}}}));
+  MenuGroup clipboard;
+  append_submenu(clipboard, "Clipboard",
+                 command_items(c, {{"cutclip", {}}, {"copyclip", {}}, {"copybase", {}}, {"pasteclip", {}},
+                                   {"pasteblock", {}}, {"pasteorig", {}}}));
+  append_submenu(clipboard, "Isolate",
+                 command_items(c, {{"isolateobjects", {}}, {"hideobjects", {}}, {"unisolateobjects", {}}}));
+  add_group(m, std::move(clipboard));
+  const bool selected = c.selection.selected > 0;
+  if (selected) {
+    MenuGroup edit = command_items(c, {{"erase", {}}, {"move", {}}, {"copy", "Copy Selection"}, {"scale", {}}, {"rotate", {}}});
+    append_submenu(edit, "Draw Order",
+                   command_items(c, {{"draworder.front", {}}, {"draworder.back", {}}, {"draworder.above", {}},
+                                     {"draworder.under", {}}}));
+    append_items(edit, command_items(c, {{"group", {}}, {"ungroup", {}}}));
+    add_group(m, std::move(edit));
+    add_group(m, build_edit_items(c));
+    add_group(m, command_items(c, {{"addselected", {}}, {"selectsimilar", {}}, {"ai_deselect", {}}}));
+  }
+  add_group(m, command_items(c, {{"u", {}}, {"redo", {}}, {"pan", {}}, {"zoom", {}}}));
+  add_group(m, command_items(c, {{"qselect", {}}, {"find", {}}}));
+  MenuGroup last;
+  if (selected) append_items(last, command_items(c, {{"properties", {}}}));
+  append_items(last, command_items(c, {{"options", {}}}));
+  add_group(m, std::move(last));
   return m;
 }
 
-Menu edit_menu(const MenuContext& c) {
-  Menu m;
-  add_group(m, repeat_group(c, true));
-  add_group(m, command_group(c, {{"erase", "Erase"},
-                                 {"move", "Move"},
-                                 {"copy", "Copy Selection"},
-                                 {"scale", "Scale"},
-                                 {"rotate", "Rotate"}}));
-  add_group(m, command_group(c, {{"group", "Group"}, {"ungroup", "Ungroup"}}));
-  add_group(m, command_group(c, {{"addselected", "Add Selected"},
-                                 {"selectsimilar", "Select Similar"},
-                                 {"ai_deselect", "Deselect All"},
-                                 {"qselect", "Quick Select..."},
-                                 {"find", "Find..."},
-                                 {"properties", "Properties"}}));
-  return m;
-}
-
-Menu command_menu(const MenuContext& c) {
+Menu build_prompt_menu(const MenuContext& c) {
   Menu m;
   // Dragging the view, Enter and snaps mean nothing; the options are named for what they do.
   if (c.realtime_pan) {
@@ -106,32 +221,54 @@ Menu command_menu(const MenuContext& c) {
     return m;
   }
   m.push_back({item("Enter", "key:enter"), item("Cancel", "key:cancel")});
-  add_group(m, repeat_group(c, false));
+  MenuGroup recent;
+  std::vector<MenuEntry> inputs;
+  for (auto it = c.recent.rbegin(); it != c.recent.rend() && inputs.size() < 8; ++it)
+    inputs.push_back(item(*it, "type:" + *it));
+  append_submenu(recent, "Recent Input", std::move(inputs));
+  add_group(m, std::move(recent));
   MenuGroup options;
   for (const std::string& k : c.keywords) options.push_back(item(k, "keyword:" + k));
   add_group(m, std::move(options));
-  MenuGroup more;
-  SubMenu snaps{"Snap Overrides", {}};
-  snaps.entries.push_back(item("Temporary track point", "snap:tt"));
-  snaps.entries.push_back(item("From", "snap:from"));
-  snaps.entries.push_back(item("Mid Between 2 Points", "snap:m2p"));
-  for (MenuEntry& e : snap_points_group()) snaps.entries.push_back(std::move(e));
-  snaps.entries.push_back(item("None", "snap:non"));
-  more.push_back({std::move(snaps)});
-  more.push_back(item("Pan", "type:'pan"));
-  more.push_back(item("Zoom", "type:'zoom"));
-  m.push_back(std::move(more));
+  if (c.snaps) {
+    std::vector<MenuEntry> snaps;
+    for (MenuGroup& g : build_snap_menu(c))
+      for (MenuEntry& e : g) snaps.push_back(prefix_menu_actions(std::move(e), "snap:"));
+    MenuGroup g;
+    append_submenu(g, "Snap Overrides", std::move(snaps));
+    add_group(m, std::move(g));
+  }
+  MenuGroup view;
+  for (MenuEntry& e : command_items(c, {{"pan", {}}})) view.push_back(prefix_menu_actions(std::move(e), "type:'"));
+  std::vector<MenuEntry> zoom;
+  for (MenuEntry& e : command_items(c, {{"zoom.extents", {}}, {"zoom.all", {}}, {"zoom.previous", {}},
+                                        {"zoom.in", {}}, {"zoom.out", {}}}))
+    zoom.push_back(prefix_menu_actions(std::move(e), "type:'"));
+  append_submenu(view, "Zoom", std::move(zoom));
+  add_group(m, std::move(view));
   return m;
 }
 
-Menu snap_menu(const MenuContext& c) {
+Menu build_snap_menu(const MenuContext& c) {
+  const bool on = c.snaps;
   Menu m;
-  m.push_back({item("Temporary track point", "snap:tt"), item("From", "snap:from"),
-               item("Mid Between 2 Points", "snap:m2p")});
-  m.push_back(snap_points_group());
-  m.push_back({item("None", "snap:non")});
-  add_group(m, command_group(c, {{"dsettings", "Object Snap Settings..."}}));
+  MenuGroup tracking{item("Temporary track point", "_tt", on), item("From", "_from", on),
+                     item("Mid Between 2 Points", "_m2p", on)};
+  std::vector<MenuEntry> filters;
+  for (const char* f : {".X", ".Y", ".Z", ".XY", ".XZ", ".YZ"}) filters.push_back(item(f, base::ascii_to_lower(f), on));
+  append_submenu(tracking, "Point Filters", std::move(filters));
+  m.push_back(std::move(tracking));
+  m.push_back(snap_group(kPointSnaps, on));
+  m.push_back(snap_group(kCurveSnaps, on));
+  m.push_back(snap_group(kOtherSnaps, on));
+  m.push_back({item("None", "_non", on)});
+  m.push_back({item("Osnap Settings...", "dsettings")});
   return m;
+}
+
+bool offers_object_snaps(const engine::Prompt& p) {
+  if (!p.point || p.single_object || p.select) return false;
+  return p.request || p.text.size() < 6 || !p.text.starts_with("Select");
 }
 
 std::optional<char> menu_access_key(std::string_view id) {

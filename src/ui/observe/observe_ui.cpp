@@ -109,6 +109,12 @@ void observe_last_item_as_here(std::uint64_t id, std::string label, std::string 
   if (g_observing) observe_last_item_as(*g_observing, id, std::move(label), std::move(role));
 }
 
+void observe_text_here(std::string text) {
+  if (!g_observing) return;
+  const ImGuiID id = ImGui::GetID(text.c_str());
+  observe_last_item_as(*g_observing, id, std::move(text), "text");
+}
+
 void observe_current_window(ObservedControls& controls, std::string label, std::string role) {
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;

@@ -65,6 +65,10 @@ void observe_last_item_as(ObservedControls& controls, std::uint64_t id, std::str
 /// The same for the application whose frame is being observed.
 void observe_last_item_as_here(std::uint64_t id, std::string label, std::string role);
 
+/// A text the toolkit drew last, which has no id of its own: listed under one made from
+/// the text, for the application whose frame is being observed.
+void observe_text_here(std::string text);
+
 /// The current window as one control (a bar, a panel).
 void observe_current_window(ObservedControls& controls, std::string label, std::string role);
 /// The same for the application whose frame is being observed.

@@ -25,6 +25,10 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kNavigateUsage = "Expected {pan: [x, y], zoom: factor}";
 constexpr std::string_view kInvalidView = "3D mouse navigation would produce an invalid view";
+constexpr std::string_view kOutsideLimits = "3D mouse navigation frame is outside its limits";
+// One step pans at most a quarter of the view and zooms by at most two either way, so
+// that a runaway caller cannot throw the view far off in one frame.
+constexpr double kMaxPanStep = 0.25, kMinZoomStep = 0.5, kMaxZoomStep = 2.0;
 
 UiCommandAnswer error(std::string_view text) { return {K::Error, std::string(text)}; }
 
@@ -40,6 +44,9 @@ UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settin
   if (!pan || !pan->is_array() || pan->size() != 2 || !p.contains("zoom")) return error(kNavigateUsage);
   const std::optional<double> x = number_or_nan((*pan)[0]), y = number_or_nan((*pan)[1]), zoom = number_or_nan(p["zoom"]);
   if (!x || !y || !zoom) return error(kNavigateUsage);
+  // Not-a-number fails these comparisons too.
+  if (!(std::abs(*x) <= kMaxPanStep && std::abs(*y) <= kMaxPanStep && *zoom >= kMinZoomStep && *zoom <= kMaxZoomStep))
+    return error(kOutsideLimits);
   if (!settings.enabled) return error("3D mouse navigation is turned off");
   engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing) return error("No drawing is open");
@@ -56,10 +63,11 @@ UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settin
   return {K::Done, {}};
 }
 
-// Settings named in a JSON object, over the current ones, checked as a whole.
-UiCommandAnswer apply_settings(SpaceMouseSettings& settings, const Json& p) {
+// The settings named in a JSON object, over the current ones, checked as a whole.
+UiCommandAnswer apply_settings(SpaceMouseSettings& settings, const Json& given) {
+  if (!given.is_object()) return error("Expected {settings: {enabled, panSpeed, zoomSpeed, reverseZoom}}");
   Json merged = spacemouse_settings_to_json(settings);
-  for (const auto& [key, value] : p.items()) merged[key] = value;
+  for (const auto& [key, value] : given.items()) merged[key] = value;
   auto checked = checked_spacemouse_settings(merged);
   if (!checked) return error(checked.error());
   settings = *checked;
@@ -92,7 +100,7 @@ UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMous
                                    std::string_view id, const base::JsonValue& params) {
   const Json& p = params.get();
   if (id == "ui.spacemouse") {
-    if (p.is_object() && !p.empty()) return apply_settings(settings, p);
+    if (p.is_object() && p.contains("settings")) return apply_settings(settings, p["settings"]);
     mouse.settings_open = true;
     request_repaint(app);
     return {K::Done, {}};
@@ -115,25 +123,38 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
   if (gui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
     const std::string status(tr(spacemouse_status_text(mouse.status)));
     ImGui::TextWrapped("%s", status.c_str());
-    observe_last_item(app.control, status, "text");
+    // Texts have no id of their own: each is listed under one made from it.
+    observe_last_item_as(app.control, ImGui::GetID(status.c_str()), status, "text");
     if (mouse.device_name) ImGui::TextDisabled("%s", mouse.device_name->c_str());
     if (mouse.message) ImGui::TextWrapped("%s", mouse.message->c_str());
     ImGui::Separator();
-    gui::Checkbox(std::string(tr("Enable 3D mouse navigation")).c_str(), &settings.enabled);
+    // The controls edit a copy, which goes through the command as a caller's would.
+    SpaceMouseSettings edited = settings;
+    bool changed = gui::Checkbox(std::string(tr("Enable 3D mouse navigation")).c_str(), &edited.enabled);
     // The sliders keep to the range the settings accept.
-    float pan = float(settings.pan_speed), zoom = float(settings.zoom_speed);
+    float pan = float(edited.pan_speed), zoom = float(edited.zoom_speed);
     if (gui::SliderFloat(std::string(tr("Pan sensitivity")).c_str(), &pan, 0.1f, 3.0f, "%.2f",
                          ImGuiSliderFlags_AlwaysClamp))
-      settings.pan_speed = pan;
+      edited.pan_speed = pan, changed = true;
     if (gui::SliderFloat(std::string(tr("Zoom sensitivity")).c_str(), &zoom, 0.1f, 3.0f, "%.2f",
                          ImGuiSliderFlags_AlwaysClamp))
-      settings.zoom_speed = zoom;
-    gui::Checkbox(std::string(tr("Reverse zoom direction")).c_str(), &settings.reverse_zoom);
+      edited.zoom_speed = zoom, changed = true;
+    changed = gui::Checkbox(std::string(tr("Reverse zoom direction")).c_str(), &edited.reverse_zoom) || changed;
+    if (changed)
+      (void)run_command_from_ui(app, "ui.spacemouse",
+                                base::JsonValue(Json{{"settings", spacemouse_settings_to_json(edited)}}));
     const bool can_calibrate =
         mouse.status == SpaceMouseStatus::Calibrating || mouse.status == SpaceMouseStatus::Connected;
     ImGui::BeginDisabled(!can_calibrate);
-    if (gui::Button(std::string(tr("Calibrate")).c_str())) mouse.calibrate_requested = true;
+    if (gui::Button(std::string(tr("Calibrate")).c_str()))
+      (void)run_command_from_ui(app, "ui.spacemouse.calibrate", base::JsonValue(Json()));
     ImGui::EndDisabled();
+    for (const char* hint :
+         {"Move sideways to pan; push/pull or twist to zoom.", "Left device button: zoom extents. Right device button: calibrate."}) {
+      const std::string shown(tr(hint));
+      ImGui::TextWrapped("%s", shown.c_str());
+      observe_last_item_as(app.control, ImGui::GetID(shown.c_str()), shown, "text");
+    }
   }
   ImGui::End();
 }

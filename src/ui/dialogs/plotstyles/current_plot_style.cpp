@@ -51,17 +51,18 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string>& pick = kept_plot_style_pick();
   const engine::DocumentSlot* slot = app.session.current_document();
   const bool selected = slot && slot->drawing && !slot->selection.empty();
-  const std::string title = fmt::format("{}###Plot Style Dialog", selected ? "Select Plot Style" : "Current Plot Style");
+  const char* name = selected ? "Select Plot Style" : "Current Plot Style";
+  const std::string title = fmt::format("{}###Plot Style Dialog", tr(name));
   ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
   bool close = false;
   std::optional<nlohmann::json> plotstyle, pagesetup;
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, selected ? "Select Plot Style" : "Current Plot Style", "dialog");
+    observe_current_window(app.control, name, "dialog");
     if (!slot || !slot->drawing) {
       ImGui::TextUnformatted(tr("Open a drawing first."));
     } else if (engine::plot_style_mode(*slot->drawing) == engine::PlotStyleMode::ColorDependent) {
       ImGui::TextWrapped("%s", tr("This drawing uses colour-dependent plot styles: objects print by their colour."));
-      ImGui::TextColored(kCurrentStyleSecondary, "CONVERTPSTYLES converts it to named plot styles.");
+      ImGui::TextColored(kCurrentStyleSecondary, "%s", tr("CONVERTPSTYLES converts it to named plot styles."));
       close = gui::Button(tr("OK"));
       observe_last_item(app.control, "OK", "button");
     } else {
@@ -83,7 +84,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       ImGui::Separator();
       ImGui::TextUnformatted(tr("Active plot style table"));
       ImGui::SameLine();
-      const std::string shown = table ? table->name : std::string("None");
+      const std::string shown = table ? table->name : tr_string("None");
       if (!slot->current_layout) {
         ImGui::TextColored(kCurrentStyleSecondary, "%s", shown.c_str());
       } else {
@@ -99,15 +100,15 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
         }
         observe_last_item(app.control, "Active plot style table", "combobox");
       }
-      ImGui::TextColored(kCurrentStyleSecondary, "Attached to: %s",
-                         slot->current_layout ? slot->current_layout->c_str() : "Model");
+      const std::string tab = slot->current_layout ? *slot->current_layout : tr_string("Model");
+      ImGui::TextColored(kCurrentStyleSecondary, "%s", tr_fill("Attached to: {tab}", {{"tab", tab}}).c_str());
       if (selected) {
         ImGui::TextUnformatted(tr_fill("Original: {name}", {{"name", current}}).c_str());
         ImGui::TextUnformatted(tr_fill("New: {name}", {{"name", *pick}}).c_str());
       }
       const bool listed = std::ranges::any_of(offered, [&](const std::string& n) { return base::ascii_iequal(n, *pick); });
       if (table && !listed)
-        ImGui::TextDisabled("\"%s\" is not in this table: it prints as Normal.", pick->c_str());
+        ImGui::TextDisabled("%s", tr_fill("\"{style}\" is not in this table: it prints as Normal.", {{"style", *pick}}).c_str());
       ImGui::Dummy({0, 6});
       if (gui::Button(tr("OK"))) {
         close = true;

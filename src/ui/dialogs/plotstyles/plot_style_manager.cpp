@@ -185,8 +185,13 @@ void choose_table_file(AppState& app, FileDialogKind kind, const std::string& ta
     const Json args = kind == FileDialogKind::Save ? Json{{"action", "save"}, {"name", table}, {"path", *path}}
                                                    : Json{{"action", "load"}, {"path", *path}};
     if (auto done = run_styles_call(a, args)) {
-      s.notice = (kind == FileDialogKind::Save ? "Saved " : "Loaded ") + *path;
-      if (kind == FileDialogKind::Open && done->contains("name") && done->at("name").is_string()) {
+      if (kind == FileDialogKind::Save) {
+        s.notice.clear();
+        engine::session_echo(a.session, "Saved plot style table " + table + " to " + *path);
+        return;
+      }
+      s.notice = "Loaded " + *path;
+      if (done->contains("name") && done->at("name").is_string()) {
         s.table = done->at("name").get<std::string>();
         s.picks = {};
       }
@@ -196,41 +201,46 @@ void choose_table_file(AppState& app, FileDialogKind kind, const std::string& ta
   });
 }
 
-void table_buttons(AppState& app, const std::string& table) {
+// A button's hover text, translated.
+void hover_text(const char* text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(text));
+}
+
+// The table's buttons. A table made by Copy or New shows up in the list, and the one
+// the user was looking at stays selected; only the drawing's own tables can be deleted.
+void table_buttons(AppState& app, const std::string& table, bool own) {
   PlotStyleManagerState& s = kept_style_manager();
-  auto made = [&](const std::optional<Json>& done) {
-    if (done && done->contains("name") && done->at("name").is_string()) {
-      s.table = done->at("name").get<std::string>();
-      s.picks = {};
-    }
-  };
-  if (gui::Button(tr("New CTB"))) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}}));
+  ImGui::BeginDisabled(table.empty());
+  if (gui::Button(tr("Copy"))) (void)run_styles_call(app, Json{{"action", "new"}, {"from", table}});
+  observe_last_item(app.control, "Copy", "button", !table.empty());
+  hover_text("Keep an editable copy of this table in the drawing");
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (gui::Button(tr("New CTB"))) (void)run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}});
   observe_last_item(app.control, "New CTB", "button");
   ImGui::SameLine();
-  if (gui::Button(tr("New STB"))) made(run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}}));
+  if (gui::Button(tr("New STB"))) (void)run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}});
   observe_last_item(app.control, "New STB", "button");
-  ImGui::SameLine();
-  ImGui::BeginDisabled(table.empty());
-  if (gui::Button(tr("Copy"))) made(run_styles_call(app, Json{{"action", "new"}, {"from", table}}));
-  observe_last_item(app.control, "Copy", "button", !table.empty());
-  ImGui::SameLine();
-  if (gui::Button(tr("Delete")) && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
-    s.table.clear();
-    s.picks = {};
-  }
-  observe_last_item(app.control, "Delete", "button", !table.empty());
-  ImGui::EndDisabled();
   if (app.services.choose_file) {
     ImGui::SameLine();
     if (gui::Button(tr("Load..."))) choose_table_file(app, FileDialogKind::Open, table);
     observe_last_item(app.control, "Load...", "button");
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Add a plot style table file to the drawing");
+    hover_text("Add a plot style table file to the drawing");
     ImGui::SameLine();
     ImGui::BeginDisabled(table.empty());
     if (gui::Button(tr("Save As..."))) choose_table_file(app, FileDialogKind::Save, table);
     observe_last_item(app.control, "Save As...", "button", !table.empty());
+    hover_text("Write this table to a file");
     ImGui::EndDisabled();
   }
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!own);
+  if (gui::Button(tr("Delete")) && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
+    s.table.clear();
+    s.picks = {};
+  }
+  observe_last_item(app.control, "Delete", "button", own);
+  ImGui::EndDisabled();
 }
 
 }  // namespace
@@ -312,7 +322,10 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         ImGui::TextUnformatted(tr("No plot style tables."));
       }
       ImGui::EndGroup();
-      table_buttons(app, t ? t->name : std::string());
+      const bool own = t && std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) {
+                         return base::ascii_iequal(o.name, t->name);
+                       });
+      table_buttons(app, t ? t->name : std::string(), own);
       if (!s.message.empty()) {
         ImGui::PushTextWrapPos(0);
         ImGui::TextColored(kStyleManagerWarning, "%s", s.message.c_str());

@@ -12,6 +12,7 @@
 #include "assistant/testing/fake_service.h"
 #include "assistant/tool_guard.h"
 #include "doc/drawing.h"
+#include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/palettes/assistant/assistant_panel.h"
@@ -181,6 +182,21 @@ TEST_F(PanelTurns, RefusedOrBlockedInstructionsChangeNothing) {
   EXPECT_EQ(state.picture_notice, kChatFullOfPictures);
   EXPECT_EQ(state.pending_pictures.size(), 5u);
   EXPECT_TRUE(service.requests().empty()) << "nothing reached the service";
+}
+
+TEST_F(PanelTurns, AnInstructionWithNoDrawingOpenWorksOnANewImperialOne) {
+  FakeService service(Json::array({line_turn_reply(0), text_reply("Drew a line.")}));
+  connect(service);
+  app->session.documents.clear();
+  ASSERT_FALSE(app->session.current_document());
+  run_turn("draw a line");
+  const engine::DocumentSlot* slot = app->session.current_document();
+  ASSERT_TRUE(slot);
+  EXPECT_FALSE(slot->path);
+  EXPECT_EQ(doc::header_int_or(slot->drawing->header, "INSUNITS", -1), 1) << "inches";
+  EXPECT_EQ(doc::header_int_or(slot->drawing->header, "MEASUREMENT", -1), 0);
+  EXPECT_EQ(entities(), 1u);
+  EXPECT_FALSE(service.requests().empty());
 }
 
 TEST_F(PanelTurns, AFailingOrStalledServiceLeavesTheDrawingAsItWas) {

@@ -145,7 +145,9 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
     panel_small_text(tr_string(n->text), kWarningColour);
   } else {
-    panel_small_text(tr_string("Undone."), secondary);
+    const std::string note = tr_string("Scrivel's changes were undone.");
+    panel_small_text(note, secondary);
+    observe_last_item_as(app.control, ImGui::GetID(note.c_str()), note, "text");
   }
 }
 
@@ -440,7 +442,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
       requests.push_back(PanelRequest::StopTurn);
   }
   const bool allowed = account_allows_instructions(app);
-  const bool can_send = !chat.pending && drawing && allowed && !base::trim_unicode(chat.instruction).empty() &&
+  const bool can_send = !chat.pending && allowed && !base::trim_unicode(chat.instruction).empty() &&
                         total <= kChatPictureLimit;
   if (can_send && enter) requests.push_back(PanelRequest::SendInstruction);
   gap_of(2);
