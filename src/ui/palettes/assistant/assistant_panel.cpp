@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "assistant/account_inputs.h"
@@ -14,6 +15,7 @@
 #include "assistant/pictures.h"
 #include "base/utf8.h"
 #include "engine/session/session.h"
+#include "ui/dialogs/account/account_panel.h"
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/assistant_step.h"
 #include "ui/look/copyable_text.h"
@@ -223,37 +225,116 @@ void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
   if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
 }
 
-void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
-                    std::vector<PanelRequest>& requests) {
-  const AssistantChatState& chat = state.chat;
-  auto it = chat.chats.find(drawing);
-  panel_small_text(account_line_text(app, it == chat.chats.end() ? 0 : it->second.cost),
-             packed(theme_palette()[palette_index::kSecondaryText]));
-  const bool quick = prefs.assistant_tier == AssistantTier::Quick;
-  // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
-  if (gui::RadioButton(tr("Standard"), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(false).c_str());
-  observe_last_item(app.control, tr_string("Standard"), "radio");
-  ImGui::SameLine();
-  if (gui::RadioButton(tr("Precision"), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(true).c_str());
-  observe_last_item(app.control, tr_string("Precision"), "radio");
-  ImGui::SameLine();
-  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
-  if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
-  // On the same row when it fits there.
-  const float settings_width =
-      ImGui::CalcTextSize(tr("Scrivel settings")).x + 2 * ImGui::GetStyle().FramePadding.x + ImGui::GetStyle().ItemSpacing.x;
-  ImGui::SameLine();
-  if (ImGui::GetContentRegionAvail().x < settings_width) ImGui::NewLine();
-  if (panel_button(app, "Scrivel settings")) ImGui::OpenPopup("vt-assistant-settings-menu");
+// One row laid out from the right edge: the settings button, the account button, Apply,
+// then the account text in what is left on the left.
+void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, const AccountLine& line,
+                      std::vector<PanelRequest>& requests) {
+  constexpr float kRowHeight = 20.0f;
+  constexpr std::uint16_t kSettingsIcon = 105;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  float right = origin.x + ImGui::GetContentRegionAvail().x;
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, 2});
+  const auto place = [&](float width) {
+    right -= width;
+    ImGui::SetCursorScreenPos({right, origin.y});
+    right -= spacing;
+  };
+  place(kRowHeight);
+  if (text_button_with_tip(app.control, kSettingsIcon, kRowHeight, "Scrivel settings", false))
+    ImGui::OpenPopup("vt-assistant-settings-menu");
+  const ImVec2 under{ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y};
+  const auto button = [&](const std::string& caption) {
+    place(ImGui::CalcTextSize(caption.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
+    const bool clicked = ImGui::Button(caption.c_str(), {0, kRowHeight});
+    observe_last_item(app.control, caption, "button");
+    return clicked;
+  };
+  if (line.button && button(*line.button)) requests.push_back(PanelRequest::OpenAccountOptions);
+  if (line.apply && button(tr_string("Apply"))) requests.push_back(PanelRequest::OpenAccountOptions);
+  ImGui::PopStyleVar();
+  // The text keeps to one line: what does not fit ends in an ellipsis, whole on hover.
+  const ImU32 colour = line.warning ? kWarningColour : packed(theme_palette()[palette_index::kSecondaryText]);
+  const float text_height = ImGui::GetTextLineHeight();
+  const ImVec2 text_min{origin.x, origin.y + std::max(0.0f, (kRowHeight - text_height) / 2)};
+  const ImVec2 text_max{std::max(origin.x, right), text_min.y + text_height};
+  ImGui::SetCursorScreenPos(text_min);
+  ImGui::Dummy({text_max.x - text_min.x, text_height});
+  if (ImGui::IsItemHovered() && ImGui::CalcTextSize(line.text.c_str()).x > text_max.x - text_min.x)
+    ImGui::SetTooltip("%s", line.text.c_str());
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), text_min, text_max, text_max.x, text_max.x,
+                            line.text.c_str(), nullptr, nullptr);
+  ImGui::PopStyleColor();
+  observe_last_item(app.control, line.text, "text");
+  ImGui::SetCursorScreenPos({origin.x, origin.y + kRowHeight});
+  ImGui::Dummy({0, 0});
+
+  ImGui::SetNextWindowPos(under);
   if (ImGui::BeginPopup("vt-assistant-settings-menu")) {
     observe_current_window(app.control, "Scrivel settings", "menu");
+    const AssistantChatState& chat = state.chat;
     const AssistantMenuSettings settings{prefs.assistant_step_limit,
                                          chat.pending ? std::optional(chat.pending->turn_id) : std::nullopt};
     assistant_settings_menu(app, settings, state.panel_actions);
     ImGui::EndPopup();
   }
+}
+
+void tier_selector(AppState& app, const AssistantPanelState& state, const AppPrefs& prefs,
+                   const assistant::CreditsLine& credits, std::uint64_t drawing, std::vector<PanelRequest>& requests) {
+  const Palette palette = theme_palette();
+  const bool stored_precision = prefs.assistant_tier == AssistantTier::Standard;
+  const TierChoices choices = tier_choices(credits, stored_precision);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2, ImGui::GetStyle().ItemSpacing.y});
+  for (const bool precision : {false, true}) {
+    const std::string title = tr_string(precision ? "Precision" : "Standard");
+    const bool shown = choices.precision_shown == precision;
+    const bool enabled = !precision || choices.precision_enabled;
+    if (precision) ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          packed(palette[shown ? palette_index::kText : palette_index::kSecondaryText]));
+    if (!enabled) ImGui::BeginDisabled();
+    const ImVec2 size = ImGui::CalcTextSize(title.c_str());
+    const bool clicked =
+        ImGui::Selectable(title.c_str(), shown, 0, {size.x + 8, ImGui::GetFrameHeight()}) && enabled;
+    if (!enabled) ImGui::EndDisabled();
+    ImGui::PopStyleColor();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+      if (enabled) {
+        ImGui::SetTooltip("%s", tier_hover_text(precision).c_str());
+      } else {
+        const std::optional<assistant::AccountView> view =
+            app.assistant ? std::optional(app.assistant->account_snapshot()) : std::nullopt;
+        ImGui::SetTooltip("%s", credit_note(view ? &*view : nullptr).c_str());
+      }
+    }
+    observe_last_item(app.control, title, "radio", enabled, shown);
+    if (clicked && precision != stored_precision)
+      requests.push_back(precision ? PanelRequest::TierStandard : PanelRequest::TierQuick);
+  }
+  ImGui::PopStyleVar();
+  ImGui::SameLine();
+  const AssistantChatState& chat = state.chat;
+  auto it = chat.chats.find(drawing);
+  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
+  if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
+}
+
+void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
+                    std::vector<PanelRequest>& requests) {
+  const AssistantChatState& chat = state.chat;
+  auto it = chat.chats.find(drawing);
+  const assistant::CreditsLine credits =
+      app.assistant ? app.assistant->credits_line_now()
+                    : assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kTurnedOffText)}};
+  account_line_row(app, state, prefs, account_line(credits, it == chat.chats.end() ? 0 : it->second.cost), requests);
+  // The line changes by itself when free credits end or a notice is due to be checked.
+  if (app.assistant && app.window.request_repaint_after)
+    if (const auto wait = account_repaint_after(app.assistant->account_snapshot(), account_clock_ms()))
+      app.window.request_repaint_after(std::chrono::milliseconds(*wait));
+  gap_of(4);
+  tier_selector(app, state, prefs, credits, drawing, requests);
 }
 
 bool one_line_field(AppState& app, const char* id, const std::string& hint, std::string& text, float width) {
@@ -500,21 +581,46 @@ std::string tier_hover_text(bool precision) {
          tr_fill("About {range} credits an instruction", {{"range", "2\xE2\x80\x93" "20"}});
 }
 
-std::string account_line_text(const AppState& app, std::uint64_t chat_cost) {
-  if (!app.assistant) return std::string(assistant::kTurnedOffText);
-  const assistant::CreditsLine line = app.assistant->credits_line_now();
+AccountLine account_line(const assistant::CreditsLine& line, std::uint64_t chat_cost) {
   using L = assistant::CreditsLine;
+  const std::string buy = tr_string("Buy credits"), sign_in = tr_string("Sign in\xE2\x80\xA6");
   if (const auto* b = std::get_if<L::Balance>(&line.value)) {
-    const std::uint64_t free = b->free && b->free->mcredits > 0 ? b->free->mcredits / 1000 : 0;
-    if (free == 0) return tr_fill("{n} credits left", {{"n", std::to_string(b->credits)}});
-    return tr_fill("{n} credits left \xC2\xB7 {f} free", {{"n", std::to_string(b->credits)}, {"f", std::to_string(free)}});
+    const std::string n = format_grouped_number(b->credits);
+    const auto free = free_credits_until(b->free, b->credits);
+    if (!free) return {tr_fill("{n} credits left", {{"n", n}}), buy};
+    if (free->first == b->credits)
+      return {tr_fill("{n} free credits left \xC2\xB7 expire {date}", {{"n", n}, {"date", free->second}}), buy};
+    return {tr_fill("{n} credits left \xC2\xB7 {f} free until {date}",
+                    {{"n", n}, {"f", format_grouped_number(free->first)}, {"date", free->second}}),
+            buy};
   }
-  if (const auto* m = std::get_if<L::Message>(&line.value)) return tr_string(m->text);
+  if (const auto* m = std::get_if<L::Message>(&line.value)) {
+    AccountLine shown{assistant_notice_text(m->text), std::nullopt, m->text == assistant::kApplyText, true};
+    const int kind = account_notice_class(m->text);
+    if (kind == 1) shown.button = buy;
+    if (kind == 2) shown.button = sign_in;
+    return shown;
+  }
   if (std::holds_alternative<L::DeveloperConnection>(line.value))
-    return tr_fill("Developer connection \xC2\xB7 this chat \xE2\x89\x88 USD {cost}",
-                   {{"cost", fmt::format("{:.2f}", static_cast<double>(chat_cost) / 1e9)}});
-  if (std::holds_alternative<L::OutOfCredits>(line.value)) return tr_string("You're out of credits.");
-  return tr_string("Sign in to use Scrivel.");
+    return {tr_fill("Developer connection \xC2\xB7 this chat \xE2\x89\x88 USD {cost}",
+                    {{"cost", fmt::format("{:.2f}", static_cast<double>(chat_cost) / 1e9)}})};
+  if (std::holds_alternative<L::OutOfCredits>(line.value)) return {tr_string("You're out of credits."), buy, false, true};
+  return {tr_string("Sign in to use Scrivel."), sign_in, false, true};
+}
+
+TierChoices tier_choices(const assistant::CreditsLine& line, bool stored_precision) {
+  using L = assistant::CreditsLine;
+  bool enabled = true;
+  if (const auto* b = std::get_if<L::Balance>(&line.value)) {
+    // Free credits that do not pay for Precision do not count towards it.
+    std::uint64_t bought = b->credits;
+    if (b->free && !b->free->precision && b->free->mcredits > 0)
+      bought -= std::min(bought, static_cast<std::uint64_t>(b->free->mcredits / 1000));
+    enabled = bought >= 18;
+  } else if (std::holds_alternative<L::OutOfCredits>(line.value)) {
+    enabled = false;
+  }
+  return {stored_precision && enabled, enabled};
 }
 
 std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>& heights, float scroll,
@@ -623,6 +729,9 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
       case PanelRequest::NewChat: new_chat(app, chat); break;
       case PanelRequest::TurnOn: prefs.assistant_consent = AssistantConsent::On; break;
       case PanelRequest::NotNow: prefs.assistant_consent = AssistantConsent::Declined; break;
+      case PanelRequest::OpenAccountOptions:
+        (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
+        break;
       case PanelRequest::TierQuick: prefs.assistant_tier = AssistantTier::Quick; break;
       case PanelRequest::TierStandard: prefs.assistant_tier = AssistantTier::Standard; break;
     }
