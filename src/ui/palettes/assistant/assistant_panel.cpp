@@ -26,6 +26,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/assistant/message_text.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
@@ -104,15 +105,16 @@ void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderC
   }
 }
 
-// A right-click over a chat text opens the text menu with its Copy button; the chat's
-// texts cannot be partly selected, so Copy takes the whole text.
-void text_menu_target(AssistantPanelState& state, const std::string& text) {
-  if (!ImGui::IsItemHovered() || !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) return;
-  state.text_menu_text = text;
-  ImGui::OpenPopup("cc-assistant-text-menu");
+// A right-click over a chat text opens the text menu; its Copy takes the part of that
+// text the user selected, or all of it when nothing is selected there.
+void open_text_menu(AssistantPanelState& state, std::string text) {
+  state.text_menu_text = std::move(text);
+  state.open_text_menu = true;
 }
 
 void assistant_text_menu(AppState& app, AssistantPanelState& state) {
+  // Opened here, where the menu is drawn: a chat item draws under an id of its own.
+  if (std::exchange(state.open_text_menu, false)) ImGui::OpenPopup("cc-assistant-text-menu");
   if (!ImGui::BeginPopup("cc-assistant-text-menu")) return;
   observe_current_window(app.control, "cc-assistant-text-menu", "menu");
   if (assistant_copy_button(app, !state.text_menu_text.empty()).first) {
@@ -126,19 +128,17 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
                     const Palette& palette) {
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
+  const std::string key = fmt::format("chat-text-{}", index);
   if (const auto* i = std::get_if<chat::Instruction>(&item)) {
-    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kAccent]));
-    ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(i->text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    observe_last_item(app.control, i->text, "text");
-    text_menu_target(state, i->text);
+    if (selectable_text(app.control, key, i->text, packed(palette[palette_index::kAccent]), state.text_selection)) {
+      const std::string part = selected_part(i->text, state.text_selection, ImGui::GetID(key.c_str()));
+      open_text_menu(state, part.empty() ? i->text : part);
+    }
     if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
-    panel_text(t->text, text);
-    observe_last_item(app.control, t->text, "text");
-    text_menu_target(state, t->text);
+    std::string menu_text;
+    if (show_message_text(app.control, key, t->text, text, state.text_selection, menu_text))
+      open_text_menu(state, std::move(menu_text));
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
     activity_item(*a, index, StepHeaderColours{secondary, secondary});
     if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), state.routine_actions);

@@ -16,6 +16,7 @@
 #include "ui/palettes/assistant/assistant_pictures.h"
 #include "ui/palettes/assistant/assistant_menus.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
+#include "ui/palettes/assistant/message_text.h"
 #include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
@@ -59,7 +60,9 @@ struct AssistantPanelState {
   PictureTextures textures;
   std::optional<PictureDropZone> picture_drop_zone;  ///< refreshed each frame the panel shows
   std::optional<std::size_t> removed_picture;  ///< a chip's remove button was clicked
-  std::string text_menu_text;  ///< the chat text the text menu opened over
+  std::string text_menu_text;  ///< what the text menu's Copy takes
+  bool open_text_menu = false;  ///< a chat text was right-clicked in this frame
+  ChatTextSelection text_selection;
   std::vector<RoutineAction> routine_actions;
   std::vector<AssistantPanelAction> panel_actions;
   KeptRoutinesListState kept;
