@@ -243,7 +243,8 @@ void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs&
   place(kRowHeight);
   if (text_button_with_tip(app.control, kSettingsIcon, kRowHeight, "Scrivel settings", false))
     ImGui::OpenPopup("vt-assistant-settings-menu");
-  const ImVec2 under{ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y};
+  // The menu hangs under the button, its right edge on the button's, inside the panel.
+  const ImVec2 under = ImGui::GetItemRectMax();
   const auto button = [&](const std::string& caption) {
     place(ImGui::CalcTextSize(caption.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
     const bool clicked = ImGui::Button(caption.c_str(), {0, kRowHeight});
@@ -270,7 +271,7 @@ void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs&
   ImGui::SetCursorScreenPos({origin.x, origin.y + kRowHeight});
   ImGui::Dummy({0, 0});
 
-  ImGui::SetNextWindowPos(under);
+  ImGui::SetNextWindowPos(under, ImGuiCond_Always, {1, 0});
   if (ImGui::BeginPopup("vt-assistant-settings-menu")) {
     observe_current_window(app.control, "Scrivel settings", "menu");
     const AssistantChatState& chat = state.chat;
