@@ -1,6 +1,8 @@
 """The Properties palette as a drafter uses it: typed PROPERTIES shows it, two circles of
 different colours show *VARIES* in its Color row, and a colour chosen there is given to
-both circles, as the saved drawing read back by ezdxf shows."""
+both circles, as the saved drawing read back by ezdxf shows. For a selected dimension,
+the style-override rows offer ByBlock then ByLayer and the standard colours, linetypes
+with ByBlock once, and a colour chosen there is saved as the dimension's override."""
 import os
 import tempfile
 import time
@@ -63,4 +65,41 @@ def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
         d.cleanup()
 
 
-run([test_a_colour_chosen_for_a_mixed_selection_is_saved])
+def menu_items(d):
+    return [e["label"] for e in elements(d, "listitem") if e["visible"]]
+
+
+def test_dimension_override_lists(program):
+    path = os.path.join(tempfile.mkdtemp(prefix="quodra-e2e-palette-"), "override.dxf")
+    d = Desktop(program)
+    try:
+        window = d.focused_window(800, 400)
+        wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
+        execute(d, "ui.panel.properties")
+        execute(d, "linetype", {"load": "DASHED"})
+        dim = execute(d, "dimlinear", {"p1": [0, 0], "p2": [10, 0], "at": [5, -3]})["handle"]
+        execute(d, "select", {"handles": [dim]})
+
+        click(window, wait_until("the Dim line linetype row", lambda: shown(d, "property", "Dim line linetype"))[0])
+        items = wait_until("the linetype list", lambda: menu_items(d))
+        assert items[0] == "ByBlock" and items.count("ByBlock") == 1 and "ByLayer" not in items, items
+        assert "DASHED" in items, items
+        xdotool("key", "Escape")
+        wait_until("the list closed", lambda: not menu_items(d))
+
+        click(window, shown(d, "property", "Dim line color")[0])
+        items = wait_until("the colour list", lambda: menu_items(d))
+        assert items == ["ByBlock", "ByLayer", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "White"], items
+        click(window, shown(d, "listitem", "Blue")[0])
+        wait_until("the list closed", lambda: not menu_items(d))
+
+        def saved_override():
+            execute(d, "saveas", {"path": path})
+            dims = list(saved(path).modelspace().query("DIMENSION"))
+            return len(dims) == 1 and dims[0].override().get("dimclrd") == 5
+        wait_until("the override saved", saved_override, timeout=10)
+    finally:
+        d.cleanup()
+
+
+run([test_a_colour_chosen_for_a_mixed_selection_is_saved, test_dimension_override_lists])
