@@ -1,4 +1,4 @@
-"""The top of the assistant panel and its chat texts as a user meets them, against the fake
+"""The assistant panel in its own column, its top and its chat texts as a user meets them, against the fake
 service on 127.0.0.1 and a sign-in kept in a private secret service: the account line
 shows the balance with its Buy credits button, which opens the Account page, and
 Precision can be chosen with 50 bought credits; a reply's code block stands apart with
@@ -48,6 +48,9 @@ def test_account_line_and_chat_text(program):
         log = setting.log
         d, window = setting.signed_in(program)
 
+        # Opened for the first time, the assistant takes a 320-point column of its own.
+        panel = shown_element(d, "panel", "Scrivel")["rect"]
+        assert 280 < panel[2] <= 320, panel
         shown_element(d, "text", "50 credits left")
         precision = shown_element(d, "radio", "Precision")
         assert precision["enabled"], precision
