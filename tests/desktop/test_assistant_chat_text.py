@@ -1,10 +1,10 @@
-"""The assistant panel in its own column, its top and its chat texts as a user meets them, against the fake
-service on 127.0.0.1 and a sign-in kept in a private secret service: the account line
-shows the balance with its Buy credits button, which opens the Account page, and
-Precision can be chosen with 50 bought credits; a reply's code block stands apart with
-its own Copy, and a part of a reply selected with the pointer is what the text menu's
-Copy takes. What was copied is pasted into the next instructions, which the service
-receives."""
+"""The assistant panel as a user first meets it, against the fake service on 127.0.0.1
+and a sign-in kept in a private secret service: it opens in a column of its own; the
+account line shows the balance with its Buy credits button, which opens the Account
+page, and Precision can be chosen with 50 bought credits; a reply's code block stands
+apart with its own Copy, and a part of a reply selected with the pointer is what the
+text menu's Copy takes. What was copied is pasted into the next instructions, which the
+service receives."""
 import json
 import time
 
