@@ -3,6 +3,7 @@ different colours show *VARIES* in its Color row, and a colour chosen there is g
 both circles, as the saved drawing read back by ezdxf shows. For a selected dimension,
 the style-override rows offer ByBlock then ByLayer and the standard colours, linetypes
 with ByBlock once, and a colour chosen there is saved as the dimension's override."""
+import contextlib
 import os
 import tempfile
 import time
@@ -32,12 +33,22 @@ def saved(path):
     return wait_until(f"{path} saved", readable)
 
 
-def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
-    path = os.path.join(tempfile.mkdtemp(prefix="quodra-e2e-palette-"), "palette.dxf")
+@contextlib.contextmanager
+def palette_desktop(program, name):
+    """The program with its drawing open, its window and a path for a file in a folder of
+    the test's own; the program is stopped however the test ends."""
+    path = os.path.join(tempfile.mkdtemp(prefix="quodra-e2e-palette-"), name)
     d = Desktop(program)
     try:
         window = d.focused_window(800, 400)
         wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
+        yield d, window, path
+    finally:
+        d.cleanup()
+
+
+def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
+    with palette_desktop(program, "palette.dxf") as (d, window, path):
         xdotool("type", "--delay", "20", "PROPERTIES")
         xdotool("key", "Return")
         wait_until("the palette's current settings", lambda: shown(d, "property", "Text style"))
@@ -61,8 +72,6 @@ def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
         doc = saved(path)
         colours = sorted(e.dxf.color for e in doc.modelspace().query("CIRCLE"))
         assert colours == [1, 1], colours
-    finally:
-        d.cleanup()
 
 
 def menu_items(d):
@@ -70,11 +79,7 @@ def menu_items(d):
 
 
 def test_dimension_override_lists(program):
-    path = os.path.join(tempfile.mkdtemp(prefix="quodra-e2e-palette-"), "override.dxf")
-    d = Desktop(program)
-    try:
-        window = d.focused_window(800, 400)
-        wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
+    with palette_desktop(program, "override.dxf") as (d, window, path):
         execute(d, "ui.panel.properties")
         execute(d, "linetype", {"load": "DASHED"})
         dim = execute(d, "dimlinear", {"p1": [0, 0], "p2": [10, 0], "at": [5, -3]})["handle"]
@@ -98,8 +103,6 @@ def test_dimension_override_lists(program):
             dims = list(saved(path).modelspace().query("DIMENSION"))
             return len(dims) == 1 and dims[0].override().get("dimclrd") == 5
         wait_until("the override saved", saved_override, timeout=10)
-    finally:
-        d.cleanup()
 
 
 run([test_a_colour_chosen_for_a_mixed_selection_is_saved, test_dimension_override_lists])
