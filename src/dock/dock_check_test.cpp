@@ -173,6 +173,14 @@ TEST(DockHelpers, FloatSizes) {
   EXPECT_EQ(panel_float_size(host, P::layers, {300, 700}, false, 26), (ScreenPoint{300, 700}));
   EXPECT_EQ(panel_float_size(host, P::layers, {100, 50}, true, 26), (ScreenPoint{220, 126}));
   EXPECT_EQ(panel_float_size(host, P::toolSets, {900, 200}, true, 26), (ScreenPoint{480, 200}));
+
+  // A floated group: 24 points off its corner, as large as its largest panel wants,
+  // kept inside the bounds when they are sound.
+  const std::vector<Panel> group{P::layers, P::toolSets};
+  const ScreenRect shown{100, 50, 400, 450};
+  EXPECT_EQ(float_group_rect(host, group, shown, true, 26, {0, 0, 1000, 800}), (DockRect{124, 74, 300, 320}));
+  EXPECT_EQ(float_group_rect(host, group, shown, true, 26, {0, 0, 350, 300}), (DockRect{50, 0, 300, 300}));
+  EXPECT_EQ(float_group_rect(host, group, shown, false, 26, {0, 0, -1, -1}), (DockRect{124, 74, 300, 400}));
 }
 
 TEST(DockHelpers, PreviewPredicates) {

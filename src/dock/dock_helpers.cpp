@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dock/handle_geometry.h"
+
 namespace quodra::dock {
 
 bool dock_contains_panel(const DockModel& model, Panel panel) {
@@ -126,6 +128,20 @@ ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint siz
   size.x = nan_min(nan_max(size.x, limits.min_width), limits.max_width);
   size.y = nan_min(nan_max(size.y, limits.min_height + tab_bar_height), limits.max_height + tab_bar_height);
   return size;
+}
+
+DockRect float_group_rect(const PanelHost& host, const std::vector<Panel>& group, const ScreenRect& rect, bool docked,
+                          float tab_bar_height, const ScreenRect& bounds) {
+  constexpr float kOffset = 24.0f;
+  ScreenPoint size{0, 0};
+  for (Panel p : group) {
+    const ScreenPoint s = panel_float_size(host, p, {rect.width(), rect.height()}, docked, tab_bar_height);
+    size = {std::max(size.x, s.x), std::max(size.y, s.y)};
+  }
+  const ScreenRect wanted{rect.min_x + kOffset, rect.min_y + kOffset, rect.min_x + kOffset + size.x,
+                          rect.min_y + kOffset + size.y};
+  const ScreenRect r = fit_rect_in_bounds(wanted, bounds);
+  return DockRect{r.min_x, r.min_y, r.width(), r.height()};
 }
 
 }  // namespace quodra::dock

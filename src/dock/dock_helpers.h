@@ -50,6 +50,10 @@ PanelTest capable_panel_filter(CapableFilter kind, const PanelHost& host, PanelT
 /// docked panel no taller than 320 points, within its size limits (the heights with the
 /// tab bar above the panel).
 ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height);
+/// Where a tab group shown in `rect` floats to: 24 points right of and below its corner,
+/// as large as its panels want it for that size, inside `bounds` when they are sound.
+DockRect float_group_rect(const PanelHost& host, const std::vector<Panel>& group, const ScreenRect& rect, bool docked,
+                          float tab_bar_height, const ScreenRect& bounds);
 
 /// The order floating windows are drawn in, bottom first, by their places in the
 /// toolkit's back-to-front order of areas: a window without a place (not drawn yet)

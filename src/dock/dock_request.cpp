@@ -40,6 +40,91 @@ DockError apply_and_remember(Workspace& w, const DockChange& change) {
 
 }  // namespace
 
+std::vector<const DockColumn*> dock_columns_on_side(const DockModel& model, ColumnSide side) {
+  std::vector<const DockColumn*> out;
+  if (!model.root) return out;
+  std::vector<const DockNode*> stack{&*model.root};
+  for (std::size_t visited = 0; !stack.empty(); ++visited) {
+    if (visited >= 16384) return {};
+    const DockNode* n = stack.back();
+    stack.pop_back();
+    if (const node::Split* s = n->split()) {
+      // The second child waits under the first, so that columns come in tree order.
+      stack.push_back(s->second.get());
+      stack.push_back(s->first.get());
+    } else if (const node::Dock* d = n->dock(); d && d->side == side) {
+      for (const DockColumn& c : d->columns) out.push_back(&c);
+    }
+  }
+  return out;
+}
+
+std::optional<PanelAnchor> find_panel_anchor(const DockModel& model, Panel panel) {
+  const auto columns = [&](ColumnSide side) { return dock_columns_on_side(model, side); };
+  const auto docked_on = [&](Panel p, ColumnSide side) {
+    for (const DockColumn* c : columns(side))
+      for (const DockGroup& g : c->groups)
+        if (std::find(g.panels.begin(), g.panels.end(), p) != g.panels.end()) return true;
+    return false;
+  };
+  std::vector<PanelAnchor> pairs;
+  switch (panel) {
+    case Panel::razivOduz:
+      pairs = {{Panel::externalReferences, true}, {Panel::properties, true}, {Panel::layers, true}};
+      break;
+    case Panel::layers: pairs = {{Panel::properties, false}, {Panel::externalReferences, false}}; break;
+    case Panel::properties: pairs = {{Panel::layers, true}, {Panel::externalReferences, false}}; break;
+    case Panel::externalReferences: pairs = {{Panel::properties, true}, {Panel::layers, true}}; break;
+    default: break;
+  }
+  for (ColumnSide side : {ColumnSide::Start, ColumnSide::End})
+    for (const PanelAnchor& a : pairs)
+      if (docked_on(a.panel, side)) return a;
+  if (panel == Panel::toolSets) {
+    const auto start = columns(ColumnSide::Start);
+    if (!start.empty() && !start.front()->groups.empty() && !start.front()->groups.front().panels.empty())
+      return PanelAnchor{start.front()->groups.front().panels.front(), false};
+    return std::nullopt;
+  }
+  const auto end = columns(ColumnSide::End);
+  if (!end.empty() && !end.front()->groups.empty() && !end.front()->groups.back().panels.empty())
+    return PanelAnchor{end.front()->groups.back().panels.front(), true};
+  return std::nullopt;
+}
+
+DockError place_panel(Workspace& w, Panel panel) {
+  const auto all_or_nothing = [&](std::initializer_list<DockChange> changes) {
+    Workspace copy = w;
+    for (const DockChange& c : changes)
+      if (DockError e = apply_and_remember(copy, c); e != DockError::None) return e;
+    w = std::move(copy);
+    return DockError::None;
+  };
+  const std::optional<PanelAnchor> anchor = find_panel_anchor(w.layout, panel);
+  const bool known = dock_contains_panel(w.layout, panel) ||
+                     std::any_of(w.hidden.begin(), w.hidden.end(), [&](const HiddenPanel& h) { return h.panel == panel; });
+  if (known) {
+    const DockError e = all_or_nothing({change::Open{panel, anchor ? std::optional(anchor->panel) : std::nullopt}});
+    if (e == DockError::None) forget_hidden(w, panel);
+    return e;
+  }
+  // The assistant gets a column of its own beside the first panel of the end side.
+  if (panel == Panel::assistant) {
+    const auto end = dock_columns_on_side(w.layout, ColumnSide::End);
+    if (!end.empty() && !end.front()->groups.empty() && !end.front()->groups.front().panels.empty()) {
+      const Panel beside = end.front()->groups.front().panels.front();
+      if (all_or_nothing({change::OpenAt{panel, beside, placement::Column{true}},
+                          change::ResizeColumn{panel, kAssistantColumnWidth}}) == DockError::None)
+        return DockError::None;
+    }
+  }
+  if (anchor) return all_or_nothing({change::OpenAt{panel, anchor->panel, placement::Group{anchor->below, std::nullopt}}});
+  const bool tools = panel == Panel::toolSets;
+  return all_or_nothing({change::Open{panel, std::nullopt},
+                         change::MovePanel{panel, target::NewDock{tools ? ColumnSide::Start : ColumnSide::End}},
+                         change::ResizeColumn{panel, tools ? kNewStartDockWidth : kNewEndDockWidth}});
+}
+
 DockError restore_panel(Workspace& w, Panel panel) {
   DockModel copy = w.layout;
   if (restore_hidden_panel(w.hidden, copy, panel) == DockError::None) {
@@ -47,9 +132,9 @@ DockError restore_panel(Workspace& w, Panel panel) {
     forget_hidden(w, panel);
     return DockError::None;
   }
-  // No usable memory of the place (its anchor and theirs may all be gone): open it
-  // where an open without anchor goes.
-  return apply_and_remember(w, change::Open{panel, std::nullopt});
+  // No usable memory of the place (its anchor and theirs may all be gone): the panel's
+  // usual place.
+  return place_panel(w, panel);
 }
 
 DockError set_panel_shown(Workspace& w, Panel panel, bool shown) {

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -24,7 +25,29 @@ std::expected<std::optional<Panel>, std::string> apply_dock_request(Workspace& w
 DockError set_panel_shown(Workspace& w, Panel panel, bool shown);
 
 /// Brings a panel that is not in the layout back: at its remembered place when the
-/// workspace has one, else where an open without anchor puts it.
+/// workspace has one, else at its usual place (`place_panel`).
 DockError restore_panel(Workspace& w, Panel panel);
+
+inline constexpr float kAssistantColumnWidth = 320.0f;
+inline constexpr float kNewStartDockWidth = 220.0f;
+inline constexpr float kNewEndDockWidth = 300.0f;
+
+/// The panel a panel is placed beside, and whether below its group.
+struct PanelAnchor {
+  Panel panel{};
+  bool below = false;
+  friend bool operator==(const PanelAnchor&, const PanelAnchor&) = default;
+};
+/// The columns of the side docks of the main tree on `side`, in tree order.
+std::vector<const DockColumn*> dock_columns_on_side(const DockModel& model, ColumnSide side);
+/// Where a panel goes by its neighbours: the first of its preferred neighbours docked on
+/// the start side, else on the end side; else Tool Sets above the start side's first
+/// panel and the others below the end side's last group.
+std::optional<PanelAnchor> find_panel_anchor(const DockModel& model, Panel panel);
+/// Shows a panel at its usual place: the assistant in a 320-point column of its own
+/// beside the end side's first panel, another panel beside its anchor as a group of its
+/// own, or, with no anchor, in a new side dock (Tool Sets 220 points at the start,
+/// others 300 at the end). All or nothing.
+DockError place_panel(Workspace& w, Panel panel);
 
 }  // namespace quodra::dock

@@ -1,6 +1,8 @@
 #include "dock/dock_request.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "dock/dock_check.h"
@@ -26,10 +28,57 @@ TEST(DockRequest, ClosedPanelsComeBackWhereTheySat) {
   EXPECT_TRUE(w.hidden.empty());
   EXPECT_TRUE(models_equal(w.layout, default_dock_layout()));
 
-  // A panel never placed opens where an open without anchor puts it.
+  // A panel never placed opens at its usual place.
   ASSERT_TRUE(apply_dock_request(w, Json::parse(R"({"operation": "activate", "panel": "assistant"})")));
   EXPECT_TRUE(dock_contains_panel(w.layout, Panel::assistant));
   EXPECT_EQ(validate_dock_model(w.layout), DockError::None);
+}
+
+// The column that holds a panel on a side, and its group's index there.
+std::optional<std::pair<const DockColumn*, std::size_t>> docked(const Workspace& w, Panel p, ColumnSide side) {
+  for (const DockColumn* c : dock_columns_on_side(w.layout, side))
+    for (std::size_t g = 0; g < c->groups.size(); ++g)
+      if (std::find(c->groups[g].panels.begin(), c->groups[g].panels.end(), p) != c->groups[g].panels.end())
+        return std::pair{c, g};
+  return std::nullopt;
+}
+
+TEST(DockRequest, PanelsNeverPlacedGoToTheirUsualPlace) {
+  // Beside the end side's first panel, the assistant takes a column of its own.
+  Workspace w = default_workspace();
+  ASSERT_EQ(set_panel_shown(w, Panel::assistant, true), DockError::None);
+  const auto columns = dock_columns_on_side(w.layout, ColumnSide::End);
+  ASSERT_EQ(columns.size(), 2u);
+  ASSERT_EQ(columns[1]->groups.size(), 1u);
+  EXPECT_EQ(columns[1]->groups[0].panels, std::vector<Panel>{Panel::assistant});
+  EXPECT_EQ(columns[1]->width, 320.0f);
+
+  // The preferred neighbours: RazivOduz under Properties, in a group of its own.
+  EXPECT_EQ(find_panel_anchor(w.layout, Panel::razivOduz), (PanelAnchor{Panel::properties, true}));
+  EXPECT_EQ(find_panel_anchor(w.layout, Panel::externalReferences), (PanelAnchor{Panel::properties, true}));
+  EXPECT_EQ(find_panel_anchor(w.layout, Panel::toolSets), (PanelAnchor{Panel::toolSets, false}));
+  ASSERT_EQ(set_panel_shown(w, Panel::razivOduz, true), DockError::None);
+  const auto under = docked(w, Panel::razivOduz, ColumnSide::End);
+  const auto properties = docked(w, Panel::properties, ColumnSide::End);
+  ASSERT_TRUE(under && properties);
+  EXPECT_EQ(under->first, properties->first);
+  EXPECT_EQ(under->second, properties->second + 1);
+  EXPECT_EQ(under->first->groups[under->second].panels, std::vector<Panel>{Panel::razivOduz});
+
+  // Without side docks: Tool Sets starts a 220-point dock at the start, the assistant a
+  // 300-point one at the end.
+  Workspace bare;
+  bare.version = 2;
+  bare.layout.root = make_tabs({Panel::canvas});
+  EXPECT_EQ(find_panel_anchor(bare.layout, Panel::layers), std::nullopt);
+  ASSERT_EQ(set_panel_shown(bare, Panel::toolSets, true), DockError::None);
+  ASSERT_EQ(set_panel_shown(bare, Panel::assistant, true), DockError::None);
+  const auto tools = docked(bare, Panel::toolSets, ColumnSide::Start);
+  const auto assistant = docked(bare, Panel::assistant, ColumnSide::End);
+  ASSERT_TRUE(tools && assistant);
+  EXPECT_EQ(tools->first->width, 220.0f);
+  EXPECT_EQ(assistant->first->width, 300.0f);
+  EXPECT_EQ(validate_dock_model(bare.layout), DockError::None);
 }
 
 TEST(DockRequest, ThePanelsRulesAndTheLockHold) {

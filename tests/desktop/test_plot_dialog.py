@@ -13,7 +13,8 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, run, settled_element, shown_element, typed_line,
+                             wait_until, xdotool)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "engine", "cmd", "plot", "interop"))
@@ -115,6 +116,8 @@ def test_plot_apply_and_preview(program):
             e["visible"] for e in d.call("ui.elements", {"role": "dialog", "label": "Plot Preview"})["result"]))
         # The Page Setup Manager makes a named page setup from the layout's.
         execute(d, "ui.dialog.pagesetup")
+        opened = settled_element(d, "dialog", "Page Setup Manager")["rect"]
+        assert (round(opened[2]), round(opened[3])) == (560, 300), opened
         click(d, window, "field", "New page setup name")
         xdotool("type", "--delay", "120", "Draft")
         time.sleep(1)

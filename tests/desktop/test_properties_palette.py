@@ -1,6 +1,9 @@
 """The Properties palette as a drafter uses it: typed PROPERTIES shows it, two circles of
 different colours show *VARIES* in its Color row, and a colour chosen there is given to
-both circles, as the saved drawing read back by ezdxf shows."""
+both circles, as the saved drawing read back by ezdxf shows. For a selected dimension,
+the style-override rows offer ByBlock then ByLayer and the standard colours, linetypes
+with ByBlock once, and a colour chosen there is saved as the dimension's override."""
+import contextlib
 import os
 import tempfile
 import time
@@ -30,12 +33,22 @@ def saved(path):
     return wait_until(f"{path} saved", readable)
 
 
-def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
-    path = os.path.join(tempfile.mkdtemp(prefix="quodra-e2e-palette-"), "palette.dxf")
+@contextlib.contextmanager
+def palette_desktop(program, name):
+    """The program with its drawing open, its window and a path for a file in a folder of
+    the test's own; the program is stopped however the test ends."""
+    path = os.path.join(tempfile.mkdtemp(prefix="quodra-e2e-palette-"), name)
     d = Desktop(program)
     try:
         window = d.focused_window(800, 400)
         wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
+        yield d, window, path
+    finally:
+        d.cleanup()
+
+
+def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
+    with palette_desktop(program, "palette.dxf") as (d, window, path):
         xdotool("type", "--delay", "20", "PROPERTIES")
         xdotool("key", "Return")
         wait_until("the palette's current settings", lambda: shown(d, "property", "Text style"))
@@ -59,8 +72,37 @@ def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
         doc = saved(path)
         colours = sorted(e.dxf.color for e in doc.modelspace().query("CIRCLE"))
         assert colours == [1, 1], colours
-    finally:
-        d.cleanup()
 
 
-run([test_a_colour_chosen_for_a_mixed_selection_is_saved])
+def menu_items(d):
+    return [e["label"] for e in elements(d, "listitem") if e["visible"]]
+
+
+def test_dimension_override_lists(program):
+    with palette_desktop(program, "override.dxf") as (d, window, path):
+        execute(d, "ui.panel.properties")
+        execute(d, "linetype", {"load": "DASHED"})
+        dim = execute(d, "dimlinear", {"p1": [0, 0], "p2": [10, 0], "at": [5, -3]})["handle"]
+        execute(d, "select", {"handles": [dim]})
+
+        click(window, wait_until("the Dim line linetype row", lambda: shown(d, "property", "Dim line linetype"))[0])
+        items = wait_until("the linetype list", lambda: menu_items(d))
+        assert items[0] == "ByBlock" and items.count("ByBlock") == 1 and "ByLayer" not in items, items
+        assert "DASHED" in items, items
+        xdotool("key", "Escape")
+        wait_until("the list closed", lambda: not menu_items(d))
+
+        click(window, shown(d, "property", "Dim line color")[0])
+        items = wait_until("the colour list", lambda: menu_items(d))
+        assert items == ["ByBlock", "ByLayer", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "White"], items
+        click(window, shown(d, "listitem", "Blue")[0])
+        wait_until("the list closed", lambda: not menu_items(d))
+
+        def saved_override():
+            execute(d, "saveas", {"path": path})
+            dims = list(saved(path).modelspace().query("DIMENSION"))
+            return len(dims) == 1 and dims[0].override().get("dimclrd") == 5
+        wait_until("the override saved", saved_override, timeout=10)
+
+
+run([test_a_colour_chosen_for_a_mixed_selection_is_saved, test_dimension_override_lists])

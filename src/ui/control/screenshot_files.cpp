@@ -8,10 +8,12 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
 #include <fmt/format.h>
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -143,16 +145,209 @@ base::JsonValue write_control_screenshot(const CapturedPicture& p, const std::op
   return success(*written, p, request);
 }
 
-void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture) {
-  if (app.control.screenshots.empty()) return;
-  std::vector<PendingScreenshot> pending = std::move(app.control.screenshots);
-  app.control.screenshots.clear();
-  std::optional<CapturedPicture> picture = capture ? capture() : std::nullopt;
-  for (PendingScreenshot& shot : pending) {
-    base::JsonValue reply = picture ? write_control_screenshot(*picture, shot.path, shot.request)
-                                    : base::JsonValue(failure("the window could not be captured", shot.request));
-    shot.reply.send(with_session_state(std::move(reply), app.session));
+std::optional<ScreenshotSize> screenshot_size(const CaptureGeometry& g) {
+  const auto pixels = [&](float points) -> std::optional<std::uint64_t> {
+    const double v = std::round(static_cast<double>(points) * static_cast<double>(g.pixels_per_point));
+    if (!(v > 0)) return 0;
+    if (v >= 18446744073709551616.0) return std::nullopt;
+    std::uint64_t n = static_cast<std::uint64_t>(v);
+    if (g.max_texture_side != 0) n = std::min(n, g.max_texture_side);
+    return n;
+  };
+  const std::optional<std::uint64_t> w = pixels(g.width), h = pixels(g.height);
+  if (!w || !h) return std::nullopt;
+  constexpr std::uint64_t kMostPixels = (std::uint64_t{1} << 62) - 1;
+  if (*w != 0 && *h > kMostPixels / *w) return std::nullopt;
+  const std::uint64_t count = *w * *h;
+  // Four bytes a pixel; a count this large is over every budget anyway.
+  const std::uint64_t bytes = count > UINT64_MAX / 4 ? UINT64_MAX : count * 4;
+  return ScreenshotSize{*w, *h, bytes};
+}
+
+void refresh_capture_state(AppState& app, std::optional<CaptureSnapshot> now, bool content_only) {
+  ControlLinks& c = app.control;
+  if (content_only) {
+    if (!c.capture_snapshot) return;
+    if (now) now->geometry = c.capture_snapshot->geometry;
+    else return;
   }
+  if (now.has_value() != c.capture_snapshot.has_value()) {
+    ++c.capture_content_epoch;
+    ++c.capture_geometry_epoch;
+  } else if (now) {
+    if (now->content != c.capture_snapshot->content) ++c.capture_content_epoch;
+    if (now->geometry != c.capture_snapshot->geometry) ++c.capture_geometry_epoch;
+  }
+  c.capture_snapshot = std::move(now);
+}
+
+std::optional<CaptureSnapshot> current_capture_snapshot(const AppState& app) {
+  CaptureSnapshot s;
+  if (const engine::DocumentSlot* slot = app.session.current_document()) {
+    s.content.document = slot->id;
+    s.content.drawing = slot->drawing.get();
+  }
+  s.content.focus = app.control.focused_id;
+  if (!ImGui::GetCurrentContext()) return std::nullopt;
+  const ImGuiIO& io = ImGui::GetIO();
+  const float scale = io.DisplayFramebufferScale.x;
+  if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+  s.geometry.pixels_per_point = scale;
+  s.geometry.size_known = io.DisplaySize.x > 0 && io.DisplaySize.y > 0 && std::isfinite(io.DisplaySize.x) &&
+                          std::isfinite(io.DisplaySize.y);
+  if (s.geometry.size_known) s.geometry.width = io.DisplaySize.x, s.geometry.height = io.DisplaySize.y;
+  s.geometry.minimized = app.window.minimized_or_hidden && app.window.minimized_or_hidden();
+  s.geometry.focused = !app.window.has_input_focus || app.window.has_input_focus();
+  return s;
+}
+
+namespace {
+
+void answer_shot(AppState& app, PendingScreenshot& shot, Json reply) {
+  shot.reply.send(with_session_state(base::JsonValue(std::move(reply)), app.session));
+}
+
+std::uint64_t reserved_total(const std::vector<PendingScreenshot>& queue, std::uint64_t except_index = UINT64_MAX) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < queue.size(); ++i)
+    if (i != except_index) sum = queue[i].reserved_bytes > UINT64_MAX - sum ? UINT64_MAX : sum + queue[i].reserved_bytes;
+  return sum;
+}
+
+std::string per_image_budget_text(const ScreenshotSize& size) {
+  return fmt::format("screenshot budget exceeded: {} bytes for one {}\xC3\x97{} image, over the {}-byte per-image limit",
+                     size.bytes, size.width, size.height, kScreenshotByteLimit);
+}
+
+std::string outstanding_bytes_text(std::uint64_t bytes) {
+  return fmt::format("screenshot budget exceeded: {} bytes reserved by outstanding requests, over the {}-byte limit",
+                     bytes, kScreenshotByteLimit);
+}
+
+// What changed since the request, for the one that must not be taken now.
+std::string content_change_text(const CaptureContent& then, const std::optional<CaptureSnapshot>& now) {
+  const CaptureContent current = now ? now->content : CaptureContent{};
+  if (current.document != then.document) return "the document changed while the capture was queued";
+  if (current.focus != then.focus) return "the keyboard focus changed while the capture was queued";
+  if (current.drawing != then.drawing) return "the drawing changed while the capture was queued";
+  return "the drawing or keyboard focus changed while the capture was queued";
+}
+
+// Why a settled screenshot cannot be taken with the window as it is now; none when it can.
+std::optional<std::string> geometry_refusal(const AppState& app, std::size_t index, ScreenshotSize& size) {
+  const std::optional<CaptureSnapshot>& now = app.control.capture_snapshot;
+  if (!now) return "screenshot failed: the window geometry is no longer known";
+  const CaptureGeometry& g = now->geometry;
+  if (!g.size_known || !(g.width > 0) || !(g.height > 0) || !std::isfinite(g.width) || !std::isfinite(g.height))
+    return "screenshot failed: the window has no capturable size";
+  const std::optional<ScreenshotSize> s = screenshot_size(g);
+  if (!s) return "screenshot failed: the window size overflows the screenshot budget";
+  if (s->bytes > kScreenshotByteLimit) return per_image_budget_text(*s);
+  const std::uint64_t others = reserved_total(app.control.screenshots, index);
+  const std::uint64_t total = s->bytes > UINT64_MAX - others ? UINT64_MAX : s->bytes + others;
+  if (total > kScreenshotByteLimit) return outstanding_bytes_text(total);
+  size = *s;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void request_screenshot(AppState& app, std::optional<std::string> path, ReplySender reply,
+                        std::chrono::steady_clock::time_point now) {
+  refresh_capture_state(app, current_capture_snapshot(app), true);
+  ControlLinks& c = app.control;
+  // Every request is numbered, the refused ones too; never 0.
+  c.screenshot_requests = c.screenshot_requests + 1 == 0 ? 1 : c.screenshot_requests + 1;
+  PendingScreenshot shot{std::move(path), c.screenshot_requests, std::move(reply)};
+  const auto refuse = [&](std::string text) { answer_shot(app, shot, failure(std::move(text), shot.request)); };
+  if (!c.capture_snapshot) return refuse("screenshot failed: the window geometry is not known yet");
+  const CaptureGeometry& g = c.capture_snapshot->geometry;
+  const std::optional<ScreenshotSize> size = screenshot_size(g);
+  if (!g.size_known || !(g.width > 0) || !(g.height > 0) || !std::isfinite(g.width) || !std::isfinite(g.height))
+    return refuse("screenshot failed: the window has no capturable size yet");
+  if (!size) return refuse("screenshot failed: the window size overflows the screenshot budget");
+  if (size->bytes > kScreenshotByteLimit) return refuse(per_image_budget_text(*size));
+  if (c.screenshots.size() >= kScreenshotQueueLimit)
+    return refuse(fmt::format("screenshot budget exceeded: {} requests are already outstanding", kScreenshotQueueLimit));
+  const std::uint64_t queued = reserved_total(c.screenshots);
+  const std::uint64_t total = size->bytes > UINT64_MAX - queued ? UINT64_MAX : size->bytes + queued;
+  if (total > kScreenshotByteLimit) return refuse(outstanding_bytes_text(total));
+  shot.content = c.capture_snapshot->content;
+  shot.content_epoch = c.capture_content_epoch;
+  shot.settle_at = now + kScreenshotSettle;
+  shot.deadline = now + kScreenshotDeadline;
+  shot.reserved_bytes = size->bytes;
+  c.screenshots.push_back(std::move(shot));
+  request_repaint(app);
+}
+
+void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture,
+                        std::chrono::steady_clock::time_point now) {
+  // The window as this frame showed it, also when nothing waits: a request that comes
+  // before the next frame is measured against it.
+  refresh_capture_state(app, current_capture_snapshot(app), false);
+  if (app.control.screenshots.empty()) return;
+  std::vector<PendingScreenshot>& queue = app.control.screenshots;
+  std::optional<CapturedPicture> picture;
+  bool captured = false;
+  std::vector<bool> done(queue.size(), false);
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    PendingScreenshot& shot = queue[i];
+    if (shot.frames < UINT32_MAX) ++shot.frames;
+    const auto finish = [&](Json reply) {
+      answer_shot(app, shot, std::move(reply));
+      done[i] = true;
+    };
+    if (now >= shot.deadline) {
+      finish(failure("no frame was presented before the screenshot timeout", shot.request));
+      continue;
+    }
+    if (app.control.capture_content_epoch != shot.content_epoch) {
+      finish(failure("screenshot failed: " + content_change_text(shot.content, app.control.capture_snapshot),
+                     shot.request));
+      continue;
+    }
+    if (shot.frames < kScreenshotSettleFrames || now < shot.settle_at) continue;
+    ScreenshotSize size;
+    if (std::optional<std::string> why = geometry_refusal(app, i, size)) {
+      finish(failure(std::move(*why), shot.request));
+      continue;
+    }
+    // One picture of this frame serves every screenshot taken in it.
+    if (!captured) {
+      picture = capture ? capture() : std::nullopt;
+      captured = true;
+    }
+    if (!picture) {
+      finish(failure("the window could not be captured", shot.request));
+    } else if (picture->width != size.width || picture->height != size.height) {
+      finish(failure(fmt::format("screenshot is {}\xC3\x97{} pixels, expected {}\xC3\x97{}: the window changed size while "
+                                 "it was captured",
+                                 picture->width, picture->height, size.width, size.height),
+                     shot.request));
+    } else {
+      finish(write_control_screenshot(*picture, shot.path, shot.request).get());
+    }
+  }
+  std::vector<PendingScreenshot> waiting;
+  for (std::size_t i = 0; i < queue.size(); ++i)
+    if (!done[i]) waiting.push_back(std::move(queue[i]));
+  queue = std::move(waiting);
+  // Waiting screenshots keep the frames coming, also while the window is hidden.
+  if (!queue.empty()) {
+    if (app.window.request_repaint_after) app.window.request_repaint_after(std::chrono::milliseconds(16));
+    else request_repaint(app);
+  }
+}
+
+void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture) {
+  answer_screenshots(app, capture, std::chrono::steady_clock::now());
+}
+
+void cancel_screenshots(AppState& app) {
+  std::vector<PendingScreenshot> queue = std::move(app.control.screenshots);
+  app.control.screenshots.clear();
+  for (PendingScreenshot& shot : queue) answer_shot(app, shot, failure("screenshot cancelled: the app is closing", shot.request));
 }
 
 }  // namespace quodra::ui

@@ -3,6 +3,8 @@
 // once per run in the temporary folder, so that no existing file is ever overwritten.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -16,6 +18,9 @@
 namespace quodra::ui {
 
 struct AppState;
+struct CaptureGeometry;
+struct CaptureSnapshot;
+class ReplySender;
 
 /// Pixels row by row from the top, four bytes each: red, green, blue, alpha.
 struct CapturedPicture {
@@ -31,8 +36,40 @@ base::JsonValue write_control_screenshot(const CapturedPicture& picture, const s
 /// its owner only.
 std::expected<std::filesystem::path, std::string> private_screenshot_dir();
 
-/// Answers the screenshots asked for in this frame with the picture `capture` takes of
-/// it (none when the window could not be read).
+/// A picture may take at most this many bytes, and so may all queued pictures together.
+inline constexpr std::uint64_t kScreenshotByteLimit = 67108864;
+inline constexpr std::size_t kScreenshotQueueLimit = 4;
+inline constexpr std::chrono::milliseconds kScreenshotSettle{120};
+inline constexpr std::chrono::seconds kScreenshotDeadline{8};
+inline constexpr std::uint32_t kScreenshotSettleFrames = 3;
+
+/// The pixel size of a picture of the window and the bytes it takes; none when it
+/// overflows.
+struct ScreenshotSize {
+  std::uint64_t width = 0, height = 0, bytes = 0;
+  friend bool operator==(const ScreenshotSize&, const ScreenshotSize&) = default;
+};
+std::optional<ScreenshotSize> screenshot_size(const CaptureGeometry& geometry);
+
+/// Takes `now` as the capture state: a change of the content or of the geometry counts
+/// in its epoch, a snapshot coming or going in both. `content_only` keeps the stored
+/// geometry.
+void refresh_capture_state(AppState& app, std::optional<CaptureSnapshot> now, bool content_only);
+/// The state as the interface shows it now: the open document, its drawing, the focused
+/// control and the toolkit's display size and scale.
+std::optional<CaptureSnapshot> current_capture_snapshot(const AppState& app);
+
+/// Numbers a screenshot request and queues it, or answers it at once with why it cannot
+/// be taken (the window's size is not known, or the picture is over the budget).
+void request_screenshot(AppState& app, std::optional<std::string> path, ReplySender reply,
+                        std::chrono::steady_clock::time_point now);
+/// Once a frame after it was drawn: the queued screenshots that waited their three frames
+/// and 120 ms are taken with `capture` (none when the window could not be read) unless
+/// what they show changed meanwhile; those waiting longer than 8 s time out.
+void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture,
+                        std::chrono::steady_clock::time_point now);
 void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture);
+/// At exit: every queued screenshot is answered as cancelled.
+void cancel_screenshots(AppState& app);
 
 }  // namespace quodra::ui

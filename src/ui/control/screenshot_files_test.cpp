@@ -10,6 +10,8 @@
 
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/control/control_test_support.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -88,16 +90,114 @@ TEST(WriteControlScreenshot, PrivateFolder) {
   fs::remove_all(dir);
 }
 
-TEST(AnswerScreenshots, EveryPendingShotIsAnsweredWithTheState) {
+// The queue over a headless toolkit frame of 1200 × 800 points at one pixel a point.
+struct ScreenshotQueue : ::testing::Test {
+  quodra::ui::testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  std::vector<ReplyWaiter> waiters;
+  int captures = 0;
+
+  // The frame before the requests was presented and measured.
+  void SetUp() override { answer_screenshots(*app, nullptr, t0); }
+
+  void ask(std::chrono::steady_clock::time_point at) {
+    auto [request, waiter] = new_ui_request("ui.screenshot", Json::object(), false);
+    request_screenshot(*app, std::nullopt, std::move(request.reply), at);
+    waiters.push_back(std::move(waiter));
+  }
+  void frames(int n, std::chrono::steady_clock::time_point at, std::optional<CapturedPicture> picture = std::nullopt) {
+    for (int i = 0; i < n; ++i) {
+      answer_screenshots(*app, [&] { return ++captures, picture; }, at);
+      frame.next();
+    }
+  }
+  std::optional<Json> answer(std::size_t i) {
+    std::optional<base::JsonValue> a = waiters.at(i).slot->try_take();
+    return a ? std::optional(a->get()) : std::nullopt;
+  }
+};
+
+TEST_F(ScreenshotQueue, WaitsThreeFramesAndTheSettleTimeThenTakesTheFrame) {
+  ask(t0);
+  ask(t0);
+  frames(5, t0 + std::chrono::milliseconds(100));
+  EXPECT_EQ(captures, 0) << "not before 120 ms";
+  frames(1, t0 + std::chrono::milliseconds(130));
+  EXPECT_EQ(captures, 1) << "one picture for both";
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Json a = answer(i).value();
+    EXPECT_EQ(a["error"], "the window could not be captured");
+    EXPECT_EQ(a["request"], i + 1);
+    EXPECT_TRUE(a["state"].is_object());
+  }
+  EXPECT_TRUE(app->control.screenshots.empty());
+  ask(t0);
+  frames(2, t0 + std::chrono::seconds(1));
+  EXPECT_FALSE(answer(2)) << "not in the first two frames";
+  frames(1, t0 + std::chrono::seconds(1));
+  EXPECT_TRUE(answer(2));
+}
+
+TEST_F(ScreenshotQueue, APictureOfAnotherSizeIsRefused) {
+  ask(t0);
+  const std::vector<std::uint8_t> pixels(3 * 2 * 4, 255);
+  frames(3, t0 + std::chrono::seconds(1), CapturedPicture{3, 2, pixels});
+  EXPECT_EQ(answer(0).value()["error"],
+            "screenshot is 3\xC3\x97" "2 pixels, expected 1200\xC3\x97" "800: the window changed size while it was captured");
+}
+
+TEST_F(ScreenshotQueue, BudgetsNumbersAndChangesWhileQueued) {
+  for (int i = 0; i < 5; ++i) ask(t0);
+  EXPECT_EQ(answer(4).value()["error"], "screenshot budget exceeded: 4 requests are already outstanding");
+  EXPECT_EQ(answer(4).value_or(Json())["request"], Json()) << "answered once";
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(answer(i));
+  // The focus moves before the first three are taken; the fourth times out.
+  app->control.focused_id = 77;
+  frames(1, t0 + std::chrono::milliseconds(10));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(answer(i).value()["error"],
+              "screenshot failed: the keyboard focus changed while the capture was queued");
+  ask(t0);
+  frames(1, t0 + std::chrono::seconds(9));
+  EXPECT_EQ(answer(5).value()["error"], "no frame was presented before the screenshot timeout");
+  ask(t0);
+  cancel_screenshots(*app);
+  const Json cancelled = answer(6).value();
+  EXPECT_EQ(cancelled["error"], "screenshot cancelled: the app is closing");
+  EXPECT_EQ(cancelled["request"], 7);
+  EXPECT_EQ(captures, 0);
+}
+
+TEST(ScreenshotSize, PixelsOfTheWindowAndTheirBytes) {
+  struct Case {
+    float width, height, scale;
+    std::uint64_t max_side;
+    std::optional<ScreenshotSize> size;
+  };
+  const Case cases[] = {
+      {1200, 800, 1, 0, ScreenshotSize{1200, 800, 3840000}},
+      {2048, 2048, 2, 0, ScreenshotSize{4096, 4096, 67108864}},
+      {100.25f, 10, 2, 0, ScreenshotSize{201, 20, 16080}},  // halves away from zero
+      {5000, 5000, 1, 4096, ScreenshotSize{4096, 4096, 67108864}},
+      {-5, 10, 1, 0, ScreenshotSize{0, 10, 0}},
+      {3e9f, 3e9f, 1, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    CaptureGeometry g;
+    g.size_known = true;
+    g.width = c.width, g.height = c.height, g.pixels_per_point = c.scale, g.max_texture_side = c.max_side;
+    EXPECT_EQ(screenshot_size(g), c.size) << c.width << " x " << c.height;
+  }
+}
+
+TEST(ScreenshotRequests, TheFirstFramesUnknownGeometryIsRefusedAndNumbered) {
   auto app = new_app_state(engine::new_session());
   auto [request, waiter] = new_ui_request("ui.screenshot", Json::object(), false);
-  app->control.screenshots.push_back({std::nullopt, 3, std::move(request.reply)});
-  answer_screenshots(*app, [] { return std::optional<CapturedPicture>(); });
-  EXPECT_TRUE(app->control.screenshots.empty());
-  Json a = waiter.slot->try_take()->get();
-  EXPECT_EQ(a["error"], "the window could not be captured");
-  EXPECT_EQ(a["request"], 3);
-  EXPECT_TRUE(a["state"].is_object());
+  request_screenshot(*app, std::nullopt, std::move(request.reply), std::chrono::steady_clock::now());
+  const Json a = waiter.slot->try_take()->get();
+  EXPECT_EQ(a["error"], "screenshot failed: the window geometry is not known yet");
+  EXPECT_EQ(a["request"], 1);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ struct Frame {
   std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
   std::vector<NativeCover> covers;  // the windows of floating groups, front first
   bool floating_tree = false;  // a floating window's tree is being shown
+  bool lone_window_group = false;  // the tab group shown is the whole of its floating window
   std::optional<Panel> focused_tab;  // the tab holding the keyboard focus, under its toolkit id
   ImGuiID focused_tab_id = 0;
 
@@ -151,6 +152,7 @@ void Frame::show_body(Panel p, const dock::ScreenRect& body) {
 void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
                      const dock::ScreenRect& rect) {
   if (!ImGui::BeginPopup(id.c_str())) return;
+  const bool lone = lone_window_group;
   const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
   const auto caps = [&](Panel q) { return dock::effective_capabilities(policy, q); };
   const bool all_closable = std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).closable; });
@@ -163,11 +165,13 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
     queue(dock::change::Float{p, float_rect});
   if (gui::MenuItem(l.close_panel.c_str(), nullptr, false, caps(p).closable)) queue(dock::change::Close{p});
   if (group.size() > 1) {
-    if (gui::MenuItem(l.float_tab_group.c_str(), nullptr, false, all_float))
-      queue(dock::change::MoveGroup{p, dock::target::Float{float_rect}});
+    // A window holding only this group floats already.
+    if (!lone && gui::MenuItem(l.float_tab_group.c_str(), nullptr, false, all_float))
+      queue(dock::change::MoveGroup{p, dock::target::Float{dock::float_group_rect(
+                                            *panels.host, group, rect, !floating_tree, style.tab_bar_height, bounds)}});
     if (gui::MenuItem(l.close_tab_group.c_str(), nullptr, false, all_closable)) queue(dock::change::CloseGroup{p});
   }
-  if (in_column && gui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
+  if ((in_column || lone) && gui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
     queue(dock::change::SetMinimized{p, !minimized});
   if (in_column && gui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
   // Into the group of any panel outside this one's: the tab joins it at its end.
@@ -463,9 +467,12 @@ void Frame::queue_split_resize(const TreeRef& tree, const NodePath& path, float 
 void Frame::show_node(const TreeRef& tree, const DockNode& node, const dock::ScreenRect& rect, NodePath& path) {
   if (!dock::usable_rect(rect) || path.size() > dock::MAX_DEPTH) return;
   if (node.is_split()) return show_split(tree, node, rect, path);
-  if (const auto* t = node.tabs())
-    return show_tab_group(path_key("tabs", tree.window ? *tree.window + 1 : 0, path), t->panels, t->active, false,
-                          false, rect);
+  if (const auto* t = node.tabs()) {
+    lone_window_group = tree.window && path.empty();
+    show_tab_group(path_key("tabs", tree.window ? *tree.window + 1 : 0, path), t->panels, t->active, false, false, rect);
+    lone_window_group = false;
+    return;
+  }
   if (const auto* s = node.stack()) return show_stack(*s, rect);
   if (const auto* d = node.dock()) return show_columns(*d, rect);
 }
@@ -543,7 +550,9 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     if (!w.minimized) {
       show_node(tree, w.root, tree.rect, path);
     } else if (const auto* t = w.root.tabs()) {
+      lone_window_group = true;
       show_tab_group(path_key("tabs", index + 1, path), t->panels, t->active, true, false, tree.rect);
+      lone_window_group = false;
     }
     floating_tree = false;
     draw->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(style.base));

@@ -7,7 +7,10 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
-#include "ui/look/observed_widgets.h"
+#include "ui/look/overlay_frames.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
+#include "ui/look/theme.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
@@ -27,20 +30,23 @@ void repaint_soon(AppState& app) {
   else request_repaint(app);
 }
 
-// A small floating text that takes no input, at the top of the work area.
-void floating_notice(AppState& app, const char* id, const std::string& text, float from_top) {
+// A notice framed over the top of the work area in the theme's colours; a save also
+// shows a turning spinner beside its text.
+void floating_notice(AppState& app, std::string_view id, const std::string& text, float from_top, bool spinner) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + from_top), ImGuiCond_Always,
-                          ImVec2(0.5f, 0));
-  ImGui::SetNextWindowBgAlpha(0.9f);
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-  if (gui::Begin(id, nullptr, kFlags)) {
-    ImGui::TextUnformatted(text.c_str());
+  const Palette palette = theme_palette();
+  const Rgba border = palette[46], fill = palette[40], colour = palette[palette_index::kText];
+  const OverlayPlacement at{id, vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + from_top, 0.5f, 0.0f};
+  show_notice_area(at, border, fill, [&] {
+    if (spinner) {
+      saving_notice_row(text, colour, ImGui::GetTextLineHeight());
+    } else {
+      ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
+      ImGui::TextUnformatted(text.c_str());
+      ImGui::PopStyleColor();
+    }
     observe_last_item(app.control, text, "status");
-  }
-  ImGui::End();
+  });
 }
 
 }  // namespace
@@ -61,14 +67,14 @@ std::optional<std::string> saving_indicator_text(const std::string& file_name, d
 
 void show_opening_overlay(AppState& app, const PendingReads& reads) {
   if (reads.empty()) return;
-  floating_notice(app, "##cc_opening", opening_overlay_text(reads, Clock::now()), 48);
+  floating_notice(app, "cc_opening", opening_overlay_text(reads, Clock::now()), 48, false);
   repaint_soon(app);
 }
 
 void show_saving_indicator(AppState& app, const std::string& file_name, Clock::time_point started) {
   repaint_soon(app);
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  if (auto text = saving_indicator_text(file_name, seconds)) floating_notice(app, "##cc_saving", *text, 84);
+  if (auto text = saving_indicator_text(file_name, seconds)) floating_notice(app, "cc_saving", *text, 84, true);
 }
 
 }  // namespace quodra::ui

@@ -3,6 +3,14 @@
 
 #include "ui/documents/progress_notices.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "engine/session/session.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
 namespace quodra::ui {
 namespace {
 
@@ -34,6 +42,29 @@ TEST(ProgressNotices, SavingShowsOnlyAfterAMomentAndCountsWholeSeconds) {
     if (c.text) EXPECT_EQ(text, std::optional<std::string>(c.text)) << c.seconds;
     else EXPECT_FALSE(text) << c.seconds;
   }
+}
+
+TEST(ProgressNotices, TheSavingNoticeIsFramedAsANoticeWithItsText) {
+  testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  const auto seen = [&] {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.role == "status") return e.label;
+    return std::string();
+  };
+  show_saving_indicator(*app, "plan.dxf", std::chrono::steady_clock::now() - 2s);
+  EXPECT_EQ(seen(), "Saving plan.dxf... 2 s");
+  const ImGuiWindow* notice = ImGui::FindWindowByName("cc_saving");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->WindowPadding.x, 18);
+  EXPECT_EQ(notice->WindowPadding.y, 12);
+  EXPECT_EQ(notice->WindowRounding, 6);
+  EXPECT_EQ(notice->WindowBorderSize, 1);
+  // A short save shows nothing.
+  frame.next();
+  app->control.observed.clear();
+  show_saving_indicator(*app, "plan.dxf", std::chrono::steady_clock::now());
+  EXPECT_EQ(seen(), "");
 }
 
 }  // namespace

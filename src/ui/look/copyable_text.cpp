@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -39,6 +40,7 @@ bool block(std::string_view text, std::uint32_t colour, const char* scroll_id, f
   ImGui::SetCursorScreenPos(ImVec2(row.x + std::max(0.0f, width - button.x), row.y));
   ImGui::PushID(scroll_id ? scroll_id : kFixedScrollId);
   const bool pressed = ImGui::InvisibleButton("copy", button);
+  observe_item_here("Copy", "button");
   ImGui::PopID();
   const ImVec2 b = ImGui::GetItemRectMin();
   ImDrawList* draw = ImGui::GetWindowDrawList();

@@ -11,6 +11,7 @@
 #include "doc/color_names.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {

@@ -2,6 +2,7 @@
 
 #include "assistant/assistant_host.h"
 #include "engine/files/autosave_service.h"
+#include "ui/control/screenshot_files.h"
 #include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
@@ -14,7 +15,11 @@ std::chrono::steady_clock::time_point& start_clock() {
 }  // namespace
 
 AppState::AppState() = default;
-AppState::~AppState() { stop_observing(control); }
+AppState::~AppState() {
+  // A screenshot still waiting is answered rather than left to its client's time-out.
+  cancel_screenshots(*this);
+  stop_observing(control);
+}
 
 std::unique_ptr<AppState> new_app_state(engine::Session session) {
   auto app = std::make_unique<AppState>();

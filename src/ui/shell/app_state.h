@@ -163,11 +163,41 @@ struct WindowLink {
   std::function<void(std::array<float, 4> text_area, std::array<float, 4> caret)> set_text_input_area;
 };
 
-/// A screenshot asked for over the control channel, taken at the end of the next frame.
+/// What a screenshot must find unchanged when it is taken: the open document, the
+/// drawing it shows (by identity) and the control with the keyboard focus.
+struct CaptureContent {
+  std::optional<std::uint64_t> document;
+  const void* drawing = nullptr;
+  std::optional<std::uint64_t> focus;
+  friend bool operator==(const CaptureContent&, const CaptureContent&) = default;
+};
+/// The window as a screenshot sees it: its size in points when known, the pixels a point,
+/// the window's state and the largest picture side the graphics device takes (0: any).
+struct CaptureGeometry {
+  bool size_known = false;
+  float width = 0, height = 0;
+  float pixels_per_point = 1;
+  bool minimized = false, focused = true;
+  std::uint64_t max_texture_side = 0;
+  friend bool operator==(const CaptureGeometry&, const CaptureGeometry&) = default;
+};
+struct CaptureSnapshot {
+  CaptureContent content;
+  CaptureGeometry geometry;
+  friend bool operator==(const CaptureSnapshot&, const CaptureSnapshot&) = default;
+};
+
+/// A screenshot asked for over the control channel, waiting for the interface to settle
+/// and then taken from a presented frame.
 struct PendingScreenshot {
   std::optional<std::string> path;
   std::uint64_t request = 0;
   ReplySender reply;
+  CaptureContent content;
+  std::uint64_t content_epoch = 0;
+  std::chrono::steady_clock::time_point settle_at, deadline;
+  std::uint32_t frames = 0;
+  std::uint64_t reserved_bytes = 0;
 };
 
 /// What the control channel reads from the canvas and the command line, which fill the
@@ -194,6 +224,10 @@ struct ControlLinks : ObservedControls {
 
   std::vector<PendingScreenshot> screenshots;
   std::uint64_t screenshot_requests = 0;
+  /// The state the last refresh saw (none while the window's scale is unknown) and the
+  /// counts of its changes.
+  std::optional<CaptureSnapshot> capture_snapshot;
+  std::uint64_t capture_content_epoch = 0, capture_geometry_epoch = 0;
 };
 
 struct AppState {

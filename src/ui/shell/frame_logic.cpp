@@ -6,6 +6,7 @@
 
 #include "engine/files/autosave_service.h"
 #include "engine/session/operations.h"
+#include "ui/control/screenshot_files.h"
 #include "ui/shell/app_state.h"
 #include "ui/control/control_dispatch.h"
 
@@ -66,8 +67,7 @@ void run_now(AppState& app, UiRequest request) {
   if (auto* now = std::get_if<ReplyNow>(&outcome)) {
     request.reply.send(std::move(now->answer));
   } else if (auto* shot = std::get_if<TakeScreenshot>(&outcome)) {
-    app.control.screenshots.push_back(
-        PendingScreenshot{std::move(shot->path), ++app.control.screenshot_requests, std::move(request.reply)});
+    request_screenshot(app, std::move(shot->path), std::move(request.reply), std::chrono::steady_clock::now());
   } else {
     // A newer pending reply replaces an older one, which is released unanswered.
     app.waiting_control_request = WaitingControlRequest{std::nullopt, std::move(std::get<ReplyWhenIdle>(outcome).finish),

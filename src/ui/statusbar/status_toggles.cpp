@@ -12,6 +12,7 @@
 #include "engine/session/settings.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/entry_split.h"
 #include "ui/shell/run_commands.h"
 #include "ui/statusbar/entry_lists.h"
 
@@ -20,10 +21,6 @@ namespace quodra::ui {
 namespace {
 
 constexpr std::uint32_t kSnapSuspended = 16384;
-
-// The overflow of a narrow bar.
-constexpr std::array<std::string_view, 5> kOverflowIds = {"isodraft", "lwdisplay", "transparencydisplay", "qpmode",
-                                                          "annovisible.toggle"};
 
 constexpr std::array<double, 8> kPolarAngles = {90, 45, 30, 22.5, 18, 15, 10, 5};
 
@@ -66,12 +63,11 @@ std::vector<StatusToggle> status_toggles(const engine::Settings& s, const doc::D
 }
 
 ToggleSplit split_narrow_status_toggles(std::span<const StatusToggle> toggles) {
-  ToggleSplit split;
-  for (const StatusToggle& t : toggles) {
-    const bool overflows = std::find(kOverflowIds.begin(), kOverflowIds.end(), t.id) != kOverflowIds.end();
-    (overflows ? split.overflow : split.shown).push_back(t);
-  }
-  return split;
+  // A narrow bar keeps the drafting aids and leaves the toggles of what is shown to its
+  // overflow list.
+  auto [display, others] = partition_keyed_entries(std::vector<StatusToggle>(toggles.begin(), toggles.end()), true,
+                                                   [](const StatusToggle& t) { return is_display_toggle(t.id); });
+  return {std::move(others), std::move(display)};
 }
 
 ToggleSplit plan_status_toggles(std::span<const StatusToggle> toggles, float bar_width) {

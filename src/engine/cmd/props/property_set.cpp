@@ -592,7 +592,11 @@ std::expected<void, CommandError> read_dim_overrides(const doc::Drawing& d, cons
   const std::vector<std::string> refused = doc::apply_dim_style_overrides(trial, candidates);
   for (const auto& [key, value] : candidates) {
     if (std::find(refused.begin(), refused.end(), key) != refused.end()) continue;
-    plan.dim_overrides.emplace_back(std::string(*doc::dim_style_field_name(key)), value.get());
+    // Kept in the model's own form (a colour number becomes a colour record), the form a
+    // file reader gives and the writers write back.
+    const std::string field(*doc::dim_style_field_name(key));
+    std::optional<Json> kept = doc::dim_override_field_value(field, value.get());
+    plan.dim_overrides.emplace_back(field, kept ? std::move(*kept) : value.get());
     plan.dim_override_keys.push_back(key);
   }
   if (dim_scale) plan.dim_overrides.emplace_back("scale", *dim_scale), plan.dim_override_keys.push_back("dimScale");

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/plotting/plot_style_names.h"
@@ -480,6 +481,9 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   EXPECT_FALSE(got.block);  // drawn again
   EXPECT_EQ(got.text_mid.y, 4.0);
   EXPECT_TRUE(got.user_text_pos);
+  // A colour given by its number is kept as the colour record a save writes out.
+  (void)set({d}, {{"dimLineColor", 5}});
+  EXPECT_EQ(kind<doc::Dimension>(d).overrides->at("dimLineColor").get(), doc::color_to_json(doc::Color::index(5)));
 
   EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set `scale`"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);

@@ -44,12 +44,6 @@ AccountColours account_colours() {
   return {packed(p[palette_index::kText]), packed(p[palette_index::kSecondaryText]), kAccountAmber};
 }
 
-std::uint64_t account_clock_ms() {
-  const auto t = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
-  return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
-
 // Grid cells are not wrapped: they take the width of their words.
 void account_text(AppState& app, const std::string& text, ImU32 colour, float size = 0, bool wrap = true) {
   if (size > 0) ImGui::SetWindowFontScale(size / kTextBodySize);
@@ -337,6 +331,12 @@ void empty_application(AccountPanelState& state) {
 }
 
 }  // namespace
+
+std::uint64_t account_clock_ms() {
+  const auto t = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
+  return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
+}
 
 int account_notice_class(std::string_view text) {
   if (text == kCheckingText) return 0;

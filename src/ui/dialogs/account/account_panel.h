@@ -73,6 +73,8 @@ std::optional<assistant::Apply> checked_application(const CreditsApplication& fo
 /// The page's upkeep before it draws in frame `frame`; true when a refresh is due (the
 /// account came into view).
 bool account_tab_upkeep(AccountPanelState& state, const assistant::AccountView& view, AccountViewMode mode, int frame);
+/// The wall clock in milliseconds since 1970, as the account's times are kept.
+std::uint64_t account_clock_ms();
 /// How long until the page must be drawn again by itself at time `now_ms`; none.
 std::optional<std::uint64_t> account_repaint_after(const assistant::AccountView& view, std::uint64_t now_ms);
 

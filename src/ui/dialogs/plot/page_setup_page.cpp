@@ -302,7 +302,7 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
 void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
   const std::string title = std::string(tr("Page Setup Manager")) + "###Page Setup Manager";
   const engine::DocumentSlot* doc = app.session.current_document();
-  ImGui::SetNextWindowSize({900, 560}, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize({560, 300}, ImGuiCond_FirstUseEver);
   if (!gui::Begin(title.c_str(), &keep_open)) return ImGui::End();
   observe_current_window(app.control, "Page Setup Manager", "dialog");
   if (!doc || !doc->drawing) {

@@ -18,6 +18,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
+#include "ui/look/style_forms.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/colour_picker.h"
@@ -54,6 +55,14 @@ Json props_typed_number(std::string_view text) {
 template <typename Get>
 bool props_vary(std::span<const doc::PlotStyle* const> picked, Get get) {
   return std::any_of(picked.begin(), picked.end(), [&](const doc::PlotStyle* p) { return get(*p) != get(*picked[0]); });
+}
+
+// Copies of the picked styles, for the checks that compare whole styles.
+std::vector<doc::PlotStyle> picked_styles(std::span<const doc::PlotStyle* const> picked) {
+  std::vector<doc::PlotStyle> out;
+  out.reserve(picked.size());
+  for (const doc::PlotStyle* p : picked) out.push_back(*p);
+  return out;
 }
 
 // A choice box listing `labels`, showing `shown`, the entry at `marked` drawn as chosen.
@@ -106,7 +115,7 @@ void props_linetype_row(const PlotStyleCells& c, std::span<const std::string> li
                         const std::optional<PlotStyleRefusal>& refusal) {
   plot_style_label_cell("Linetype");
   const std::optional<std::string>& common = c.picked[0]->linetype;
-  const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.linetype; });
+  const bool mixed = plot_styles_differ_in_linetype(picked_styles(c.picked));
   std::vector<std::string> labels{tr_string("Use object linetype")};
   std::optional<std::size_t> marked;
   if (!mixed && !common) marked = 0;
@@ -325,7 +334,7 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
   if (ImGui::BeginTable("pstyle_props", 2, ImGuiTableFlags_SizingFixedFit)) {
     props_text_row(c, "Description", "description", first.description,
-                   props_vary(picked, [](const doc::PlotStyle& p) { return p.description; }),
+                   plot_styles_differ_in_description(picked_styles(picked)),
                    [](std::string_view t) { return Json(std::string(t)); }, refusal);
     plot_style_label_cell("Color");
     plot_style_color_cell(c);

@@ -20,6 +20,7 @@
 #include "engine/session/session.h"
 #include "render/render_view.h"
 #include "ui/gpu/rgba_texture.h"
+#include "ui/look/style_forms.h"
 
 namespace quodra::ui {
 
@@ -137,17 +138,14 @@ std::optional<render::RgbaImage> paint_dimstyle_preview(const doc::Drawing& sour
 std::uint64_t dimstyle_preview_key(const doc::Drawing& source, const doc::DimStyle& style, std::uint32_t width_px,
                                    std::uint32_t height_px, Rgba background) {
   PreviewHasher h;
-  h.text(engine::serialize_dim_style(style).get().dump());
-  for (const doc::TextStyle& t : source.text_styles) {
-    h.text(t.name);
-    h.text(t.font);
-    h.text(t.big_font);
-    h.value(t.height);
-    h.value(t.width_factor);
-    h.value(t.oblique);
-    const unsigned char flags = (t.backwards ? 1 : 0) | (t.upside_down ? 2 : 0) | (t.vertical ? 4 : 0) | (t.annotative ? 8 : 0);
-    h.value(flags);
-  }
+  // The style's and the text styles' JSON forms: a change of any of their fields is a
+  // new picture. A form that cannot be written keys as empty text.
+  std::string form;
+  if (!dim_style_to_json_text(style, form)) form.clear();
+  h.text(form);
+  form.clear();
+  if (!text_styles_to_json_text(source.text_styles, form)) form.clear();
+  h.text(form);
   h.value(width_px);
   h.value(height_px);
   const unsigned char bg[4] = {background.r, background.g, background.b, background.a};

@@ -87,6 +87,9 @@ TEST(DimStylePreview, KeyAndPixelSize) {
   doc::Drawing taller_text = d;
   taller_text.text_styles.front().height = 2;
   EXPECT_NE(dimstyle_preview_key(taller_text, s, 300, 225, kBackground), key);
+  doc::Drawing other_font = d;
+  other_font.text_styles.front().font = "romans.shx";
+  EXPECT_NE(dimstyle_preview_key(other_font, s, 300, 225, kBackground), key);
   doc::DimStyle wider = s;
   wider.arrow_size = 0.3;
   EXPECT_NE(dimstyle_preview_key(d, wider, 300, 225, kBackground), key);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "assistant/account_inputs.h"
@@ -14,6 +15,7 @@
 #include "assistant/pictures.h"
 #include "base/utf8.h"
 #include "engine/session/session.h"
+#include "ui/dialogs/account/account_panel.h"
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/assistant_step.h"
 #include "ui/look/copyable_text.h"
@@ -24,6 +26,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/assistant/message_text.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
@@ -102,15 +105,16 @@ void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderC
   }
 }
 
-// A right-click over a chat text opens the text menu with its Copy button; the chat's
-// texts cannot be partly selected, so Copy takes the whole text.
-void text_menu_target(AssistantPanelState& state, const std::string& text) {
-  if (!ImGui::IsItemHovered() || !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) return;
-  state.text_menu_text = text;
-  ImGui::OpenPopup("cc-assistant-text-menu");
+// A right-click over a chat text opens the text menu; its Copy takes the part of that
+// text the user selected, or all of it when nothing is selected there.
+void open_text_menu(AssistantPanelState& state, std::string text) {
+  state.text_menu_text = std::move(text);
+  state.open_text_menu = true;
 }
 
 void assistant_text_menu(AppState& app, AssistantPanelState& state) {
+  // Opened here, where the menu is drawn: a chat item draws under an id of its own.
+  if (std::exchange(state.open_text_menu, false)) ImGui::OpenPopup("cc-assistant-text-menu");
   if (!ImGui::BeginPopup("cc-assistant-text-menu")) return;
   observe_current_window(app.control, "cc-assistant-text-menu", "menu");
   if (assistant_copy_button(app, !state.text_menu_text.empty()).first) {
@@ -124,19 +128,17 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
                     const Palette& palette) {
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
+  const std::string key = fmt::format("chat-text-{}", index);
   if (const auto* i = std::get_if<chat::Instruction>(&item)) {
-    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kAccent]));
-    ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(i->text.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    observe_last_item(app.control, i->text, "text");
-    text_menu_target(state, i->text);
+    if (selectable_text(app.control, key, i->text, packed(palette[palette_index::kAccent]), state.text_selection)) {
+      const std::string part = selected_part(i->text, state.text_selection, ImGui::GetID(key.c_str()));
+      open_text_menu(state, part.empty() ? i->text : part);
+    }
     if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
-    panel_text(t->text, text);
-    observe_last_item(app.control, t->text, "text");
-    text_menu_target(state, t->text);
+    std::string menu_text;
+    if (show_message_text(app.control, key, t->text, text, state.text_selection, menu_text))
+      open_text_menu(state, std::move(menu_text));
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
     activity_item(*a, index, StepHeaderColours{secondary, secondary});
     if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), state.routine_actions);
@@ -225,40 +227,118 @@ void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
   if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
 }
 
-void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
-                    std::vector<PanelRequest>& requests) {
-  const AssistantChatState& chat = state.chat;
-  auto it = chat.chats.find(drawing);
-  panel_small_text(account_line_text(app, it == chat.chats.end() ? 0 : it->second.cost),
-             packed(theme_palette()[palette_index::kSecondaryText]));
-  const bool quick = prefs.assistant_tier == AssistantTier::Quick;
-  // The stored tier "quick" is the one shown as Standard, "standard" the one shown as Precision.
-  // "Standard" names a style elsewhere; the tiers have words of their own.
-  const std::string standard(tr_tier(current_interface_language(), "Standard"));
-  const std::string precision(tr_tier(current_interface_language(), "Precision"));
-  if (gui::RadioButton(standard.c_str(), quick) && !quick) requests.push_back(PanelRequest::TierQuick);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(false).c_str());
-  observe_last_item(app.control, standard, "radio");
-  ImGui::SameLine();
-  if (gui::RadioButton(precision.c_str(), !quick) && quick) requests.push_back(PanelRequest::TierStandard);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tier_hover_text(true).c_str());
-  observe_last_item(app.control, precision, "radio");
-  ImGui::SameLine();
-  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
-  if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
-  // On the same row when it fits there.
-  const float settings_width =
-      ImGui::CalcTextSize(tr("Scrivel settings")).x + 2 * ImGui::GetStyle().FramePadding.x + ImGui::GetStyle().ItemSpacing.x;
-  ImGui::SameLine();
-  if (ImGui::GetContentRegionAvail().x < settings_width) ImGui::NewLine();
-  if (panel_button(app, "Scrivel settings")) ImGui::OpenPopup("vt-assistant-settings-menu");
+// One row laid out from the right edge: the settings button, the account button, Apply,
+// then the account text in what is left on the left.
+void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, const AccountLine& line,
+                      std::vector<PanelRequest>& requests) {
+  constexpr float kRowHeight = 20.0f;
+  constexpr std::uint16_t kSettingsIcon = 105;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  float right = origin.x + ImGui::GetContentRegionAvail().x;
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, 2});
+  const auto place = [&](float width) {
+    right -= width;
+    ImGui::SetCursorScreenPos({right, origin.y});
+    right -= spacing;
+  };
+  place(kRowHeight);
+  if (text_button_with_tip(app.control, kSettingsIcon, kRowHeight, "Scrivel settings", false))
+    ImGui::OpenPopup("vt-assistant-settings-menu");
+  // The menu hangs under the button, its right edge on the button's, inside the panel.
+  const ImVec2 under = ImGui::GetItemRectMax();
+  const auto button = [&](const std::string& caption) {
+    place(ImGui::CalcTextSize(caption.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x);
+    const bool clicked = gui::Button(caption.c_str(), {0, kRowHeight});
+    observe_last_item(app.control, caption, "button");
+    return clicked;
+  };
+  if (line.button && button(*line.button)) requests.push_back(PanelRequest::OpenAccountOptions);
+  if (line.apply && button(tr_string("Apply"))) requests.push_back(PanelRequest::OpenAccountOptions);
+  ImGui::PopStyleVar();
+  // The text keeps to one line: what does not fit ends in an ellipsis, whole on hover.
+  const ImU32 colour = line.warning ? kWarningColour : packed(theme_palette()[palette_index::kSecondaryText]);
+  const float text_height = ImGui::GetTextLineHeight();
+  const ImVec2 text_min{origin.x, origin.y + std::max(0.0f, (kRowHeight - text_height) / 2)};
+  const ImVec2 text_max{std::max(origin.x, right), text_min.y + text_height};
+  ImGui::SetCursorScreenPos(text_min);
+  ImGui::Dummy({text_max.x - text_min.x, text_height});
+  if (ImGui::IsItemHovered() && ImGui::CalcTextSize(line.text.c_str()).x > text_max.x - text_min.x)
+    ImGui::SetTooltip("%s", line.text.c_str());
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), text_min, text_max, text_max.x, text_max.x,
+                            line.text.c_str(), nullptr, nullptr);
+  ImGui::PopStyleColor();
+  observe_last_item(app.control, line.text, "text");
+  ImGui::SetCursorScreenPos({origin.x, origin.y + kRowHeight});
+  ImGui::Dummy({0, 0});
+
+  ImGui::SetNextWindowPos(under, ImGuiCond_Always, {1, 0});
   if (ImGui::BeginPopup("vt-assistant-settings-menu")) {
     observe_current_window(app.control, "Scrivel settings", "menu");
+    const AssistantChatState& chat = state.chat;
     const AssistantMenuSettings settings{prefs.assistant_step_limit,
                                          chat.pending ? std::optional(chat.pending->turn_id) : std::nullopt};
     assistant_settings_menu(app, settings, state.panel_actions);
     ImGui::EndPopup();
   }
+}
+
+void tier_selector(AppState& app, const AssistantPanelState& state, const AppPrefs& prefs,
+                   const assistant::CreditsLine& credits, std::uint64_t drawing, std::vector<PanelRequest>& requests) {
+  const Palette palette = theme_palette();
+  const bool stored_precision = prefs.assistant_tier == AssistantTier::Standard;
+  const TierChoices choices = tier_choices(credits, stored_precision);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2, ImGui::GetStyle().ItemSpacing.y});
+  for (const bool precision : {false, true}) {
+    // "Standard" names a style elsewhere; the tiers have words of their own.
+    const std::string title(tr_tier(current_interface_language(), precision ? "Precision" : "Standard"));
+    const bool shown = choices.precision_shown == precision;
+    const bool enabled = !precision || choices.precision_enabled;
+    if (precision) ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          packed(palette[shown ? palette_index::kText : palette_index::kSecondaryText]));
+    if (!enabled) ImGui::BeginDisabled();
+    const ImVec2 size = ImGui::CalcTextSize(title.c_str());
+    const bool clicked =
+        gui::Selectable(title.c_str(), shown, 0, {size.x + 8, ImGui::GetFrameHeight()}) && enabled;
+    if (!enabled) ImGui::EndDisabled();
+    ImGui::PopStyleColor();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+      if (enabled) {
+        ImGui::SetTooltip("%s", tier_hover_text(precision).c_str());
+      } else {
+        const std::optional<assistant::AccountView> view =
+            app.assistant ? std::optional(app.assistant->account_snapshot()) : std::nullopt;
+        ImGui::SetTooltip("%s", credit_note(view ? &*view : nullptr).c_str());
+      }
+    }
+    observe_last_item(app.control, title, "radio", enabled, shown);
+    if (clicked && precision != stored_precision)
+      requests.push_back(precision ? PanelRequest::TierStandard : PanelRequest::TierQuick);
+  }
+  ImGui::PopStyleVar();
+  ImGui::SameLine();
+  const AssistantChatState& chat = state.chat;
+  auto it = chat.chats.find(drawing);
+  const bool has_items = it != chat.chats.end() && !it->second.items.empty();
+  if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
+}
+
+void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
+                    std::vector<PanelRequest>& requests) {
+  const AssistantChatState& chat = state.chat;
+  auto it = chat.chats.find(drawing);
+  const assistant::CreditsLine credits =
+      app.assistant ? app.assistant->credits_line_now()
+                    : assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kTurnedOffText)}};
+  account_line_row(app, state, prefs, account_line(credits, it == chat.chats.end() ? 0 : it->second.cost), requests);
+  // The line changes by itself when free credits end or a notice is due to be checked.
+  if (app.assistant && app.window.request_repaint_after)
+    if (const auto wait = account_repaint_after(app.assistant->account_snapshot(), account_clock_ms()))
+      app.window.request_repaint_after(std::chrono::milliseconds(*wait));
+  gap_of(4);
+  tier_selector(app, state, prefs, credits, drawing, requests);
 }
 
 bool one_line_field(AppState& app, const char* id, const std::string& hint, std::string& text, float width) {
@@ -505,21 +585,46 @@ std::string tier_hover_text(bool precision) {
          tr_fill("About {range} credits an instruction", {{"range", "2\xE2\x80\x93" "20"}});
 }
 
-std::string account_line_text(const AppState& app, std::uint64_t chat_cost) {
-  if (!app.assistant) return std::string(assistant::kTurnedOffText);
-  const assistant::CreditsLine line = app.assistant->credits_line_now();
+AccountLine account_line(const assistant::CreditsLine& line, std::uint64_t chat_cost) {
   using L = assistant::CreditsLine;
+  const std::string buy = tr_string("Buy credits"), sign_in = tr_string("Sign in\xE2\x80\xA6");
   if (const auto* b = std::get_if<L::Balance>(&line.value)) {
-    const std::uint64_t free = b->free && b->free->mcredits > 0 ? b->free->mcredits / 1000 : 0;
-    if (free == 0) return tr_fill("{n} credits left", {{"n", std::to_string(b->credits)}});
-    return tr_fill("{n} credits left \xC2\xB7 {f} free", {{"n", std::to_string(b->credits)}, {"f", std::to_string(free)}});
+    const std::string n = format_grouped_number(b->credits);
+    const auto free = free_credits_until(b->free, b->credits);
+    if (!free) return {tr_fill("{n} credits left", {{"n", n}}), buy};
+    if (free->first == b->credits)
+      return {tr_fill("{n} free credits left \xC2\xB7 expire {date}", {{"n", n}, {"date", free->second}}), buy};
+    return {tr_fill("{n} credits left \xC2\xB7 {f} free until {date}",
+                    {{"n", n}, {"f", format_grouped_number(free->first)}, {"date", free->second}}),
+            buy};
   }
-  if (const auto* m = std::get_if<L::Message>(&line.value)) return tr_string(m->text);
+  if (const auto* m = std::get_if<L::Message>(&line.value)) {
+    AccountLine shown{assistant_notice_text(m->text), std::nullopt, m->text == assistant::kApplyText, true};
+    const int kind = account_notice_class(m->text);
+    if (kind == 1) shown.button = buy;
+    if (kind == 2) shown.button = sign_in;
+    return shown;
+  }
   if (std::holds_alternative<L::DeveloperConnection>(line.value))
-    return tr_fill("Developer connection \xC2\xB7 this chat \xE2\x89\x88 USD {cost}",
-                   {{"cost", fmt::format("{:.2f}", static_cast<double>(chat_cost) / 1e9)}});
-  if (std::holds_alternative<L::OutOfCredits>(line.value)) return tr_string("You're out of credits.");
-  return tr_string("Sign in to use Scrivel.");
+    return {tr_fill("Developer connection \xC2\xB7 this chat \xE2\x89\x88 USD {cost}",
+                    {{"cost", fmt::format("{:.2f}", static_cast<double>(chat_cost) / 1e9)}})};
+  if (std::holds_alternative<L::OutOfCredits>(line.value)) return {tr_string("You're out of credits."), buy, false, true};
+  return {tr_string("Sign in to use Scrivel."), sign_in, false, true};
+}
+
+TierChoices tier_choices(const assistant::CreditsLine& line, bool stored_precision) {
+  using L = assistant::CreditsLine;
+  bool enabled = true;
+  if (const auto* b = std::get_if<L::Balance>(&line.value)) {
+    // Free credits that do not pay for Precision do not count towards it.
+    std::uint64_t bought = b->credits;
+    if (b->free && !b->free->precision && b->free->mcredits > 0)
+      bought -= std::min(bought, static_cast<std::uint64_t>(b->free->mcredits / 1000));
+    enabled = bought >= 18;
+  } else if (std::holds_alternative<L::OutOfCredits>(line.value)) {
+    enabled = false;
+  }
+  return {stored_precision && enabled, enabled};
 }
 
 std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>& heights, float scroll,
@@ -628,6 +733,9 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
       case PanelRequest::NewChat: new_chat(app, chat); break;
       case PanelRequest::TurnOn: prefs.assistant_consent = AssistantConsent::On; break;
       case PanelRequest::NotNow: prefs.assistant_consent = AssistantConsent::Declined; break;
+      case PanelRequest::OpenAccountOptions:
+        (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
+        break;
       case PanelRequest::TierQuick: prefs.assistant_tier = AssistantTier::Quick; break;
       case PanelRequest::TierStandard: prefs.assistant_tier = AssistantTier::Standard; break;
     }

@@ -16,6 +16,7 @@
 #include "ui/palettes/assistant/assistant_pictures.h"
 #include "ui/palettes/assistant/assistant_menus.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
+#include "ui/palettes/assistant/message_text.h"
 #include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
@@ -38,6 +39,7 @@ enum class PanelRequest : std::uint8_t {
   NotNow,
   TierQuick,
   TierStandard,
+  OpenAccountOptions,  ///< the account line's button: the Account page of Options
 };
 
 /// The chat list's measured item heights, so that items out of view cost nothing.
@@ -58,7 +60,9 @@ struct AssistantPanelState {
   PictureTextures textures;
   std::optional<PictureDropZone> picture_drop_zone;  ///< refreshed each frame the panel shows
   std::optional<std::size_t> removed_picture;  ///< a chip's remove button was clicked
-  std::string text_menu_text;  ///< the chat text the text menu opened over
+  std::string text_menu_text;  ///< what the text menu's Copy takes
+  bool open_text_menu = false;  ///< a chat text was right-clicked in this frame
+  ChatTextSelection text_selection;
   std::vector<RoutineAction> routine_actions;
   std::vector<AssistantPanelAction> panel_actions;
   KeptRoutinesListState kept;
@@ -97,8 +101,26 @@ std::optional<assistant::AccountRequest> sign_in_request(std::string_view email,
 /// The hover text of a tier: what it is for and its usual credits an instruction.
 std::string tier_hover_text(bool precision);
 
-/// The account line for the back end's state and the chat's cost.
-std::string account_line_text(const AppState& app, std::uint64_t chat_cost);
+/// What the account line at the top of the panel shows for an account state: its text
+/// (translated), the caption of the button that leads to the account page, whether the
+/// free-credits prompt also gets an "Apply" button, and whether the text is a warning.
+struct AccountLine {
+  std::string text;
+  std::optional<std::string> button;
+  bool apply = false;
+  bool warning = false;
+};
+/// `chat_cost` is the active chat's cost in billionths of a US dollar.
+AccountLine account_line(const assistant::CreditsLine& line, std::uint64_t chat_cost);
+
+/// The tier the selector shows as chosen, and whether Precision can be chosen: it needs
+/// 18 bought credits unless the account state cannot tell (a notice, the developer
+/// connection, signed out); out of credits it is never offered.
+struct TierChoices {
+  bool precision_shown = false;
+  bool precision_enabled = false;
+};
+TierChoices tier_choices(const assistant::CreditsLine& line, bool stored_precision);
 
 /// The items' indices to draw for a list scrolled to `scroll` in a view `view_height`
 /// tall: first and one past the last; items without a measured height count as visible.

@@ -15,6 +15,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/dialog_lists.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_frame.h"
 #include "ui/palettes/properties/row_widgets.h"
@@ -27,15 +28,6 @@ using engine::RowKind;
 
 namespace {
 
-// The colour menu's entries: their English names and the numbers they send.
-struct ColourEntry {
-  std::string_view name;
-  int number;
-};
-constexpr std::array<ColourEntry, 9> kColours = {{{"ByLayer", 256}, {"ByBlock", 0}, {"Red", 1}, {"Yellow", 2},
-                                                  {"Green", 3}, {"Cyan", 4}, {"Blue", 5}, {"Magenta", 6},
-                                                  {"White", 7}}};
-
 // FNV-1a over the words that decide the rows: any change of one builds them again.
 std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
   for (int i = 0; i < 8; ++i) h = (h ^ ((word >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
@@ -47,12 +39,6 @@ struct DescribedCache {
   std::uint64_t key = 0;
   std::shared_ptr<const engine::PropertyRows> rows;
 };
-
-std::span<const std::string> yes_no_names() {
-  thread_local std::vector<std::string> names;
-  names = {std::string(tr("Yes")), std::string(tr("No"))};
-  return names;
-}
 
 // The row's value cell; a finished edit's new value, or nothing.
 std::optional<base::JsonValue> value_cell(const doc::Drawing& drawing, const engine::PropertyRow& row,
@@ -69,39 +55,30 @@ std::optional<base::JsonValue> value_cell(const doc::Drawing& drawing, const eng
       if (!v) pending = *typed;
       return v;
     }
-    case RowKind::Bool:
-      if (std::optional<std::string> chosen = picker_button(salt, text, yes_no_names())) return json(*chosen == tr("Yes"));
-      return std::nullopt;
+    case RowKind::Bool: {
+      FieldResult chosen;
+      menu_button(salt, text, [&] { field_yes_no_list(chosen); });
+      return chosen;
+    }
     case RowKind::Choice: case RowKind::TextStyle: case RowKind::DimStyle: {
-      // Labels of the first kind are shown translated; a choice is found by what it shows.
-      std::vector<std::string> labels;
-      for (const engine::PropertyChoice& c : row.options)
-        labels.emplace_back(row.kind == RowKind::Choice ? tr(c.label) : std::string_view(c.label));
-      std::optional<std::string> chosen = picker_button(salt, text, labels);
-      if (!chosen) return std::nullopt;
-      for (std::size_t i = 0; i < labels.size(); ++i)
-        if (labels[i] == *chosen) return row.options[i].value;
-      return std::nullopt;
+      // The first kind's labels are words of the interface; style names stand as they are.
+      PickerField field{row.value, row.varies, {}};
+      for (const engine::PropertyChoice& c : row.options) field.choices.push_back({std::string(c.label), c.value});
+      FieldResult chosen;
+      menu_button(salt, text, [&] { field_choice_list(field, row.kind == RowKind::Choice, chosen); });
+      return chosen;
     }
     case RowKind::Color: {
-      std::vector<std::string> names;
-      for (const ColourEntry& e : kColours) names.emplace_back(tr(e.name));
-      std::optional<std::string> chosen = picker_button(salt, "\xE2\x96\xA0 " + text, names);
-      if (!chosen) return std::nullopt;
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] != *chosen) continue;
-        // Choosing the colour the objects already share changes nothing.
-        if (!row.varies && row.value.get().is_string() && row.value.get().get<std::string>() == kColours[i].name)
-          return std::nullopt;
-        return json(kColours[i].number);
-      }
-      return std::nullopt;
+      FieldResult chosen;
+      menu_button(salt, "\xE2\x96\xA0 " + text, [&] { field_color_list(PickerField{row.value, row.varies, {}}, chosen); });
+      return chosen;
     }
     case RowKind::Linetype: {
-      std::vector<std::string> names{"ByBlock"};
+      std::vector<std::string> names;
       for (const doc::Linetype& l : drawing.linetypes) names.push_back(l.name);
-      if (std::optional<std::string> chosen = picker_button(salt, text, names)) return json(*chosen);
-      return std::nullopt;
+      FieldResult chosen;
+      menu_button(salt, text, [&] { field_linetype_list(names, chosen); });
+      return chosen;
     }
     case RowKind::Layer: case RowKind::Lineweight: case RowKind::Transparency:
       ImGui::TextUnformatted(text.c_str());
