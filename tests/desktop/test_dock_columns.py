@@ -30,7 +30,7 @@ def columns(tree, side):
 
 
 def test_iconic_column_flyout_and_window_edge(program):
-    d = Desktop(program)
+    d = Desktop(program, base_fonts_only=True)
     try:
         window = d.window()
         assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
@@ -91,7 +91,7 @@ def test_iconic_column_flyout_and_window_edge(program):
         assert find_below(layout["root"]) is not None, json.dumps(layout["root"])
 
         # The next start shows the icons again, the properties below the drawing.
-        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
+        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config}, base_fonts_only=True)
         try:
             again.window()
             after = settled_tabs(again, ["Layers", "Tool Sets", "Properties"])
@@ -129,7 +129,7 @@ def differing(a, b, x, y, w, h):
 
 
 def test_the_divider_beside_a_column_moves_by_the_pointer_and_the_arrow_keys(program):
-    d = Desktop(program)
+    d = Desktop(program, base_fonts_only=True)
     try:
         window = d.window()
         assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]

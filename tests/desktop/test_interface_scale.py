@@ -32,7 +32,7 @@ def start(program, scale, args=()):
     fd = os.open(os.path.join(config, "ui-storage.json"), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     with os.fdopen(fd, "w") as f:
         json.dump({"vantel.profile": json.dumps({"interfaceScale": scale, "version": 1})}, f)
-    d = Desktop(program, list(args), env={"VANTEL_CONFIG_DIR": config})
+    d = Desktop(program, list(args), env={"VANTEL_CONFIG_DIR": config}, base_fonts_only=True)
     d.config = config
     return d, root
 

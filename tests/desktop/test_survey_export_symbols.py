@@ -44,7 +44,7 @@ def test_symbols_and_export_through_the_dialogs(program):
         for p in POINTS:
             f.write(",".join(str(v) for v in p) + "\n")
     answer_with(root, points)
-    d = Desktop(program, env=answering_file_dialog(root))
+    d = Desktop(program, env=answering_file_dialog(root), base_fonts_only=True)
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
