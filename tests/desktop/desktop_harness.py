@@ -247,6 +247,17 @@ def frames_later(d, count=2, timeout=30):
     wait_until(f"{count} frames", lambda: shown() >= start + count, timeout=timeout, step=0.01)
 
 
+def input_taken(count=2, pause=0.3):
+    """Returns once the newest running desktop has had the frames that input just sent
+    with xdotool needs before the program has acted on it (see frames_later); a fixed
+    pause only where no program with a control channel runs."""
+    d = _running[-1] if _running else None
+    if d is not None and d._control and d.proc.poll() is None:
+        frames_later(d, count)
+    else:
+        time.sleep(pause)
+
+
 def keys_taken(d, text):
     """Returns once the program has taken the keys that typed `text`: each key change
     waits for a frame of its own, a capital's Shift for two more. The time allowed grows
