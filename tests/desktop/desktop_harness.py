@@ -253,7 +253,7 @@ def input_taken(count=2, pause=0.3):
     pause only where no program with a control channel runs."""
     d = _running[-1] if _running else None
     if d is not None and d._control and d.proc.poll() is None:
-        frames_later(d, count)
+        frames_later(d, count, timeout=30 + count * 0.5)
     else:
         time.sleep(pause)
 
