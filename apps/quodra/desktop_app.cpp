@@ -415,8 +415,9 @@ DesktopApp::~DesktopApp() {
   if (state_ && state_->ui_request_queue) state_->ui_request_queue->close();
 }
 
-void DesktopApp::raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_has_focus) {
-  ui::raw_input_hook(*state_, events, widget_has_focus);
+void DesktopApp::raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_has_focus, ui::InputFrames& frames,
+                                double now) {
+  ui::raw_input_hook(*state_, events, widget_has_focus, &frames, now);
 }
 
 void DesktopApp::persist_workspace(bool at_exit) {
@@ -620,8 +621,7 @@ LoopResult run_window_loop(StartupState startup) {
       if (g_close_signal.exchange(false)) state.close_requested = true;
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
-      app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
-      events = input.take(std::move(events), glfwGetTime());
+      app.raw_input_hook(events, ImGui::GetIO().WantTextInput, input, glfwGetTime());
       if (!input.waiting.empty()) g_wakeup.repaint = true;
       deliver_events(window, events);
 

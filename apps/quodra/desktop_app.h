@@ -46,7 +46,8 @@ class DesktopApp {
   ui::AppState& state() { return *state_; }
 
   // The slots, in the order the loop calls them.
-  void raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_has_focus);
+  /// The frame's events, spread over frames by `frames` as the toolkit must see them.
+  void raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_has_focus, ui::InputFrames& frames, double now);
   void logic();
   void ui();
   void save();

@@ -33,7 +33,7 @@ _running = []
 
 
 class Desktop:
-    def __init__(self, program, args=(), env=None, control=True):
+    def __init__(self, program, args=(), env=None, control=True, base_fonts_only=False):
         self.program = program
         self.root = tempfile.mkdtemp(prefix="quodra-e2e-")
         self.config = os.path.join(self.root, "config")
@@ -44,6 +44,8 @@ class Desktop:
         xdg = {name: os.path.join(self.root, folder) for name, folder in
                (("XDG_CONFIG_HOME", "xdg-config"), ("XDG_DATA_HOME", "xdg-data"), ("XDG_STATE_HOME", "xdg-state"))}
         self.env = dict(os.environ, VANTEL_CONFIG_DIR=self.config, XDG_RUNTIME_DIR=self.runtime, **xdg)
+        if base_fonts_only:
+            self.env.update(base_fonts(self.root))
         self.env.update(env or {})
         wait_for_display()
         argv = [program] + list(args)
@@ -245,6 +247,17 @@ def frames_later(d, count=2, timeout=30):
     wait_until(f"{count} frames", lambda: shown() >= start + count, timeout=timeout, step=0.01)
 
 
+def input_taken(count=2, pause=0.3):
+    """Returns once the newest running desktop has had the frames that input just sent
+    with xdotool needs before the program has acted on it (see frames_later); a fixed
+    pause only where no program with a control channel runs."""
+    d = _running[-1] if _running else None
+    if d is not None and d._control and d.proc.poll() is None:
+        frames_later(d, count, timeout=30 + count * 0.5)
+    else:
+        time.sleep(pause)
+
+
 def keys_taken(d, text):
     """Returns once the program has taken the keys that typed `text`: each key change
     waits for a frame of its own, a capital's Shift for two more. The time allowed grows
@@ -351,6 +364,25 @@ def answering_file_dialog(root):
         f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > "{root}/asked"\ncat "{root}/answer"\n')
     os.chmod(os.path.join(bin_dir, "zenity"), 0o755)
     return {"PATH": bin_dir + os.pathsep + os.environ["PATH"]}
+
+
+# The fonts that a test measuring text, or the bars around it, lays the interface out
+# with: DejaVu Sans and, for CJK, WenQuanYi. Fontconfig ranks other installed families
+# (Noto) first, which changes the interface font and with it the layout.
+BASE_FONT_FOLDERS = ("/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/wqy")
+
+
+def base_fonts(root):
+    """The environment that limits fontconfig to those fonts, with its cache in
+    `root`, to start the program with."""
+    os.makedirs(root, exist_ok=True)
+    path = os.path.join(root, "fonts.conf")
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n' +
+                "".join(f"  <dir>{folder}</dir>\n" for folder in BASE_FONT_FOLDERS) +
+                f"  <cachedir>{os.path.join(root, 'font-cache')}</cachedir>\n"
+                "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n")
+    return {"FONTCONFIG_FILE": path}
 
 
 def pixels_differing(a, b):

@@ -7,10 +7,9 @@ sent, shows in the chat."""
 import json
 import os
 import subprocess
-import time
 
-from desktop_harness import (answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line,
-                             wait_until)
+from desktop_harness import (answering_file_dialog, click_element, elements, execute, frames_later, run, shown_element,
+                             typed_line, wait_until)
 from test_assistant_panel import TOKEN, assistant_setting, missing_tool, png, reply
 
 LAPTOP = "0123456789abcdef0123456789abcdef"
@@ -38,7 +37,7 @@ def red_thumbnail(d, window):
     """The pending picture's thumbnail, once it shows red on screen."""
     thumb = shown_element(d, "image", "Picture")
     x, y, w, h = thumb["rect"]
-    time.sleep(0.5)
+    frames_later(d, 3)
     ox, oy = window_origin(window)
     red = pixel(d.screenshot("thumbnail.png"), int(ox + x + w / 2), int(oy + y + h / 2))
     assert red[0] > 150 and red[1] < 90 and red[2] < 90, red
@@ -49,7 +48,8 @@ def ask_about_the_picture(d, window, log):
     """Sends an instruction and checks that its step request to the fake service carries
     the pending picture."""
     click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
-    time.sleep(0.4)
+    wait_until("the instruction field focused",
+               lambda: [e for e in elements(d, "textbox", "Tell Scrivel what to draw or change") if e["focused"]])
     typed_line("what is this")
     shown_element(d, "text", "A red square.")
     with open(log, encoding="utf-8") as f:

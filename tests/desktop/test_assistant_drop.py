@@ -5,9 +5,8 @@ instruction, while a drawing dropped beside it, or onto the drawing area, opens 
 drawing."""
 import os
 import subprocess
-import time
 
-from desktop_harness import elements, getvar, run, shown_element, wait_until, xdotool
+from desktop_harness import elements, getvar, run, shown_element, wait_until, xdotool, input_taken
 from test_assistant_account import ask_about_the_picture, red_thumbnail
 from test_assistant_panel import assistant_setting, missing_tool, png, reply
 
@@ -18,7 +17,7 @@ def drop(tool, window, x, y, *paths):
     """Drops the files at (x, y) of the window, the pointer brought there first as a drag
     brings it."""
     xdotool("mousemove", "--window", window, int(x), int(y))
-    time.sleep(0.3)
+    input_taken()
     r = subprocess.run([tool, window, str(int(x)), str(int(y))] + list(paths), capture_output=True, text=True,
                        timeout=30)
     assert r.returncode == 0, r.stderr

@@ -21,8 +21,9 @@ import threading
 import time
 import zlib
 
-from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until,
-                              xdotool)
+import desktop_harness
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, keys_taken, run, settled_element,
+                             shown_element, typed_line, wait_until, xdotool)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import fake_assistant_service  # noqa: E402
@@ -201,7 +202,7 @@ def typed_into_field(d, words, click_first=False):
     With `click_first` the typing starts the moment the pointer clicks, so that the frame
     in which the field takes the focus sees the first keys too."""
     xdotool(*(["click", "1"] if click_first else []), "type", "--delay", "60", words)
-    time.sleep(0.8)
+    keys_taken(d, words)
     no_keys_at_the_command_line(d)
     xdotool("key", "Return")
 
@@ -268,15 +269,19 @@ def assistant_setting(prefix, queue):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def focused(d, label):
+    """Returns once the text box of that label has the keyboard."""
+    wait_until(f"the {label} field focused", lambda: [e for e in elements(d, "textbox", label) if e["focused"]])
+
+
 def retype(d, label, words):
     """All the text of the field that took the focus replaced by `words`, then Enter."""
-    shown_element(d, "textbox", label)
-    time.sleep(0.4)
+    focused(d, label)
     # Ctrl held across frames, so that a slow frame sees it with the A.
     xdotool("keydown", "ctrl")
-    time.sleep(0.2)
+    frames_later(d)
     xdotool("key", "--delay", "100", "a")
-    time.sleep(0.2)
+    frames_later(d, 3)
     xdotool("keyup", "ctrl")
     typed_into_field(d, words)
 
@@ -314,11 +319,11 @@ def test_undo_one_turn_and_keep_the_next(program):
         owner = ClipboardPicture(png(40, 30))
         try:
             click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
-            time.sleep(0.4)
+            focused(d, "Tell Scrivel what to draw or change")
             # Held for a few frames, so that the frames see the keys down.
             for step in (("keydown", "ctrl"), ("keydown", "v"), ("keyup", "v"), ("keyup", "ctrl")):
                 xdotool(*step)
-                time.sleep(0.2)
+                frames_later(d)
             shown_element(d, "button", "Remove this picture")
         finally:
             owner.stop()
@@ -327,7 +332,7 @@ def test_undo_one_turn_and_keep_the_next(program):
         click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"), button=3)
         shown_element(d, "menu", "vt-assistant-input-menu")
         xdotool("type", "--delay", "60", "qz")
-        time.sleep(0.8)
+        keys_taken(d, "qz")
         no_keys_at_the_command_line(d)
         xdotool("key", "Escape")
 
@@ -367,7 +372,7 @@ def test_keep_a_routine_as_a_command_and_rename_it(program):
         click_element(window, keep)
         wait_until("the review gone", lambda: not [e for e in elements(d, "text", "Added 1 \u00b7 changed 0 \u00b7 erased 0")
                                                 if e["visible"]])
-        time.sleep(0.5)
+        frames_later(d)
         typed_line("SEVEN")
         wait_until("the routine typed", lambda: len(lines_of(d)) == 2)
 
@@ -375,7 +380,7 @@ def test_keep_a_routine_as_a_command_and_rename_it(program):
         click_element(window, shown_element(d, "button", "Rename"))
         retype(d, "Name", "LUCKY")
         shown_element(d, "text", "LUCKY")
-        time.sleep(0.5)
+        frames_later(d)
         typed_line("LUCKY")
         wait_until("the renamed routine typed", lambda: len(lines_of(d)) == 3)
         kept = [os.path.join(r, n) for r, _, names in os.walk(d.root) for n in names if n.endswith(".lsp")]
@@ -396,8 +401,8 @@ def test_keep_a_routine_as_a_command_and_rename_it(program):
 
         # The Routines page lists the same rows: renamed there, the routine keeps its new name.
         click_element(window, shown_element(d, "tab", "Routines"))
-        time.sleep(0.5)
-        left, top, width, height = shown_element(d, "dialog", "Options")["rect"]
+        frames_later(d)
+        left, top, width, height = settled_element(d, "dialog", "Options")["rect"]
         in_dialog = lambda e: e["visible"] and left <= e["rect"][0] <= left + width and top <= e["rect"][1] <= top + height
         # The dialog draws after the panel: its button is the last one listed.
         rename = wait_until("the page's Rename", lambda: [e for e in elements(d, "button", "Rename") if in_dialog(e)])[-1]
@@ -428,15 +433,9 @@ def test_sign_in_by_code_and_out(program):
     with assistant_setting("quodra-assistant-e2e-", queue) as setting:
         secrets = setting.secrets
         d, window = setting.panel_on(program)
-        click_element(window, shown_element(d, "textbox", "Email"))
-        time.sleep(0.4)
-        xdotool("type", "--delay", "60", "new@example.com")
-        time.sleep(0.8)
+        desktop_harness.typed_into_field(d, window, "textbox", "Email", "new@example.com")
         click_element(window, shown_element(d, "button", "Send code"))
-        click_element(window, shown_element(d, "textbox", "Code"))
-        time.sleep(0.4)
-        xdotool("type", "--delay", "60", "12345678")
-        time.sleep(0.8)
+        desktop_harness.typed_into_field(d, window, "textbox", "Code", "12345678")
         click_element(window, shown_element(d, "button", "Sign in"))
         sign_out = shown_element(d, "button", "Sign out")
         assert token in lookup(secrets), "the sign-in is kept in the secret service"

@@ -7,30 +7,30 @@ ezdxf, holds all of it."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
 from test_drafting_settings import type_into_drag
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, input_taken, keys_taken, run,
+                             shown_element, typed_line, wait_until, xdotool)
 
 
 def select_all():
     """Ctrl held across frames, so that a slow frame sees it with the A."""
     xdotool("keydown", "ctrl")
-    time.sleep(0.2)
+    input_taken()
     xdotool("key", "--delay", "100", "a")
-    time.sleep(0.2)
+    input_taken(3)
     xdotool("keyup", "ctrl")
 
 
 def type_into(window, d, role, caption, text):
     """A click into the field, its text replaced by typed text."""
     click_element(window, shown_element(d, role, caption))
-    time.sleep(0.5)
+    wait_until(f"the {caption} field focused", lambda: [e for e in elements(d, role, caption) if e["focused"]])
     select_all()
     xdotool("type", "--delay", "60", text)
-    time.sleep(0.8)
+    keys_taken(d, text)
 
 
 def closed(d, title):
@@ -49,7 +49,7 @@ def test_define_insert_and_manage_a_block(program):
         type_into(window, d, "textbox", "Prompt", "Room name")
         type_into(window, d, "textbox", "Default", "none")
         click_element(window, shown_element(d, "checkbox", "Specify on-screen"))  # at 0,0
-        time.sleep(0.5)
+        frames_later(d)
         click_element(window, shown_element(d, "button", "OK"))
         wait_until("the dialog closed", lambda: closed(d, "Attribute Definition"))
         execute(d, "line", {"points": [[0, 0], [10, 0]]})
@@ -60,7 +60,7 @@ def test_define_insert_and_manage_a_block(program):
         click_element(window, shown_element(d, "button", "Select Objects"))
         wait_until("the dialog hidden", lambda: closed(d, "Block Definition"))
         typed_line("ALL")
-        time.sleep(0.5)
+        frames_later(d)
         xdotool("key", "Return")
         shown_element(d, "dialog", "Block Definition")
         shown_element(d, "text", "2 objects selected")
@@ -75,7 +75,7 @@ def test_define_insert_and_manage_a_block(program):
         for caption, text in (("X", "20"), ("Scale", "2"), ("Rotation", "30")):
             type_into_drag(window, d, caption, text)
             xdotool("key", "Return")
-            time.sleep(0.5)
+            frames_later(d)
         click_element(window, shown_element(d, "button", "OK"))
         shown_element(d, "dialog", "Edit Attributes")
         type_into(window, d, "textbox", "Room name", "Kitchen")
@@ -86,7 +86,7 @@ def test_define_insert_and_manage_a_block(program):
         shown_element(d, "dialog", "Block Attribute Manager")
         type_into(window, d, "textbox", "Default", "unnamed")
         xdotool("key", "Return")
-        time.sleep(1.0)
+        frames_later(d, 3)
 
         out = os.path.join(root, "blocks.dxf")
         execute(d, "saveas", {"path": out})

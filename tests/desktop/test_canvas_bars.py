@@ -7,11 +7,11 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, outside_title_row, run, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, outside_title_row, run, wait_until, xdotool,
+                             frames_later)
 
 
 def type_line(text):
@@ -132,7 +132,9 @@ def test_close_prompt_answers_from_its_button_row(program):
 
 def highlight_pixels(d, window, name):
     """How many pixels of the canvas window show the assistant's highlight colour."""
-    time.sleep(0.6)  # a few frames for the canvas to settle
+    # A few frames for the canvas to settle.
+    wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+    frames_later(d, 3)
     path = os.path.join(d.root, name)
     subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
     count = subprocess.run(["convert", path, "-fuzz", "6%", "-transparent", "#d96bf2", "-alpha", "extract",

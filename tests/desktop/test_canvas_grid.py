@@ -7,11 +7,10 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import numpy
 
-from desktop_harness import Desktop, execute, getvar, run, wait_until, xdotool
+from desktop_harness import Desktop, execute, getvar, run, wait_until, xdotool, frames_later
 
 # One diagonal line, so that the view fits 1000..1100 in both directions, far from the
 # drawing's axes.
@@ -27,7 +26,8 @@ def canvas_rect(d):
 
 def window_pixels(d, window, name):
     """The window as an array of RGB rows, once a few frames have passed."""
-    time.sleep(0.8)
+    wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+    frames_later(d, 3)
     path = os.path.join(d.root, name + ".ppm")
     subprocess.run(["import", "-window", window, "-depth", "8", path], check=True, capture_output=True)
     with open(path, "rb") as f:

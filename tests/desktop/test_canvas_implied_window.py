@@ -3,9 +3,8 @@ canvas corner opens none, and one opened by a click on empty canvas is given up 
 click outside the canvas; either way the next click on a line picks just that line
 rather than closing a window left on the pointer."""
 import shutil
-import time
 
-from desktop_harness import run, wait_until
+from desktop_harness import input_taken, run, wait_until
 from test_canvas import inspect, open_square, xdotool
 from test_canvas_cursor import element, window_origin
 from test_canvas_lasso import screen_of
@@ -13,9 +12,9 @@ from test_canvas_lasso import screen_of
 
 def click_at(x, y):
     xdotool("mousemove", x, y)
-    time.sleep(0.3)  # the press must find the pointer there, also on a slow frame
+    input_taken()  # the press must find the pointer there, also on a slow frame
     xdotool("click", 1)
-    time.sleep(0.4)
+    input_taken()
 
 
 def picks_the_middle_line(d, to_screen):

@@ -50,7 +50,7 @@ def drag_lasso(d, to_screen, cx, cy, rx, ry, rightward):
     points = [(cx + rx * math.sin(a), cy + ry * math.cos(a))
               for a in (2 * math.pi * i / 24 * (1 if rightward else -1) for i in range(25))]
     xdotool("mousemove", *to_screen(*points[0]))
-    time.sleep(0.5)  # the press must find the pointer at the start, also on a slow frame
+    frames_later(d)  # the press must find the pointer at the start, also on a slow frame
     xdotool("mousedown", 1)
     frames_later(d)
     for p in points[1:]:

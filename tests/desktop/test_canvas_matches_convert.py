@@ -9,7 +9,7 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import Desktop, run
+from desktop_harness import Desktop, frames_later, run, wait_until
 
 CLI = sys.argv[2] if len(sys.argv) > 2 else None
 
@@ -90,7 +90,9 @@ def test_canvas_matches_converted_png(program):
         backgrounds = []
 
         def compare_view(tag):
-            time.sleep(1.0)  # the view rests: the canvas has drawn it afresh
+            # The view rests: the canvas has drawn it afresh.
+            wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+            frames_later(d, 3)
             ui = d.call("ui.inspect")
             assert ui["ok"], ui
             cx0, cy0, cw, ch = ui["result"]["canvasRect"]

@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import time
 
-from desktop_harness import run
+from desktop_harness import frames_later, run
 from test_canvas import open_square, shot, xdotool
 from test_canvas_cursor import element, window_origin
 
@@ -74,9 +74,9 @@ def test_tiles_click_and_zoom(program):
 
         upper_left = next(t for t in listed if t["min"] == [0, 0.5])
         xdotool("mousemove", *centre(on_screen(d, window, upper_left)))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("click", 1)
-        time.sleep(0.5)
+        frames_later(d)
         assert current(d)["min"] == [0, 0.5], tiles(d)
         assert len(tiles(d)) == 3
         assert_drawing_in_every_tile(d, window, "switched.png")
@@ -86,7 +86,7 @@ def test_tiles_click_and_zoom(program):
         xdotool("mousemove", *centre(on_screen(d, window, current(d))))
         for _ in range(3):
             xdotool("click", 4)
-        time.sleep(0.5)
+        frames_later(d)
         after = {tuple(t["min"]): t["height"] for t in tiles(d)}
         assert after[(0, 0.5)] < before[(0, 0.5)] / 1.2, (before, after)
         assert all(after[k] == before[k] for k in before if k != (0, 0.5)), (before, after)
@@ -94,9 +94,9 @@ def test_tiles_click_and_zoom(program):
         # Back in the right half, the zoomed tile keeps its view.
         right = next(t for t in tiles(d) if t["min"] == [0.5, 0])
         xdotool("mousemove", *centre(on_screen(d, window, right)))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("click", 1)
-        time.sleep(0.5)
+        frames_later(d)
         assert current(d)["min"] == [0.5, 0], tiles(d)
         kept = {tuple(t["min"]): t["height"] for t in tiles(d)}
         assert kept == after, (after, kept)

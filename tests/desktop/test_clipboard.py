@@ -8,11 +8,10 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, run, wait_until, xdotool, frames_later
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
 
@@ -107,7 +106,7 @@ def test_copy_and_paste_within_and_between_programs(program):
         xdotool("key", "ctrl+a")
         wait_until("both selected in the other program", lambda: len(inspect(second)["selection"]) == 2)
         xdotool("key", "ctrl+c")
-        time.sleep(0.5)
+        frames_later(second, 3)
         main_window(first)
         paste_at(first, "ctrl+v", "200,0", "the other program's copy pasted back")
         circles, lines = saved(first, os.path.join(root, "first.dxf"))

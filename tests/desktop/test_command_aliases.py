@@ -2,10 +2,9 @@
 it, Add… with a new alias for CIRCLE and OK stores it, the alias typed at the command line
 starts CIRCLE, a refused entry shows its message in the dialog, and the alias is there
 again after the program is started anew with the same settings folder."""
-import time
 
-from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_into_field, typed_line,
-                             wait_until, xdotool)
+from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_into_field,
+                             typed_line, wait_until, xdotool, frames_later)
 from test_dock_drag import quit_program
 
 
@@ -35,7 +34,7 @@ def test_add_use_and_keep_an_alias(program):
         field(window, d, "Alias", "qq")
         field(window, d, "Command", "nosuch")
         click_element(window, shown_element(d, "button", "Save alias"))
-        time.sleep(0.5)
+        frames_later(d, 4)  # time for a wrong save to show
         assert user_aliases(d) == {}, "a refused entry changes nothing"
         assert elements(d, "textbox", "Command"), "the form stays open for a refused entry"
 

@@ -2,9 +2,9 @@
 Definition and Insert dialogs, also with the focus in one of their fields. While the Plot dialog is open
 it keeps the window's input: the ribbon's Insert clicked meanwhile does nothing, and
 the Plot dialog stays."""
-import time
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, typed_line,
+                             wait_until, xdotool)
 
 
 def shown(d, title):
@@ -38,7 +38,7 @@ def test_escape_cancels_the_dialog_with_the_focus(program):
             shown_element(d, "dialog", title)
             if field:
                 click_element(window, inside(d, title, "textbox", field))
-                time.sleep(0.5)
+                frames_later(d)
             xdotool("key", "Escape")
             wait_until(f"{title} closed by Escape", lambda: not shown(d, title))
             assert d.call("ui.inspect")["result"]["ui"].get("dialog") is None, d.call("ui.inspect")
@@ -56,9 +56,9 @@ def test_an_open_dialog_keeps_the_ribbon_waiting(program):
         typed_line("PLOT")
         shown_element(d, "dialog", "Plot")
         click_element(window, insert)
-        time.sleep(1.0)
+        frames_later(d, 4)
         xdotool("mousemove", "--window", window, 5, 5)  # a frame after the click
-        time.sleep(0.5)
+        frames_later(d, 4)  # time for a wrong dialog to show
         assert shown(d, "Plot"), "the Plot dialog went"
         assert not shown(d, "Insert"), "the ribbon's Insert opened its dialog over Plot"
         # Closed, the ribbon answers again.

@@ -1,9 +1,9 @@
 """The Dimension Style Manager's list as a user narrows and tidies it: the List box under
 the styles switches to "Styles in use", which leaves out a style no dimension uses, and
 Delete in the menu of the "<style overrides>" row drops the current style's overrides."""
-import time
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until
+from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until,
+                             frames_later)
 
 
 def click(d, window, role, label, button=1):
@@ -37,7 +37,7 @@ def test_filter_and_overrides_menu(program):
         wait_until("the overrides dropped", lambda: execute(d, "dimstyle.overrides", {})["overrides"] == {})
         wait_until("the overrides row gone", lambda: "<style overrides>" not in rows(d))
         assert abs(execute(d, "getvar", {"name": "DIMASZ"})["value"] - 7) > 1e-9
-        time.sleep(0.3)
+        frames_later(d)
         d.check_alive()
     finally:
         d.cleanup()

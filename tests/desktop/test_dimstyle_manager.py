@@ -6,18 +6,18 @@ with the command's message under the field."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool,
+                             input_taken)
 
 
 def typed(line, enter=True):
     xdotool("type", "--delay", "40", "--", line)
     # The program takes the keys a frame at a time: what is still on its way when the
     # next control is clicked would reach that one.
-    time.sleep(1)
+    input_taken(3 * len(line) + 2)
     if enter:
         xdotool("key", "Return")
 

@@ -7,17 +7,16 @@ dragged, lights under the pointer, and once clicked moves by the arrow keys."""
 import json
 import os
 import subprocess
-import time
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, frames_later, input_taken, run, wait_until
 from test_dock_drag import canvas, centre, drag, quit_program, settled_tabs, stored_layout, tabs, xdotool
 
 
 def click(window, x, y):
     xdotool("mousemove", "--window", window, int(x), int(y))
-    time.sleep(0.2)
+    input_taken()
     xdotool("click", 1)
-    time.sleep(0.3)
+    input_taken()
 
 
 def columns(tree, side):
@@ -30,7 +29,7 @@ def columns(tree, side):
 
 
 def test_iconic_column_flyout_and_window_edge(program):
-    d = Desktop(program)
+    d = Desktop(program, base_fonts_only=True)
     try:
         window = d.window()
         assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
@@ -91,7 +90,7 @@ def test_iconic_column_flyout_and_window_edge(program):
         assert find_below(layout["root"]) is not None, json.dumps(layout["root"])
 
         # The next start shows the icons again, the properties below the drawing.
-        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
+        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config}, base_fonts_only=True)
         try:
             again.window()
             after = settled_tabs(again, ["Layers", "Tool Sets", "Properties"])
@@ -129,7 +128,7 @@ def differing(a, b, x, y, w, h):
 
 
 def test_the_divider_beside_a_column_moves_by_the_pointer_and_the_arrow_keys(program):
-    d = Desktop(program)
+    d = Desktop(program, base_fonts_only=True)
     try:
         window = d.window()
         assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
@@ -138,10 +137,10 @@ def test_the_divider_beside_a_column_moves_by_the_pointer_and_the_arrow_keys(pro
         width = right_column_width(d)
         x, y = int(area[0] + area[2] + 2), int(area[1] + area[3] / 2)
         xdotool("mousemove", "--window", window, x - 200, y)
-        time.sleep(0.4)
+        frames_later(d, 3)
         idle = window_shot(d, window, "divider_idle.png")
         xdotool("mousemove", "--window", window, x, y)
-        time.sleep(0.5)
+        frames_later(d, 3)
         lit = window_shot(d, window, "divider_lit.png")
         assert differing(idle, lit, x - 3, y - 80, 7, 60) > 100, "the divider does not light under the pointer"
 

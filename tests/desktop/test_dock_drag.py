@@ -8,9 +8,8 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, frames_later, input_taken, run, wait_until, xdotool
 
 
 
@@ -48,17 +47,16 @@ def centre(rect):
 
 def drag(window, start, end, steps=8):
     xdotool("mousemove", "--window", window, *start)
-    time.sleep(0.2)
+    input_taken()
     xdotool("mousedown", 1)
-    time.sleep(0.2)
+    input_taken()
     for i in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * i // steps
         y = start[1] + (end[1] - start[1]) * i // steps
         xdotool("mousemove", "--window", window, x, y)
-        time.sleep(0.08)
-    time.sleep(0.2)
+        input_taken()
     xdotool("mouseup", 1)
-    time.sleep(0.3)
+    input_taken()
 
 
 def quit_program(d):
@@ -136,11 +134,11 @@ def test_a_panel_floated_from_its_menu_docks_again_by_its_tab(program):
         # The tab's menu opens at the pointer; its first entry floats the panel.
         x, y = centre(shown["Layers"])
         xdotool("mousemove", "--window", window, x, y)
-        time.sleep(0.2)
+        frames_later(d)
         xdotool("click", 3)
-        time.sleep(0.4)
+        frames_later(d, 4)  # the menu is laid out hidden in its first frame
         xdotool("mousemove", "--window", window, x + 30, y + 16)
-        time.sleep(0.2)
+        frames_later(d)
         xdotool("click", 1)
         # Properties, alone in the column now, moves up; layers shows in its window below.
         floated = wait_until("layers floating", lambda: (lambda t: t if t["Properties"][1] == shown["Layers"][1]
@@ -204,14 +202,14 @@ def test_a_panel_taken_to_the_other_dock_and_back_leaves_the_layout_as_it_was(pr
         # group offered) in the list that opens beside it.
         x, y = centre(settled_tabs(d, ["Layers"])["Layers"])
         xdotool("mousemove", "--window", window, x, y)
-        time.sleep(0.2)
+        frames_later(d)
         xdotool("click", 3)
-        time.sleep(0.4)
+        frames_later(d, 4)  # the menu is laid out hidden in its first frame
         xdotool("mousemove", "--window", window, x + 30, y + 80)
-        time.sleep(0.6)
+        frames_later(d, 4)  # the hovered entry opens its list, laid out hidden first too
         for step in (90, 150, 185):  # along the entry, into the list
             xdotool("mousemove", "--window", window, x + step, y + 80)
-            time.sleep(0.15)
+            frames_later(d)
         xdotool("click", 1)
         moved = wait_until("layers moved beside the tool sets by the menu", beside_tool_sets)
         assert left_groups(live_layout(d)) == [["toolSets", "layers"]]

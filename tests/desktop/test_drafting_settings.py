@@ -6,12 +6,12 @@ spacing set in the dialog."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 import numpy
 
-from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, getvar, keys_taken, run, shown_element,
+                             typed_line, wait_until, xdotool)
 from test_canvas_grid import DXF, canvas_pixels, canvas_rect, full_lines
 
 
@@ -20,10 +20,10 @@ def type_into_drag(window, d, caption, text):
     x, y, w, h = shown_element(d, "field", caption)["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
     xdotool("click", "--repeat", "2", "--delay", "80", "1")
-    time.sleep(0.3)
+    frames_later(d, 3)  # the second click turns the value into a text field
     xdotool("key", "ctrl+a")
     xdotool("type", "--delay", "60", text)
-    time.sleep(0.8)
+    keys_taken(d, text)
 
 
 def closed(d):
@@ -49,9 +49,9 @@ def test_snap_grid_and_object_snap_from_the_dialog(program):
         wait_until("the message gone", lambda: not elements(d, "text", "Snap X spacing must be from 0.0001 to 1000000"))
         type_into_drag(window, d, "Grid spacing", "2")
         xdotool("key", "Return")
-        time.sleep(0.5)
+        frames_later(d)
         click_element(window, shown_element(d, "checkbox", "Midpoint"))
-        time.sleep(0.5)
+        frames_later(d)
         assert getvar(d, "SNAPUNIT") == [0.5, 0.5], "nothing is written before OK"
         click_element(window, shown_element(d, "button", "OK"))
         wait_until("SNAPUNIT set", lambda: getvar(d, "SNAPUNIT") == [0.25, 0.5])
@@ -64,7 +64,7 @@ def test_snap_grid_and_object_snap_from_the_dialog(program):
         click_element(window, shown_element(d, "checkbox", "Midpoint"))
         type_into_drag(window, d, "Grid spacing", "7")
         xdotool("key", "Return")
-        time.sleep(0.5)
+        frames_later(d)
         click_element(window, shown_element(d, "button", "Cancel"))
         wait_until("the dialog closed", lambda: closed(d))
         assert getvar(d, "OSMODE") == osmode | 2
@@ -104,7 +104,7 @@ def test_the_grid_follows_the_dialog(program):
         typed_line("DSETTINGS")
         type_into_drag(window, d, "Grid spacing", "20")
         xdotool("key", "Return")
-        time.sleep(0.5)
+        frames_later(d)
         click_element(window, shown_element(d, "button", "OK"))
         wait_until("GRIDUNIT set", lambda: getvar(d, "GRIDUNIT") == [20, 5])
         wait_until("the dialog closed", lambda: closed(d))

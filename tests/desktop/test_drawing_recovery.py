@@ -8,7 +8,6 @@ import json
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
@@ -58,9 +57,8 @@ def test_killed_run_offers_its_copies(program):
         dropped, kept = titles
 
         click_element(window, shown_element(second, "button", "Discard " + dropped))
-        shown_element(second, "button", "Delete " + dropped)
-        time.sleep(0.5)  # the question widens its column: the button moves a frame later
-        click_element(window, shown_element(second, "button", "Delete " + dropped))
+        # The question widens its column: the button moves a frame later.
+        click_element(window, settled_element(second, "button", "Delete " + dropped))
         wait_until("the discarded copy deleted", lambda: len(glob.glob(os.path.join(folder, "*.sv$"))) == 1)
         assert not buttons(second, "Open " + dropped)
 

@@ -7,11 +7,10 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, execute, run, wait_until, xdotool
+from desktop_harness import Desktop, execute, frames_later, run, wait_until, xdotool
 from test_canvas_lasso import command_line, screen_of, type_line
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -56,7 +55,7 @@ def kept_distance(ref, label):
 
 def settle_view(d, window, center, height):
     execute(d, "view.set", {"center": center, "height": height})
-    time.sleep(0.4)
+    frames_later(d, 3)
     return screen_of(d, window)
 
 
@@ -69,15 +68,15 @@ def test_drag_a_distance_arrow_and_undo(program):
         assert float(prop(d, "254", "my_distance_param")) == 5
         # The arrow at the distance's end (5, 0), pointing right: press just behind its tip.
         xdotool("mousemove", *to_screen(5, 0))
-        time.sleep(0.5)
+        frames_later(d)
         xdotool("mousedown", 1)
         command_line(d)
         command_line(d)
         for i in range(1, 11):
             xdotool("mousemove", *to_screen(5 + 0.3 * i, 0))
-            time.sleep(0.05)
+            frames_later(d)
         wait_until("the grip edit", lambda: command_line(d).get("running") == "grip", timeout=5)
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mouseup", 1)
         wait_until("the distance dragged", lambda: abs(float(prop(d, "254", "my_distance_param")) - 8) < 0.15, timeout=5)
 
@@ -106,13 +105,13 @@ def test_pick_a_visibility_state_from_its_list(program):
         assert prop(d, "252", "Test visibility") == "VisibilityState0"
         grip = execute(d, "blocks.reference.grips", {"handle": "252"})[0]
         xdotool("mousemove", *to_screen(*grip["at"]))
-        time.sleep(0.5)
+        frames_later(d)
         xdotool("click", 1)
         state = wait_until("the list of states", lambda: [e for e in d.call("ui.elements", {"label": "VisibilityState1"})
                                                           ["result"] if e["visible"]])[0]
         x, y, w, h = state["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-        time.sleep(0.4)
+        frames_later(d)
         xdotool("click", 1)
         wait_until("the state chosen", lambda: prop(d, "252", "Test visibility") == "VisibilityState1", timeout=5)
         d.check_alive()

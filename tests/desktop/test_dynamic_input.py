@@ -12,7 +12,8 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, wait_until,
+                             xdotool)
 
 
 def geometry(window):
@@ -108,14 +109,14 @@ def test_shift_space_cycles_between_overlapping_lines(program):
         x, y, w, h = geometry(window)
         # The canvas spans the window's width: the middle lines run down its middle.
         xdotool("mousemove", x + w // 2, y + h // 2 + 40)
-        time.sleep(0.5)
+        frames_later(d)
         xdotool("click", 1)
         first = wait_until("a plain click's pick", lambda: inspect(d)["selection"])
         assert len(first) == 1, first
         xdotool("key", "Escape")
         wait_until("the selection dropped", lambda: not inspect(d)["selection"])
         xdotool("key", "shift+space")
-        time.sleep(0.3)
+        frames_later(d, 3)
         xdotool("click", 1)
         second = wait_until("the cycled pick", lambda: inspect(d)["selection"])
         assert len(second) == 1 and second != first, (first, second)

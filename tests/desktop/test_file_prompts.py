@@ -5,11 +5,10 @@ drawing holds what each script drew, read with ezdxf."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, execute, run, typed_line, wait_until
+from desktop_harness import Desktop, execute, run, typed_line, wait_until, frames_later
 
 # Stands in for the system's file dialog program: notes what it was asked and answers
 # with the file the test chose.
@@ -59,7 +58,7 @@ def test_script_file_from_the_dialog_and_typed(program):
 
         execute(d, "setvar", {"name": "FILEDIA", "value": 0})
         typed_line("SCRIPT")
-        time.sleep(1)
+        frames_later(d, 3)
         typed_line(typed, delay=20)
         wait_until("the typed script's circle", lambda: drawn() == [3, 5])
         with open(asked_path) as f:

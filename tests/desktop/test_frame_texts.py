@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, pixels_differing, run, wait_until, xdotool
+from desktop_harness import Desktop, frames_later, pixels_differing, run, wait_until, xdotool
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
@@ -94,12 +94,13 @@ def test_status_message_leaves_by_itself(program):
         wait_until("the status message", lambda: any(e["role"] == "status" for e in d.call("ui.elements")["result"]))
         bar = on_screen(window, element(d, "Status Bar", "statusbar")["rect"])
         telling = crop(d.screenshot("telling.png"), bar, "telling-bar.png")
-        # Five seconds later it has gone, with no input meanwhile, and the bar stays so.
+        # Five seconds later it has gone, with no input meanwhile, and the bar stays so: the
+        # message's own timer, so real time passes here.
         time.sleep(6)
         assert not any(e["role"] == "status" for e in d.call("ui.elements")["result"])
         after = crop(d.screenshot("after.png"), bar, "after-bar.png")
         assert pixels_differing(telling, after) > 50, pixels_differing(telling, after)
-        time.sleep(1)
+        time.sleep(1)  # idle time: a frame asked for over the channel would hide a missed one
         again = crop(d.screenshot("again.png"), bar, "again-bar.png")
         assert pixels_differing(after, again) == 0, pixels_differing(after, again)
     finally:
@@ -117,7 +118,7 @@ def test_history_hides_the_drawing_and_opens_at_the_newest_line(program):
         bx, by, bw, bh = on_screen(window, bar)
         rows = [bx + 6, by - 16 * 3 - 2, bw - 12, 16 * 3 - 2]  # the three history rows above the bar
         lines = history(d)
-        time.sleep(0.5)
+        frames_later(d, 3)
         plain = crop(d.screenshot("plain.png"), rows, "plain-rows.png")
         # Dense lines under the rows: the rows look the same over them.
         view = d.call("drawing.inspect")["result"]["view"]
@@ -125,7 +126,8 @@ def test_history_hides_the_drawing_and_opens_at_the_newest_line(program):
         zigzag = [[cx - h + k * h / 200, cy - h / 2 + (k % 2) * h] for k in range(401)]
         assert execute(d, "pline", {"points": zigzag})["ok"]
         assert history(d) == lines, (history(d), lines)
-        time.sleep(0.8)
+        wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+        frames_later(d, 3)
         dense = crop(d.screenshot("dense.png"), rows, "dense-rows.png")
         assert pixels_differing(plain, dense) == 0, pixels_differing(plain, dense)
 
@@ -152,7 +154,7 @@ def test_a_cut_drawing_is_refused_in_plain_words_and_recovered(program):
         assert d.call("drawing.inspect")["ok"] is False  # nothing was opened
         x, y, w, h = button["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("click", "1")
         opened = wait_until("the recovered drawing", lambda: (r := d.call("drawing.inspect")).get("ok") and r["result"])
         assert opened["title"] == "cut.dxf" and opened["counts"] == {"Line": 2} and opened["dirty"], opened

@@ -5,12 +5,11 @@ back from the saved file. A click inside a room left open says why nothing was f
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import (Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until,
-                             xdotool)
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, typed_line,
+                             wait_until, xdotool)
 from test_canvas import inspect
 from test_canvas_lasso import command_line, screen_of
 
@@ -24,7 +23,7 @@ def pick_inside(d, window, to_screen, point):
     wait_until("the pick running", lambda: command_line(d).get("running") == "hatchpick")
     wait_until("the dialog hidden", lambda: not dialog_shown(d))
     xdotool("mousemove", *to_screen(*point))
-    time.sleep(0.4)
+    frames_later(d)
     xdotool("click", 1)
 
 
@@ -39,7 +38,7 @@ def test_hatch_a_room_from_the_dialog(program):
                      ((0, 80), (0, 0)), ((100, 0), (160, 0)), ((160, 0), (160, 80)), ((160, 80), (100, 80))]:
             execute(d, "line", {"points": [list(a), list(b)]})
         execute(d, "view.set", {"center": [80, 40], "height": 140})
-        time.sleep(0.3)
+        frames_later(d)
         to_screen = screen_of(d, window)
 
         typed_line("HATCH")
@@ -52,7 +51,7 @@ def test_hatch_a_room_from_the_dialog(program):
                    lambda: "Valid hatch boundary not found." in command_line(d).get("history", []))
         pick_inside_store = to_screen(130, 40)
         xdotool("mousemove", *pick_inside_store)
-        time.sleep(0.4)
+        frames_later(d)
         xdotool("click", 1)
         wait_until("the store room found",
                    lambda: "Analyzing the selected data... 1 loop(s)" in command_line(d).get("history", []))

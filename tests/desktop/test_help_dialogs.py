@@ -3,9 +3,9 @@ there narrows the list and a click on CIRCLE closes it and starts CIRCLE; the In
 Language window switches the interface to the language picked by its own name."""
 import json
 import os
-import time
 
-from desktop_harness import Desktop, click_element, elements, run, shown_element, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, frames_later, keys_taken, run, shown_element, wait_until,
+                             xdotool)
 from test_dock_drag import quit_program
 
 
@@ -21,9 +21,9 @@ def test_command_reference_and_language(program):
         xdotool("key", "F1")
         shown_element(d, "dialog", "Command Reference")
         click_element(window, shown_element(d, "textbox", "Filter"))
-        time.sleep(0.2)
+        wait_until("the Filter field focused", lambda: [e for e in elements(d, "textbox", "Filter") if e["focused"]])
         xdotool("type", "--delay", "60", "circle")
-        time.sleep(1.0)
+        keys_taken(d, "circle")
         wait_until("the list narrowed", lambda: not [e for e in elements(d, "link", "LINE") if e["visible"]])
         click_element(window, shown_element(d, "link", "CIRCLE"))
         wait_until("CIRCLE started", lambda: running(d) == "circle")
@@ -33,7 +33,7 @@ def test_command_reference_and_language(program):
         assert d.call("ui.menu.invoke", {"command": "ui.dialog.language"})["ok"]
         click_element(window, shown_element(d, "combobox", "Interface Language"))
         click_element(window, shown_element(d, "option", "Deutsch"))
-        time.sleep(0.5)
+        frames_later(d, 3)
         d.check_alive()
         quit_program(d)  # the choice is kept with the preferences
         store = json.load(open(os.path.join(d.config, "ui-storage.json")))

@@ -2,9 +2,8 @@
 as the drafter turns back to the drawing: Escape closes it, and so does a click on the
 drawing, over the history too, which still gives LINE its point; a middle-button drag
 there closes it and still pans."""
-import time
 
-from desktop_harness import Desktop, elements, execute, run, typed_line, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, frames_later, run, typed_line, wait_until, xdotool
 from test_first_save import cmdline as command_line
 
 
@@ -16,7 +15,7 @@ def open_history(d, window):
     """A click on the inline history rows just above the command line's bar."""
     x, y, w, h = elements(d, "textbox", "Command Line")[0]["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y - 10))
-    time.sleep(0.3)
+    frames_later(d)
     xdotool("click", 1)
     wait_until("the history opened", lambda: expanded(d))
 
@@ -41,7 +40,7 @@ def test_the_history_makes_way_for_the_drawing(program):
         # Over the history itself: the drawing under it takes the click.
         x, y, w, h = elements(d, "textbox", "Command Line")[0]["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 3), int(y - 25))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("click", 1)
         wait_until("the click closed the history", lambda: not expanded(d))
         wait_until("the click gave LINE its point", lambda: "next point" in command_line(d).get("prompt", ""))
@@ -51,11 +50,11 @@ def test_the_history_makes_way_for_the_drawing(program):
         open_history(d, window)
         before = d.call("drawing.inspect")["result"]["view"]["center"]
         xdotool("mousemove", "--window", window, int(x + w / 3), int(y - 25))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mousedown", 2)
         for step in range(1, 6):
             xdotool("mousemove", "--window", window, int(x + w / 3 + 20 * step), int(y - 25))
-            time.sleep(0.1)
+            frames_later(d)
         xdotool("mouseup", 2)
         wait_until("the drag closed the history", lambda: not expanded(d))
         after = d.call("drawing.inspect")["result"]["view"]["center"]

@@ -1,9 +1,9 @@
 """Typing and clicking keep their order on a slow frame: a name typed into the Text Style
 window's field and a click on "New" made at once, as a quick user does, make the style
 with the whole name; the click does not overtake the letters typed before it."""
-import time
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, typed_line,
+                             wait_until, xdotool)
 
 
 def style_names(d):
@@ -23,16 +23,16 @@ def test_click_right_after_typing_waits_for_the_letters(program):
             e for e in elements(d, "button", "New")
             if abs(e["rect"][1] - field["rect"][1]) < 10 and e["rect"][0] > field["rect"][0]])[0]
         click_element(window, field)
-        time.sleep(0.5)
+        wait_until("the field focused", lambda: [e for e in elements(d, field["role"], field["label"]) if e["focused"]])
         x, y, w, h = new["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-        time.sleep(0.5)
+        frames_later(d)
         # Letters and the click in one go: the frames take a key change each, the click
         # must wait behind them.
         xdotool("type", "--delay", "1", "Kerbline")
         xdotool("click", "1")
         wait_until("a new style", lambda: len(style_names(d)) > 1, timeout=15)
-        time.sleep(1)
+        frames_later(d, 3)  # time for a second, wrong style to show
         names = style_names(d)
         assert "Kerbline" in names, names
         d.check_alive()

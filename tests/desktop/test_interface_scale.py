@@ -7,9 +7,8 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, run, wait_until, xdotool, frames_later
 from test_canvas import inspect, shot
 from test_canvas_cursor import marker_pixels, window_origin
 from test_canvas_grips import near, wait_idle
@@ -32,7 +31,7 @@ def start(program, scale, args=()):
     fd = os.open(os.path.join(config, "ui-storage.json"), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     with os.fdopen(fd, "w") as f:
         json.dump({"vantel.profile": json.dumps({"interfaceScale": scale, "version": 1})}, f)
-    d = Desktop(program, list(args), env={"VANTEL_CONFIG_DIR": config})
+    d = Desktop(program, list(args), env={"VANTEL_CONFIG_DIR": config}, base_fonts_only=True)
     d.config = config
     return d, root
 
@@ -144,7 +143,7 @@ def test_click_on_the_canvas_lands_on_the_drawing_point(program):
         ex, ey = in_window(*wanted)
         assert left * scale < ex < (left + width) * scale and top * scale < ey < (top + height) * scale, (ex, ey)
         xdotool("mousemove", wx + ex, wy + ey)
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("click", 1)
         xdotool("key", "Return")
         wait_until("the new line", lambda: inspect(d)["counts"].get("Line") == len(LINES) + 1)

@@ -4,9 +4,9 @@ drawing has the layer off as an independent reader sees it."""
 import os
 import subprocess
 import tempfile
-import time
 
-from desktop_harness import Desktop, click_element, execute, pixels_differing, run, shown_element, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, execute, pixels_differing, run, shown_element, wait_until, xdotool,
+                             frames_later)
 
 # A thick cross on layer Walls, which the canvas shows until the layer is off.
 DXF = ("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
@@ -23,7 +23,9 @@ def layer(d, name):
 
 
 def canvas_shot(d, window, name):
-    time.sleep(0.6)  # a few frames for the canvas to settle
+    # A few frames for the canvas to settle.
+    wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+    frames_later(d, 3)
     path = os.path.join(d.root, name)
     subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
     return path

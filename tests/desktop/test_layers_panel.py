@@ -4,18 +4,17 @@ an independent reader sees it."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, elements, execute, pixels_differing, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, frames_later, input_taken, pixels_differing, run, wait_until, xdotool
 from test_dock_drag import settled_tabs
 
 
 def click(window, e):
     x, y, w, h = e["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.2)  # the press must find the pointer over the control
+    input_taken()  # the press must find the pointer over the control
     xdotool("click", "1")
 
 
@@ -63,11 +62,13 @@ def test_freeze_and_set_current_from_the_panel(program):
             click(window, toggle)
         freeze = wait_until("the Doors row", lambda: on_row(d, "Freeze/Thaw", "Doors"))
 
-        time.sleep(0.5)
+        wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+        frames_later(d, 3)
         before = d.screenshot("layers-before.png")
         click(window, freeze)
         wait_until("Doors frozen", lambda: layer(d, "Doors")["frozen"] is True)
-        time.sleep(0.8)
+        wait_until("the canvas built", lambda: not d.call("ui.inspect")["result"]["perf"]["building"])
+        frames_later(d, 3)
         after = d.screenshot("layers-after.png")
         assert pixels_differing(before, after) > 200, "the frozen layer's lines are still drawn"
 

@@ -10,7 +10,7 @@ import tempfile
 import threading
 import time
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, frames_later, run, wait_until
 
 ACAD = '(setq from-acad "yes") (car 1)\n'
 ACADDOC = "(defun s::startup () (entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))))\n"
@@ -66,11 +66,11 @@ def click_button(d, label):
     def shown():
         return [e for e in d.call("ui.elements", {"role": "button"})["result"] if e["label"] == label and e["visible"]]
     wait_until(f"the {label} button", shown)
-    time.sleep(0.3)
+    frames_later(d)
     x, y, w, h = wait_until(f"the {label} button", shown)[0]["rect"]
     window = d.window()
     subprocess.run(["xdotool", "mousemove", "--window", window, str(int(x + w / 2)), str(int(y + h / 2))], check=True)
-    time.sleep(0.3)
+    frames_later(d)
     subprocess.run(["xdotool", "click", "1"], check=True)
 
 

@@ -4,9 +4,8 @@ Window > Command Line hides the command line and shows its entry unticked."""
 import os
 import shutil
 import tempfile
-import time
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, run, wait_until, xdotool, input_taken
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
 MENUS = ["File", "Edit", "View", "Insert", "Format", "Tools", "Draw", "Dimension", "Modify", "Survey", "Window",
@@ -28,7 +27,7 @@ def inspect(d):
 def click(window, element):
     x, y, w, h = element["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.2)  # the entry under the pointer is hovered before the press
+    input_taken()  # the entry under the pointer is hovered before the press
     xdotool("click", 1)
 
 

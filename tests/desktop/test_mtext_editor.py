@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from desktop_harness import click_element, elements, run, shown_element, wait_until
+from desktop_harness import click_element, elements, frames_later, run, shown_element, wait_until
 from test_canvas import geometry, xdotool
 from test_text_editing import open_text, press, running, screen_of
 
@@ -28,9 +28,9 @@ def edit_text(d, window):
         wx, wy, _, _ = geometry(window)
         x, y = screen_of(d, 6, -2.5)
         xdotool("mousemove", int(wx + x), int(wy + y))
-        time.sleep(0.3)
+        frames_later(d)
         press(1)
-        time.sleep(0.08)
+        time.sleep(0.08)  # the gap between a double click's presses is real time
         press(1)
         try:
             wait_until("the edit", lambda: running(d), timeout=4)
@@ -59,7 +59,7 @@ def test_bold_and_a_new_paragraph(program):
         bold = edit_text(d, window)
         assert shown_element(d, "button", "OK") and elements(d, "slider", "Ruler"), "the strip lacks OK or its ruler"
         xdotool("key", "ctrl+a")
-        time.sleep(0.2)
+        frames_later(d)
         click_element(window, bold)
         wait_until("Bold shown on", lambda: [e for e in elements(d, "button", "Bold") if e.get("selected")])
         xdotool("key", "ctrl+End")

@@ -4,9 +4,8 @@ close button closes it, and the arrangement of a restart is the one left behind.
 import json
 import os
 import subprocess
-import time
 
-from desktop_harness import Desktop, run, tree_panels, wait_until, xdotool
+from desktop_harness import Desktop, frames_later, input_taken, run, tree_panels, wait_until, xdotool
 
 
 
@@ -52,16 +51,15 @@ def tabs(d):
 def press_drag(points, release=True):
     """The primary button held along `points` (screen positions)."""
     xdotool("mousemove", *points[0])
-    time.sleep(0.2)
+    input_taken()
     xdotool("mousedown", 1)
-    time.sleep(0.2)
+    input_taken()
     for p in points[1:]:
         xdotool("mousemove", *p)
-        time.sleep(0.08)
-    time.sleep(0.2)
+        input_taken()
     if release:
         xdotool("mouseup", 1)
-        time.sleep(0.3)
+        input_taken()
 
 
 def test_a_floated_group_lives_in_a_window_of_its_own(program):
@@ -77,21 +75,13 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
 
         # Dragged by its bar (the strip above its tab), the window and the layout follow.
         # Screen positions: the window moves under the pointer.
-        xdotool("mousemove", x + 60, y + 8)
-        time.sleep(0.2)
-        xdotool("mousedown", 1)
-        time.sleep(0.2)
-        for i in range(1, 9):
-            xdotool("mousemove", x + 60 + 12 * i, y + 8 + 6 * i)
-            time.sleep(0.08)
-        time.sleep(0.2)
-        xdotool("mouseup", 1)
+        press_drag([(x + 60 + 12 * i, y + 8 + 6 * i) for i in range(9)])
         moved = wait_until("the window moved", lambda: (lambda g: g if (g[0], g[1]) == (x + 96, y + 48) else None)(
             geometry(window)))
 
         # With the panel's window focused, a typed command still reaches the command line.
         xdotool("windowfocus", "--sync", window)
-        time.sleep(0.3)  # the main window's focus loss is handled before the keys arrive
+        frames_later(d)  # the main window's focus loss is handled before the keys arrive
         xdotool("type", "--delay", "20", "circ")
         wait_until("the typed word on the command line",
                    lambda: d.call("cmdline.state")["result"].get("buffer") == "circ" or None)
@@ -109,7 +99,7 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
             assert wait_until("the same place", lambda: geometry(reopened)[:2] == moved[:2] or None)
             rx, ry, _, _ = geometry(reopened)
             xdotool("mousemove", rx + 320 - 16, ry + 9)
-            time.sleep(0.2)
+            frames_later(again)
             xdotool("click", 1)
             wait_until("the window gone", lambda: panel_window("Properties") is None)
             quit_program(again)
@@ -144,18 +134,18 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
         press_drag([start] + [(start[0] + 30 * i, start[1] + 20 * i) for i in range(1, 6)], release=False)
         xdotool("key", "Escape")
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mousemove", start[0] + 200, start[1] + 150)
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mouseup", 1)
-        time.sleep(0.5)
+        frames_later(d, 4)  # time for a wrong drop to show
         assert dock_state(d) == [["properties", "layers"]] and len(panel_windows()) == 1, dock_state(d)
 
         # Escape during a bar drag puts the window back where the drag began.
         press_drag([(x + 60, y + 8)] + [(x + 60 + 20 * i, y + 8 + 10 * i) for i in range(1, 6)], release=False)
         wait_until("the window following the pointer", lambda: geometry(window)[0] > x + 50 or None)
         xdotool("key", "Escape")
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mouseup", 1)
         wait_until("the window back", lambda: geometry(window)[:2] == (x, y) or None)
 

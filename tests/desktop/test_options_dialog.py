@@ -4,9 +4,9 @@ crosshair size slider dragged to its end are set by OK (getvar and the options c
 answer them) and the crosshair size, save format and interval are there again after a restart with
 the same settings folder; an interval out of range is refused beside its field, and
 Cancel after changes leaves every option as it was."""
-import time
 
-from desktop_harness import Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, getvar, run, shown_element, typed_line,
+                             wait_until, xdotool)
 from test_dock_drag import quit_program
 
 
@@ -15,15 +15,15 @@ def type_into_field(window, d, caption, text):
     text replaces it and Enter takes it."""
     x, y, w, h = shown_element(d, "field", caption)["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.2)
+    frames_later(d)
     xdotool("keydown", "ctrl")
-    time.sleep(0.2)
+    frames_later(d)
     xdotool("click", "1")
-    time.sleep(0.2)
+    frames_later(d)
     xdotool("keyup", "ctrl")
-    time.sleep(0.3)
+    frames_later(d)
     typed_line(text)
-    time.sleep(0.5)
+    frames_later(d)
 
 
 def dialog_shown(d):
@@ -52,19 +52,19 @@ def test_ok_sets_options_that_a_restart_keeps(program):
         tab(window, d, "Open and Save")
         type_into_field(window, d, "Automatic save every", "25")
         click_element(window, shown_element(d, "radio", "DXF"))
-        time.sleep(0.5)
+        frames_later(d)
         tab(window, d, "Display")
         x, y, w, h = shown_element(d, "slider", "Crosshair size")["rect"]
         xdotool("mousemove", "--window", window, int(x + 4), int(y + h / 2))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mousedown", "1")
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mousemove", "--window", window, int(x + w + 40), int(y + h / 2))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("mouseup", "1")
-        time.sleep(0.5)
+        frames_later(d)
         assert getvar(d, "CURSORSIZE") == 5 and getvar(d, "SAVETIME") == 10, "nothing is set before OK"
 
         click_element(window, shown_element(d, "button", "OK"))
@@ -100,14 +100,14 @@ def test_refused_value_and_cancel_change_nothing(program):
         field = shown_element(d, "field", "Automatic save every")
         assert message["rect"][1] > field["rect"][1], "the message stands under its field"
         click_element(window, shown_element(d, "button", "OK"))
-        time.sleep(0.8)
+        frames_later(d, 4)  # time for a wrong close to show
         assert dialog_shown(d), "a refused value keeps the dialog open"
         assert getvar(d, "SAVETIME") == 10
 
         tab(window, d, "Selection")
         click_element(window, shown_element(d, "checkbox", "Show grips"))
         click_element(window, shown_element(d, "checkbox", "Object grouping"))
-        time.sleep(0.5)
+        frames_later(d)
         click_element(window, shown_element(d, "button", "Cancel"))
         wait_until("the dialog closed", lambda: not dialog_shown(d))
         assert execute(d, "options", {}) == before

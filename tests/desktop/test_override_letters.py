@@ -5,18 +5,15 @@ midpoint snap for that click, the status bar says so while the key is down, and 
 is not typed."""
 import shutil
 import tempfile
-import time
 
-from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, frames_later, run, typed_line, wait_until, xdotool
 from test_dynamic_input import saved
 from test_first_save import cmdline as command_line
 
 
 def typed(text):
     """Typed as a user types, capitals with Shift, then Enter."""
-    xdotool("type", "--delay", "80", text)
-    time.sleep(0.5)
-    xdotool("key", "Return")
+    typed_line(text, delay=80)
 
 
 def test_shifted_letters_reach_the_prompt(program):
@@ -79,12 +76,12 @@ def test_a_held_override_acts_on_the_pick(program):
                    lambda: any(t.startswith("Shift+M held: Midpoint snap only") for t in status_texts(d)))
         xdotool("mousemove", "--window", window, sx + 1, sy)  # a frame with the key down at the cursor
         xdotool("mousemove", "--window", window, sx, sy)
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("click", 1)
         wait_until("the first point taken", lambda: "next point" in command_line(d).get("prompt", ""))
         xdotool("keyup", "m")
         xdotool("keyup", "shift")
-        time.sleep(0.5)
+        frames_later(d, 3)
         assert command_line(d).get("buffer", "") == "", command_line(d)
         typed("@0,40")
         xdotool("key", "Return")

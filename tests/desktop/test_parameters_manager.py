@@ -6,9 +6,9 @@ import math
 import os
 import shutil
 import tempfile
-import time
 
-from desktop_harness import Desktop, elements, execute, run, shown_element, typed_line, wait_until, xdotool, saved_line_ends
+from desktop_harness import (Desktop, elements, execute, run, shown_element, typed_line, wait_until, xdotool,
+                             saved_line_ends, frames_later)
 
 # One line from (0, 0) to (6, 8): length 10, run 6.
 DXF = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n6\n21\n8\n0\nENDSEC\n0\nEOF\n")
@@ -19,7 +19,7 @@ def type_into(d, window, label, text):
     x, y, w, h = field["rect"]
     xdotool("mousemove", "--window", window, int(x + w - 4), int(y + h / 2))
     xdotool("click", "1")
-    time.sleep(0.5)
+    frames_later(d)
     typed_line(text)
 
 

@@ -11,10 +11,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-from desktop_harness import (Desktop, click_element, elements, execute, run, settled_element, shown_element, typed_line,
-                             wait_until, xdotool)
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, keys_taken, run, settled_element,
+                             shown_element, typed_line, wait_until, xdotool)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "src", "engine", "cmd", "plot", "interop"))
@@ -64,7 +63,7 @@ def in_dialog(d, dialog, role, label):
 
 def click(d, window, role, label):
     click_element(window, shown_element(d, role, label))
-    time.sleep(0.4)
+    frames_later(d)
 
 
 def choose(d, window, combo, item):
@@ -120,7 +119,7 @@ def test_plot_apply_and_preview(program):
         assert (round(opened[2]), round(opened[3])) == (560, 300), opened
         click(d, window, "field", "New page setup name")
         xdotool("type", "--delay", "120", "Draft")
-        time.sleep(1)
+        keys_taken(d, "Draft")
         click_element(window, in_dialog(d, "Page Setup Manager", "button", "New"))
         wait_until("the named page setup", lambda: "Draft" in str(execute(d, "pagesetup.list")))
         out = os.path.join(root, "saved.dxf")

@@ -5,16 +5,15 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element,
-                             typed_line, wait_until)
+                             typed_line, wait_until, frames_later)
 from test_publish_window import BIG, big_drawing, entity_count, inked_pages, sheets_drawing
 
 
 def click(d, window, role, label):
     click_element(window, shown_element(d, role, label))
-    time.sleep(0.4)
+    frames_later(d)
 
 
 def said(d, text):

@@ -9,9 +9,9 @@ import os
 import subprocess
 import shutil
 import tempfile
-import time
 
-from desktop_harness import answering_file_dialog, Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (answering_file_dialog, Desktop, click_element, elements, execute, frames_later, keys_taken, run,
+                             shown_element, typed_line, wait_until, xdotool)
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -28,12 +28,13 @@ def table(d, name):
     return execute(d, "stylesmanager", {"action": "get", "name": name})
 
 
-def type_into(window, field, text):
+def type_into(window, d, field, text):
     click_element(window, field)
-    time.sleep(0.4)
+    wait_until(f"the {field['label']} field focused",
+               lambda: [e for e in elements(d, field["role"], field["label"]) if e["focused"]])
     xdotool("key", "ctrl+a")
     xdotool("type", "--delay", "60", text)
-    time.sleep(0.8)
+    keys_taken(d, text)
     xdotool("key", "Return")
 
 
@@ -55,15 +56,15 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
         click_element(window, shown_element(d, "listitem", "Color_1"))
         wait_until("Color_1 picked", lambda: [e for e in elements(d, "listitem", "Color_1") if e.get("selected")])
-        type_into(window, shown_element(d, "textbox", "Pen"), "5")
+        type_into(window, d, shown_element(d, "textbox", "Pen"), "5")
         wait_until("the pen", lambda: table(d, name)["styles"][0].get("pen") == 5)
 
         # Shift picks the run of the first two styles; each edit below sets both.
         second = shown_element(d, "listitem", "Color_2")
         xdotool("keydown", "shift")
-        time.sleep(0.5)  # the frame that sees Shift held comes before the click
+        frames_later(d)  # the frame that sees Shift held comes before the click
         click_element(window, second)
-        time.sleep(0.5)
+        frames_later(d)
         xdotool("keyup", "shift")
         shown_element(d, "heading", "2 styles selected")
         click_element(window, shown_element(d, "checkbox", "Use object color"))
@@ -76,9 +77,9 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         x, y, w, h = shown_element(d, "field", "Screening")["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
         xdotool("mousedown", "1")
-        time.sleep(0.5)
+        frames_later(d)
         xdotool("mousemove_relative", "--", "-100", "0")  # half a percent a point
-        time.sleep(0.5)
+        frames_later(d)
         xdotool("mouseup", "1")
         wait_until("the screening", lambda: [s.get("screening", 100) for s in table(d, name)["styles"][:2]] == [50, 50])
 
@@ -125,12 +126,12 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
         click_element(window, shown_element(d, "listitem", made))
         wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", made) if e.get("selected")])
         click_element(window, shown_element(d, "textbox", "Table name"))
-        time.sleep(1.0)
+        wait_until("the Table name field focused", lambda: [e for e in elements(d, "textbox", "Table name") if e["focused"]])
         # The old name is cleared key by key: a select-all sent while the field is still
         # taking the focus goes to the window behind it.
         xdotool("key", "End")
         xdotool("key", "--delay", "40", *["BackSpace"] * (len(made) + 3))
-        time.sleep(0.5)
+        keys_taken(d, "x" * (len(made) + 4))  # the End and each BackSpace
         typed_line("sheets")
         wait_until(f"{made} renamed", lambda: [e for e in elements(d, "listitem", "sheets.ctb") if e.get("selected")])
         click_element(window, shown_element(d, "button", "Use for this layout"))

@@ -6,11 +6,10 @@ with ByBlock once, and a colour chosen there is saved as the dimension's overrid
 import contextlib
 import os
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, frames_later, input_taken, run, wait_until, xdotool
 
 
 def shown(d, role, label):
@@ -20,7 +19,7 @@ def shown(d, role, label):
 def click(window, e, dy=0.0):
     x, y, w, h = e["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2 + dy))
-    time.sleep(0.2)  # the press must find the pointer over the control
+    input_taken()  # the press must find the pointer over the control
     xdotool("click", "1")
 
 
@@ -62,7 +61,7 @@ def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
         assert shown(d, "value", "Circle (2)"), "the header names the kind and the count"
 
         click(window, face[0])
-        time.sleep(0.5)  # the list opens in the next frame
+        frames_later(d, 3)  # the list opens in the next frame
         # The picker lists its swatches by colour name.
         red = wait_until("the picker's Red swatch", lambda: shown(d, "swatch", "Red"), timeout=10)
         click(window, red[0])

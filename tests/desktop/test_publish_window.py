@@ -7,10 +7,9 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element,
-                             typed_line, wait_until)
+                             typed_line, wait_until, frames_later)
 
 
 def sheets_drawing(path):
@@ -66,7 +65,7 @@ def entity_count(d):
 
 def click(d, window, role, label):
     click_element(window, shown_element(d, role, label))
-    time.sleep(0.4)
+    frames_later(d)
 
 
 def ticked(d, label):

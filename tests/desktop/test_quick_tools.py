@@ -5,11 +5,10 @@ the selection moves that line to layer A, and the saved file says so."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, run, shown_element, wait_until, xdotool
+from desktop_harness import Desktop, click_element, frames_later, run, shown_element, wait_until, xdotool
 
 
 def entity(kind, handle, layer, *codes):
@@ -33,9 +32,9 @@ def inspect(d):
 
 def click(window, d, role, label):
     e = shown_element(d, role, label)
-    time.sleep(0.3)  # the press must find the pointer over the control
+    frames_later(d)  # the press must find the pointer over the control
     click_element(window, e)
-    time.sleep(0.3)
+    frames_later(d)
 
 
 def test_quick_select_then_quick_properties(program):

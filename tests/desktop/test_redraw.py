@@ -48,6 +48,8 @@ def watch(d, window, name, act, seconds=2.0):
 def settled(d, window, name):
     """The picture once the program has been woken and given time to settle."""
     assert d.call("ping")["result"] == "pong"
+    # Idle time, not frames: asking for frames over the channel would wake the program and
+    # hide a redraw it failed to do on its own. The same holds for the pauses below.
     time.sleep(0.4)
     return shot(d, window, f"{name}-settled.png")
 

@@ -5,17 +5,16 @@ the saved file, as an independent reader sees it."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, elements, execute, getvar, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, getvar, run, wait_until, xdotool, input_taken
 
 
 def click(window, e):
     x, y, w, h = e["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.2)  # the press must find the pointer over the control
+    input_taken()  # the press must find the pointer over the control
     xdotool("click", "1")
 
 

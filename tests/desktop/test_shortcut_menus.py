@@ -10,11 +10,11 @@ import json
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, input_taken, run, shown_element,
+                             wait_until, xdotool)
 from test_dock_drag import settled_tabs
 
 
@@ -25,7 +25,7 @@ def visible(d, role, label):
 def right_click(window, e):
     x, y, w, h = e["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.2)  # the press must find the pointer over the control
+    input_taken()  # the press must find the pointer over the control
     xdotool("click", "3")
 
 
@@ -35,7 +35,7 @@ def pick(d, window, target, entry, submenu=None):
     if submenu:
         x, y, w, h = shown_element(d, "menu", submenu)["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.3)
+    frames_later(d)
     click_element(window, shown_element(d, "menuitem", entry))
     wait_until("the menu closed", lambda: not visible(d, "menuitem", entry), timeout=10)
 

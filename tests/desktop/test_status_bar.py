@@ -8,9 +8,8 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
-from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, execute, run, wait_until, xdotool, frames_later
 from desktop_harness import click_element as click, shown_element as element
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
@@ -135,7 +134,7 @@ def test_toggle_context_menus(program):
         before = {name: getvar(d, name) for name in ("OSMODE", "GRIDMODE", "ORTHOMODE")}
         for key in ("F3", "F7", "F8"):
             xdotool("key", key)
-            time.sleep(0.3)
+            frames_later(d)
         wait_until("F3, F7 and F8 taken over the open menu", lambda: (
             getvar(d, "OSMODE") == before["OSMODE"] ^ 16384 and getvar(d, "GRIDMODE") == 1 - before["GRIDMODE"]
             and getvar(d, "ORTHOMODE") == 1 - before["ORTHOMODE"]), timeout=10)

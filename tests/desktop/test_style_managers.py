@@ -6,17 +6,15 @@ its height. TABLESTYLE opens the Table Style window."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, keys_taken, run, shown_element, typed_line,
+                             wait_until, xdotool)
 
 
 def typed(line):
-    xdotool("type", "--delay", "60", line)
-    time.sleep(0.5)
-    xdotool("key", "Return")
+    typed_line(line)
 
 
 def text_style(d, name):
@@ -36,7 +34,7 @@ def test_new_text_style_made_current_and_used(program):
         field = shown_element(d, "textbox", "New style name")
         click_element(window, field)
         xdotool("type", "--delay", "60", "Notes")
-        time.sleep(0.8)  # New is enabled from the first letter on: let the rest arrive
+        keys_taken(d, "Notes")  # New is enabled from the first letter on: let the rest arrive
 
         def beside_the_field():  # not the toolbar's New
             return [e for e in elements(d, "button", "New")

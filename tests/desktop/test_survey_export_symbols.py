@@ -7,11 +7,11 @@ import csv
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, frames_later, input_taken, run,
+                             settled_element, shown_element, typed_line, wait_until, xdotool)
 
 POINTS = [
     ("1", 100.0, 200.0, 5.5, "TREE oak"),
@@ -30,10 +30,17 @@ def closed(d, title):
     return not [e for e in elements(d, "dialog", title) if e["visible"]]
 
 
+def dialog_insert(d, dialog):
+    """The dialog's Insert button: the ribbon has one too, shown or not as its width allows."""
+    x, y, w, h = dialog["rect"]
+    return wait_until("the dialog's Insert", lambda: [e for e in elements(d, "button", "Insert") if e["visible"] and
+                                                     x <= e["rect"][0] <= x + w and y <= e["rect"][1] <= y + h])[0]
+
+
 def select_everything():
     """The selection that SURVEYSYMBOLS and SURVEYEXPORT ask for: all, then Enter."""
     typed_line("all")
-    time.sleep(0.5)
+    input_taken()
     xdotool("key", "Return")
 
 
@@ -53,14 +60,14 @@ def test_symbols_and_export_through_the_dialogs(program):
 
         typed_line("SURVEYIMPORT")
         click_element(window, shown_element(d, "checkbox", "Label points"))
-        time.sleep(0.5)
+        frames_later(d)
         click_element(window, shown_element(d, "button", "Import"))
         wait_until("the import", lambda: closed(d, "Import Survey Points"))
 
         exported = os.path.join(root, "out.csv")
         answer_with(root, exported)
         typed_line("SURVEYEXPORT")
-        time.sleep(0.5)
+        frames_later(d)
         select_everything()
         shown_element(d, "dialog", "Export Survey Points")
         shown_element(d, "combobox", "PENZD")
@@ -78,15 +85,15 @@ def test_symbols_and_export_through_the_dialogs(program):
         assert got == POINTS, got
 
         typed_line("SURVEYSYMBOLS")
-        time.sleep(0.5)
+        frames_later(d)
         select_everything()
-        shown_element(d, "dialog", "Symbols by Code")
+        dialog = settled_element(d, "dialog", "Symbols by Code")
         wait_until("the codes", lambda: [e for e in elements(d, "text") if e["label"].startswith("Points with a code: 4")])
-        assert not elements(d, "button", "Insert")[0]["enabled"]
+        assert not dialog_insert(d, dialog)["enabled"]
         click_element(window, shown_element(d, "combobox", "TREE"))
         click_element(window, shown_element(d, "option", "TreeSym"))
         shown_element(d, "text", "Blocks to insert: 2, on layer SURVEY-SYMBOLS")
-        click_element(window, shown_element(d, "button", "Insert"))
+        click_element(window, dialog_insert(d, dialog))
         wait_until("the symbols", lambda: closed(d, "Symbols by Code"))
 
         saved = os.path.join(root, "site.dxf")

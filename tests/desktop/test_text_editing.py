@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, run
+from desktop_harness import Desktop, frames_later, run
 from test_canvas import geometry, shot, xdotool
 
 # One text, so that the fitted view has it across the middle of the window, and a short
@@ -83,9 +83,9 @@ def test_double_click_type_and_save(program):
         wx, wy, _, _ = geometry(window)
         x, y = screen_of(d, 10, 5)  # inside the text's box
         xdotool("mousemove", int(wx + x), int(wy + y))
-        time.sleep(0.3)
+        frames_later(d)
         press(1)
-        time.sleep(0.08)
+        time.sleep(0.08)  # the gap between a double click's presses is real time
         press(1)
         assert wait_for("the editor", lambda: running(d)), "a double click on the text started no edit"
         before = shot(d, window, "editing.png")
@@ -115,7 +115,7 @@ def test_right_click_menus(program):
         # menu with nothing selected.
         cx, cy, cw, ch = d.call("ui.inspect")["result"]["canvasRect"]
         xdotool("mousemove", int(wx + cx + cw / 5), int(wy + cy + ch / 5))
-        time.sleep(0.3)
+        frames_later(d)
         press(3)
         items = wait_for("the menu", lambda: menu_items(d))
         assert "Undo" in items and "Pan" in items, items

@@ -8,11 +8,10 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, run, wait_until, xdotool, input_taken
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
 
@@ -44,7 +43,7 @@ def click(window, e):
     x0, y0 = origin(window)
     x, y, w, h = e["rect"]
     xdotool("mousemove", str(x0 + int(x + w / 2)), str(y0 + int(y + h / 2)))
-    time.sleep(0.3)
+    input_taken()
     xdotool("click", "1")
 
 

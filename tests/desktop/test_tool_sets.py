@@ -3,9 +3,8 @@ with its icons, its Circle button starts CIRCLE and the two points clicked on th
 make the circle, and the palette collapses to a narrow strip whose click brings it back."""
 import math
 import subprocess
-import time
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, frames_later, input_taken, run, wait_until, xdotool
 from test_canvas_cursor import window_origin
 from test_canvas_lasso import screen_of
 from test_start_page import elements
@@ -16,7 +15,7 @@ def settled(d, role, label):
     bars for a frame or two after the workspace changes."""
     def still():
         before = elements(d, role, label)
-        time.sleep(0.3)
+        frames_later(d)
         after = elements(d, role, label)
         return after if after and before and after[0]["rect"] == before[0]["rect"] else None
     return wait_until(f"{label} in its place", still)[0]
@@ -31,7 +30,7 @@ def inspect(d):
 def click(window, element):
     x, y, w, h = element["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-    time.sleep(0.2)  # the press must find the pointer over the control
+    input_taken()  # the press must find the pointer over the control
     xdotool("click", "1")
 
 
@@ -71,11 +70,11 @@ def test_a_tool_draws_and_the_palette_collapses(program):
         click(window, circle)
         wait_until("CIRCLE running", lambda: d.call("cmdline.state")["result"].get("running") == "circle")
         d.call("engine.execute", {"command": "view.set", "params": {"center": [0, 0], "height": 100}})
-        time.sleep(0.3)
+        frames_later(d)
         to_screen = screen_of(d, window)
         for point in ((10, 5), (30, 5)):
             xdotool("mousemove", *to_screen(*point))
-            time.sleep(0.3)
+            frames_later(d)
             xdotool("click", "1")
         wait_until("the circle", lambda: inspect(d)["counts"].get("Circle") == 1)
         geometry = [e["geometry"] for e in inspect(d)["entities"] if e["type"] == "Circle"][0]

@@ -11,10 +11,9 @@ import shutil
 import subprocess
 import tempfile
 import threading
-import time
 import zipfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, run, wait_until, xdotool, frames_later
 
 ZIP_PLATFORM = "linux-x86_64"
 
@@ -173,7 +172,7 @@ def test_failed_check_and_check_again(program):
         x, y, w, h = again[0]["rect"]
         window = d.window()
         xdotool("mousemove", "--window", window, str(int(x + w / 2)), str(int(y + h / 2)))
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("click", "1")
         wait_until("the offer", lambda: "DOWNLOAD" in labels(d, "button"), timeout=20)
         assert len(host.list_requests()) == 2, host.requests

@@ -6,9 +6,8 @@ the program's icon. The virtual display has no window manager, so what the progr
 does to its window is all there is."""
 import re
 import subprocess
-import time
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, frames_later, input_taken, run, wait_until
 
 
 def xdo(*args):
@@ -42,15 +41,14 @@ def brightest(shot, x, y, w, h):
 
 def drag(x, y, dx, dy):
     xdo("mousemove", str(x), str(y))
-    time.sleep(0.3)
+    input_taken()
     xdo("mousedown", "1")
-    time.sleep(0.3)
+    input_taken()
     for i in range(1, 6):
         xdo("mousemove", str(x + dx * i // 5), str(y + dy * i // 5))
-        time.sleep(0.1)
-    time.sleep(0.3)
+        input_taken()
     xdo("mouseup", "1")
-    time.sleep(0.3)
+    input_taken()
 
 
 def test_own_caption(program):
@@ -90,7 +88,7 @@ def test_own_caption(program):
         # A double click fills the screen (1600 × 1000); the restore button puts it back.
         x1, y1, _, _ = geometry(window)
         xdo("mousemove", str(x1 + int(tx) + 200), str(y1 + int(ty) + 10))
-        time.sleep(0.3)
+        frames_later(d)
         xdo("click", "--repeat", "2", "--delay", "80", "1")
         wait_until("maximize", lambda: geometry(window) == (0, 0, 1600, 1000))
         # The buttons are laid out again at the new width (the close button is 46 wide).
@@ -98,7 +96,7 @@ def test_own_caption(program):
                            e["rect"][0] + e["rect"][2] == 1600 - 46 and e)
         rx, ry, rw, rh = restore["rect"]
         xdo("mousemove", str(int(rx + rw / 2)), str(int(ry + rh / 2)))
-        time.sleep(0.3)
+        frames_later(d)
         xdo("click", "1")
         wait_until("restore", lambda: geometry(window) == (x1, y1, w0, h0))
 
@@ -107,7 +105,7 @@ def test_own_caption(program):
         close = wait_until("the close button", lambda: (e := element(d, "Close")) and e["rect"][0] + e["rect"][2] == w0 and e)
         cx, cy, cw, ch = close["rect"]
         xdo("mousemove", str(x2 + int(cx + cw / 2)), str(y2 + int(cy + ch / 2)))
-        time.sleep(0.3)
+        frames_later(d)
         xdo("click", "1")
         assert d.proc.wait(15) == 0
     finally:

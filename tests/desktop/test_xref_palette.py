@@ -6,11 +6,11 @@ saved host keeps the reference with the path relative to its folder."""
 import os
 import shutil
 import tempfile
-import time
 
 import ezdxf
 
-from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, frames_later, run,
+                             shown_element, typed_line, wait_until, xdotool)
 
 def status_shown(d, name, status):
     return wait_until(f"{name}: {status}", lambda: elements(d, "text", f"{name}: {status}"))
@@ -56,9 +56,9 @@ def test_attach_unload_reload_and_missing_path(program):
         click_element(window, shown_element(d, "textbox", "Saved Path"))
         # Ctrl held across frames: a quick ctrl+a is sometimes taken as a plain "a".
         xdotool("keydown", "ctrl")
-        time.sleep(0.3)
+        frames_later(d)
         xdotool("key", "a")
-        time.sleep(0.3)
+        frames_later(d, 3)
         xdotool("keyup", "ctrl")
         xdotool("key", "BackSpace")
         typed_line("nowhere.dxf")

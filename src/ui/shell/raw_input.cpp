@@ -210,7 +210,8 @@ void hold_input(AppState& app, std::vector<RawEvent>& events) {
   replay_held_input(app, events);
 }
 
-void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_has_focus) {
+void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_has_focus, InputFrames* frames,
+                    double now) {
   if (!app.injected_events.empty()) {
     for (auto it = events.rbegin(); it != events.rend(); ++it)
       if (auto* m = std::get_if<ModifierEvent>(&*it)) {
@@ -225,6 +226,7 @@ void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_ha
   }
   if (!app.menu_events_fed && !app.menu_events.empty()) feed_menu_step(app, events);
   hold_input(app, events);
+  if (frames) events = frames->take(std::move(events), now);
   keep_command_line_events(app, events);
   if (widget_has_focus) return;
   std::vector<RawEvent> out;

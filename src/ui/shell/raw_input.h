@@ -71,10 +71,17 @@ struct TouchZoomEvent {
 using RawEvent = std::variant<ModifierEvent, PointerMoveEvent, PointerButtonEvent, KeyEvent, TextEvent, ScrollEvent,
                               FocusEvent, CompositionEvent, TouchZoomEvent>;
 
+struct InputFrames;
+
 /// Edits the frame's events in place: injected and replayed modifier state, one step of
-/// the menus' events, holding back user input while work runs, and (when no widget has
-/// keyboard focus) each Tab press as the text character U+0009.
-void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_has_focus);
+/// the menus' events, holding back user input while work runs, key changes spread over
+/// frames by `frames` (when given; `now` is the steady clock in seconds), and (when no
+/// widget has keyboard focus) each Tab press as the text character U+0009. The command
+/// line and the other readers of the frame's keys get the events the toolkit gets, in
+/// the same frames: keys taken ahead of the toolkit could go to a prompt or a dialog the
+/// toolkit's earlier keys are about to close or open.
+void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_has_focus, InputFrames* frames = nullptr,
+                    double now = 0);
 
 /// Events handed back by the dock surface, fed into the next frame in full.
 void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::optional<Modifiers> modifiers,

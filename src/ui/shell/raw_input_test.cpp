@@ -1,6 +1,12 @@
 #include "ui/shell/raw_input.h"
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <gtest/gtest.h>
+
+#include <string_view>
+#include <utility>
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
@@ -243,6 +249,33 @@ TEST(RawInput, TypingAfterADeferredControlRequestWaitsForIt) {
   raw_input_hook(*app, next, true);
   ASSERT_EQ(next.size(), 1u);
   EXPECT_EQ(std::get<TextEvent>(next[0]).code_point, U'b');
+}
+
+// A burst typed on a slow frame: the Enter that closes a dialog, then a command and its
+// Enter. The command line gets the keys in the frames the toolkit gets them, so the keys
+// after the dialog's Enter reach it once the dialog has let the keyboard go; taken all in
+// the dialog's frame, they were dropped there.
+TEST(RawInput, KeysTypedOnASlowFrameReachTheCommandLineInTheToolkitsFrames) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  std::vector<RawEvent> burst = {key(GLFW_KEY_ENTER, true), key(GLFW_KEY_ENTER, false)};
+  for (char c : std::string_view("line")) {
+    const int code = GLFW_KEY_A + (c - 'a');
+    burst.insert(burst.end(), {key(code, true), TextEvent{char32_t(c)}, key(code, false)});
+  }
+  burst.insert(burst.end(), {key(GLFW_KEY_ENTER, true), key(GLFW_KEY_ENTER, false)});
+  InputFrames frames;
+  std::vector<RawEvent> toolkit;
+  for (int frame = 0; frame < 20; ++frame) {
+    std::vector<RawEvent> events = frame == 0 ? burst : std::vector<RawEvent>{};
+    raw_input_hook(*app, events, frame == 0, &frames, frame * 0.5);
+    EXPECT_EQ(command_line_state(*app).frame_events.size(), events.size()) << frame;
+    toolkit.insert(toolkit.end(), events.begin(), events.end());
+    // The dialog holds the keyboard in the first frame only: its Enter closes it.
+    command_line_keys(*app, std::exchange(command_line_state(*app).frame_events, {}), frame > 0);
+  }
+  EXPECT_EQ(toolkit.size(), burst.size());
+  EXPECT_EQ(command_line_view(*app).label, "LINE");
 }
 
 // Each frame's events as short words: "+27" a press of key 27, "-27" its release, "'x"
