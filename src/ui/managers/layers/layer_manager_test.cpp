@@ -88,5 +88,50 @@ TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
   EXPECT_NE(refusal->message.find("cannot freeze the current layer"), std::string::npos) << refusal->message;
 }
 
+TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
+  testing::HeadlessFrame frame;
+  ManagerFixture f;
+  constexpr int kEnter = 5;
+  ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnter;
+  f.frame();
+  frame.next();
+  f.frame();
+  // "Walls", the third row, renamed "Area", which sorts second.
+  layer_manager_state(*f.app).rename = {"Walls", "Area"};
+  for (int i = 0; i < 3; ++i) {
+    frame.next();
+    f.frame();
+  }
+  for (bool down : {true, false}) {
+    ImGui::GetIO().KeysDown[kEnter] = down;
+    frame.next();
+    f.frame();
+  }
+  ASSERT_NO_THROW(f.layer("Area"));
+  // The next click on the third row's On toggle reaches the layer renamed there.
+  frame.next();
+  f.frame();
+  const ImVec2 on = f.control("On/Off", 2);
+  for (bool down : {false, true, false}) {
+    frame.next(on, down);
+    f.frame();
+  }
+  EXPECT_FALSE(f.layer("Area").on);
+  EXPECT_TRUE(f.layer("Defpoints").on);
+
+  // Opened again, the rows stand sorted: "Area" second.
+  frame.next();  // a frame without the window closes it
+  frame.next();
+  f.frame();
+  frame.next();
+  f.frame();
+  const ImVec2 second = f.control("On/Off", 1);
+  for (bool down : {false, true, false}) {
+    frame.next(second, down);
+    f.frame();
+  }
+  EXPECT_TRUE(f.layer("Area").on);
+}
+
 }  // namespace
 }  // namespace quodra::ui
