@@ -68,6 +68,20 @@ def no_notice(d, where):
     assert not shown, f"{where}: {shown}"
 
 
+def ink_box(pdf, root):
+    """The first page at 20 dpi: the leftmost, topmost, rightmost and bottommost dark
+    pixels, and the page's width and height in pixels."""
+    stem = os.path.join(root, "page")
+    subprocess.run(["pdftoppm", "-r", "20", "-gray", "-singlefile", pdf, stem], check=True)
+    data = open(stem + ".pgm", "rb").read()
+    magic, size, depth, pixels = data.split(b"\n", 3)
+    width, height = map(int, size.split())
+    dark = [(i % width, i // width) for i, value in enumerate(pixels) if value < 128]
+    assert dark, "the page is blank"
+    xs, ys = [x for x, _ in dark], [y for _, y in dark]
+    return min(xs), min(ys), max(xs), max(ys), width - 1, height - 1
+
+
 def entities(d):
     return d.call("drawing.inspect", {"entities": True})["result"]["entities"]
 
@@ -252,8 +266,11 @@ def test_a_plan_drawn_saved_reopened_and_plotted(program):
         open(os.path.join(root, "answer"), "w").write(pdf + "\n")
         xdotool("key", "ctrl+p")
         shown_element(d, "dialog", "Plot")
+        # A drawing of no device starts on the PDF device, which keeps to its printable area.
         click_element(window, shown_element(d, "combo", "Printer/plotter"))
-        click_element(window, shown_element(d, "item", "Quodra PDF"))
+        pdf_device = shown_element(d, "item", "Quodra PDF")
+        assert pdf_device.get("selected"), pdf_device
+        click_element(window, pdf_device)
         click_element(window, shown_element(d, "button", "Preview"))
         shown_element(d, "image", "Preview sheet")
         x, y, w, h = shown_element(d, "dialog", "Plot Preview")["rect"]
@@ -262,6 +279,8 @@ def test_a_plan_drawn_saved_reopened_and_plotted(program):
         wait_until("the preview closed", lambda: not visible(d, "dialog", "Plot Preview"))
         click_element(window, shown_element(d, "button", "OK"))
         wait_until("the PDF", lambda: subprocess.run(["qpdf", "--check", pdf], capture_output=True).returncode == 0)
+        ink = ink_box(pdf, root)
+        assert ink[0] > 0 and ink[1] > 0 and ink[2] < ink[4] and ink[3] < ink[5], f"the plan runs to the sheet's edge: {ink}"
         wait_until("the dialog closed", lambda: not visible(d, "dialog", "Plot"))
         # A graphics fault is found at the canvas draw of a later frame.
         frames_later(d, 3)
