@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, frames_later, keys_taken, run,
-                             shown_element, wait_until, xdotool)
+                             settled_element, shown_element, wait_until, xdotool)
 from test_aligned_dimension_pick import click_at
 from test_block_dialogs import type_into
 from test_canvas import inspect
@@ -239,7 +239,11 @@ def test_a_plan_drawn_saved_reopened_and_plotted(program):
         layer_row = wait_until("the palette's Layer row",
                                lambda: [e for e in visible(d, "property", "Layer") if e["rect"][0] < 600])
         click_element(window, layer_row[0])
-        click_element(window, shown_element(d, "menuitem", "Furniture"))
+        furniture = settled_element(d, "menuitem", "Furniture")
+        # The list drops from the row's box, not from wherever in it the click fell.
+        (bx, by, bw, bh), (ix, iy, _, _) = layer_row[0]["rect"], furniture["rect"]
+        assert abs(ix - bx) <= 12 and iy >= by + bh - 2, (layer_row[0]["rect"], furniture["rect"])
+        click_element(window, furniture)
         wait_until("the tables on Furniture", lambda: sorted(
             e["handle"] for e in entities(d) if e.get("layer") == "Furniture") == sorted(inserted))
         xdotool("key", "Escape")
