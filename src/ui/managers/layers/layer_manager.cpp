@@ -54,6 +54,16 @@ void show_layer_filters(Frame& f) {
   }
 }
 
+// A header cell's width asks for room for its caption: the grid's columns fit their
+// contents, and a caption drawn as plain text is not counted among them, which cut
+// "Status" and "Transparency" short over narrow cells.
+void fit_header_cell() {
+  ImGuiTable* table = ImGui::GetCurrentTable();
+  if (!table || table->CurrentColumn < 0) return;
+  ImGuiTableColumn& column = table->Columns[table->CurrentColumn];
+  column.ContentMaxXHeadersIdeal = std::max(column.ContentMaxXHeadersIdeal, ImGui::GetItemRectMax().x);
+}
+
 // The "Name" caption with the arrow of the sort direction; either flips it.
 void name_sort_header(bool& descending, Rgba colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
@@ -68,6 +78,7 @@ void name_sort_header(bool& descending, Rgba colour) {
   paint_command_icon(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y,
                      ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y, descending ? 108 : 109, false);
   if (clicked) descending = !descending;
+  fit_header_cell();
 }
 
 void show_layer_grid(Frame& f, float height) {
@@ -102,6 +113,7 @@ void show_layer_grid(Frame& f, float height) {
       ImGui::PushStyleColor(ImGuiCol_Text, packed(strong));
       ImGui::TextUnformatted(tr(labels[i]));
       ImGui::PopStyleColor();
+      fit_header_cell();
     }
     // Only the rows in sight are drawn: thousands of layers scroll at the cost of a page.
     ImGuiListClipper clipper;

@@ -1,6 +1,8 @@
 #include "ui/managers/layers/layer_manager.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <stdexcept>
 
@@ -86,6 +88,23 @@ TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
   EXPECT_EQ(refusal->layer, "0");
   EXPECT_EQ(refusal->field, "frozen");
   EXPECT_NE(refusal->message.find("cannot freeze the current layer"), std::string::npos) << refusal->message;
+}
+
+TEST(LayerManager, EveryColumnHasRoomForItsCaption) {
+  testing::HeadlessFrame frame;
+  ManagerFixture f;
+  for (int i = 0; i < 3; ++i) {
+    f.frame();
+    frame.next();
+  }
+  f.frame();
+  const std::vector<const char*> labels = layer_column_labels(false);
+  const ImGuiTable* grid = nullptr;
+  for (int i = 0; i < GImGui->Tables.GetMapSize(); ++i)
+    if (const ImGuiTable* t = GImGui->Tables.TryGetMapData(i); t && t->ColumnsCount == int(labels.size())) grid = t;
+  ASSERT_NE(grid, nullptr);
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    EXPECT_GE(grid->Columns[i].WidthGiven, ImGui::CalcTextSize(labels[i]).x) << labels[i];
 }
 
 TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
