@@ -98,6 +98,21 @@ Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr
   return activate_command(session, entry->id, guard_command(std::move(command)), false);
 }
 
+namespace {
+
+// The entry's command object; a fault of its factory is the entry's internal error.
+std::expected<CommandPtr, CommandError> made_command(Session& session, const CommandSpec& entry) {
+  try {
+    return entry.factory(session);
+  } catch (const std::exception& e) {
+    return std::unexpected(CommandError::internal(std::string(entry.id), e.what()));
+  } catch (...) {
+    return std::unexpected(CommandError::internal(std::string(entry.id), "panic"));
+  }
+}
+
+}  // namespace
+
 std::string running_command_name(const RunningCommand& running) {
   if (running.command)
     if (std::optional<std::string> label = running.command->label()) return *label;
@@ -108,15 +123,7 @@ std::string running_command_name(const RunningCommand& running) {
 Outcome start_command_as(Session& session, std::string_view id, std::string_view shown) {
   const CommandSpec* entry = find_command(*session.catalog, id);
   if (!entry || !entry->factory) return std::unexpected(CommandError::unknown_command(std::string(id)));
-  std::expected<CommandPtr, CommandError> made = [&]() -> std::expected<CommandPtr, CommandError> {
-    try {
-      return entry->factory(session);
-    } catch (const std::exception& e) {
-      return std::unexpected(CommandError::internal(std::string(entry->id), e.what()));
-    } catch (...) {
-      return std::unexpected(CommandError::internal(std::string(entry->id), "panic"));
-    }
-  }();
+  std::expected<CommandPtr, CommandError> made = made_command(session, *entry);
   if (!made) return std::unexpected(made.error());
   const std::string upper = base::ascii_to_upper(shown);
   if (auto r = start_prepared_command(session, entry->id, std::move(*made), upper); !r) return r;
@@ -173,15 +180,7 @@ Outcome start_command(Session& session, std::string_view typed) {
       echo_handler_result(session, *result);
       return {};
     }
-    std::expected<CommandPtr, CommandError> made = [&]() -> std::expected<CommandPtr, CommandError> {
-      try {
-        return entry->factory(session);
-      } catch (const std::exception& e) {
-        return std::unexpected(CommandError::internal(std::string(entry->id), e.what()));
-      } catch (...) {
-        return std::unexpected(CommandError::internal(std::string(entry->id), "panic"));
-      }
-    }();
+    std::expected<CommandPtr, CommandError> made = made_command(session, *entry);
     if (!made) return std::unexpected(made.error());
     return activate_command(session, entry->id, guard_command(std::move(*made)), transparent);
   }

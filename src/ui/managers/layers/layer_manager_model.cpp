@@ -45,6 +45,18 @@ std::unordered_set<std::string> scan_used_layers(const doc::Drawing& d, std::uin
   return used;
 }
 
+namespace {
+
+// The rows in the order of their indices in `order`.
+void reorder_layer_rows(std::vector<doc::Layer>& rows, std::span<const std::size_t> order) {
+  std::vector<doc::Layer> ordered;
+  ordered.reserve(rows.size());
+  for (std::size_t i : order) ordered.push_back(std::move(rows[i]));
+  rows = std::move(ordered);
+}
+
+}  // namespace
+
 void sort_layer_rows(std::vector<doc::Layer>& rows, bool descending) {
   if (rows.size() >= 2) {
     // Each key once: thousands of layers would otherwise fold their names at every comparison.
@@ -54,10 +66,7 @@ void sort_layer_rows(std::vector<doc::Layer>& rows, bool descending) {
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    std::vector<doc::Layer> sorted;
-    sorted.reserve(rows.size());
-    for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
-    rows = std::move(sorted);
+    reorder_layer_rows(rows, order);
   }
   if (descending) std::reverse(rows.begin(), rows.end());
 }
@@ -83,10 +92,7 @@ void apply_held_layer_order(std::vector<doc::Layer>& rows, std::span<const std::
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
-  std::vector<doc::Layer> held_rows;
-  held_rows.reserve(rows.size());
-  for (std::size_t i : order) held_rows.push_back(std::move(rows[i]));
-  rows = std::move(held_rows);
+  reorder_layer_rows(rows, order);
 }
 
 bool layer_row_listed(const doc::Layer& layer, const LayerManagerState& state,

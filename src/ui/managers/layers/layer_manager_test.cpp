@@ -127,14 +127,18 @@ TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
     f.frame();
   }
   ASSERT_NO_THROW(f.layer("Area"));
-  // The next click on the third row's On toggle reaches the layer renamed there.
-  frame.next();
-  f.frame();
-  const ImVec2 on = f.control("On/Off", 2);
-  for (bool down : {false, true, false}) {
-    frame.next(on, down);
+  // A click on a row's On toggle: pointer over it, pressed, let go.
+  auto click_on = [&](std::size_t row) {
+    frame.next();
     f.frame();
-  }
+    const ImVec2 on = f.control("On/Off", row);
+    for (bool down : {false, true, false}) {
+      frame.next(on, down);
+      f.frame();
+    }
+  };
+  // The next click on the third row's toggle reaches the layer renamed there.
+  click_on(2);
   EXPECT_FALSE(f.layer("Area").on);
   EXPECT_TRUE(f.layer("Defpoints").on);
 
@@ -142,13 +146,7 @@ TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
   frame.next();  // a frame without the window closes it
   frame.next();
   f.frame();
-  frame.next();
-  f.frame();
-  const ImVec2 second = f.control("On/Off", 1);
-  for (bool down : {false, true, false}) {
-    frame.next(second, down);
-    f.frame();
-  }
+  click_on(1);
   EXPECT_TRUE(f.layer("Area").on);
 }
 
