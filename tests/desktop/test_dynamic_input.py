@@ -1,5 +1,6 @@
 """Dynamic input as a user types it with the pointer on the canvas: LINE's points typed
-as x,y, @dx,dy and distance<angle land exactly where typed (read back with ezdxf); the
+as x,y, @dx,dy and distance<angle land exactly where typed (read back with ezdxf), and
+BREAK's second point typed as x,y is taken from its first as LINE's next points are; the
 options of CIRCLE's first prompt open as a list beside the crosshair and a click on one
 of its rows chooses it; Shift+Space steps to the other of two overlapping lines, so that
 the next click selects that one; and with selection cycling on but its list off, a click
@@ -61,6 +62,18 @@ def test_typed_points_land_where_typed(program):
         wait_until("three lines", lambda: inspect(d)["counts"].get("Line") == 3)
         lines = [(tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in saved(d, root, "typed.dxf").modelspace()]
         assert lines == [((10, 20), (110, 20)), ((110, 20), (110, 70)), ((110, 70), (140, 50))], lines
+
+        # BREAK's second point is typed from its first as LINE's next point is from the
+        # last one: 40,0 from the pick at 30,20 breaks the first line out to 70,20.
+        type_line("BREAK")
+        wait_until("BREAK's object prompt", lambda: "BREAK Select object" in prompt(d))
+        type_line("30,20")
+        wait_until("the second point asked", lambda: "second break point" in prompt(d))
+        type_line("40,0")
+        wait_until("the line broken", lambda: inspect(d)["counts"].get("Line") == 4)
+        lines = sorted((tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in saved(d, root, "broken.dxf")
+                       .modelspace() if e.dxf.start.y == e.dxf.end.y == 20)
+        assert lines == [((10, 20), (30, 20)), ((70, 20), (110, 20))], lines
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

@@ -1,7 +1,8 @@
 """The Hatch and Gradient dialog as a user meets it: HATCH typed at the command line opens
 it, a pattern is picked from its gallery, "Add: Pick points" hides it while a click inside
 a room drawn on the canvas finds the boundary, and OK makes the hatch, which ezdxf reads
-back from the saved file. A click inside a room left open says why nothing was found."""
+back from the saved file. A click inside a room left open says why nothing was found, and
+a second click inside a room already picked adds no boundary."""
 import os
 import shutil
 import tempfile
@@ -55,6 +56,12 @@ def test_hatch_a_room_from_the_dialog(program):
         xdotool("click", 1)
         wait_until("the store room found",
                    lambda: "Analyzing the selected data... 1 loop(s)" in command_line(d).get("history", []))
+        # A second click in the same room, as when the first seemed not taken: one boundary.
+        xdotool("mousemove", *to_screen(140, 30))
+        time.sleep(0.4)
+        xdotool("click", 1)
+        wait_until("the store room found again", lambda: command_line(d).get("history", []).count(
+            "Analyzing the selected data... 1 loop(s)") == 2)
         typed_line("")
         wait_until("the dialog back", lambda: dialog_shown(d))
         shown_element(d, "label", "Boundaries picked: 1")

@@ -1,11 +1,12 @@
 """With no drawing open the drawings' place shows the start page: its New button, clicked
 as a user clicks it, opens a new drawing, and a drawing opened before is listed among the
-recent files and opens again when its row is clicked."""
+recent files and opens again when its row is clicked; the Start tab chosen beside an open
+drawing shows the start page under the title "Start - Quodra"."""
 import os
 import shutil
 import tempfile
 
-from desktop_harness import Desktop, elements, run, wait_until
+from desktop_harness import Desktop, elements, run, wait_until, xdotool
 from desktop_harness import click_element as click
 
 # One circle, so that the drawing opened from its row is told from a new one.
@@ -49,6 +50,16 @@ def test_new_and_recent_files(program):
         reopened = wait_until("the recent drawing opened",
                               lambda: (lambda r: r if r and r["title"] == "plan.dxf" else None)(inspect(d)))
         assert reopened["counts"] == {"Circle": 1}, reopened
+
+        # The Start tab, chosen with the drawing open, shows the start page under its own
+        # title; the drawing's tab brings both back.
+        title = lambda: xdotool("getwindowname", window).strip()
+        wait_until("the drawing's title", lambda: title() == "plan.dxf - Quodra")
+        click(window, [e for e in elements(d, "tab", "Start") if e["visible"]][0])
+        wait_until("the start page's title", lambda: title() == "Start - Quodra")
+        assert elements(d, "page", "Start Page")
+        click(window, [e for e in elements(d, "tab", "plan.dxf") if e["visible"]][0])
+        wait_until("the drawing's title again", lambda: title() == "plan.dxf - Quodra")
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

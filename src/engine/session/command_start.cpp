@@ -67,7 +67,8 @@ Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool t
   } else {
     std::string_view name = display_name.value_or(entry.id);
     session.repeat_command = base::ascii_to_lower(name);
-    session_echo(session, "Command: " + base::ascii_to_upper(name));
+    // A variant (arc.cse) is echoed as the command it is a way of running.
+    session_echo(session, "Command: " + base::ascii_to_upper(display_name ? name : name.substr(0, name.find('.'))));
   }
   return {};
 }
@@ -95,6 +96,39 @@ Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr
     return std::unexpected(CommandError::not_available(std::string(entry->id), std::string(kAssistantRefusal)));
   if (auto r = start_catalog_command(session, *entry, false, display_name); !r) return r;
   return activate_command(session, entry->id, guard_command(std::move(command)), false);
+}
+
+namespace {
+
+// The entry's command object; a fault of its factory is the entry's internal error.
+std::expected<CommandPtr, CommandError> made_command(Session& session, const CommandSpec& entry) {
+  try {
+    return entry.factory(session);
+  } catch (const std::exception& e) {
+    return std::unexpected(CommandError::internal(std::string(entry.id), e.what()));
+  } catch (...) {
+    return std::unexpected(CommandError::internal(std::string(entry.id), "panic"));
+  }
+}
+
+}  // namespace
+
+std::string running_command_name(const RunningCommand& running) {
+  if (running.command)
+    if (std::optional<std::string> label = running.command->label()) return *label;
+  if (!running.shown_name.empty()) return running.shown_name;
+  return base::ascii_to_upper(std::string_view(running.name).substr(0, running.name.find('.')));
+}
+
+Outcome start_command_as(Session& session, std::string_view id, std::string_view shown) {
+  const CommandSpec* entry = find_command(*session.catalog, id);
+  if (!entry || !entry->factory) return std::unexpected(CommandError::unknown_command(std::string(id)));
+  std::expected<CommandPtr, CommandError> made = made_command(session, *entry);
+  if (!made) return std::unexpected(made.error());
+  const std::string upper = base::ascii_to_upper(shown);
+  if (auto r = start_prepared_command(session, entry->id, std::move(*made), upper); !r) return r;
+  if (session.running && session.running->name == entry->id) session.running->shown_name = upper;
+  return {};
 }
 
 Outcome start_command(Session& session, std::string_view typed) {
@@ -146,15 +180,7 @@ Outcome start_command(Session& session, std::string_view typed) {
       echo_handler_result(session, *result);
       return {};
     }
-    std::expected<CommandPtr, CommandError> made = [&]() -> std::expected<CommandPtr, CommandError> {
-      try {
-        return entry->factory(session);
-      } catch (const std::exception& e) {
-        return std::unexpected(CommandError::internal(std::string(entry->id), e.what()));
-      } catch (...) {
-        return std::unexpected(CommandError::internal(std::string(entry->id), "panic"));
-      }
-    }();
+    std::expected<CommandPtr, CommandError> made = made_command(session, *entry);
     if (!made) return std::unexpected(made.error());
     return activate_command(session, entry->id, guard_command(std::move(*made)), transparent);
   }
@@ -167,7 +193,9 @@ Outcome start_command(Session& session, std::string_view typed) {
   if (!word.empty() && word.front() != '-' && word.front() != '.' && word.front() != '_') {
     std::string upper = base::ascii_to_upper(name_a);
     if (get_system_variable(session, upper)) {
-      if (auto r = start_command(session, apostrophe ? "'setvar" : "setvar"); !r) return r;
+      // Asked under its own name: DIMSCALE, not SETVAR, is echoed, shown and repeated.
+      if (auto r = apostrophe ? start_command(session, "'setvar") : start_command_as(session, "setvar", upper); !r)
+        return r;
       return submit_input(session, CommandInput::text(upper));
     }
   }

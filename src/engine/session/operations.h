@@ -24,6 +24,9 @@ Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool t
                               std::optional<std::string_view> display_name = std::nullopt);
 /// Installs a command object as the running command and runs its start.
 Outcome activate_command(Session& session, std::string_view id, CommandPtr command, bool transparent);
+/// Starts the catalog command `id` for another that it serves, echoed and shown at the
+/// command line under `shown` (upper-cased) and repeated as that.
+Outcome start_command_as(Session& session, std::string_view id, std::string_view shown);
 /// Starts a command object the caller built, under a catalog id.
 Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr command,
                                std::string_view display_name);

@@ -25,8 +25,7 @@ std::string prompt_line(Session& session) {
   if (auto lisp = lisp_wait_hooks().prompt)
     if (std::optional<Prompt> p = lisp(session)) return p->text;
   if (!session.running) return "Command:";
-  std::optional<std::string> label = session.running->command->label();
-  std::string name = label ? *label : base::ascii_to_upper(session.running->name);
+  std::string name = running_command_name(*session.running);
   std::string text = prompt_line_text(*active_prompt(session));
   return (session.suspended ? ">>" : "") + name + " " + text;
 }
@@ -35,8 +34,7 @@ void resume_outer_command(Session& session) {
   if (!session.suspended) return;
   RunningCommand outer = std::move(*session.suspended);
   session.suspended.reset();
-  std::optional<std::string> label = outer.command->label();
-  session_echo(session, "Resuming " + (label ? *label : base::ascii_to_upper(outer.name)) + " command.");
+  session_echo(session, "Resuming " + running_command_name(outer) + " command.");
   session.running = std::move(outer);
 }
 

@@ -115,7 +115,15 @@ struct RunningCommand {
   std::vector<doc::Handle> selection;
   CommandPtr command;
   DrawingPtr snapshot;
+  /// The name its prompts go under when it runs for another (SETVAR for DIMSCALE, ID for
+  /// the Insert dialog's point); empty for its own.
+  std::string shown_name = {};
 };
+
+/// The upper-case name the command line shows before the running command's prompts: its
+/// own label, the name it runs under, or its id without a variant's suffix ("ARC" for
+/// arc.cse).
+std::string running_command_name(const RunningCommand& running);
 
 /// The snapshot a structured call takes before its handler runs.
 struct DocumentSnapshot {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <tuple>
@@ -281,6 +282,34 @@ TEST(CommandRoad, TypedWordStartsAndInputsReachTheCommand) {
   ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
   EXPECT_EQ(s.history.back(), "Command: LINE");
   EXPECT_TRUE(s.running.has_value());
+}
+
+// A command started for another, or as a variant of one, is echoed, prompted and repeated
+// under the name the user knows, not its internal id.
+TEST(CommandRoad, CommandsRunForOthersGoUnderTheNamesUsersKnow) {
+  Session s = new_session();  // with every family's commands
+  new_drawing_document(s, false);
+  const struct {
+    const char* what;
+    std::function<Outcome(Session&)> start;
+    const char* name;
+  } cases[] = {
+      {"a variable typed as a command", [](Session& x) { return start_command(x, "dimscale"); }, "DIMSCALE"},
+      {"a variant of ARC", [](Session& x) { return start_command(x, "arc.cse"); }, "ARC"},
+      {"ID for a dialog's point", [](Session& x) { return start_command_as(x, "id", "insert"); }, "INSERT"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.start(s).has_value()) << c.what;
+    EXPECT_EQ(s.history.back(), std::string("Command: ") + c.name) << c.what;
+    ASSERT_TRUE(s.running) << c.what;
+    EXPECT_TRUE(prompt_line(s).starts_with(std::string(c.name) + " ")) << c.what << ": " << prompt_line(s);
+    cancel_command(s);
+  }
+  // The variable's value is set, and Enter asks for it again by its name.
+  ASSERT_TRUE(run_script(s, "DIMSCALE 50 ").has_value());
+  EXPECT_EQ(doc::header_value_as_real(*doc::header_var(s.current_document()->drawing->header, "DIMSCALE")), 50);
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  EXPECT_EQ(s.history.back(), "Command: DIMSCALE");
 }
 
 TEST(CommandRoad, TransparentCommandsSuspendOneLevel) {

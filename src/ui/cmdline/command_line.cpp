@@ -439,8 +439,7 @@ CommandLineView command_line_prompt_view(AppState& app) {
   if (std::optional<engine::Prompt> p = engine::active_prompt(s)) {
     v.prompt_shown = true;
     if (s.running && s.running->name != "grip") {
-      std::optional<std::string> label = s.running->command->label();
-      v.label = label ? *label : base::ascii_to_upper(s.running->name);
+      v.label = engine::running_command_name(*s.running);
     }
     v.verbatim = p->verbatim;
     v.prompt = p->verbatim ? engine::prompt_line_text(*p) : p->text;

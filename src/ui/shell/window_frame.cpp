@@ -8,6 +8,7 @@
 
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -169,6 +170,8 @@ void resize_edges(WindowFrame& f) {
 std::string window_title_text(const AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || slot->title.empty()) return "Quodra";
+  // The Start tab shows the start page, not the drawing behind it.
+  if (app.flags.start_tab) return std::string(tr("Start")) + " - Quodra";
   // The document tabs mark unsaved changes the same way.
   return slot->title + (document_has_unsaved_changes(*slot) ? "*" : "") + " - Quodra";
 }

@@ -61,6 +61,8 @@ TEST(WindowFrame, TheTitleMarksUnsavedChangesOfTheCurrentDrawing) {
   EXPECT_EQ(window_title_text(*app), first + "* - Quodra");
   s.documents[0].saved_drawing = s.documents[0].drawing;
   EXPECT_EQ(window_title_text(*app), first + " - Quodra");
+  app->flags.start_tab = true;
+  EXPECT_EQ(window_title_text(*app), "Start - Quodra") << "the Start tab names no drawing";
 }
 
 struct WindowFrameCommands : ::testing::Test {

@@ -191,8 +191,12 @@ class BreakCommand final : public InteractiveCommand {
   Prompt prompt(Session&) override {
     if (!object_) return new_prompt("Select object", true, false, false, false, true);
     if (await_first_) return new_prompt("Specify first break point", true, false, false, false, true);
-    return prompt_with_keywords(new_prompt("Specify second break point", true, false, false, false, true),
-                                {"First point"});
+    // The second point is given from the first, as every next point is: a point typed
+    // under dynamic input is relative to it, as LINE's next point is to its last one.
+    Prompt p = prompt_with_keywords(new_prompt("Specify second break point", true, false, false, false, true),
+                                    {"First point"});
+    p.base_point = first_;
+    return p;
   }
 
   StepResult input(Session& session, const CommandInput& in) override {

@@ -110,9 +110,13 @@ TEST_F(BreakJoin, TypedBreakWithAnotherFirstPoint) {
   EXPECT_EQ(prompt(), "Select object");
   (void)submit_input(s, CommandInput{CommandInput::Pick{{h, {2, 0}}}});
   EXPECT_EQ(prompt(), "Specify second break point");
+  // The second point is drawn and typed from the first.
+  EXPECT_EQ(s.running->command->prompt(s).base_point, (geom::Vec2{2, 0}));
   (void)submit_typed_line(s, "f");
   EXPECT_EQ(prompt(), "Specify first break point");
+  EXPECT_FALSE(s.running->command->prompt(s).base_point);
   (void)submit_typed_line(s, "4,0");
+  EXPECT_EQ(s.running->command->prompt(s).base_point, (geom::Vec2{4, 0}));
   (void)submit_typed_line(s, "6,0");
   EXPECT_FALSE(s.running);
   EXPECT_FALSE(entity(h));

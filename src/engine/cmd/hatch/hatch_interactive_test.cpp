@@ -180,6 +180,9 @@ TEST_F(TypedFixture, HatchPickTyped) {
   EXPECT_TRUE(echoed("Analyzing the selected data... 1 loop(s)"));
   EXPECT_EQ(s.hatch_dialog_pick->points, (std::vector<geom::Vec2>{{5, 5}}));
   EXPECT_EQ(s.hatch_dialog_pick->mode, HatchDialogPick::Mode::Points);
+  // Picks in one area are one boundary, the first one's.
+  run({"hatchpick", "p", "5,5", "6,6", "5,5", ""});
+  EXPECT_EQ(s.hatch_dialog_pick->points, (std::vector<geom::Vec2>{{5, 5}}));
 
   doc::Handle open = line(0, 50, 9, 50);
   run({"hatchpick", "o"});
@@ -202,7 +205,8 @@ TEST_F(TypedFixture, HatchPickLimit) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().text(), "At most 1000 picks.");
   ASSERT_TRUE(cmd.input(s, CommandInput::enter()).has_value());
-  EXPECT_EQ(s.hatch_dialog_pick->points.size(), 1000u);
+  // Every pick counted towards the limit; all found one area, which is kept once.
+  EXPECT_EQ(s.hatch_dialog_pick->points.size(), 1u);
 }
 
 // A room with a doorway left open: the failed pick marks the two ends at the opening,

@@ -90,9 +90,15 @@ Prompt HatchPickCommand::prompt(Session&) {
 StepResult HatchPickCommand::store_collected(Session& session) {
   HatchDialogPick pick;
   pick.mode = *mode_;
+  std::vector<const PointPick*> areas;
   for (const Pick& p : picks_) {
-    if (const auto* pp = std::get_if<PointPick>(&p)) pick.points.push_back(pp->point);
-    else {
+    if (const auto* pp = std::get_if<PointPick>(&p)) {
+      // A second pick in an area already picked finds the same loops: one boundary.
+      if (std::any_of(areas.begin(), areas.end(), [&](const PointPick* a) { return a->loops == pp->loops; }))
+        continue;
+      areas.push_back(pp);
+      pick.points.push_back(pp->point);
+    } else {
       const auto& op = std::get<ObjectPick>(p);
       pick.handles.insert(pick.handles.end(), op.handles.begin(), op.handles.end());
     }

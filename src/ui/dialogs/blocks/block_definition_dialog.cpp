@@ -224,8 +224,10 @@ void show_block_definition(AppState& app, UiState& ui, bool& keep_open) {
     app.session.last_finished.reset();
     if (*req.pick == BlockPick::Objects)
       (void)run_command_from_ui(app, "select", base::JsonValue(Json{{"clear", true}}));
-    const char* command = *req.pick == BlockPick::Objects ? "select" : "id";
-    if (engine::Outcome r = engine::start_command(app.session, command); !r)
+    // The point is asked for the block, under its name.
+    if (engine::Outcome r = *req.pick == BlockPick::Objects ? engine::start_command(app.session, "select")
+                                                            : engine::start_command_as(app.session, "id", "BLOCK");
+        !r)
       engine::session_echo(app.session, r.error().text());
     return;
   }

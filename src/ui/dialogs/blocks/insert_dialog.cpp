@@ -185,7 +185,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
     s.pending_pick = true;
     ui.dialog.reset();
     app.session.last_finished.reset();
-    if (engine::Outcome r = engine::start_command(app.session, "id"); !r)
+    if (engine::Outcome r = engine::start_command_as(app.session, "id", "INSERT"); !r)
       engine::session_echo(app.session, r.error().text());
     return;
   }

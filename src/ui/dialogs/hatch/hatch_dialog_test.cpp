@@ -74,7 +74,7 @@ TEST_F(HatchDialogFlow, PickedPointsComeBackAndOkCreatesTheHatch) {
   app->hatch_dialog->options.pattern = "NOSUCHPATTERN";
   pick_points({{10, 10}, {10, 10}});
   ASSERT_TRUE(shown());
-  EXPECT_EQ(app->hatch_dialog->points.size(), 2u);
+  EXPECT_EQ(app->hatch_dialog->points.size(), 1u) << "one area picked twice is one boundary";
 
   EXPECT_FALSE(apply_hatch_dialog(*app)) << "a refused call keeps the dialog";
   ASSERT_TRUE(app->hatch_dialog);

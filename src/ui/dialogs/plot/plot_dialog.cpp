@@ -84,7 +84,7 @@ bool plot_button(AppState& app, const char* caption, const char* tip, bool enabl
 }
 
 void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& drawing,
-                     const std::vector<std::string>& targets) {
+                     const std::vector<std::string>& targets, std::span<const doc::PlotterConfig> devices) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(tr("Layout"));
   ImGui::SameLine();
@@ -92,7 +92,10 @@ void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& 
   if (begin_combo_box("##plot_layout", shown(state.target).c_str(), {.width = 190})) {
     for (const std::string& t : targets) {
       const bool current = t == state.target;
-      if (gui::Selectable(shown(t).c_str(), current) && !current) retarget_plot_state(state, drawing, t);
+      if (gui::Selectable(shown(t).c_str(), current) && !current) {
+        retarget_plot_state(state, drawing, t);
+        start_on_pdf_device(state, devices);
+      }
       observe_last_item(app.control, t, "item", true, current);
     }
     end_combo_box();
@@ -141,7 +144,7 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   const bool is_model = state.target == "Model";
   // The settings stay as they are while a plot of them renders.
   ImGui::BeginDisabled(m.run != nullptr);
-  plot_target_row(app, state, drawing, targets);
+  plot_target_row(app, state, drawing, targets, choices.devices);
   ImGui::Separator();
   PlotPanelOptions options;
   options.plot_areas = is_model ? std::vector<std::string>{"extents", "display", "limits", "window"}
@@ -332,12 +335,13 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   if (m.run && m.run_document != doc->id) stop_plot_run(app);
   const doc::Drawing& drawing = *doc->drawing;
   const std::vector<std::string> targets = plot_target_list(drawing);
+  const PlotDeviceChoices choices = plot_device_choices(drawing, plot_clock_ms());
   if (!m.state || m.state->generation != m.plot_requests ||
       std::find(targets.begin(), targets.end(), m.state->target) == targets.end()) {
     m.state = fresh_plot_state(drawing, doc->current_layout.value_or("Model"), m.plot_requests);
+    start_on_pdf_device(*m.state, choices.devices);
     m.notice.clear();  // a new PLOT leaves the last one's refusal behind
   }
-  const PlotDeviceChoices choices = plot_device_choices(drawing, plot_clock_ms());
   PlotRequests requests;
   requests.plot_now = take_plot_now() && !m.run;
   if (gui::Begin(title.c_str(), &keep_open, flags)) {

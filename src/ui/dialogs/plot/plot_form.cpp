@@ -108,6 +108,15 @@ PlotDialogState fresh_plot_state(const doc::Drawing& drawing, std::string target
   return state;
 }
 
+void start_on_pdf_device(PlotDialogState& state, std::span<const doc::PlotterConfig> devices) {
+  const std::string_view device = base::trim_unicode(state.settings.device);
+  if (!device.empty() && !base::ascii_iequal(device, "none")) return;
+  const doc::PlotterConfig* pdf = device_named(devices, "Quodra PDF");
+  if (!pdf) return;
+  const nlohmann::json name = pdf->name;
+  apply_plot_form_change(state, {"device", base::JsonValue(name)}, devices);
+}
+
 const doc::PlotterConfig* device_named(std::span<const doc::PlotterConfig> devices, std::string_view name) {
   auto it = std::find_if(devices.begin(), devices.end(),
                          [&](const doc::PlotterConfig& c) { return doc::same_plot_device(c.name, name); });
@@ -131,8 +140,9 @@ std::optional<std::string> apply_plot_form_change(PlotDialogState& state, const 
       s.device = "None";
     } else if (const doc::PlotterConfig* config = device_named(devices, *text)) {
       s.device = config->name;
-      if (!doc::find_device_paper(*config, s.paper))
-        if (const doc::DevicePaper* p = doc::default_device_paper(*config)) take_paper(s, *p);
+      // The device's own record of the paper: its printable area comes with it.
+      if (const doc::DevicePaper* p = doc::find_device_paper(*config, s.paper)) take_paper(s, *p);
+      else if (const doc::DevicePaper* q = doc::default_device_paper(*config)) take_paper(s, *q);
     }
   } else if (key == "paper") {
     if (!text) return std::nullopt;

@@ -60,6 +60,11 @@ PlotDialogState fresh_plot_state(const doc::Drawing& drawing, std::string target
 /// Another target: its page setup replaces the settings; window and offsets stay.
 void retarget_plot_state(PlotDialogState& state, const doc::Drawing& drawing, std::string target);
 
+/// A page setup that names no device starts on the built-in PDF device when it is
+/// listed, with its paper when the device has it: a plot then keeps to the device's
+/// printable area, where a sheet of no device is drawn to its very edges.
+void start_on_pdf_device(PlotDialogState& state, std::span<const doc::PlotterConfig> devices);
+
 /// The device of that name among `devices` (built-in names unified, ASCII case ignored).
 const doc::PlotterConfig* device_named(std::span<const doc::PlotterConfig> devices, std::string_view name);
 /// The output kind plotting to `name` gives: PDF for a device that is not listed.

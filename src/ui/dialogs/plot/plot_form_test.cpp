@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "doc/drawing.h"
+#include "engine/plotting/plot_devices.h"
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_preview.h"
@@ -112,6 +113,37 @@ TEST(PlotForm, EditsLandInTheWorkingCopy) {
   EXPECT_EQ(s.settings.device, "Office") << "an unknown device is ignored";
   EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", "mono.ctb"), devices), "mono.ctb");
   EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", 1), devices), "");
+}
+
+TEST(PlotForm, ASheetOfNoDeviceStartsOnThePdfDevice) {
+  std::vector<doc::PlotterConfig> devices = plot_test_devices();
+  devices.push_back(engine::standard_plotter_config("Vantel PDF", doc::PlotOutput::Pdf, "Vector PDF"));
+  struct Case {
+    const char* device;
+    bool pdf_listed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"None", true, "Vantel PDF"},
+      {" ", true, "Vantel PDF"},
+      {"Office", true, "Office"},
+      {"None", false, "None"},
+  };
+  for (const Case& c : cases) {
+    PlotDialogState s;
+    s.settings.device = c.device;
+    s.settings.paper = "ISO A3 (297.00 x 420.00 MM)";
+    start_on_pdf_device(s, c.pdf_listed ? std::span<const doc::PlotterConfig>(devices) : plot_test_devices());
+    EXPECT_EQ(s.settings.device, c.expected) << c.device;
+    EXPECT_EQ(s.settings.paper, "ISO A3 (297.00 x 420.00 MM)") << c.device;
+  }
+  // The device's paper comes with the printable area it leaves.
+  PlotDialogState s;
+  s.settings.device = "None";
+  s.settings.paper = "ISO A3 (297.00 x 420.00 MM)";
+  start_on_pdf_device(s, devices);
+  EXPECT_EQ(s.settings.margins_mm, (std::array<double, 4>{5, 5, 5, 5}));
+  EXPECT_EQ(plot_command_params(s, PlotMode::Plot, 0, devices)["device"], "Vantel PDF");
 }
 
 TEST(PlotForm, PlotArgumentsForModelAndLayouts) {

@@ -54,6 +54,16 @@ void show_layer_filters(Frame& f) {
   }
 }
 
+// A header cell's width asks for room for its caption: the grid's columns fit their
+// contents, and a caption drawn as plain text is not counted among them, which cut
+// "Status" and "Transparency" short over narrow cells.
+void fit_header_cell() {
+  ImGuiTable* table = ImGui::GetCurrentTable();
+  if (!table || table->CurrentColumn < 0) return;
+  ImGuiTableColumn& column = table->Columns[table->CurrentColumn];
+  column.ContentMaxXHeadersIdeal = std::max(column.ContentMaxXHeadersIdeal, ImGui::GetItemRectMax().x);
+}
+
 // The "Name" caption with the arrow of the sort direction; either flips it.
 void name_sort_header(bool& descending, Rgba colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
@@ -68,6 +78,7 @@ void name_sort_header(bool& descending, Rgba colour) {
   paint_command_icon(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y,
                      ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y, descending ? 108 : 109, false);
   if (clicked) descending = !descending;
+  fit_header_cell();
 }
 
 void show_layer_grid(Frame& f, float height) {
@@ -93,12 +104,16 @@ void show_layer_grid(Frame& f, float height) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
       ImGui::TableSetColumnIndex(static_cast<int>(i));
       if (std::string_view(labels[i]) == "Name") {
+        const bool descending = f.state.sort_descending;
         name_sort_header(f.state.sort_descending, strong);
+        // Sorting anew is asked for: a row held where a rename left it takes its place.
+        if (f.state.sort_descending != descending) f.state.held_order.reset();
         continue;
       }
       ImGui::PushStyleColor(ImGuiCol_Text, packed(strong));
       ImGui::TextUnformatted(tr(labels[i]));
       ImGui::PopStyleColor();
+      fit_header_cell();
     }
     // Only the rows in sight are drawn: thousands of layers scroll at the cost of a page.
     ImGuiListClipper clipper;
@@ -149,12 +164,20 @@ float max_text_width(std::span<const std::string_view> texts, float start) {
   return widest;
 }
 
-void run_layer_commands(AppState& app, const PendingCommands& pending, LayerManagerState& state) {
+void run_layer_commands(AppState& app, const PendingCommands& pending, LayerManagerState& state,
+                        std::span<const doc::Layer> shown) {
   if (pending.empty()) return;
   state.refusal.reset();
   for (const PendingCommand& c : pending) {
     auto result = run_command_from_ui(app, c.id, c.params);
-    if (result) continue;
+    if (result) {
+      const nlohmann::json& p = c.params.get();
+      if (c.id == "layer.set" && p.contains("newName") && p["newName"].is_string() && p.contains("name") &&
+          p["name"].is_string())
+        hold_layer_order(state, shown, p["name"].get_ref<const std::string&>(),
+                         p["newName"].get_ref<const std::string&>());
+      continue;
+    }
     state.refusal = LayerRefusal{c.layer, c.field, result.error()};
     // A layer that was not made has no row to rename.
     if (c.id == "layer.new") state.rename.reset();
@@ -170,18 +193,23 @@ void show_layer_manager(AppState& app, UiState&, bool& keep_open) {
   }
   // The frame works on its own snapshot of the drawing: the commands run below replace it.
   const std::shared_ptr<const doc::Drawing> drawing = slot->drawing;
-  const LayerManagerView view = build_layer_manager_view(*slot, state);
+  LayerManagerView view = build_layer_manager_view(*slot, state);
   PendingCommands pending;
   const char* title = view.viewport ? "Layer Properties Manager \xE2\x80\x94 current viewport" : "Layer Properties Manager";
   const std::string window = std::string(tr(title)) + "###lpm_window";
   ImGui::SetNextWindowSize(ImVec2(1180, 440), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(640, 32), ImVec2(FLT_MAX, FLT_MAX));
   if (gui::Begin(window.c_str(), &keep_open)) {
+    // Opened again: the rows stand sorted.
+    if (ImGui::IsWindowAppearing() && state.held_order) {
+      state.held_order.reset();
+      view = build_layer_manager_view(*slot, state);
+    }
     Frame f{app, *drawing, view, state, pending, theme_palette()};
     show_layer_manager_body(f);
   }
   ImGui::End();
-  run_layer_commands(app, pending, state);
+  run_layer_commands(app, pending, state, view.rows);
 }
 
 }  // namespace quodra::ui

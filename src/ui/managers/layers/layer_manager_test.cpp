@@ -1,6 +1,8 @@
 #include "ui/managers/layers/layer_manager.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <stdexcept>
 
@@ -86,6 +88,66 @@ TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
   EXPECT_EQ(refusal->layer, "0");
   EXPECT_EQ(refusal->field, "frozen");
   EXPECT_NE(refusal->message.find("cannot freeze the current layer"), std::string::npos) << refusal->message;
+}
+
+TEST(LayerManager, EveryColumnHasRoomForItsCaption) {
+  testing::HeadlessFrame frame;
+  ManagerFixture f;
+  for (int i = 0; i < 3; ++i) {
+    f.frame();
+    frame.next();
+  }
+  f.frame();
+  const std::vector<const char*> labels = layer_column_labels(false);
+  const ImGuiTable* grid = nullptr;
+  for (int i = 0; i < GImGui->Tables.GetMapSize(); ++i)
+    if (const ImGuiTable* t = GImGui->Tables.TryGetMapData(i); t && t->ColumnsCount == int(labels.size())) grid = t;
+  ASSERT_NE(grid, nullptr);
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    EXPECT_GE(grid->Columns[i].WidthGiven, ImGui::CalcTextSize(labels[i]).x) << labels[i];
+}
+
+TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
+  testing::HeadlessFrame frame;
+  ManagerFixture f;
+  constexpr int kEnter = 5;
+  ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnter;
+  f.frame();
+  frame.next();
+  f.frame();
+  // "Walls", the third row, renamed "Area", which sorts second.
+  layer_manager_state(*f.app).rename = {"Walls", "Area"};
+  for (int i = 0; i < 3; ++i) {
+    frame.next();
+    f.frame();
+  }
+  for (bool down : {true, false}) {
+    ImGui::GetIO().KeysDown[kEnter] = down;
+    frame.next();
+    f.frame();
+  }
+  ASSERT_NO_THROW(f.layer("Area"));
+  // A click on a row's On toggle: pointer over it, pressed, let go.
+  auto click_on = [&](std::size_t row) {
+    frame.next();
+    f.frame();
+    const ImVec2 on = f.control("On/Off", row);
+    for (bool down : {false, true, false}) {
+      frame.next(on, down);
+      f.frame();
+    }
+  };
+  // The next click on the third row's toggle reaches the layer renamed there.
+  click_on(2);
+  EXPECT_FALSE(f.layer("Area").on);
+  EXPECT_TRUE(f.layer("Defpoints").on);
+
+  // Opened again, the rows stand sorted: "Area" second.
+  frame.next();  // a frame without the window closes it
+  frame.next();
+  f.frame();
+  click_on(1);
+  EXPECT_TRUE(f.layer("Area").on);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 
@@ -15,6 +17,7 @@
 #include "ui/palettes/properties/properties_palette.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/value_editors.h"
+#include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -79,6 +82,19 @@ TEST(RowWidgets, LinetypeSampleFitsThePatternTwice) {
   EXPECT_EQ(marks.front(), (SampleMark{K::Segment, 0, 500}));
   EXPECT_EQ(marks.back().x0, 748);
   EXPECT_TRUE(linetype_sample_marks(5, 5, &dash_gap).empty());
+}
+
+TEST(RowWidgets, ATextFieldKeepsWithinItsColumn) {
+  testing::HeadlessFrame frame;
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({240, 100});
+  ImGui::Begin("palette_column", nullptr, ImGuiWindowFlags_NoDecoration);
+  (void)palette_text_field(7, "900.0000");
+  // Nothing of the field, its id included, is drawn past the column's right edge.
+  const float drawn_to = ImGui::GetCurrentWindow()->DC.CursorMaxPos.x;
+  const float column_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  ImGui::End();
+  EXPECT_LE(drawn_to, column_right);
 }
 
 TEST(PickerLists, LineweightEntriesAndInheritedNames) {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -67,6 +68,10 @@ void menu_button(std::string_view id, std::string_view caption, const std::funct
     }
   } else {
     if (value_box(face, true, true)) ImGui::OpenPopup("##list");
+    // The list drops from the box, as wide as it, wherever in the box it was clicked.
+    const ImVec2 box_min = ImGui::GetItemRectMin(), box_max = ImGui::GetItemRectMax();
+    ImGui::SetNextWindowPos({box_min.x, box_max.y}, ImGuiCond_Appearing);
+    ImGui::SetNextWindowSizeConstraints({box_max.x - box_min.x, 0}, {FLT_MAX, FLT_MAX});
     if (ImGui::BeginPopup("##list")) {
       list();
       ImGui::EndPopup();

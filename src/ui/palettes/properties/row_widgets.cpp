@@ -72,7 +72,7 @@ std::optional<std::string> palette_text_field(std::uint32_t key, std::string_vie
   std::string buffer = it != buffers.end() ? it->second : std::string(text);
   ImGui::PushID(static_cast<int>(key));
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - kValueBoxInset, 1.0f));
-  edit_text_field("te", buffer);
+  edit_text_field("##te", buffer);
   const bool focused = ImGui::IsItemActive();
   const bool left = ImGui::IsItemDeactivated();
   ImGui::PopID();
