@@ -58,7 +58,7 @@ def test_hatch_a_room_from_the_dialog(program):
                    lambda: "Analyzing the selected data... 1 loop(s)" in command_line(d).get("history", []))
         # A second click in the same room, as when the first seemed not taken: one boundary.
         xdotool("mousemove", *to_screen(140, 30))
-        time.sleep(0.4)
+        frames_later(d)
         xdotool("click", 1)
         wait_until("the store room found again", lambda: command_line(d).get("history", []).count(
             "Analyzing the selected data... 1 loop(s)") == 2)
