@@ -32,11 +32,16 @@ bool Begin(const char* name, bool* p_open, ImGuiWindowFlags flags) {
   return open;
 }
 
+bool Button(const char* label) { return Button(label, ImVec2(0, 0)); }
 bool Button(const char* label, const ImVec2& size) { return listed(ImGui::Button(label, size), label, "button"); }
 bool SmallButton(const char* label) { return listed(ImGui::SmallButton(label), label, "button"); }
 bool ArrowButton(const char* str_id, ImGuiDir dir) { return listed(ImGui::ArrowButton(str_id, dir), str_id, "button"); }
 
-bool ColorButton(const char* desc_id, const ImVec4& col, ImGuiColorEditFlags flags, ImVec2 size) {
+bool ColorButton(const char* desc_id, const ImVec4& col, ImGuiColorEditFlags flags) {
+  return ColorButton(desc_id, col, flags, ImVec2(0, 0));
+}
+
+bool ColorButton(const char* desc_id, const ImVec4& col, ImGuiColorEditFlags flags, const ImVec2& size) {
   return listed(ImGui::ColorButton(desc_id, col, flags, size), desc_id, "button");
 }
 
@@ -54,8 +59,16 @@ bool RadioButton(const char* label, int* v, int v_button) {
   return listed(pressed, label, "radio", *v == v_button);
 }
 
+bool Selectable(const char* label, bool selected, ImGuiSelectableFlags flags) {
+  return Selectable(label, selected, flags, ImVec2(0, 0));
+}
+
 bool Selectable(const char* label, bool selected, ImGuiSelectableFlags flags, const ImVec2& size) {
   return listed(ImGui::Selectable(label, selected, flags, size), label, "listitem", selected);
+}
+
+bool Selectable(const char* label, bool* p_selected, ImGuiSelectableFlags flags) {
+  return Selectable(label, p_selected, flags, ImVec2(0, 0));
 }
 
 bool Selectable(const char* label, bool* p_selected, ImGuiSelectableFlags flags, const ImVec2& size) {
@@ -90,17 +103,21 @@ bool CollapsingHeader(const char* label, ImGuiTreeNodeFlags flags) {
   return listed(open, label, "treeitem", open);
 }
 
-bool InputText(const char* label, char* buf, size_t buf_size, ImGuiInputTextFlags flags,
+bool InputText(const char* label, char* buf, std::size_t buf_size, ImGuiInputTextFlags flags,
                ImGuiInputTextCallback callback, void* user_data) {
   return listed(ImGui::InputText(label, buf, buf_size, flags, callback, user_data), label, "textbox");
 }
 
-bool InputTextMultiline(const char* label, char* buf, size_t buf_size, const ImVec2& size, ImGuiInputTextFlags flags,
+bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size) {
+  return InputTextMultiline(label, buf, buf_size, ImVec2(0, 0));
+}
+
+bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size, const ImVec2& size, ImGuiInputTextFlags flags,
                         ImGuiInputTextCallback callback, void* user_data) {
   return listed(ImGui::InputTextMultiline(label, buf, buf_size, size, flags, callback, user_data), label, "textbox");
 }
 
-bool InputTextWithHint(const char* label, const char* hint, char* buf, size_t buf_size, ImGuiInputTextFlags flags,
+bool InputTextWithHint(const char* label, const char* hint, char* buf, std::size_t buf_size, ImGuiInputTextFlags flags,
                        ImGuiInputTextCallback callback, void* user_data) {
   const bool changed = ImGui::InputTextWithHint(label, hint, buf, buf_size, flags, callback, user_data);
   std::string name = shown(label);

@@ -6,23 +6,43 @@
 // own, another role) replaces the one made here.
 #pragma once
 
-#include <imgui.h>
+#include <cstddef>
+
+// The toolkit's own names, declared as its header declares them, so that this header
+// does not pull the toolkit into every file that includes it.
+struct ImVec2;
+struct ImVec4;
+struct ImGuiInputTextCallbackData;
+typedef int ImGuiDir;
+typedef int ImGuiColorEditFlags;
+typedef int ImGuiComboFlags;
+typedef int ImGuiInputTextFlags;
+typedef int ImGuiSelectableFlags;
+typedef int ImGuiSliderFlags;
+typedef int ImGuiTreeNodeFlags;
+typedef int ImGuiWindowFlags;
+typedef int (*ImGuiInputTextCallback)(ImGuiInputTextCallbackData* data);
 
 namespace quodra::ui::gui {
+
+// Where the toolkit gives a size the default (0, 0), the form without the size stands for it.
 
 /// A window; one with a title bar is listed as a "dialog" under its shown title.
 bool Begin(const char* name, bool* p_open = nullptr, ImGuiWindowFlags flags = 0);
 
-bool Button(const char* label, const ImVec2& size = ImVec2(0, 0));
+bool Button(const char* label);
+bool Button(const char* label, const ImVec2& size);
 bool SmallButton(const char* label);
 bool ArrowButton(const char* str_id, ImGuiDir dir);
-bool ColorButton(const char* desc_id, const ImVec4& col, ImGuiColorEditFlags flags = 0, ImVec2 size = ImVec2(0, 0));
+bool ColorButton(const char* desc_id, const ImVec4& col, ImGuiColorEditFlags flags = 0);
+bool ColorButton(const char* desc_id, const ImVec4& col, ImGuiColorEditFlags flags, const ImVec2& size);
 bool Checkbox(const char* label, bool* v);
 bool RadioButton(const char* label, bool active);
 bool RadioButton(const char* label, int* v, int v_button);
-bool Selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
-                const ImVec2& size = ImVec2(0, 0));
-bool Selectable(const char* label, bool* p_selected, ImGuiSelectableFlags flags = 0, const ImVec2& size = ImVec2(0, 0));
+bool Selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0);
+bool Selectable(const char* label, bool selected, ImGuiSelectableFlags flags, const ImVec2& size);
+bool Selectable(const char* label, bool* p_selected, ImGuiSelectableFlags flags = 0);
+bool Selectable(const char* label, bool* p_selected, ImGuiSelectableFlags flags, const ImVec2& size);
 bool MenuItem(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
 bool MenuItem(const char* label, const char* shortcut, bool* p_selected, bool enabled = true);
 /// Listed as a "menu", selected while open; the entry is listed also while its
@@ -31,13 +51,14 @@ bool BeginMenu(const char* label, bool enabled = true);
 /// Listed as a "combobox" under its shown label, else its shown value; also while open.
 bool BeginCombo(const char* label, const char* preview_value, ImGuiComboFlags flags = 0);
 bool CollapsingHeader(const char* label, ImGuiTreeNodeFlags flags = 0);
-bool InputText(const char* label, char* buf, size_t buf_size, ImGuiInputTextFlags flags = 0,
+bool InputText(const char* label, char* buf, std::size_t buf_size, ImGuiInputTextFlags flags = 0,
                ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr);
-bool InputTextMultiline(const char* label, char* buf, size_t buf_size, const ImVec2& size = ImVec2(0, 0),
+bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size);
+bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size, const ImVec2& size,
                         ImGuiInputTextFlags flags = 0, ImGuiInputTextCallback callback = nullptr,
                         void* user_data = nullptr);
 /// Listed under its shown label, else its hint.
-bool InputTextWithHint(const char* label, const char* hint, char* buf, size_t buf_size, ImGuiInputTextFlags flags = 0,
+bool InputTextWithHint(const char* label, const char* hint, char* buf, std::size_t buf_size, ImGuiInputTextFlags flags = 0,
                        ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr);
 bool SliderFloat(const char* label, float* v, float v_min, float v_max, const char* format = "%.3f",
                  ImGuiSliderFlags flags = 0);
