@@ -19,7 +19,9 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 CATALOGUES = ROOT / "src" / "ui" / "look" / "catalogues"
 
 STRING = r'"((?:[^"\\\n]|\\.)*)"'
-CALL = re.compile(r'\btr(?:_string|_fill)?\(\s*' + STRING)
+# A text the compiler joins from adjacent literals ("first part " "second part").
+TEXT = r'"((?:[^"\\\n]|\\.)*(?:"\s*"(?:[^"\\\n]|\\.)*)*)"'
+CALL = re.compile(r'\btr(?:_string|_fill)?\(\s*' + TEXT)
 CODE_CALL = re.compile(r'\btr_(menu|in_context|tier)\([^,()]*(?:\([^()]*\))?\s*,\s*' + STRING)
 PLURAL = re.compile(r'\btr_plural\([^,]*,\s*' + STRING + r'\s*,\s*' + STRING)
 MENU_PATH = re.compile(r'menu_path\s*=\s*\{([^{}]*)\}')
@@ -30,7 +32,7 @@ TOGGLE = re.compile(r'\{\s*"[a-z]+"\s*,\s*\d+\s*,[^,{}]*,\s*' + STRING + r'\s*\}
 # The dialogs' own row and button helpers translate their first text (rows.label("..."),
 # hatch_button(app, "..."), group_frame("...") ...).
 HELPER = re.compile(r'\b\w*(?:label|check|button|checkbox|row|frame|caption|title|radio|combo|heading|tooltip|note)\w*'
-                    r'\(\s*(?:[\w.&>-]+\s*,\s*)?' + STRING)
+                    r'\(\s*(?:[\w.&>-]+\s*,\s*)?' + TEXT)
 MENU_BAR = re.compile(r'kMenuBarMenus\s*=\s*\{([^{}]*)\}')
 RIBBON_TAB = re.compile(r'\bT\(\s*' + STRING)
 
@@ -60,6 +62,11 @@ def unescape(s):
     return out.decode("utf-8", errors="replace")
 
 
+def joined(text):
+    """The text of a run of adjacent literals, as TEXT matched it without its outer quotes."""
+    return "".join(unescape(s) for s in re.findall(STRING, '"' + text + '"'))
+
+
 def strings(text):
     return [unescape(m) for m in re.findall(STRING, text)]
 
@@ -72,15 +79,16 @@ def gather():
             continue
         src = path.read_text(encoding="utf-8", errors="replace")
         for m in CALL.finditer(src):
-            found.add(("", unescape(m.group(1))))
+            found.add(("", joined(m.group(1))))
         for m in CODE_CALL.finditer(src):
             context = {"menu": "menu", "in_context": "request", "tier": "tier"}[m.group(1)]
             found.add((context, unescape(m.group(2))))
         if "/ui/" in path.as_posix():
             for m in HELPER.finditer(src):
-                text = unescape(m.group(1))
-                # Lower-case words joined by '_' or '.' are ids and keys, not texts.
-                if (any(ch.islower() for ch in text) and not re.fullmatch(r"[a-z0-9_.]+", text)
+                text = joined(m.group(1))
+                # Lower-case words joined by '_', '.' or '-', and camelCase words, are ids and
+                # keys, not texts.
+                if (any(ch.islower() for ch in text) and not re.fullmatch(r"[a-z0-9_.-]+|[a-z]+(?:[A-Z][a-z0-9]*)+", text)
                         and not text.startswith("#")):
                     found.add(("", text))
         for m in PLURAL.finditer(src):
