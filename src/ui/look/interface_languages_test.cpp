@@ -2,12 +2,17 @@
 // tools, the Layer Properties Manager's columns, the Options pages and a plural
 // notice have their translations; every character a catalogue uses has a glyph in the
 // font stack built for that language; and the menu bar and the ribbon's tab row hold all
-// their titles at the narrowest window, drawn with that font.
+// their titles at the narrowest window, drawn with that font. Every translation keeps the
+// fields and outer spaces of its English source.
 #include <imgui.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -115,6 +120,58 @@ TEST(InterfaceLanguages, ContextsTellTheSameEnglishWordApart) {
   EXPECT_EQ(tr_tier("es", "Standard"), "Estándar");
   EXPECT_EQ(tr_tier("en", "Precision"), "Precision");
   EXPECT_EQ(tr_in_context("de", "Cancel"), "Abbrechen");  // no entry in the context: the plain one
+}
+
+// The {name} fields a text is filled with.
+std::set<std::string> placeholders(std::string_view text) {
+  std::set<std::string> out;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    if (!name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string_view::npos)
+      out.emplace(name);
+  }
+  return out;
+}
+
+TEST(InterfaceLanguages, TranslationsKeepTheFieldsAndOuterSpacesOfTheirSource) {
+  // A translation that loses {name} shows the message without the name; one that invents a
+  // field shows it raw; one that drops a leading or trailing space runs into the text
+  // beside it (" or [" joins a prompt to its options).
+  const auto outer_spaces = [](std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::pair{s.size(), s.size()}
+                                           : std::pair{first, s.size() - 1 - s.find_last_not_of(' ')};
+  };
+  for (const LanguageInfo* row : translated_languages()) {
+    SCOPED_TRACE(std::string(row->code));
+    std::string_view rest = row->catalogue;
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty() || line.front() == '#') continue;
+      const std::size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+      ASSERT_NE(t2, std::string_view::npos) << line;
+      const std::string_view context = line.substr(0, t1), source = line.substr(t1 + 1, t2 - t1 - 1);
+      const std::string_view translation = line.substr(t2 + 1);
+      if (context == "@plural") {
+        // A form may leave the count out (Arabic's dual says it in the word), never add a field.
+        std::string_view forms = translation;
+        const std::set<std::string> allowed = placeholders(source);
+        for (std::size_t bar; !forms.empty(); forms.remove_prefix(bar == std::string_view::npos ? forms.size() : bar + 1)) {
+          bar = forms.find('|');
+          for (const std::string& name : placeholders(forms.substr(0, bar)))
+            EXPECT_TRUE(allowed.contains(name)) << source << " -> {" << name << "}";
+        }
+        continue;
+      }
+      EXPECT_EQ(placeholders(translation), placeholders(source)) << source << " -> " << translation;
+      EXPECT_EQ(outer_spaces(translation), outer_spaces(source)) << '"' << source << "\" -> \"" << translation << '"';
+    }
+  }
 }
 
 TEST(InterfaceLanguages, EveryCharacterOfACatalogueHasAGlyphInItsLanguagesFonts) {
