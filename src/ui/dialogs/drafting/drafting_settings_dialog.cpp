@@ -84,8 +84,10 @@ struct DsPage {
     ImGui::PopStyleColor();
     observe_last_item(app.control, it->second, "text");
   }
+  // A control's caption in the interface language; its id stays the English caption.
+  static std::string shown(const char* label) { return fmt::format("{}###{}", tr(label), label); }
   bool check(const char* label, bool& value) {
-    const bool clicked = gui::Checkbox(label, &value);
+    const bool clicked = gui::Checkbox(shown(label).c_str(), &value);
     observe_last_item(app.control, label, "checkbox", enabled, value);
     return clicked;
   }
@@ -94,7 +96,7 @@ struct DsPage {
     if (check(label, on)) word = on ? word | bit : word & ~bit;
   }
   void radio(const char* label, bool& field, bool value) {
-    if (gui::RadioButton(label, field == value) && field != value) field = value;
+    if (gui::RadioButton(shown(label).c_str(), field == value) && field != value) field = value;
     observe_last_item(app.control, label, "radio", enabled, field == value);
   }
   void bit_radio(const char* label, std::uint32_t& word, std::uint32_t bit, bool set) {
@@ -104,7 +106,7 @@ struct DsPage {
   }
   void label(const char* text) {
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text);
+    ImGui::TextUnformatted(tr(text));
     ImGui::SameLine();
   }
   // A drag value whose typed entry outside lo ... hi is refused with a message.
@@ -145,7 +147,7 @@ struct DsPage {
   }
   void heading(const char* text) {
     ImGui::Spacing();
-    ImGui::TextUnformatted(text);
+    ImGui::TextUnformatted(tr(text));
     ImGui::Separator();
   }
 };

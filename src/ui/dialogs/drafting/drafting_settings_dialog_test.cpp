@@ -1,12 +1,16 @@
 #include "ui/dialogs/drafting/drafting_settings_dialog.h"
 
+#include <imgui.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <utility>
 
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
+#include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/testing/pointer_frames.h"
@@ -132,6 +136,36 @@ TEST_F(DialogFrames, TypedSpacingOutOfRangeIsRefusedBesideItsField) {
   });
   EXPECT_FALSE(open);  // the refused text never reached the draft: OK had nothing to write
   EXPECT_EQ(var("SNAPUNIT"), before);
+}
+
+TEST_F(DialogFrames, CaptionsAreDrawnInTheInterfaceLanguage) {
+  // Controls are listed by their English captions whatever the language; what is drawn is
+  // the translation, so a control is wider or narrower by the difference of the two texts.
+  struct Drawn {
+    float control = -1, text = 0;
+  };
+  const auto drawn = [&](std::string_view code, const char* caption, const char* role) {
+    ScopedInterfaceLanguage language(code);
+    testing::PointerFrames f(*app);
+    bool keep_open = true;
+    Drawn out;
+    f.body = [&] {
+      show_drafting_settings(*app, ui, keep_open);
+      out.text = ImGui::CalcTextSize(tr(caption)).x;
+    };
+    f.build();
+    f.build();
+    if (const ObservedElement* e = f.find(caption, role)) out.control = e->width;
+    return out;
+  };
+  for (const auto& [caption, role] : {std::pair{"Snap On (F9)", "checkbox"}, std::pair{"Isometric snap", "radio"}}) {
+    SCOPED_TRACE(caption);
+    const Drawn english = drawn("en", caption, role), german = drawn("de", caption, role);
+    ASSERT_GT(english.control, 0);
+    ASSERT_GT(german.control, 0);
+    ASSERT_NE(german.text, english.text);
+    EXPECT_NEAR(german.control - english.control, german.text - english.text, 1.0f);
+  }
 }
 
 struct NoDrawingFrames : DialogFrames {

@@ -61,7 +61,7 @@ void observed_units_combo(AppState& app, const char* id, std::string_view captio
 void units_label_cell(const char* text) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
-  ImGui::TextUnformatted(text);
+  ImGui::TextUnformatted(tr(text));
   ImGui::TableNextColumn();
 }
 

@@ -1,11 +1,16 @@
 #include "ui/dialogs/units/units_dialog.h"
 
+#include <imgui.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
+#include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/testing/pointer_frames.h"
@@ -50,6 +55,35 @@ TEST(UnitsDialog, OkSetsAllFiveAndCancelNothing) {
     EXPECT_EQ(luprec() != nullptr, std::string_view(button) == "OK") << button;
   }
   EXPECT_EQ(doc::header_value_as_int(*luprec()), 4);
+}
+
+TEST(UnitsDialog, RowCaptionsAreDrawnInTheInterfaceLanguage) {
+  // The captions' column is as wide as its widest caption as drawn, so the boxes beside it
+  // move by the difference of the widest English and widest translated caption.
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  UiState ui;
+  const auto drawn = [&](std::string_view code) {
+    ScopedInterfaceLanguage language(code);
+    testing::PointerFrames f(*app);
+    bool keep_open = true;
+    float widest = 0;
+    f.body = [&] {
+      show_units_dialog(*app, ui, keep_open);
+      for (const char* caption : {"Length", "Type", "Precision", "Angle", "Insertion scale",
+                                  "Units to scale inserted content", "Sample output"})
+        widest = std::max(widest, ImGui::CalcTextSize(tr(caption)).x);
+    };
+    f.build();
+    f.build();
+    const ObservedElement* box = f.find("Length type", "combobox");
+    return std::pair{box ? box->left : -1.0f, widest};
+  };
+  const auto [english_left, english_widest] = drawn("en");
+  const auto [german_left, german_widest] = drawn("de");
+  ASSERT_GT(english_left, 0);
+  ASSERT_NE(german_widest, english_widest);
+  EXPECT_NEAR(german_left - english_left, german_widest - english_widest, 1.0f);
 }
 
 }  // namespace
