@@ -477,6 +477,12 @@ void status_bar_body(AppState& app) {
 
 void layout_list_popup(std::span<const std::string> names, std::optional<std::size_t> current,
                        std::optional<std::string>& target) {
+  // A drawing with many layouts scrolls its list rather than filling the screen.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float rows = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(names.size()) - style.ItemSpacing.y;
+  const float height = std::min(kLayoutListMaxHeight, std::max(rows, 0.0f) + 2 * style.WindowPadding.y);
+  ImGui::BeginChild("layout_list", ImVec2(200 + 2 * style.WindowPadding.x + style.ScrollbarSize, height), false,
+                    ImGuiWindowFlags_AlwaysUseWindowPadding);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const char* label = i == 0 ? tr("Model") : names[i].c_str();
     ImGui::PushID(static_cast<int>(i));
@@ -486,6 +492,7 @@ void layout_list_popup(std::span<const std::string> names, std::optional<std::si
     }
     ImGui::PopID();
   }
+  ImGui::EndChild();
 }
 
 float show_status_bar(AppState& app, float left, float bottom, float width) {

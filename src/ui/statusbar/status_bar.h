@@ -20,8 +20,12 @@ inline constexpr float kStatusBarHeight = 26;
 /// while it is switched on; the height it took (0 while off).
 float show_status_bar(AppState& app, float left, float bottom, float width);
 
+/// The layout list scrolls within this height (points).
+inline constexpr float kLayoutListMaxHeight = 360;
+
 /// The body of the layout list: "Model" (translated) and the layouts, the current one
-/// marked; a choice stores its name in `target` and closes the popup.
+/// marked, in a scroll area at most `kLayoutListMaxHeight` high; a choice stores its name
+/// in `target` and closes the popup.
 void layout_list_popup(std::span<const std::string> names, std::optional<std::size_t> current,
                        std::optional<std::string>& target);
 

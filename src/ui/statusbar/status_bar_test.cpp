@@ -1,6 +1,7 @@
 #include "ui/statusbar/status_bar.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -86,6 +87,42 @@ TEST(StatusBar, LayoutTabMenus) {
   const engine::DocumentSlot* slot = app->session.current_document();
   ASSERT_EQ(slot->drawing->layouts.size(), layouts + 1);
   EXPECT_EQ(slot->current_layout, slot->drawing->layouts.back().name) << "the new layout is made current";
+}
+
+// Layouts that do not fit the bar are reached through the overflow button's list, which
+// lists them all and scrolls rather than growing past its height.
+TEST(StatusBar, LayoutsBehindTheOverflowButton) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  const std::size_t before = app->session.current_document()->drawing->layouts.size();
+  for (int i = 1; i <= 40; ++i)
+    ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet " + std::to_string(i)}}));
+  testing::PointerFrames f(*app, {1, 1});
+  f.body = [&] { show_status_bar(*app, 0, 400, 800); };
+  f.build();
+  ASSERT_TRUE(f.find("Model", "tab"));
+  EXPECT_FALSE(f.find("Sheet 30", "tab")) << "a layout far down the list has no tab";
+  const ObservedElement* more = f.find("Layout list", "button");
+  ASSERT_TRUE(more);
+  f.click(testing::element_centre(*more));
+  const std::vector<ObservedElement> items = f.listed("listitem");
+  ASSERT_EQ(items.size(), before + 41) << "Model and every layout";
+  ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+  const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+  ASSERT_TRUE(popup);
+  EXPECT_LE(popup->Size.y, kLayoutListMaxHeight + 2 * ImGui::GetStyle().WindowPadding.y + 1);
+  EXPECT_GT(items.back().top, items.front().top + kLayoutListMaxHeight) << "the list scrolls";
+
+  // A layout listed but without a tab is chosen from the list.
+  const ObservedElement* hidden = nullptr;
+  for (const ObservedElement& e : items)
+    if (!f.find(e.label, "tab") && e.top + e.height < popup->Pos.y + popup->Size.y - 8) hidden = &e;
+  ASSERT_TRUE(hidden);
+  const std::string name = hidden->label;
+  f.click(testing::element_centre(*hidden));
+  EXPECT_EQ(app->session.current_document()->current_layout, name);
+  f.build();
+  EXPECT_TRUE(f.find(name, "tab")) << "the current layout always has its tab";
 }
 
 }  // namespace
