@@ -83,6 +83,35 @@ void hover_fill(const ImRect& r) {
   ImGui::GetWindowDrawList()->AddRectFilled(r.Min, r.Max, packed(bar_hover_fill(theme_palette())), 3);
 }
 
+// One command's button with its top left corner at `at`; true when clicked.
+bool toolbar_button(AppState& app, const ToolbarCommand& cmd, ImVec2 at, bool blocked) {
+  ImGui::PushID(cmd.id.data(), cmd.id.data() + cmd.id.size());
+  ImGui::SetCursorScreenPos(at);
+  const bool clicked = ImGui::InvisibleButton("tb", ImVec2(kButton, kButton));
+  const ImRect r = GImGui->LastItemData.Rect;
+  if (ImGui::IsItemHovered()) hover_fill(r);
+  paint_command_icon(ImGui::GetWindowDrawList(), r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4, cmd.icon, blocked);
+  const std::string label = toolbar_button_label(cmd, kAppleKeys);
+  observe_last_item(app.control, label, "button", !blocked);
+  item_hover_text(label);
+  ImGui::PopID();
+  return clicked;
+}
+
+// Every command's button in one left-to-right row from `x`, groups apart as on the full
+// row; the command clicked.
+std::optional<std::string_view> small_toolbar_row(AppState& app, float x, float button_top, bool blocked) {
+  std::optional<std::string_view> chosen;
+  for (std::size_t g = 0; g < kToolbarGroups; ++g) {
+    for (const ToolbarCommand& cmd : group_commands(g)) {
+      if (toolbar_button(app, cmd, ImVec2(x, button_top), blocked)) chosen = cmd.id;
+      x += kStep;
+    }
+    x += 18;
+  }
+  return chosen;
+}
+
 }  // namespace
 
 std::array<float, kToolbarGroups> toolbar_group_widths() {
@@ -136,33 +165,23 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   const std::optional<std::size_t> kept = fit_with_overflow(widths, available, kGroupGap, kOverflowWidth);
   std::optional<std::string_view> chosen;
   if (!kept) {
-    // Too narrow for any group: one button opens them all.
-    ImGui::SetCursorScreenPos(ImVec2(left + 4, button_top));
-    const bool clicked = ImGui::InvisibleButton("toolbar_small", ImVec2(kButton, kButton));
-    if (ImGui::IsItemHovered()) hover_fill(GImGui->LastItemData.Rect);
-    const ImRect r = GImGui->LastItemData.Rect;
-    paint_command_icon(ImGui::GetWindowDrawList(), r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4, 0, blocked);
-    observe_last_item(app.control, "Toolbar commands", "button", !blocked);
-    if (begin_anchored_popup("toolbar_small_menu", clicked)) {
-      chosen = toolbar_menu_entries(app, 0);
-      ImGui::EndPopup();
+    // Too narrow for any group: the whole row scrolls sideways in the room there is, its
+    // scroll bar thin enough to leave the buttons whole.
+    const float width = std::max(1.0f, right - left - 8);
+    ImGui::SetCursorScreenPos(ImVec2(left + 4, row_top));
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    if (ImGui::BeginChild("toolbar_small", ImVec2(width, f), false, ImGuiWindowFlags_HorizontalScrollbar)) {
+      const ImVec2 origin = ImGui::GetCursorScreenPos();
+      chosen = small_toolbar_row(app, origin.x, origin.y + 1, blocked);
     }
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
   } else {
     float x = x0;
     for (std::size_t g = 0; g < *kept; ++g) {
       for (const ToolbarCommand& cmd : group_commands(g)) {
-        ImGui::PushID(cmd.id.data(), cmd.id.data() + cmd.id.size());
-        ImGui::SetCursorScreenPos(ImVec2(x, button_top));
-        const bool clicked = ImGui::InvisibleButton("tb", ImVec2(kButton, kButton));
-        const ImRect r = GImGui->LastItemData.Rect;
-        if (ImGui::IsItemHovered()) hover_fill(r);
-        paint_command_icon(ImGui::GetWindowDrawList(), r.Min.x + 4, r.Min.y + 4, r.Max.x - 4, r.Max.y - 4, cmd.icon,
-                           blocked);
-        const std::string label = toolbar_button_label(cmd, kAppleKeys);
-        observe_last_item(app.control, label, "button", !blocked);
-        item_hover_text(label);
-        if (clicked) chosen = cmd.id;
-        ImGui::PopID();
+        if (toolbar_button(app, cmd, ImVec2(x, button_top), blocked)) chosen = cmd.id;
         x += kStep;
       }
       x += 18;

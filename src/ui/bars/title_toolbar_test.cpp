@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/testing/pointer_frames.h"
+
 namespace quodra::ui {
 namespace {
 
@@ -38,6 +42,41 @@ TEST(TitleToolbar, LabelsCarryShortcutsInThePlatformsNotation) {
   EXPECT_EQ(toolbar_button_label(command("u"), true), "Undo (\u2318Z)");
   EXPECT_EQ(toolbar_button_label(command("redo"), true), "Redo (\u21e7\u2318Z)");
   EXPECT_EQ(toolbar_button_label(command("plot"), false), "Print");
+}
+
+// Too narrow for even the overflow button, the row still offers every command: all of
+// them in one row that scrolls sideways within the bar, each running its command.
+TEST(TitleToolbar, NarrowRowScrollsThroughEveryCommand) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  testing::PointerFrames f(*app, {150, 120});
+  f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, 150, 28, 34); };
+  f.build();
+  const std::vector<ObservedElement> buttons = f.listed("button");
+  ASSERT_EQ(buttons.size(), TITLE_TOOLBAR_COMMANDS.size());
+  EXPECT_EQ(buttons.front().label, "New Drawing (Ctrl+N)");
+  EXPECT_EQ(buttons.front().left, 4);
+  EXPECT_GE(buttons.front().top, 28);
+  EXPECT_LE(buttons.front().top + buttons.front().height, 28 + 34);
+  EXPECT_FALSE(f.find("More toolbar commands", "button"));
+
+  // Scrolled far enough, a command near the end comes into reach.
+  const char* label = "Measure Distance";
+  ASSERT_TRUE(f.find(label, "button"));
+  EXPECT_GT(f.find(label, "button")->left, 150) << "beyond the bar until scrolled";
+  for (int i = 0; i < 60 && f.find(label, "button")->left + 26 > 146; ++i) {
+    ImGui::Render();  // a wheel step given before the frame begins, which takes it in
+    ImGui::GetIO().MousePos = {75, 45};
+    ImGui::GetIO().MouseWheelH = -2;
+    ImGui::NewFrame();
+    f.draw();
+  }
+  const ObservedElement* dist = f.find(label, "button");
+  ASSERT_LE(dist->left + dist->width, 146);
+  ASSERT_GE(dist->left, 4);
+  f.click(testing::element_centre(*dist));
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(app->session.running->name, "dist");
 }
 
 }  // namespace
