@@ -1,6 +1,9 @@
 #include "engine/canvas_input/lasso.h"
 
+#include <utility>
+
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 
@@ -20,14 +23,18 @@ std::vector<geom::Vec2> thin_lasso_points(std::span<const geom::Vec2> points) {
 bool prompt_accepts_lasso(Session& session) {
   if (!session.running || session.selection_mode || session.window_corner) return false;
   const std::optional<Prompt> prompt = active_prompt(session);
-  return prompt && prompt->select && !prompt->single_object && !prompt->request;
+  return prompt && ((prompt->select && !prompt->single_object && !prompt->request) || prompt->accepts_path);
 }
 
-std::expected<void, CommandError> submit_lasso(Session& session, std::span<const geom::Vec2> points) {
+std::expected<void, CommandError> submit_lasso(Session& session, std::span<const geom::Vec2> points, bool shift) {
   if (!prompt_accepts_lasso(session)) return {};
   std::vector<geom::Vec2> kept = thin_lasso_points(points);
   if (kept.size() < 2) return {};
-  return submit_input(session, CommandInput{CommandInput::Points{std::move(kept)}});
+  // The command reads Shift as held for this input (TRIM's path extends with it).
+  const bool was = std::exchange(session.shift_held, shift);
+  auto r = submit_input(session, CommandInput{CommandInput::Points{std::move(kept)}});
+  session.shift_held = was;
+  return r;
 }
 
 }  // namespace quodra::engine

@@ -21,11 +21,13 @@ inline constexpr std::size_t kLassoPointLimit = 10000;
 std::vector<geom::Vec2> thin_lasso_points(std::span<const geom::Vec2> points);
 
 /// Whether the prompt shown now takes a lasso: a running command's object-selection
-/// prompt for any number of objects, outside a typed selection mode and an open window.
+/// prompt for any number of objects, or a prompt that takes a freehand path, outside a
+/// typed selection mode and an open window.
 bool prompt_accepts_lasso(Session& session);
 
 /// Sends the lasso as one input when the prompt takes one and at least two points
-/// remain after thinning; nothing otherwise.
-std::expected<void, CommandError> submit_lasso(Session& session, std::span<const geom::Vec2> points);
+/// remain after thinning, with Shift held (`shift`) or not while it is delivered;
+/// nothing otherwise.
+std::expected<void, CommandError> submit_lasso(Session& session, std::span<const geom::Vec2> points, bool shift);
 
 }  // namespace quodra::engine

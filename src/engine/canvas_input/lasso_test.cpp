@@ -9,6 +9,7 @@
 #include "engine/canvas_input/lasso.h"
 #include "engine/pick/lasso_select.h"
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 namespace {
@@ -80,14 +81,14 @@ TEST(Lasso, SelectsAsAWindowOrACrossingByItsDirection) {
   for (const Case& c : {Case{true, {f.inside}}, Case{false, {f.inside, f.across}}}) {
     ASSERT_TRUE(submit_typed_line(f.s, "erase"));
     ASSERT_TRUE(prompt_accepts_lasso(f.s));
-    ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(c.rightward)));
+    ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(c.rightward), false));
     EXPECT_EQ(f.doc->selection, c.selected) << c.rightward;
     ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
     f.doc->selection.clear();
   }
   // Objects a lasso takes are erased like any others: one step.
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
-  ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(false)));
+  ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(false), false));
   ASSERT_TRUE(submit_input(f.s, CommandInput::enter()));
   EXPECT_EQ(f.doc->drawing->model.count(), 1u);
 }
@@ -96,10 +97,10 @@ TEST(Lasso, OnlyObjectSelectionPromptsTakeOne) {
   LassoFixture f;
   const doc::SharedDrawing before = f.doc->drawing;
   EXPECT_FALSE(prompt_accepts_lasso(f.s));  // idle
-  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false)));
+  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false), false));
   ASSERT_TRUE(submit_typed_line(f.s, "line"));
   EXPECT_FALSE(prompt_accepts_lasso(f.s));  // a point prompt
-  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false)));
+  EXPECT_TRUE(submit_lasso(f.s, LassoFixture::circle(false), false));
   EXPECT_TRUE(f.s.running);
   ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
@@ -108,11 +109,59 @@ TEST(Lasso, OnlyObjectSelectionPromptsTakeOne) {
   ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
   // Fewer than two points after thinning send nothing; a two-point lasso encloses nothing.
   ASSERT_TRUE(submit_typed_line(f.s, "erase"));
-  EXPECT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{1, 1}, {1, 1}}));
-  EXPECT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{-5, -5}, {5, 5}}));
+  EXPECT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{1, 1}, {1, 1}}, false));
+  EXPECT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{-5, -5}, {5, 5}}, false));
   EXPECT_TRUE(f.doc->selection.empty());
   ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
   EXPECT_EQ(f.doc->drawing, before);
+}
+
+// Shift held while a lasso is drawn does not take objects out: the command's selection
+// grows, as with any other pick there.
+TEST(Lasso, AShiftLassoAddsToTheSelection) {
+  LassoFixture f;
+  ASSERT_TRUE(submit_typed_line(f.s, "erase"));
+  ASSERT_TRUE(submit_lasso(f.s, LassoFixture::circle(true), false));
+  std::vector<Vec2> around_outside = LassoFixture::circle(true);
+  for (Vec2& p : around_outside) p = {p.x + 55, p.y + 55};
+  ASSERT_TRUE(submit_lasso(f.s, around_outside, true));
+  EXPECT_FALSE(f.s.shift_held) << "Shift counts as held for that input only";
+  ASSERT_TRUE(submit_input(f.s, CommandInput::enter()));
+  const doc::EntityStore& model = f.doc->drawing->model;
+  ASSERT_EQ(model.count(), 1u);
+  EXPECT_TRUE(doc::store_entity_by_handle(model, f.across));
+}
+
+// A freehand revision cloud drawn in one drag: the stroke is its path, and the release
+// closes it. A stroke that encloses nothing leaves the command waiting for more.
+TEST(Lasso, AFreehandCloudFromOneStroke) {
+  LassoFixture f;
+  const std::size_t before = f.doc->drawing->model.count();
+  ASSERT_TRUE(submit_typed_line(f.s, "revcloud.freehand"));
+  ASSERT_TRUE(prompt_accepts_lasso(f.s));
+  ASSERT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{100, 100}, {110, 100}}, false));
+  ASSERT_TRUE(f.s.running) << "two points enclose no area";
+  ASSERT_TRUE(submit_lasso(f.s, std::vector<Vec2>{{110, 110}, {100, 110}}, false));
+  EXPECT_FALSE(f.s.running);
+  const doc::EntityStore& model = f.doc->drawing->model;
+  ASSERT_EQ(model.count(), before + 1);
+  const doc::LwPolyline* cloud = nullptr;
+  model.for_each([&](const doc::Entity& e) {
+    if (const auto* p = e.kind.get_if<doc::LwPolyline>()) cloud = p;
+  });
+  ASSERT_TRUE(cloud);
+  EXPECT_TRUE(cloud->closed);
+  EXPECT_GT(cloud->vertices.size(), 4u);
+  for (const geom::PolyVertex& v : cloud->vertices) {
+    EXPECT_GE(v.p.x, 99.9);
+    EXPECT_LE(v.p.x, 110.1);
+    EXPECT_GE(v.p.y, 99.9);
+    EXPECT_LE(v.p.y, 110.1);
+  }
+  // The other kinds of cloud take points one by one.
+  ASSERT_TRUE(submit_typed_line(f.s, "revcloud.polygonal"));
+  EXPECT_FALSE(prompt_accepts_lasso(f.s));
+  ASSERT_TRUE(submit_input(f.s, CommandInput::cancel()));
 }
 
 }  // namespace

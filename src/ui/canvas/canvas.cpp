@@ -395,7 +395,9 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     cs.press.reset();
     const ImVec2 o = io.MouseClickedPos[ImGuiMouseButton_Left];
     const ScreenPoint at{o.x, o.y};
-    if (cs.left_press_on_canvas && cs.cursor_point && !middle && takes_points && !grip_at_point(app, t, at))
+    // Under a prompt that takes a freehand path the drag is the path, not a first point.
+    if (cs.left_press_on_canvas && cs.cursor_point && !middle && takes_points && !(prompt && prompt->accepts_path) &&
+        !grip_at_point(app, t, at))
       cs.press = PendingPress{cs.snap_marker, at, *cs.cursor_point, false};
   }
   const bool released = io.MouseReleased[ImGuiMouseButton_Left];
@@ -474,7 +476,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
       const WorldPoint w = screen_to_world(t, mouse->x, mouse->y);
       points.push_back({w.x, w.y});
     }
-    if (auto r = engine::submit_lasso(s, points); !r) log_error(app, r.error());
+    if (auto r = engine::submit_lasso(s, points, cs.shift_held); !r) log_error(app, r.error());
     return;
   }
   if (cs.drag_window) {

@@ -89,6 +89,8 @@ Prompt RevCloudCommand::prompt(Session&) {
   const std::size_t n = points_.size();
   static constexpr const char* kFirst[] = {"Specify first corner point", "Specify start point", "Specify first point"};
   Prompt p = new_prompt(kFirst[static_cast<int>(mode_)], true, false, false, false, true);
+  // A freehand cloud is also drawn in one drag: the canvas hands the stroke over whole.
+  p.accepts_path = mode_ == RevCloudMode::Freehand;
   if (n == 0) {
     p.keywords = {"Arc length", "Object", "Rectangular", "Polygonal", "Freehand", "Style"};
     p.default_keyword = "Object";
@@ -180,6 +182,15 @@ StepResult RevCloudCommand::input(Session& session, const CommandInput& in) {
 }
 
 StepResult RevCloudCommand::main_input(Session& session, const CommandInput& in) {
+  // A stroke is the path as far as it goes: its points follow those picked before, and
+  // the release closes the cloud. One that encloses no area leaves the points for more.
+  if (const auto* stroke = std::get_if<CommandInput::Points>(&in.v); stroke && mode_ == RevCloudMode::Freehand) {
+    for (geom::Vec2 q : stroke->points) {
+      if (points_.size() > kMaxCloudArcs) break;
+      if (geom::is_finite(q)) points_.push_back(q);
+    }
+    return finish(session);
+  }
   const std::optional<geom::Vec2> p = input_point(in);
   if (p) {
     points_.push_back(*p);
