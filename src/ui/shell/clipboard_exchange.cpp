@@ -1,5 +1,7 @@
 #include "ui/shell/clipboard_exchange.h"
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <string>
@@ -22,14 +24,21 @@ std::optional<std::string_view> system_clipboard_text() {
   return std::string_view(text);
 }
 
+// The platform's clipboard keys: the command key with C, X or V, and the older Ctrl+Insert
+// (copy), Shift+Delete (cut) and Shift+Insert (paste). Shift held beside a command-key
+// chord picks its variant; for the two Shift chords it is part of the chord itself.
 struct ClipboardKey {
-  char key;
+  KeyChord chord;
   std::string_view plain, shifted;
+  bool paste = false;
 };
 constexpr ClipboardKey kClipboardKeys[] = {
-    {'C', "copyclip", "copybase"},
-    {'X', "cutclip", "cutclip"},
-    {'V', "pasteclip", "pasteblock"},
+    {{'C', true, false}, "copyclip", "copybase"},
+    {{'X', true, false}, "cutclip", "cutclip"},
+    {{'V', true, false}, "pasteclip", "pasteblock", true},
+    {{GLFW_KEY_INSERT, true, false}, "copyclip", "copybase"},
+    {{GLFW_KEY_DELETE, false, true}, "cutclip", "cutclip"},
+    {{GLFW_KEY_INSERT, false, true}, "pasteclip", "pasteclip", true},
 };
 
 // Offers a pasted text to the drawing clipboard unless it is the text last exchanged.
@@ -70,9 +79,9 @@ std::vector<std::string_view> clipboard_event_commands(AppState& app, std::vecto
     const auto* k = std::get_if<KeyEvent>(&e);
     if (!k) return false;
     for (const ClipboardKey& c : kClipboardKeys) {
-      if (!chord_pressed(KeyChord{c.key, true, false}, *k, apple)) continue;
+      if (!chord_pressed(c.chord, *k, apple)) continue;
       const std::string_view id = k->modifiers.shift ? c.shifted : c.plain;
-      if (c.key == 'V')
+      if (c.paste)
         if (const std::optional<std::string_view> text = system_clipboard_text()) offer_pasted_text(app, *text);
       ids.push_back(id);
       return true;

@@ -126,5 +126,45 @@ TEST(ClipboardExchange, ATextFieldKeepsThePasteKey) {
   EXPECT_EQ(events.size(), 1u);
 }
 
+// The older clipboard keys do what Ctrl+C, Ctrl+X and Ctrl+V do; plain Delete stays with
+// the command line, which erases.
+TEST(ClipboardExchange, InsertAndDeleteChords) {
+  struct Case {
+    int key;
+    Modifiers mods;
+    const char* running;  // the command left waiting, or none
+    std::size_t copied;   // objects on the drawing clipboard afterwards
+    std::size_t left;     // objects left in the drawing
+    bool key_kept;        // the press stays in the frame for the command line
+  };
+  const Case cases[] = {
+      {GLFW_KEY_INSERT, kClipCtrl, nullptr, 1, 1, false},
+      {GLFW_KEY_INSERT, kClipCtrlShift, "copybase", 0, 1, false},
+      {GLFW_KEY_DELETE, {.shift = true}, nullptr, 1, 0, false},
+      {GLFW_KEY_DELETE, {}, nullptr, 0, 1, true},
+      {GLFW_KEY_DELETE, kClipCtrl, nullptr, 0, 1, true},
+  };
+  for (const Case& k : cases) {
+    ClipboardApp c;
+    ASSERT_TRUE(engine::submit_typed_line(c.session(), "CIRCLE 0,0 4"));
+    ASSERT_TRUE(engine::run_command_handler(c.session(), "selectall", nlohmann::json::object()));
+    c.keys({k.mods}, k.key);
+    const std::string at = std::to_string(k.key) + (k.mods.ctrl ? " ctrl" : "") + (k.mods.shift ? " shift" : "");
+    EXPECT_EQ(c.session().running ? c.session().running->name : "", k.running ? k.running : "") << at;
+    EXPECT_EQ(engine::session_clipboard().objects.size(), k.copied) << at;
+    EXPECT_EQ(c.count(), k.left) << at;
+    EXPECT_EQ(command_line_state(*c.app).frame_events.size(), k.key_kept ? 1u : 0u) << at;
+  }
+  // Shift+Insert pastes, as a plain paste: the Shift belongs to the chord.
+  ClipboardApp c;
+  ImGui::SetClipboardText(kPastedLine);
+  c.keys({{.shift = true}}, GLFW_KEY_INSERT);
+  ASSERT_EQ(engine::session_clipboard().objects.size(), 1u);
+  ASSERT_TRUE(c.session().running);
+  EXPECT_EQ(c.session().running->name, "pasteclip");
+  ASSERT_TRUE(engine::submit_typed_line(c.session(), "5,5"));
+  EXPECT_EQ(c.count(), 1u);
+}
+
 }  // namespace
 }  // namespace quodra::ui
