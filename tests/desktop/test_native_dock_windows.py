@@ -182,6 +182,54 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         d.cleanup()
 
 
+def test_a_lone_group_window_minimises_and_expands_from_its_tab_menu(program):
+    """A floating window that holds one group offers Minimize in its tab's menu; minimised
+    to its bar and tab bar, the menu offers Expand instead, and a click on the tab brings
+    the window back to its size."""
+    d = Desktop(program)
+    try:
+        main = d.window()
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        assert dock(d, ["float", "properties", [200, 150, 320, 400]])["ok"]
+        window = wait_until("the panel's own window", lambda: panel_window("Properties"))
+        x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2:] == (320, 400) else None)(geometry(window)))
+        mx, my, _, _ = geometry(main)
+
+        def tab_centre():
+            tx, ty, tw, th = tabs(d)["Properties"]
+            return int(mx + tx + tw / 2), int(my + ty + th / 2)
+
+        def menu_of_tab():
+            """Right-clicks the window's tab: the entries of the menu it opens."""
+            xdotool("mousemove", *tab_centre())
+            frames_later(d)
+            xdotool("click", 3)
+            return wait_until("the tab's menu", lambda: {e["label"]: e for e in d.call(
+                "ui.elements", {"role": "menuitem"})["result"]} or None)
+
+        entries = menu_of_tab()
+        assert "Minimize" in entries and "Expand" not in entries and "Float Tab Group" not in entries, entries
+        # The menu is drawn in the panel's window, counted from its corner.
+        ex, ey, ew, eh = entries["Minimize"]["rect"]
+        xdotool("mousemove", int(x + ex + ew / 2), int(y + ey + eh / 2))
+        frames_later(d)
+        xdotool("click", 1)
+        wait_until("the window minimised", lambda: geometry(window)[3] == 44 or None)
+        entries = menu_of_tab()
+        assert "Expand" in entries and "Minimize" not in entries, entries
+        # The first click may only close the menu; a click on the tab of a window already
+        # expanded changes nothing.
+        for _ in range(2):
+            xdotool("mousemove", *tab_centre())
+            frames_later(d)
+            xdotool("click", 1)
+            frames_later(d, 3)
+        wait_until("the window expanded", lambda: geometry(window)[2:] == (320, 400) or None)
+        d.check_alive()
+    finally:
+        d.cleanup()
+
+
 def dock_state(d):
     """The panels of each floating window as the stored interface record has them now."""
     reply = d.call("ui.inspect")
@@ -191,4 +239,5 @@ def dock_state(d):
 
 
 if __name__ == "__main__":
-    run([test_a_floated_group_lives_in_a_window_of_its_own, test_tabs_join_the_window_escape_minimise_and_resize])
+    run([test_a_floated_group_lives_in_a_window_of_its_own, test_tabs_join_the_window_escape_minimise_and_resize,
+         test_a_lone_group_window_minimises_and_expands_from_its_tab_menu])

@@ -469,7 +469,12 @@ void Frame::show_node(const TreeRef& tree, const DockNode& node, const dock::Scr
   if (node.is_split()) return show_split(tree, node, rect, path);
   if (const auto* t = node.tabs()) {
     lone_window_group = tree.window && path.empty();
-    show_tab_group(path_key("tabs", tree.window ? *tree.window + 1 : 0, path), t->panels, t->active, false, false, rect);
+    // A window that holds one group is minimised as a whole: its group shows its header
+    // only, and its menu offers Expand.
+    const bool minimized = lone_window_group && *tree.window < model.floating.size() &&
+                           model.floating[*tree.window].minimized;
+    show_tab_group(path_key("tabs", tree.window ? *tree.window + 1 : 0, path), t->panels, t->active, minimized, false,
+                   rect);
     lone_window_group = false;
     return;
   }
