@@ -1,6 +1,8 @@
 """The lasso as a user draws it: with PICKDRAG 0, a press-drag at ERASE's "Select
 objects" draws a lasso and its release selects; drawn to the left it is a crossing (the
-one line it crosses), drawn to the right a window (what lies wholly inside)."""
+one line it crosses), drawn to the right a window (what lies wholly inside), and one
+drawn with Shift held adds to what is selected. At REVCLOUD's freehand prompt the same
+drag is the cloud's path."""
 import math
 import shutil
 import time
@@ -94,8 +96,44 @@ def test_lasso_crossing_and_window(program):
         drag_lasso(d, to_screen, 50, 100, 75, 12, rightward=True)
         got = settled(d, "selection", ["102"])
         assert got == ["102"], got
+        # With Shift held, a crossing over the right edge adds it.
+        xdotool("keydown", "shift")
+        try:
+            drag_lasso(d, to_screen, 100, 50, 8, 8, rightward=False)
+        finally:
+            xdotool("keyup", "shift")
+        got = settled(d, "selection", ["102", "101"])
+        assert got == ["102", "101"], got
         type_line("")
-        assert settled(d, "entityCount", 5) == 5
+        assert settled(d, "entityCount", 4) == 4
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_freehand_revision_cloud_by_dragging(program):
+    d, window, root = open_square(program)
+    try:
+        xdotool("windowfocus", "--sync", window)
+        height = inspect(d)["view"]["height"]
+        type_line("ZOOM")
+        type_line("0.5x")
+        wait_until("the zoom", lambda: inspect(d)["view"]["height"] > 1.9 * height)
+        to_screen = screen_of(d, window)
+        typed_command(d, "REVCLOUD")
+        type_line("F")
+        wait_until("the freehand prompt", lambda: "Specify first point" in command_line(d).get("prompt", ""))
+        drag_lasso(d, to_screen, 50, 50, 30, 20, rightward=True)
+        wait_until("the cloud", lambda: inspect(d)["counts"].get("Polyline") == 1)
+        wait_until("REVCLOUD done", lambda: not command_line(d).get("running"))
+        assert "Revision cloud finished." in command_line(d)["history"]
+        cloud = [e for e in inspect(d)["entities"] if e["type"] == "Polyline"][0]
+        assert cloud["geometry"]["closed"] is True, cloud
+        xs = [v["p"]["x"] for v in cloud["geometry"]["vertices"]]
+        ys = [v["p"]["y"] for v in cloud["geometry"]["vertices"]]
+        # Around the path dragged, give or take the pointer's pixels.
+        assert 15 < min(xs) < 25 and 75 < max(xs) < 85 and 25 < min(ys) < 35 and 65 < max(ys) < 75, (xs, ys)
         d.check_alive()
     finally:
         d.cleanup()
@@ -103,4 +141,4 @@ def test_lasso_crossing_and_window(program):
 
 
 if __name__ == "__main__":
-    run([test_lasso_crossing_and_window])
+    run([test_lasso_crossing_and_window, test_freehand_revision_cloud_by_dragging])
