@@ -125,5 +125,39 @@ def test_copy_and_paste_within_and_between_programs(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_insert_and_delete_keys_copy_cut_and_paste(program):
+    """Ctrl+Insert copies, Shift+Insert pastes and Shift+Delete cuts, as the letter keys do;
+    plain Delete still erases."""
+    root = tempfile.mkdtemp(prefix="quodra-clipboard-keys-")
+    path = os.path.join(root, "plan.dxf")
+    with open(path, "w") as f:
+        f.write(DXF)
+    d = Desktop(program, [path])
+    try:
+        main_window(d)
+        wait_until("the circle read", lambda: inspect(d)["entityCount"] == 1)
+        xdotool("key", "ctrl+a")
+        wait_until("the circle selected", lambda: len(inspect(d)["selection"]) == 1)
+        xdotool("key", "ctrl+Insert")
+        paste_at(d, "shift+Insert", "100,0", "the pasted copy")
+        assert running(d) is None
+        centres = circle_centres(d)
+        assert len(centres) == 2 and math.dist(centres[1], (105, 5)) < 1e-9, centres
+        xdotool("key", "ctrl+a")
+        wait_until("both selected", lambda: len(inspect(d)["selection"]) == 2)
+        xdotool("key", "shift+Delete")
+        wait_until("both cut", lambda: inspect(d)["entityCount"] == 0)
+        paste_at(d, "shift+Insert", "0,0", "the cut circles pasted")
+        assert len(circle_centres(d)) == 2, circle_centres(d)
+        xdotool("key", "ctrl+a")
+        wait_until("both selected again", lambda: len(inspect(d)["selection"]) == 2)
+        xdotool("key", "Delete")
+        wait_until("both erased", lambda: inspect(d)["entityCount"] == 0)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_copy_and_paste_within_and_between_programs])
+    run([test_copy_and_paste_within_and_between_programs, test_insert_and_delete_keys_copy_cut_and_paste])
