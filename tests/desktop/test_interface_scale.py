@@ -71,33 +71,36 @@ def band(path, x, y, height):
 BARS = [("menubar", None, 0.97, None), ("toolbar", "Ribbon", 0.9, 8), ("statusbar", None, 0.45, None)]
 
 
-def bar_bands(program, scale):
+def measured_bars(d, window, scale):
     """For each bar of BARS: its rectangle in points, and the rows its background fills in
-    a screenshot of the window; with the window's height in pixels."""
+    a screenshot of the window drawn at `scale`; with the window's height in pixels."""
+    path = shot(d, window, f"scale-{scale}.png")
+    height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True, text=True,
+                                check=True).stdout)
+    out = {}
+    for role, label, across, down in BARS:
+        left, top, width, h = element(d, role, label)["rect"]
+        at = top + (h / 2 if down is None else down)
+        out[role] = ((left, top, width, h), band(path, round((left + width * across) * scale), round(at * scale), height))
+    return out, height
+
+
+def bar_bands(program, scale):
+    """The bars of a program started with the interface scale stored at `scale`."""
     d, root = start(program, scale)
     try:
         window = d.focused_window(5, 5)
         d.show_menu_bar()
         wait_until("the menu bar", lambda: d.call("ui.elements", {"role": "menubar"})["result"])
-        path = shot(d, window, f"scale-{scale}.png")
-        height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True, text=True,
-                                    check=True).stdout)
-        out = {}
-        for role, label, across, down in BARS:
-            left, top, width, h = element(d, role, label)["rect"]
-            at = top + (h / 2 if down is None else down)
-            out[role] = ((left, top, width, h), band(path, round((left + width * across) * scale), round(at * scale), height))
+        out = measured_bars(d, window, scale)
         d.check_alive()
-        return out, height
+        return out
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)
 
 
-def test_bars_are_drawn_twice_as_tall(program):
-    plain, height = bar_bands(program, 1)
-    zoomed, zoomed_height = bar_bands(program, 2)
-    assert zoomed_height == height, (height, zoomed_height)
+def assert_twice_as_tall(plain, zoomed, zoomed_height):
     for role, _, _, _ in BARS:
         (_, top, _, h), (first, last) = plain[role]
         (_, ztop, _, zh), (zfirst, zlast) = zoomed[role]
@@ -110,6 +113,34 @@ def test_bars_are_drawn_twice_as_tall(program):
     # The status bar ends at the window's foot.
     (_, ztop, _, zh), _ = zoomed["statusbar"]
     assert abs(2 * (ztop + zh) - zoomed_height) <= 2, (zoomed["statusbar"], zoomed_height)
+
+
+def test_bars_are_drawn_twice_as_tall(program):
+    plain, height = bar_bands(program, 1)
+    zoomed, zoomed_height = bar_bands(program, 2)
+    assert zoomed_height == height, (height, zoomed_height)
+    assert_twice_as_tall(plain, zoomed, zoomed_height)
+
+
+def test_a_scale_set_while_running_takes_effect_at_once(program):
+    """The scale chosen while the program runs zooms the frames that follow: the bars are
+    laid out alike in points and drawn twice as tall, as at a start with that scale."""
+    d, root = start(program, 1)
+    try:
+        window = d.focused_window(5, 5)
+        d.show_menu_bar()
+        wait_until("the menu bar", lambda: d.call("ui.elements", {"role": "menubar"})["result"])
+        plain, height = measured_bars(d, window, 1)
+        reply = d.call("engine.execute", {"command": "options", "params": {"interfaceScale": 2}})
+        assert reply["ok"], reply
+        wait_until("the zoomed layout", lambda: element(d, "statusbar")["rect"][1] < plain["statusbar"][0][1] / 1.5)
+        zoomed, zoomed_height = measured_bars(d, window, 2)
+        assert zoomed_height == height, (height, zoomed_height)
+        assert_twice_as_tall(plain, zoomed, zoomed_height)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def test_click_on_the_canvas_lands_on_the_drawing_point(program):
@@ -210,5 +241,6 @@ def test_a_floating_panel_is_zoomed_and_docks_again_by_its_tab(program):
 
 
 if __name__ == "__main__":
-    run([test_bars_are_drawn_twice_as_tall, test_click_on_the_canvas_lands_on_the_drawing_point,
+    run([test_bars_are_drawn_twice_as_tall, test_a_scale_set_while_running_takes_effect_at_once,
+         test_click_on_the_canvas_lands_on_the_drawing_point,
          test_a_floating_panel_is_zoomed_and_docks_again_by_its_tab])
