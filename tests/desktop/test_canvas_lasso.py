@@ -47,6 +47,16 @@ def screen_of(d, window):
                          round(wy + top + height / 2 - (y - view["center"][1]) * scale))
 
 
+def zoomed_out(d, window):
+    """The view at half the size, so that every lasso lies well inside it; its drawing to
+    screen mapping."""
+    height = inspect(d)["view"]["height"]
+    type_line("ZOOM")
+    type_line("0.5x")
+    wait_until("the zoom", lambda: inspect(d)["view"]["height"] > 1.9 * height)
+    return screen_of(d, window)
+
+
 def drag_lasso(d, to_screen, cx, cy, rx, ry, rightward):
     """An oval lasso about (cx, cy) from its top, clockwise on screen when rightward."""
     points = [(cx + rx * math.sin(a), cy + ry * math.cos(a))
@@ -72,12 +82,7 @@ def test_lasso_crossing_and_window(program):
         type_line("0")
         wait_until("PICKDRAG 0", lambda: "Command: PICKDRAG" in command_line(d)["history"] and
                    not command_line(d).get("running"))
-        # Half the size, so that every lasso lies well inside the view.
-        height = inspect(d)["view"]["height"]
-        type_line("ZOOM")
-        type_line("0.5x")
-        wait_until("the zoom", lambda: inspect(d)["view"]["height"] > 1.9 * height)
-        to_screen = screen_of(d, window)
+        to_screen = zoomed_out(d, window)
 
         # Leftward about a point of the middle line, away from the other lines: a crossing.
         typed_command(d, "ERASE")
@@ -116,11 +121,7 @@ def test_freehand_revision_cloud_by_dragging(program):
     d, window, root = open_square(program)
     try:
         xdotool("windowfocus", "--sync", window)
-        height = inspect(d)["view"]["height"]
-        type_line("ZOOM")
-        type_line("0.5x")
-        wait_until("the zoom", lambda: inspect(d)["view"]["height"] > 1.9 * height)
-        to_screen = screen_of(d, window)
+        to_screen = zoomed_out(d, window)
         typed_command(d, "REVCLOUD")
         type_line("F")
         wait_until("the freehand prompt", lambda: "Specify first point" in command_line(d).get("prompt", ""))

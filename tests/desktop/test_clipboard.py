@@ -70,6 +70,19 @@ def paste_at(d, keys, point, what):
     wait_until(what, lambda: running(d) is None, timeout=10)
 
 
+def copy_and_paste_the_circle(d, copy_keys, paste_keys):
+    """The drawing's one circle selected, copied and pasted at (100, 0) with these keys."""
+    main_window(d)
+    wait_until("the circle read", lambda: inspect(d)["entityCount"] == 1)
+    xdotool("key", "ctrl+a")
+    wait_until("the circle selected", lambda: len(inspect(d)["selection"]) == 1)
+    xdotool("key", copy_keys)
+    # The base point is the lower-left corner of the copy: (-5, -5).
+    paste_at(d, paste_keys, "100,0", "the pasted copy")
+    centres = circle_centres(d)
+    assert len(centres) == 2 and math.dist(centres[1], (105, 5)) < 1e-9, centres
+
+
 def test_copy_and_paste_within_and_between_programs(program):
     root = tempfile.mkdtemp(prefix="quodra-clipboard-")
     path = os.path.join(root, "plan.dxf")
@@ -78,15 +91,7 @@ def test_copy_and_paste_within_and_between_programs(program):
     first = Desktop(program, [path])
     second = None
     try:
-        main_window(first)
-        wait_until("the circle read", lambda: inspect(first)["entityCount"] == 1)
-        xdotool("key", "ctrl+a")
-        wait_until("the circle selected", lambda: len(inspect(first)["selection"]) == 1)
-        xdotool("key", "ctrl+c")
-        # The base point is the lower-left corner of the copy: (-5, -5).
-        paste_at(first, "ctrl+v", "100,0", "the pasted copy")
-        centres = circle_centres(first)
-        assert len(centres) == 2 and math.dist(centres[1], (105, 5)) < 1e-9, centres
+        copy_and_paste_the_circle(first, "ctrl+c", "ctrl+v")
         paste_at(first, "ctrl+shift+v", "0,50", "the copy pasted as a block")
         counts = inspect(first)["counts"]
         assert counts.get("Circle") == 2 and counts.get("Block Reference") == 1, counts
@@ -134,15 +139,7 @@ def test_insert_and_delete_keys_copy_cut_and_paste(program):
         f.write(DXF)
     d = Desktop(program, [path])
     try:
-        main_window(d)
-        wait_until("the circle read", lambda: inspect(d)["entityCount"] == 1)
-        xdotool("key", "ctrl+a")
-        wait_until("the circle selected", lambda: len(inspect(d)["selection"]) == 1)
-        xdotool("key", "ctrl+Insert")
-        paste_at(d, "shift+Insert", "100,0", "the pasted copy")
-        assert running(d) is None
-        centres = circle_centres(d)
-        assert len(centres) == 2 and math.dist(centres[1], (105, 5)) < 1e-9, centres
+        copy_and_paste_the_circle(d, "ctrl+Insert", "shift+Insert")
         xdotool("key", "ctrl+a")
         wait_until("both selected", lambda: len(inspect(d)["selection"]) == 2)
         xdotool("key", "shift+Delete")

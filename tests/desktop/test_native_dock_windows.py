@@ -111,15 +111,22 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
 
 
 
+def floated_properties(d, rect):
+    """The properties floated to `rect` in a window of their own, in the tool-sets
+    workspace: that window, its place and size on the screen, and the main window's corner."""
+    main = d.window()
+    assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+    assert dock(d, ["float", "properties", rect])["ok"]
+    window = wait_until("the panel's own window", lambda: panel_window("Properties"))
+    x, y, w, h = wait_until("its size", lambda: (lambda g: g if list(g[2:]) == rect[2:] else None)(geometry(window)))
+    mx, my, _, _ = geometry(main)
+    return window, (x, y, w, h), (mx, my)
+
+
 def test_tabs_join_the_window_escape_minimise_and_resize(program):
     d = Desktop(program)
     try:
-        main = d.window()
-        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
-        assert dock(d, ["float", "properties", [300, 200, 320, 300]])["ok"]
-        window = wait_until("the panel's own window", lambda: panel_window("Properties"))
-        x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2:] == (320, 300) else None)(geometry(window)))
-        mx, my, _, _ = geometry(main)
+        window, (x, y, w, h), (mx, my) = floated_properties(d, [300, 200, 320, 300])
 
         # Layers, dragged from the main window onto the window's tab bar, joins it as a tab.
         lx, ly, lw, lh = tabs(d)["Layers"]
@@ -188,12 +195,7 @@ def test_a_lone_group_window_minimises_and_expands_from_its_tab_menu(program):
     the window back to its size."""
     d = Desktop(program)
     try:
-        main = d.window()
-        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
-        assert dock(d, ["float", "properties", [200, 150, 320, 400]])["ok"]
-        window = wait_until("the panel's own window", lambda: panel_window("Properties"))
-        x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2:] == (320, 400) else None)(geometry(window)))
-        mx, my, _, _ = geometry(main)
+        window, (x, y, w, h), (mx, my) = floated_properties(d, [200, 150, 320, 400])
 
         def tab_centre():
             tx, ty, tw, th = tabs(d)["Properties"]
