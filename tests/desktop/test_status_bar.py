@@ -1,6 +1,7 @@
 """The status bar clicked as a user clicks it: a drafting toggle turns its system variable
 over and its button's look follows, a layout tab makes its layout current and the Model tab
-returns to model space, the MODEL/PAPER switch enters a viewport whose lock the bar then
+returns to model space, a layout the bar has no room for is picked from its list, the
+MODEL/PAPER switch enters a viewport whose lock the bar then
 switches, the annotation scale is picked from its list, and the polar toggle's right-click
 menu sets the polar angle (turning ortho off) while the object snap menu switches a mode
 and stays open, with F3, F7 and F8 still switching their aids over it."""
@@ -101,6 +102,19 @@ def test_toggle_and_layout_tabs(program):
         click(window, element(d, "tab", "Model"))
         wait_until("model space made current by its tab", lambda: current_layout(d) == "Model", timeout=10)
         assert element(d, "tab", "Model")["selected"] is True
+
+        # More layouts than the bar holds: those without a tab are picked from the list.
+        names = [execute(d, "layout.new")["name"] for _ in range(30)]
+        more = wait_until("the overflow button", lambda: [e for e in elements(d, "button", "Layout list")
+                                                          if e["visible"]] or None)[0]
+        click(window, more)
+        listed = wait_until("the layout list", lambda: [e for e in elements(d, "listitem") if e["visible"]] or None)
+        tabbed = {e["label"] for e in elements(d, "tab")}
+        hidden = [e for e in listed if e["label"] in names and e["label"] not in tabbed]
+        assert hidden, (listed, tabbed)
+        click(window, hidden[0])
+        wait_until("the listed layout made current", lambda: current_layout(d) == hidden[0]["label"], timeout=10)
+        wait_until("its tab shown", lambda: elements(d, "tab", hidden[0]["label"]), timeout=10)
         d.check_alive()
     finally:
         d.cleanup()
