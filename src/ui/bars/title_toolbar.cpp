@@ -98,17 +98,24 @@ bool toolbar_button(AppState& app, const ToolbarCommand& cmd, ImVec2 at, bool bl
   return clicked;
 }
 
-// Every command's button in one left-to-right row from `x`, groups apart as on the full
-// row; the command clicked.
-std::optional<std::string_view> small_toolbar_row(AppState& app, float x, float button_top, bool blocked) {
-  std::optional<std::string_view> chosen;
-  for (std::size_t g = 0; g < kToolbarGroups; ++g) {
+// The buttons of the first `groups` groups in a left-to-right row from `x`, 18 points
+// more between groups; x after the row. A click puts its command in `chosen`.
+float toolbar_row(AppState& app, float x, float button_top, std::size_t groups, bool blocked,
+                  std::optional<std::string_view>& chosen) {
+  for (std::size_t g = 0; g < groups; ++g) {
     for (const ToolbarCommand& cmd : group_commands(g)) {
       if (toolbar_button(app, cmd, ImVec2(x, button_top), blocked)) chosen = cmd.id;
       x += kStep;
     }
     x += 18;
   }
+  return x;
+}
+
+// The compact toolbar's row: every command, for the scroll area around it.
+std::optional<std::string_view> small_toolbar_row(AppState& app, float x, float button_top, bool blocked) {
+  std::optional<std::string_view> chosen;
+  toolbar_row(app, x, button_top, kToolbarGroups, blocked, chosen);
   return chosen;
 }
 
@@ -178,14 +185,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
     ImGui::EndChild();
     ImGui::PopStyleVar(2);
   } else {
-    float x = x0;
-    for (std::size_t g = 0; g < *kept; ++g) {
-      for (const ToolbarCommand& cmd : group_commands(g)) {
-        if (toolbar_button(app, cmd, ImVec2(x, button_top), blocked)) chosen = cmd.id;
-        x += kStep;
-      }
-      x += 18;
-    }
+    const float x = toolbar_row(app, x0, button_top, *kept, blocked, chosen);
     if (*kept < kToolbarGroups) {
       ImGui::SetCursorScreenPos(ImVec2(x, button_top));
       const bool clicked = ImGui::InvisibleButton("toolbar_more", ImVec2(kOverflowWidth, kButton));
