@@ -14,6 +14,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/layers/layer_rows.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -146,14 +147,17 @@ void alias_form_body(AppState& app, AliasFormState& form) {
   observe_last_item(app.control, "Discard", "button");
 }
 
-void layer_menu_rows(std::span<const LayerMenuEntry> layers, const std::function<void(const LayerMenuEntry&)>& row) {
-  for (std::size_t i = 0; i < layers.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    ImGui::BeginGroup();
-    row(layers[i]);
-    ImGui::EndGroup();
-    ImGui::PopID();
-  }
+void layer_menu_rows(std::span<const LayerListEntry> layers, const std::function<void(const LayerListEntry&)>& row) {
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(layers.size()));
+  while (clipper.Step())
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      ImGui::PushID(i);
+      ImGui::BeginGroup();
+      row(layers[static_cast<std::size_t>(i)]);
+      ImGui::EndGroup();
+      ImGui::PopID();
+    }
 }
 
 std::string select_type_button_text(const SelectTypeEntry& entry) {
