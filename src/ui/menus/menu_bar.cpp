@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/look/observed_widgets.h"
@@ -19,6 +18,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -85,8 +85,9 @@ void insert_open_recent(std::vector<MenuNode>& menus, const std::vector<std::str
   auto file = std::find_if(menus.begin(), menus.end(), [](const MenuNode& n) { return is_submenu(n) && n.label == "File"; });
   if (file == menus.end()) return;
   MenuNode sub{"Open Recent", {}, std::nullopt, true, {}};
-  for (std::size_t i = 0; i < recent.size(); ++i)
-    sub.children.push_back(MenuNode{base::utf8_lossy(recent[i]), fmt::format("ui.recent.{}", i), std::nullopt, true, {}});
+  const std::vector<std::filesystem::path> paths(recent.begin(), recent.end());
+  for (MenuItem& e : recent_file_entries(paths))
+    sub.children.push_back(MenuNode{std::move(e.label), std::move(e.id), std::nullopt, true, {}});
   sub.children.push_back(MenuNode{"Clear Recent Files", "ui.recent.clear", std::nullopt, !recent.empty(), {}});
   std::vector<MenuNode>& items = file->children;
   auto open = std::find_if(items.begin(), items.end(), [](const MenuNode& n) { return n.command == "open"; });
