@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
+#include "engine/layouts/page_setup_args.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
@@ -18,6 +19,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/style_forms.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -171,8 +173,9 @@ void right_column(AppState& app, UiState& ui, const doc::Drawing& d, const PageP
   PlotPanelOptions options;
   options.plot_areas = setup && setup->model ? std::vector<std::string>{"extents", "display", "limits", "window"}
                                              : std::vector<std::string>{"layout"};
-  options.plot_with_plot_styles = settings.plot_with_plot_styles;
-  options.scale_lineweights = settings.scale_lineweights;
+  const nlohmann::json setup_form = engine::serialize_plot_settings(settings);
+  options.plot_with_plot_styles = setup_plots_with_plot_styles(setup_form);
+  options.scale_lineweights = setup_scales_lineweights(setup_form);
   options.show_center = options.show_display_plot_styles = true;
   const PlotDeviceChoices choices = plot_device_choices(d, page_clock_ms());
   std::optional<PlotFormChange> change;

@@ -13,6 +13,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
+#include "engine/forms/style_json.h"
 #include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
@@ -180,14 +181,14 @@ void ds_list_buttons(DimstyleFrame& f) {
   }
   if (ds_button(f.app, "Modify...", real, size))
     if (const doc::DimStyle* style = doc::dim_style_by_name(f.drawing, s.selected)) {
-      json object = doc::dim_style_to_value(*style);
+      json object = engine::serialize_dim_style(*style).get();
       begin_style_edit(s, style->name, DimStyleEditKind::Modify, object.is_object() ? object : json::object());
     }
   if (ds_button(f.app, "Override...", true, size))
     if (const doc::DimStyle* style = doc::dim_style_by_name(f.drawing, f.current)) {
       begin_style_edit(s, style->name, DimStyleEditKind::Override,
                        style_json_by_name(f.drawing, f.current, f.overrides, kStyleOverrides));
-      json plain = doc::dim_style_to_value(*style);
+      json plain = engine::serialize_dim_style(*style).get();
       s.baseline = plain.is_object() ? plain : json::object();
     }
   if (ds_button(f.app, "Compare...", true, size)) {
