@@ -34,7 +34,7 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   if (is_submenu(entry)) {
     const std::string label(tr_menu(current_interface_language(), entry.label));
     const bool open = gui::BeginMenu(label.c_str());
-    observe_last_item(app.control, entry.label, "menu", true, open);
+    observe_last_item(app.control, label, "menu", true, open);
     if (!open) return;
     show_menu_entries(app, entry.children, chosen);
     ImGui::EndMenu();
@@ -43,9 +43,10 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   const std::optional<bool> checked = ui_command_checked_state(app, entry.command);
   const std::string shortcut = entry.shortcut ? format_shortcut_text(*entry.shortcut, kAppleKeys) : std::string();
   // A disabled entry is drawn dimmed and never chosen.
-  const bool clicked = gui::MenuItem(tr(entry.label.c_str()), shortcut.empty() ? nullptr : shortcut.c_str(),
-                                     checked.value_or(false), entry.enabled);
-  observe_last_item(app.control, entry.label, "menuitem", entry.enabled, checked);
+  const std::string label(tr(entry.label.c_str()));
+  const bool clicked =
+      gui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), checked.value_or(false), entry.enabled);
+  observe_last_item(app.control, label, "menuitem", entry.enabled, checked);
   if (!shortcut.empty()) {
     // The shortcut as shown, at the entry's right end, so that it can be read back.
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -127,7 +128,7 @@ void show_menu_bar(AppState& app) {
   for (std::size_t i = 0; i < kMenuBarMenus.size(); ++i) {
     const std::string label(tr_menu(current_interface_language(), kMenuBarMenus[i]));
     const bool open = gui::BeginMenu(label.c_str());
-    observe_last_item(app.control, std::string(kMenuBarMenus[i]), "menu", true, open);
+    observe_last_item(app.control, label, "menu", true, open);
     if (!open) continue;
     if (!menus) menus = build_menu_bar(app);
     show_menu_entries(app, (*menus)[i].children, chosen);

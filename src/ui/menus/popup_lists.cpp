@@ -117,13 +117,13 @@ void alias_form_body(AppState& app, AliasFormState& form) {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##alias", form.alias);
-    observe_last_item(app.control, "Alias", "textbox");
+    observe_last_item(app.control, tr_string("Alias"), "textbox");
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(tr("Command"));
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##command", form.command);
-    observe_last_item(app.control, "Command", "textbox");
+    observe_last_item(app.control, tr_string("Command"), "textbox");
     ImGui::EndTable();
   }
   const std::vector<std::string_view> names =
@@ -141,10 +141,10 @@ void alias_form_body(AppState& app, AliasFormState& form) {
     observe_last_item(app.control, name, "button");
   }
   if (gui::Button(tr("Save alias"))) form.save = true;
-  observe_last_item(app.control, "Save alias", "button");
+  observe_last_item(app.control, tr_string("Save alias"), "button");
   ImGui::SameLine();
   if (gui::Button(tr("Discard"))) form.discard = true;
-  observe_last_item(app.control, "Discard", "button");
+  observe_last_item(app.control, tr_string("Discard"), "button");
 }
 
 void layer_menu_rows(std::span<const LayerListEntry> layers, const std::function<void(const LayerListEntry&)>& row) {

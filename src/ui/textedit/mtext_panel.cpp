@@ -363,10 +363,10 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   separator_in_row(row);
   next_in_row(row, 40);
   if (gui::Button(tr("OK"))) answer = MTextPanelAnswer::Ok;
-  observe_last_item(app.control, "OK", "button");
+  observe_last_item(app.control, tr_string("OK"), "button");
   next_in_row(row, 60);
   if (gui::Button(tr("Cancel"))) answer = MTextPanelAnswer::Cancel;
-  observe_last_item(app.control, "Cancel", "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
 #if defined(__APPLE__)
   const char* hint = tr("\xE2\x8C\x98\xE2\x86\xA9 to finish");
 #else
@@ -412,13 +412,13 @@ EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown) {
     ImGui::PushStyleColor(ImGuiCol_Button, packed(pal[palette_index::kAccent]));
     if (gui::Button(tr("Save"), size)) answer = EscapeAnswer::Save;
     ImGui::PopStyleColor();
-    observe_last_item(app.control, "Save", "button");
+    observe_last_item(app.control, tr_string("Save"), "button");
     ImGui::SameLine();
     if (gui::Button(tr("Cancel"), size)) answer = EscapeAnswer::Cancel;
-    observe_last_item(app.control, "Cancel", "button");
+    observe_last_item(app.control, tr_string("Cancel"), "button");
     ImGui::SameLine();
     if (gui::Button(tr("Don't Save"), size)) answer = EscapeAnswer::DontSave;
-    observe_last_item(app.control, "Don't Save", "button");
+    observe_last_item(app.control, tr_string("Don't Save"), "button");
     end_modal_dialog(answer != EscapeAnswer::None);
   }
   if (answer != EscapeAnswer::None) shown = false;

@@ -76,7 +76,7 @@ void show_about_dialog(AppState& app, UiState&, bool& keep_open) {
       if (i > 0) ImGui::SameLine();
       const char* label = tr(kTabs[i]);
       if (gui::Selectable(label, m.tab == i, 0, ImGui::CalcTextSize(label))) m.tab = i;
-      observe_last_item(app.control, kTabs[i], "tab", true, m.tab == i);
+      observe_last_item(app.control, tr_string(kTabs[i]), "tab", true, m.tab == i);
     }
     ImGui::Separator();
     if (m.tab == 1) {

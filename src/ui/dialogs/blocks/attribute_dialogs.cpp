@@ -348,11 +348,11 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::BeginDisabled(!up);
     if (gui::Button(tr("Move Up"), {100, 0})) move = -1;
     ImGui::EndDisabled();
-    observe_last_item(app.control, "Move Up", "button", up);
+    observe_last_item(app.control, tr_string("Move Up"), "button", up);
     ImGui::BeginDisabled(!down);
     if (gui::Button(tr("Move Down"), {100, 0})) move = 1;
     ImGui::EndDisabled();
-    observe_last_item(app.control, "Move Down", "button", down);
+    observe_last_item(app.control, tr_string("Move Down"), "button", down);
     ImGui::EndGroup();
     if (s.error) w.coloured(palette[kWarningColour], *s.error);
     ImGui::Separator();

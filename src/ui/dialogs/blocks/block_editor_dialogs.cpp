@@ -179,7 +179,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
       ImGui::Dummy({0, 8});
       for (auto [caption, value] : {std::pair{"Yes", 1}, {"No", 0}, {"Cancel", 2}}) {
         if (gui::Button(tr(caption))) choice = static_cast<std::uint8_t>(value);
-        observe_last_item(app.control, caption, "button");
+        observe_last_item(app.control, tr_string(caption), "button");
         ImGui::SameLine();
       }
       ImGui::NewLine();
@@ -271,10 +271,10 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
     if (gui::Button(tr_fill("Save the changes to {name}", {{"name", name}}).c_str())) choice = 1;
     observe_last_item(app.control, "Save the changes", "button");
     if (gui::Button(tr("Discard the changes and close the Block Editor"))) choice = 0;
-    observe_last_item(app.control, "Discard the changes and close the Block Editor", "button");
+    observe_last_item(app.control, tr_string("Discard the changes and close the Block Editor"), "button");
     ImGui::Separator();
     cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, "Cancel", "button");
+    observe_last_item(app.control, tr_string("Cancel"), "button");
   }
   ImGui::End();
   if (choice != 2) {
@@ -308,7 +308,7 @@ void show_authoring_prompt(AppState& app, UiState&, bool& keep_open) {
     ImGui::Dummy({0, 8});
     for (const char* caption : {"Yes", "No", "Cancel"}) {
       if (gui::Button(tr(caption))) answer = base::ascii_to_lower(caption);
-      observe_last_item(app.control, caption, "button");
+      observe_last_item(app.control, tr_string(caption), "button");
       ImGui::SameLine();
     }
     ImGui::NewLine();

@@ -165,7 +165,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
     std::shared_ptr<const render::DisplayList> chosen = block_preview(app, s.name);
     block_preview_box(chosen.get(), s.name.empty() ? "" : tr("No preview"), 220, 170);
     if (gui::Button(tr("Pick point"))) pick = true;
-    observe_last_item(app.control, "Pick point", "button");
+    observe_last_item(app.control, tr_string("Pick point"), "button");
     w.coordinate("X", "##insert_x", s.at_x);
     w.coordinate("Y", "##insert_y", s.at_y);
     w.label(tr("Scale"));

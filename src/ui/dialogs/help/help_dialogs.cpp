@@ -57,7 +57,7 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
     std::string& filter = kept_command_filter();
     ImGui::SetNextItemWidth(200);
     edit_text_field("##cmdfilter", filter);
-    observe_last_item(app.control, "Filter", "textbox");
+    observe_last_item(app.control, tr_string("Filter"), "textbox");
     const std::vector<CommandReferenceRow> rows =
         command_reference_rows(*app.session.catalog, text::unicode_lower(filter));
     if (ImGui::BeginTable("cmdref", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY)) {

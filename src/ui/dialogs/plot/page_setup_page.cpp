@@ -139,7 +139,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
   std::string& typed = page_text(kNewName);
   ImGui::SetNextItemWidth(150);
   edit_text_field("##pagesetup_new", typed, 0, tr("New page setup name"));
-  observe_last_item(app.control, "New page setup name", "field");
+  observe_last_item(app.control, tr_string("New page setup name"), "field");
   ImGui::SameLine();
   const std::optional<std::string> name = acceptable_new_setup_name(d, typed);
   if (page_button(app, "New", tr_string("New"), name.has_value(), "A named page setup starting from the selected one")) {
@@ -203,7 +203,7 @@ void import_section(AppState& app, PageSetupImport& import, PageCommandSlot& slo
     observe_last_item(app.control, s.name, "checkbox", true, s.ticked);
   }
   gui::Checkbox(tr("Redefine page setups this drawing has"), &import.redefine);
-  observe_last_item(app.control, "Redefine page setups this drawing has", "checkbox", true, import.redefine);
+  observe_last_item(app.control, tr_string("Redefine page setups this drawing has"), "checkbox", true, import.redefine);
   const std::optional<Json> params = page_setup_import_params(import);
   if (page_button(app, "Import", tr_string("Import"), params.has_value(), nullptr)) {
     slot = PageCommand{"psetupin", *params};

@@ -269,7 +269,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (presence_mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
   const bool toggled = gui::Checkbox(tr("Use object color"), &use_object);
   if (presence_mixed) ImGui::PopItemFlag();
-  observe_last_item(c.app.control, "Use object color", "checkbox", true, use_object);
+  observe_last_item(c.app.control, tr_string("Use object color"), "checkbox", true, use_object);
   if (toggled) c.edit("color", use_object ? Json(nullptr) : Json("#000000"));
   if (!own || use_object) return;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color; });

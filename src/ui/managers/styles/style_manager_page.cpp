@@ -93,7 +93,7 @@ void style_left_column(AppState& app, StylePageState& page, PageCommandSlot& slo
   const bool can_set = !base::ascii_iequal(page.selected, page.current);
   ImGui::BeginDisabled(!can_set);
   const bool set_current = gui::Button(tr("Set Current"));
-  observe_last_item(app.control, "Set Current", "button", can_set);
+  observe_last_item(app.control, tr_string("Set Current"), "button", can_set);
   ImGui::EndDisabled();
   if (set_current && can_set) {
     slot = PageCommand{page.command_id, base::JsonValue(nlohmann::json{{"name", page.selected}})};
