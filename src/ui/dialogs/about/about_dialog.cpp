@@ -70,7 +70,7 @@ void show_about_dialog(AppState& app, UiState&, bool& keep_open) {
   // The id stays the same in every interface language.
   const std::string title = tr_string("About Quodra") + "###About Vantel";
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "About Quodra", "dialog");
+    observe_current_window(app.control, tr_string("About Quodra"), "dialog");
     static constexpr std::array<const char*, 3> kTabs{"About", "Contributors", "Models"};
     for (std::uint8_t i = 0; i < kTabs.size(); ++i) {
       if (i > 0) ImGui::SameLine();

@@ -217,7 +217,7 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
   const std::string title = tr_string("Command Aliases") + "###aliasedit_dialog";
   ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "Command Aliases", "dialog");
+    observe_current_window(app.control, tr_string("Command Aliases"), "dialog");
     ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
                                     : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
     ImGui::SetNextItemWidth(200);

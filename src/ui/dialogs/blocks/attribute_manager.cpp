@@ -132,7 +132,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     ImGui::End();
     return;
   }
-  observe_current_window(app.control, "Block Attribute Manager", "dialog");
+  observe_current_window(app.control, tr_string("Block Attribute Manager"), "dialog");
   DialogWidgets w{app};
   const Palette palette = theme_palette();
   if (!slot || !slot->drawing) {

@@ -212,7 +212,7 @@ void show_block_definition(AppState& app, UiState& ui, bool& keep_open) {
   const std::string title = fmt::format("{}###Block Definition", tr("Block Definition"));
   if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Block Definition", "dialog");
+    observe_current_window(app.control, tr_string("Block Definition"), "dialog");
     block_definition_body(app, s, names, existing, req);
   }
   ImGui::End();

@@ -102,7 +102,7 @@ void show_constraint_settings(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   PageCommandSlot slot;
   if (gui::Begin(title.c_str(), &keep_open, flags)) {
-    observe_current_window(app.control, "Constraint Settings", "dialog");
+    observe_current_window(app.control, tr_string("Constraint Settings"), "dialog");
     if (doc && doc->drawing)
       constraint_settings_body(app, doc->drawing->parametric.settings, slot);
     else

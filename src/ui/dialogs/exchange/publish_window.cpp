@@ -141,7 +141,7 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!shown || !doc || !doc->drawing) {
     if (shown) {
-      observe_current_window(app.control, "Publish", "dialog");
+      observe_current_window(app.control, tr_string("Publish"), "dialog");
       open_a_drawing_first();
     }
     ImGui::End();

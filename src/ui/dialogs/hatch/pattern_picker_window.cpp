@@ -42,7 +42,7 @@ void hatch_pattern_filter_window(AppState& app) {
   const std::string title = fmt::format("{}###hatch_pattern_window", tr("Hatch Pattern"));
   std::optional<std::string> picked;
   if (gui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "Hatch Pattern", "dialog");
+    observe_current_window(app.control, tr_string("Hatch Pattern"), "dialog");
     const std::string hint = tr_string("Search for pattern");
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##hatch_pattern_filter", app.hatch_pattern_filter, 0, hint.c_str());

@@ -392,7 +392,7 @@ void visual_effects_window(OptPage& p) {
   ImGui::SetNextWindowPos({at.x + size.x + 8, at.y}, ImGuiCond_Appearing);
   if (gui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &p.draft.visual_effects,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(p.app.control, "Visual Effect Settings", "dialog");
+    observe_current_window(p.app.control, tr_string("Visual Effect Settings"), "dialog");
     if (ImGui::BeginTable("visual_effects_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
       ImGui::TableNextColumn();
       p.heading("Selection Area Effect");
@@ -578,7 +578,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   bool ok = false, apply = false, cancel = false;
   if (gui::Begin((tr_string("Options") + "###cc_options").c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Options", "dialog");
+    observe_current_window(app.control, tr_string("Options"), "dialog");
     ImGui::Dummy({580, 0});
     for (const auto& [id, title] : OPTIONS_PAGES) {
       const std::string label = tr_string(title);

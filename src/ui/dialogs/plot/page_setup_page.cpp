@@ -288,7 +288,7 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
   PageCommandSlot slot;
   bool close = false;
   if (gui::Begin(title.c_str(), &keep_open)) {
-    observe_current_window(app.control, "Import Page Setups", "dialog");
+    observe_current_window(app.control, tr_string("Import Page Setups"), "dialog");
     import_section(app, *pending_import(), slot, close);
     show_page_refusal("psetupin");
   }
@@ -307,7 +307,7 @@ void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   ImGui::SetNextWindowSize({560, 300}, ImGuiCond_FirstUseEver);
   if (!gui::Begin(title.c_str(), &keep_open)) return ImGui::End();
-  observe_current_window(app.control, "Page Setup Manager", "dialog");
+  observe_current_window(app.control, tr_string("Page Setup Manager"), "dialog");
   if (!doc || !doc->drawing) {
     open_a_drawing_first();
     return ImGui::End();

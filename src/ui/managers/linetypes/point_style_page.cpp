@@ -129,7 +129,7 @@ void show_point_style_page(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   PageCommandSlot slot;
   if (gui::Begin(title.c_str(), &keep_open, flags)) {
-    observe_current_window(app.control, "Point Style", "dialog");
+    observe_current_window(app.control, tr_string("Point Style"), "dialog");
     if (doc && doc->drawing)
       point_style_page(app, prepare_point_style_page(*doc->drawing), slot);
     else
