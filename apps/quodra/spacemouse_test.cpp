@@ -344,9 +344,18 @@ TEST_F(SpaceMouseApp, SettingsAreCheckedAsAWhole) {
   EXPECT_EQ(r.error(), "3D mouse sensitivity must be between 0.1 and 3.0");
   EXPECT_EQ(settings.zoom_speed, 1.6);
   EXPECT_TRUE(settings.enabled);
+  // The reply tells the settings as they now are and the reader's status.
+  mouse.device_name = "SpaceNavigator";
+  const auto reply = run("ui.spacemouse", {{"settings", {{"panSpeed", 1.5}}}});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->get(), (nlohmann::json{{"settings", ui::spacemouse_settings_to_json(settings)},
+                                          {"status", "unavailable"},
+                                          {"device", "SpaceNavigator"},
+                                          {"detail", nullptr}}));
+  EXPECT_EQ(reply->get()["settings"]["panSpeed"], 1.5);
   // Settings given outside "settings" are not taken for settings.
   ASSERT_TRUE(run("ui.spacemouse", {{"panSpeed", 1}}));
-  EXPECT_EQ(settings.pan_speed, 2.5);
+  EXPECT_EQ(settings.pan_speed, 1.5);
   ASSERT_TRUE(run("ui.spacemouse", {{"settings", {{"enabled", false}}}}));
   device(S::Connected, 0.5, 0);
   frame();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/dock_helpers.h"
+
 namespace quodra::dock {
 namespace {
 
@@ -74,8 +76,8 @@ SizeLimits node_size_limits(const DockNode& n, const DockStyle& style, const Pan
       l.max_width = nan_max(l.max_width, pl.max_width);
       l.max_height = nan_max(l.max_height, pl.max_height);
     }
-    const PanelFlags f = host.panel_flags(t->panels.front());
-    const bool bare = t->panels.size() == 1 && !f[1] && !f[3] && !f[4];
+    // A fixed panel alone in its group (the canvas) shows no tab bar.
+    const bool bare = t->panels.size() == 1 && fixed_panel_filter(1, host)(t->panels.front());
     if (!bare) {
       l.min_height += bar;
       l.max_height += bar;

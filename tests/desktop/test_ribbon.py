@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, input_taken, run, wait_until, xdotool
 
 # One circle, so that a drawing is open and the line drawn stands beside something kept.
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
@@ -28,7 +28,9 @@ def one(d, role, label):
 
 def click_at(window, x, y):
     xdotool("mousemove", "--window", window, int(x), int(y))
+    input_taken()  # the press must find the pointer over what it clicks
     xdotool("click", "1")
+    input_taken()
 
 
 def click(window, element):

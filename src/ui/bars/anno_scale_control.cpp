@@ -77,7 +77,7 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
     }
     ImGui::Separator();
     if (gui::Selectable(tr(kScaleListEntry))) edit_list = true;
-    observe_last_item(app.control, kScaleListEntry, "listitem");
+    observe_last_item(app.control, tr_string(kScaleListEntry), "listitem");
     if (chosen || edit_list) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }

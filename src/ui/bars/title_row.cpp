@@ -108,7 +108,7 @@ TitleRowRightRects title_row_right_rects(float label_width, float y0, float y1, 
 void show_menubar_toggle(AppState& app, MenuActions& actions) {
   bool shown = app.flags.in_window_menu;
   const bool clicked = gui::MenuItem(tr("Show Menu Bar"), nullptr, &shown);
-  observe_last_item(app.control, "Show Menu Bar", "menuitem", true, app.flags.in_window_menu);
+  observe_last_item(app.control, tr_string("Show Menu Bar"), "menuitem", true, app.flags.in_window_menu);
   if (clicked) {
     actions.push_back(RunWithArguments{"menubar", nlohmann::json{{"value", shown ? 1 : 0}}});
     ImGui::CloseCurrentPopup();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/bars/anno_scale_control.h"
 #include "ui/bars/bar_popups.h"
@@ -15,6 +16,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -23,61 +25,10 @@
 
 namespace quodra::ui {
 
-// clang-format off
-const std::array<ToolbarCommand, 24> TITLE_TOOLBAR_COMMANDS = {{
-    {0, "new", "New Drawing", 0, "Cmd+N"},
-    {0, "open", "Open", 1, "Cmd+O"},
-    {0, "qsave", "Save", 2, "Cmd+S"},
-    {0, "saveas", "Save As", 3, ""},
-    {1, "u", "Undo", 4, "Cmd+Z"},
-    {1, "redo", "Redo", 5, "Cmd+Shift+Z"},
-    {2, "plot", "Print", 6, ""},
-    {2, "publish", "Batch Publish", 7, ""},
-    {2, "pagesetup", "Page Setup Manager", 8, ""},
-    {2, "preview", "Plot Preview", 9, ""},
-    {3, "import", "Import", 10, ""},
-    {3, "export", "Export", 11, ""},
-    {3, "attach", "Attach", 12, ""},
-    {3, "share", "Share", 13, ""},
-    {4, "zoom.window", "Zoom Window", 14, ""},
-    {4, "pan", "Pan", 15, ""},
-    {5, "zoom.extents", "Zoom Extents", 17, ""},
-    {5, "ui.toggle.palettes", "Properties", 18, ""},
-    {5, "ui.dialog.layers", "Layer Properties Manager", 20, ""},
-    {5, "ui.dialog.blocks", "Blocks", 19, ""},
-    {6, "dist", "Measure Distance", 132, ""},
-    {6, "list", "List", 135, ""},
-    {6, "area", "Area", 134, ""},
-    {7, "ui.dialog.about", "Help", 21, ""},
-}};
-// clang-format on
 
 namespace {
 
 constexpr float kButton = 26, kStep = 32, kGroupGap = 24, kOverflowWidth = 30;
-
-std::span<const ToolbarCommand> group_commands(std::size_t g) {
-  const auto first = std::find_if(TITLE_TOOLBAR_COMMANDS.begin(), TITLE_TOOLBAR_COMMANDS.end(),
-                                  [g](const ToolbarCommand& c) { return c.group == g; });
-  const auto last = std::find_if(first, TITLE_TOOLBAR_COMMANDS.end(),
-                                 [g](const ToolbarCommand& c) { return c.group != g; });
-  return {first, last};
-}
-
-// The menu entries of the groups from `first` on, a separator between groups.
-std::optional<std::string_view> toolbar_menu_entries(AppState& app, std::size_t first) {
-  std::optional<std::string_view> chosen;
-  for (std::size_t g = first; g < kToolbarGroups; ++g) {
-    if (g > first) ImGui::Separator();
-    for (const ToolbarCommand& c : group_commands(g)) {
-      const std::string shortcut = c.shortcut.empty() ? std::string() : format_shortcut_text(c.shortcut, kAppleKeys);
-      const std::string label(tr(c.tooltip));
-      if (gui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str())) chosen = c.id;
-      observe_last_item(app.control, label, "menuitem");
-    }
-  }
-  return chosen;
-}
 
 void hover_fill(const ImRect& r) {
   ImGui::GetWindowDrawList()->AddRectFilled(r.Min, r.Max, packed(bar_hover_fill(theme_palette())), 3);
@@ -103,7 +54,7 @@ bool toolbar_button(AppState& app, const ToolbarCommand& cmd, ImVec2 at, bool bl
 float toolbar_row(AppState& app, float x, float button_top, std::size_t groups, bool blocked,
                   std::optional<std::string_view>& chosen) {
   for (std::size_t g = 0; g < groups; ++g) {
-    for (const ToolbarCommand& cmd : group_commands(g)) {
+    for (const ToolbarCommand& cmd : TOOLBAR_GROUPS[g]) {
       if (toolbar_button(app, cmd, ImVec2(x, button_top), blocked)) chosen = cmd.id;
       x += kStep;
     }
@@ -123,7 +74,7 @@ std::optional<std::string_view> small_toolbar_row(AppState& app, float x, float 
 
 std::array<float, kToolbarGroups> toolbar_group_widths() {
   std::array<float, kToolbarGroups> w{};
-  for (std::size_t g = 0; g < kToolbarGroups; ++g) w[g] = kStep * float(group_commands(g).size()) - 6;
+  for (std::size_t g = 0; g < kToolbarGroups; ++g) w[g] = kStep * float(TOOLBAR_GROUPS[g].size()) - 6;
   return w;
 }
 
@@ -141,7 +92,7 @@ std::optional<std::size_t> fit_with_overflow(std::span<const float> widths, floa
 }
 
 std::string toolbar_button_label(const ToolbarCommand& command, bool apple) {
-  std::string text(tr(command.tooltip));
+  std::string text(tr(command.label));
   if (!command.shortcut.empty()) text += " (" + format_shortcut_text(command.shortcut, apple) + ")";
   return text;
 }
@@ -171,6 +122,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   const std::array<float, kToolbarGroups> widths = toolbar_group_widths();
   const std::optional<std::size_t> kept = fit_with_overflow(widths, available, kGroupGap, kOverflowWidth);
   std::optional<std::string_view> chosen;
+  std::optional<std::string> more_chosen;
   if (!kept) {
     // Too narrow for any group: the whole row scrolls sideways in the room there is, its
     // scroll bar thin enough to leave the buttons whole.
@@ -197,13 +149,16 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
       observe_last_item(app.control, "More toolbar commands", "button", !blocked);
       item_hover_text(tr("More toolbar commands"));
       if (begin_anchored_popup("toolbar_more_menu", clicked)) {
-        chosen = toolbar_menu_entries(app, *kept);
+        std::vector<std::size_t> overflowing;
+        for (std::size_t g = *kept; g < kToolbarGroups; ++g) overflowing.push_back(g);
+        toolbar_overflow_list(app, overflowing, more_chosen);
         ImGui::EndPopup();
       }
     }
   }
   ImGui::EndDisabled();
   ImGui::PopID();
+  if (more_chosen) chosen = *more_chosen;
   if (chosen && !blocked) start_command_from_ui(app, *chosen);
 }
 

@@ -1,6 +1,7 @@
 // The title toolbar: an optional title row, where the program draws the window's title
-// itself, above 24 command buttons in 8 groups; the groups that do not fit move into an
-// overflow menu, and a row too narrow for even that shows one compact menu of them all.
+// itself, above the 24 command buttons of the toolbar's 8 groups (`TOOLBAR_GROUPS`); the
+// groups that do not fit move into an overflow menu, and a row too narrow for even that
+// shows one compact menu of them all.
 // The viewport in use gets its lock button and scale box at the right end, the annotation
 // scale box before them.
 #pragma once
@@ -15,17 +16,8 @@
 namespace quodra::ui {
 
 struct AppState;
+struct ToolbarCommand;
 
-struct ToolbarCommand {
-  std::uint8_t group = 0;
-  std::string_view id;
-  std::string_view tooltip;
-  std::uint16_t icon = 0;
-  std::string_view shortcut;  ///< as the catalog stores it ("Cmd+Z"); empty for none
-};
-
-/// The toolbar in screen order, group by group.
-extern const std::array<ToolbarCommand, 24> TITLE_TOOLBAR_COMMANDS;
 inline constexpr std::size_t kToolbarGroups = 8;
 
 /// Each group's width: 32 points a command less the 6 after the last.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/testing/pointer_frames.h"
 
@@ -32,8 +33,9 @@ TEST(TitleToolbar, GroupsKeptOnTheRowByItsWidth) {
 
 TEST(TitleToolbar, LabelsCarryShortcutsInThePlatformsNotation) {
   auto command = [](std::string_view id) {
-    for (const ToolbarCommand& c : TITLE_TOOLBAR_COMMANDS)
-      if (c.id == id) return c;
+    for (std::span<const ToolbarCommand> group : TOOLBAR_GROUPS)
+      for (const ToolbarCommand& c : group)
+        if (c.id == id) return c;
     ADD_FAILURE() << id;
     return ToolbarCommand{};
   };
@@ -53,7 +55,7 @@ TEST(TitleToolbar, NarrowRowScrollsThroughEveryCommand) {
   f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, 150, 28, 34); };
   f.build();
   const std::vector<ObservedElement> buttons = f.listed("button");
-  ASSERT_EQ(buttons.size(), TITLE_TOOLBAR_COMMANDS.size());
+  ASSERT_EQ(buttons.size(), 24u);
   EXPECT_EQ(buttons.front().label, "New Drawing (Ctrl+N)");
   EXPECT_EQ(buttons.front().left, 4);
   EXPECT_GE(buttons.front().top, 28);
@@ -75,6 +77,28 @@ TEST(TitleToolbar, NarrowRowScrollsThroughEveryCommand) {
   ASSERT_LE(dist->left + dist->width, 146);
   ASSERT_GE(dist->left, 4);
   f.click(testing::element_centre(*dist));
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(app->session.running->name, "dist");
+}
+
+TEST(TitleToolbar, TheGroupsThatDoNotFitAreButtonsOfTheMorePopupAndRunTheirCommand) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, 520, 0, 40); };
+  f.build();
+  const ObservedElement* more = f.find("More toolbar commands", "button");
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(f.find("Help", "button"), nullptr);
+  f.click(testing::element_centre(*more));
+  // The popup's entries are its own buttons, labelled without the row's shortcuts.
+  const ObservedElement* help = f.find("Help", "button");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(f.find("Help", "menuitem"), nullptr);
+  const ObservedElement* dist = f.find("Measure Distance", "button");
+  ASSERT_NE(dist, nullptr);
+  f.click(testing::element_centre(*dist));
+  EXPECT_EQ(f.find("Help", "button"), nullptr);
   ASSERT_TRUE(app->session.running);
   EXPECT_EQ(app->session.running->name, "dist");
 }

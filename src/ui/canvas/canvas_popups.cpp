@@ -38,7 +38,7 @@ void ucs_icon_menu(AppState& app, bool& hide) {
     hide = true;
     ImGui::CloseCurrentPopup();
   }
-  observe_last_item(app.control, "Hide UCS Icon", "button");
+  observe_last_item(app.control, tr_string("Hide UCS Icon"), "button");
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {

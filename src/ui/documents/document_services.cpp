@@ -495,7 +495,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
       }
     }
     if (gui::Button(tr("OK"))) open = false;
-    observe_last_item(app.control, "OK", "button");
+    observe_last_item(app.control, tr_string("OK"), "button");
   }
   ImGui::End();
   if (recover) {

@@ -10,6 +10,7 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -17,13 +18,6 @@ namespace {
 
 PromptLayout save_prompt_layout(std::vector<PromptLine> lines) {
   return {360, tr("Quodra"), std::move(lines), PromptRow::SaveChanges};
-}
-
-// The first `count` characters of a UTF-8 text, never cut inside one.
-std::string first_characters(const std::string& text, std::size_t count) {
-  std::size_t i = 0;
-  for (std::size_t n = 0; i < text.size() && n < count; ++n) (void)base::next_code_point(text, i);
-  return text.substr(0, i);
 }
 
 }  // namespace
@@ -76,13 +70,13 @@ PromptLayout save_loss_layout(const SaveLossTexts& t) {
 }
 
 std::string summarize_object_types(const std::map<std::string, std::uint64_t>& counts) {
-  constexpr std::size_t kShownKinds = 8, kNameCharacters = 40;
+  constexpr std::size_t kShownKinds = 8;
   std::string out;
   std::size_t n = 0;
   for (const auto& [name, count] : counts) {
     if (n++ == kShownKinds) break;
     if (!out.empty()) out += ", ";
-    out += fmt::format("{} {}", count, first_characters(name, kNameCharacters));
+    out += object_count_entry(name, count);
   }
   if (counts.size() > kShownKinds)
     out += ", " + tr_fill("{count} more types", {{"count", fmt::format("{}", counts.size() - kShownKinds)}});

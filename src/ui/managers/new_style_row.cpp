@@ -29,13 +29,13 @@ void new_style_row(AppState& app, std::span<const std::string> styles, std::stri
   ImGui::PushID(key.c_str());
   ImGui::SetNextItemWidth(120);
   edit_text_field("##new_style", typed, 0, tr("New style name"));
-  observe_last_item(app.control, "New style name", "textbox");
+  observe_last_item(app.control, tr_string("New style name"), "textbox");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("New style name"));
   ImGui::SameLine();
   const std::string candidate = acceptable_new_style_name(typed, styles);
   ImGui::BeginDisabled(candidate.empty());
   const bool clicked = gui::Button(tr("New"));
-  observe_last_item(app.control, "New", "button", !candidate.empty());
+  observe_last_item(app.control, tr_string("New"), "button", !candidate.empty());
   ImGui::EndDisabled();
   ImGui::PopID();
   if (!clicked || candidate.empty()) return;

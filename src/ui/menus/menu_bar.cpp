@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/look/observed_widgets.h"
@@ -19,6 +18,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -34,7 +34,7 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   if (is_submenu(entry)) {
     const std::string label(tr_menu(current_interface_language(), entry.label));
     const bool open = gui::BeginMenu(label.c_str());
-    observe_last_item(app.control, entry.label, "menu", true, open);
+    observe_last_item(app.control, label, "menu", true, open);
     if (!open) return;
     show_menu_entries(app, entry.children, chosen);
     ImGui::EndMenu();
@@ -43,9 +43,10 @@ void show_menu_entry(AppState& app, const MenuNode& entry, std::optional<std::st
   const std::optional<bool> checked = ui_command_checked_state(app, entry.command);
   const std::string shortcut = entry.shortcut ? format_shortcut_text(*entry.shortcut, kAppleKeys) : std::string();
   // A disabled entry is drawn dimmed and never chosen.
-  const bool clicked = gui::MenuItem(tr(entry.label.c_str()), shortcut.empty() ? nullptr : shortcut.c_str(),
-                                     checked.value_or(false), entry.enabled);
-  observe_last_item(app.control, entry.label, "menuitem", entry.enabled, checked);
+  const std::string label(tr(entry.label.c_str()));
+  const bool clicked =
+      gui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), checked.value_or(false), entry.enabled);
+  observe_last_item(app.control, label, "menuitem", entry.enabled, checked);
   if (!shortcut.empty()) {
     // The shortcut as shown, at the entry's right end, so that it can be read back.
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -85,8 +86,9 @@ void insert_open_recent(std::vector<MenuNode>& menus, const std::vector<std::str
   auto file = std::find_if(menus.begin(), menus.end(), [](const MenuNode& n) { return is_submenu(n) && n.label == "File"; });
   if (file == menus.end()) return;
   MenuNode sub{"Open Recent", {}, std::nullopt, true, {}};
-  for (std::size_t i = 0; i < recent.size(); ++i)
-    sub.children.push_back(MenuNode{base::utf8_lossy(recent[i]), fmt::format("ui.recent.{}", i), std::nullopt, true, {}});
+  const std::vector<std::filesystem::path> paths(recent.begin(), recent.end());
+  for (MenuItem& e : recent_file_entries(paths))
+    sub.children.push_back(MenuNode{std::move(e.label), std::move(e.id), std::nullopt, true, {}});
   sub.children.push_back(MenuNode{"Clear Recent Files", "ui.recent.clear", std::nullopt, !recent.empty(), {}});
   std::vector<MenuNode>& items = file->children;
   auto open = std::find_if(items.begin(), items.end(), [](const MenuNode& n) { return n.command == "open"; });
@@ -126,7 +128,7 @@ void show_menu_bar(AppState& app) {
   for (std::size_t i = 0; i < kMenuBarMenus.size(); ++i) {
     const std::string label(tr_menu(current_interface_language(), kMenuBarMenus[i]));
     const bool open = gui::BeginMenu(label.c_str());
-    observe_last_item(app.control, std::string(kMenuBarMenus[i]), "menu", true, open);
+    observe_last_item(app.control, label, "menu", true, open);
     if (!open) continue;
     if (!menus) menus = build_menu_bar(app);
     show_menu_entries(app, (*menus)[i].children, chosen);

@@ -15,9 +15,11 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/testing/pointer_frames.h"
 
 namespace quodra::ui {
 namespace {
@@ -110,6 +112,20 @@ TEST(MenuBar, OpenRecentFollowsOpen) {
   insert_open_recent(menus, {});
   EXPECT_EQ(menu_labels(menus[1].children), (std::vector<std::string>{"Open Recent", "Save"}));
   EXPECT_TRUE(menus[0].children.empty());
+}
+
+TEST(MenuBar, MenusAndEntriesAreListedAsTheyAreShownInTheInterfaceLanguage) {
+  const ScopedInterfaceLanguage german("de");
+  auto app = new_app_state(engine::new_session());
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_menu_bar(*app); };
+  f.build();
+  EXPECT_EQ(f.find("File", "menu"), nullptr);
+  const ObservedElement* file = f.find("Datei", "menu");
+  ASSERT_NE(file, nullptr);
+  f.click(testing::element_centre(*file));
+  EXPECT_NE(f.find("\xC3\x96" "ffnen...", "menuitem"), nullptr);
+  EXPECT_EQ(f.find("Open...", "menuitem"), nullptr);
 }
 
 TEST(MenuBar, WhileTheAssistantWorksOnlyInterfaceEntriesStayEnabled) {

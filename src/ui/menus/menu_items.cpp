@@ -9,7 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/prompt.h"
-#include "engine/snap/osnap_modes.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -69,30 +69,9 @@ MenuGroup repeat_group(const MenuContext& c) {
   return g;
 }
 
-// The snap overrides by the OSMODE bit each stands for: their labels are the modes' names.
-struct SnapOverride {
-  std::uint32_t bit;
-  const char* typed;
-};
-constexpr SnapOverride kPointSnaps[] = {{engine::kOsnapEnd, "_endp"},
-                                        {engine::kOsnapMid, "_mid"},
-                                        {engine::kOsnapIntersection, "_int"},
-                                        {engine::kOsnapApparent, "_app"},
-                                        {engine::kOsnapExtension, "_ext"}};
-constexpr SnapOverride kCurveSnaps[] = {{engine::kOsnapCenter, "_cen"},
-                                        {engine::kOsnapGeometricCenter, "_gcen"},
-                                        {engine::kOsnapQuadrant, "_qua"},
-                                        {engine::kOsnapTangent, "_tan"}};
-constexpr SnapOverride kOtherSnaps[] = {{engine::kOsnapPerpendicular, "_per"},
-                                        {engine::kOsnapParallel, "_par"},
-                                        {engine::kOsnapNode, "_nod"},
-                                        {engine::kOsnapInsertion, "_ins"},
-                                        {engine::kOsnapNearest, "_nea"}};
-
-template <std::size_t N>
-MenuGroup snap_group(const SnapOverride (&rows)[N], bool enabled) {
+MenuGroup as_entries(std::vector<MenuItem> items) {
   MenuGroup g;
-  for (const SnapOverride& r : rows) g.push_back(item(std::string(engine::osnap_mode_name(r.bit)), r.typed, enabled));
+  for (MenuItem& i : items) g.push_back(MenuEntry{std::move(i)});
   return g;
 }
 
@@ -167,10 +146,7 @@ std::vector<MenuEntry> build_edit_items(const MenuContext& c) {
   for (const std::string& name : f.dim_styles) styles.push_back(item(name, "dimstyle:" + name));
   append_items(styles, command_items(c, {{"dimstyle.saveas", {}}}));
   append_submenu(out, "Dimension Style", std::move(styles));
-  std::vector<MenuEntry> places;
-  for (int n = 0; n <= 8; ++n)
-    places.push_back(item(n == 0 ? "0" : "0." + std::string(std::size_t(n), '0'), "dimprecision:" + std::to_string(n)));
-  append_submenu(out, "Precision", std::move(places));
+  append_submenu(out, "Precision", as_entries(dim_precision_entries()));
   for (MenuEntry& e : command_items(c, {{"dimoverride.clear", {}}})) {
     std::get<MenuItem>(e.v).enabled = f.dimension_overrides;
     out.push_back(std::move(e));
@@ -258,9 +234,7 @@ Menu build_snap_menu(const MenuContext& c) {
   for (const char* f : {".X", ".Y", ".Z", ".XY", ".XZ", ".YZ"}) filters.push_back(item(f, base::ascii_to_lower(f), on));
   append_submenu(tracking, "Point Filters", std::move(filters));
   m.push_back(std::move(tracking));
-  m.push_back(snap_group(kPointSnaps, on));
-  m.push_back(snap_group(kCurveSnaps, on));
-  m.push_back(snap_group(kOtherSnaps, on));
+  for (std::span<const SnapOverride> group : SNAP_OVERRIDE_GROUPS) m.push_back(as_entries(snap_override_entries(group, on)));
   m.push_back({item("None", "_non", on)});
   m.push_back({item("Osnap Settings...", "dsettings")});
   return m;

@@ -14,6 +14,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/layers/layer_rows.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -116,13 +117,13 @@ void alias_form_body(AppState& app, AliasFormState& form) {
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##alias", form.alias);
-    observe_last_item(app.control, "Alias", "textbox");
+    observe_last_item(app.control, tr_string("Alias"), "textbox");
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(tr("Command"));
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##command", form.command);
-    observe_last_item(app.control, "Command", "textbox");
+    observe_last_item(app.control, tr_string("Command"), "textbox");
     ImGui::EndTable();
   }
   const std::vector<std::string_view> names =
@@ -140,20 +141,23 @@ void alias_form_body(AppState& app, AliasFormState& form) {
     observe_last_item(app.control, name, "button");
   }
   if (gui::Button(tr("Save alias"))) form.save = true;
-  observe_last_item(app.control, "Save alias", "button");
+  observe_last_item(app.control, tr_string("Save alias"), "button");
   ImGui::SameLine();
   if (gui::Button(tr("Discard"))) form.discard = true;
-  observe_last_item(app.control, "Discard", "button");
+  observe_last_item(app.control, tr_string("Discard"), "button");
 }
 
-void layer_menu_rows(std::span<const LayerMenuEntry> layers, const std::function<void(const LayerMenuEntry&)>& row) {
-  for (std::size_t i = 0; i < layers.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    ImGui::BeginGroup();
-    row(layers[i]);
-    ImGui::EndGroup();
-    ImGui::PopID();
-  }
+void layer_menu_rows(std::span<const LayerListEntry> layers, const std::function<void(const LayerListEntry&)>& row) {
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(layers.size()));
+  while (clipper.Step())
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      ImGui::PushID(i);
+      ImGui::BeginGroup();
+      row(layers[static_cast<std::size_t>(i)]);
+      ImGui::EndGroup();
+      ImGui::PopID();
+    }
 }
 
 std::string select_type_button_text(const SelectTypeEntry& entry) {

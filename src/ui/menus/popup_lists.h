@@ -23,6 +23,7 @@ struct Catalog;
 namespace quodra::ui {
 
 struct AppState;
+struct LayerListEntry;
 
 /// One toolbar command: its id, English label, command icon and the catalog's shortcut
 /// text (empty for none).
@@ -63,18 +64,11 @@ struct AliasFormState {
 /// "Discard".
 void alias_form_body(AppState& app, AliasFormState& form);
 
-/// One layer of the layer drop-down.
-struct LayerMenuEntry {
-  std::string name;
-  bool on = true;
-  bool frozen = false;
-  bool locked = false;
-  std::array<std::uint8_t, 3> colour{255, 255, 255};
-};
-
-/// The rows of the layer drop-down: one left-to-right row per entry, in order, whose
-/// content `row` draws from the entry (and what the caller shares between the rows).
-void layer_menu_rows(std::span<const LayerMenuEntry> layers, const std::function<void(const LayerMenuEntry&)>& row);
+/// The rows of the layer drop-downs and the layer list: one left-to-right row per entry,
+/// in order, whose content `row` draws from the entry (and what the caller shares between
+/// the rows). Only the rows in view are drawn, so a drawing of thousands of layers costs
+/// what a screenful does.
+void layer_menu_rows(std::span<const LayerListEntry> layers, const std::function<void(const LayerListEntry&)>& row);
 
 /// One object type of the selection, with its objects' handles (upper-case hexadecimal).
 struct SelectTypeEntry {

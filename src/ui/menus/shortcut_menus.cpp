@@ -142,8 +142,9 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
                        std::optional<std::string>& picked) {
   for (const MenuEntry& e : entries) {
     if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
-      const bool open = gui::BeginMenu(tr(sub->title.c_str()));
-      observe_last_item(app.control, sub->title, "menu", true, open);
+      const std::string title(tr(sub->title.c_str()));
+      const bool open = gui::BeginMenu(title.c_str());
+      observe_last_item(app.control, title, "menu", true, open);
       if (open) {
         draw_menu_entries(app, sub->entries, AccessKeys::None, picked);
         ImGui::EndMenu();
@@ -160,7 +161,7 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
     if (gui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, it.enabled))
       picked = it.id;
     ImGui::PopID();
-    observe_last_item(app.control, it.label, "menuitem", it.enabled);
+    observe_last_item(app.control, shown, "menuitem", it.enabled);
     if (!shortcut.empty()) {
       // The shortcut as shown, at the entry's right end, so that it can be read back.
       const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();

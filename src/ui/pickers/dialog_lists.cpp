@@ -11,6 +11,7 @@
 #include "doc/color_names.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
+#include "ui/managers/layers/layer_manager_model.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 
@@ -69,66 +70,61 @@ void field_linetype_list(std::span<const std::string> linetypes, FieldResult& re
 }
 
 void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer,
-                              std::vector<PageCommand>& queue) {
-  if (ImGui::BeginChild("layer_lt_load", {0, std::min(300.0f, ImGui::GetFrameHeightWithSpacing() * library.size() + 8)})) {
-    for (const std::string& name : library) {
-      if (!entry(name.c_str())) continue;
-      queue.push_back({"linetype", nlohmann::json{{"load", name}}});
-      queue.push_back({"layer.set", nlohmann::json{{"name", layer}, {"linetype", name}}});
+                              std::vector<PendingCommand>& queue) {
+  const std::string name_of_layer(layer);
+  auto load = [&](std::string_view name) {
+    queue.push_back({"linetype", nlohmann::json{{"load", name}}, name_of_layer, "linetype"});
+  };
+  const float rows = ImGui::GetFrameHeightWithSpacing() * static_cast<float>(library.size()) + 8;
+  if (ImGui::BeginChild("layer_lt_load", {0, std::min(300.0f, rows)})) {
+    for (std::size_t i = 0; i < library.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      const bool chosen = gui::Button(library[i].c_str());
+      ImGui::PopID();
+      if (!chosen) continue;
+      load(library[i]);
+      queue.push_back({"layer.set", nlohmann::json{{"name", layer}, {"linetype", library[i]}}, name_of_layer, "linetype"});
       ImGui::CloseCurrentPopup();
     }
   }
   ImGui::EndChild();
   ImGui::Separator();
-  if (entry(tr("Load all"))) queue.push_back({"linetype", nlohmann::json{{"load", "*"}}});
+  if (entry(tr("Load all"))) {
+    load("*");
+    ImGui::CloseCurrentPopup();
+  }
 }
 
-void set_editor_text_color(EditorColorState& state, const EditorTextColor& colour) {
-  if (state.anchor == state.cursor) {
-    state.typing = colour;
-    return;
-  }
-  const std::size_t n = state.characters.size();
-  const std::size_t from = std::min({state.anchor, state.cursor, n}), to = std::min(std::max(state.anchor, state.cursor), n);
-  std::fill(state.characters.begin() + static_cast<std::ptrdiff_t>(from),
-            state.characters.begin() + static_cast<std::ptrdiff_t>(to), colour);
-}
-
-EditorTextColor::Rgb editor_color_rgb(const EditorTextColor& colour) {
-  if (const auto* rgb = std::get_if<EditorTextColor::Rgb>(&colour.v)) return *rgb;
-  if (const auto* number = std::get_if<std::uint16_t>(&colour.v)) {
-    const doc::Rgb c = doc::aci_palette()[*number > 255 ? 7 : *number];
-    return {c.r, c.g, c.b};
-  }
+doc::Rgb editor_color_rgb(const text::CharColor& colour) {
+  if (const auto* index = std::get_if<text::CharIndexColor>(&colour)) return doc::aci_palette()[index->value];
+  if (const auto* rgb = std::get_if<text::CharRgbColor>(&colour))
+    return {static_cast<std::uint8_t>((rgb->value >> 16) & 0xFF), static_cast<std::uint8_t>((rgb->value >> 8) & 0xFF),
+            static_cast<std::uint8_t>(rgb->value & 0xFF)};
   return {255, 255, 255};
 }
 
 void mtext_color_list(EditorColorState& state) {
-  if (entry(tr("ByLayer"))) {
-    set_editor_text_color(state, {EditorTextColor::ByLayer{}});
-    state.changed = true;
-  }
-  for (std::uint16_t n = 1; n <= 7; ++n) {
-    if (n > 1) ImGui::SameLine();
-    const EditorTextColor::Rgb c = editor_color_rgb({n});
-    ImGui::PushID(n);
-    const bool chosen = gui::ColorButton("##aci", {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
-                                         ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18});
-    ImGui::PopID();
-    if (!chosen) continue;
-    set_editor_text_color(state, {n});
+  auto choose = [&](text::CharColor colour) {
+    state.chosen = colour;
     state.changed = true;
     ImGui::CloseCurrentPopup();
+  };
+  if (entry(tr("ByLayer"))) choose(std::monostate{});
+  for (std::uint8_t n = 1; n <= 7; ++n) {
+    if (n > 1) ImGui::SameLine();
+    const doc::Rgb c = doc::aci_palette()[n];
+    // Listed under the colour's name, so that each swatch can be told from the others.
+    const std::string label = fmt::format("{}##aci{}", tr(kFieldColors[n + 1].label), n);
+    if (gui::ColorButton(label.c_str(), {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
+                         ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18}))
+      choose(text::CharIndexColor{n});
   }
   // The colour edit stays open while the user tries colours; each change applies at once.
-  const EditorTextColor current = state.anchor != state.cursor && std::min(state.anchor, state.cursor) < state.characters.size()
-                                      ? state.characters[std::min(state.anchor, state.cursor)]
-                                      : state.typing;
-  const EditorTextColor::Rgb start = editor_color_rgb(current);
+  const doc::Rgb start = editor_color_rgb(state.current);
   float rgb[3] = {start.r / 255.0f, start.g / 255.0f, start.b / 255.0f};
   if (ImGui::ColorEdit3("##mtext_color", rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
-    auto byte = [](float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    set_editor_text_color(state, {EditorTextColor::Rgb{byte(rgb[0]), byte(rgb[1]), byte(rgb[2])}});
+    auto byte = [](float f) { return static_cast<std::uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    state.chosen = text::CharRgbColor{(byte(rgb[0]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[2])};
   }
 }
 

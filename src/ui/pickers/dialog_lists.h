@@ -9,13 +9,21 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "base/json_value.h"
+#include "text/mtext_edit_doc.h"
 #include "ui/managers/page_command.h"
 
+namespace quodra::doc {
+struct Rgb;
+}
+
 namespace quodra::ui {
+
+struct PendingCommand;
 
 /// A field of the dimension-override grid as it lends it to a list.
 struct PickerField {
@@ -40,40 +48,26 @@ void field_color_list(const PickerField& field, FieldResult& result);
 /// "ByBlock", then the given names less ByBlock and ByLayer in any case.
 void field_linetype_list(std::span<const std::string> linetypes, FieldResult& result);
 
-/// The layer manager's "Load..." submenu of a layer's linetype cell: a library linetype
-/// loads and becomes the layer's; "Load all" loads them all.
+/// The body of the "Load..." submenu of a layer's linetype cell in the layer manager: a
+/// scroll area at most 300 points high with one button per library linetype, which loads
+/// it and gives it to the layer; then "Load all", which loads them all. Either closes the
+/// menu; the commands go to the manager's queue, marked for the layer's linetype cell.
 void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer,
-                              std::vector<PageCommand>& queue);
+                              std::vector<PendingCommand>& queue);
 
-/// A colour of the text editor: ByLayer, a colour number, or red, green and blue.
-struct EditorTextColor {
-  struct ByLayer {
-    friend bool operator==(const ByLayer&, const ByLayer&) = default;
-  };
-  struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-  };
-  std::variant<ByLayer, std::uint16_t, Rgb> v;
-  friend bool operator==(const EditorTextColor&, const EditorTextColor&) = default;
-};
-
-/// What the text editor lends its colour menu.
+/// What the text editor lends its colour menu for a frame.
 struct EditorColorState {
-  std::vector<EditorTextColor> characters;  ///< a colour per character
-  std::size_t anchor = 0, cursor = 0;       ///< the selection's ends
-  EditorTextColor typing;                   ///< what characters typed next get
-  bool changed = false;                     ///< the toolbar's flag for the editor
+  text::CharColor current;                ///< of the first selected character, else of what is typed next
+  std::optional<text::CharColor> chosen;  ///< the colour chosen in this frame, for the editor to set
+  bool changed = false;                   ///< a choice that closed the menu and hands the keyboard back
 };
 
-/// The colour given to the selected characters (from the smaller end to the larger, cut
-/// at the last character), or, with nothing selected, to those typed next.
-void set_editor_text_color(EditorColorState& state, const EditorTextColor& colour);
 /// The colour the colour-edit swatch starts from: white for ByLayer, the palette's entry
-/// of a colour number (entry 7 above 255), a true colour itself.
-EditorTextColor::Rgb editor_color_rgb(const EditorTextColor& colour);
+/// of a colour number, a true colour itself.
+doc::Rgb editor_color_rgb(const text::CharColor& colour);
 
-/// "ByLayer", the seven standard colours as swatches, and a colour-edit swatch.
+/// "ByLayer" and the seven standard colours as swatches, each of which closes the menu,
+/// and a colour-edit swatch whose changes apply at once while the menu stays open.
 void mtext_color_list(EditorColorState& state);
 
 }  // namespace quodra::ui

@@ -49,19 +49,6 @@ void linetype_load_menu(const std::vector<std::string>& not_loaded, std::optiona
       slot = RunWithArguments{"linetype", nlohmann::json{{"load", "*"}, {"file", *path}}};
 }
 
-void layer_linetype_load_list(const std::vector<std::string>& not_loaded, std::string_view layer,
-                              MenuActions& commands) {
-  for (std::size_t i = 0; i < not_loaded.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    if (gui::Button(not_loaded[i].c_str())) {
-      commands.push_back(RunWithArguments{"linetype", nlohmann::json{{"load", not_loaded[i]}}});
-      commands.push_back(RunWithArguments{"layer.set", nlohmann::json{{"name", layer}, {"linetype", not_loaded[i]}}});
-      ImGui::CloseCurrentPopup();
-    }
-    ImGui::PopID();
-  }
-}
-
 void layer_state_list(const std::vector<std::string>& states, std::optional<std::string>& chosen,
                       Rgba empty_label_colour) {
   if (states.empty()) {

@@ -37,11 +37,6 @@ using FileChooser = std::function<std::optional<std::string>()>;
 void linetype_load_menu(const std::vector<std::string>& not_loaded, std::optional<RunWithArguments>& slot,
                         const FileChooser* chooser);
 
-/// One button per library linetype not loaded yet: a choice loads it and gives it to
-/// layer `layer` (two commands appended to `commands`) and closes the menu.
-void layer_linetype_load_list(const std::vector<std::string>& not_loaded, std::string_view layer,
-                              MenuActions& commands);
-
 /// One entry per saved layer state, marked when its name is `chosen` exactly; a choice
 /// makes it the chosen state. With no saved states, the label "No saved layer states".
 void layer_state_list(const std::vector<std::string>& states, std::optional<std::string>& chosen,

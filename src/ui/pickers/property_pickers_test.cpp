@@ -80,16 +80,6 @@ TEST(PropertyPickers, LayerPlotStyleSendsOnlyAChange) {
   }
 }
 
-TEST(PropertyPickers, LoadingALinetypeForALayerLoadsThenAssigns) {
-  MenuActions actions;
-  PropertyListFrames f;
-  f.body = [&] { layer_linetype_load_list({"DASHED", "HIDDEN"}, "Walls", actions); };
-  f.click_row(1, PropertyListFrames::button_pitch(), ImGui::GetFrameHeight());
-  EXPECT_EQ(requests(actions),
-            (std::vector<nlohmann::json>{{{"id", "linetype"}, {"params", {{"load", "HIDDEN"}}}},
-                                         {{"id", "layer.set"}, {"params", {{"name", "Walls"}, {"linetype", "HIDDEN"}}}}}));
-}
-
 TEST(PropertyPickers, LinetypeLoadMenuKeepsTheSlotWhenTheFileChoiceIsCancelled) {
   struct Case {
     std::optional<std::string> chosen;

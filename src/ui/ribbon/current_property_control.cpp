@@ -21,6 +21,7 @@
 #include "ui/palettes/properties/picker_lists.h"
 #include "ui/pickers/colour_picker.h"
 #include "ui/ribbon/current_property_rows.h"
+#include "ui/ribbon/ribbon_popups.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -103,20 +104,14 @@ void icon_in(ImDrawList* dl, float x0, float cy, float side, std::uint16_t icon,
   paint_command_icon(dl, x0, cy - side / 2, x0 + side, cy + side / 2, icon, dimmed);
 }
 
-// The list part of the pop-up, inside a scrolling area at most 360 points high.
+// The list part of the pop-up; the footer's scroll region holds it.
 void popup_list(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, std::string_view current,
                 MenuActions& actions, float width) {
-  const float row_height = ImGui::GetFrameHeightWithSpacing();
   if (kind == CurrentPropertyKind::CurrentLayer) {
-    const float h = std::min(kListHeight, row_height * static_cast<float>(d.layers.size()) + 4);
-    ImGui::BeginChild("list", ImVec2(0, h));
     layer_choice_list(app, d, current, actions);
-    ImGui::EndChild();
     return;
   }
   const std::vector<CurrentPropertyRow> rows = current_property_rows(kind, d, current);
-  const float each = kind == CurrentPropertyKind::CurrentColor ? 20 + ImGui::GetStyle().ItemSpacing.y : row_height;
-  ImGui::BeginChild("list", ImVec2(0, std::min(kListHeight, each * static_cast<float>(rows.size()) + 4)));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const CurrentPropertyRow& row = rows[i];
     ImGui::PushID(static_cast<int>(i));
@@ -133,66 +128,11 @@ void popup_list(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, 
       ImGui::CloseCurrentPopup();
     }
   }
-  ImGui::EndChild();
-}
-
-// The pop-up's body: the list and the kind's footer, or the whole colour picker after
-// "More Colors...".
-void popup_body(AppState& app, CurrentPropertyKind kind, const doc::Drawing& d, std::string_view current,
-                MenuActions& actions, float width, bool& more_colours, std::string_view id) {
-  if (more_colours) {
-    const std::string picker_id = fmt::format("palette{}", id);
-    if (std::optional<doc::Color> picked = show_color_picker(picker_id, current_colour(d), false)) {
-      actions.push_back(RunWithArguments{"color", nlohmann::json{{"color", colour_argument_value(*picked)}}});
-      more_colours = false;
-      ImGui::CloseCurrentPopup();
-    }
-    return;
-  }
-  popup_list(app, kind, d, current, actions, width);
-  struct Footer {
-    std::string_view label, command;
-  };
-  static constexpr std::array<Footer, kCurrentPropertyKinds> kFooters = {{
-      {"Layer Properties Manager", "ui.dialog.layers"},
-      {"More Colors...", ""},
-      {"Linetype...", "linetype"},
-      {"", ""},
-      {"Text Style...", "style"},
-      {"Dimension Style...", "dimstyle"},
-      {"Multileader Style...", "mleaderstyle"},
-      {"Table Style...", "tablestyle"},
-  }};
-  const Footer& footer = kFooters[static_cast<std::size_t>(kind)];
-  if (footer.label.empty()) return;
-  ImGui::Separator();
-  const std::string label = tr_string(footer.label);
-  const bool clicked = gui::Button(label.c_str());
-  icon_tab_button(app.control, clicked, footer.label, std::nullopt, false);
-  if (!clicked) return;
-  if (kind == CurrentPropertyKind::CurrentColor) {
-    more_colours = true;
-    return;
-  }
-  actions.push_back(RunId{std::string(footer.command)});
-  ImGui::CloseCurrentPopup();
 }
 
 }  // namespace
 
 std::string_view current_property_caption(CurrentPropertyKind kind) { return info(kind).caption; }
-
-doc::Color current_colour(const doc::Drawing& d) {
-  if (has_true_colour(d)) {
-    const auto v = static_cast<std::uint32_t>(*int_var(d, "CECOLOR_RGB"));
-    return doc::Color::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                           static_cast<std::uint8_t>(v));
-  }
-  const std::optional<std::int64_t> c = int_var(d, "CECOLOR");
-  if (!c || *c >= 256) return doc::Color::by_layer();
-  if (*c < 1) return doc::Color::by_block();
-  return doc::Color::index(static_cast<std::uint8_t>(*c));
-}
 
 std::string linetype_display_text(std::string_view name) {
   return is_by_word(name) ? tr_string(base::ascii_iequal(name, "ByLayer") ? "ByLayer" : "ByBlock")
@@ -216,7 +156,7 @@ CurrentPropertyFace current_property_face(CurrentPropertyKind kind, const doc::D
       break;
     }
     case CurrentPropertyKind::CurrentColor:
-      face.swatch = current_colour(d);
+      face.swatch = ribbon_current_colour(d.header);
       face.value = tr_string(doc::color_display_name(*face.swatch));
       break;
     case CurrentPropertyKind::CurrentLinetype: face.value = linetype_display_text(header_text_of(d, info(kind))); break;
@@ -321,16 +261,24 @@ void current_property_control(AppState& app, CurrentPropertyKind kind, float x0,
   if (drawing) {
     ImGuiStorage* memory = ImGui::GetStateStorage();
     const ImGuiID flag_id = ImGui::GetID("more_colors");
-    bool more_colours = ImGui::IsPopupOpen("popup") && memory->GetBool(flag_id, false);
+    // Kept while the pop-up is closed: a colour list left on its picker opens on it again.
+    bool more_colours = memory->GetBool(flag_id, false);
     const float width = std::max(ix1 - bx0, more_colours ? 300.0f : 200.0f);
     if (clicked) ImGui::OpenPopup("popup");
     ImGui::SetNextWindowPos(v2(bx0, iy1));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
     if (ImGui::BeginPopup("popup", ImGuiWindowFlags_AlwaysAutoResize)) {
-      popup_body(app, kind, *drawing, face.value, actions, width, more_colours, id);
+      RibbonListLoan loan;
+      loan.kind = static_cast<RibbonListKind>(kind);
+      loan.list = [&] { popup_list(app, kind, *drawing, face.value, actions, width); };
+      loan.actions = &actions;
+      loan.more_colours = &more_colours;
+      loan.combo_id = ImGui::GetID("popup");
+      loan.picker = [](std::uint32_t picker_id, const doc::Color& initial) {
+        return show_color_picker(fmt::format("{:08x}", picker_id), initial, false);
+      };
+      ribbon_list_footer(app, loan);
       ImGui::EndPopup();
-    } else {
-      more_colours = false;
     }
     memory->SetBool(flag_id, more_colours);
   }

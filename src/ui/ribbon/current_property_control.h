@@ -38,11 +38,6 @@ inline constexpr std::uint8_t kCurrentPropertyKinds = 8;
 /// "Layer", "Color", … (untranslated): the hover text and the name the control is listed under.
 std::string_view current_property_caption(CurrentPropertyKind kind);
 
-/// The current colour as the control reads it: a CECOLOR_RGB of 0 to 2^32 - 1 is a true
-/// colour; otherwise CECOLOR gives ByLayer (missing, or 256 and more), ByBlock (below 1)
-/// or the index.
-doc::Color current_colour(const doc::Drawing& drawing);
-
 /// "ByLayer" and "ByBlock", in any case, translated; any other linetype name as it is.
 std::string linetype_display_text(std::string_view name);
 

@@ -58,14 +58,6 @@ TEST(CurrentPropertyFace, LayerStatesAndTrueColour) {
   doc::set_header_text(d.header, "CLAYER", "Gone");
   EXPECT_FALSE(current_property_face(Kind::CurrentLayer, d).has_layer);
 
-  // A CECOLOR_RGB of 0 to 2^32 - 1 wins over CECOLOR; anything else is ignored.
-  doc::set_header_var(d.header, "CECOLOR", std::int64_t{3});
-  for (const auto& [rgb, expected] : {std::pair<std::int64_t, doc::Color>{16711680, doc::Color::rgb(255, 0, 0)},
-                                      {-1, doc::Color::index(3)},
-                                      {std::int64_t{1} << 32, doc::Color::index(3)}}) {
-    doc::set_header_var(d.header, "CECOLOR_RGB", rgb);
-    EXPECT_EQ(current_colour(d), expected) << rgb;
-  }
 }
 
 TEST(CurrentPropertyRows, OrderSelectionAndQueuedCalls) {

@@ -15,6 +15,7 @@
 #include "ui/menus/menu_actions.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/ribbon/ribbon_panel.h"
+#include "ui/ribbon/ribbon_popups.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -142,17 +143,9 @@ void panel_row(AppState& app, const RibbonTab& tab, float left, float top, float
   if (clicked && !storage->GetBool(was_open)) ImGui::OpenPopup("ribbon_overflow_menu");
   ImGui::SetNextWindowPos(v2(a.x, a.y + 86), ImGuiCond_Appearing);
   if (ImGui::BeginPopup("ribbon_overflow_menu")) {
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const std::size_t before = actions.size();
-    float px = at.x;
-    for (const RibbonPanel* p : overflow) {
-      const float w = ribbon_panel_width(*p, false, tw).first;
-      show_ribbon_panel(app, *p, px, at.y, px + w, false, std::string("ribbon_panel").append(p->name), actions);
-      px += w + 1;
-    }
-    ImGui::SetCursorScreenPos(at);
-    ImGui::Dummy(ImVec2(std::max(px - at.x, 1.0f), kRibbonPanelHeight));
-    if (actions.size() != before) ImGui::CloseCurrentPopup();
+    std::vector<RibbonPanelLoan> panels;
+    for (const RibbonPanel* p : overflow) panels.push_back(ribbon_panel_loan(app, *p));
+    ribbon_overflow_popup(panels, ribbon_popup_background(), actions);
     ImGui::EndPopup();
   }
   storage->SetBool(was_open, ImGui::IsPopupOpen("ribbon_overflow_menu"));

@@ -12,6 +12,7 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/ribbon/current_property_control.h"
+#include "ui/ribbon/ribbon_popups.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 
@@ -65,25 +66,16 @@ void ribbon_tooltip(std::string_view id, std::string_view label) {
 
 std::string options_name(std::string_view label) { return tr_fill("{name} options", {{"name", tr(label)}}); }
 
-// The entries of a split or drop-down button as a plain list. Hook: the ribbon's own
-// drop-down popups (ribbon_popups.h) take this list's place.
-void show_entry_list(AppState& app, const std::vector<RibbonEntry>& entries, MenuActions& actions) {
-  for (const RibbonEntry& e : entries) {
-    const bool enabled = ui_command_enabled(app, e.id);
-    const std::optional<bool> checked = ui_command_checked_state(app, e.id);
-    if (gui::MenuItem(std::string(tr(e.label)).c_str(), nullptr, checked.value_or(false), enabled))
-      actions.push_back(toggle_command_action(e.id, toggle_state(app, e.id)));
-    observe_last_item(app.control, std::string(tr(e.label)), "menuitem", enabled, checked);
-  }
-}
-
-// Opens on a click of the part just drawn; shows the list while open.
+// Opens on a click of the part just drawn; shows the split button's tools while open.
 void entry_popup(AppState& app, bool clicked, float x, float y, const std::vector<RibbonEntry>& entries,
                  MenuActions& actions) {
   if (clicked) ImGui::OpenPopup("entries");
   ImGui::SetNextWindowPos(v2(x, y), ImGuiCond_Appearing);
   if (ImGui::BeginPopup("entries")) {
-    show_entry_list(app, entries, actions);
+    std::vector<RibbonToolEntry> tools;
+    tools.reserve(entries.size());
+    for (const RibbonEntry& e : entries) tools.push_back({e.id, e.label, e.icon});
+    ribbon_split_list(app, tools, actions);
     ImGui::EndPopup();
   }
 }
@@ -142,9 +134,10 @@ void show_large_column(AppState& app, const RibbonColumn& c, float x0, float x1,
 
 void show_more_popup(AppState& app, const RibbonPanel& panel, bool clicked, float x, float y, MenuActions& actions) {
   if (clicked) ImGui::OpenPopup("more");
+  const ImGuiID parent = ImGui::GetID("more_parent");
   ImGui::SetNextWindowPos(v2(x, y), ImGuiCond_Appearing);
   if (ImGui::BeginPopup("more")) {
-    show_ribbon_item_list(app, panel, "more_list", actions);
+    ribbon_more_popup(parent, [&] { show_ribbon_item_list(app, panel, "more_list", actions); });
     ImGui::EndPopup();
   }
 }
@@ -361,6 +354,21 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
   ImGui::PopID();
 }
 
+RibbonPanelLoan ribbon_panel_loan(AppState& app, const RibbonPanel& panel) {
+  const float w = ribbon_panel_width(panel, false, ribbon_font_width()).first;
+  return {w, [&app, &panel, w](MenuActions& actions) {
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            show_ribbon_panel(app, panel, at.x, at.y, at.x + w, false, "full", actions);
+          }};
+}
+
+Rgba ribbon_popup_background() {
+  // The popup's own background, so that a lent panel looks as it does on the ribbon.
+  const ImVec4 c = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
+  auto byte = [](float f) { return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {byte(c.x), byte(c.y), byte(c.z), byte(c.w)};
+}
+
 void show_collapsed_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float y0, float x1,
                                  std::string_view id, MenuActions& actions) {
   const RibbonTextWidth tw = ribbon_font_width();
@@ -383,14 +391,9 @@ void show_collapsed_ribbon_panel(AppState& app, const RibbonPanel& panel, float 
   chevron(dl, cx, a.y + 44 + 13 * (lines.empty() ? 0 : lines.size() - 1) + 12, false);
   if (clicked) ImGui::OpenPopup("panel");
   ImGui::SetNextWindowPos(v2(x0, b.y + 2), ImGuiCond_Appearing);
+  const ImGuiID parent = ImGui::GetID("panel_parent");
   if (ImGui::BeginPopup("panel")) {
-    const float w = ribbon_panel_width(panel, false, tw).first;
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const std::size_t before = actions.size();
-    show_ribbon_panel(app, panel, at.x, at.y, at.x + w, false, "full", actions);
-    ImGui::SetCursorScreenPos(at);
-    ImGui::Dummy(ImVec2(w, kRibbonPanelHeight));
-    if (actions.size() != before) ImGui::CloseCurrentPopup();
+    ribbon_collapsed_panel_popup(ribbon_panel_loan(app, panel), parent, ribbon_popup_background(), actions);
     ImGui::EndPopup();
   }
   ImGui::PopID();

@@ -18,6 +18,8 @@
 namespace quodra::ui {
 
 struct AppState;
+struct RibbonPanelLoan;
+struct Rgba;
 
 /// The width of a text as shown in the ribbon; the ribbon's own measures translate first.
 using RibbonTextWidth = std::function<float(std::string_view)>;
@@ -53,6 +55,11 @@ void show_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float 
 /// The collapsed panel: one button over the rectangle that opens the whole panel.
 void show_collapsed_ribbon_panel(AppState& app, const RibbonPanel& panel, float x0, float y0, float x1,
                                  std::string_view id, MenuActions& actions);
+/// The panel drawn whole at the current place, as the collapsed-panel and overflow
+/// popups show it.
+RibbonPanelLoan ribbon_panel_loan(AppState& app, const RibbonPanel& panel);
+/// The colour those popups fill a panel's region with.
+Rgba ribbon_popup_background();
 /// The content of the panel's further-tools popup; a pick closes it.
 void show_ribbon_item_list(AppState& app, const RibbonPanel& panel, std::string_view id, MenuActions& actions);
 /// One small item in its rectangle.

@@ -17,6 +17,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/ribbon/current_property_rows.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 
@@ -39,13 +40,6 @@ constexpr float kSplitRowHeight = 24, kSplitIconSide = 18, kSplitIconCentre = 13
 constexpr float kSplitMeasureSize = 11.5f, kSplitCaptionSize = 12.5f, kSplitMinWidth = 140, kSplitPadding = 40;
 constexpr float kPanelPopupHeight = 90;
 constexpr std::size_t kFaintText = 22;
-
-nlohmann::json ribbon_colour_argument(const doc::Color& c) {
-  if (const auto* i = std::get_if<doc::Color::Index>(&c.v)) return i->value;
-  if (const auto* t = std::get_if<doc::Color::True>(&c.v))
-    return std::to_string(t->value.r) + "," + std::to_string(t->value.g) + "," + std::to_string(t->value.b);
-  return c.is_by_block() ? "ByBlock" : "ByLayer";
-}
 
 // A menu entry of the popup that leaves closing to its caller, listed as a menu item.
 bool ribbon_popup_entry(AppState& app, std::string_view label, bool enabled) {
@@ -86,7 +80,12 @@ void ribbon_list_region(const std::function<void()>& list) {
 
 void ribbon_colour_footer(AppState& app, const RibbonListLoan& loan) {
   if (!*loan.more_colours) {
-    if (ribbon_popup_entry(app, "More Colors...", static_cast<bool>(loan.picker))) *loan.more_colours = true;
+    const bool enabled = static_cast<bool>(loan.picker);
+    ImGui::BeginDisabled(!enabled);
+    const bool clicked = gui::Button(tr("More Colors..."));
+    ImGui::EndDisabled();
+    observe_last_item(app.control, tr_string("More Colors..."), "button", enabled);
+    if (clicked && enabled) *loan.more_colours = true;
     return;
   }
   if (!loan.picker) return;
@@ -95,7 +94,7 @@ void ribbon_colour_footer(AppState& app, const RibbonListLoan& loan) {
       slot && slot->drawing ? ribbon_current_colour(slot->drawing->header) : doc::Color::by_layer();
   const std::optional<doc::Color> chosen = loan.picker(ImHashStr("palette", 0, loan.combo_id), initial);
   if (!chosen) return;
-  loan.actions->push_back(RunWithArguments{"color", nlohmann::json{{"color", ribbon_colour_argument(*chosen)}}});
+  loan.actions->push_back(RunWithArguments{"color", nlohmann::json{{"color", colour_argument_value(*chosen)}}});
   *loan.more_colours = false;
   ImGui::CloseCurrentPopup();
 }

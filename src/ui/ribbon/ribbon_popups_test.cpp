@@ -178,14 +178,14 @@ TEST(RibbonListFooter, MoreColorsOpensThePickerInPlaceAndAChoiceQueuesTheColour)
         RibbonListKind::Colours, [] { ImGui::Selectable("ByLayer"); }, &actions, &more, 77, picker};
     auto body = [&] { ribbon_list_footer(*f.app, loan); };
     f.show(body);
-    const ObservedElement* entry = f.listed("More Colors...", "menuitem");
+    const ObservedElement* entry = f.listed("More Colors...", "button");
     ASSERT_TRUE(entry);
     EXPECT_TRUE(shown.empty());
     f.click(body, centre_of(*entry));
     EXPECT_TRUE(more);
     EXPECT_TRUE(f.open) << "the popup stays open on the picker";
     EXPECT_TRUE(actions.empty());
-    EXPECT_FALSE(f.listed("More Colors...", "menuitem"));
+    EXPECT_FALSE(f.listed("More Colors...", "button"));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().first, ImHashStr("palette", 0, 77));
     EXPECT_EQ(shown.back().second, doc::Color::index(5));

@@ -10,6 +10,7 @@
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "ui/ribbon/current_property_control.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -32,7 +33,7 @@ struct RibbonFrames {
   void draw(ImVec2 mouse = {-1, -1}, bool down = false) {
     ImGui::GetIO().DisplaySize = ImVec2(std::max(width, 1200.0f), 800);
     frame.next(mouse, down);
-    app->control.observed.clear();
+    observe_frame_start(app->control);
     height = show_ribbon_strip(*app, 0, 0, width);
   }
   const ObservedElement* listed(std::string_view label) const {
@@ -170,13 +171,20 @@ TEST(Ribbon, PanelToolsAndPropertyControls) {
   f.click("Green");
   EXPECT_EQ(engine::get_system_variable(f.app->session, "CECOLOR"), nlohmann::json("3"));
   EXPECT_EQ(f.listed("Green"), nullptr);  // the pick closed the pop-up
-  // "More Colors..." widens the pop-up to the whole picker; reopened, the short list is back.
+  // "More Colors..." gives way to the whole picker, which the pop-up keeps when it is
+  // closed without a choice; a colour chosen there brings the button back.
   f.click("Color");
   f.click("More Colors...");
-  EXPECT_EQ(f.listed("Green"), nullptr);
+  EXPECT_NE(f.listed("Color 30"), nullptr);
+  EXPECT_EQ(f.listed("More Colors..."), nullptr);
   f.click("Color");  // a click on the box closes the pop-up
+  EXPECT_EQ(f.listed("Color 30"), nullptr);
   f.click("Color");
-  EXPECT_NE(f.listed("Green"), nullptr);
+  EXPECT_NE(f.listed("Color 30"), nullptr);
+  f.click("Color 30");
+  EXPECT_EQ(engine::get_system_variable(f.app->session, "CECOLOR"), nlohmann::json("30"));
+  f.click("Color");
+  EXPECT_NE(f.listed("More Colors..."), nullptr);
   f.click("Color");
   // The layer control lists the drawing's layers with their toggles; a name makes it current.
   ASSERT_TRUE(engine::run_command_handler(f.app->session, "layer.new", nlohmann::json{{"name", "Walls"}}));

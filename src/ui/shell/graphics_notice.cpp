@@ -73,7 +73,7 @@ void show_graphics_notice(AppState& app) {
       device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
     ImGui::PopTextWrapPos();
     dismiss = gui::Button(tr("Dismiss"));
-    observe_last_item(app.control, "Dismiss", "button");
+    observe_last_item(app.control, tr_string("Dismiss"), "button");
   }
   ImGui::End();
   if (dismiss) app.graphics_notice.reset();

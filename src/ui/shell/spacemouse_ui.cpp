@@ -63,6 +63,18 @@ UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settin
   return {K::Done, {}};
 }
 
+// What "ui.spacemouse" answers: the settings, the reader's status by name, the device
+// and the detail of the last change (null when none is known).
+UiCommandAnswer status_reply(const SpaceMouseUi& mouse, const SpaceMouseSettings& settings) {
+  auto text_or_null = [](const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); };
+  return {K::Done,
+          {},
+          base::JsonValue(Json{{"settings", spacemouse_settings_to_json(settings)},
+                               {"status", spacemouse_status_name(mouse.status)},
+                               {"device", text_or_null(mouse.device_name)},
+                               {"detail", text_or_null(mouse.message)}})};
+}
+
 // The settings named in a JSON object, over the current ones, checked as a whole.
 UiCommandAnswer apply_settings(SpaceMouseSettings& settings, const Json& given) {
   if (!given.is_object()) return error("Expected {settings: {enabled, panSpeed, zoomSpeed, reverseZoom}}");
@@ -75,6 +87,19 @@ UiCommandAnswer apply_settings(SpaceMouseSettings& settings, const Json& given) 
 }
 
 }  // namespace
+
+std::string_view spacemouse_status_name(SpaceMouseStatus status) {
+  switch (status) {
+    case SpaceMouseStatus::Unavailable: return "unavailable";
+    case SpaceMouseStatus::NotFound: return "searching";
+    case SpaceMouseStatus::Calibrating: return "calibrating";
+    case SpaceMouseStatus::Connected: return "connected";
+    case SpaceMouseStatus::Busy: return "openFailed";
+    case SpaceMouseStatus::Disconnected: return "disconnected";
+    case SpaceMouseStatus::StartFailed: return "error";
+  }
+  return "";
+}
 
 std::string_view spacemouse_status_text(SpaceMouseStatus status) {
   switch (status) {
@@ -100,10 +125,13 @@ UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMous
                                    std::string_view id, const base::JsonValue& params) {
   const Json& p = params.get();
   if (id == "ui.spacemouse") {
-    if (p.is_object() && p.contains("settings")) return apply_settings(settings, p["settings"]);
-    mouse.settings_open = true;
-    request_repaint(app);
-    return {K::Done, {}};
+    if (p.is_object() && p.contains("settings")) {
+      if (UiCommandAnswer refused = apply_settings(settings, p["settings"]); refused.kind == K::Error) return refused;
+    } else {
+      mouse.settings_open = true;
+      request_repaint(app);
+    }
+    return status_reply(mouse, settings);
   }
   if (id == "ui.spacemouse.calibrate") {
     if (mouse.status != SpaceMouseStatus::Calibrating && mouse.status != SpaceMouseStatus::Connected)

@@ -26,6 +26,9 @@ enum class SpaceMouseStatus : std::uint8_t {
   StartFailed,
 };
 
+/// The name a status goes by in structured replies: "unavailable", "searching",
+/// "calibrating", "connected", "openFailed", "disconnected" or "error".
+std::string_view spacemouse_status_name(SpaceMouseStatus status);
 /// The English text of a status (translated when shown).
 std::string_view spacemouse_status_text(SpaceMouseStatus status);
 
@@ -41,7 +44,8 @@ struct SpaceMouseUi {
 };
 
 /// `ui.spacemouse` (opens the settings; with a JSON object, checks and applies the
-/// settings it names instead), `ui.spacemouse.calibrate` and `ui.spacemouse.navigate`
+/// settings it names instead; either way answers {"settings", "status", "device",
+/// "detail"}), `ui.spacemouse.calibrate` and `ui.spacemouse.navigate`
 /// {"pan": [x, y], "zoom": factor}: the view moves by the pan in view heights and its
 /// height is divided by the factor, outside the view history. NotUi for other ids.
 UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings,

@@ -339,7 +339,7 @@ void show_toggle_menu(AppState& app, const ToggleMenu& sections, std::optional<T
           // The menu stays open so that several modes can be switched in a row.
           bool ticked = on;
           if (gui::Checkbox(label, &ticked)) choice = item.action;
-          observe_last_item(app.control, item.label, "checkbox", true, on);
+          observe_last_item(app.control, tr_string(item.label), "checkbox", true, on);
           break;
         }
         case ToggleMenuAction::Kind::PolarAngle:
@@ -347,11 +347,11 @@ void show_toggle_menu(AppState& app, const ToggleMenu& sections, std::optional<T
             choice = item.action;
             ImGui::CloseCurrentPopup();
           }
-          observe_last_item(app.control, item.label, "radio", true, on);
+          observe_last_item(app.control, tr_string(item.label), "radio", true, on);
           break;
         case ToggleMenuAction::Kind::Settings:
           if (gui::Selectable(label)) choice = item.action;
-          observe_last_item(app.control, item.label, "menuitem");
+          observe_last_item(app.control, tr_string(item.label), "menuitem");
           break;
       }
     }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/session/session.h"
+#include "ui/shell/app_state.h"
+#include "ui/testing/pointer_frames.h"
+#include "ui/textedit/mtext_panel.h"
 #include "ui/textedit/sheet_text_model.h"
 #include "ui/textedit/sheet_text_overlay.h"
 
@@ -44,6 +48,37 @@ TEST(MTextToolbar, StyleFlagsOnTheSelectionAndTheTypingFormat) {
   EXPECT_TRUE(e.current_format().italic) << "typing goes on in the chosen format";
   e.move_to(0, false);
   EXPECT_FALSE(e.current_format().italic);
+}
+
+TEST(MTextToolbar, TheColourMenuColoursTheSelectionOrWhatIsTypedNext) {
+  auto app = new_app_state(engine::new_session());
+  SheetTextEdit e = mtext_edit("abcd");
+  testing::PointerFrames f(*app);
+  bool handed_back = false;
+  f.body = [&] { handed_back = show_mtext_toolbar(*app, e, 1) || handed_back; };
+  f.build();
+  auto choose = [&](const char* label, const char* role) {
+    f.click(testing::element_centre(*f.find("Text color", "button")));
+    const ObservedElement* entry = f.find(label, role);
+    ASSERT_NE(entry, nullptr) << label;
+    f.click(testing::element_centre(*entry));
+    EXPECT_EQ(f.find(label, role), nullptr) << "the menu closes";
+    EXPECT_TRUE(handed_back) << label;
+    handed_back = false;
+  };
+  select(e, 1, 3);
+  choose("Red", "button");
+  const auto& formats = e.document().formats;
+  const text::CharColor red = text::CharIndexColor{1};
+  EXPECT_EQ(formats[0].color, text::CharColor{});
+  EXPECT_EQ(formats[1].color, red);
+  EXPECT_EQ(formats[2].color, red);
+  EXPECT_EQ(formats[3].color, text::CharColor{});
+  // With nothing selected only what is typed next changes.
+  e.move_to(2, false);
+  choose("ByLayer", "listitem");
+  EXPECT_EQ(e.current_format().color, text::CharColor{});
+  EXPECT_EQ(e.document().formats[1].color, red);
 }
 
 TEST(MTextToolbar, BoldWritesTheEditorFontIntoTheContents) {

@@ -16,6 +16,7 @@
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/pickers/dialog_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_model.h"
@@ -128,44 +129,17 @@ bool diameter_button(AppState& app, RowFlow* row) {
 }
 
 ImU32 shown_colour(const text::CharColor& c) {
-  if (const auto* i = std::get_if<text::CharIndexColor>(&c)) {
-    const doc::Rgb rgb = doc::aci_palette()[i->value];
-    return IM_COL32(rgb.r, rgb.g, rgb.b, 255);
-  }
-  if (const auto* t = std::get_if<text::CharRgbColor>(&c))
-    return IM_COL32((t->value >> 16) & 0xFF, (t->value >> 8) & 0xFF, t->value & 0xFF, 255);
-  return text_colour();
+  if (std::holds_alternative<std::monostate>(c)) return text_colour();
+  const doc::Rgb rgb = editor_color_rgb(c);
+  return IM_COL32(rgb.r, rgb.g, rgb.b, 255);
 }
 
-// The colour menu: ByLayer, the seven standard colours and a true-colour picker. True
-// when a choice hands the keyboard back.
-bool colour_menu(AppState& app, SheetTextEdit& edit) {
-  bool done = false;
-  if (gui::Button(tr("ByLayer"))) {
-    mtext_set_color(edit, std::monostate{});
-    done = true;
-  }
-  observe_last_item(app.control, "ByLayer", "button");
-  for (std::uint8_t i = 1; i <= 7; ++i) {
-    if (i > 1) ImGui::SameLine();
-    const doc::Rgb rgb = doc::aci_palette()[i];
-    ImGui::PushID(i);
-    if (gui::ColorButton("##aci", ImVec4(rgb.r / 255.f, rgb.g / 255.f, rgb.b / 255.f, 1), ImGuiColorEditFlags_NoTooltip,
-                         ImVec2(18, 18))) {
-      mtext_set_color(edit, text::CharIndexColor{i});
-      done = true;
-    }
-    ImGui::PopID();
-  }
-  const text::CharColor current = edit.current_format().color;
-  const ImU32 shown = shown_colour(current);
-  float rgb[3] = {float(shown & 0xFF) / 255.f, float((shown >> 8) & 0xFF) / 255.f, float((shown >> 16) & 0xFF) / 255.f};
-  if (ImGui::ColorPicker3("##mtext_true_color", rgb, ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs)) {
-    auto byte = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    mtext_set_color(edit, text::CharRgbColor{(byte(rgb[0]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[2])});
-  }
-  if (done) ImGui::CloseCurrentPopup();
-  return done;
+// The colour menu; true when a choice hands the keyboard back.
+bool colour_menu(SheetTextEdit& edit) {
+  EditorColorState menu{edit.current_format().color};
+  mtext_color_list(menu);
+  if (menu.chosen) mtext_set_color(edit, *menu.chosen);
+  return menu.changed;
 }
 
 void separator_in_row(RowFlow* row) {
@@ -304,7 +278,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
   observe_last_item(app.control, "Text color", "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text color"));
   if (ImGui::BeginPopup("mtext_color_menu")) {
-    changed = colour_menu(app, edit) || changed;
+    changed = colour_menu(edit) || changed;
     ImGui::EndPopup();
   }
 
@@ -389,10 +363,10 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   separator_in_row(row);
   next_in_row(row, 40);
   if (gui::Button(tr("OK"))) answer = MTextPanelAnswer::Ok;
-  observe_last_item(app.control, "OK", "button");
+  observe_last_item(app.control, tr_string("OK"), "button");
   next_in_row(row, 60);
   if (gui::Button(tr("Cancel"))) answer = MTextPanelAnswer::Cancel;
-  observe_last_item(app.control, "Cancel", "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
 #if defined(__APPLE__)
   const char* hint = tr("\xE2\x8C\x98\xE2\x86\xA9 to finish");
 #else
@@ -438,13 +412,13 @@ EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown) {
     ImGui::PushStyleColor(ImGuiCol_Button, packed(pal[palette_index::kAccent]));
     if (gui::Button(tr("Save"), size)) answer = EscapeAnswer::Save;
     ImGui::PopStyleColor();
-    observe_last_item(app.control, "Save", "button");
+    observe_last_item(app.control, tr_string("Save"), "button");
     ImGui::SameLine();
     if (gui::Button(tr("Cancel"), size)) answer = EscapeAnswer::Cancel;
-    observe_last_item(app.control, "Cancel", "button");
+    observe_last_item(app.control, tr_string("Cancel"), "button");
     ImGui::SameLine();
     if (gui::Button(tr("Don't Save"), size)) answer = EscapeAnswer::DontSave;
-    observe_last_item(app.control, "Don't Save", "button");
+    observe_last_item(app.control, tr_string("Don't Save"), "button");
     end_modal_dialog(answer != EscapeAnswer::None);
   }
   if (answer != EscapeAnswer::None) shown = false;

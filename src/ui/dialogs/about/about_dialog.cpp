@@ -70,13 +70,13 @@ void show_about_dialog(AppState& app, UiState&, bool& keep_open) {
   // The id stays the same in every interface language.
   const std::string title = tr_string("About Quodra") + "###About Vantel";
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "About Quodra", "dialog");
+    observe_current_window(app.control, tr_string("About Quodra"), "dialog");
     static constexpr std::array<const char*, 3> kTabs{"About", "Contributors", "Models"};
     for (std::uint8_t i = 0; i < kTabs.size(); ++i) {
       if (i > 0) ImGui::SameLine();
       const char* label = tr(kTabs[i]);
       if (gui::Selectable(label, m.tab == i, 0, ImGui::CalcTextSize(label))) m.tab = i;
-      observe_last_item(app.control, kTabs[i], "tab", true, m.tab == i);
+      observe_last_item(app.control, tr_string(kTabs[i]), "tab", true, m.tab == i);
     }
     ImGui::Separator();
     if (m.tab == 1) {

@@ -56,7 +56,7 @@ void list_buttons(AppState& app, AliasEditorState& s, const AliasMap& builtin) {
   const auto button = [&](const char* label, bool enabled) {
     ImGui::BeginDisabled(!enabled);
     const bool clicked = gui::Button(tr_string(label).c_str());
-    observe_last_item(app.control, label, "button", enabled);
+    observe_last_item(app.control, tr_string(label), "button", enabled);
     ImGui::EndDisabled();
     return clicked && enabled;
   };
@@ -217,12 +217,12 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
   const std::string title = tr_string("Command Aliases") + "###aliasedit_dialog";
   ImGui::SetNextWindowSize({480, 460}, ImGuiCond_FirstUseEver);
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "Command Aliases", "dialog");
+    observe_current_window(app.control, tr_string("Command Aliases"), "dialog");
     ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
                                     : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
     ImGui::SetNextItemWidth(200);
     edit_text_field("##filter", s.filter, 0, tr("Filter"));
-    observe_last_item(app.control, "Filter", "textbox");
+    observe_last_item(app.control, tr_string("Filter"), "textbox");
     s.selection_shown = false;
     // Room for the form is kept while it is closed too, so that opening it moves nothing.
     const float below = 150.0f + 3 * ImGui::GetFrameHeightWithSpacing() + 8;
@@ -246,7 +246,7 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
     ImGui::Separator();
     const auto button = [&](const char* label) {
       const bool clicked = gui::Button(tr_string(label).c_str());
-      observe_last_item(app.control, label, "button");
+      observe_last_item(app.control, tr_string(label), "button");
       ImGui::SameLine();
       return clicked;
     };

@@ -265,7 +265,7 @@ void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Attribute Definition", tr("Attribute Definition"));
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Attribute Definition", "dialog");
+    observe_current_window(app.control, tr_string("Attribute Definition"), "dialog");
     DialogWidgets w{app};
     attdef_mode_column(w, s);
     ImGui::SameLine(0, 12);
@@ -309,7 +309,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Attribute Order", tr("Attribute Order"));
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Attribute Order", "dialog");
+    observe_current_window(app.control, tr_string("Attribute Order"), "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("The order INSERT asks for the attributes in:"));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(packed(palette[kListBackground])));
@@ -348,11 +348,11 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::BeginDisabled(!up);
     if (gui::Button(tr("Move Up"), {100, 0})) move = -1;
     ImGui::EndDisabled();
-    observe_last_item(app.control, "Move Up", "button", up);
+    observe_last_item(app.control, tr_string("Move Up"), "button", up);
     ImGui::BeginDisabled(!down);
     if (gui::Button(tr("Move Down"), {100, 0})) move = 1;
     ImGui::EndDisabled();
-    observe_last_item(app.control, "Move Down", "button", down);
+    observe_last_item(app.control, tr_string("Move Down"), "button", down);
     ImGui::EndGroup();
     if (s.error) w.coloured(palette[kWarningColour], *s.error);
     ImGui::Separator();

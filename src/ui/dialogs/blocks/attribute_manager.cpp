@@ -132,7 +132,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     ImGui::End();
     return;
   }
-  observe_current_window(app.control, "Block Attribute Manager", "dialog");
+  observe_current_window(app.control, tr_string("Block Attribute Manager"), "dialog");
   DialogWidgets w{app};
   const Palette palette = theme_palette();
   if (!slot || !slot->drawing) {
@@ -145,7 +145,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   if (names.empty()) {
     stored_block.clear();
     ImGui::TextUnformatted(tr("This drawing has no blocks with attributes."));
-    observe_last_item(app.control, "This drawing has no blocks with attributes.", "text");
+    observe_last_item(app.control, tr_string("This drawing has no blocks with attributes."), "text");
     ImGui::End();
     return;
   }
@@ -166,7 +166,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     battman_block_list(names, block, tag);
     end_combo_box();
   }
-  observe_last_item(app.control, "Block:", "combobox");
+  observe_last_item(app.control, tr_string("Block:"), "combobox");
   ImGui::SameLine();
   w.coloured(palette[palette_index::kSecondaryText],
              tr_fill("Found in drawing: {refs}", {{"refs", std::to_string(count_block_references(d, block))}}));
@@ -203,7 +203,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     ImGui::BeginDisabled(!enabled);
     const bool clicked = gui::Button(tr(caption));
     ImGui::EndDisabled();
-    observe_last_item(app.control, caption, "button", enabled);
+    observe_last_item(app.control, tr_string(caption), "button", enabled);
     if (clicked && enabled) {
       Json p{{"name", block}, {"action", action}};
       if (std::string_view(action) != "sync") p["tag"] = *tag;

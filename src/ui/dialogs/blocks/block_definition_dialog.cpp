@@ -64,7 +64,7 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   w.label(tr("Name"));
   ImGui::SetNextItemWidth(320);
   edit_text_field("##block_name", s.name);
-  observe_last_item(app.control, "Name", "textbox");
+  observe_last_item(app.control, tr_string("Name"), "textbox");
   ImGui::SameLine();
   if (text_button_with_tip(app.control, 108, 20, "Blocks", false)) ImGui::OpenPopup("block_name_list");
   if (ImGui::BeginPopup("block_name_list")) {
@@ -78,14 +78,14 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   // Groups row.
   w.group_frame("Base point", palette, [&] {
     if (gui::Button(tr("Pick point"))) req.pick = BlockPick::BasePoint;
-    observe_last_item(app.control, "Pick point", "button");
+    observe_last_item(app.control, tr_string("Pick point"), "button");
     w.coordinate("X", "##block_base_x", s.base_x);
     w.coordinate("Y", "##block_base_y", s.base_y);
   });
   ImGui::SameLine();
   w.group_frame("Objects", palette, [&] {
     if (gui::Button(tr("Select Objects"))) req.pick = BlockPick::Objects;
-    observe_last_item(app.control, "Select Objects", "button");
+    observe_last_item(app.control, tr_string("Select Objects"), "button");
     w.radio("Retain", s.keep, 0);
     w.radio("Convert to block", s.keep, 1);
     w.radio("Delete", s.keep, 2);
@@ -109,7 +109,7 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
     if (block_unit_list(unit)) s.unit = static_cast<std::uint8_t>(unit);
     end_combo_box();
   }
-  observe_last_item(app.control, "Block unit", "combobox");
+  observe_last_item(app.control, tr_string("Block unit"), "combobox");
   ImGui::TextUnformatted(tr("Description"));
   w.multiline("##block_description", "Description", s.description, 2);
   w.check("Open in block editor", s.open_in_editor);
@@ -212,7 +212,7 @@ void show_block_definition(AppState& app, UiState& ui, bool& keep_open) {
   const std::string title = fmt::format("{}###Block Definition", tr("Block Definition"));
   if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Block Definition", "dialog");
+    observe_current_window(app.control, tr_string("Block Definition"), "dialog");
     block_definition_body(app, s, names, existing, req);
   }
   ImGui::End();

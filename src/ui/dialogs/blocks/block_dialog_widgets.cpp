@@ -133,10 +133,10 @@ DialogButtons DialogWidgets::ok_cancel(std::string_view text) {
   ImGui::BeginDisabled(!can);
   b.ok = gui::Button(ok) && can;
   ImGui::EndDisabled();
-  observe_last_item(app.control, "OK", "button", can);
+  observe_last_item(app.control, ok, "button", can);
   ImGui::SameLine();
   b.cancel = gui::Button(cancel);
-  observe_last_item(app.control, "Cancel", "button");
+  observe_last_item(app.control, cancel, "button");
   return b;
 }
 

@@ -172,14 +172,14 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
     std::uint8_t choice = 255;
     if (gui::Begin(title.c_str(), nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-      observe_current_window(app.control, "Edit Block Definition", "dialog");
+      observe_current_window(app.control, tr_string("Edit Block Definition"), "dialog");
       ImGui::Dummy({420, 0});
       ImGui::TextUnformatted(
           tr_fill("Save changes to block \"{name}\"?", {{"name", editor ? editor->name : std::string()}}).c_str());
       ImGui::Dummy({0, 8});
       for (auto [caption, value] : {std::pair{"Yes", 1}, {"No", 0}, {"Cancel", 2}}) {
         if (gui::Button(tr(caption))) choice = static_cast<std::uint8_t>(value);
-        observe_last_item(app.control, caption, "button");
+        observe_last_item(app.control, tr_string(caption), "button");
         ImGui::SameLine();
       }
       ImGui::NewLine();
@@ -230,7 +230,7 @@ void show_bsaveas_dialog(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Save Block As", tr("Save Block As"));
   if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Save Block As", "dialog");
+    observe_current_window(app.control, tr_string("Save Block As"), "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block name"));
     entered = block_name_list_and_preview(app, dialogs, names, match, "bsaveas-blocks", "");
@@ -264,17 +264,17 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Close Block Editor", tr("Close Block Editor"));
   if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Close Block Editor", "dialog");
+    observe_current_window(app.control, tr_string("Close Block Editor"), "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(tr_fill("Block {name} has changes that are not saved.", {{"name", name}}).c_str());
     ImGui::Dummy({0, 8});
     if (gui::Button(tr_fill("Save the changes to {name}", {{"name", name}}).c_str())) choice = 1;
     observe_last_item(app.control, "Save the changes", "button");
     if (gui::Button(tr("Discard the changes and close the Block Editor"))) choice = 0;
-    observe_last_item(app.control, "Discard the changes and close the Block Editor", "button");
+    observe_last_item(app.control, tr_string("Discard the changes and close the Block Editor"), "button");
     ImGui::Separator();
     cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, "Cancel", "button");
+    observe_last_item(app.control, tr_string("Cancel"), "button");
   }
   ImGui::End();
   if (choice != 2) {
@@ -302,13 +302,13 @@ void show_authoring_prompt(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Open in Block Editor", tr("Open in Block Editor"));
   if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Open in Block Editor", "dialog");
+    observe_current_window(app.control, tr_string("Open in Block Editor"), "dialog");
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(fmt::format("{} {}", name, tr("contains authoring elements. Open in Block Editor?")).c_str());
     ImGui::Dummy({0, 8});
     for (const char* caption : {"Yes", "No", "Cancel"}) {
       if (gui::Button(tr(caption))) answer = base::ascii_to_lower(caption);
-      observe_last_item(app.control, caption, "button");
+      observe_last_item(app.control, tr_string(caption), "button");
       ImGui::SameLine();
     }
     ImGui::NewLine();

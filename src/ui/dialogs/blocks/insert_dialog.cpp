@@ -122,7 +122,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
   const std::string title = fmt::format("{}###Insert", tr("Insert"));
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Insert", "dialog");
+    observe_current_window(app.control, tr_string("Insert"), "dialog");
     DialogWidgets w{app};
     const Palette palette = theme_palette();
     // The block list, one row of picture and name per block, only the rows in view drawn.
@@ -165,7 +165,7 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
     std::shared_ptr<const render::DisplayList> chosen = block_preview(app, s.name);
     block_preview_box(chosen.get(), s.name.empty() ? "" : tr("No preview"), 220, 170);
     if (gui::Button(tr("Pick point"))) pick = true;
-    observe_last_item(app.control, "Pick point", "button");
+    observe_last_item(app.control, tr_string("Pick point"), "button");
     w.coordinate("X", "##insert_x", s.at_x);
     w.coordinate("Y", "##insert_y", s.at_y);
     w.label(tr("Scale"));
@@ -200,7 +200,7 @@ void show_blocks_window(AppState& app, UiState&, bool& keep_open) {
   const std::string title = fmt::format("{}###Blocks", tr("Blocks"));
   ImGui::SetNextWindowSize({260, 320}, ImGuiCond_FirstUseEver);
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "Blocks", "dialog");
+    observe_current_window(app.control, tr_string("Blocks"), "dialog");
     if (slot && slot->drawing) {
       const std::vector<std::string> names = insertable_block_names(*slot->drawing);
       if (names.empty()) ImGui::TextUnformatted(tr("No blocks defined in this drawing."));

@@ -371,10 +371,10 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
     ImGui::Separator();
     DsPage{app, *kept}.note("");
     ok = gui::Button(tr("OK"));
-    observe_last_item(app.control, "OK", "button");
+    observe_last_item(app.control, tr_string("OK"), "button");
     ImGui::SameLine();
     cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, "Cancel", "button");
+    observe_last_item(app.control, tr_string("Cancel"), "button");
   }
   ImGui::End();
   if (ok) kept->notes.erase("");

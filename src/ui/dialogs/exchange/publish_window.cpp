@@ -110,7 +110,7 @@ void progress_rows(AppState& app, PublishWindowState& st) {
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
   observe_last_item(app.control, "Publishing", "progress");
   if (gui::Button(tr("Cancel"))) st.run->cancel();
-  observe_last_item(app.control, "Cancel", "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!shown || !doc || !doc->drawing) {
     if (shown) {
-      observe_current_window(app.control, "Publish", "dialog");
+      observe_current_window(app.control, tr_string("Publish"), "dialog");
       open_a_drawing_first();
     }
     ImGui::End();
@@ -171,9 +171,9 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   }
   ImGui::EndChild();
   if (gui::RadioButton(tr("One PDF file a sheet"), !st.one_file)) st.one_file = false;
-  observe_last_item(app.control, "One PDF file a sheet", "radio", !running, !st.one_file);
+  observe_last_item(app.control, tr_string("One PDF file a sheet"), "radio", !running, !st.one_file);
   if (gui::RadioButton(tr("All sheets in one PDF file"), st.one_file)) st.one_file = true;
-  observe_last_item(app.control, "All sheets in one PDF file", "radio", !running, st.one_file);
+  observe_last_item(app.control, tr_string("All sheets in one PDF file"), "radio", !running, st.one_file);
   ImGui::TextUnformatted(tr("File"));
   ImGui::SetNextItemWidth(-110);
   edit_text_field("##publish_path", st.path, 0, tr("The PDF file (one a sheet: NAME-sheet.pdf beside it)"));
@@ -183,13 +183,13 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   ImGui::BeginDisabled(!can_browse);
   if (gui::Button(tr("Browse..."))) ask_publish_file(app, *doc, false);
   ImGui::EndDisabled();
-  observe_last_item(app.control, "Browse...", "button", can_browse && !running);
+  observe_last_item(app.control, tr_string("Browse..."), "button", can_browse && !running);
   bool any = false;
   for (const PublishSheetTick& s : st.sheets) any = any || s.ticked;
   ImGui::BeginDisabled(!any);
   const bool publish = gui::Button(tr("Publish"));
   ImGui::EndDisabled();
-  observe_last_item(app.control, "Publish", "button", any && !running);
+  observe_last_item(app.control, tr_string("Publish"), "button", any && !running);
   ImGui::EndDisabled();
   if (publish) {
     // Without a file name, the file is asked for first.

@@ -57,19 +57,19 @@ bool hatch_button(AppState& app, const char* text, bool enabled = true) {
   ImGui::BeginDisabled(!enabled);
   const bool clicked = gui::Button(tr(text));
   ImGui::EndDisabled();
-  observe_last_item(app.control, text, "button", enabled);
+  observe_last_item(app.control, tr_string(text), "button", enabled);
   return clicked && enabled;
 }
 
 template <class T>
 void hatch_choice(AppState& app, const char* text, T& slot, T value) {
   if (gui::Selectable(tr(text), slot == value, 0, ImGui::CalcTextSize(tr(text)))) slot = value;
-  observe_last_item(app.control, text, "selectable");
+  observe_last_item(app.control, tr_string(text), "selectable");
 }
 
 void hatch_checkbox(AppState& app, const char* text, bool& flag) {
   gui::Checkbox(tr(text), &flag);
-  observe_last_item(app.control, text, "checkbox");
+  observe_last_item(app.control, tr_string(text), "checkbox");
 }
 
 void hatch_grid_label(const char* text) {

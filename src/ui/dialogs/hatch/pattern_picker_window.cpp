@@ -42,11 +42,11 @@ void hatch_pattern_filter_window(AppState& app) {
   const std::string title = fmt::format("{}###hatch_pattern_window", tr("Hatch Pattern"));
   std::optional<std::string> picked;
   if (gui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "Hatch Pattern", "dialog");
+    observe_current_window(app.control, tr_string("Hatch Pattern"), "dialog");
     const std::string hint = tr_string("Search for pattern");
     ImGui::SetNextItemWidth(-1);
     edit_text_field("##hatch_pattern_filter", app.hatch_pattern_filter, 0, hint.c_str());
-    observe_last_item(app.control, "Search for pattern", "textbox");
+    observe_last_item(app.control, tr_string("Search for pattern"), "textbox");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint.c_str());
     if (ImGui::BeginChild("hatch_pattern_swatches")) picked = pattern_swatch_picker(app, "", app.hatch_pattern_filter);
     ImGui::EndChild();

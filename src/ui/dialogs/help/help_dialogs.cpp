@@ -51,13 +51,13 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
   const std::string title = tr_string("Command Reference") + "###Command Reference";
   ImGui::SetNextWindowSize({640, 480}, ImGuiCond_FirstUseEver);
   if (gui::Begin(title.c_str(), &keep_open)) {
-    observe_current_window(app.control, "Command Reference", "dialog");
+    observe_current_window(app.control, tr_string("Command Reference"), "dialog");
     ImGui::TextUnformatted(tr("Filter"));
     ImGui::SameLine();
     std::string& filter = kept_command_filter();
     ImGui::SetNextItemWidth(200);
     edit_text_field("##cmdfilter", filter);
-    observe_last_item(app.control, "Filter", "textbox");
+    observe_last_item(app.control, tr_string("Filter"), "textbox");
     const std::vector<CommandReferenceRow> rows =
         command_reference_rows(*app.session.catalog, text::unicode_lower(filter));
     if (ImGui::BeginTable("cmdref", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY)) {
@@ -89,7 +89,7 @@ void show_command_reference(AppState& app, UiState&, bool& keep_open) {
 void show_interface_language(AppState& app, UiState& ui, bool& keep_open) {
   const std::string title = tr_string("Interface Language") + "###interface_language";
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Interface Language", "dialog");
+    observe_current_window(app.control, tr_string("Interface Language"), "dialog");
     const LanguageShowing showing = language_showing();
     const std::string current(language_native_name(ui.interface_language, showing));
     if (begin_combo_box("interface_language_choice", current.c_str(), {220.0f, std::nullopt})) {

@@ -118,7 +118,7 @@ struct OptPage {
   }
   bool check(const char* label, bool ticked, bool enabled = true) {
     const bool changed = gui::Checkbox(tr(label), &ticked);
-    observe_last_item(app.control, label, "checkbox", enabled, ticked);
+    observe_last_item(app.control, tr_string(label), "checkbox", enabled, ticked);
     return changed;
   }
   // A variable shown as on or off.
@@ -132,7 +132,7 @@ struct OptPage {
   }
   bool radio(const char* label, bool selected) {
     const bool clicked = gui::RadioButton(tr(label), selected);
-    observe_last_item(app.control, label, "radio", true, selected);
+    observe_last_item(app.control, tr_string(label), "radio", true, selected);
     return clicked && !selected;
   }
   void choice_combo(const char* id, const char* caption, const char* key, std::span<const OptChoice> choices) {
@@ -373,7 +373,7 @@ void drafting_page(OptPage& p) {
   ImGui::TextUnformatted(tr("Snap, grid, polar tracking and Dynamic Input:"));
   ImGui::SameLine();
   if (gui::Button(tr("Drafting Settings..."))) p.command = "dsettings";
-  observe_last_item(p.app.control, "Drafting Settings...", "button");
+  observe_last_item(p.app.control, tr_string("Drafting Settings..."), "button");
 }
 
 void size_row(OptPage& p, const char* key, const char* caption, double lo, double hi, double preview_factor,
@@ -392,7 +392,7 @@ void visual_effects_window(OptPage& p) {
   ImGui::SetNextWindowPos({at.x + size.x + 8, at.y}, ImGuiCond_Appearing);
   if (gui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &p.draft.visual_effects,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(p.app.control, "Visual Effect Settings", "dialog");
+    observe_current_window(p.app.control, tr_string("Visual Effect Settings"), "dialog");
     if (ImGui::BeginTable("visual_effects_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
       ImGui::TableNextColumn();
       p.heading("Selection Area Effect");
@@ -418,7 +418,7 @@ void visual_effects_window(OptPage& p) {
     }
     ImGui::Separator();
     if (gui::Button(tr("Close"))) p.draft.visual_effects = false;
-    observe_last_item(p.app.control, "Close", "button");
+    observe_last_item(p.app.control, tr_string("Close"), "button");
   }
   ImGui::End();
 }
@@ -461,7 +461,7 @@ void selection_page(OptPage& p) {
     const bool a = p.check("When a command is active", active), b = p.check("When no command is active", idle);
     if (a || b) p.put("SELECTIONPREVIEW", 2 * (a ? !active : active) + (b ? !idle : idle));
     if (gui::Button(tr("Visual Effect Settings..."))) p.draft.visual_effects = true;
-    observe_last_item(p.app.control, "Visual Effect Settings...", "button");
+    observe_last_item(p.app.control, tr_string("Visual Effect Settings..."), "button");
     ImGui::EndTable();
   }
   if (p.draft.visual_effects) visual_effects_window(p);
@@ -495,10 +495,10 @@ void profiles_page(OptPage& p, const Json& live) {
                               "account and restores them when it starts."));
   ImGui::Dummy({0, 8});
   if (gui::Button(tr("Reset to Defaults"))) p.put("reset", true);
-  observe_last_item(p.app.control, "Reset to Defaults", "button");
+  observe_last_item(p.app.control, tr_string("Reset to Defaults"), "button");
   ImGui::SameLine();
   if (gui::Button(tr("Copy as JSON"))) ImGui::SetClipboardText(live.dump(2).c_str());
-  observe_last_item(p.app.control, "Copy as JSON", "button");
+  observe_last_item(p.app.control, tr_string("Copy as JSON"), "button");
   p.hint("Reset keeps the interface language.");
   if (p.draft.changes.get().is_object() && p.draft.changes.get().contains("reset"))
     p.hint("The settings are put back to their defaults when you choose OK or Apply.");
@@ -578,7 +578,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   bool ok = false, apply = false, cancel = false;
   if (gui::Begin((tr_string("Options") + "###cc_options").c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Options", "dialog");
+    observe_current_window(app.control, tr_string("Options"), "dialog");
     ImGui::Dummy({580, 0});
     for (const auto& [id, title] : OPTIONS_PAGES) {
       const std::string label = tr_string(title);
@@ -588,7 +588,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
         if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
       }
       if (gui::Selectable(label.c_str(), id == page, 0, {width, 0})) requested_page = id;
-      observe_last_item(app.control, std::string(title), "tab", true, id == page);
+      observe_last_item(app.control, tr_string(title), "tab", true, id == page);
     }
     ImGui::Separator();
     ImGui::Dummy({0, 4});
@@ -607,13 +607,13 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
     ImGui::Separator();
     p.note("");
     ok = gui::Button(tr("OK"));
-    observe_last_item(app.control, "OK", "button");
+    observe_last_item(app.control, tr_string("OK"), "button");
     ImGui::SameLine();
     cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, "Cancel", "button");
+    observe_last_item(app.control, tr_string("Cancel"), "button");
     ImGui::SameLine();
     apply = gui::Button(tr("Apply"));
-    observe_last_item(app.control, "Apply", "button");
+    observe_last_item(app.control, tr_string("Apply"), "button");
   }
   ImGui::End();
   if (requested_page) ui.dialog = "options:" + std::string(*requested_page);

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
+#include "engine/layouts/page_setup_args.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
@@ -18,6 +19,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/style_forms.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
@@ -137,7 +139,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
   std::string& typed = page_text(kNewName);
   ImGui::SetNextItemWidth(150);
   edit_text_field("##pagesetup_new", typed, 0, tr("New page setup name"));
-  observe_last_item(app.control, "New page setup name", "field");
+  observe_last_item(app.control, tr_string("New page setup name"), "field");
   ImGui::SameLine();
   const std::optional<std::string> name = acceptable_new_setup_name(d, typed);
   if (page_button(app, "New", tr_string("New"), name.has_value(), "A named page setup starting from the selected one")) {
@@ -171,8 +173,9 @@ void right_column(AppState& app, UiState& ui, const doc::Drawing& d, const PageP
   PlotPanelOptions options;
   options.plot_areas = setup && setup->model ? std::vector<std::string>{"extents", "display", "limits", "window"}
                                              : std::vector<std::string>{"layout"};
-  options.plot_with_plot_styles = settings.plot_with_plot_styles;
-  options.scale_lineweights = settings.scale_lineweights;
+  const nlohmann::json setup_form = engine::serialize_plot_settings(settings);
+  options.plot_with_plot_styles = setup_plots_with_plot_styles(setup_form);
+  options.scale_lineweights = setup_scales_lineweights(setup_form);
   options.show_center = options.show_display_plot_styles = true;
   const PlotDeviceChoices choices = plot_device_choices(d, page_clock_ms());
   std::optional<PlotFormChange> change;
@@ -200,7 +203,7 @@ void import_section(AppState& app, PageSetupImport& import, PageCommandSlot& slo
     observe_last_item(app.control, s.name, "checkbox", true, s.ticked);
   }
   gui::Checkbox(tr("Redefine page setups this drawing has"), &import.redefine);
-  observe_last_item(app.control, "Redefine page setups this drawing has", "checkbox", true, import.redefine);
+  observe_last_item(app.control, tr_string("Redefine page setups this drawing has"), "checkbox", true, import.redefine);
   const std::optional<Json> params = page_setup_import_params(import);
   if (page_button(app, "Import", tr_string("Import"), params.has_value(), nullptr)) {
     slot = PageCommand{"psetupin", *params};
@@ -285,7 +288,7 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
   PageCommandSlot slot;
   bool close = false;
   if (gui::Begin(title.c_str(), &keep_open)) {
-    observe_current_window(app.control, "Import Page Setups", "dialog");
+    observe_current_window(app.control, tr_string("Import Page Setups"), "dialog");
     import_section(app, *pending_import(), slot, close);
     show_page_refusal("psetupin");
   }
@@ -304,7 +307,7 @@ void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   ImGui::SetNextWindowSize({560, 300}, ImGuiCond_FirstUseEver);
   if (!gui::Begin(title.c_str(), &keep_open)) return ImGui::End();
-  observe_current_window(app.control, "Page Setup Manager", "dialog");
+  observe_current_window(app.control, tr_string("Page Setup Manager"), "dialog");
   if (!doc || !doc->drawing) {
     open_a_drawing_first();
     return ImGui::End();

@@ -53,7 +53,7 @@ struct PanelRows {
     bool on = shown;
     if (gui::Checkbox(tr(caption), &on)) report(key, on);
     ImGui::EndDisabled();
-    observe_last_item(app.control, caption, "checkbox", enabled, shown);
+    observe_last_item(app.control, tr_string(caption), "checkbox", enabled, shown);
     if (tip) hover(tip);
   }
   // A list of texts with the current one marked; a pick of another reports it.
@@ -100,7 +100,7 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
   ImGui::BeginDisabled(!b.supported);
   gui::Checkbox(tr("Center the plot"), b.center);
   ImGui::EndDisabled();
-  observe_last_item(rows.app.control, "Center the plot", "checkbox", b.supported, *b.center);
+  observe_last_item(rows.app.control, tr_string("Center the plot"), "checkbox", b.supported, *b.center);
   rows.hover(b.supported ? "Center the plotted model bounds on the printable area"
                          : "Model-space offset placement is not supported by SVG");
   const bool editable = b.supported && !*b.center;
@@ -161,7 +161,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     const std::string shown = none ? tr_string("None") : doc::canonical_plot_device_name(s.device);
     if (begin_combo_box(rows.salt("device").c_str(), shown.c_str(), {.width = kListWidth})) {
       if (gui::Selectable(tr("None"), none) && !none) rows.report("device", "None");
-      observe_last_item(app.control, "None", "item", true, none);
+      observe_last_item(app.control, tr_string("None"), "item", true, none);
       rows.hover("PDF on the paper chosen below");
       for (const doc::PlotterConfig& c : sources.devices) {
         const bool selected = !none && doc::same_plot_device(c.name, s.device);
@@ -183,10 +183,10 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
   // Orientation.
   rows.label("Orientation");
   if (gui::RadioButton(tr("Portrait"), !s.landscape) && s.landscape) rows.report("landscape", false);
-  observe_last_item(app.control, "Portrait", "radio", true, !s.landscape);
+  observe_last_item(app.control, tr_string("Portrait"), "radio", true, !s.landscape);
   ImGui::SameLine();
   if (gui::RadioButton(tr("Landscape"), s.landscape) && !s.landscape) rows.report("landscape", true);
-  observe_last_item(app.control, "Landscape", "radio", true, s.landscape);
+  observe_last_item(app.control, tr_string("Landscape"), "radio", true, s.landscape);
   // Plot area.
   rows.label("Plot area");
   rows.list("Plot area", "area", plot_area_label(s.plot_area), options.plot_areas, s.plot_area, "plotArea",
@@ -224,7 +224,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     ImGui::BeginDisabled(!chosen);
     if (gui::Button(tr("Edit..."))) rows.report("editPlotStyleTable", s.plot_style_table);
     ImGui::EndDisabled();
-    observe_last_item(app.control, "Edit...", "button", chosen);
+    observe_last_item(app.control, tr_string("Edit..."), "button", chosen);
     rows.hover("Edit this table in the Plot Style Manager");
   }
   if (options.show_display_plot_styles)

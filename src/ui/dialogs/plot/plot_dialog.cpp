@@ -78,7 +78,7 @@ bool plot_button(AppState& app, const char* caption, const char* tip, bool enabl
   ImGui::BeginDisabled(!enabled);
   const bool pressed = gui::Button(tr(caption));
   ImGui::EndDisabled();
-  observe_last_item(app.control, caption, "button", enabled);
+  observe_last_item(app.control, tr_string(caption), "button", enabled);
   if (tip && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(tip));
   return pressed;
 }
@@ -134,7 +134,7 @@ void plot_progress_rows(AppState& app, engine::PlotRun& run) {
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
   observe_last_item(app.control, "Plotting", "progress");
   if (gui::Button(tr("Cancel"))) run.cancel();
-  observe_last_item(app.control, "Cancel", "button");
+  observe_last_item(app.control, tr_string("Cancel"), "button");
 }
 
 void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing& drawing,

@@ -11,7 +11,9 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/extents/extents.h"
+#include "engine/layouts/page_setup_args.h"
 #include "render/paper_sizes.h"
+#include "ui/look/style_forms.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
@@ -92,8 +94,9 @@ std::vector<std::string> plot_target_list(const doc::Drawing& drawing) {
 void retarget_plot_state(PlotDialogState& state, const doc::Drawing& drawing, std::string target) {
   state.target = std::move(target);
   state.settings = plot_settings_for_space(drawing, state.target);
-  state.plot_with_plot_styles = state.settings.plot_with_plot_styles;
-  state.scale_lineweights = state.settings.scale_lineweights;
+  const nlohmann::json setup = engine::serialize_plot_settings(state.settings);
+  state.plot_with_plot_styles = setup_plots_with_plot_styles(setup);
+  state.scale_lineweights = setup_scales_lineweights(setup);
 }
 
 PlotDialogState fresh_plot_state(const doc::Drawing& drawing, std::string target, std::uint32_t generation) {

@@ -64,7 +64,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextWrapped("%s", tr("This drawing uses colour-dependent plot styles: objects print by their colour."));
       ImGui::TextColored(kCurrentStyleSecondary, "%s", tr("CONVERTPSTYLES converts it to named plot styles."));
       close = gui::Button(tr("OK"));
-      observe_last_item(app.control, "OK", "button");
+      observe_last_item(app.control, tr_string("OK"), "button");
     } else {
       const doc::Drawing& d = *slot->drawing;
       const std::string current = selection_plot_style(d, slot->selection, engine::current_plot_style(app.session));
@@ -118,10 +118,10 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
           plotstyle = nlohmann::json{{"name", *pick}, {"handles", handles}};
         }
       }
-      observe_last_item(app.control, "OK", "button");
+      observe_last_item(app.control, tr_string("OK"), "button");
       ImGui::SameLine();
       if (gui::Button(tr("Cancel"))) close = true;
-      observe_last_item(app.control, "Cancel", "button");
+      observe_last_item(app.control, tr_string("Cancel"), "button");
     }
   }
   ImGui::End();

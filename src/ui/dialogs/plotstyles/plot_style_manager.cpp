@@ -92,7 +92,7 @@ void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable&
   bool apply = t.apply_scale_factor;
   if (gui::Checkbox(tr("Apply global scale factor to non-ISO linetypes"), &apply))
     set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name}, {"applyScaleFactor", apply}});
-  observe_last_item(app.control, "Apply global scale factor to non-ISO linetypes", "checkbox", true,
+  observe_last_item(app.control, tr_string("Apply global scale factor to non-ISO linetypes"), "checkbox", true,
                     t.apply_scale_factor);
   ImGui::SameLine();
   ImGui::BeginDisabled(!t.apply_scale_factor);
@@ -126,13 +126,13 @@ void layout_row(AppState& app, const doc::DrawingLayout& layout, const std::stri
   ImGui::BeginDisabled(!differs);
   if (gui::Button(tr("Use for this layout")))
     call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"plotStyleTable", selected}}};
-  observe_last_item(app.control, "Use for this layout", "button", differs);
+  observe_last_item(app.control, tr_string("Use for this layout"), "button", differs);
   ImGui::EndDisabled();
   ImGui::SameLine();
   bool shown = layout.plot_settings.show_plot_styles;
   if (gui::Checkbox(tr("Display plot styles"), &shown))
     call = PlotStyleManagerCall{"pagesetup", "layout", Json{{"layout", layout.name}, {"displayPlotStyles", shown}}};
-  observe_last_item(app.control, "Display plot styles", "checkbox", true, layout.plot_settings.show_plot_styles);
+  observe_last_item(app.control, tr_string("Display plot styles"), "checkbox", true, layout.plot_settings.show_plot_styles);
   plot_style_refusal_line(app, kept_style_manager().refusal, "layout");
 }
 
@@ -212,24 +212,24 @@ void table_buttons(AppState& app, const std::string& table, bool own) {
   PlotStyleManagerState& s = kept_style_manager();
   ImGui::BeginDisabled(table.empty());
   if (gui::Button(tr("Copy"))) (void)run_styles_call(app, Json{{"action", "new"}, {"from", table}});
-  observe_last_item(app.control, "Copy", "button", !table.empty());
+  observe_last_item(app.control, tr_string("Copy"), "button", !table.empty());
   hover_text("Keep an editable copy of this table in the drawing");
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (gui::Button(tr("New CTB"))) (void)run_styles_call(app, Json{{"action", "new"}, {"kind", "colorDependent"}});
-  observe_last_item(app.control, "New CTB", "button");
+  observe_last_item(app.control, tr_string("New CTB"), "button");
   ImGui::SameLine();
   if (gui::Button(tr("New STB"))) (void)run_styles_call(app, Json{{"action", "new"}, {"kind", "named"}});
-  observe_last_item(app.control, "New STB", "button");
+  observe_last_item(app.control, tr_string("New STB"), "button");
   if (app.services.choose_file) {
     ImGui::SameLine();
     if (gui::Button(tr("Load..."))) choose_table_file(app, FileDialogKind::Open, table);
-    observe_last_item(app.control, "Load...", "button");
+    observe_last_item(app.control, tr_string("Load..."), "button");
     hover_text("Add a plot style table file to the drawing");
     ImGui::SameLine();
     ImGui::BeginDisabled(table.empty());
     if (gui::Button(tr("Save As..."))) choose_table_file(app, FileDialogKind::Save, table);
-    observe_last_item(app.control, "Save As...", "button", !table.empty());
+    observe_last_item(app.control, tr_string("Save As..."), "button", !table.empty());
     hover_text("Write this table to a file");
     ImGui::EndDisabled();
   }
@@ -239,7 +239,7 @@ void table_buttons(AppState& app, const std::string& table, bool own) {
     s.table.clear();
     s.picks = {};
   }
-  observe_last_item(app.control, "Delete", "button", own);
+  observe_last_item(app.control, tr_string("Delete"), "button", own);
   ImGui::EndDisabled();
 }
 
@@ -337,7 +337,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
       }
     }
     if (gui::Button(tr("Close"))) keep_open = false;
-    observe_last_item(app.control, "Close", "button");
+    observe_last_item(app.control, tr_string("Close"), "button");
   }
   ImGui::End();
   if (call) run_manager_call(app, *call);

@@ -21,6 +21,7 @@
 #include "ui/look/style_forms.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/pickers/colour_picker.h"
 #include "ui/shell/app_state.h"
 
@@ -161,9 +162,15 @@ void props_choice_row(const PlotStyleCells& c, const char* label, std::string_vi
   plot_style_label_cell(label);
   const bool mixed = props_vary(c.picked, [&](const doc::PlotStyle& p) { return p.*member; });
   const auto index = static_cast<std::size_t>(c.picked[0]->*member);
-  std::optional<std::string_view> current;
-  if (!mixed && index < options.size()) current = options[index].value;
-  if (auto chosen = plot_style_choice_combo(c.app, id, tr(label), current, options)) c.edit(field, *chosen);
+  std::optional<std::string> current;
+  if (!mixed && index < options.size()) current = std::string(options[index].value);
+  std::vector<KeyedChoice> choices;
+  for (const PlotStyleChoice& o : options) choices.push_back({std::string(o.value), tr_string(o.label)});
+  const std::string id_text(id);
+  const std::optional<std::string> chosen = keyed_combo(id_text.c_str(), choices, current);
+  // The box shows its choice; it is found under its row's label.
+  observe_last_item(c.app.control, tr_string(label), "combobox");
+  if (chosen) c.edit(field, *chosen);
 }
 
 }  // namespace
@@ -227,21 +234,6 @@ std::optional<std::string> committed_text_field(AppState& app, std::string_view 
   return text;
 }
 
-std::optional<std::string> plot_style_choice_combo(AppState& app, std::string_view id, std::string_view label,
-                                                   std::optional<std::string_view> current,
-                                                   std::span<const PlotStyleChoice> options) {
-  std::vector<std::string> labels;
-  std::optional<std::size_t> marked;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    labels.push_back(tr_string(options[i].label));
-    if (current && options[i].value == *current && !marked) marked = i;
-  }
-  const std::string shown = !current ? tr_string("*VARIES*") : marked ? labels[*marked] : std::string(*current);
-  auto chosen = props_list_combo(app, id, label, shown, labels, marked);
-  if (!chosen) return std::nullopt;
-  return std::string(options[*chosen].value);
-}
-
 void plot_style_screening_cell(const PlotStyleCells& c) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   ImGui::PushID("pstyle_screening");
@@ -277,7 +269,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (presence_mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
   const bool toggled = gui::Checkbox(tr("Use object color"), &use_object);
   if (presence_mixed) ImGui::PopItemFlag();
-  observe_last_item(c.app.control, "Use object color", "checkbox", true, use_object);
+  observe_last_item(c.app.control, tr_string("Use object color"), "checkbox", true, use_object);
   if (toggled) c.edit("color", use_object ? Json(nullptr) : Json("#000000"));
   if (!own || use_object) return;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color; });

@@ -90,13 +90,6 @@ std::optional<std::string> committed_text_field(AppState& app, std::string_view 
                                                 std::string_view hint, std::string_view label,
                                                 bool enter_only = false);
 
-/// A choice box 200 points wide listing the options' labels; it shows "*VARIES*" when
-/// `current` is absent, else the label of the option holding it, else the value itself.
-/// The value of the option chosen in this frame.
-std::optional<std::string> plot_style_choice_combo(AppState& app, std::string_view id, std::string_view label,
-                                                   std::optional<std::string_view> current,
-                                                   std::span<const PlotStyleChoice> options);
-
 /// What the cells of one frame work on: the picked styles in table order (at least one),
 /// the table's name and the edit slot, which a later edit replaces.
 struct PlotStyleCells {

@@ -21,6 +21,7 @@
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -80,9 +81,11 @@ UnitsChoice units_choice_of(const doc::Drawing* d) {
 
 std::array<std::string, 9> length_precision_labels(std::int64_t lunits) {
   std::array<std::string, 9> out;
-  for (int p = 0; p < 9; ++p)
-    out[p] = lunits == 4 || lunits == 5 ? (p == 0 ? std::string("1\"") : fmt::format("1/{}\"", 1 << p))
-                                        : engine::format_distance(1.5, lunits, p);
+  if (lunits == 4 || lunits == 5) {
+    for (const auto& [p, label] : fraction_precision_choices()) out[p] = label;
+    return out;
+  }
+  for (int p = 0; p < 9; ++p) out[p] = engine::format_distance(1.5, lunits, p);
   return out;
 }
 
@@ -149,10 +152,10 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
     }
     ImGui::Separator();
     ok = gui::Button(tr("OK"));
-    observe_last_item(app.control, "OK", "button");
+    observe_last_item(app.control, tr_string("OK"), "button");
     ImGui::SameLine();
     cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, "Cancel", "button");
+    observe_last_item(app.control, tr_string("Cancel"), "button");
   }
   ImGui::End();
   if (ok) {

@@ -127,15 +127,15 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
                                                : "Place this configuration's viewports in the layout");
-    observe_last_item(app.control, "Restore", "button", selected.has_value());
+    observe_last_item(app.control, tr_string("Restore"), "button", selected.has_value());
     ImGui::SameLine();
     if (gui::Button(tr("Delete")) && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
-    observe_last_item(app.control, "Delete", "button", selected.has_value());
+    observe_last_item(app.control, tr_string("Delete"), "button", selected.has_value());
     ImGui::EndDisabled();
     ImGui::SameLine();
     close = gui::Button(tr("Close"));
-    observe_last_item(app.control, "Close", "button");
+    observe_last_item(app.control, tr_string("Close"), "button");
   }
   ImGui::End();
   if (selected) remembered = selected;

@@ -13,6 +13,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
+#include "engine/forms/style_json.h"
 #include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
@@ -51,7 +52,7 @@ bool ds_button(AppState& app, const char* label, bool enabled = true, ImVec2 siz
   ImGui::BeginDisabled(!enabled);
   const bool pressed = gui::Button(tr(label), size);
   ImGui::EndDisabled();
-  observe_last_item(app.control, label, "button", enabled);
+  observe_last_item(app.control, tr_string(label), "button", enabled);
   return pressed && enabled;
 }
 
@@ -74,7 +75,7 @@ void ds_overrides_entry(DimstyleFrame& f) {
   ImGui::Indent(14);
   const std::string label(tr(kStyleOverrides));
   const bool chosen = gui::Selectable(label.c_str(), f.state.selected == kStyleOverrides);
-  observe_last_item(f.app.control, std::string(kStyleOverrides), "row", true, f.state.selected == kStyleOverrides);
+  observe_last_item(f.app.control, tr_string(kStyleOverrides), "row", true, f.state.selected == kStyleOverrides);
   if (chosen) f.state.selected = std::string(kStyleOverrides);
   if (ImGui::BeginPopupContextItem()) {
     show_dimstyle_overrides_menu(f.overrides, ds_menu_context(f));
@@ -180,14 +181,14 @@ void ds_list_buttons(DimstyleFrame& f) {
   }
   if (ds_button(f.app, "Modify...", real, size))
     if (const doc::DimStyle* style = doc::dim_style_by_name(f.drawing, s.selected)) {
-      json object = doc::dim_style_to_value(*style);
+      json object = engine::serialize_dim_style(*style).get();
       begin_style_edit(s, style->name, DimStyleEditKind::Modify, object.is_object() ? object : json::object());
     }
   if (ds_button(f.app, "Override...", true, size))
     if (const doc::DimStyle* style = doc::dim_style_by_name(f.drawing, f.current)) {
       begin_style_edit(s, style->name, DimStyleEditKind::Override,
                        style_json_by_name(f.drawing, f.current, f.overrides, kStyleOverrides));
-      json plain = doc::dim_style_to_value(*style);
+      json plain = engine::serialize_dim_style(*style).get();
       s.baseline = plain.is_object() ? plain : json::object();
     }
   if (ds_button(f.app, "Compare...", true, size)) {
@@ -224,7 +225,7 @@ void ds_page_tabs(AppState& app, unsigned& page) {
     const std::string label = tr(kDimstylePages[i]);
     const ImVec2 size = ImGui::CalcTextSize(label.c_str());
     if (gui::Selectable(label.c_str(), page == i, 0, size) && page != i) page = i;
-    observe_last_item(app.control, kDimstylePages[i], "tab", true, page == i);
+    observe_last_item(app.control, tr_string(kDimstylePages[i]), "tab", true, page == i);
   }
 }
 
@@ -307,7 +308,7 @@ void ds_compare_body(DimstyleFrame& f) {
       cell(std::string(doc::dim_variable_of_field(field->key).value_or("")));
       cell(style_value_text(*field, a));
       if (!same) cell(style_value_text(*field, b));
-      observe_last_item(f.app.control, std::string(field->label), "row");
+      observe_last_item(f.app.control, tr_string(field->label), "row");
     }
     ImGui::EndTable();
   }
@@ -346,7 +347,7 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(220);
     edit_text_field("##dimstyle_new_name", state.new_name);
-    observe_last_item(app.control, "New style name", "field");
+    observe_last_item(app.control, tr_string("New style name"), "field");
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
@@ -356,13 +357,13 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
       dimstyle_start_with_list(drawing.dim_styles, state.start_with);
       end_combo_box();
     } else {
-      observe_last_item(app.control, "Start with", "combo");
+      observe_last_item(app.control, tr_string("Start with"), "combo");
     }
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TableNextColumn();
     gui::Checkbox(tr("Annotative"), &state.new_annotative);
-    observe_last_item(app.control, "Annotative", "checkbox", true, state.new_annotative);
+    observe_last_item(app.control, tr_string("Annotative"), "checkbox", true, state.new_annotative);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();

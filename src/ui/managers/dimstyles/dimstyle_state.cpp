@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
+#include "engine/forms/style_json.h"
 #include "engine/properties/dim_style_fields.h"
 #include "ui/look/translation.h"
 
@@ -97,7 +98,7 @@ doc::DimStyle style_by_name(const doc::Drawing& drawing, std::string_view curren
 
 nlohmann::json style_json_by_name(const doc::Drawing& drawing, std::string_view current,
                                   const nlohmann::json& overrides, std::string_view name) {
-  return ds_object_or_empty(doc::dim_style_to_value(style_by_name(drawing, current, overrides, name)));
+  return ds_object_or_empty(engine::serialize_dim_style(style_by_name(drawing, current, overrides, name)).get());
 }
 
 std::string style_value_text(const engine::DimStyleField& field, const nlohmann::json& style) {
@@ -163,7 +164,7 @@ bool new_style_name_ok(const doc::Drawing& drawing, std::string_view trimmed) {
 void continue_new_style(DimStyleManagerState& state, const doc::Drawing& drawing) {
   const std::string name(base::trim_unicode(state.new_name));
   const doc::DimStyle* start = doc::dim_style_by_name(drawing, state.start_with);
-  json object = start ? ds_object_or_empty(doc::dim_style_to_value(*start)) : json::object();
+  json object = start ? ds_object_or_empty(engine::serialize_dim_style(*start).get()) : json::object();
   object["name"] = name;
   object["annotative"] = state.new_annotative;
   begin_style_edit(state, name, DimStyleEditKind::New, std::move(object));

@@ -1,6 +1,8 @@
 #include "ui/managers/dimstyles/dimstyle_state.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "doc/dim_style.h"
@@ -213,6 +215,14 @@ TEST(DimStyleCompare, ListsExactlyTheFieldsThatDiffer) {
   EXPECT_EQ(differing_fields(false, standard, close).size(), 1u);
   // A deleted style compares as the standard one.
   EXPECT_EQ(style_json_by_name(d, "Standard", Json::object(), "Gone"), standard);
+
+  // A value that is not a number (read from a damaged file) is the same in both styles:
+  // it shows as no difference.
+  d.dim_styles[0].text_gap = d.dim_styles[1].text_gap = std::numeric_limits<double>::quiet_NaN();
+  const auto nan_rows = differing_fields(false, style_json_by_name(d, "Standard", Json::object(), "Standard"),
+                                         style_json_by_name(d, "Standard", Json::object(), "Wide"));
+  ASSERT_EQ(nan_rows.size(), 1u);
+  EXPECT_EQ(nan_rows[0]->key, "arrowSize");
 }
 
 TEST(DimStyleCompare, ValueTexts) {

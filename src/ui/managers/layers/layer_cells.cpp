@@ -16,6 +16,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/properties/row_widgets.h"
 #include "ui/pickers/colour_picker.h"
 
 namespace quodra::ui {
@@ -57,44 +58,13 @@ const doc::Linetype* find_linetype(std::span<const doc::Linetype> linetypes, std
   return nullptr;
 }
 
-void paint_linetype_sample(ImDrawList* list, float min_x, float min_y, float max_x, float max_y,
-                           const doc::Linetype* linetype, Rgba colour) {
-  const float y = (min_y + max_y) / 2;
-  const ImU32 c = packed(colour);
-  double pattern = 0;
-  bool any_length = false;
-  if (linetype)
-    for (const doc::LinetypeElement& e : linetype->elements) {
-      pattern += std::abs(e.length);
-      any_length = any_length || std::abs(e.length) > 1e-9;
-    }
-  const float width = max_x - min_x;
-  if (!any_length || !(width > 0) || !std::isfinite(pattern)) {
-    list->AddLine(ImVec2(min_x, y), ImVec2(max_x, y), c, 1);
-    return;
-  }
-  const double scale = width / 2 / pattern;
-  double x = min_x;
-  for (int repeat = 0; repeat < 200 && x < max_x; ++repeat)
-    for (const doc::LinetypeElement& e : linetype->elements) {
-      if (x >= max_x) break;
-      const double step = std::abs(e.length) * scale;
-      if (e.length > 0)
-        list->AddLine(ImVec2(static_cast<float>(x), y), ImVec2(static_cast<float>(std::min<double>(x + step, max_x)), y),
-                      c, 1);
-      else if (e.length == 0)
-        list->AddCircleFilled(ImVec2(static_cast<float>(x), y), 0.8f, c);
-      x += step;
-    }
-}
-
 CellResponse linetype_cell(float width, Rgba hover, Rgba text, std::span<const doc::Linetype> linetypes,
                            const doc::Layer& layer) {
   ImVec2 min, max;
   const CellResponse r = hover_cell("lpm_lt_cell", width, hover, min, max);
   observe_item_here(layer.linetype, "combobox");
   ImDrawList* list = ImGui::GetWindowDrawList();
-  paint_linetype_sample(list, min.x + 3, min.y, min.x + 33, max.y, find_linetype(linetypes, layer.linetype), text);
+  linetype_sample(list, min.x + 3, min.y, min.x + 33, max.y, find_linetype(linetypes, layer.linetype), packed(text));
   clipped_text(list, min.x + 38, min, max, text, layer.linetype);
   if (r.hovered && ImGui::CalcTextSize(layer.linetype.c_str()).x > width - 38)
     ImGui::SetTooltip("%s", layer.linetype.c_str());

@@ -1,4 +1,4 @@
-// The painted cells of the layer grid: the linetype sample, the linetype, lineweight,
+// The painted cells of the layer grid: the linetype, lineweight,
 // colour-dependent plot style and viewport colour cells, the status mark, and the text
 // field the grid's in-place edits use. Each draws at the toolkit's layout cursor.
 #pragma once
@@ -24,12 +24,6 @@ inline constexpr float kLayerCellHeight = 20;
 
 /// `c` with each of its four channels times `f`, rounded and held within 0 to 255.
 Rgba scaled_rgba(Rgba c, float f);
-
-/// The linetype's pattern along the middle line of the rectangle, one pattern spanning
-/// half its width, repeated (at most 200 times) to the right edge: dashes as 1-point
-/// lines, dots as small circles. A solid line without a record or a pattern of no length.
-void paint_linetype_sample(ImDrawList* list, float min_x, float min_y, float max_x, float max_y,
-                           const doc::Linetype* linetype, Rgba colour);
 
 /// The linetype with that name, ASCII case ignored; none when the drawing has none.
 const doc::Linetype* find_linetype(std::span<const doc::Linetype> linetypes, std::string_view name);

@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +89,40 @@ TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
   EXPECT_EQ(refusal->layer, "0");
   EXPECT_EQ(refusal->field, "frozen");
   EXPECT_NE(refusal->message.find("cannot freeze the current layer"), std::string::npos) << refusal->message;
+}
+
+TEST(LayerManager, TheLinetypeCellLoadsALibraryLinetypeForItsLayerOrLoadsThemAll) {
+  struct Case {
+    const char* entry;
+    const char* walls_linetype;
+  };
+  for (const Case& c : {Case{"DASHED", "DASHED"}, {"Load all", "Continuous"}}) {
+    testing::HeadlessFrame frame;
+    ManagerFixture f;
+    auto at = [&](ImVec2 pointer, bool down) {
+      frame.next(pointer, down);
+      f.frame();
+    };
+    auto click = [&](ImVec2 pointer) {
+      for (bool down : {false, true, false}) at(pointer, down);
+    };
+    f.frame();
+    at({-1, -1}, false);
+    click(f.control("Continuous", 2));  // the linetype cell of "Walls", the third row
+    const ImVec2 load = f.control("Load...", 0);
+    for (int i = 0; i < 3; ++i) at(load, false);  // resting on it opens the submenu
+    click(f.control(c.entry, 0));
+    at({-1, -1}, false);
+    EXPECT_EQ(f.layer("Walls").linetype, c.walls_linetype) << c.entry;
+    const auto& linetypes = f.app->session.current_document()->drawing->linetypes;
+    EXPECT_TRUE(std::ranges::any_of(linetypes, [](const doc::Linetype& l) { return l.name == "DASHED"; })) << c.entry;
+    EXPECT_EQ(std::ranges::any_of(linetypes, [](const doc::Linetype& l) { return l.name == "HIDDEN"; }),
+              c.walls_linetype == std::string_view("Continuous"))
+        << c.entry;
+    EXPECT_EQ(f.app->control.observed.end(),
+              std::ranges::find(f.app->control.observed, std::string("Load..."), &ObservedElement::label))
+        << "the menu closes";
+  }
 }
 
 TEST(LayerManager, EveryColumnHasRoomForItsCaption) {

@@ -10,7 +10,9 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
+#include "ui/palettes/properties/row_widgets.h"
 #include "ui/pickers/colour_picker.h"
+#include "ui/pickers/dialog_lists.h"
 
 namespace quodra::ui {
 
@@ -45,7 +47,7 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
     } else if (base::ascii_iequal(lt.name, in.current_linetype)) {
       list->AddRectFilled(min, max, packed(scaled_rgba(in.accent, 0.3f)));
     }
-    paint_linetype_sample(list, min.x + 4, min.y, min.x + 54, max.y, &lt, in.row);
+    linetype_sample(list, min.x + 4, min.y, min.x + 54, max.y, &lt, packed(in.row));
     list->AddText(ImVec2(min.x + 62, (min.y + max.y - ImGui::GetTextLineHeight()) / 2), packed(in.row),
                   lt.name.c_str());
     if (clicked) {
@@ -58,21 +60,10 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
   if (!in.library.empty()) {
     ImGui::Separator();
     if (gui::BeginMenu(tr("Load..."))) {
-      ImGui::BeginChild("lpm_lt_load", ImVec2(0, std::min(kValueListHeight, 20.0f * in.library.size() + 8)));
       layer_linetype_load_list(in.library, in.layer, pending);
-      ImGui::EndChild();
       ImGui::EndMenu();
     }
   }
-}
-
-void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer, PendingCommands& pending) {
-  for (const std::string& name : library)
-    if (gui::Selectable(name.c_str())) {
-      pending.push_back({"linetype", nlohmann::json{{"load", name}}, std::string(layer), "linetype"});
-      pending.push_back(layer_set(layer, "linetype", nlohmann::json(name)));
-      ImGui::CloseCurrentPopup();
-    }
 }
 
 void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,

@@ -28,11 +28,9 @@ struct LinetypeMenuInput {
   Rgba heading, row, accent;
 };
 /// "Loaded linetypes", one row with a sample per loaded linetype (not ByLayer or
-/// ByBlock), and a "Load..." submenu while there is a library linetype to load.
+/// ByBlock), and a "Load..." submenu (`layer_linetype_load_list`) while there is a library
+/// linetype to load.
 void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending);
-
-/// One button per library linetype: choosing one loads it and gives it to the layer.
-void layer_linetype_load_list(std::span<const std::string> library, std::string_view layer, PendingCommands& pending);
 
 /// The colour picker in a popup: its choice goes into `slot` and closes the popup.
 void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,

@@ -75,14 +75,14 @@ void linetype_manager_toolbar(AppState& app, LinetypeManagerPage& page, PageComm
     linetype_load_entries(app, page.loadable, slot, page.open_file);
     end_combo_box();
   } else {
-    observe_last_item(app.control, "Load...", "combo");
+    observe_last_item(app.control, tr_string("Load..."), "combo");
   }
   ImGui::SameLine();
   const bool differs = !base::ascii_iequal(page.selected, page.current);
   ImGui::BeginDisabled(!differs);
   const bool pressed = gui::Button(tr("Current"));
   ImGui::EndDisabled();
-  observe_last_item(app.control, "Current", "button", differs);
+  observe_last_item(app.control, tr_string("Current"), "button", differs);
   if (differs && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Draw new objects with the selected linetype"));
   if (pressed) slot = PageCommand{"linetype", nlohmann::json{{"current", page.selected}}};
 }
@@ -92,7 +92,7 @@ void linetype_scale_row(AppState& app, const LinetypeManagerPage& page, PageComm
   ImGui::TextUnformatted(tr("Global scale factor"));
   ImGui::SameLine();
   const NumberEntry entry = number_field("##ltmgr_scale", page.scale, 90);
-  observe_last_item(app.control, "Global scale factor", "field");
+  observe_last_item(app.control, tr_string("Global scale factor"), "field");
   if (entry.kind == NumberEntry::Kind::Value && entry.value > 0)
     slot = PageCommand{"ltscale", nlohmann::json{{"scale", entry.value}}};
   if (page_refusal("ltscale")) {

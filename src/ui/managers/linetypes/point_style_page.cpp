@@ -103,7 +103,7 @@ void point_size_row(AppState& app, const PointStylePage& page, PageCommandSlot& 
   ImGui::TextUnformatted(tr("Point Size"));
   ImGui::SameLine();
   const NumberEntry entry = number_field("##ptype_size", page.size, 90);
-  observe_last_item(app.control, "Point Size", "field");
+  observe_last_item(app.control, tr_string("Point Size"), "field");
   if (entry.kind == NumberEntry::Kind::Value && entry.value > 0)
     slot = ddptype_request(page.pdmode, entry.value, page.relative);
   ImGui::SameLine();
@@ -117,10 +117,10 @@ void point_style_page(AppState& app, const PointStylePage& page, PageCommandSlot
   show_page_refusal("ddptype");
   if (gui::RadioButton(tr("Set Size Relative to Screen"), page.relative) && !page.relative)
     slot = ddptype_request(page.pdmode, page.size, true);
-  observe_last_item(app.control, "Set Size Relative to Screen", "radio", true, page.relative);
+  observe_last_item(app.control, tr_string("Set Size Relative to Screen"), "radio", true, page.relative);
   if (gui::RadioButton(tr("Set Size in Absolute Units"), !page.relative) && page.relative)
     slot = ddptype_request(page.pdmode, page.size, false);
-  observe_last_item(app.control, "Set Size in Absolute Units", "radio", true, !page.relative);
+  observe_last_item(app.control, tr_string("Set Size in Absolute Units"), "radio", true, !page.relative);
 }
 
 void show_point_style_page(AppState& app, UiState&, bool& keep_open) {
@@ -129,7 +129,7 @@ void show_point_style_page(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   PageCommandSlot slot;
   if (gui::Begin(title.c_str(), &keep_open, flags)) {
-    observe_current_window(app.control, "Point Style", "dialog");
+    observe_current_window(app.control, tr_string("Point Style"), "dialog");
     if (doc && doc->drawing)
       point_style_page(app, prepare_point_style_page(*doc->drawing), slot);
     else

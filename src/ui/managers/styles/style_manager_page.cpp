@@ -16,6 +16,7 @@
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/managers/new_style_row.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
@@ -74,17 +75,12 @@ void style_choice_row(AppState& app, const StyleChoiceField& field, std::string_
     observe_last_item(app.control, field.label, "combobox");
     return;
   }
-  for (std::size_t i = 0; i < field.options.size(); ++i) {
-    const std::string& option = field.options[i];
-    // Picking the shown option again still sends it: the style may name a text style
-    // the drawing spells differently.
-    if (gui::Selectable(fmt::format("{}###option{}", option, i).c_str(), option == field.value)) {
-      page.notice.reset();
-      slot = style_edit_command(page.command_id, style, field.key, option);
-    }
-    observe_last_item(app.control, option, "option", true, option == field.value);
-  }
+  std::optional<std::string> pending;
+  property_choice_list(field.options, field.value, pending);
   end_combo_box();
+  if (!pending) return;
+  page.notice.reset();
+  slot = style_edit_command(page.command_id, style, field.key, *pending);
 }
 
 void style_left_column(AppState& app, StylePageState& page, PageCommandSlot& slot) {
@@ -97,7 +93,7 @@ void style_left_column(AppState& app, StylePageState& page, PageCommandSlot& slo
   const bool can_set = !base::ascii_iequal(page.selected, page.current);
   ImGui::BeginDisabled(!can_set);
   const bool set_current = gui::Button(tr("Set Current"));
-  observe_last_item(app.control, "Set Current", "button", can_set);
+  observe_last_item(app.control, tr_string("Set Current"), "button", can_set);
   ImGui::EndDisabled();
   if (set_current && can_set) {
     slot = PageCommand{page.command_id, base::JsonValue(nlohmann::json{{"name", page.selected}})};

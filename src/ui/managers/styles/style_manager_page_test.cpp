@@ -186,6 +186,30 @@ TEST(StylePage, AnEditLeavesTheFamilysCommandWithoutMakingTheStyleCurrent) {
             (PageCommand{"style", Json{{"name", "Notes"}, {"upsideDown", true}, {"current", false}}}));
 }
 
+TEST(StylePage, AChoiceSendsOnlyAnotherValueThanTheStylesOwn) {
+  StylePageFrames p;
+  p.page.command_id = "mleaderstyle";
+  p.page.styles = {{"Leader", {StyleChoiceField{"textStyle", "Text style", "notes", {"Standard", "Notes", "notes"}}}}};
+  p.page.current = p.page.selected = "Leader";
+  p.f.build();
+  p.f.build();  // the grid settles its columns in its second frame
+  struct Case {
+    const char* option;
+    bool sent;
+  };
+  // Names compare byte for byte: "Notes" is another choice than the style's "notes".
+  for (const Case& c : {Case{"notes", false}, {"Notes", true}, {"Standard", true}}) {
+    p.click("Text style", "combobox");
+    const PageCommandSlot sent = p.click(c.option, "option");
+    p.f.build();  // the frame after the pick shows the box closed
+    if (c.sent)
+      EXPECT_EQ(sent, (PageCommand{"mleaderstyle", Json{{"name", "Leader"}, {"textStyle", c.option}, {"current", false}}}))
+          << c.option;
+    else
+      EXPECT_FALSE(sent) << c.option;
+  }
+}
+
 TEST(StyleDialog, RunsThePagesCommandOnTheDrawing) {
   forget_page_texts();
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());

@@ -17,6 +17,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -225,33 +226,15 @@ void layer_dropdown_row(AppState& app, const LayerListEntry& entry, std::string_
   if (clicks.name) new_current = entry.name;
 }
 
-namespace {
-
-// One row per entry, only those in view drawn; `row` draws entry i and says whether its
-// name was chosen.
-template <class Row>
-void clipped_rows(std::span<const LayerListEntry> entries, Row&& row) {
-  ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(entries.size()));
-  while (clipper.Step())
-    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-      ImGui::PushID(i);
-      row(entries[static_cast<std::size_t>(i)]);
-      ImGui::PopID();
-    }
-}
-
-}  // namespace
-
 void layer_list_rows(AppState& app, std::span<const LayerListEntry> entries, std::string_view current_name,
                      LayerPanelSlots& slots) {
-  clipped_rows(entries, [&](const LayerListEntry& e) { layer_list_row(app, e, current_name, slots); });
+  layer_menu_rows(entries, [&](const LayerListEntry& e) { layer_list_row(app, e, current_name, slots); });
 }
 
 void layer_dropdown_list(AppState& app, std::span<const LayerListEntry> entries, std::string_view current_name,
                          LayerPanelSlots& slots) {
   bool chosen = false;
-  clipped_rows(entries, [&](const LayerListEntry& e) {
+  layer_menu_rows(entries, [&](const LayerListEntry& e) {
     std::optional<std::string> name;
     layer_dropdown_row(app, e, current_name, slots.flag_change, name);
     if (name) {
@@ -264,7 +247,7 @@ void layer_dropdown_list(AppState& app, std::span<const LayerListEntry> entries,
 
 void show_layer_drop_down_rows(AppState& app, std::span<const LayerListEntry> rows, std::string_view current_name,
                                std::vector<RunWithArguments>& pending) {
-  clipped_rows(rows, [&](const LayerListEntry& row) { layer_drop_down_row(app, row, current_name, pending); });
+  layer_menu_rows(rows, [&](const LayerListEntry& row) { layer_drop_down_row(app, row, current_name, pending); });
 }
 
 void layer_drop_down_row(AppState& app, const LayerListEntry& row, std::string_view current_name,
@@ -280,7 +263,7 @@ void layer_drop_down_row(AppState& app, const LayerListEntry& row, std::string_v
 void show_layer_search_field(AppState& app, std::string& search) {
   ImGui::SetNextItemWidth(160);
   edit_text_field("##layer_search", search, 0, tr("Search for layer"));
-  observe_last_item(app.control, "Search for layer", "textbox");
+  observe_last_item(app.control, tr_string("Search for layer"), "textbox");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Search for layer"));
   const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();
   paint_icon_centred(ImGui::GetWindowDrawList(), max.x - 8, (min.y + max.y) / 2, 14, kSearchIcon);
