@@ -76,8 +76,6 @@ TABLES = [
     (UI + "dialogs/plotstyles/plot_style_props.h", "kPlotStyleFillChoices"),
     (UI + "dialogs/constraints/constraint_settings.h", "kAutoConstrainKinds"),
     (UI + "dialogs/drafting/drafting_settings_dialog.cpp", "kDsOsnapBoxes"),
-    (UI + "dialogs/units/units_dialog.cpp", "kLinear"),
-    (UI + "dialogs/units/units_dialog.cpp", "kAngular"),
     (UI + "dialogs/options/options_dialog.cpp", re.compile(r'\{"[\w.-]+",\s*' + STRING + r'\}')),
     (UI + "managers/styles/style_fields.cpp", re.compile(r'style_(?:number|flag)\("\w+",\s*' + STRING)),
     (UI + "managers/layers/layer_manager_model.cpp", "layer_column_labels"),
@@ -121,6 +119,9 @@ TABLES = [
     (UI + "look/assistant_step.cpp", "kPhrases"),
     (UI + "shell/spacemouse_ui.cpp", "spacemouse_status_text"),
 ]
+
+# Texts a translating helper draws that stay as written: the recovery notice's button.
+AS_WRITTEN = {"Later"}
 
 
 def braces_after(src, at):
@@ -355,6 +356,7 @@ def gather():
             for s in strings(m.group(1)):
                 found.add(("menu", s))
     found |= table_texts()
+    found -= {("", t) for t in AS_WRITTEN}
     found |= passed_on_texts({p: p.read_text(encoding="utf-8", errors="replace")
                               for p in sorted((ROOT / "src" / "ui").rglob("*.[ch]*"))
                               if p.suffix in (".cpp", ".h") and not p.name.endswith("_test.cpp")})
