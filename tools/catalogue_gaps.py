@@ -62,7 +62,7 @@ TABLES = [
     ("src/engine/properties/dim_style_fields.cpp", re.compile(r'\b[A-Z]{2} = ' + STRING)),
     (UI + "managers/dimstyles/dimstyle_manager.cpp", "kDimstylePages"),
     (UI + "managers/dimstyles/dimstyle_fields.cpp", re.compile(r'row\(alt \? ' + STRING + r' : ' + STRING)),
-    # Choice lists of the pickers and dialogs.
+    # Choice lists, rows and buttons of the pickers and dialogs.
     (UI + "pickers/choice_lists.cpp", "kConverterKinds"),
     (UI + "pickers/choice_lists.cpp", "kHatchOrigins"),
     (UI + "pickers/choice_lists.cpp", "kGradientLabels"),
@@ -87,9 +87,6 @@ TABLES = [
     (UI + "dialogs/constraints/parameters_manager.cpp", re.compile(r'std::pair\{"\w+",\s*' + STRING)),
     (UI + "dialogs/account/account_panel.cpp", re.compile(r'\{"\w+",\s*' + STRING + r'\}')),
     (UI + "dialogs/about/credits.cpp", re.compile(r'\{CreditsShow::\w+,\s*' + STRING + r'\}')),
-    (UI + "look/prompt_rows.cpp", re.compile(r'\bsized\(\s*' + STRING)),
-    (UI + "look/prompt_rows.cpp", re.compile(r'\{' + STRING + r',\s*A::')),
-    (UI + "textedit/mtext_panel.cpp", re.compile(r'\bSymbol\{"[^"]*",\s*' + STRING)),
     # Menus built entry by entry.
     (UI + "menus/*.cpp", re.compile(r'\b(?:command_entry_with_params\(\s*\w+,|action_entry\(|append_submenu\(\s*\w+,'
                                     r'|SubMenu\s+\w+\s*\{)\s*' + STRING)),
@@ -103,6 +100,10 @@ TABLES = [
     (UI + "textedit/mtext_panel.cpp", "styles"),
     (UI + "textedit/mtext_panel.cpp", "aligns"),
     (UI + "textedit/mtext_panel.cpp", re.compile(r'\bicon_button\([^;"]*' + STRING)),
+    (UI + "textedit/mtext_panel.cpp", re.compile(r'\bSymbol\{"[^"]*",\s*' + STRING)),
+    # The buttons of the notices' rows.
+    (UI + "look/prompt_rows.cpp", re.compile(r'\bsized\(\s*' + STRING)),
+    (UI + "look/prompt_rows.cpp", re.compile(r'\{' + STRING + r',\s*A::')),
     # Menus, bars and palettes kept as tables.
     (UI + "menus/application_menu.cpp", "APP_MENU_ENTRIES"),
     (UI + "menus/application_menu.cpp", "APP_MENU_FOOTER"),
