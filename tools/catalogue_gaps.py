@@ -110,7 +110,8 @@ TABLES = [
     (UI + "palettes/layers/layer_rows.cpp", "LAYER_TOOLS"),
     (UI + "bars/title_row.cpp", "QUICK_ACCESS_ITEMS"),
     (UI + "bars/title_toolbar.cpp", re.compile(r'\{\d+,\s*"\w+",\s*' + STRING)),
-    (UI + "ribbon/current_property_control.cpp", "kKinds"),
+    # The captions only: the rest of a row is a variable and the style name it falls back to.
+    (UI + "ribbon/current_property_control.cpp", re.compile(r'\{' + STRING + r',\s*\d+,\s*"[A-Z]+"')),
     (UI + "ribbon/current_property_control.cpp", "kFooters"),
     (UI + "toolsets/tool_set_table.h", "TOOL_SET_TABS"),
     # Notices and status texts chosen by state.
