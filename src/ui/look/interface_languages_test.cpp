@@ -16,15 +16,23 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/utf8.h"
+#include "doc/dim_style.h"
+#include "doc/table_style.h"
+#include "engine/properties/dim_style_fields.h"
 #include "engine/session/operations.h"
 #include "ui/dialogs/options/options_dialog.h"
 #include "ui/look/translation.h"
 #include "ui/look/ui_fonts.h"
+#include "ui/managers/dimstyles/dimstyle_state.h"
 #include "ui/managers/layers/layer_manager_model.h"
+#include "ui/managers/styles/style_fields.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_tree.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_content.h"
 #include "ui/shell/app_state.h"
@@ -120,6 +128,32 @@ TEST(InterfaceLanguages, ContextsTellTheSameEnglishWordApart) {
   EXPECT_EQ(tr_tier("es", "Standard"), "Estándar");
   EXPECT_EQ(tr_tier("en", "Precision"), "Precision");
   EXPECT_EQ(tr_in_context("de", "Cancel"), "Abbrechen");  // no entry in the context: the plain one
+}
+
+TEST(InterfaceLanguages, TextsKeptInTablesShowTranslated) {
+  // Unit names come from the engine's list, a dimension style's choices from its field
+  // table and the style manager's rows from a table of its own: none is a literal at the
+  // translation call, and each must still change with the language.
+  nlohmann::json style = doc::dim_style_to_value(doc::standard_dim_style());
+  style["fit"] = 0;
+  style["linearUnit"] = 4;
+  const std::vector<doc::TableStyle> tables{{.name = "Standard"}};
+  const auto shown = [&] {
+    const std::vector<StyleEntry> rows = table_style_entries(tables);
+    return std::vector<std::string>{
+        block_unit_rows(4)[4].label,
+        block_unit_rows(0)[21].label,
+        style_value_text(*engine::dim_style_field_by_key("fit"), style),
+        style_value_text(*engine::dim_style_field_by_key("linearUnit"), style),
+        std::get<StyleNumberField>(rows.front().fields[1]).label,
+        std::get<StyleFlagField>(rows.front().fields[2]).label,
+    };
+  };
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Millimeters", "US Survey Feet", "Text and arrows", "Architectural",
+                                               "Cell margin", "Title row"}));
+  ScopedInterfaceLanguage german("de");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Millimeter", "US-Vermessungsfuß", "Text und Pfeile",
+                                               "Architektonisch", "Zellenrand", "Titelzeile"}));
 }
 
 // The {name} fields a text is filled with.
