@@ -104,6 +104,12 @@ struct TextFrame {
   double height = 0.0;
 };
 
+/// A box a new multiline text is sized to fit.
+struct FitBox {
+  double width = 0.0;
+  double height = 0.0;
+};
+
 /// The in-place text editor a command offers at a text prompt.
 struct TextEditorState {
   std::optional<doc::Handle> target;  // none: the command creates a new text
@@ -111,6 +117,10 @@ struct TextEditorState {
   std::uint64_t generation = 0;       // identifies the editor's content
   bool multiline = false;
   std::optional<geom::Vec2> pick_point;  // where an existing text was picked, when known
+  /// The frame of the multiline text being placed (the command's `text_frame`).
+  std::optional<TextFrame> frame;
+  /// Set when the text is sized to fit the box the user dragged.
+  std::optional<FitBox> fit_box;
 };
 
 /// A running command. name, prompt and input are the command's own; the other
