@@ -123,6 +123,9 @@ struct TextEditorState {
   std::optional<FitBox> fit_box;
 };
 
+/// What a command that takes no text answers: "This command takes no text.".
+StepResult text_input_default();
+
 /// A running command. name, prompt and input are the command's own; the other
 /// operations have defaults.
 class InteractiveCommand {
@@ -145,7 +148,7 @@ class InteractiveCommand {
   virtual std::optional<TextFrame> text_frame(Session&) { return std::nullopt; }
   virtual std::optional<TextEditorState> text_editor(Session&) { return std::nullopt; }
   virtual StepResult text_input(Session&, std::string_view /*text*/, std::optional<double> /*height*/) {
-    return std::unexpected(CommandError::message("This command takes no text."));
+    return text_input_default();
   }
 };
 

@@ -142,7 +142,7 @@ std::optional<TextEditorState> MTextCommand::text_editor(Session& session) {
 }
 
 StepResult MTextCommand::text_input(Session& session, std::string_view text, std::optional<double> height) {
-  if (!taking_text()) return std::unexpected(CommandError::message("This command takes no text."));
+  if (!taking_text()) return text_input_default();
   if (text.empty()) return Step::Done;
   doc::MText m = build(std::string(text));
   if (height && std::isfinite(*height) && *height > 0.0) m.height = *height;
