@@ -13,6 +13,7 @@
 #include "doc/dynamic/dynamic_kept.h"
 #include "doc/header_vars.h"
 #include "engine/blocks/block_editor_entities.h"
+#include "engine/blocks/block_space_walks.h"
 #include "engine/session/block_editor_state.h"
 
 namespace quodra::engine {
@@ -215,14 +216,11 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
     std::string prefix = p->name;
     while (!prefix.empty() && prefix.back() >= '0' && prefix.back() <= '9') prefix.pop_back();
     if (prefix.size() < 2) prefix = "*U";
-    std::string fresh;
-    for (std::uint64_t i = 1;; ++i) {
-      fresh = prefix + std::to_string(i);
-      if (!doc::block_by_name(merged, fresh)) break;
-    }
-    renamed[base::ascii_to_lower(p->name)] = fresh;
+    const std::optional<std::string> fresh = doc::unused_block_name(merged, prefix);
+    if (!fresh) continue;
+    renamed[base::ascii_to_lower(p->name)] = *fresh;
     queue_refs(*p);
-    copy_block_definition(merged, parent_objects, *p, fresh, used);
+    copy_block_definition(merged, parent_objects, *p, *fresh, used);
   }
   while (!work.empty()) {
     std::string ref = std::move(work.back());
@@ -268,7 +266,7 @@ void restore_missing_records(doc::Drawing& whole, const doc::Drawing& parent) {
   NameSet layers = lowered(whole.layers), linetypes = lowered(whole.linetypes), text_styles = lowered(whole.text_styles),
           dim_styles = lowered(whole.dim_styles);
   NameSet blocks;
-  for (const auto& [key, b] : whole.blocks) blocks.insert(base::ascii_to_lower(key));
+  lowercase_block_name_set(whole, blocks);
 
   auto restore_linetype = [&](const std::string& name) {
     if (!linetypes.insert(base::ascii_to_lower(name)).second) return;

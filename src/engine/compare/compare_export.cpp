@@ -126,14 +126,7 @@ BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::S
     std::string name;
     if (b->anonymous || b->name.starts_with('*')) {
       // Anonymous blocks are renumbered under their own prefix (*U12 may become *U3).
-      const std::string stem = anonymous_prefix(b->name);
-      std::uint64_t& next = counters.try_emplace({"anonymous block", base::ascii_to_upper(stem)}, 1).first->second;
-      const std::uint64_t last = taken.size() + 1;
-      std::uint64_t n = next;
-      while (n <= last && taken.contains(base::ascii_to_upper(stem + std::to_string(n)))) ++n;
-      if (n > last) n = std::max(last + 1, next);
-      next = n + 1;
-      name = stem + std::to_string(n);
+      name = unique_anonymous_block_name(counters, anonymous_prefix(b->name), taken.size(), taken);
     } else {
       name = unique_block_name(counters, b->name, taken.size(), taken);
     }

@@ -87,18 +87,26 @@ TEST(CompareExport, ADifferentBlockOfTheSameNameIsCopiedUnderAFreeName) {
   add_block_holding(current, "DOOR", doc::Line{{0, 0, 0}, {1, 0, 0}});
   add_block_holding(compared, "DOOR", doc::Line{{0, 0, 0}, {2, 0, 0}});
   add_block_holding(compared, "WINDOW", doc::Circle{{0, 0, 0}, 1});
+  // An anonymous block whose name is taken is numbered again under its own prefix.
+  add_block_holding(current, "*U1", doc::Line{}, true);
+  add_block_holding(current, "*U3", doc::Line{}, true);
+  add_block_holding(compared, "*U3", doc::Circle{{0, 0, 0}, 3}, true);
   compared.layers.push_back(doc::Layer{.name = "ONLY-THERE"});
   (void)doc::add_entity(current, doc::Space::model(), doc::default_common(), insert_of("DOOR"));
   (void)doc::add_entity(compared, doc::Space::model(), doc::default_common(), insert_of("DOOR", 5));
   (void)doc::add_entity(compared, doc::Space::model(), doc::default_common(), insert_of("WINDOW", 9));
+  (void)doc::add_entity(compared, doc::Space::model(), doc::default_common(), insert_of("*U3", 12));
   Exported x(std::move(current), std::move(compared));
   EXPECT_TRUE(doc::block_by_name(*x.made, "DOOR_2"));
   EXPECT_TRUE(doc::block_by_name(*x.made, "WINDOW"));
+  const doc::SharedBlock renumbered = doc::block_by_name(*x.made, "*U2");
+  ASSERT_TRUE(renumbered);
+  renumbered->entities.for_each([](const doc::Entity& e) { EXPECT_TRUE(e.kind.get_if<doc::Circle>()); });
   EXPECT_TRUE(doc::layer_by_name(*x.made, "ONLY-THERE"));
   std::vector<std::string> shown;
   for (const doc::Entity* e : x.placed()) shown.push_back(e->kind.get_if<doc::Insert>()->block);
   EXPECT_EQ(shown, (std::vector<std::string>{"COMPARE_COMPARED_DOOR_2", "COMPARE_COMPARED_WINDOW",
-                                             "COMPARE_CURRENT_DOOR"}));
+                                             "COMPARE_COMPARED_U2", "COMPARE_CURRENT_DOOR"}));
 }
 
 TEST(CompareExport, RefusedWithoutAComparisonOfThisDrawing) {

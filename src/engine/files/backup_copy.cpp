@@ -14,6 +14,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_errors.h"
+#include "engine/files/head_and_rest_write.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
@@ -172,44 +173,6 @@ bool exists_no_follow(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// Copies the open file (its first bytes already read) to the backup path through a
-// temporary file renamed over it.
-std::expected<void, FileError> copy_to_backup(int fd, const FileEnds& ends, const fs::path& backup) {
-  if (assistant_flag()) return std::unexpected(assistant_refusal());
-  const fs::path folder = backup.parent_path().empty() ? fs::path(".") : backup.parent_path();
-  auto temp = create_unique_temp_file(folder);
-  if (!temp) return std::unexpected(temp.error());
-  auto fail = [&](FileError e) -> std::expected<void, FileError> {
-    temp->fd.reset();
-    ::unlink(temp->path.c_str());
-    return std::unexpected(std::move(e));
-  };
-  std::string buffer = ends.first;
-  for (;;) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      ssize_t n = ::write(temp->fd.get(), buffer.data() + done, buffer.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail(errno_error(errno));
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    buffer.resize(1 << 16);
-    ssize_t n;
-    do n = ::read(fd, buffer.data(), buffer.size());
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return fail(errno_error(errno));
-    if (n == 0) break;
-    buffer.resize(static_cast<std::size_t>(n));
-  }
-  if (::fsync(temp->fd.get()) != 0) return fail(errno_error(errno));
-  if (::close(temp->fd.release()) != 0) return fail(errno_error(errno));
-  if (::rename(temp->path.c_str(), backup.c_str()) != 0) return fail(errno_error(errno));
-  sync_folder(folder);
-  return {};
-}
-
 }  // namespace
 
 std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
@@ -242,7 +205,7 @@ std::expected<void, BackupFailure> back_up_before_save(const fs::path& path) {
                  "save: " + path.string() + " doesn't look like a whole drawing; its backup is left as it was");
     return {};
   }
-  if (auto copied = copy_to_backup(fd.get(), *ends, backup); !copied) return failed(copied.error());
+  if (auto copied = write_file_from_head_and_rest(backup, ends->first, fd.get()); !copied) return failed(copied.error());
   return {};
 }
 

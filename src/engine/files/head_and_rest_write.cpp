@@ -58,6 +58,7 @@ std::expected<void, FileError> write_file_from_head_and_rest(const std::filesyst
   if (auto r = copy_rest(source, temp->fd.get()); !r) return discard(r.error());
   if (::close(temp->fd.release()) != 0) return discard(errno_error(errno));
   if (::rename(temp->path.c_str(), path.c_str()) != 0) return discard(errno_error(errno));
+  sync_folder(folder);
   return {};
 }
 

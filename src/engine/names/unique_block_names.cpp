@@ -47,10 +47,15 @@ bool name_set_contains_upper(const TakenBlockNames& taken, std::string_view name
   return taken.contains(base::ascii_to_upper(name));
 }
 
+std::string unique_anonymous_block_name(BlockNameCounters& counters, std::string_view prefix, std::uint64_t count,
+                                        const TakenBlockNames& taken) {
+  return next_free(counters, {"block", base::ascii_to_upper(prefix)}, count, taken,
+                   [&](std::uint64_t n) { return std::string(prefix) + std::to_string(n); });
+}
+
 std::string unique_anonymous_dimension_block_name(BlockNameCounters& counters, std::uint64_t count,
                                                   const TakenBlockNames& taken) {
-  return next_free(counters, {"block", "*D"}, count, taken,
-                   [](std::uint64_t n) { return "*D" + std::to_string(n); });
+  return unique_anonymous_block_name(counters, "*D", count, taken);
 }
 
 std::string unique_block_name(BlockNameCounters& counters, std::string_view base, std::uint64_t count,

@@ -24,6 +24,11 @@ TEST(UniqueBlockNames, AnonymousDimensionBlocksCountOn) {
   // Every number up to count + 1 taken (a count too small for the names): past both.
   BlockNameCounters full;
   EXPECT_EQ(unique_anonymous_dimension_block_name(full, 1, {"*D1", "*D2"}), "*D3");
+  // Each anonymous prefix counts on its own, in the case it is given, under its upper case.
+  EXPECT_EQ(unique_anonymous_block_name(full, "*U", 2, {"*U1"}), "*U2");
+  EXPECT_EQ(unique_anonymous_block_name(full, "*u", 3, {"*U1", "*U2"}), "*u3");
+  EXPECT_EQ(full.at({"block", "*U"}), 4u);
+  EXPECT_EQ(full.at(kDim), 4u);
 }
 
 TEST(UniqueBlockNames, NamedBlocksKeepTheirNameWhenFree) {

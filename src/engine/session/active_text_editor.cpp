@@ -4,11 +4,22 @@
 
 namespace quodra::engine {
 
+namespace {
+
+// The editor a command offers, with the frame of the text it places.
+std::optional<TextEditorState> offered_editor(Session& session, InteractiveCommand& command) {
+  std::optional<TextEditorState> state = command.text_editor(session);
+  if (state && !state->frame) state->frame = command.text_frame(session);
+  return state;
+}
+
+}  // namespace
+
 std::optional<TextEditorState> active_text_editor(Session& session) {
   if (!session.running) return std::nullopt;
   if (std::optional<Prompt> p = active_prompt(session); p && p->text_input && !p->point)
-    if (std::optional<TextEditorState> own = session.running->command->text_editor(session)) return own;
-  if (session.suspended) return session.suspended->command->text_editor(session);
+    if (std::optional<TextEditorState> own = offered_editor(session, *session.running->command)) return own;
+  if (session.suspended) return offered_editor(session, *session.suspended->command);
   return std::nullopt;
 }
 

@@ -104,6 +104,12 @@ struct TextFrame {
   double height = 0.0;
 };
 
+/// A box a new multiline text is sized to fit.
+struct FitBox {
+  double width = 0.0;
+  double height = 0.0;
+};
+
 /// The in-place text editor a command offers at a text prompt.
 struct TextEditorState {
   std::optional<doc::Handle> target;  // none: the command creates a new text
@@ -111,7 +117,14 @@ struct TextEditorState {
   std::uint64_t generation = 0;       // identifies the editor's content
   bool multiline = false;
   std::optional<geom::Vec2> pick_point;  // where an existing text was picked, when known
+  /// The frame of the multiline text being placed (the command's `text_frame`).
+  std::optional<TextFrame> frame;
+  /// Set when the text is sized to fit the box the user dragged.
+  std::optional<FitBox> fit_box;
 };
+
+/// What a command that takes no text answers: "This command takes no text.".
+StepResult text_input_default();
 
 /// A running command. name, prompt and input are the command's own; the other
 /// operations have defaults.
@@ -135,7 +148,7 @@ class InteractiveCommand {
   virtual std::optional<TextFrame> text_frame(Session&) { return std::nullopt; }
   virtual std::optional<TextEditorState> text_editor(Session&) { return std::nullopt; }
   virtual StepResult text_input(Session&, std::string_view /*text*/, std::optional<double> /*height*/) {
-    return std::unexpected(CommandError::message("This command takes no text."));
+    return text_input_default();
   }
 };
 

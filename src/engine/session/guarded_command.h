@@ -1,5 +1,5 @@
-// The helpers around the command guard: the text of a caught failure, the default text
-// input, and the split of a typed line into its command word and the rest.
+// The helpers around the command guard: the text of a caught failure and the split of
+// a typed line into its command word and the rest.
 #pragma once
 
 #include <exception>
@@ -15,9 +15,6 @@ namespace quodra::engine {
 std::string panic_message(std::exception_ptr failure);
 /// A failure caught in the publish handler as Internal("publish", its text).
 CommandError publish_panic_error(std::exception_ptr failure);
-/// What a command that takes no text answers: "This command takes no text.".
-StepResult text_input_default();
-
 struct CommandWord {
   std::string_view word;
   std::optional<std::string_view> rest;

@@ -17,6 +17,7 @@
 #include "engine/annotation/annotation_scales.h"
 #include "engine/detail/numbers.h"
 #include "engine/args/property_values.h"
+#include "engine/pick/command_queries.h"
 #include "engine/views/layout_switch.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
@@ -269,10 +270,10 @@ Result set_layout(Session& session, std::string_view n, const json& value) {
     } else if (v == 0) {
       if (doc->current_layout) return {};
       if (d.layouts.empty()) return std::unexpected(invalid_setvar_value(n));
-      if (doc->last_paper_layout && doc::layout_by_name(d, *doc->last_paper_layout)) {
-        target = doc::layout_by_name(d, *doc->last_paper_layout)->name;
-      } else if (d.current_layout && doc::layout_by_name(d, *d.current_layout)) {
-        target = doc::layout_by_name(d, *d.current_layout)->name;
+      if (auto last = layout_name_if_exists(d, doc->last_paper_layout)) {
+        target = std::move(*last);
+      } else if (auto own = layout_name_if_exists(d, d.current_layout)) {
+        target = std::move(*own);
       } else {
         const doc::DrawingLayout* first = &d.layouts.front();
         for (const doc::DrawingLayout& l : d.layouts)

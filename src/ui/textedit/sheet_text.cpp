@@ -13,7 +13,9 @@
 
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
+#include "engine/annotation/text_fit_height.h"
 #include "engine/cmd/annoscale/object_scales.h"
+#include "engine/cmd/text/text_edit_helpers.h"
 #include "engine/session/active_text_editor.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/operations.h"
@@ -166,12 +168,30 @@ void follow_offer(AppState& app, SheetTextState& st) {
   }
 }
 
+// A new multiline text in a box dragged for it takes the largest preferred height at
+// which it still fits the box, worked out again whenever its content changed; a height
+// chosen in the strip ends that. Each fitting lays the text out up to 40 times, so a
+// long text keeps the height it had when it grew past this many characters.
+constexpr std::size_t kFittedTextChars = 4000;
+
+void fit_to_box(AppState& app, SheetTextEdit& edit) {
+  if (!edit.fit_box() || edit.chosen_height() || edit.fitted_revision() == edit.revision()) return;
+  if (edit.size() > kFittedTextChars && edit.fitted_height()) return;
+  const doc::Drawing* drawing = current_drawing(app);
+  const doc::EntityKind kind = edit.geometry();
+  const doc::MText* m = kind.get_if<doc::MText>();
+  if (!drawing || !m) return;
+  const std::optional<double> h = engine::fit_mtext_height(*drawing, *m, edit.fit_box()->width, edit.fit_box()->height);
+  edit.set_fitted_height(h.value_or(0.0));
+}
+
 // What the command stores if the edit ends now goes to the session at once, so that a
 // command started meanwhile, a document switch or a save commits it as it stands.
-void publish(AppState& app, const SheetTextEdit& edit) {
+void publish(AppState& app, SheetTextEdit& edit) {
+  fit_to_box(app, edit);
   if (edit.edited()) {
     engine::set_pending_edited_text(app.session, edit.contents());
-    app.session.pending_edit_height = edit.chosen_height();
+    app.session.pending_edit_height = edit.chosen_height() ? edit.chosen_height() : edit.fitted_height();
   } else {
     app.session.pending_edit_text.reset();
     app.session.pending_edit_height.reset();
@@ -394,6 +414,7 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
     follow_offer(app, st);
   }
   if (!st.edit) return false;
+  fit_to_box(app, *st.edit);
   if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
   const bool suppressed = app.assistant_turn && !app.inside_control_request;
   st.owns_keyboard = !suppressed && !ImGui::GetIO().WantTextInput;
@@ -471,8 +492,7 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   } else {
     st.panel.column.reset();
   }
-  const doc::MText* m = st.edit->opened_geometry().get_if<doc::MText>();
-  const double height = st.edit->chosen_height().value_or(m ? m->height : 1.0);
+  const double height = st.edit->height_in_effect().value_or(1.0);
   const double reference = height > 0 ? height : 1.0;
   st.panel.ruler_scale = float(reference * st.display_factor * t.scale);
 
@@ -511,8 +531,8 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
     e.common = engine::current_properties(app.session);
     if (st.edit->target())
       if (const doc::SharedEntity* old = doc::entity_by_handle(*drawing, *st.edit->target())) e.common = (*old)->common;
-    e.common.anno_scales.clear();  // the factor is in the geometry already
     e.kind = scaled_text_geometry(st.edit->geometry(), st.display_factor);
+    e = engine::strip_annotation_scales(e);  // the factor is in the geometry already
     render::RenderOptions options;
     options.pixel_size = 0.5 / t.scale;
     options.curve_tolerance = 0.5 / t.scale;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "base/utf8.h"
+#include "engine/cmd/text/text_edit_helpers.h"
 #include "render/text_boxes.h"
 #include "text/mtext_layout.h"
 #include "ui/textedit/sheet_text_model.h"
@@ -154,6 +155,12 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
   up_ = {-along_.y, along_.x};
   origin_ = layout.insert;
   frame_ = render::mtext_corners(drawing, *m);
+  if (const std::optional<double> box = edit.box_height()) {
+    // The frame the user drew for the text, grown to the text where it runs past it.
+    const double laid = frame_ ? dot((*frame_)[0] - (*frame_)[3], up_) : 0.0;
+    const double shown = std::isfinite(factor) && factor > 0 ? factor : 1.0;
+    if (auto corners = engine::mtext_frame_corners(kind, std::fmax(*box * shown, laid))) frame_ = *corners;
+  }
   for (const text::LayoutLine& l : layout.lines) {
     const double h = l.height > 0 ? l.height : input.height;
     lines_.push_back({l.baseline - 0.25 * h, l.baseline + h, std::fmin(l.start_x, l.end_x), std::fmax(l.start_x, l.end_x)});

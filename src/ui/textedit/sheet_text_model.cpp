@@ -65,6 +65,11 @@ SheetTextEdit SheetTextEdit::open(const engine::TextEditorState& state) {
   e.target_ = state.target;
   e.generation_ = state.generation;
   e.geometry_ = state.geometry;
+  if (state.geometry.is<doc::MText>()) {
+    e.fit_box_ = state.fit_box;
+    if (state.frame && std::isfinite(state.frame->height) && state.frame->height > 0)
+      e.box_height_ = state.frame->height;
+  }
   if (const doc::MText* m = state.geometry.get_if<doc::MText>()) {
     e.multiline_ = true;
     e.original_ = m->contents;
@@ -301,6 +306,22 @@ std::size_t SheetTextEdit::current_paragraph() const {
   return doc_.paragraphs.empty() ? 0 : std::min(feeds, doc_.paragraphs.size() - 1);
 }
 
+void SheetTextEdit::set_fitted_height(double height) {
+  fitted_revision_ = revision_;
+  if (!std::isfinite(height) || height <= 0 || fitted_height_ == height) return;
+  fitted_height_ = height;
+  // The layout and the drawn text follow the new height.
+  fitted_revision_ = ++revision_;
+}
+
+std::optional<double> SheetTextEdit::height_in_effect() const {
+  if (chosen_height_) return chosen_height_;
+  if (fitted_height_) return fitted_height_;
+  if (const doc::MText* m = geometry_.get_if<doc::MText>()) return m->height;
+  if (const doc::Text* t = geometry_.get_if<doc::Text>()) return t->height;
+  return std::nullopt;
+}
+
 void SheetTextEdit::choose_height(double height) {
   if (std::isfinite(height) && height > 0) chosen_height_ = height;
   ++revision_;
@@ -335,7 +356,7 @@ doc::EntityKind SheetTextEdit::geometry() const {
   doc::EntityKind kind = geometry_;
   if (doc::MText* m = kind.get_if<doc::MText>()) {
     m->contents = contents();
-    if (chosen_height_) m->height = *chosen_height_;
+    if (const std::optional<double> h = chosen_height_ ? chosen_height_ : fitted_height_) m->height = *h;
   }
   else if (doc::Text* t = kind.get_if<doc::Text>())
     t->value = contents();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/text/mtext_call.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/testing/test_canvas.h"
 
@@ -186,6 +187,35 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   });
   EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two", "three"}));
   EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
+}
+
+// A box dragged for MTEXT is the editor's frame, and the text takes the largest
+// preferred height at which it fits it; without MTEXTFIT it keeps the current height.
+TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
+  for (const bool fit : {true, false}) {
+    TextCanvas c;
+    engine::Session& s = c.app->session;
+    s.settings.mtextfit = fit;
+    for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+    c.frame();
+    ASSERT_TRUE(sheet_text_active(*c.app));
+    const std::optional<TextQuad> frame = sheet_text_state(*c.app).layout.frame();
+    ASSERT_TRUE(frame);
+    const TextQuad box{geom::Vec2{0, -10}, {30, -10}, {30, -20}, {0, -20}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_NEAR((*frame)[i].x, box[i].x, 1e-9) << i;
+      EXPECT_NEAR((*frame)[i].y, box[i].y, 1e-9) << i;
+    }
+    c.type("ab");
+    c.key(GLFW_KEY_ENTER, kCtrl);
+    EXPECT_FALSE(s.running);
+    std::vector<double> heights;
+    c.doc().drawing->model.for_each([&](const doc::Entity& e) {
+      if (const doc::MText* m = e.kind.get_if<doc::MText>()) heights.push_back(m->height);
+    });
+    // One line 7 high stands 4/3 × 7 = 9.33 in a box 10 high; the next value, 8, would not.
+    EXPECT_EQ(heights, std::vector<double>{fit ? 7.0 : engine::current_mtext_settings(s).height}) << fit;
+  }
 }
 
 // An input method's composition shows at the caret and stays out of the text until it

@@ -281,7 +281,7 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
         usable = false;
         break;
       }
-      const doc::SharedEntity* src = hatch_object_by_handle(d, owners[i]);
+      const doc::SharedEntity* src = doc::entity_by_handle(d, owners[i]);
       if (!src || !open_piece_kind((*src)->kind)) {
         usable = false;
         break;

@@ -191,7 +191,7 @@ std::expected<nlohmann::json, CommandError> region_handler(Session& session, con
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   std::size_t count = 0;
   for (doc::Handle h : *handles) {
-    const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, h);
+    const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
     if (!e) continue;
     auto loop = closed_loop_of_entity((*e)->kind);
     if (!loop || crosses_itself(*loop)) continue;

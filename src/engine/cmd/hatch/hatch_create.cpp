@@ -139,15 +139,8 @@ std::optional<std::vector<PolyVertex>> closed_loop_of_entity(const doc::EntityKi
   return std::nullopt;
 }
 
-const doc::SharedEntity* hatch_object_by_handle(const doc::Drawing& drawing, doc::Handle handle) {
-  if (const doc::SharedEntity* e = doc::store_entity_by_handle(drawing.model, handle)) return e;
-  for (const doc::DrawingLayout& l : drawing.layouts)
-    if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, handle)) return e;
-  return nullptr;
-}
-
 bool is_closed_loop_object(const doc::Drawing& drawing, doc::Handle handle) {
-  const doc::SharedEntity* e = hatch_object_by_handle(drawing, handle);
+  const doc::SharedEntity* e = doc::entity_by_handle(drawing, handle);
   return e && closed_loop_of_entity((*e)->kind).has_value();
 }
 
@@ -156,7 +149,7 @@ std::expected<HatchGroup, CommandError> loops_from_handles(const Session& sessio
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   HatchGroup loops;
   for (doc::Handle h : handles) {
-    const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, h);
+    const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
     if (!e) continue;
     auto loop = closed_loop_of_entity((*e)->kind);
     if (!loop) continue;

@@ -23,9 +23,6 @@ using HatchGroup = std::vector<doc::HatchLoop>;
 /// polyline or a closed spline; none for every other object.
 std::optional<std::vector<geom::PolyVertex>> closed_loop_of_entity(const doc::EntityKind& geometry);
 
-/// The object with that handle in model space, then in each layout's paper space.
-const doc::SharedEntity* hatch_object_by_handle(const doc::Drawing& drawing, doc::Handle handle);
-
 /// True when the object has a closed loop of its own.
 bool is_closed_loop_object(const doc::Drawing& drawing, doc::Handle handle);
 

@@ -248,7 +248,7 @@ CommandError boundary_object_not_found_error(doc::Handle handle) {
 doc::SharedEntity session_entity_by_handle(const Session& session, doc::Handle handle) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return nullptr;
-  const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, handle);
+  const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, handle);
   return e ? *e : nullptr;
 }
 

@@ -166,7 +166,7 @@ std::size_t link_hatch_loops(const doc::Drawing& drawing, doc::Handle hatch_hand
     pool.emplace();
     if (candidates) {
       for (doc::Handle h : *candidates)
-        if (const doc::SharedEntity* e = hatch_object_by_handle(drawing, h)) pool->add(drawing, **e, hatch_handle);
+        if (const doc::SharedEntity* e = doc::entity_by_handle(drawing, h)) pool->add(drawing, **e, hatch_handle);
     } else if (std::optional<doc::Space> space = doc::space_of_entity(drawing, hatch_handle)) {
       std::optional<std::string_view> layout;
       if (const auto* paper = std::get_if<doc::Space::Paper>(&space->v)) layout = paper->layout;

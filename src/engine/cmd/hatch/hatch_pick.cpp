@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
@@ -196,7 +197,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       std::vector<doc::Handle> hatches;
       for (doc::Handle h : objects_of(in)) {
         if (hatches.size() >= kMaxHatchPicks) break;
-        const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, h);
+        const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
         if (e && (*e)->kind.is<doc::Hatch>()) hatches.push_back(h);
       }
       if (hatches.empty()) {

@@ -53,7 +53,7 @@ std::vector<std::vector<std::size_t>> containers_of(const std::vector<doc::Hatch
 std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& session, doc::Handle handle) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  const doc::SharedEntity* found = hatch_object_by_handle(*slot->drawing, handle);
+  const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, handle);
   if (!found || !(*found)->kind.is<doc::Hatch>()) return std::vector<doc::Handle>{};
   const doc::Hatch source = *(*found)->kind.get_if<doc::Hatch>();
   const doc::Common common = (*found)->common;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
 #include "doc/hatch_pattern.h"
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_edit_call.h"
@@ -93,7 +94,7 @@ HatcheditCommand hatch_edit_from_selection(const Session& session) {
   if (!slot || !slot->drawing) return HatcheditCommand{};
   std::vector<doc::Handle> hatches;
   for (doc::Handle h : slot->selection) {
-    const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, h);
+    const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
     if (e && (*e)->kind.is<doc::Hatch>()) hatches.push_back(h);
   }
   return HatcheditCommand(std::move(hatches));
@@ -154,7 +155,7 @@ StepResult HatcheditCommand::input(Session& session, const CommandInput& in) {
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     for (doc::Handle h : objects_of(in)) {
-      const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, h);
+      const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
       if (e && (*e)->kind.is<doc::Hatch>()) hatches_.push_back(h);
     }
     if (hatches_.empty()) session_echo(session, "No hatch selected.");

@@ -1,6 +1,7 @@
 // The interactive MTEXT command.
 #include "engine/cmd/text/mtext_command.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -9,7 +10,9 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/curve_kinds.h"
 #include "engine/cmd/text/mtext_options.h"
+#include "engine/detail/numbers.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -61,8 +64,11 @@ StepResult MTextCommand::input(Session& session, const CommandInput& in) {
   const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
   const auto* point = std::get_if<CommandInput::Point>(&in.v);
   if (option_step_ && first_) {
-    auto next = mtext_option_input(*option_step_, session, in, settings_, *first_);
+    const std::uint8_t step = *option_step_;
+    auto next = mtext_option_input(step, session, in, settings_, *first_);
     if (!next) return std::unexpected(next.error());
+    // The Height (0), Width (6) and Columns (7 to 11) steps size the text themselves.
+    if (*next != step && (step == 0 || (step >= 6 && step <= 11))) explicit_size_ = true;
     option_step_ = *next < kMTextCornerStep ? std::optional<std::uint8_t>(*next) : std::nullopt;
     return Step::Continue;
   }
@@ -76,7 +82,12 @@ StepResult MTextCommand::input(Session& session, const CommandInput& in) {
     if (point) {
       opposite_ = geom::Vec2{point->x, point->y};
       const double dx = point->x - first_->x, dy = point->y - first_->y, r = settings_.rotation;
+      const double across = std::fabs(dx * std::cos(r) + dy * std::sin(r));
       defined_height_ = std::fabs(dy * std::cos(r) - dx * std::sin(r));
+      const DocumentSlot* slot = session.current_document();
+      const double pixel =
+          (slot ? current_view(*slot).height : 10.0) / std::max(session.canvas_height, 1.0);
+      small_box_ = !positive_finite(pixel) || across < 10 * pixel || *defined_height_ < 10 * pixel;
     } else if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
       option_step_ = mtext_option_keyword(k->text);
       if (!option_step_) return std::unexpected(CommandError::message("Invalid option keyword."));
@@ -116,16 +127,22 @@ std::optional<TextFrame> MTextCommand::text_frame(Session&) {
   return TextFrame{{m.insert.x, m.insert.y}, m.width, defined_height_.value_or(0.0)};
 }
 
-std::optional<TextEditorState> MTextCommand::text_editor(Session&) {
+std::optional<TextEditorState> MTextCommand::text_editor(Session& session) {
   if (!taking_text()) return std::nullopt;
   TextEditorState state;
-  state.geometry = build(joined(lines_));
+  doc::MText m = build(joined(lines_));
+  // A box dragged for the text, without sizes of its own and not turned, is the box the
+  // editor sizes the text to (MTEXTFIT).
+  if (opposite_ && defined_height_ && !explicit_size_ && !small_box_ && settings_.rotation == 0.0 &&
+      session.settings.mtextfit && positive_finite(m.width) && positive_finite(*defined_height_))
+    state.fit_box = FitBox{m.width, *defined_height_};
+  state.geometry = std::move(m);
   state.multiline = true;
   return state;
 }
 
 StepResult MTextCommand::text_input(Session& session, std::string_view text, std::optional<double> height) {
-  if (!taking_text()) return std::unexpected(CommandError::message("This command takes no text."));
+  if (!taking_text()) return text_input_default();
   if (text.empty()) return Step::Done;
   doc::MText m = build(std::string(text));
   if (height && std::isfinite(*height) && *height > 0.0) m.height = *height;

@@ -35,6 +35,8 @@ class MTextCommand : public InteractiveCommand {
   std::optional<double> defined_height_;
   std::vector<std::string> lines_;
   std::optional<std::uint8_t> option_step_;
+  bool explicit_size_ = false;  // a Height, Width or Columns step was answered
+  bool small_box_ = false;      // the dragged box is under 10 pixels across on screen
 };
 
 }  // namespace quodra::engine

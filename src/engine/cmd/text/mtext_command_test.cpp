@@ -8,6 +8,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/text/mtext_options.h"
 #include "engine/cmd/text/text_test_support.h"
+#include "engine/session/active_text_editor.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -43,6 +44,35 @@ TEST(MTextCommand, BoxLinesAndOptions) {
   ASSERT_TRUE(commit_edited_text(editor).value_or(false));
   ASSERT_EQ(mtexts(editor).size(), 1u);
   EXPECT_EQ(mtexts(editor)[0].contents, "{\\C1;a}\\Pb");
+}
+
+// The in-place editor gets the frame of the box and, where nothing else sizes the text,
+// the box to fit the text to.
+TEST(MTextCommand, TheEditorSizesTheTextToAPlainDraggedBox) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{"mtext", "0,0", "10,-4"}, true},
+      {{"mtext", "0,0", "r", "30", "10,-4"}, false},      // turned
+      {{"mtext", "0,0", "h", "5", "10,-4"}, false},       // a height of its own
+      {{"mtext", "0,0", "w", "10"}, false},                // no box dragged
+      {{"mtext", "0,0", "0.0001,-0.0001"}, false},         // a box of a few pixels
+  };
+  for (const Case& c : cases) {
+    Session s = typed(c.lines);
+    const std::optional<TextEditorState> editor = active_text_editor(s);
+    ASSERT_TRUE(editor) << c.lines.size();
+    EXPECT_EQ(editor->fit_box.has_value(), c.fits) << c.lines[2];
+    if (!c.fits) continue;
+    EXPECT_EQ(editor->fit_box->width, 10);
+    EXPECT_EQ(editor->fit_box->height, 4);
+    ASSERT_TRUE(editor->frame);
+    EXPECT_EQ(editor->frame->height, 4);
+    s.settings.mtextfit = false;
+    EXPECT_FALSE(active_text_editor(s)->fit_box);
+  }
 }
 
 TEST(MTextOptions, StepsAndMessages) {

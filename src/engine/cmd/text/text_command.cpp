@@ -134,7 +134,7 @@ std::optional<TextEditorState> TextCommand::text_editor(Session& session) {
 }
 
 StepResult TextCommand::text_input(Session& session, std::string_view text, std::optional<double> height) {
-  if (!entering_text()) return std::unexpected(CommandError::message("This command takes no text."));
+  if (!entering_text()) return text_input_default();
   if (text.empty()) return Step::Done;
   const double h = height && std::isfinite(*height) && *height > 0.0 ? *height : *height_;
   return place_line(session, single_line_text(text), h);
