@@ -2,9 +2,11 @@
 gives the test: a private settings folder and runtime folder per run, the window found
 by its title with xdotool, screenshots with ImageMagick's import, and the control
 channel spoken over its socket with the token the program wrote."""
+import contextlib
 import json
 import os
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -153,6 +155,18 @@ class Desktop:
                     break
                 data += chunk
         return json.loads(data)
+
+    @contextlib.contextmanager
+    def one_slow_frame(self):
+        """The program held still, as on one long frame: input sent with xdotool inside
+        the block waits in its connection to the display and arrives all at once, in one
+        frame, when the block ends."""
+        os.kill(self.proc.pid, signal.SIGSTOP)
+        try:
+            yield
+            xdotool("getmouselocation")  # a round trip: the display has taken what was sent
+        finally:
+            os.kill(self.proc.pid, signal.SIGCONT)
 
     def screenshot(self, name):
         path = os.path.join(self.root, name)

@@ -3,16 +3,16 @@ automatic save interval typed on the Open and Save page, DXF chosen there and th
 crosshair size slider dragged to its end are set by OK (getvar and the options command
 answer them) and the crosshair size, save format and interval are there again after a restart with
 the same settings folder; an interval out of range is refused beside its field, and
-Cancel after changes leaves every option as it was."""
+Cancel after changes leaves every option as it was. Keys typed in one quick burst right
+after the Enter that leaves a field reach the command line, none lost."""
 
-from desktop_harness import (Desktop, click_element, elements, execute, frames_later, getvar, run, shown_element, typed_line,
-                             wait_until, xdotool)
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, getvar, keys_taken, run, shown_element,
+                             typed_line, wait_until, xdotool)
 from test_dock_drag import quit_program
 
 
-def type_into_field(window, d, caption, text):
-    """A Ctrl+click turns a number field into a text field, all of it selected; the typed
-    text replaces it and Enter takes it."""
+def text_mode(window, d, caption):
+    """A Ctrl+click on the number field, back once it is a text field with the keyboard."""
     x, y, w, h = shown_element(d, "field", caption)["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
     frames_later(d)
@@ -22,6 +22,13 @@ def type_into_field(window, d, caption, text):
     frames_later(d)
     xdotool("keyup", "ctrl")
     frames_later(d)
+    wait_until(f"the {caption} field focused", lambda: [e for e in elements(d, "field", caption) if e["focused"]])
+
+
+def type_into_field(window, d, caption, text):
+    """A Ctrl+click turns a number field into a text field, all of it selected; the typed
+    text replaces it and Enter takes it."""
+    text_mode(window, d, caption)
     typed_line(text)
     frames_later(d)
 
@@ -116,5 +123,31 @@ def test_refused_value_and_cancel_change_nothing(program):
         d.cleanup()
 
 
+def test_keys_typed_right_after_a_fields_enter_arrive(program):
+    """The toolkit still counts the field as taking text in the frame after its Enter: a
+    fast typist's next keys landed in that frame and reached nothing."""
+    d = Desktop(program)
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        open_options(d, "OPTIONS")
+        tab(window, d, "Open and Save")
+        text_mode(window, d, "Automatic save every")
+        xdotool("type", "--delay", "60", "25")
+        keys_taken(d, "25")
+        with d.one_slow_frame():
+            xdotool("key", "Return")
+            xdotool("type", "--delay", "1", "LINE")
+        keys_taken(d, "LINE")
+        typed = d.call("cmdline.state")["result"]["buffer"]
+        assert typed == "LINE", typed
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the dialog closed", lambda: not dialog_shown(d))
+        assert getvar(d, "SAVETIME") == 25, "the field kept its own keys"
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_ok_sets_options_that_a_restart_keeps, test_refused_value_and_cancel_change_nothing])
+    run([test_ok_sets_options_that_a_restart_keeps, test_refused_value_and_cancel_change_nothing,
+         test_keys_typed_right_after_a_fields_enter_arrive])

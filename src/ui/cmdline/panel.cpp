@@ -24,6 +24,7 @@
 #include "ui/menus/shortcut_menus.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/text_focus.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/textedit/sheet_text.h"
 
@@ -356,7 +357,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
   }
   const std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
   const bool elsewhere = app.services.keys_elsewhere && app.services.keys_elsewhere(app);
-  command_line_keys(app, events, !ImGui::GetIO().WantTextInput && !elsewhere);
+  command_line_keys(app, events, !toolkit_text_edit_active() && !elsewhere);
 
   const bool blocked = app.assistant_turn && !nested_command_flag();
   const bool idle = !prompt_is_shown(app);

@@ -24,6 +24,7 @@
 #include "ui/shell/failure.h"
 #include "ui/shell/override_keys.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/text_focus.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
 #include "ui/statusbar/status_bar.h"
@@ -93,7 +94,7 @@ void app_ui_frame(AppState& app) {
     deliver_clipboard_copy(app);
     // A popup has the keyboard while it is open, but for the drafting aids' function keys;
     // a text field or the in-place text editor keeps the keys it types with.
-    handle_keyboard_shortcuts(app, ImGui::GetIO().WantTextInput || sheet_text_active(app),
+    handle_keyboard_shortcuts(app, toolkit_text_edit_active() || sheet_text_active(app),
                               ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
   }
   const double start = program_ms();

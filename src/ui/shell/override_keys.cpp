@@ -15,6 +15,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/text_focus.h"
 #include "ui/shell/ui_commands.h"
 
 namespace quodra::ui {
@@ -174,7 +175,7 @@ void read_override_keys(AppState& app) {
   const ImGuiIO& io = ImGui::GetIO();
   HeldKeys held;
   held.modifiers = Modifiers{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper, false};
-  held.widget_focus = io.WantTextInput;
+  held.widget_focus = toolkit_text_edit_active();
   const int last = std::min<int>(GLFW_KEY_LAST, IM_ARRAYSIZE(io.KeysDown) - 1);
   for (int button = 0; button < 3; ++button) held.pointer_down = held.pointer_down || io.MouseDown[button];
   for (int key = 0; key <= last; ++key) {

@@ -261,6 +261,7 @@ std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double no
   allowance_ = 0;
   shown_pointer_ = std::exchange(release_next_, std::nullopt);
   bool pressed_here = false;  // a press delivered now decides where the frame shows the pointer
+  bool typing_waits = false;  // typing after a press delivered now waits for the next frame
   std::array<bool, kKeyCount> changed{};
   std::array<bool, kButtonCount> pressed_now{};
   std::vector<RawEvent> now;
@@ -270,7 +271,7 @@ std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double no
     const auto* k = std::get_if<KeyEvent>(&e);
     const auto* b = std::get_if<PointerButtonEvent>(&e);
     const bool ordered = k || b || std::holds_alternative<TextEvent>(e) || std::holds_alternative<CompositionEvent>(e);
-    bool wait = ordered && !waiting.empty();
+    bool wait = ordered && (!waiting.empty() || (typing_waits && !b));
     if (!wait && k && k->key >= 0 && k->key < kKeyCount) {
       const auto i = std::size_t(k->key);
       if (k->pressed != down_[i]) {
@@ -294,6 +295,7 @@ std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double no
         }
         if (b->pressed) {
           pressed_now[i] = true;
+          typing_waits = true;
           // Measured against the last press's wait: two presses that waited alike are
           // as far apart as their frames.
           const double waited = std::max(0.0, now_seconds - since[n]);

@@ -114,7 +114,10 @@ inline constexpr std::size_t kMaxHeldInput = 10000;
 /// does a second press of a button, or a press while the last frame still showed it
 /// down. Keys, text, compositions and buttons are one queue: once one of them waits,
 /// those after it wait behind it, so that a click made right after typing cannot
-/// overtake the typed characters. Pointer moves and other events go on at once.
+/// overtake the typed characters. Typing that follows a press waits for the next frame:
+/// the press may move the keyboard (into a field, out of one), and the command line
+/// reads the frame's keys before the toolkit has acted on the press, so both would take
+/// them. Pointer moves and other events go on at once.
 struct InputFrames {
   static constexpr int kKeyCount = 512;  ///< the window shell's key codes are below this
   static constexpr int kButtonCount = 8;

@@ -337,10 +337,14 @@ TEST(InputFrames, EveryPressIsDownForAFrameAndTypingKeepsItsOrder) {
       {"a composition and its commit keep their place behind a waiting key, a touch zoom does not wait",
        {B{key(65, true), key(65, false), CompositionEvent{"k", 1}, TouchZoomEvent{1.5, 3, 4}, TextEvent{U'K'}}},
        F{"+65 pinch", "-65 ~k 'K", ""}},
-      {"typing after a waiting click waits behind it, a move does not",
+      {"typing after a waiting click waits behind it and for the frame after it, a move does not",
        {B{click(0, true), click(0, false), click(0, true), PointerMoveEvent{5, 5}, TextEvent{U'a'}, click(1, true),
           click(0, false)}},
-       F{"b0+ b0- move [b0]", "", "b0+ 'a b1+ b0- [b0]", ""}},
+       F{"b0+ b0- move [b0]", "", "b0+ [b0]", "'a b1+ b0-", ""}},
+      {"a key typed right after a click, and a modifier let go after it, wait for the next frame",
+       {B{key(341, true), click(0, true), click(0, false), key(341, false), key(78, true), TextEvent{U'n'},
+          key(78, false)}},
+       F{"+341 b0+ b0- [b0]", "-341 +78 'n", "-78", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(frames_of(c.batches, int(c.frames.size())), c.frames) << c.what;
 }

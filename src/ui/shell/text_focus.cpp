@@ -46,4 +46,10 @@ bool toolkit_text_edit_recent() {
   return edit != 0 && (g.ActiveId == edit || g.ActiveIdPreviousFrame == edit);
 }
 
+bool toolkit_text_edit_active() {
+  if (ImGui::GetCurrentContext() == nullptr) return false;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  return g.IO.WantTextInput && g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+}
+
 }  // namespace quodra::ui

@@ -43,5 +43,10 @@ bool menu_open_recent(const MenuOpenMark& mark, std::uint64_t frame);
 /// frame (a field that took the focus during this frame is not in the toolkit's
 /// "wants text" answer yet).
 bool toolkit_text_edit_recent();
+/// Whether one of the toolkit's text fields holds the keyboard focus now, as the last
+/// frame left it. The toolkit's own "wants text" answer is a frame behind: in the frame
+/// after an Enter that left a field it still says yes, and the keys typed right after
+/// the Enter would reach neither the field nor what has the keyboard after it.
+bool toolkit_text_edit_active();
 
 }  // namespace quodra::ui

@@ -28,6 +28,7 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/text_focus.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_overlay.h"
 
@@ -417,7 +418,7 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   fit_to_box(app, *st.edit);
   if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
   const bool suppressed = app.assistant_turn && !app.inside_control_request;
-  st.owns_keyboard = !suppressed && !ImGui::GetIO().WantTextInput;
+  st.owns_keyboard = !suppressed && !toolkit_text_edit_active();
   // A composition lives only while the editor has the keyboard: focus moving elsewhere,
   // in the program or out of its window, drops it and the text stays as it was.
   const bool window_focused = !app.window.has_input_focus || app.window.has_input_focus();
