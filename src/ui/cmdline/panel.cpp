@@ -184,14 +184,22 @@ void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, 
   dl->AddRectFilled(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), palette_color(pal, colour::kBarFill), 3);
   dl->AddRect(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), palette_color(pal, colour::kBarStroke), 3, 0, 1);
   draw_text(dl, 12, b.min_x + 8, mid, palette_color(pal, colour::kSecondary), ">_");
-  dl->PushClipRect(v2(b.min_x + 26, b.min_y), v2(l.toggle_rect.min_x, b.max_y), true);
+  const float shown_from = b.min_x + 26, shown_to = l.toggle_rect.min_x;
+  dl->PushClipRect(v2(shown_from, b.min_y), v2(shown_to, b.max_y), true);
   const CommandLineView view = command_line_prompt_view(app);
-  float x = b.min_x + 30;
-  for (const PromptPiece& piece : prompt_pieces(view)) {
+  const std::vector<PromptPiece> pieces = prompt_pieces(view);
+  const float gap = view.verbatim && !view.prompt.ends_with(' ') ? 4 : 0;
+  // A prompt too long for the bar is cut at its start rather than pushing the typed text
+  // and the caret out of sight: the line scrolls so that its end stays in view.
+  float end = b.min_x + 30 + gap + text_width(kPromptSize, cl.line) + text_width(kPromptSize, cl.preedit) + 4;
+  for (const PromptPiece& piece : pieces) end += text_width(kPromptSize, piece.text);
+  float x = b.min_x + 30 - std::max(0.0f, end - shown_to);
+  for (const PromptPiece& piece : pieces) {
     using R = PromptPiece::Role;
     if (piece.role == R::Keyword) {
       const float w = text_width(kPromptSize, piece.text);
-      const CmdRect r{x, b.min_y + 3, x + w, b.min_y + 21};
+      // A keyword scrolled out of sight takes no click where it is cut.
+      const CmdRect r{std::max(x, shown_from), b.min_y + 3, std::max(x + w, shown_from), b.min_y + 21};
       const bool clicked = hit("kw", int(piece.keyword), r);
       if (ImGui::IsItemHovered()) dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kHover), 2);
       x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, colour::kKeyword), piece.text);
@@ -201,8 +209,7 @@ void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, 
     const std::size_t c = piece.role == R::Label || piece.role == R::Placeholder ? colour::kWeak : colour::kText;
     x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, c), piece.text);
   }
-  if (view.verbatim && !view.prompt.ends_with(' ')) x += 4;
-  x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, colour::kText), cl.line);
+  x = draw_text(dl, kPromptSize, x + gap, mid, palette_color(pal, colour::kText), cl.line);
   if (!cl.preedit.empty()) {
     const float start = x;
     x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, colour::kText), cl.preedit);

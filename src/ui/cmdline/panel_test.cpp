@@ -79,6 +79,28 @@ TEST_F(PanelTest, TheHistoryButtonExpandsTheHistory) {
   EXPECT_TRUE(command_line_state(*app).rects_valid);
 }
 
+TEST_F(PanelTest, ALongPromptScrollsOutOfTheBarRatherThanTheTypedText) {
+  place.canvas = {0, 0, 600, 800};  // the narrowest bar
+  start_command_from_ui(*app, "pline");
+  command_line_type(*app, "0,0");
+  ASSERT_TRUE(command_line_press(*app, "enter"));
+  const std::string typed = "1234.5678,90.125";
+  command_line_type(*app, typed);
+  frame(5, 5, false);
+  const CommandLineState& cl = command_line_state(*app);
+  const CommandLineLayout l = layout(0);
+  const float typed_width = ImGui::GetFont()->CalcTextSizeA(12.5f, FLT_MAX, 0, typed.c_str()).x;
+  EXPECT_LE(cl.caret_rect.max_x, l.toggle_rect.min_x) << "the caret is under the history button";
+  EXPECT_GE(cl.caret_rect.min_x - 1 - typed_width, l.bar.min_x + 26) << "the typed text is cut";
+  // A short prompt stays where it starts.
+  command_line_press(*app, "escape");
+  command_line_press(*app, "escape");
+  command_line_type(*app, "li");
+  frame(5, 5, false);
+  const float li = ImGui::GetFont()->CalcTextSizeA(12.5f, FLT_MAX, 0, "li").x;
+  EXPECT_NEAR(cl.caret_rect.min_x, l.bar.min_x + 30 + li + 1, 0.01);
+}
+
 // The expanded list's own window: its scroll and how far it can scroll.
 const ImGuiWindow* history_list_window() {
   for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
