@@ -106,6 +106,10 @@ bool nonempty_and_captured(const DockModel& model, bool captured) { return captu
 
 bool panel_capable(const PanelFlags& flags) { return flags[1] || flags[3] || flags[4]; }
 
+bool tab_bar_shown(const PanelHost& host, const std::vector<Panel>& group) {
+  return group.size() != 1 || panel_capable(host.panel_flags(group.front()));
+}
+
 PanelTest fixed_panel_filter(std::uint32_t mode, const PanelHost& host) {
   return [mode, &host](Panel p) { return mode == 1 && !panel_capable(host.panel_flags(p)); };
 }

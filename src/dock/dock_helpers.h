@@ -38,6 +38,9 @@ std::optional<DockNode> detach_node(DockModel& model, bool in_window, std::size_
 
 /// A panel is capable when its flag 1, 3 or 4 is on: here every panel but the canvas.
 bool panel_capable(const PanelFlags& flags);
+/// Whether a tab group shows its tab bar: not when it holds one panel that is not capable
+/// (the canvas alone, whose tab could do nothing).
+bool tab_bar_shown(const PanelHost& host, const std::vector<Panel>& group);
 /// In mode 1 selects the panels that are not capable; in any other mode none. The test
 /// asks `host`, which must outlive it.
 PanelTest fixed_panel_filter(std::uint32_t mode, const PanelHost& host);

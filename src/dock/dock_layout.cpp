@@ -77,8 +77,7 @@ SizeLimits node_size_limits(const DockNode& n, const DockStyle& style, const Pan
       l.max_height = nan_max(l.max_height, pl.max_height);
     }
     // A fixed panel alone in its group (the canvas) shows no tab bar.
-    const bool bare = t->panels.size() == 1 && fixed_panel_filter(1, host)(t->panels.front());
-    if (!bare) {
+    if (tab_bar_shown(host, t->panels)) {
       l.min_height += bar;
       l.max_height += bar;
     }

@@ -229,8 +229,8 @@ def test_a_damaged_workspace_file_is_kept_and_the_default_shown(program):
     d = Desktop(program, env={"VANTEL_CONFIG_DIR": config})
     try:
         d.window()
-        shown = settled_tabs(d, ["Drawing"])
-        assert shown["Drawing"][0] <= canvas(d)[0] + 1, shown
+        wait_until("the drawing shown", lambda: d.call("ui.elements", {"role": "canvas"})["result"])
+        assert canvas(d)[2] > 500, canvas(d)
         quit_program(d)
         assert "Quodra workspace:" in d.proc.stderr.read()
         assert open(path).read() == damaged

@@ -1,13 +1,18 @@
 """With no drawing open the drawings' place shows the start page: its New button, clicked
 as a user clicks it, opens a new drawing, and a drawing opened before is listed among the
 recent files and opens again when its row is clicked; the Start tab chosen beside an open
-drawing shows the start page under the title "Start - Quodra"."""
+drawing shows the start page under the title "Start - Quodra", alone: without the command
+line, the cursor's coordinates or a tab row of the drawing's panel, which come back with
+the drawing (the tab row never shows over the drawing alone)."""
 import os
+import re
 import shutil
 import tempfile
 
-from desktop_harness import Desktop, elements, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, frames_later, run, wait_until, xdotool
 from desktop_harness import click_element as click
+
+COORDINATES = re.compile(r"^-?[\d.]+, -?[\d.]+, ")
 
 # One circle, so that the drawing opened from its row is told from a new one.
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
@@ -58,8 +63,17 @@ def test_new_and_recent_files(program):
         click(window, [e for e in elements(d, "tab", "Start") if e["visible"]][0])
         wait_until("the start page's title", lambda: title() == "Start - Quodra")
         assert elements(d, "page", "Start Page")
+        frames_later(d)
+        assert not elements(d, "textbox", "Command Line"), "the command line floats over the start page"
+        assert not [e["label"] for e in elements(d, "text") if COORDINATES.match(e["label"])], "coordinates"
+        assert not elements(d, "tab", "Drawing"), "a tab row of the drawing's panel"
         click(window, [e for e in elements(d, "tab", "plan.dxf") if e["visible"]][0])
         wait_until("the drawing's title again", lambda: title() == "plan.dxf - Quodra")
+        wait_until("the command line back", lambda: elements(d, "textbox", "Command Line"))
+        xdotool("mousemove", "--window", window, 700, 420)
+        wait_until("the coordinates back",
+                   lambda: [e for e in elements(d, "text") if COORDINATES.match(e["label"])])
+        assert not elements(d, "tab", "Drawing"), "a tab row over the drawing alone"
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

@@ -195,6 +195,17 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
                            bool in_column, const dock::ScreenRect& rect) {
   if (tabs.empty() || !dock::usable_rect(rect)) return;
   active = std::min(active, tabs.size() - 1);
+  if (!dock::tab_bar_shown(*panels.host, tabs)) {
+    // The canvas alone: its body takes the whole place, and panels still dock beside it.
+    dock::DropRegion region;
+    region.rect = shifted(rect);
+    region.panel = tabs[active];
+    region.allows_centre = flags(tabs[active])[4];
+    region.allows_split = flags(tabs[active])[5];
+    regions.push_back(std::move(region));
+    if (!minimized) show_body(tabs[active], rect);
+    return;
+  }
   const float bar_h = std::min(style.tab_bar_height, rect.height());
   const dock::ScreenRect bar{rect.min_x, rect.min_y, rect.max_x, rect.min_y + bar_h};
   draw->AddRectFilled(v2(bar.min_x, bar.min_y), v2(bar.max_x, bar.max_y), dock_color(style.further[2]));

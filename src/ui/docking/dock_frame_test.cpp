@@ -108,10 +108,12 @@ TEST(DockFrame, TheDefaultLayoutLeavesTheCanvasBetweenItsColumns) {
   ASSERT_EQ(out.status, kDockFrameRan);
   EXPECT_TRUE(out.changes.empty());
   for (dock::Panel p : {P::toolSets, P::canvas, P::layers, P::properties}) {
-    EXPECT_NE(find(out.tabs, p), nullptr) << dock::panel_word(p);
+    EXPECT_EQ(find(out.tabs, p) != nullptr, p != P::canvas) << dock::panel_word(p);
     EXPECT_NE(find(out.bodies, p), nullptr) << dock::panel_word(p);
   }
+  // The canvas alone in its group has no tab bar over it: its body starts at the top.
   const dock::ScreenRect canvas = find(out.bodies, P::canvas)->rect;
+  EXPECT_EQ(canvas.min_y, tk.area.min_y);
   EXPECT_GE(canvas.min_x, tk.area.min_x + dock::DEFAULT_LEFT_COLUMN_WIDTH);
   EXPECT_LE(canvas.max_x, tk.area.max_x - dock::DEFAULT_RIGHT_COLUMN_WIDTH);
   EXPECT_GT(canvas.width(), 500);
@@ -158,10 +160,10 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
                             P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
 
-  // A release where it began is a click: nothing moves. The canvas never moves.
+  // A release where it began is a click: nothing moves. The canvas never moves, not even
+  // from the top of its body, where a tab bar would be.
   EXPECT_TRUE(tk.drag(m, tab, ImVec2(tab.x + 1, tab.y)).empty());
-  const ImVec2 canvas_tab = centre(find(first.tabs, P::canvas)->rect);
-  EXPECT_TRUE(tk.drag(m, canvas_tab, ImVec2(centre(tools).x, centre(tools).y)).empty());
+  EXPECT_TRUE(tk.drag(m, ImVec2(canvas.min_x + 20, canvas.min_y + 8), ImVec2(centre(tools).x, centre(tools).y)).empty());
 }
 
 TEST(DockFrame, ClicksAndDividers) {

@@ -35,6 +35,8 @@ double program_ms() {
 
 bool session_busy(const engine::Session& session) { return session.lisp_running || session.running.has_value(); }
 
+bool start_page_shown(const AppState& app) { return !app.session.has_document() || app.flags.start_tab; }
+
 bool document_has_unsaved_changes(const engine::DocumentSlot& slot) { return slot.drawing != slot.saved_drawing; }
 
 std::size_t unsaved_document_count(const engine::Session& session) {

@@ -365,4 +365,8 @@ std::size_t unsaved_document_count(const engine::Session& session);
 
 void request_repaint(AppState& app);
 
+/// The start page stands where the drawings go: no drawing is open, or the Start tab is
+/// the current one.
+bool start_page_shown(const AppState& app);
+
 }  // namespace quodra::ui

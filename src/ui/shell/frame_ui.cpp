@@ -129,12 +129,14 @@ void app_ui_frame(AppState& app) {
   if (app.services.central_area)
     if (auto left = app.services.central_area(app, area.pos.x, area.pos.y, area.size.x, area.size.y))
       area = Area{ImVec2((*left)[0], (*left)[1]), ImVec2((*left)[2], (*left)[3])};
-  if ((!app.session.has_document() || app.flags.start_tab) && app.services.start_page)
+  // The command line floats over the drawing: the start page has none.
+  const bool start_page = start_page_shown(app) && app.services.start_page;
+  if (start_page)
     app.services.start_page(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   else
     canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   dock_window_to_back();
-  command_line_area(app, area);
+  if (!start_page) command_line_area(app, area);
   if (app.services.dialogs) app.services.dialogs(app);
   if (app.services.prompts) app.services.prompts(app);
   window_edges_and_commands(app);
