@@ -1,11 +1,14 @@
 """The Plot dialog's preview, opened and closed as a drafter does it (Ctrl+P, the PDF
 device, Preview, Close, Cancel) twice over, leaves the graphics driver without an error:
-no graphics notice, and nothing in the log about a GL error."""
+no graphics notice, and nothing in the log about a GL error. The dialog's small sheet
+shows what plots on it: the drawing's sheet differs from an empty drawing's."""
 import os
 import shutil
+import subprocess
 import tempfile
 
-from desktop_harness import Desktop, click_element, elements, run, shown_element, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, pixels_differing, run, settled_element,
+                             shown_element, wait_until, xdotool)
 
 
 def click(d, window, role, label):
@@ -58,5 +61,31 @@ def test_preview_leaves_no_graphics_error(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_the_dialogs_sheet_shows_what_plots(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(800, 500)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        circle = execute(d, "circle", {"center": [0, 0], "radius": 50})["handle"]
+
+        def sheet(name):
+            """The dialog's sheet (its 120-point square, without the size under it) as a picture."""
+            xdotool("key", "ctrl+p")
+            x, y, w, h = settled_element(d, "image", "Sheet")["rect"]
+            path = os.path.join(d.root, name + ".png")
+            subprocess.run(["import", "-window", window, "-crop", f"120x120+{int(x)}+{int(y)}", path], check=True)
+            click(d, window, "button", "Cancel")
+            wait_until("the dialog closed", lambda: not shown(d, "dialog", "Plot"))
+            return path
+
+        drawn = sheet("drawn")
+        execute(d, "erase", {"handles": [circle]})
+        assert d.call("drawing.inspect")["result"]["entityCount"] == 0
+        empty = sheet("empty")
+        assert pixels_differing(drawn, empty) > 50, "the sheet is blank"
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_preview_leaves_no_graphics_error])
+    run([test_preview_leaves_no_graphics_error, test_the_dialogs_sheet_shows_what_plots])

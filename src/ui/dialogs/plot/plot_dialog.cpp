@@ -18,11 +18,13 @@
 #include "engine/plotting/plot_call.h"
 #include "engine/plotting/plot_devices.h"
 #include "engine/plotting/plot_style_warnings.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_form.h"
 #include "ui/dialogs/plot/plot_preview.h"
+#include "ui/gpu/rgba_texture.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
@@ -56,6 +58,9 @@ struct PlotDialogMemory {
   std::uint64_t run_document = 0;
   std::string run_target;
   std::string notice;
+  // The sheet's small picture and what it was rendered from.
+  std::string thumbnail_key;
+  std::optional<SheetPicture> thumbnail;
 };
 
 PlotDialogMemory& plot_memory() {
@@ -137,6 +142,23 @@ void plot_progress_rows(AppState& app, engine::PlotRun& run) {
   observe_last_item(app.control, tr_string("Cancel"), "button");
 }
 
+// The sheet as these settings plot it, small: rendered as the preview renders it, again
+// whenever the settings or the drawing change. None when it cannot be rendered.
+const SheetPicture* sheet_thumbnail(AppState& app, PlotDialogMemory& m, const PlotDialogState& state,
+                                    const doc::Drawing& drawing, std::span<const doc::PlotterConfig> devices) {
+  constexpr double kThumbnailResolution = 50;  // the least a plot renders at
+  const Json params = plot_command_params(state, PlotMode::Preview, kThumbnailResolution, devices);
+  std::string key = fmt::format("{}#{}", params.dump(), static_cast<const void*>(&drawing));
+  if (key != m.thumbnail_key) {
+    if (m.thumbnail) gpu::release_texture(m.thumbnail->texture);
+    m.thumbnail.reset();
+    m.thumbnail_key = std::move(key);
+    if (const engine::HandlerResult r = engine::run_command_handler(app.session, "plot", params))
+      if (std::expected<SheetPicture, std::string> p = sheet_picture(*r); p && p->texture != 0) m.thumbnail = *p;
+  }
+  return m.thumbnail ? &*m.thumbnail : nullptr;
+}
+
 void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing& drawing,
                       const std::vector<std::string>& targets, const PlotDeviceChoices& choices,
                       PlotRequests& requests) {
@@ -164,7 +186,11 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
       requests.edit_table = *table;
   if (is_model && state.settings.plot_area == "window") window_corner_rows(app, state, requests);
   const std::array<double, 2> sheet = sheet_size_mm(state.settings);
-  paint_paper_sketch(sheet[0], sheet[1], state.settings.margins_mm);
+  const SheetPicture* picture = sheet_thumbnail(app, m, state, drawing, choices.devices);
+  ImGui::BeginGroup();
+  paint_paper_sketch(sheet[0], sheet[1], state.settings.margins_mm, picture);
+  ImGui::EndGroup();
+  observe_last_item(app.control, "Sheet", "image");
   ImGui::EndDisabled();
   ImGui::Separator();
   if (m.run) return plot_progress_rows(app, *m.run);
@@ -299,7 +325,8 @@ PlotDeviceChoices plot_device_choices(const doc::Drawing& drawing, double now_ms
   return {engine::plot_style_table_names(drawing), *m.devices};
 }
 
-void paint_paper_sketch(double width_mm, double height_mm, const std::array<double, 4>& margins) {
+void paint_paper_sketch(double width_mm, double height_mm, const std::array<double, 4>& margins,
+                        const SheetPicture* picture) {
   constexpr float kSide = 120;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::Dummy({kSide, kSide});
@@ -311,6 +338,7 @@ void paint_paper_sketch(double width_mm, double height_mm, const std::array<doub
     const Palette& p = theme_palette();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(a, b, packed(p[palette_index::kPaperBackground]));
+    if (picture) draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture->texture)), a, b);
     draw->AddRect(a, b, packed(p[palette_index::kText]));
     const ImVec2 pa{a.x + static_cast<float>(margins[0] * scale), a.y + static_cast<float>(margins[3] * scale)};
     const ImVec2 pb{b.x - static_cast<float>(margins[2] * scale), b.y - static_cast<float>(margins[1] * scale)};

@@ -37,7 +37,11 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open);
 /// Once a frame: after PLOTWINDOW ended, brings the dialog back with the picked window.
 void finish_plot_window_pick(AppState& app, UiState& ui);
 
-/// Draws the sheet's outline and printable area in a 120-point square, with its size.
-void paint_paper_sketch(double width_mm, double height_mm, const std::array<double, 4>& margins_mm);
+struct SheetPicture;
+
+/// Draws the sheet's outline and printable area in a 120-point square, with its size;
+/// the sheet shows the picture of what plots on it, when there is one.
+void paint_paper_sketch(double width_mm, double height_mm, const std::array<double, 4>& margins_mm,
+                        const SheetPicture* picture = nullptr);
 
 }  // namespace quodra::ui

@@ -95,20 +95,14 @@ RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
     out.caption = fmt::format("{} \u00b7 {}", preview_text_member(result, "layout"), preview_text_member(result, "paper"));
     if (auto it = result.find("landscape"); it != result.end() && *it == true) out.caption += " \u00b7 landscape";
   }
-  const std::string data = result.is_object() ? preview_text_member(result, "data") : std::string();
-  std::optional<std::string> bytes = data.empty() ? std::nullopt : engine::decode_base64_lenient(data);
-  if (!bytes) {
-    out.failure = "the preview has no image";
-    return out;
-  }
-  auto picture = assistant::decode_picture_rgba(*bytes);
+  const std::expected<SheetPicture, std::string> picture = sheet_picture(result);
   if (!picture) {
-    out.failure = "the preview's image can't be read";
+    out.failure = picture.error();
     return out;
   }
-  out.texture = gpu::upload_rgba_texture(picture->width, picture->height, picture->pixels.data());
-  out.width = static_cast<float>(picture->width);
-  out.height = static_cast<float>(picture->height);
+  out.texture = picture->texture;
+  out.width = picture->width;
+  out.height = picture->height;
   return out;
 }
 
@@ -148,6 +142,16 @@ void preview_picture(AppState& app, PreviewMemory& m, const RenderedPreview& p) 
 }
 
 }  // namespace
+
+std::expected<SheetPicture, std::string> sheet_picture(const Json& result) {
+  const std::string data = result.is_object() ? preview_text_member(result, "data") : std::string();
+  std::optional<std::string> bytes = data.empty() ? std::nullopt : engine::decode_base64_lenient(data);
+  if (!bytes) return std::unexpected("the preview has no image");
+  auto picture = assistant::decode_picture_rgba(*bytes);
+  if (!picture) return std::unexpected("the preview's image can't be read");
+  return SheetPicture{gpu::upload_rgba_texture(picture->width, picture->height, picture->pixels.data()),
+                      static_cast<float>(picture->width), static_cast<float>(picture->height)};
+}
 
 std::array<float, 4> preview_image_rect(const PreviewView& view, float region_w, float region_h, float image_w,
                                         float image_h) {

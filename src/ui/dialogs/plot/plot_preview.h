@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <expected>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -12,6 +13,16 @@ namespace quodra::ui {
 
 struct AppState;
 struct UiState;
+
+/// A sheet rendered by the engine, as a texture (to be released with
+/// gpu::release_texture) and its size in pixels.
+struct SheetPicture {
+  unsigned texture = 0;
+  float width = 0, height = 0;
+};
+/// The picture that a `plot` call with PNG output, or a `preview` call, answered with;
+/// or why there is none.
+std::expected<SheetPicture, std::string> sheet_picture(const nlohmann::json& result);
 
 /// PREVIEW was asked for: the window renders the current sheet again.
 void note_preview_request();
