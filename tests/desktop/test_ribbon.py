@@ -1,13 +1,14 @@
 """The ribbon at the top of a new window, used as a user uses it: a click on a tab shows
 that tab's panels, a click on Home's Line button and two clicks on the canvas draw a line,
 the minimize button gives the ribbon's room back to the drawing, and the screenshots show
-the tab row and the panels' icons drawn."""
+the tab row and the panels' icons drawn. The Arc and Text drop-downs open below their
+buttons, their first entry whole."""
 import os
 import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import Desktop, input_taken, run, wait_until, xdotool
+from desktop_harness import Desktop, frames_later, input_taken, run, shown_element, wait_until, xdotool
 
 # One circle, so that a drawing is open and the line drawn stands beside something kept.
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
@@ -116,5 +117,23 @@ def test_tabs_buttons_and_minimize(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_drop_downs_open_below_their_buttons(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        for button, first in (("Arc options", "3 Points"), ("Text options", "Multiline Text")):
+            x, y, w, h = shown_element(d, "button", button)["rect"]
+            xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+            frames_later(d)
+            xdotool("click", "1")
+            top = shown_element(d, "menuitem", first)["rect"][1]
+            assert top >= y + h + 2, f"{first} at {top}, over {button} down to {y + h}"
+            xdotool("key", "Escape")
+            wait_until("the list closed", lambda: not [e for e in elements(d, "menuitem", first) if e["visible"]])
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_tabs_buttons_and_minimize])
+    run([test_tabs_buttons_and_minimize, test_drop_downs_open_below_their_buttons])

@@ -71,7 +71,12 @@ void entry_popup(AppState& app, bool clicked, float x, float y, const std::vecto
                  MenuActions& actions) {
   if (clicked) ImGui::OpenPopup("entries");
   ImGui::SetNextWindowPos(v2(x, y), ImGuiCond_Appearing);
-  if (ImGui::BeginPopup("entries")) {
+  // The ribbon lays out its own window without padding; a list opened from it keeps the
+  // toolkit's, or its first entry sits flush on the edge, half over the panel's title.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
+  const bool open = ImGui::BeginPopup("entries");
+  ImGui::PopStyleVar();
+  if (open) {
     std::vector<RibbonToolEntry> tools;
     tools.reserve(entries.size());
     for (const RibbonEntry& e : entries) tools.push_back({e.id, e.label, e.icon});
