@@ -13,28 +13,34 @@ def style_names(d):
 
 
 def style_window(d):
-    """The Text Style window opened by typing, its name field and the New beside the field
-    (not the toolbar's; disabled while the name is empty)."""
+    """The window once a drawing is open, then the Text Style window opened by typing, its
+    name field and the New beside the field (not the toolbar's; disabled while the name
+    is empty)."""
+    window = d.focused_window(733, 411)
+    wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
     typed_line("STYLE")
     shown_element(d, "dialog", "Text Style")
     field = shown_element(d, "textbox", "New style name")
     new = wait_until("New beside the field", lambda: [
         e for e in elements(d, "button", "New")
         if abs(e["rect"][1] - field["rect"][1]) < 10 and e["rect"][0] > field["rect"][0]])[0]
-    return field, new
+    return window, field, new
+
+
+def point_at(d, window, e):
+    """The pointer over the control's centre, once the program has seen it there."""
+    x, y, w, h = e["rect"]
+    xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    frames_later(d)
 
 
 def test_click_right_after_typing_waits_for_the_letters(program):
     d = Desktop(program)
     try:
-        window = d.focused_window(733, 411)
-        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        field, new = style_window(d)
+        window, field, new = style_window(d)
         click_element(window, field)
         wait_until("the field focused", lambda: [e for e in elements(d, field["role"], field["label"]) if e["focused"]])
-        x, y, w, h = new["rect"]
-        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-        frames_later(d)
+        point_at(d, window, new)
         # Letters and the click in one go: the frames take a key change each, the click
         # must wait behind them.
         xdotool("type", "--delay", "1", "Kerbline")
@@ -51,12 +57,8 @@ def test_click_right_after_typing_waits_for_the_letters(program):
 def test_letters_typed_right_after_a_click_into_a_field_are_the_fields(program):
     d = Desktop(program)
     try:
-        window = d.focused_window(733, 411)
-        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        field, new = style_window(d)
-        x, y, w, h = field["rect"]
-        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-        frames_later(d)
+        window, field, new = style_window(d)
+        point_at(d, window, field)
         # The click gives the field the keyboard in the frame it is taken; the letters
         # typed at once come in that frame too.
         with d.one_slow_frame():
