@@ -3,8 +3,8 @@ Definition and Insert dialogs, also with the focus in one of their fields. While
 it keeps the window's input: the ribbon's Insert clicked meanwhile does nothing, and
 the Plot dialog stays."""
 
-from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, typed_line,
-                             wait_until, xdotool)
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, settled_element, shown_element,
+                             typed_line, wait_until, xdotool)
 
 
 def shown(d, title):
@@ -52,7 +52,9 @@ def test_an_open_dialog_keeps_the_ribbon_waiting(program):
         window = d.focused_window(700, 380)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
         click_element(window, shown_element(d, "tab", "Insert"))
-        insert = shown_element(d, "button", "Insert")
+        # Home has an Insert button of its own: the one wanted shows once its tab does.
+        wait_until("the Insert tab", lambda: [e for e in elements(d, "tab", "Insert") if e.get("selected")])
+        insert = settled_element(d, "button", "Insert")
         typed_line("PLOT")
         shown_element(d, "dialog", "Plot")
         click_element(window, insert)
