@@ -127,10 +127,10 @@ def test_drop_downs_open_below_their_buttons(program):
             xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
             frames_later(d)
             xdotool("click", "1")
-            top = shown_element(d, "menuitem", first)["rect"][1]
+            top = shown_element(d, "button", first)["rect"][1]
             assert top >= y + h + 2, f"{first} at {top}, over {button} down to {y + h}"
             xdotool("key", "Escape")
-            wait_until("the list closed", lambda: not [e for e in elements(d, "menuitem", first) if e["visible"]])
+            wait_until("the list closed", lambda: not [e for e in elements(d, "button", first) if e["visible"]])
     finally:
         d.cleanup()
 
