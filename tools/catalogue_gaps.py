@@ -119,6 +119,7 @@ TABLES = [
     (UI + "ribbon/current_property_control.cpp", re.compile(r'\{' + STRING + r',\s*\d+,\s*"[A-Z]+"')),
     (UI + "ribbon/ribbon_popups.cpp", "kRibbonFooters"),
     (UI + "toolsets/tool_set_table.h", "TOOL_SET_TABS"),
+    (UI + "docking/dock_glue.cpp", re.compile(r'case dock::Panel::\w+: return ' + STRING)),
     # Notices and status texts chosen by state.
     (UI + "palettes/assistant/assistant_panel.cpp", "kSentItems"),
     (UI + "palettes/assistant/assistant_panel.cpp", "kNoticeParagraphs"),
