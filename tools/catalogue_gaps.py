@@ -109,11 +109,17 @@ TABLES = [
     (UI + "menus/application_menu.cpp", "APP_MENU_FOOTER"),
     (UI + "palettes/layers/layer_rows.cpp", "LAYER_TOOLS"),
     (UI + "bars/title_row.cpp", "QUICK_ACCESS_ITEMS"),
-    (UI + "bars/title_toolbar.cpp", re.compile(r'\{\d+,\s*"\w+",\s*' + STRING)),
+    (UI + "menus/popup_lists.cpp", re.compile(r'\{"[\w.]+",\s*' + STRING + r',\s*\d+,')),
+    (UI + "menus/application_menu.cpp", re.compile(r'\{"[\w.]+",\s*' + STRING + r',\s*\d+\}')),
+    (UI + "documents/start_page.cpp", re.compile(r'\bStartAction\{' + STRING)),
+    # The canvas shortcut menus: their own items and the labels they give catalog commands.
+    (UI + "menus/menu_items.cpp", re.compile(r'\bitem\(' + STRING)),
+    (UI + "menus/menu_items.cpp", re.compile(r'\{"[\w.]+",\s*(?P<args>[^{}]*"[^{}]*)\}')),
     # The captions only: the rest of a row is a variable and the style name it falls back to.
     (UI + "ribbon/current_property_control.cpp", re.compile(r'\{' + STRING + r',\s*\d+,\s*"[A-Z]+"')),
-    (UI + "ribbon/current_property_control.cpp", "kFooters"),
+    (UI + "ribbon/ribbon_popups.cpp", "kRibbonFooters"),
     (UI + "toolsets/tool_set_table.h", "TOOL_SET_TABS"),
+    (UI + "docking/dock_glue.cpp", re.compile(r'case dock::Panel::\w+: return ' + STRING)),
     # Notices and status texts chosen by state.
     (UI + "palettes/assistant/assistant_panel.cpp", "kSentItems"),
     (UI + "palettes/assistant/assistant_panel.cpp", "kNoticeParagraphs"),

@@ -12,6 +12,7 @@
 #include "dock/workspace.h"
 #include "dock/workspace_json.h"
 #include "ui/docking/dock_glue.h"
+#include "ui/look/translation.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
@@ -662,6 +663,27 @@ TEST(DockArea, TheBarsSwitchesBringTheirPanelsAndTakeThemAway) {
   frames();
   for (dock::Panel p : {P::toolSets, P::layers, P::properties}) EXPECT_NE(find(shown.tabs, p), nullptr);
   EXPECT_TRUE(s.show_toolsets && s.show_palettes);
+}
+
+TEST(DockArea, TabsShowTheirTitlesInTheInterfaceLanguage) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  apply_workspace_kind(s, WorkspaceKind::Toolsets);
+  DockGlue glue;
+  const auto tab_width = [&](const char* code) {
+    ScopedInterfaceLanguage language(code);
+    DockAreaFrame shown;
+    tk.step(ImVec2(-1, -1), false, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+    const ShownPanel* tab = find(shown.tabs, P::properties);
+    return tab ? tab->rect.width() : 0.0f;
+  };
+  const float english = tab_width("en");
+  ASSERT_GT(english, 0);
+  float wider = 0;
+  tk.step(ImVec2(-1, -1), false,
+          [&] { wider = ImGui::CalcTextSize("Eigenschaften").x - ImGui::CalcTextSize("Properties").x; });
+  // The tab is laid out for the text it shows.
+  EXPECT_NEAR(tab_width("de") - english, wider, 1.0f);
 }
 
 TEST(DockArea, TheRibbonsFirstStartStaysUsable) {

@@ -11,6 +11,7 @@
 #include "dock/dock_helpers.h"
 #include "dock/panel_host.h"
 #include "dock/workspace_json.h"
+#include "ui/look/translation.h"
 #include "ui/settings/dock_actions.h"
 
 namespace quodra::ui {
@@ -28,7 +29,7 @@ dock::DockColor color_of(ImGuiCol c) {
 void show_panel_placeholder(dock::Panel p, const dock::ScreenRect& body) {
   if (p == dock::Panel::canvas) return;  // drawn by the canvas in its own window
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  const std::string title(panel_title(p));
+  const std::string title(tr(panel_title(p)));
   draw->PushClipRect(ImVec2(body.min_x, body.min_y), ImVec2(body.max_x, body.max_y), true);
   draw->AddText(ImVec2(body.min_x + 8, body.min_y + 6), ImGui::GetColorU32(ImGuiCol_TextDisabled), title.c_str());
   draw->PopClipRect();
@@ -142,7 +143,7 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   static const dock::AppPanelHost host;
   PanelCallbacks callbacks;
   callbacks.host = &host;
-  callbacks.tab_text = [](dock::Panel p) { return std::string(panel_title(p)); };
+  callbacks.tab_text = [](dock::Panel p) { return std::string(tr(panel_title(p))); };
   callbacks.show_content = [&glue](dock::Panel p, const dock::ScreenRect& body) {
     if (PanelBody draw = panel_body(glue.contents, p)) draw(body);
   };

@@ -60,7 +60,7 @@ struct DockAreaFrame {
   std::optional<double> repaint_after;      ///< seconds until the dock wants another frame
 };
 
-/// The title shown on a panel's tab.
+/// A panel's title in English; its tab shows it in the interface language.
 std::string_view panel_title(dock::Panel p);
 
 /// The dock style of the program under the current toolkit colours.

@@ -120,6 +120,7 @@ TEST(InterfaceLanguages, ContextsTellTheSameEnglishWordApart) {
     ASSERT_NE(cat, nullptr);
     for (const char* tier : {"Standard", "Precision"}) EXPECT_NE(cat->find("tier", tier), nullptr) << tier;
     EXPECT_NE(cat->find("request", "Apply"), nullptr);
+    for (const char* end : {"From", "To"}) EXPECT_NE(cat->find("request", end), nullptr) << end;
   }
   // Applying for credits and applying settings are two words in German, and a tier is not
   // a text style's name.
@@ -128,6 +129,9 @@ TEST(InterfaceLanguages, ContextsTellTheSameEnglishWordApart) {
   EXPECT_EQ(tr_tier("es", "Standard"), "Estándar");
   EXPECT_EQ(tr_tier("en", "Precision"), "Precision");
   EXPECT_EQ(tr_in_context("de", "Cancel"), "Abbrechen");  // no entry in the context: the plain one
+  // The converter's From (a source unit) and the snap menu's (an offset from a point).
+  EXPECT_EQ(tr_in_context("ru", "From"), "Из");
+  EXPECT_EQ(translate_text("ru", std::string_view("From")), "Смещение");
 }
 
 TEST(InterfaceLanguages, TextsKeptInTablesShowTranslated) {

@@ -99,13 +99,14 @@ void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent)
   const std::array<ConverterCategory, 4> catalog = ensure_unit_catalog(state, app);
   ConverterState& c = state.converter;
   if (!ImGui::BeginTable("qc-units-grid", 2)) return;
-  auto label = [](std::string_view text) {
+  auto shown_label = [](std::string_view shown) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(tr_string(text).c_str());
+    ImGui::TextUnformatted(std::string(shown).c_str());
     ImGui::TableNextColumn();
   };
+  auto label = [&](std::string_view text) { shown_label(tr(text)); };
   label("Type");
   const std::string kind = c.kind < catalog.size() ? tr_string(catalog[c.kind].label) : std::string();
   if (begin_combo_box("##qc-kind", kind.c_str())) {
@@ -114,8 +115,13 @@ void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent)
   }
   observe_last_item(app.control, kind, "combobox");
   const std::vector<ConverterUnit>* units = c.kind < catalog.size() ? &catalog[c.kind].units : nullptr;
-  for (auto [name, id, position] : {std::tuple{"From", "##qc-from", &c.from}, {"To", "##qc-to", &c.to}}) {
-    label(name);
+  // The unit rows' From and To are looked up in a context of their own: the snap menu's
+  // From (an offset from a base point) is another word in most languages.
+  const std::string_view language = current_interface_language();
+  for (auto [name, shown_name, id, position] :
+       {std::tuple{"From", tr_in_context(language, "From"), "##qc-from", &c.from},
+        {"To", tr_in_context(language, "To"), "##qc-to", &c.to}}) {
+    shown_label(shown_name);
     const std::string shown = units && *position < units->size() ? (*units)[*position].symbol : std::string();
     if (begin_combo_box(id, shown.c_str())) {
       if (units) converter_unit_list(*units, *position);
