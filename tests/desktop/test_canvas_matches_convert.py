@@ -128,8 +128,11 @@ def test_canvas_matches_converted_png(program):
             shift = (x1 - x0) / 10
             beside = differing((x0 + shift, y0, x1 + shift, y1), tag + "-beside")
             area = w * h
-            assert same <= area * 0.01, f"{tag}: {same} of {area} pixels differ from the converted PNG"
-            assert beside > 4 * max(same, area * 0.01), f"{tag}: a window beside differs in only {beside} pixels"
+            # Thin lines and edges resampled to the cut's size fall a pixel apart along some
+            # rows, more or fewer as the canvas height changes: 1.25 % of the cut covers that,
+            # while a window shifted by a tenth differs in well over four times as many.
+            assert same <= area * 0.0125, f"{tag}: {same} of {area} pixels differ from the converted PNG"
+            assert beside > 4 * max(same, area * 0.0125), f"{tag}: a window beside differs in only {beside} pixels"
 
         compare_view("fitted")
         # A closer view, then one far from it: each shows what it should once it rests.

@@ -129,14 +129,15 @@ void app_ui_frame(AppState& app) {
   if (app.services.central_area)
     if (auto left = app.services.central_area(app, area.pos.x, area.pos.y, area.size.x, area.size.y))
       area = Area{ImVec2((*left)[0], (*left)[1]), ImVec2((*left)[2], (*left)[3])};
-  // The command line floats over the drawing: the start page has none.
   const bool start_page = start_page_shown(app) && app.services.start_page;
   if (start_page)
     app.services.start_page(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   else
     canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   dock_window_to_back();
-  if (!start_page) command_line_area(app, area);
+  // The command line floats over the drawing, so the Start tab chosen beside open drawings
+  // hides it; with no drawing open it stays, for NEW, OPEN and RECOVER typed there.
+  if (!start_page || !app.session.has_document()) command_line_area(app, area);
   if (app.services.dialogs) app.services.dialogs(app);
   if (app.services.prompts) app.services.prompts(app);
   window_edges_and_commands(app);
