@@ -15,7 +15,7 @@
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
 #include "engine/session/associative_update.h"  // resolve_assoc_point
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "engine/session/constraint_upkeep.h"
 #include "geom/types.h"
 

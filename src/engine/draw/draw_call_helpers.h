@@ -14,7 +14,7 @@
 
 #include "doc/handle.h"
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "engine/session/prompt.h"
 #include "geom/types.h"
 

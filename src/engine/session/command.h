@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "doc/entity/entity.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "engine/session/prompt.h"
 #include "engine/snap/deferred_snap.h"
 #include "geom/types.h"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 #include "engine/snap/osnap_cursor.h"
 
 namespace quodra::engine {

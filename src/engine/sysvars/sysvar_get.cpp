@@ -18,7 +18,7 @@
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/undo/undo_steps.h"
 #include "engine/sysvars/sysvar_tables.h"
-#include "engine/undo/undo_history.h"
+#include "engine/state/undo_history.h"
 #include "engine/units/julian_date.h"
 #include "render/entity_extents.h"
 #include "text/font_settings.h"

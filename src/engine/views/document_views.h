@@ -13,7 +13,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/session.h"
-#include "engine/views/view_history.h"
+#include "engine/state/view_history.h"
 
 namespace quodra::engine {
 

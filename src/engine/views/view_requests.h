@@ -5,8 +5,8 @@
 
 #include <expected>
 
-#include "engine/session/command_error.h"
-#include "engine/views/view_history.h"
+#include "engine/state/command_error.h"
+#include "engine/state/view_history.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -7,7 +7,7 @@
 
 #include "base/number_syntax.h"
 #include "engine/session/session.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 #include "engine/snap/iso_grid_lines.h"
 #include "engine/snap/ortho_grid.h"
 #include "ui/gpu/canvas_view.h"

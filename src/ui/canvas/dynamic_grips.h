@@ -13,7 +13,7 @@
 
 #include "doc/drawing.h"
 #include "geom/types.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/look/theme.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "engine/session/prompt.h"
 
 // The family's own helpers, apart so that their plain names meet no other family's.

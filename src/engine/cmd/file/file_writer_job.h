@@ -13,7 +13,7 @@
 #include "base/one_shot.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/cmd/file/proxy_data.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -12,7 +12,7 @@
 #include "base/json_value.h"
 #include "doc/entity/entity.h"
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

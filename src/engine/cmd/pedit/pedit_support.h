@@ -16,7 +16,7 @@
 #include "doc/entity/entity.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {

@@ -12,7 +12,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 #include "engine/session/session.h"
 #include "ui/palettes/layers/layer_rows.h"
 #include "ui/palettes/panel_title.h"
