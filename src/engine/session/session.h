@@ -20,7 +20,7 @@
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
-#include "engine/files/routine_files.h"
+#include "engine/state/kept_routines.h"
 #include "engine/state/drawing_ptr.h"
 #include "engine/state/mleader_settings.h"
 #include "engine/session/point_modifier.h"
