@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -12,6 +12,7 @@
 #include "engine/pick/area_select.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
 #include "engine/testing/test_entities.h"
 #include "geom/curve_geometry.h"

@@ -7,6 +7,7 @@
 #include "engine/pick/area_select.h"
 #include "engine/pick/lasso_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/group_expansion.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"

@@ -17,6 +17,7 @@
 #include "engine/curves/curve_helpers.h"
 #include "engine/modify/array_transforms.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"

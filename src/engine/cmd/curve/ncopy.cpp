@@ -10,6 +10,7 @@
 #include "engine/names/entity_names.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

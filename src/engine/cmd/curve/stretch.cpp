@@ -16,6 +16,7 @@
 #include "engine/args/arg_helpers.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/selection_mode.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"

@@ -12,6 +12,7 @@
 #include "geom/bulge.h"
 #include "engine/dimensions/dimension_picks.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
 

@@ -14,6 +14,7 @@
 #include "engine/cmd/dimstyle/dimstyle_options.h"
 #include "engine/cmd/dimstyle/dimstyle_tools.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 

@@ -19,6 +19,7 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/entities/entity_replace.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"

@@ -11,6 +11,7 @@
 #include "doc/header_write.h"
 #include "engine/cmd/fillet/fillet_calls.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_format.h"

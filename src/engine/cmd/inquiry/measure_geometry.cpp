@@ -18,6 +18,7 @@
 #include "engine/session/command_factory.h"
 #include "engine/args/result_echo.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"

@@ -17,6 +17,7 @@
 #include "engine/cmd/pedit/pedit_support.h"
 #include "engine/curves/piece_gathering.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"

@@ -18,6 +18,7 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"

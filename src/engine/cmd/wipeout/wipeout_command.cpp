@@ -8,6 +8,7 @@
 #include "engine/cmd/wipeout/wipeout_internal.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 
 namespace quodra::engine {
