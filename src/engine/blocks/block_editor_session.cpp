@@ -103,13 +103,6 @@ std::vector<std::string> editable_block_names(const doc::Drawing& d) {
   return names;
 }
 
-std::optional<std::string> block_editor_block_name(const Session& session) {
-  const DocumentSlot* doc = session.current_document();
-  auto state = doc ? block_editor_state(*doc) : nullptr;
-  if (!state || state->edits_drawing_itself) return std::nullopt;
-  return state->name;
-}
-
 bool editing_dynamic_block(const std::expected<const DocumentSlot*, CommandError>& current) {
   if (!current || !*current) return false;
   auto state = block_editor_state(**current);

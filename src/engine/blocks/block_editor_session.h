@@ -33,9 +33,6 @@ std::optional<std::string> check_block_editable(const doc::Drawing& d, std::stri
 /// The blocks check_block_editable accepts, in the drawing's block order.
 std::vector<std::string> editable_block_names(const doc::Drawing& d);
 
-/// The block the current document's Block Editor edits; none when closed or when it
-/// edits the drawing itself.
-std::optional<std::string> block_editor_block_name(const Session& session);
 /// True when the Block Editor of the document is open on a dynamic block (the drawing's
 /// own model-space record when it edits the drawing itself), as the host drawing holds
 /// it; false for a document without the editor and for a failed document look-up.
