@@ -23,6 +23,7 @@
 #include "engine/cmd/survey/survey_internal.h"
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/blocks/block_editor_session.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/blocks/block_references.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
