@@ -1,5 +1,5 @@
 // The JSON arrays several structured calls list their records in: named views, tiled
-// viewport configurations and tiles, survey level points and the objects and regions
+// viewport tiles, survey level points and the objects and regions
 // a drawing compare found. One element a record, in the order given; a real that is
 // not finite is written as null.
 #pragma once
