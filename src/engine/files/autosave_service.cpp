@@ -9,6 +9,7 @@
 
 #include "doc/drawing.h"
 #include "engine/blocks/block_editor_session.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/files/autosave.h"
 #include "engine/files/autosave_files.h"
 #include "engine/files/autosave_log.h"

@@ -14,6 +14,7 @@
 #include "doc/drawing_group.h"
 #include "engine/args/list_arg_readers.h"
 #include "engine/blocks/block_editor_session.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/clipboard/clipboard_snapshot.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/lost_objects.h"

@@ -15,6 +15,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
 #include "engine/blocks/block_editor_session.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
