@@ -17,7 +17,7 @@
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_references.h"
-#include "engine/blocks/drawing_file_block.h"
+#include "engine/files/drawing_file_block.h"
 #include "engine/cmd/block/block_define.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"

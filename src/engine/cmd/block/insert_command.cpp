@@ -11,7 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/blocks/block_references.h"
-#include "engine/blocks/drawing_file_block.h"
+#include "engine/files/drawing_file_block.h"
 #include "engine/cmd/block/block_calls.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
