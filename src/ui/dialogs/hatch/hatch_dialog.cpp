@@ -12,7 +12,7 @@
 #include "engine/cmd/hatch/hatch_pick.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/pickers/pattern_gallery.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"

@@ -7,7 +7,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/pickers/pattern_gallery.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/header_vars.h"
-#include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/pickers/pattern_gallery.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
