@@ -7,7 +7,7 @@
 
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_ui.h"
+#include "ui/frame/frame_ui.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/interface_commands.h"
+#include "ui/frame/interface_commands.h"
 #include "ui/shell/run_commands.h"
 #include "ui/toolsets/tool_sets_panel.h"
 

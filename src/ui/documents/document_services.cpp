@@ -32,7 +32,7 @@
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_logic.h"
+#include "ui/frame/frame_logic.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 

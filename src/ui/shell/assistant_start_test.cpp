@@ -9,7 +9,7 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_logic.h"
+#include "ui/frame/frame_logic.h"
 
 namespace quodra::ui {
 namespace {

@@ -19,7 +19,7 @@
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
-#include "ui/shell/frame_logic.h"
+#include "ui/frame/frame_logic.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
