@@ -121,18 +121,6 @@ void control_requests(AppState& app) {
 
 }  // namespace
 
-void finish_waiting_control_request(AppState& app) {
-  if (!app.waiting_control_request) return;
-  WaitingControlRequest waiting = std::move(*app.waiting_control_request);
-  app.waiting_control_request.reset();
-  if (control_session_busy(app.session) && !waiting.finished) {
-    app.waiting_control_request = std::move(waiting);
-    return;
-  }
-  base::JsonValue reply = waiting.finished ? std::move(*waiting.finished) : waiting.finish(app);
-  waiting.reply.send(std::move(reply));
-}
-
 void app_logic_frame(AppState& app) {
   if (app.ui_request_queue) control_requests(app);
   if (app.services.finish_background_work) app.services.finish_background_work(app);
