@@ -27,7 +27,7 @@
 #include "ui/managers/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
-#include "ui/pickers/dimstyle_pickers.h"
+#include "ui/managers/dimstyles/dimstyle_pickers.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {

@@ -26,7 +26,7 @@
 #include "ui/managers/dimstyles/dimstyle_preview.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/pickers/dimstyle_pickers.h"
+#include "ui/managers/dimstyles/dimstyle_pickers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
