@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "doc/handle.h"
-#include "geom/types.h"
 #include "engine/state/command_error.h"
+#include "geom/types.h"
 
 namespace quodra::engine {
 

@@ -7,8 +7,8 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

@@ -6,9 +6,9 @@
 
 #include "engine/files/autosave_service.h"
 #include "engine/session/operations.h"
+#include "ui/control/control_dispatch.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/shell/app_state.h"
-#include "ui/control/control_dispatch.h"
 
 namespace quodra::ui {
 

@@ -17,10 +17,10 @@
 #include "engine/curves/curve_helpers.h"
 #include "engine/modify/array_transforms.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 

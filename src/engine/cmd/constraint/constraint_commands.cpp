@@ -12,8 +12,8 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/constraint/constraint_calls.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

@@ -10,9 +10,9 @@
 #include "engine/curves/curve_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "geom/bulge.h"
 #include "geom/spline_construction.h"
 

@@ -20,9 +20,9 @@
 #include "engine/grips/transform_entities.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 

@@ -10,9 +10,9 @@
 #include "engine/names/entity_names.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

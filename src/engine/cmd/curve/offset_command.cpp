@@ -12,8 +12,8 @@
 #include "engine/cmd/curve/offset_engine.h"
 #include "engine/curves/offset_helpers.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {

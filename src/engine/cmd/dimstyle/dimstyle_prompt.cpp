@@ -14,9 +14,9 @@
 #include "engine/cmd/dimstyle/dimstyle_options.h"
 #include "engine/cmd/dimstyle/dimstyle_tools.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

@@ -19,9 +19,9 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/entities/entity_replace.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {

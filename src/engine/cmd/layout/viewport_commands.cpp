@@ -16,8 +16,8 @@
 #include "engine/layouts/floating_viewports.h"
 #include "engine/layouts/viewport_configurations.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/views/document_views.h"
 
 namespace quodra::engine {

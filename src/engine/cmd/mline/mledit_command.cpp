@@ -8,8 +8,8 @@
 #include "engine/cmd/mline/mline_calls.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

@@ -17,10 +17,10 @@
 #include "engine/cmd/pedit/pedit_support.h"
 #include "engine/curves/piece_gathering.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 

@@ -18,10 +18,10 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {

@@ -15,8 +15,8 @@
 #include "doc/entity/sheet_kinds.h"
 #include "doc/handle.h"
 #include "doc/table_style.h"
-#include "engine/session/catalog.h"
 #include "engine/entities/table_recalculation.h"
+#include "engine/session/catalog.h"
 #include "engine/state/command_error.h"
 
 namespace quodra::doc {

@@ -13,9 +13,9 @@
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

@@ -8,8 +8,8 @@
 #include "engine/cmd/wipeout/wipeout_internal.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/selection/object_lookup.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

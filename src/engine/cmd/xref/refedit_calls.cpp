@@ -14,8 +14,8 @@
 #include "engine/blocks/block_command_helpers.h"
 #include "engine/blocks/nested_picks.h"
 #include "engine/pick/picking.h"
-#include "engine/session/session_picks.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/xrefs/reference_edits.h"
 
 namespace quodra::engine {
