@@ -13,10 +13,10 @@
 #include "engine/entities/entity_reference_point.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/group_expansion.h"
 #include "engine/session/operations.h"
 #include "engine/session/session_picks.h"
-#include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
 
 namespace quodra::engine {

@@ -21,9 +21,9 @@
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/plotting/printer_hooks.h"
 #include "engine/plotting/viewport_scale_text.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 #include "io/export/plot_progress.h"
 #include "io/export/plot_request.h"
 

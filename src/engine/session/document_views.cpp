@@ -1,5 +1,5 @@
 // Active viewport, view history, working-space scale and layout following.
-#include "engine/views/document_views.h"
+#include "engine/session/document_views.h"
 
 #include <cmath>
 #include <limits>

@@ -6,8 +6,8 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 

@@ -7,10 +7,10 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
-#include "engine/views/document_views.h"
 #include "render/entity_extents.h"
 
 namespace quodra::engine {

@@ -10,9 +10,9 @@
 #include "doc/entity/entity_curves.h"
 #include "engine/dimensions/dimension_picks.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
-#include "engine/views/document_views.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 
