@@ -57,6 +57,12 @@ ViewContext current_view_context(const DocumentSlot& slot) {
   return out;
 }
 
+double current_view_twist(const DocumentSlot& slot) {
+  if (slot.current_layout || slot.active_viewport_handle || slot.block_editor_open || !slot.drawing) return 0.0;
+  double t = doc::header_real_or(slot.drawing->header, "VIEWTWIST", 0.0);
+  return std::isfinite(t) ? t : 0.0;
+}
+
 ViewState current_working_view(const DocumentSlot& slot) {
   SpaceView stored = current_view(slot);
   ViewState v{stored.center, stored.height};

@@ -13,7 +13,7 @@
 #include "engine/session/session_picks.h"
 #include "engine/session/space_access.h"
 #include "engine/snap/snap_points.h"
-#include "engine/views/view_requests.h"
+#include "engine/session/document_views.h"
 
 namespace quodra::engine {
 

@@ -36,12 +36,6 @@ double mid(double lo, double hi) { return (lo < 0) == (hi < 0) ? lo + (hi - lo) 
 
 }  // namespace
 
-double current_view_twist(const DocumentSlot& slot) {
-  if (slot.current_layout || slot.active_viewport_handle || slot.block_editor_open || !slot.drawing) return 0.0;
-  double t = doc::header_real_or(slot.drawing->header, "VIEWTWIST", 0.0);
-  return std::isfinite(t) ? t : 0.0;
-}
-
 ViewState viewport_view_or_current(const DocumentSlot& slot) {
   if (auto vp = navigable_viewport(slot)) return ViewState{vp->view_center, vp->view_height};
   return current_working_view(slot);
