@@ -6,6 +6,7 @@
 #include "engine/pick/area_select.h"
 #include "engine/pick/lasso_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/group_expansion.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
@@ -13,7 +14,6 @@
 #include "engine/session/session_picks.h"
 #include "engine/session/space_access.h"
 #include "engine/snap/snap_points.h"
-#include "engine/session/document_views.h"
 
 namespace quodra::engine {
 

@@ -16,6 +16,7 @@
 #include "engine/grips/transform_entities.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/selection_mode.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
