@@ -11,6 +11,9 @@ struct Session;
 
 namespace quodra::ui {
 
+/// Where the user's aliases are kept in the settings store between runs.
+inline constexpr std::string_view kAliasesKey = "commandAliases";
+
 /// The user's aliases kept between runs as a JSON object in the settings store: the
 /// text to keep, and the aliases a kept text restores (a message naming what is wrong
 /// with a damaged one, whose valid entries are restored all the same).

@@ -22,9 +22,6 @@ namespace quodra::ui {
 struct AppState;
 struct UiState;
 
-/// Where the user's aliases are kept in the settings store between runs.
-inline constexpr std::string_view kAliasesKey = "commandAliases";
-
 /// Alias to command id, in byte order of the aliases.
 using AliasMap = std::map<std::string, std::string, std::less<>>;
 
