@@ -25,9 +25,9 @@
 #include "render/test_drawing.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/frame/frame_logic.h"
+#include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_logic.h"
-#include "ui/shell/frame_ui.h"
 #include "ui/shell/run_commands.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <imgui.h>
 
 #include "engine/session/operations.h"
+#include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_ui.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/lost_objects.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"

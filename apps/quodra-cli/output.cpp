@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::cli {
 

@@ -16,6 +16,7 @@
 #include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/docking/dock_glue.h"
 #include "ui/documents/document_services.h"
+#include "ui/frame/interface_commands.h"
 #include "ui/look/frame_look.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
@@ -30,7 +31,6 @@
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/interface_commands.h"
 #include "ui/shell/run_commands.h"
 #include "ui/toolsets/tool_sets_panel.h"
 

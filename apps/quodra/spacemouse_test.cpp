@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
-#include "engine/views/document_views.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 

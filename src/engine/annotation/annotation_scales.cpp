@@ -11,7 +11,6 @@
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
-#include "engine/args/call_args.h"
 
 namespace quodra::engine {
 
@@ -46,7 +45,8 @@ std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> 
 }
 
 std::expected<std::string, CommandError> scale_name_string(std::string_view command, const nlohmann::json& value) {
-  if (!value.is_string()) return std::unexpected(invalid_params_str(command, "scale names must be strings"));
+  if (!value.is_string())
+    return std::unexpected(CommandError::invalid_params(std::string(command), "scale names must be strings"));
   return std::string(base::trim_unicode(value.get_ref<const std::string&>()));
 }
 
@@ -59,7 +59,8 @@ std::expected<std::vector<std::string>, CommandError> scale_name_list_arg(std::s
     return out;
   }
   if (!value->is_array() || value->size() > kScaleLimit)
-    return std::unexpected(invalid_params_str(command, "expected a scale name or an array of scale names"));
+    return std::unexpected(
+        CommandError::invalid_params(std::string(command), "expected a scale name or an array of scale names"));
   for (const nlohmann::json& v : *value) {
     auto name = scale_name_string(command, v);
     if (!name) return std::unexpected(name.error());
@@ -73,7 +74,8 @@ std::expected<doc::AnnoScale, CommandError> find_anno_scale(std::string_view com
   const std::string_view trimmed = base::trim_unicode(name);
   for (const doc::AnnoScale& s : d.scales)
     if (base::ascii_iequal(s.name, trimmed)) return s;
-  return std::unexpected(invalid_params(command, fmt::format("`{}` is not in the scale list", name)));
+  return std::unexpected(
+      CommandError::invalid_params(std::string(command), fmt::format("`{}` is not in the scale list", name)));
 }
 
 std::expected<std::vector<doc::AnnoScale>, CommandError> resolve_scale_names(const doc::Drawing& d,

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_value.h"
 #include "engine/session/session.h"
 #include "engine/session/typed_point.h"
 
@@ -90,6 +91,19 @@ std::optional<geom::Vec2> arg_point(const json& args, std::string_view key) {
   const json* v = member(args, key);
   if (!v) return std::nullopt;
   return json_point2(*v);
+}
+
+std::optional<std::vector<geom::Vec2>> collect_json_points(const base::JsonValue& array) {
+  const json& a = array.get();
+  if (!a.is_array()) return std::nullopt;
+  std::vector<geom::Vec2> out;
+  out.reserve(a.size());
+  for (const auto& e : a) {
+    auto p = json_point2(e);
+    if (!p) return std::nullopt;
+    out.push_back(*p);
+  }
+  return out;
 }
 
 std::optional<std::vector<geom::Vec2>> arg_points(const json& args, std::string_view key) {

@@ -11,8 +11,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/handle.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
+
+namespace quodra::base {
+class JsonValue;
+}
 
 namespace quodra::engine {
 
@@ -34,6 +38,10 @@ std::optional<std::uint64_t> arg_unsigned(const nlohmann::json& args, std::strin
 std::optional<geom::Vec2> arg_point(const nlohmann::json& args, std::string_view key);
 /// None also when one element is not a point; an empty array gives an empty list.
 std::optional<std::vector<geom::Vec2>> arg_points(const nlohmann::json& args, std::string_view key);
+
+/// Every element read as a 2D point ([x, y], {"x","y"} or point text from the origin,
+/// finite only); none as soon as one is not a point. Also none for a non-array.
+std::optional<std::vector<geom::Vec2>> collect_json_points(const base::JsonValue& array);
 
 /// "`{key}` ([x, y]) is required" when the member is not a point.
 std::expected<geom::Vec2, CommandError> require_point_arg(const nlohmann::json& args, std::string_view key,

@@ -39,6 +39,15 @@ TEST(CallArgs, Readers) {
   EXPECT_FALSE(arg_points(json{{"p", json::array({json::array({1, 2}), 5})}}, "p"));
 }
 
+TEST(CallArgs, CollectPoints) {
+  auto pts = collect_json_points(base::JsonValue(json::parse("[[0,0],[1,2]]")));
+  ASSERT_TRUE(pts);
+  EXPECT_EQ(pts->size(), 2u);
+  EXPECT_FALSE(collect_json_points(base::JsonValue(json::parse(R"([[0,0],"a"])"))));
+  EXPECT_TRUE(collect_json_points(base::JsonValue(json::array()))->empty());
+  EXPECT_EQ(collect_json_points(base::JsonValue(json::parse("[[1,2,3]]")))->at(0), (geom::Vec2{1, 2}));
+}
+
 TEST(CallArgs, Handles) {
   Session s = new_session();
   EXPECT_EQ(args_handles(s, json(nullptr))->size(), 0u);

@@ -17,7 +17,7 @@
 #include "doc/drawing.h"
 #include "doc/handle.h"
 #include "doc/plot_style_table.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

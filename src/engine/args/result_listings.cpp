@@ -6,7 +6,6 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/forms/json_helpers.h"
-#include "engine/layouts/viewport_configurations.h"
 #include "engine/names/entity_names.h"
 
 namespace quodra::engine {
@@ -16,7 +15,6 @@ namespace {
 using Json = nlohmann::json;
 
 Json xy(geom::Vec2 p) { return Json::array({json_number_or_null(p.x), json_number_or_null(p.y)}); }
-Json config_json(const doc::ViewportConfig& c) { return Json{{"name", c.name}, {"viewports", c.tiles.size()}}; }
 
 }  // namespace
 
@@ -34,19 +32,6 @@ Json named_views_json(std::span<const doc::NamedView* const> views) {
                        {"height", json_number_or_null(v->height)},
                        {"width", json_number_or_null(v->width)},
                        {"layerSnapshot", v->layer_state.has_value()}});
-  return out;
-}
-
-Json viewport_configs_json(std::span<const doc::ViewportConfig> configs) {
-  Json out = Json::array();
-  for (const doc::ViewportConfig& c : configs)
-    if (!is_live_tiling(c)) out.push_back(config_json(c));
-  return out;
-}
-
-Json picked_viewport_configs_json(std::span<const doc::ViewportConfig* const> configs) {
-  Json out = Json::array();
-  for (const doc::ViewportConfig* c : configs) out.push_back(config_json(*c));
   return out;
 }
 

@@ -1,5 +1,5 @@
 // The JSON arrays several structured calls list their records in: named views, tiled
-// viewport configurations and tiles, survey level points and the objects and regions
+// viewport tiles, survey level points and the objects and regions
 // a drawing compare found. One element a record, in the order given; a real that is
 // not finite is written as null.
 #pragma once
@@ -21,11 +21,6 @@ std::string view_space_label(const doc::NamedView& view);
 
 /// {"name", "space", "center", "height", "width", "layerSnapshot"} per view.
 nlohmann::json named_views_json(std::span<const doc::NamedView* const> views);
-/// {"name", "viewports"} per saved configuration; the live tiling ("*Active", any case)
-/// is left out.
-nlohmann::json viewport_configs_json(std::span<const doc::ViewportConfig> configs);
-/// {"name", "viewports"} for every configuration given.
-nlohmann::json picked_viewport_configs_json(std::span<const doc::ViewportConfig* const> configs);
 /// {"index", "min", "max", "center", "height", "current"} per tile; tiles are numbered
 /// from 1 after the `before` tiles of earlier lists, and `current` counts from 0 over all.
 nlohmann::json tiled_viewports_json(std::span<const doc::VportTile> tiles, std::size_t before, std::size_t current);

@@ -24,14 +24,8 @@ TEST(ResultListings, NamedViewsNameTheirSpace) {
     {"name": "L", "space": "A1", "center": [0.0, 0.0], "height": 5.0, "width": 7.0, "layerSnapshot": false}])"));
 }
 
-TEST(ResultListings, ViewportConfigurationsAndTiles) {
+TEST(ResultListings, ViewportTiles) {
   std::vector<doc::VportTile> four(4, doc::VportTile{{0, 0}, {0.5, 0.5}, {3, kInf}, 8, 1});
-  const std::vector<doc::ViewportConfig> configs = {{"*Active", four}, {"*active", four}, {"Two", {four[0], four[1]}}};
-  EXPECT_EQ(viewport_configs_json(configs), Json::parse(R"([{"name": "Two", "viewports": 2}])"));
-  const doc::ViewportConfig* picked[] = {&configs[0], &configs[2]};
-  EXPECT_EQ(picked_viewport_configs_json(picked),
-            Json::parse(R"([{"name": "*Active", "viewports": 4}, {"name": "Two", "viewports": 2}])"));
-
   const Json tiles = tiled_viewports_json(four, 0, 2);
   ASSERT_EQ(tiles.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {

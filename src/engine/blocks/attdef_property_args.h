@@ -13,7 +13,7 @@
 
 #include "doc/entity/text_kinds.h"
 #include "doc/text_style.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

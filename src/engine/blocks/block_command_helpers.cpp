@@ -8,8 +8,8 @@
 #include "engine/args/call_args.h"
 #include "engine/inquiry/scan_summary.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 

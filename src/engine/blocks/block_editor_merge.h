@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -16,7 +16,6 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "engine/xrefs/xref_symbols.h"
 
 namespace quodra::engine {
 namespace {
@@ -103,13 +102,6 @@ std::vector<std::string> editable_block_names(const doc::Drawing& d) {
   return names;
 }
 
-std::optional<std::string> block_editor_block_name(const Session& session) {
-  const DocumentSlot* doc = session.current_document();
-  auto state = doc ? block_editor_state(*doc) : nullptr;
-  if (!state || state->edits_drawing_itself) return std::nullopt;
-  return state->name;
-}
-
 bool editing_dynamic_block(const std::expected<const DocumentSlot*, CommandError>& current) {
   if (!current || !*current) return false;
   auto state = block_editor_state(**current);
@@ -133,20 +125,12 @@ doc::SharedBlock current_block_definition(const Session& session, std::string_vi
   return std::make_shared<const doc::BlockDefinition>(std::move(b));
 }
 
-namespace {
-
 std::shared_ptr<const doc::Drawing> whole_drawing(const DocumentSlot& slot) {
   auto state = block_editor_state(slot);
   if (!state || state->edits_drawing_itself || !slot.drawing) return slot.drawing;
   auto saved = save_block_editor_block(*state, *slot.drawing, state->name);
   if (!saved) return state->parent.drawing;
   return std::make_shared<const doc::Drawing>(std::move(saved->first));
-}
-
-}  // namespace
-
-std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot) {
-  return drawing_without_xref_content(whole_drawing(slot));
 }
 
 bool block_editor_has_unsaved_changes(const DocumentSlot& slot) {

@@ -12,7 +12,7 @@
 
 #include "doc/block_definition.h"
 #include "engine/session/catalog.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::doc {
@@ -33,9 +33,6 @@ std::optional<std::string> check_block_editable(const doc::Drawing& d, std::stri
 /// The blocks check_block_editable accepts, in the drawing's block order.
 std::vector<std::string> editable_block_names(const doc::Drawing& d);
 
-/// The block the current document's Block Editor edits; none when closed or when it
-/// edits the drawing itself.
-std::optional<std::string> block_editor_block_name(const Session& session);
 /// True when the Block Editor of the document is open on a dynamic block (the drawing's
 /// own model-space record when it edits the drawing itself), as the host drawing holds
 /// it; false for a document without the editor and for a failed document look-up.
@@ -44,12 +41,11 @@ bool editing_dynamic_block(const std::expected<const DocumentSlot*, CommandError
 /// being edited, else the stored definition (null when there is none).
 doc::SharedBlock current_block_definition(const Session& session, std::string_view name);
 
-/// The drawing a file save or an autosave of the document writes: while the Block
-/// Editor is open on a block, the whole drawing with the edited content saved into the
-/// block (the host drawing as last saved from the editor when that content can't be
-/// saved), never the working drawing, whose model space is the block's. Loaded external
-/// references go without their content (`drawing_without_xref_content`).
-std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot);
+/// The document's whole drawing: while the Block Editor is open on a block, the host
+/// drawing with the edited content saved into the block (the host drawing as last saved
+/// from the editor when that content can't be saved), never the working drawing, whose
+/// model space is the block's; otherwise the document's drawing.
+std::shared_ptr<const doc::Drawing> whole_drawing(const DocumentSlot& slot);
 
 /// True when the working drawing changed since the editor opened or last saved.
 bool block_editor_has_unsaved_changes(const DocumentSlot& slot);

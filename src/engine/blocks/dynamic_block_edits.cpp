@@ -4,8 +4,8 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
-#include "engine/session/command_error.h"
 #include "engine/session/session.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -5,17 +5,18 @@
 #include <string>
 #include <unordered_set>
 
-#include "base/number_syntax.h"
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/entities/entity_reference_point.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/group_expansion.h"
 #include "engine/session/operations.h"
-#include "engine/views/document_views.h"
+#include "engine/session/session_picks.h"
 #include "engine/views/view_requests.h"
 
 namespace quodra::engine {

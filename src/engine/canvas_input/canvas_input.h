@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "doc/handle.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
-#include "engine/session/command_error.h"
 
 namespace quodra::engine {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "engine/blocks/drawing_file_block.h"
+#include "engine/files/drawing_file_block.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

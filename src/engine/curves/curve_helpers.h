@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "doc/entity/entity.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/bulge.h"
 #include "geom/types.h"
 

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "engine/edges/search_region.h"
-
 namespace quodra::engine {
 
 using geom::Vec2;
@@ -98,20 +96,6 @@ std::vector<std::pair<geom::LineGeom, geom::LineGeom>> tangent_guides(std::span<
     const Vec2 u = len > 1e-9 ? v * (1.0 / len) : Vec2{0, 0};
     out.push_back({geom::LineGeom{p, center + u * length}, geom::LineGeom{p, center - u * length}});
   }
-  return out;
-}
-
-std::vector<EdgePiece> trim_edges(std::span<const geom::LineGeom> segments, const PieceElevation& projection) {
-  std::vector<EdgePiece> out;
-  out.reserve(segments.size());
-  for (const geom::LineGeom& l : segments) out.push_back(EdgePiece{l, projection});
-  return out;
-}
-
-std::vector<geom::Segment> segment_gaps_at(const geom::Segment& segment, std::span<const Vec2> points) {
-  std::vector<geom::Segment> out;
-  out.reserve(points.size());
-  for (Vec2 p : points) out.push_back(edge_stub_at_point(segment, p));
   return out;
 }
 

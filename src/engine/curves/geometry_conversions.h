@@ -1,9 +1,8 @@
 // Lists of computed geometry turned into the records the commands need next: array
 // items into transforms, geometry into new entities, segments into lines and arcs,
 // vertex runs into polylines, rectangles into closed polylines, and the points of
-// ellipse arcs and circle guides the snaps offer, and the records of trim and extend
-// (edges, short gaps around points, the pieces of a cut line). Each takes its list in
-// order and gives its results in the same order.
+// ellipse arcs and circle guides the snaps offer, and the pieces of a cut line. Each
+// takes its list in order and gives its results in the same order.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "doc/entity/entity.h"
-#include "engine/edges/edge_pieces.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -55,14 +53,6 @@ std::vector<std::optional<geom::Vec2>> ellipse_arc_points_at(std::span<const geo
 /// centre to P (both to the centre when P is within 1e-9 of it).
 std::vector<std::pair<geom::LineGeom, geom::LineGeom>> tangent_guides(std::span<const geom::Vec2> points,
                                                                        geom::Vec2 center, double length);
-
-/// Per line segment, the cutting or boundary edge along it with the caller's elevation.
-std::vector<EdgePiece> trim_edges(std::span<const geom::LineGeom> segments, const PieceElevation& projection);
-
-/// Per point, the short stretch of the segment around the point's projection onto it:
-/// the projection widened on both sides by max(1e-12 × the point's larger absolute
-/// coordinate, 1e-6 × the length, 1e-9) and kept within the segment (an arc by angle).
-std::vector<geom::Segment> segment_gaps_at(const geom::Segment& segment, std::span<const geom::Vec2> points);
 
 /// A stretch of a line that stays after a cut, tagged by the caller (a multiline's
 /// element index).

@@ -81,39 +81,9 @@ TEST(GeometryConversions, EllipseArcAndCircleGuides) {
 }
 
 TEST(GeometryConversions, TrimRecords) {
-  // Gaps around points on a segment: 1e-6 of the length, or 1e-12 of the coordinates
-  // when they are far larger than the length, and never past the segment's ends.
-  struct Case {
-    geom::LineGeom line;
-    Vec2 at;
-    geom::LineGeom gap;
-  };
-  for (const Case& c : {Case{{{0, 0}, {10, 0}}, {5, 3}, {{5 - 1e-5, 0}, {5 + 1e-5, 0}}},
-                        Case{{{0, 0}, {10, 0}}, {10, 0}, {{10 - 1e-5, 0}, {10, 0}}},
-                        Case{{{1e12, 0}, {1e12 + 1, 0}}, {1e12 + 0.5, 0}, {{1e12, 0}, {1e12 + 1, 0}}}}) {
-    const std::vector<Vec2> at{c.at};
-    const auto gaps = segment_gaps_at(c.line, at);
-    ASSERT_EQ(gaps.size(), 1u);
-    const auto& g = std::get<geom::LineGeom>(gaps[0]);
-    expect_near(g.start, c.gap.start);
-    expect_near(g.end, c.gap.end);
-  }
-  const geom::Segment half_circle = geom::ArcSegment{{{0, 0}, 1, 0, geom::kPi}, true};
-  const std::vector<Vec2> top{{0, 1}};
-  const std::vector<geom::Segment> gaps = segment_gaps_at(half_circle, top);
-  const auto& arc = std::get<geom::ArcSegment>(gaps.at(0)).arc;
-  EXPECT_NEAR(arc.start_angle, geom::kPi / 2 - geom::kPi * 1e-6, 1e-15);
-  EXPECT_NEAR(arc.end_angle, geom::kPi / 2 + geom::kPi * 1e-6, 1e-15);
-
   const std::vector<std::pair<double, double>> kept{{0, 2}, {3, 4}};
   EXPECT_EQ(line_pieces(kept, {1, 1}, {0, 0.5}, 2),
             (std::vector<LinePiece>{{{1, 1}, 2, {1, 2}}, {{1, 2.5}, 2, {1, 3}}}));
-
-  const std::vector<geom::LineGeom> segments{{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}};
-  const auto edges = trim_edges(segments, ElevationFlat{2.5});
-  ASSERT_EQ(edges.size(), 2u);
-  EXPECT_EQ(std::get<geom::LineGeom>(edges[1].segment).end, (Vec2{1, 1}));
-  EXPECT_EQ(std::get<ElevationFlat>(edges[1].elevation).z, 2.5);
 }
 
 }  // namespace

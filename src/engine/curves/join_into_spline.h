@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "doc/entity/entity.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/spline.h"
 
 namespace quodra::engine {

@@ -17,7 +17,7 @@
 #include "doc/entity/annotation_kinds.h"
 #include "doc/handle.h"
 #include "engine/args/arg_helpers.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -15,8 +15,8 @@
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
 #include "engine/session/associative_update.h"  // resolve_assoc_point
-#include "engine/session/command_error.h"
 #include "engine/session/constraint_upkeep.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::doc {

@@ -14,8 +14,8 @@
 
 #include "doc/handle.h"
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
 #include "engine/session/prompt.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

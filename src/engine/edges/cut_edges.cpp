@@ -11,7 +11,6 @@
 #include "engine/edges/edge_pieces.h"
 #include "geom/intersect.h"
 #include "engine/edges/search_region.h"
-#include "engine/curves/geometry_conversions.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"

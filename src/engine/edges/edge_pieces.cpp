@@ -211,4 +211,11 @@ void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation
   }
 }
 
+std::vector<EdgePiece> trim_edges(std::span<const geom::LineGeom> segments, const PieceElevation& projection) {
+  std::vector<EdgePiece> out;
+  out.reserve(segments.size());
+  for (const geom::LineGeom& l : segments) out.push_back(EdgePiece{l, projection});
+  return out;
+}
+
 }  // namespace quodra::engine

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -48,5 +49,8 @@ void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation
 /// The same for the curves of one object, at its elevation.
 void flatten_entity_pieces(const doc::Entity& entity, const std::vector<geom::Segment>* picked,
                            std::vector<EdgePiece>& out);
+
+/// Per line segment, the cutting or boundary edge along it with the caller's elevation.
+std::vector<EdgePiece> trim_edges(std::span<const geom::LineGeom> segments, const PieceElevation& projection);
 
 }  // namespace quodra::engine

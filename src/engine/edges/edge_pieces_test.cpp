@@ -45,5 +45,13 @@ TEST(EdgePieces, SampledCurvesGiveOnePiecePerCrossing) {
   EXPECT_TRUE(pieces_of(along, {LineGeom{{0, 0}, {10, 0}}}).empty());
 }
 
+TEST(EdgePieces, TrimEdgesAlongSegments) {
+  const std::vector<geom::LineGeom> segments{{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}};
+  const auto edges = trim_edges(segments, ElevationFlat{2.5});
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(std::get<geom::LineGeom>(edges[1].segment).end, (Vec2{1, 1}));
+  EXPECT_EQ(std::get<ElevationFlat>(edges[1].elevation).z, 2.5);
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -201,4 +201,11 @@ Segment edge_stub_at_point(const Segment& segment, Vec2 p) {
       {as.arc.center, R, geom::normalize_angle(theta - rho), geom::normalize_angle(theta + rho)}, as.ccw};
 }
 
+std::vector<geom::Segment> segment_gaps_at(const geom::Segment& segment, std::span<const Vec2> points) {
+  std::vector<geom::Segment> out;
+  out.reserve(points.size());
+  for (Vec2 p : points) out.push_back(edge_stub_at_point(segment, p));
+  return out;
+}
+
 }  // namespace quodra::engine

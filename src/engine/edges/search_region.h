@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "doc/entity/entity.h"
@@ -60,5 +61,10 @@ geom::Segment edge_stub_at_point(const geom::Segment& segment, geom::Vec2 p);
 
 /// The box of a piece (arcs by their bounds).
 geom::Extents segment_box(const geom::Segment& segment);
+
+/// Per point, the short stretch of the segment around the point's projection onto it:
+/// the projection widened on both sides by max(1e-12 × the point's larger absolute
+/// coordinate, 1e-6 × the length, 1e-9) and kept within the segment (an arc by angle).
+std::vector<geom::Segment> segment_gaps_at(const geom::Segment& segment, std::span<const geom::Vec2> points);
 
 }  // namespace quodra::engine

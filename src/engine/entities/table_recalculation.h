@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "doc/handle.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::doc {
 struct Drawing;

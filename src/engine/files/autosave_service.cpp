@@ -12,6 +12,7 @@
 #include "engine/files/autosave.h"
 #include "engine/files/autosave_files.h"
 #include "engine/files/autosave_log.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/files/file_hooks.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"

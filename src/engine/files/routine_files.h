@@ -11,24 +11,14 @@
 #include <vector>
 
 #include "engine/files/guarded_files.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
+#include "engine/state/kept_routines.h"
 
 namespace quodra::engine {
 
-/// One routine file that parsed: the routine's name, the file's text and its path.
-struct RoutineFile {
-  std::string name;
-  std::string text;
-  std::filesystem::path path;
-};
 /// The routine file parser: the routine's name, or why the text is no routine file.
 using RoutineNameReader = std::function<std::expected<std::string, std::string>(std::string_view text)>;
 
-struct KeptRoutineListing {
-  std::vector<RoutineFile> routines;  // at most 200, by name
-  std::vector<std::string> problems;  // file names, at most 50
-  std::uint64_t skipped = 0;
-};
 /// Never fails: a refusal or an unreadable folder gives an empty listing.
 KeptRoutineListing list_kept_routines(const std::filesystem::path& folder, const RoutineNameReader& read_name);
 /// Writes "{name}.lsp" through "{name}.lsp.tmp"; an existing file is never replaced.

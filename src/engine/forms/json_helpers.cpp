@@ -1,4 +1,4 @@
-// Point lists, maps, optional texts and header values as JSON values.
+// Numbers, maps, optional texts and header values as JSON values.
 #include "engine/forms/json_helpers.h"
 
 #include <cmath>
@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
-#include "engine/args/call_args.h"
 #include "engine/forms/color_json.h"
 
 namespace quodra::engine {
@@ -14,19 +13,6 @@ namespace quodra::engine {
 using nlohmann::json;
 
 json json_number_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
-std::optional<std::vector<geom::Vec2>> collect_json_points(const base::JsonValue& array) {
-  const json& a = array.get();
-  if (!a.is_array()) return std::nullopt;
-  std::vector<geom::Vec2> out;
-  out.reserve(a.size());
-  for (const auto& e : a) {
-    auto p = json_point2(e);
-    if (!p) return std::nullopt;
-    out.push_back(*p);
-  }
-  return out;
-}
 
 base::JsonValue string_map_to_json_object(const std::map<std::string, base::JsonValue>& map) {
   json o = json::object();

@@ -1,5 +1,5 @@
-// Small builders of JSON values shared by the forms and the structured results: point
-// lists from arrays, numbers that may not be finite, string-keyed maps as objects, optional texts and header values.
+// Small builders of JSON values shared by the forms and the structured results: numbers
+// that may not be finite, string-keyed maps as objects, optional texts and header values.
 #pragma once
 
 #include <map>
@@ -17,10 +17,6 @@ namespace quodra::engine {
 
 /// v as a JSON number, or null when it is not finite.
 nlohmann::json json_number_or_null(double v);
-
-/// Every element read as a 2D point ([x, y], {"x","y"} or point text from the origin,
-/// finite only); none as soon as one is not a point. Also none for a non-array.
-std::optional<std::vector<geom::Vec2>> collect_json_points(const base::JsonValue& array);
 
 /// An object with the same keys; non-finite reals become null.
 base::JsonValue string_map_to_json_object(const std::map<std::string, base::JsonValue>& map);

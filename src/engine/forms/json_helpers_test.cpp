@@ -1,4 +1,4 @@
-// Point lists, maps, optional texts and header values as JSON values.
+// Numbers, maps, optional texts and header values as JSON values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,15 +12,6 @@ namespace quodra::engine {
 namespace {
 
 using nlohmann::json;
-
-TEST(JsonHelpers, CollectPoints) {
-  auto pts = collect_json_points(base::JsonValue(json::parse("[[0,0],[1,2]]")));
-  ASSERT_TRUE(pts);
-  EXPECT_EQ(pts->size(), 2u);
-  EXPECT_FALSE(collect_json_points(base::JsonValue(json::parse(R"([[0,0],"a"])"))));
-  EXPECT_TRUE(collect_json_points(base::JsonValue(json::array()))->empty());
-  EXPECT_EQ(collect_json_points(base::JsonValue(json::parse("[[1,2,3]]")))->at(0), (geom::Vec2{1, 2}));
-}
 
 TEST(JsonHelpers, HeaderValuesMapsAndOptionalTexts) {
   EXPECT_TRUE(header_value_to_json(doc::HeaderValue(NAN)).get().is_null());

@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

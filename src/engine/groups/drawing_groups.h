@@ -15,8 +15,8 @@
 
 #include "doc/drawing_group.h"
 #include "doc/handle.h"
-#include "engine/session/command_error.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/command_error.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::doc {
 struct Drawing;

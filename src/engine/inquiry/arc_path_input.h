@@ -14,8 +14,8 @@
 #include "doc/entity/entity.h"
 #include "engine/curves/polyline_arc_step.h"
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
 #include "engine/session/prompt.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -8,6 +8,7 @@
 #include "doc/header_vars.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

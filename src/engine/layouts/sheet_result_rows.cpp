@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/color_names.h"
-#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/page_setup_args.h"
 
 namespace quodra::engine {
 

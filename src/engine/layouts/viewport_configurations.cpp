@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/session/session.h"
@@ -58,6 +60,27 @@ std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const 
   if (base::ascii_iequal(name, "*Active")) return live_viewport_tiles(session, *doc);
   if (const doc::ViewportConfig* c = saved_viewport_configuration(*doc->drawing, name)) return c->tiles;
   return std::nullopt;
+}
+
+namespace {
+
+nlohmann::json config_json(const doc::ViewportConfig& c) {
+  return nlohmann::json{{"name", c.name}, {"viewports", c.tiles.size()}};
+}
+
+}  // namespace
+
+nlohmann::json viewport_configs_json(std::span<const doc::ViewportConfig> configs) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const doc::ViewportConfig& c : configs)
+    if (!is_live_tiling(c)) out.push_back(config_json(c));
+  return out;
+}
+
+nlohmann::json picked_viewport_configs_json(std::span<const doc::ViewportConfig* const> configs) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const doc::ViewportConfig* c : configs) out.push_back(config_json(*c));
+  return out;
 }
 
 }  // namespace quodra::engine

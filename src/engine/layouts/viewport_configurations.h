@@ -3,9 +3,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
 
@@ -28,5 +31,12 @@ std::vector<std::string> vports_configuration_names(const Session& session);
 /// The tiles saved under the name (trimmed, ASCII case ignored; "*Active": the live tiles).
 std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const Session& session,
                                                                           std::string_view name);
+
+
+/// {"name", "viewports"} per saved configuration; the live tiling ("*Active", any case)
+/// is left out.
+nlohmann::json viewport_configs_json(std::span<const doc::ViewportConfig> configs);
+/// {"name", "viewports"} for every configuration given.
+nlohmann::json picked_viewport_configs_json(std::span<const doc::ViewportConfig* const> configs);
 
 }  // namespace quodra::engine

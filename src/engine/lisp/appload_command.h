@@ -4,7 +4,7 @@
 #include <expected>
 
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 struct Session;

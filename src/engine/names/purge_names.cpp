@@ -10,8 +10,8 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/annotation/text_style_references.h"
-#include "engine/blocks/block_editor_session.h"
 #include "engine/names/wildcard.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "base/number_syntax.h"
-#include "base/utf8.h"
 #include "doc/drawing.h"
 
 namespace quodra::engine {
@@ -50,15 +48,6 @@ std::optional<std::string> free_name_candidate(const std::unordered_set<std::str
   std::string name = std::string(base) + std::to_string(number);
   if (taken.contains(base::ascii_to_lower(name))) return std::nullopt;
   return name;
-}
-
-std::optional<double> parse_fraction(std::string_view text) {
-  const std::size_t slash = text.find('/');
-  if (slash == std::string_view::npos) return base::parse_decimal_real(text);
-  const auto top = base::parse_decimal_real(base::trim_unicode(text.substr(0, slash)));
-  const auto bottom = base::parse_decimal_real(base::trim_unicode(text.substr(slash + 1)));
-  if (!top || !bottom || *bottom == 0) return std::nullopt;
-  return *top / *bottom;
 }
 
 std::optional<std::string> layout_name_if_exists(const doc::Drawing& drawing, const std::optional<std::string>& name) {

@@ -1,5 +1,5 @@
 // Small queries several command families share: whether a point lies in a pick area,
-// splitting entries at a threshold, a free numbered name, fractions typed as distances.
+// splitting entries at a threshold, a free numbered name, a layout found by name.
 #pragma once
 
 #include <array>
@@ -51,10 +51,6 @@ std::pair<std::vector<std::tuple<Key, double, double>>, std::vector<std::tuple<K
 /// (which holds lower-case names).
 std::optional<std::string> free_name_candidate(const std::unordered_set<std::string>& taken, std::string_view base,
                                                std::uint64_t number);
-
-/// "3/4" (each side trimmed) as 0.75; without '/', the whole text read as it is.
-/// None when a side does not read or the divisor is zero.
-std::optional<double> parse_fraction(std::string_view text);
 
 /// The name as given when the drawing has a layout of that name (ASCII case ignored).
 std::optional<std::string> layout_name_if_exists(const doc::Drawing& drawing, const std::optional<std::string>& name);

@@ -11,15 +11,6 @@
 namespace quodra::engine {
 namespace {
 
-TEST(CommandQueries, ParseFraction) {
-  EXPECT_EQ(parse_fraction("3/4"), 0.75);
-  EXPECT_EQ(parse_fraction(" 3 / 4 "), 0.75);
-  EXPECT_EQ(parse_fraction("3/0"), std::nullopt);
-  EXPECT_EQ(parse_fraction("3/x"), std::nullopt);
-  EXPECT_EQ(parse_fraction(" 2"), std::nullopt);  // without '/' the text is read untrimmed
-  EXPECT_EQ(parse_fraction("2.5"), 2.5);
-}
-
 TEST(CommandQueries, PointInPickArea) {
   const PickArea square = PickQuad{{geom::Vec2{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
   EXPECT_TRUE(point_in_pick_area(square, 5, 5, 0));

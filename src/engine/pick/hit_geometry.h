@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "doc/extents/extents.h"
-#include "engine/snap/curves.h"
+#include "engine/pick/curves.h"
 #include "geom/types.h"
 
 namespace quodra::doc {

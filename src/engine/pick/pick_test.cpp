@@ -13,6 +13,7 @@
 #include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/testing/test_entities.h"
 #include "geom/curve_geometry.h"
 #include "render/text_boxes.h"

@@ -10,7 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/plot_style_table.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

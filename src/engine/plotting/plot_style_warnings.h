@@ -14,7 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "engine/sysvars/drawing_helpers.h"
 
 namespace quodra::engine {

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "doc/drawing.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
 

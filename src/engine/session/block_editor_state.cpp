@@ -52,4 +52,11 @@ std::optional<std::string> block_editor_refuses_command(const Session& session, 
   return std::nullopt;
 }
 
+std::optional<std::string> block_editor_block_name(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  auto state = doc ? block_editor_state(*doc) : nullptr;
+  if (!state || state->edits_drawing_itself) return std::nullopt;
+  return state->name;
+}
+
 }  // namespace quodra::engine

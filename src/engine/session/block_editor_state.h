@@ -39,4 +39,8 @@ void set_block_editor_state(DocumentSlot& slot, std::shared_ptr<const BlockEdito
 /// while the Block Editor is open on the current document; none otherwise.
 std::optional<std::string> block_editor_refuses_command(const Session& session, std::string_view id);
 
+/// The block the current document's Block Editor edits; none when closed or when it
+/// edits the drawing itself.
+std::optional<std::string> block_editor_block_name(const Session& session);
+
 }  // namespace quodra::engine

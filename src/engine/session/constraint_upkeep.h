@@ -10,7 +10,7 @@
 
 #include "doc/constraint.h"
 #include "doc/handle.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

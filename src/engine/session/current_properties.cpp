@@ -8,7 +8,6 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
-#include "engine/sysvars/drawing_helpers.h"
 
 namespace quodra::engine {
 

@@ -5,7 +5,7 @@
 
 #include "doc/common.h"
 #include "doc/entity/entity.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -3,15 +3,16 @@
 #include <cmath>
 
 #include "base/ascii.h"
-#include "engine/views/view_requests.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/lasso_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/group_expansion.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
-#include "engine/session/space_access.h"
 #include "engine/session/script_watch.h"
+#include "engine/session/session_picks.h"
+#include "engine/session/space_access.h"
 #include "engine/snap/snap_points.h"
 
 namespace quodra::engine {

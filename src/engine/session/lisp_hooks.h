@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/session/command_error.h"
 #include "engine/session/prompt.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -7,7 +7,7 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 
 namespace quodra::engine {
 

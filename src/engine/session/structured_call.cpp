@@ -4,11 +4,11 @@
 
 #include "engine/blocks/block_editor_session.h"
 #include "engine/groups/drawing_groups.h"
-#include "engine/xrefs/reference_edits.h"
-#include "engine/session/block_editor_state.h"
 #include "engine/session/associative_update.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/constraint_upkeep.h"
 #include "engine/session/operations.h"
+#include "engine/xrefs/reference_edits.h"
 
 namespace quodra::engine {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 
 namespace quodra::engine {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 #include "geom/types.h"
 
 namespace quodra::doc {

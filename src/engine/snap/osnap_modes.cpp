@@ -1,13 +1,9 @@
-// Object snap mode tables, typed snap words and the assistant's variable filter.
+// Object snap mode tables and typed snap words.
 #include "engine/snap/osnap_modes.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "base/ascii.h"
-#include "engine/sysvars/drafting_settings.h"
-#include "engine/sysvars/drawing_rules.h"
-#include "engine/sysvars/sysvar_tables.h"
 
 namespace quodra::engine {
 
@@ -44,15 +40,6 @@ std::string_view osnap_mode_name(std::uint32_t mode) {
   if (std::popcount(mode) != 1) return "None";
   const int bit = std::countr_zero(mode);
   return bit <= 13 ? OSNAP_MODES[static_cast<std::size_t>(bit)].name : std::string_view("None");
-}
-
-bool assistant_may_set_variable(std::string_view name) {
-  std::string n(base::trim_ascii(name));
-  for (char& c : n)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), n) != list.end(); };
-  if (in(DRAFTING_SETTINGS_VARS)) return false;
-  return find_sysvar_rule(n) != nullptr || in(DRAWING_SYSVARS) || dimvar_field(n).has_value();
 }
 
 }  // namespace quodra::engine

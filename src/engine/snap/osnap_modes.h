@@ -38,8 +38,5 @@ std::string strip_command_prefix(std::string_view text);
 std::optional<std::uint32_t> parse_osnap_mode_word(std::string_view text);
 /// The display name of a single mode bit 0 … 13, else "None".
 std::string_view osnap_mode_name(std::uint32_t mode);
-/// Whether an assistant turn may set the variable: not a drafting setting, and one of
-/// the rule, header or dimension-style variables.
-bool assistant_may_set_variable(std::string_view name);
 
 }  // namespace quodra::engine

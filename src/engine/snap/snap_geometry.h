@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/snap/curves.h"
+#include "engine/pick/curves.h"
 #include "engine/spatial/spatial_cache.h"
 
 namespace quodra::doc {

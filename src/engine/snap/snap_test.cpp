@@ -41,11 +41,6 @@ TEST(OsnapModes, WordsAndNames) {
   for (const Case& c : cases) EXPECT_EQ(parse_osnap_mode_word(c.word), c.mode) << c.word;
   EXPECT_EQ(osnap_mode_name(2048), "Apparent Intersection");
   for (std::uint32_t m : {3u, 0u, 16384u}) EXPECT_EQ(osnap_mode_name(m), "None");
-  EXPECT_TRUE(assistant_may_set_variable("clayer"));
-  EXPECT_TRUE(assistant_may_set_variable(" DIMSCALE "));
-  EXPECT_FALSE(assistant_may_set_variable("OSMODE"));
-  EXPECT_FALSE(assistant_may_set_variable("pickbox"));
-  EXPECT_FALSE(assistant_may_set_variable("NOSUCHVAR"));
 }
 
 TEST(Osnap, SuspendedOrZeroModesNeverSnap) {

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/session/settings.h"
 #include "engine/snap/osnap_cursor.h"
+#include "engine/state/settings.h"
 
 namespace quodra::engine {
 

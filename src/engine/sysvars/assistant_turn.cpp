@@ -1,13 +1,19 @@
 #include "engine/sysvars/assistant_turn.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/drafting_settings.h"
+#include "engine/sysvars/drawing_rules.h"
+#include "engine/sysvars/sysvar_tables.h"
 #include "engine/sysvars/turn_changes.h"
 #include "engine/undo/undo_steps.h"
 
@@ -160,6 +166,15 @@ std::vector<CommandSpec> assistant_command_specs() {
                                 "{} (only while the last turn is the latest undo step)", nullptr, &require_document,
                                 &assistant_undo, false, false});
   return entries;
+}
+
+bool assistant_may_set_variable(std::string_view name) {
+  std::string n(base::trim_ascii(name));
+  for (char& c : n)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), n) != list.end(); };
+  if (in(DRAFTING_SETTINGS_VARS)) return false;
+  return find_sysvar_rule(n) != nullptr || in(DRAWING_SYSVARS) || dimvar_field(n).has_value();
 }
 
 }  // namespace quodra::engine

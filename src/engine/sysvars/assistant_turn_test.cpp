@@ -10,6 +10,14 @@
 namespace quodra::engine {
 namespace {
 
+TEST(AssistantTurn, VariablesATurnMaySet) {
+  EXPECT_TRUE(assistant_may_set_variable("clayer"));
+  EXPECT_TRUE(assistant_may_set_variable(" DIMSCALE "));
+  EXPECT_FALSE(assistant_may_set_variable("OSMODE"));
+  EXPECT_FALSE(assistant_may_set_variable("pickbox"));
+  EXPECT_FALSE(assistant_may_set_variable("NOSUCHVAR"));
+}
+
 constexpr const char* kChanged = "Use Edit \xE2\x96\xB8 Undo: the drawing changed after Scrivel finished.";
 
 struct AssistantTurns : testing::SessionFixture {

@@ -10,7 +10,7 @@
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/session/operations.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 #include "engine/sysvars/drafting_settings.h"
 #include "engine/sysvars/sysvar_access.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/session/operations.h"
 #include "engine/session/session_state_json.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 #include "engine/sysvars/drafting_commands.h"
 
 namespace quodra::engine {

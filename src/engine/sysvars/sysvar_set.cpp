@@ -9,16 +9,15 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
+#include "base/utf8.h"
 #include "doc/color_names.h"
 #include "doc/dim_header_vars.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "base/utf8.h"
 #include "engine/annotation/annotation_scales.h"
-#include "engine/detail/numbers.h"
 #include "engine/args/property_values.h"
+#include "engine/detail/numbers.h"
 #include "engine/pick/command_queries.h"
-#include "engine/views/layout_switch.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -27,6 +26,7 @@
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/views/layout_switch.h"
 #include "text/font_settings.h"
 
 namespace quodra::engine {

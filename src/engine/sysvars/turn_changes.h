@@ -11,7 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/session/command_error.h"
-#include "engine/undo/undo_history.h"
+#include "engine/state/command_error.h"
+#include "engine/state/undo_history.h"
 
 namespace quodra::engine {
 

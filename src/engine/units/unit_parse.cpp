@@ -11,9 +11,17 @@
 #include "doc/header_vars.h"
 #include "base/utf8.h"
 #include "engine/detail/numbers.h"
-#include "engine/pick/command_queries.h"
 
 namespace quodra::engine {
+
+std::optional<double> parse_fraction(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return base::parse_decimal_real(text);
+  const auto top = base::parse_decimal_real(base::trim_unicode(text.substr(0, slash)));
+  const auto bottom = base::parse_decimal_real(base::trim_unicode(text.substr(slash + 1)));
+  if (!top || !bottom || *bottom == 0) return std::nullopt;
+  return *top / *bottom;
+}
 
 namespace {
 

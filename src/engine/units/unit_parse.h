@@ -21,6 +21,10 @@ struct AngleReading {
 /// (6 1/2, 13/2, 3/4"); none when it does not read or is not finite.
 std::optional<double> parse_distance(std::string_view text);
 
+/// "3/4" (each side trimmed) as 0.75; without '/', the whole text read as it is.
+/// None when a side does not read or the divisor is zero.
+std::optional<double> parse_fraction(std::string_view text);
+
 /// Degrees from "45d30'15\"", "45d30", "-10d30'" or a plain number; minutes and
 /// seconds must lie in 0..60.
 std::optional<double> parse_dms(std::string_view text);

@@ -15,6 +15,15 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
+TEST(ParseFraction, BothSidesOrTheWhole) {
+  EXPECT_EQ(parse_fraction("3/4"), 0.75);
+  EXPECT_EQ(parse_fraction(" 3 / 4 "), 0.75);
+  EXPECT_EQ(parse_fraction("3/0"), std::nullopt);
+  EXPECT_EQ(parse_fraction("3/x"), std::nullopt);
+  EXPECT_EQ(parse_fraction(" 2"), std::nullopt);  // without '/' the text is read untrimmed
+  EXPECT_EQ(parse_fraction("2.5"), 2.5);
+}
+
 TEST(ParseDistance, EveryForm) {
   struct Case {
     const char* text;

@@ -7,10 +7,10 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
-#include "engine/views/document_views.h"
 #include "render/entity_extents.h"
 
 namespace quodra::engine {
@@ -35,12 +35,6 @@ bool usable(const ViewState& v) {
 double mid(double lo, double hi) { return (lo < 0) == (hi < 0) ? lo + (hi - lo) / 2 : lo / 2 + hi / 2; }
 
 }  // namespace
-
-double current_view_twist(const DocumentSlot& slot) {
-  if (slot.current_layout || slot.active_viewport_handle || slot.block_editor_open || !slot.drawing) return 0.0;
-  double t = doc::header_real_or(slot.drawing->header, "VIEWTWIST", 0.0);
-  return std::isfinite(t) ? t : 0.0;
-}
 
 ViewState viewport_view_or_current(const DocumentSlot& slot) {
   if (auto vp = navigable_viewport(slot)) return ViewState{vp->view_center, vp->view_height};

@@ -5,8 +5,8 @@
 
 #include <expected>
 
-#include "engine/session/command_error.h"
-#include "engine/views/view_history.h"
+#include "engine/state/command_error.h"
+#include "engine/state/view_history.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -14,9 +14,6 @@ namespace quodra::engine {
 struct DocumentSlot;
 struct Session;
 
-/// The stored model-view twist in radians; 0 on layouts, through a viewport, in the
-/// block editor or when the stored angle is not finite.
-double current_view_twist(const DocumentSlot& slot);
 /// The active viewport's model view when it is open to navigation (not display-locked,
 /// of positive width), else the current view.
 ViewState viewport_view_or_current(const DocumentSlot& slot);

@@ -21,7 +21,7 @@
 
 #include "doc/drawing.h"
 #include "engine/blocks/nested_picks.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
+#include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_ui.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui::testing {

@@ -7,9 +7,9 @@
 
 #include "base/number_syntax.h"
 #include "engine/session/session.h"
-#include "engine/session/settings.h"
 #include "engine/snap/iso_grid_lines.h"
 #include "engine/snap/ortho_grid.h"
+#include "engine/state/settings.h"
 #include "ui/gpu/canvas_view.h"
 #include "ui/look/paint_helpers.h"
 

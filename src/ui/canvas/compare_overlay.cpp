@@ -8,8 +8,8 @@
 
 #include "base/ascii.h"
 #include "engine/compare/drawing_compare.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/look/paint_helpers.h"

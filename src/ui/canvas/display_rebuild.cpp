@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "engine/log/engine_log.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 #include "engine/spatial/spatial_cache.h"
-#include "engine/views/document_views.h"
 #include "render/layer_lists.h"
 #include "render/plot_styles.h"
 #include "render/render_view.h"

@@ -12,8 +12,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
+#include "engine/state/drawing_ptr.h"
 #include "geom/types.h"
-#include "engine/session/drawing_ptr.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/look/theme.h"
 

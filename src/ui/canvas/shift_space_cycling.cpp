@@ -10,6 +10,7 @@
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/pick/picking.h"
 #include "engine/session/operations.h"
+#include "engine/session/session_picks.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/menus/canvas_menus.h"

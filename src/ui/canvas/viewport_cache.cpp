@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "doc/drawing.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 #include "render/viewport_render.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/gpu/change_key.h"

@@ -217,4 +217,16 @@ bool control_request_mutates(std::string_view method, const base::JsonValue& par
   return false;
 }
 
+void finish_waiting_control_request(AppState& app) {
+  if (!app.waiting_control_request) return;
+  WaitingControlRequest waiting = std::move(*app.waiting_control_request);
+  app.waiting_control_request.reset();
+  if (control_session_busy(app.session) && !waiting.finished) {
+    app.waiting_control_request = std::move(waiting);
+    return;
+  }
+  base::JsonValue reply = waiting.finished ? std::move(*waiting.finished) : waiting.finish(app);
+  waiting.reply.send(std::move(reply));
+}
+
 }  // namespace quodra::ui

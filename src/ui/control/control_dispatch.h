@@ -58,4 +58,7 @@ bool control_request_mutates(std::string_view method, const base::JsonValue& par
 /// waits to run; an interactive command waiting for the user is not busy.
 bool control_session_busy(const engine::Session& session);
 
+/// Sends the reply of a control request that waited for the session to become idle.
+void finish_waiting_control_request(AppState& app);
+
 }  // namespace quodra::ui

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "engine/pick/picking.h"
 #include "engine/session/operations.h"
+#include "engine/session/session_picks.h"
 #include "ui/control/command_requests.h"
 #include "ui/control/control_answers.h"
 #include "ui/control/control_params.h"

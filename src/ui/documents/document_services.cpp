@@ -18,6 +18,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/control/control_dispatch.h"
 #include "ui/documents/document_tabs.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
@@ -32,7 +33,6 @@
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_logic.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 

@@ -9,8 +9,8 @@
 
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/temp_dir_for_tests.h"
+#include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_ui.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/look/theme.h"
+#include "ui/icons/colours.h"
 
 namespace quodra::ui {
 

@@ -8,14 +8,12 @@
 
 #include "dock/combo_popup.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
 namespace {
 
 constexpr float kDefaultPopupHeight = 200.0f;
-constexpr float kUnitsComboWidth = 180.0f;
 
 // The side kept while the popup is open lives in the toolkit's storage as one small
 // integer (0: none), beside the popup's size and the frame it was last shown in.
@@ -111,13 +109,6 @@ void end_combo_box() {
 std::string_view labelled_value_text(std::int64_t value, std::span<const LabelledValue> options) {
   auto it = std::ranges::find(options, value, &LabelledValue::first);
   return it == options.end() ? std::string_view() : std::string_view(it->second);
-}
-
-void units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options) {
-  const std::string shown(labelled_value_text(value, options));
-  if (!begin_combo_box(id_text, shown.c_str(), {kUnitsComboWidth, std::nullopt})) return;
-  unit_choice_list(options, value);
-  end_combo_box();
 }
 
 }  // namespace quodra::ui

@@ -30,9 +30,4 @@ using LabelledValue = std::pair<std::int64_t, std::string>;
 /// The label of the first option holding `value`; empty when none does.
 std::string_view labelled_value_text(std::int64_t value, std::span<const LabelledValue> options);
 
-/// A combo box 180 points wide, identified by `id_text`, showing the label of `value`;
-/// choosing an option of its list writes that option's value into `value`, which is left
-/// as it is until the user chooses.
-void units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options);
-
 }  // namespace quodra::ui

@@ -11,7 +11,7 @@
 #include "doc/plot_style_table.h"
 #include "doc/properties.h"
 #include "doc/text_style.h"
-#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/page_setup_args.h"
 
 namespace quodra::ui {
 namespace {

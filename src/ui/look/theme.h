@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "ui/icons/colours.h"
+
 struct ImGuiStyle;
 
 namespace quodra::ui {
@@ -20,14 +22,6 @@ inline constexpr std::array<std::string_view, 4> THEME_NAMES = {"system", "light
 std::optional<Theme> theme_from_name(std::string_view name);
 /// "system", "light", "dark" or "forest".
 constexpr std::string_view theme_name(Theme theme) { return THEME_NAMES[static_cast<std::size_t>(theme)]; }
-
-struct Rgba {
-  std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  friend bool operator==(const Rgba&, const Rgba&) = default;
-};
-
-inline constexpr std::size_t kPaletteSize = 56;
-using Palette = std::array<Rgba, kPaletteSize>;
 
 enum class PaletteKind : std::uint8_t { Light, Dark, Forest };
 const Palette& builtin_palette(PaletteKind kind);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/look/combo_box.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 

@@ -1,8 +1,8 @@
 // The settings of one run of the desktop program.
 #include "ui/settings/desktop_settings.h"
 
-#include "ui/dialogs/aliases/alias_editor.h"
 #include "ui/settings/autosave_settings.h"
+#include "ui/settings/kept_aliases.h"
 
 namespace quodra::ui {
 

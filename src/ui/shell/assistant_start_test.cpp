@@ -8,8 +8,8 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "ui/frame/frame_logic.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_logic.h"
 
 namespace quodra::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
-#include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"

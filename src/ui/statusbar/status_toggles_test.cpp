@@ -8,7 +8,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 

@@ -18,7 +18,7 @@
 #include "doc/block_definition.h"
 #include "doc/drawing.h"
 #include "doc/entity/insert_kind.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

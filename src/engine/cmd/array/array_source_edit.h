@@ -14,7 +14,7 @@
 
 #include "doc/drawing.h"
 #include "engine/cmd/array/array_engine.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -5,8 +5,8 @@
 #include "doc/header_vars.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_references.h"
-#include "engine/session/block_editor_state.h"
 #include "engine/cmd/block/block_test_support.h"
+#include "engine/session/block_editor_state.h"
 
 namespace quodra::engine {
 namespace {

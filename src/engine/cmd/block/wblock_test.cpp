@@ -4,9 +4,9 @@
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
-#include "engine/blocks/drawing_file_block.h"
 #include "engine/cmd/block/block_test_support.h"
 #include "engine/cmd/file/drawing_codec.h"
+#include "engine/files/drawing_file_block.h"
 #include "engine/files/temp_dir_for_tests.h"
 
 namespace quodra::engine {

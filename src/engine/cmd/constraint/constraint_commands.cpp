@@ -13,6 +13,7 @@
 #include "engine/cmd/constraint/constraint_calls.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

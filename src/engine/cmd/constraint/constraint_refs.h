@@ -13,7 +13,7 @@
 #include "constraints/kinds.h"
 #include "doc/constraint.h"
 #include "doc/drawing.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/session/constraint_upkeep.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
 

@@ -12,6 +12,7 @@
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "geom/bulge.h"
 #include "geom/spline_construction.h"
 

@@ -22,6 +22,7 @@
 #include "engine/pick/picking.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 

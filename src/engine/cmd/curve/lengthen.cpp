@@ -270,6 +270,7 @@ HandlerResult lengthen_api(Session& session, const Json& args) {
 #include <fmt/format.h>
 
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 

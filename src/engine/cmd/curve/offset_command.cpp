@@ -13,6 +13,7 @@
 #include "engine/curves/offset_helpers.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {

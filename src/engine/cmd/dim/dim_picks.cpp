@@ -8,12 +8,13 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity_curves.h"
-#include "geom/arc.h"
-#include "geom/bulge.h"
 #include "engine/dimensions/dimension_picks.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
+#include "engine/session/session_picks.h"
+#include "geom/arc.h"
+#include "geom/bulge.h"
 
 namespace quodra::engine {
 

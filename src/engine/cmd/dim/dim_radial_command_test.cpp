@@ -4,6 +4,7 @@
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/cmd/dim/dim_radial_test_support.h"
 #include "engine/pick/picking.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine::testing {
 namespace {

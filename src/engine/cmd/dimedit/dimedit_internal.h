@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/args/call_args.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 // The family's own helpers, apart so that their plain names meet no other family's.

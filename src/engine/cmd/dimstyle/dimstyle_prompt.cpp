@@ -16,6 +16,7 @@
 #include "engine/pick/picking.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/session/command.h"
-#include "engine/session/rectangle_settings.h"
+#include "engine/state/rectangle_settings.h"
 
 namespace quodra::engine {
 

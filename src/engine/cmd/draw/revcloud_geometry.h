@@ -10,7 +10,7 @@
 
 #include "doc/entity/curve_kinds.h"
 #include "doc/handle.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -16,6 +16,7 @@
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/operations.h"
+#include "engine/session/session_picks.h"
 #include "engine/session/space_access.h"
 #include "engine/units/unit_parse.h"
 #include "geom/arc.h"

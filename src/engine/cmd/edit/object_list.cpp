@@ -16,8 +16,8 @@
 #include "engine/args/call_args.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/selection/object_selection.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 #include "geom/spline_edit.h"
 
 namespace quodra::engine {

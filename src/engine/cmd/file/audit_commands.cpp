@@ -12,7 +12,7 @@
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
-#include "engine/forms/recovery_file_json.h"
+#include "engine/files/recovery_file_json.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/files/file_hooks.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

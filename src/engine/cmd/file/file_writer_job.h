@@ -13,8 +13,8 @@
 #include "base/one_shot.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/cmd/file/proxy_data.h"
-#include "engine/session/drawing_ptr.h"
 #include "engine/session/session.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
 

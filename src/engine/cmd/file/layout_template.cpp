@@ -17,6 +17,7 @@
 #include "engine/clipboard/clipboard_snapshot.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/lost_objects.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/files/autosave_files.h"
-#include "engine/forms/recovery_file_json.h"
+#include "engine/files/recovery_file_json.h"
 
 namespace quodra::engine {
 namespace {

@@ -10,14 +10,15 @@
 
 #include "doc/header_vars.h"
 #include "dxf/drawing_version.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
-#include "engine/blocks/block_editor_session.h"
-#include "engine/session/block_editor_state.h"
 #include "engine/files/base64_text.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
 

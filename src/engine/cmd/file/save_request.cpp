@@ -5,6 +5,7 @@
 
 #include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/file_formats.h"
+#include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"

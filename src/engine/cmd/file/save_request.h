@@ -7,7 +7,7 @@
 
 #include "engine/cmd/file/file_ops.h"
 #include "engine/session/catalog.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
 

@@ -12,6 +12,7 @@
 #include "engine/cmd/fillet/fillet_calls.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"

@@ -15,7 +15,7 @@
 #include "engine/cmd/hatch/hatch_fill_edit.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

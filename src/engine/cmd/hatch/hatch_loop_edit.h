@@ -10,7 +10,7 @@
 
 #include "doc/drawing.h"
 #include "doc/entity/entity.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

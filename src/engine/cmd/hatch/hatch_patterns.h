@@ -13,7 +13,7 @@
 #include "doc/pat_file.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/hatches/user_hatch_patterns.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

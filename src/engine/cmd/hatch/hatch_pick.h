@@ -12,8 +12,8 @@
 #include "base/json_value.h"
 #include "doc/entity/entity.h"
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
 #include "engine/session/session.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

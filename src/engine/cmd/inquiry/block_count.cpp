@@ -25,10 +25,10 @@
 #include "engine/inquiry/scan_summary.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/command_factory.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 

@@ -9,7 +9,7 @@
 
 #include "base/utf8.h"
 #include "engine/session/session.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 
 namespace quodra::engine {
 

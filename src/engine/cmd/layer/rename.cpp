@@ -18,6 +18,7 @@
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/layer/layer_rules.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {

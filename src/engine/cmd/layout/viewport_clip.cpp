@@ -15,8 +15,8 @@
 #include "engine/cmd/layout/viewport_creation.h"
 #include "engine/layouts/floating_viewports.h"
 #include "engine/session/current_properties.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 

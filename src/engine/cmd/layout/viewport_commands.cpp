@@ -16,8 +16,9 @@
 #include "engine/layouts/floating_viewports.h"
 #include "engine/layouts/viewport_configurations.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

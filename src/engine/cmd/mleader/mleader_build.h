@@ -12,8 +12,8 @@
 
 #include "doc/entity/annotation_kinds.h"
 #include "doc/entity/entity.h"
-#include "engine/session/command_error.h"
-#include "engine/session/mleader_settings.h"
+#include "engine/state/command_error.h"
+#include "engine/state/mleader_settings.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

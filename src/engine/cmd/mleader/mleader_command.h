@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/session/command.h"
-#include "engine/session/mleader_settings.h"
+#include "engine/state/mleader_settings.h"
 
 namespace quodra::engine {
 

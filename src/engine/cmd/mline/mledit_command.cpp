@@ -9,6 +9,7 @@
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

@@ -11,7 +11,7 @@
 
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -10,11 +10,11 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/pagesetup/pagesetup_internal.h"
+#include "engine/cmd/pagesetup/sheet_order.h"
 #include "engine/layouts/layout_names.h"
-#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/page_setup_args.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
-#include "engine/cmd/pagesetup/sheet_order.h"
 
 namespace quodra::engine {
 

@@ -6,12 +6,12 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
-#include "engine/cmd/pagesetup/named_page_setups.h"
 #include "engine/args/list_arg_readers.h"
-#include "engine/layouts/page_setup_args.h"
+#include "engine/cmd/pagesetup/named_page_setups.h"
+#include "engine/cmd/pagesetup/sheet_order.h"
+#include "engine/plotting/page_setup_args.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
-#include "engine/cmd/pagesetup/sheet_order.h"
 #include "render/paper_sizes.h"
 
 namespace quodra::engine {

@@ -6,7 +6,7 @@
 
 #include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/layouts/viewport_scale_text.h"
+#include "engine/plotting/viewport_scale_text.h"
 
 namespace quodra::engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -16,11 +16,11 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/pagesetup_internal.h"
-#include "engine/layouts/viewport_scale_text.h"
+#include "engine/plotting/viewport_scale_text.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/sysvar_tables.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 

@@ -16,10 +16,10 @@
 #include "engine/layouts/floating_viewports.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/catalog.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/sysvar_tables.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 

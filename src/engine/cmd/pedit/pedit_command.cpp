@@ -20,6 +20,7 @@
 #include "engine/selection/object_lookup.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/cmd/pedit/pedit_test_support.h"
-#include "engine/undo/undo_history.h"
+#include "engine/state/undo_history.h"
 
 namespace quodra::engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 // The family's own helpers, apart so that their plain names meet no other family's.
 namespace quodra::engine::pedit_detail {

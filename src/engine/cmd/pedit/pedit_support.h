@@ -16,8 +16,8 @@
 #include "doc/entity/entity.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
-#include "engine/session/drawing_ptr.h"
 #include "engine/session/operations.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
 

@@ -8,7 +8,7 @@
 
 #include "engine/cmd/plot/plot_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/page_setup_args.h"
 #include "engine/plotting/plot_devices.h"
 
 namespace quodra::engine {

@@ -10,8 +10,8 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/props/text_positions.h"
 #include "engine/session/session.h"
-#include "engine/session/settings.h"
 #include "engine/snap/ortho_grid.h"
+#include "engine/state/settings.h"
 
 namespace quodra::engine {
 

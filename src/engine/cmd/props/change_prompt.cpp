@@ -17,7 +17,7 @@
 #include "engine/cmd/props/props_internal.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 

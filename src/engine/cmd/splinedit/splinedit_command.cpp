@@ -21,6 +21,7 @@
 #include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {

@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/entity/entity.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/spline.h"
 
 namespace quodra::engine {

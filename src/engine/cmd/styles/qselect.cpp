@@ -19,9 +19,9 @@
 #include "engine/forms/entity_json.h"
 #include "engine/names/entity_names.h"
 #include "engine/names/wildcard.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
-#include "engine/views/document_views.h"
 #include "text/unicode.h"
 
 namespace quodra::engine {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/session/catalog.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 #include "survey/ground_surface.h"
 #include "survey/section_sheet.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/session/catalog.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

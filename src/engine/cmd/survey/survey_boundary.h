@@ -11,7 +11,7 @@
 
 #include "doc/handle.h"
 #include "engine/curves/boundary_crossing.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -10,7 +10,7 @@
 #include "doc/common.h"
 #include "doc/entity/entity.h"
 #include "engine/session/catalog.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "survey/point_file.h"
 
 namespace quodra::engine {

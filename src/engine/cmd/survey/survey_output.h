@@ -13,7 +13,7 @@
 #include "doc/common.h"
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 #include "survey/draw_item.h"
 

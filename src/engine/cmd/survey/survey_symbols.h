@@ -17,7 +17,7 @@
 #include "engine/selection/object_selection.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -18,8 +18,8 @@
 #include "engine/cmd/table/table_edit.h"
 #include "engine/cmd/table/table_editors.h"
 #include "engine/files/guarded_files.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 

@@ -15,9 +15,9 @@
 #include "doc/entity/sheet_kinds.h"
 #include "doc/handle.h"
 #include "doc/table_style.h"
-#include "engine/session/catalog.h"
 #include "engine/entities/table_recalculation.h"
-#include "engine/session/command_error.h"
+#include "engine/session/catalog.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::doc {
 struct Drawing;

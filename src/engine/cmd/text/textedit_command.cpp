@@ -15,6 +15,7 @@
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

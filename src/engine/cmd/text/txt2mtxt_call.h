@@ -10,7 +10,7 @@
 #include "doc/entity/text_kinds.h"
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
-#include "engine/session/txt2mtxt_settings.h"
+#include "engine/state/txt2mtxt_settings.h"
 
 namespace quodra::engine {
 

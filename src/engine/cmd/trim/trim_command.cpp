@@ -15,8 +15,10 @@
 #include "engine/cmd/trim/trim_calls.h"
 #include "engine/cmd/trim/trim_entry.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/views/view_requests.h"
 
 namespace quodra::engine {

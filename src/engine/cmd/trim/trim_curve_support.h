@@ -8,7 +8,7 @@
 
 #include "doc/entity/entity.h"
 #include "engine/cmd/trim/trim_geometry.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

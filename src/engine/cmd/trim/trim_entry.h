@@ -9,7 +9,7 @@
 #include "doc/handle.h"
 #include "engine/cmd/trim/trim_geometry.h"
 #include "engine/edges/cut_edges.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

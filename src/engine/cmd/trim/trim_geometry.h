@@ -8,7 +8,7 @@
 
 #include "doc/entity/entity.h"
 #include "engine/edges/cut_edges.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -9,18 +9,18 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/args/result_listings.h"
-#include "engine/cmd/view/view_internal.h"
-#include "engine/views/layout_switch.h"
 #include "engine/cmd/view/view_command.h"
-#include "engine/views/view_requests.h"
+#include "engine/cmd/view/view_internal.h"
 #include "engine/names/wildcard.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
-#include "engine/views/document_views.h"
+#include "engine/views/layout_switch.h"
+#include "engine/views/view_requests.h"
 
 namespace quodra::engine {
 

@@ -6,7 +6,7 @@
 #include <expected>
 
 #include "engine/session/catalog.h"
-#include "engine/views/view_history.h"
+#include "engine/state/view_history.h"
 
 namespace quodra::engine {
 

@@ -12,7 +12,7 @@
 #include "engine/cmd/view/named_views.h"
 #include "engine/cmd/view/view_internal.h"
 #include "engine/session/operations.h"
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 
 namespace quodra::engine {
 

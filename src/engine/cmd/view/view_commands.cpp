@@ -9,10 +9,10 @@
 #include "engine/cmd/view/pan_command.h"
 #include "engine/cmd/view/view_internal.h"
 #include "engine/entities/table_recalculation.h"
-#include "engine/views/view_requests.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "engine/views/document_views.h"
+#include "engine/views/view_requests.h"
 
 namespace quodra::engine {
 

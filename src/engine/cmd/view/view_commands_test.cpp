@@ -7,13 +7,13 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/layout.h"
 #include "doc/header_vars.h"
-#include "engine/views/view_requests.h"
+#include "doc/layout.h"
 #include "engine/cmd/view/zoom.h"
 #include "engine/cmd/view/zoom_command.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
-#include "engine/views/document_views.h"
+#include "engine/views/view_requests.h"
 
 namespace quodra::engine {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "base/ascii.h"
 #include "doc/entity/entity.h"
-#include "engine/views/view_requests.h"
 #include "engine/cmd/view/zoom.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
-#include "engine/views/document_views.h"
+#include "engine/views/view_requests.h"
 
 namespace quodra::engine {
 

@@ -10,7 +10,7 @@
 #include "engine/annotation/scale_bar_builder.h"
 #include "engine/args/drawing_scale_arg.h"
 #include "engine/session/catalog.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -9,7 +9,7 @@
 
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 #include "geom/types.h"
 
 namespace quodra::engine {

@@ -9,6 +9,7 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
+#include "engine/session/session_picks.h"
 
 namespace quodra::engine {
 

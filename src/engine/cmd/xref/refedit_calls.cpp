@@ -15,6 +15,7 @@
 #include "engine/blocks/nested_picks.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/xrefs/reference_edits.h"
 
 namespace quodra::engine {

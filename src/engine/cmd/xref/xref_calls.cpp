@@ -15,7 +15,7 @@
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_references.h"
 #include "engine/blocks/block_space_walks.h"
-#include "engine/blocks/drawing_file_block.h"
+#include "engine/files/drawing_file_block.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/xrefs/xref_names.h"

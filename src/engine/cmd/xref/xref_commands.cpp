@@ -8,8 +8,8 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
-#include "engine/blocks/drawing_file_block.h"
 #include "engine/cmd/xref/xref_calls.h"
+#include "engine/files/drawing_file_block.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"
 

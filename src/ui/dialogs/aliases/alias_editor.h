@@ -22,9 +22,6 @@ namespace quodra::ui {
 struct AppState;
 struct UiState;
 
-/// Where the user's aliases are kept in the settings store between runs.
-inline constexpr std::string_view kAliasesKey = "commandAliases";
-
 /// Alias to command id, in byte order of the aliases.
 using AliasMap = std::map<std::string, std::string, std::less<>>;
 
@@ -83,11 +80,5 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
 
 /// One frame of the dialog "aliasedit".
 void show_alias_editor(AppState& app, UiState& ui, bool& keep_open);
-
-/// The user's aliases kept between runs as a JSON object in the settings store: the
-/// text to keep, and the aliases a kept text restores (a message naming what is wrong
-/// with a damaged one, whose valid entries are restored all the same).
-std::string user_aliases_to_keep();
-std::optional<std::string> restore_user_aliases(engine::Session& session, std::string_view kept);
 
 }  // namespace quodra::ui

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/session/settings.h"
+#include "engine/state/settings.h"
 
 namespace quodra::ui {
 

@@ -7,11 +7,11 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/dialogs/hatch/pattern_gallery.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/pickers/pattern_gallery.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/pickers/pattern_gallery.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/testing/pointer_frames.h"

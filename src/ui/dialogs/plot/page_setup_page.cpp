@@ -10,7 +10,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
-#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/page_setup_args.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/plot/plot_device_panel.h"

@@ -11,7 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/extents/extents.h"
-#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/page_setup_args.h"
 #include "render/paper_sizes.h"
 #include "ui/look/style_forms.h"
 #include "ui/look/translation.h"

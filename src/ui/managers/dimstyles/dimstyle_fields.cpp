@@ -23,11 +23,11 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/managers/dimstyles/dimstyle_pickers.h"
 #include "ui/managers/dimstyles/dimstyle_state.h"
 #include "ui/managers/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
-#include "ui/pickers/dimstyle_pickers.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {

@@ -23,10 +23,10 @@
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_fields.h"
+#include "ui/managers/dimstyles/dimstyle_pickers.h"
 #include "ui/managers/dimstyles/dimstyle_preview.h"
 #include "ui/managers/linetypes/linetype_manager.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/pickers/dimstyle_pickers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 

@@ -16,7 +16,7 @@
 
 #include "assistant/agent_turn.h"
 #include "assistant/pictures.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 #include "engine/sysvars/turn_changes.h"
 #include "ui/palettes/assistant/routine_keep.h"
 

@@ -15,11 +15,11 @@
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/frame/frame_logic.h"
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
-#include "ui/shell/frame_logic.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {

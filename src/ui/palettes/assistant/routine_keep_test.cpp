@@ -11,10 +11,10 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/frame/frame_logic.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/frame_logic.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {

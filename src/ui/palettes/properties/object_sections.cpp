@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/header_vars.h"
-#include "ui/dialogs/hatch/pattern_gallery.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -17,6 +16,7 @@
 #include "ui/palettes/properties/row_frame.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/value_editors.h"
+#include "ui/pickers/pattern_gallery.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {

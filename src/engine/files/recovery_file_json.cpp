@@ -1,4 +1,4 @@
-#include "engine/forms/recovery_file_json.h"
+#include "engine/files/recovery_file_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/frame_ui.h"
+#include "ui/frame/frame_ui.h"
 
 #include <imgui.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/interface_commands.h"
+#include "ui/frame/interface_commands.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

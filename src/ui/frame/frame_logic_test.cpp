@@ -1,4 +1,4 @@
-#include "ui/shell/frame_logic.h"
+#include "ui/frame/frame_logic.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "ui/shell/interface_commands.h"
+#include "ui/frame/interface_commands.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -7,8 +7,8 @@
 
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
-#include "engine/views/document_views.h"
 
 namespace quodra::engine {
 namespace {

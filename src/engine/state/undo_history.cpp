@@ -1,5 +1,5 @@
 // Recording, grouping, marking and limiting undo steps.
-#include "engine/undo/undo_history.h"
+#include "engine/state/undo_history.h"
 
 #include <algorithm>
 

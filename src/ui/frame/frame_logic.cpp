@@ -1,4 +1,4 @@
-#include "ui/shell/frame_logic.h"
+#include "ui/frame/frame_logic.h"
 
 #include <chrono>
 
@@ -6,9 +6,9 @@
 
 #include "engine/files/autosave_service.h"
 #include "engine/session/operations.h"
+#include "ui/control/control_dispatch.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/shell/app_state.h"
-#include "ui/control/control_dispatch.h"
 
 namespace quodra::ui {
 
@@ -120,18 +120,6 @@ void control_requests(AppState& app) {
 }
 
 }  // namespace
-
-void finish_waiting_control_request(AppState& app) {
-  if (!app.waiting_control_request) return;
-  WaitingControlRequest waiting = std::move(*app.waiting_control_request);
-  app.waiting_control_request.reset();
-  if (control_session_busy(app.session) && !waiting.finished) {
-    app.waiting_control_request = std::move(waiting);
-    return;
-  }
-  base::JsonValue reply = waiting.finished ? std::move(*waiting.finished) : waiting.finish(app);
-  waiting.reply.send(std::move(reply));
-}
 
 void app_logic_frame(AppState& app) {
   if (app.ui_request_queue) control_requests(app);

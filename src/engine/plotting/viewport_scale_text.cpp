@@ -1,4 +1,4 @@
-#include "engine/layouts/viewport_scale_text.h"
+#include "engine/plotting/viewport_scale_text.h"
 
 #include <cmath>
 #include <string_view>

@@ -13,7 +13,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/session.h"
-#include "engine/views/view_history.h"
+#include "engine/state/view_history.h"
 
 namespace quodra::engine {
 
@@ -32,6 +32,9 @@ std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const Docum
 /// The stored view of the current space, mapped into model space through the active
 /// viewport when there is one.
 ViewState current_working_view(const DocumentSlot& slot);
+/// The stored model-view twist in radians; 0 on layouts, through a viewport, in the
+/// block editor or when the stored angle is not finite.
+double current_view_twist(const DocumentSlot& slot);
 
 /// Applies a finite view of positive height and, when it differs from the current
 /// view, appends that to the history. False when the view is refused.

@@ -1,5 +1,5 @@
 // Drawing files inserted as blocks.
-#include "engine/blocks/drawing_file_block.h"
+#include "engine/files/drawing_file_block.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Active viewport, view history, working-space scale and layout following.
-#include "engine/views/document_views.h"
+#include "engine/session/document_views.h"
 
 #include <cmath>
 #include <limits>
@@ -55,6 +55,12 @@ ViewContext current_view_context(const DocumentSlot& slot) {
   }
   out.layout = slot.current_layout;
   return out;
+}
+
+double current_view_twist(const DocumentSlot& slot) {
+  if (slot.current_layout || slot.active_viewport_handle || slot.block_editor_open || !slot.drawing) return 0.0;
+  double t = doc::header_real_or(slot.drawing->header, "VIEWTWIST", 0.0);
+  return std::isfinite(t) ? t : 0.0;
 }
 
 ViewState current_working_view(const DocumentSlot& slot) {

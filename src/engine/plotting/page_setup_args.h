@@ -14,7 +14,7 @@
 
 #include "doc/layout.h"
 #include "doc/plotter_config.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -2,7 +2,7 @@
 // group, group closing and marks.
 #include <gtest/gtest.h>
 
-#include "engine/undo/undo_history.h"
+#include "engine/state/undo_history.h"
 
 namespace quodra::engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "doc/drawing.h"
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 namespace quodra::engine {
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/hatch/pattern_gallery.h"
+#include "ui/pickers/pattern_gallery.h"
 
 #include <imgui.h>
 

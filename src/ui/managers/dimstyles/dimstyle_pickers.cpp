@@ -1,4 +1,4 @@
-#include "ui/pickers/dimstyle_pickers.h"
+#include "ui/managers/dimstyles/dimstyle_pickers.h"
 
 #include <imgui.h>
 #include <nlohmann/json.hpp>

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "doc/handle.h"
-#include "engine/session/drawing_ptr.h"
+#include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
 

@@ -1,5 +1,5 @@
 // Entity curves as snapping and picking see them, and their line and arc pieces.
-#include "engine/snap/curves.h"
+#include "engine/pick/curves.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Text forms of command errors.
-#include "engine/session/command_error.h"
+#include "engine/state/command_error.h"
 
 #include "base/overloads.h"
 

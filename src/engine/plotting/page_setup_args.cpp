@@ -1,4 +1,4 @@
-#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/page_setup_args.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/forms/json_helpers.h"
-#include "engine/layouts/viewport_scale_text.h"
 #include "engine/plotting/plot_devices.h"
 #include "engine/plotting/plot_style_warnings.h"
+#include "engine/plotting/viewport_scale_text.h"
 #include "render/paper_sizes.h"
 
 namespace quodra::engine {

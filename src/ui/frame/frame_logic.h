@@ -8,7 +8,5 @@ namespace quodra::ui {
 struct AppState;
 
 void app_logic_frame(AppState& app);
-/// Sends the reply of a control request that waited for the session to become idle.
-void finish_waiting_control_request(AppState& app);
 
 }  // namespace quodra::ui

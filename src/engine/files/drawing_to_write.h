@@ -1,0 +1,19 @@
+// The drawing a save of a document writes, which is not always the drawing on screen.
+#pragma once
+
+#include <memory>
+
+namespace quodra::doc {
+struct Drawing;
+}
+
+namespace quodra::engine {
+
+struct DocumentSlot;
+
+/// The drawing a file save or an autosave of the document writes: its whole drawing
+/// (`whole_drawing`: with the Block Editor's content saved into the block it edits), with
+/// loaded external references left without their content (`drawing_without_xref_content`).
+std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot);
+
+}  // namespace quodra::engine
