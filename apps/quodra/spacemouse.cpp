@@ -402,7 +402,7 @@ void spacemouse_frame(SpaceMouseHandle& handle, ui::AppState& app, ui::SpaceMous
     const double s = settings.reverse_zoom ? -settings.zoom_speed : settings.zoom_speed;
     const double factor = std::exp(t * zoom_rate * s);
     nlohmann::json params{{"pan", {pan_x * settings.pan_speed * t, pan_y * settings.pan_speed * t}},
-                          {"zoom", std::isfinite(factor) ? nlohmann::json(factor) : nlohmann::json()}};
+                          {"zoom", factor}};
     if (auto r = ui::run_command_from_ui(app, "ui.spacemouse.navigate", params); !r) ui::set_status_message(app, r.error());
   }
   if (app.window.request_repaint_after) app.window.request_repaint_after(16ms);

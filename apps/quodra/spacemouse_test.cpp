@@ -1,11 +1,16 @@
 #include "spacemouse.h"
 
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
@@ -257,41 +262,94 @@ struct SpaceMouseApp : ::testing::Test {
   }
 };
 
-TEST_F(SpaceMouseApp, NavigateMovesTheViewOutsideTheHistoryAndRefusesWhatItCannotUse) {
-  const std::size_t history = app->session.current_document()->view_history.views.size();
-  ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0.1, -0.2}}, {"zoom", 2}}));
-  EXPECT_NEAR(view().center.x, 10, 1e-9);
-  EXPECT_NEAR(view().center.y, -20, 1e-9);
-  EXPECT_NEAR(view().height, 50, 1e-9);
-  EXPECT_EQ(app->session.current_document()->view_history.views.size(), history);
+TEST_F(SpaceMouseApp, NavigateMovesTheViewOutsideTheHistoryAndAnswersTheNewView) {
+  // A canvas twice as wide as high: a pan across is a fraction of twice the height.
+  app->session.canvas_width = 200, app->session.canvas_height = 100;
+  engine::DocumentSlot& slot = *app->session.current_document();
+  const std::size_t history = slot.view_history.views.size();
+  struct Case {
+    double twist;
+    nlohmann::json params;
+    geom::Vec2 center;
+    double height;
+  } cases[] = {
+      {0, {{"pan", {0.1, 0}}, {"zoom", 1}}, {-10, 10}, 100},
+      {0, {{"pan", {0, -0.2}}, {"zoom", 1}}, {10, 30}, 100},
+      {0, {{"pan", {0, 0}}, {"zoom", 2}}, {10, 10}, 50},
+      {std::numbers::pi / 2, {{"pan", {0.1, 0}}, {"zoom", 1}}, {10, 30}, 100},
+  };
+  for (const Case& c : cases) {
+    doc::set_header_var(doc::drawing_make_mut(slot.drawing).header, "VIEWTWIST", c.twist);
+    engine::set_current_view(slot, {10, 10}, 100);
+    const auto r = run("ui.spacemouse.navigate", c.params);
+    ASSERT_TRUE(r) << c.params;
+    EXPECT_NEAR(view().center.x, c.center.x, 1e-9) << c.params;
+    EXPECT_NEAR(view().center.y, c.center.y, 1e-9) << c.params;
+    EXPECT_NEAR(view().height, c.height, 1e-9) << c.params;
+    EXPECT_EQ(r->get(), (nlohmann::json{{"center", {view().center.x, view().center.y}}, {"height", view().height}}));
+  }
+  EXPECT_EQ(slot.view_history.views.size(), history);
+  // The height stops at its smallest and largest values.
+  for (auto [from, zoom] : {std::pair{1e-9, 2.0}, std::pair{1e12, 0.5}}) {
+    engine::set_current_view(slot, {0, 0}, from);
+    ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0, 0}}, {"zoom", zoom}}));
+    EXPECT_EQ(view().height, from);
+  }
+  // A step that would leave the finite numbers moves nothing.
+  engine::set_current_view(slot, {1.7e308, 0}, 1e308);
+  doc::set_header_var(doc::drawing_make_mut(slot.drawing).header, "VIEWTWIST", 0.0);
+  auto overflow = run("ui.spacemouse.navigate", {{"pan", {-0.25, 0}}, {"zoom", 1}});
+  ASSERT_FALSE(overflow);
+  EXPECT_EQ(overflow.error(), "3D mouse navigation would produce an invalid view");
+  EXPECT_EQ(view().center.x, 1.7e308);
+}
+
+TEST_F(SpaceMouseApp, NavigateRefusesWhatItCannotUse) {
   const std::string usage = "Expected {pan: [x, y], zoom: factor}";
   const std::string outside = "3D mouse navigation frame is outside its limits";
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
   const std::pair<nlohmann::json, std::string> refused[] = {
+      {nullptr, usage},
       {nlohmann::json::object(), usage},
       {{{"pan", {1}}, {"zoom", 1}}, usage},
       {{{"pan", {0, 0, 0}}, {"zoom", 1}}, usage},
       {{{"pan", {"0", 0}}, {"zoom", 1}}, usage},
-      {{{"pan", {1, 2}}}, usage},
+      {{{"pan", {0, 0}}}, usage},
+      {{{"pan", {0, 0}}, {"zoom", nullptr}}, usage},
+      {{{"pan", {nullptr, 0}}, {"zoom", 1}}, usage},
       {{{"pan", {0.2500001, 0}}, {"zoom", 1}}, outside},
       {{{"pan", {0, -0.26}}, {"zoom", 1}}, outside},
       {{{"pan", {1, 0}}, {"zoom", 1}}, outside},  // integers are read as numbers, then held to the limits
       {{{"pan", {0, 0}}, {"zoom", 0.49}}, outside},
       {{{"pan", {0, 0}}, {"zoom", 2.01}}, outside},
       {{{"pan", {0, 0}}, {"zoom", 0}}, outside},
-      {{{"pan", {0, 0}}, {"zoom", nullptr}}, outside},
-      {{{"pan", {nullptr, 0}}, {"zoom", 1}}, outside},
-      {{{"pan", {1e308, 0}}, {"zoom", 1}}, outside},
+      {{{"pan", {0, 0}}, {"zoom", nan}}, outside},
+      {{{"pan", {inf, 0}}, {"zoom", 1}}, outside},
+      {{{"pan", {0, nan}}, {"zoom", 1}}, outside},
   };
-  for (const auto& [params, text] : refused) {
-    auto r = run("ui.spacemouse.navigate", params);
-    ASSERT_FALSE(r) << params;
-    EXPECT_EQ(r.error(), text) << params;
+  for (bool enabled : {true, false}) {
+    settings.enabled = enabled;  // the limits come first
+    for (const auto& [params, text] : refused) {
+      auto r = run("ui.spacemouse.navigate", params);
+      ASSERT_FALSE(r) << params;
+      EXPECT_EQ(r.error(), text) << params;
+    }
   }
-  EXPECT_NEAR(view().height, 50, 1e-9);
-  // Both ends of the limits are allowed.
+  EXPECT_EQ(view().height, 100);
+  // Both ends of the limits are allowed; turned off, a step is no error and does nothing.
+  auto off = run("ui.spacemouse.navigate", {{"pan", {0.25, -0.25}}, {"zoom", 2}});
+  ASSERT_TRUE(off);
+  EXPECT_TRUE(off->get().is_null());
+  EXPECT_EQ(view().height, 100);
+  settings.enabled = true;
   ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0.25, -0.25}}, {"zoom", 2}}));
   ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0, 0}}, {"zoom", 0.5}}));
-  EXPECT_NEAR(view().height, 50, 1e-9);
+  EXPECT_NEAR(view().height, 100, 1e-9);
+  // Without a drawing there is no view to move.
+  app->session.documents.clear();
+  auto none = run("ui.spacemouse.navigate", {{"pan", {0, 0}}, {"zoom", 1}});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "no active document");
 }
 
 TEST_F(SpaceMouseApp, CalibrationIsAskedOnlyOfAConnectedMouseAndReachesTheReader) {
@@ -318,7 +376,8 @@ TEST_F(SpaceMouseApp, TheFirstFrameOfAMovementOnlyStartsTheTiming) {
   EXPECT_EQ(view().height, 100);
   device(S::Connected, 0.5, 1);
   frame(200ms);  // a slow frame counts as 50 ms
-  EXPECT_NEAR(view().center.x, 0.5 * 0.8 * 0.05 * 100, 1e-9);
+  // The content follows the device: the view's centre moves the other way.
+  EXPECT_NEAR(view().center.x, -0.5 * 0.8 * 0.05 * 100 * 1.5, 1e-9);
   const double zoomed = view().height;
   EXPECT_NEAR(zoomed, 100 / std::exp(0.05 * 1.6), 1e-9);
   // Reversed, the same movement gives the reciprocal factor.
@@ -353,16 +412,26 @@ TEST_F(SpaceMouseApp, SettingsAreCheckedAsAWhole) {
                                           {"device", "SpaceNavigator"},
                                           {"detail", nullptr}}));
   EXPECT_EQ(reply->get()["settings"]["panSpeed"], 1.5);
-  // Settings given outside "settings" are not taken for settings.
+  EXPECT_FALSE(settings.reverse_zoom);  // what is left out takes its default
+  // Settings given outside "settings" are not taken for settings, and open no window.
   ASSERT_TRUE(run("ui.spacemouse", {{"panSpeed", 1}}));
   EXPECT_EQ(settings.pan_speed, 1.5);
-  ASSERT_TRUE(run("ui.spacemouse", {{"settings", {{"enabled", false}}}}));
+  EXPECT_FALSE(mouse.settings_open);
+  auto not_settings = run("ui.spacemouse", {{"settings", true}});
+  ASSERT_FALSE(not_settings);
+  EXPECT_EQ(not_settings.error(), "invalid type: boolean `true`, expected struct Settings");
+  // Without arguments the window opens, and the status comes back all the same.
+  const auto opened = run("ui.spacemouse", nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(mouse.settings_open);
+  EXPECT_EQ(opened->get()["status"], "unavailable");
+  ASSERT_TRUE(run("ui.spacemouse", {{"settings", {false}}}));  // the array form, by position
   device(S::Connected, 0.5, 0);
+  EXPECT_FALSE(settings.enabled);
+  mouse.settings_open = false;
   frame();
   frame();
   EXPECT_EQ(view().center.x, 0);
-  auto off = run("ui.spacemouse.navigate", {{"pan", {0.1, 0}}, {"zoom", 1}});
-  ASSERT_FALSE(off);
 }
 
 }  // namespace

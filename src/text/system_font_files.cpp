@@ -23,10 +23,17 @@ bool is_regular_upright(FcPattern* font) {
   return slant == FC_SLANT_ROMAN && weight >= FC_WEIGHT_BOOK && weight <= FC_WEIGHT_MEDIUM;
 }
 
+bool has_all_chars(FcPattern* font, std::span<const char32_t> chars) {
+  if (chars.empty()) return true;
+  FcCharSet* set = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &set) != FcResultMatch || set == nullptr) return false;
+  return std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return FcCharSetHasChar(set, c) == FcTrue; });
+}
+
 }  // namespace
 
 std::vector<SystemFontFile> system_font_files(std::string_view family, std::string_view language,
-                                              std::size_t limit) {
+                                              std::size_t limit, std::span<const char32_t> chars) {
   std::vector<SystemFontFile> out;
   if (limit == 0) return out;
   std::lock_guard lock(fontconfig_mutex());
@@ -51,7 +58,7 @@ std::vector<SystemFontFile> system_font_files(std::string_view family, std::stri
       FcBool scalable = FcFalse;
       if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) continue;
       if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable != FcTrue) continue;
-      if (!is_regular_upright(font)) continue;
+      if (!is_regular_upright(font) || !has_all_chars(font, chars)) continue;
       if (!lang.empty()) {
         FcLangSet* langs = nullptr;
         if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) != FcResultMatch || langs == nullptr ||

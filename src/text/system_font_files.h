@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,10 @@ struct SystemFontFile {
 /// Regular upright scalable faces for a family name (a generic name such as "sans-serif"
 /// works), best match first, each file once, at most `limit`. With a language tag
 /// ("ja", "zh-cn", "ar" …) only faces that fontconfig says cover that language are given.
+/// With `chars`, only faces whose character map holds every one of them.
 /// Empty when fontconfig is unavailable or nothing matches.
 std::vector<SystemFontFile> system_font_files(std::string_view family, std::string_view language,
-                                              std::size_t limit);
+                                              std::size_t limit, std::span<const char32_t> chars = {});
 
 /// The installed face whose family and style are exactly these (fontconfig's names, such
 /// as "Noto Sans CJK KR" and "Bold"); none when no such face is installed.

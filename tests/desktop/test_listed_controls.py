@@ -62,7 +62,7 @@ def test_manager_rows_title_and_a_window_of_boxes(program):
         shown_element(d, "text", "Search for parameter")
 
         # A window that lists nothing of its own: the toolkit's controls list themselves.
-        execute(d, "ui.spacemouse")
+        assert d.call("ui.menu.invoke", {"command": "ui.spacemouse"})["ok"]
         shown_element(d, "dialog", "3D Mouse")
         enable = settled_element(d, "checkbox", "Enable 3D mouse navigation")
         shown_element(d, "slider", "Pan sensitivity")

@@ -88,6 +88,15 @@ const std::optional<text::SystemFontFile>& first_fallback_font_file() {
   return file;
 }
 
+const std::optional<text::SystemFontFile>& symbol_font_file() {
+  static const std::optional<text::SystemFontFile> file = []() -> std::optional<text::SystemFontFile> {
+    auto found = text::system_font_files("sans-serif", {}, 1, kInterfaceSymbols);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+  }();
+  return file;
+}
+
 const std::optional<text::FontFace>& korean_interface_font() {
   static const std::optional<text::FontFace> font = []() -> std::optional<text::FontFace> {
     for (const text::EmbeddedFont& f : usable_embedded_faces()) {

@@ -30,6 +30,11 @@ const std::optional<std::string>& vietnamese_font_file();
 const std::optional<text::SystemFontFile>& japanese_font_file();
 const std::optional<text::SystemFontFile>& chinese_font_file();
 const std::optional<text::SystemFontFile>& first_fallback_font_file();
+/// The symbols of the interface's own texts that common interface fonts lack: ↩ and ⌘
+/// (the macOS finish hint).
+inline constexpr char32_t kInterfaceSymbols[] = {U'\u21A9', U'\u2318'};
+/// The best installed regular "sans-serif" face that has every one of kInterfaceSymbols.
+const std::optional<text::SystemFontFile>& symbol_font_file();
 /// The Korean interface font: the first built-in face of the scripts Hang or Kore that
 /// parses, else the installed Korean face that reads within the cap and parses.
 const std::optional<text::FontFace>& korean_interface_font();

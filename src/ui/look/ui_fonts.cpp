@@ -127,6 +127,7 @@ FontSources installed_font_sources() {
   s.japanese = japanese_font_file();
   s.chinese = chinese_font_file();
   s.arabic = first_fallback_font_file();
+  s.symbols = symbol_font_file();
   s.embedded = usable_embedded_faces();
   s.korean = korean_interface_font();
   s.hangul_covered = hangul_covered_by_cjk_fallback();
@@ -137,9 +138,11 @@ FontStack build_font_stack(std::string_view code, const FontSources& sources) {
   FontStack stack;
   stack.monospace.emplace_back(kToolkitFaceName);
 
+  std::optional<std::string> interface_font;
   for (const std::string& path : sources.interface_fonts) {
     if (code == "vi" && (!sources.vietnamese || *sources.vietnamese != path)) continue;
     if (!add_file_entry(stack.entries, "system-ui", path, 0)) continue;
+    interface_font = path;
     stack.proportional.insert(stack.proportional.begin(), "system-ui");
     auto toolkit = std::find(stack.monospace.begin(), stack.monospace.end(), kToolkitFaceName);
     stack.monospace.insert(toolkit == stack.monospace.end() ? stack.monospace.begin() : toolkit + 1, "system-ui");
@@ -168,6 +171,10 @@ FontStack build_font_stack(std::string_view code, const FontSources& sources) {
   if (code == "ko" && !sources.hangul_covered && sources.korean && sources.korean->data)
     extra.push_back(FontEntry{"korean-ui", std::span<const std::uint8_t>(*sources.korean->data),
                               sources.korean->data, sources.korean->index});
+  // Last of the fallbacks, so that it only fills in the symbols every other face lacks
+  // (a glyph comes from the first face that has it), in every language.
+  if (sources.symbols && sources.symbols->path != interface_font)
+    add_file_entry(extra, "system-symbols", sources.symbols->path, sources.symbols->index);
 
   for (FontEntry& e : extra) {
     std::erase_if(stack.entries, [&](const FontEntry& have) { return have.name == e.name; });

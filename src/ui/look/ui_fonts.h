@@ -1,6 +1,7 @@
 // The interface's font stack: the system interface font first, then fallback faces for
 // Chinese, Japanese, Arabic and Korean text from installed files and from the built-in
-// fallback fonts, then the toolkit's own face; handed to the toolkit's font atlas.
+// fallback fonts, then a face for the interface's symbols, then the toolkit's own face;
+// handed to the toolkit's font atlas.
 #pragma once
 
 #include <optional>
@@ -28,6 +29,7 @@ struct FontSources {
   std::vector<std::string> interface_fonts;  // "system-ui" candidates, in order
   std::optional<std::string> vietnamese;     // the candidate that covers Vietnamese
   std::optional<text::SystemFontFile> japanese, chinese, arabic;
+  std::optional<text::SystemFontFile> symbols;  // has the symbols the others may lack
   std::vector<text::EmbeddedFont> embedded;  // built-in faces with data
   std::optional<text::FontFace> korean;
   bool hangul_covered = false;  // the CJK fallbacks already draw Korean

@@ -162,6 +162,19 @@ TEST_F(FontsTest, StackOrderFollowsTheLanguage) {
   src.vietnamese.reset();
   EXPECT_NE(build_font_stack("vi", src).proportional.front(), "system-ui");
 
+  // The symbol face comes last of the fallbacks in every language, and not a second
+  // time when it is the interface font itself.
+  src.symbols = text::SystemFontFile{kMicroHei, 0};
+  for (const LanguageInfo& row : LANGUAGES) {
+    const FontStack s = build_font_stack(row.code, src);
+    EXPECT_EQ(s.proportional.end()[-2], "system-symbols") << row.code;
+    EXPECT_EQ(s.monospace.back(), "system-symbols") << row.code;
+  }
+  src.symbols = text::SystemFontFile{kDejaVu, 0};
+  const V en_names = names(build_font_stack("en", src));
+  EXPECT_EQ(std::count(en_names.begin(), en_names.end(), "system-symbols"), 0);
+  src.symbols.reset();
+
   // One file found as both Japanese and Chinese font is added once.
   src.chinese = src.japanese;
   src.embedded.clear();

@@ -110,7 +110,7 @@ std::optional<std::string> load_ui_state(UiState& ui, AppPrefs& app, std::string
 
   if (auto it = doc.find("razivoduz"); it != doc.end()) app.razivoduz = *it;
   if (auto it = doc.find("spacemouse"); it != doc.end())
-    if (auto s = spacemouse_settings_from_json(*it)) app.spacemouse = *s;
+    if (auto s = checked_spacemouse_settings(*it)) app.spacemouse = *s;  // else the defaults stay
 
   // A stored theme or save format counts only when it was chosen against this
   // version's default; older versions stored their own default as a choice.

@@ -88,6 +88,9 @@ TEST(PrefsTest, EachMemberIsReadOnItsOwn) {
     EXPECT_EQ(l.ui.interface_language, c.language) << c.doc;
   }
   EXPECT_EQ(load(R"({"animations":" OFF "})").ui.animations, AnimationPref::Off);
+  // 3D-mouse settings out of their range are not taken, not even in part.
+  EXPECT_EQ(load(R"({"spacemouse":{"enabled":false,"panSpeed":9}})").app.spacemouse, SpaceMouseSettings{});
+  EXPECT_EQ(load(R"({"spacemouse":{"zoomSpeed":3}})").app.spacemouse.zoom_speed, 3.0);
 
   EXPECT_EQ(load(R"({"recentFiles":["a","",3,"b"]})").ui.recent_files, (std::vector<std::string>{"a", "b"}));
   json twelve = json::array();

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"
+#include "engine/state/command_error.h"
 #include "engine/views/view_requests.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
@@ -29,38 +31,36 @@ constexpr std::string_view kOutsideLimits = "3D mouse navigation frame is outsid
 // One step pans at most a quarter of the view and zooms by at most two either way, so
 // that a runaway caller cannot throw the view far off in one frame.
 constexpr double kMaxPanStep = 0.25, kMinZoomStep = 0.5, kMaxZoomStep = 2.0;
+// Steps stop at the smallest and largest view heights instead of failing there.
+constexpr double kMinViewHeight = 1e-9, kMaxViewHeight = 1e12;
 
 UiCommandAnswer error(std::string_view text) { return {K::Error, std::string(text)}; }
-
-// A number of the navigation's arguments; null stands for a value that was not finite.
-std::optional<double> number_or_nan(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_null()) return std::nan("");
-  return std::nullopt;
-}
 
 UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settings, const Json& p) {
   const Json* pan = p.is_object() && p.contains("pan") ? &p["pan"] : nullptr;
   if (!pan || !pan->is_array() || pan->size() != 2 || !p.contains("zoom")) return error(kNavigateUsage);
-  const std::optional<double> x = number_or_nan((*pan)[0]), y = number_or_nan((*pan)[1]), zoom = number_or_nan(p["zoom"]);
-  if (!x || !y || !zoom) return error(kNavigateUsage);
-  // Not-a-number fails these comparisons too.
-  if (!(std::abs(*x) <= kMaxPanStep && std::abs(*y) <= kMaxPanStep && *zoom >= kMinZoomStep && *zoom <= kMaxZoomStep))
+  const Json &jx = (*pan)[0], &jy = (*pan)[1], &jzoom = p["zoom"];
+  if (!jx.is_number() || !jy.is_number() || !jzoom.is_number()) return error(kNavigateUsage);
+  const double x = jx.get<double>(), y = jy.get<double>(), zoom = jzoom.get<double>();
+  // Not-a-number fails these comparisons too. The limits hold whether or not the mouse
+  // may navigate, so that a caller learns of a bad step at once.
+  if (!(std::abs(x) <= kMaxPanStep && std::abs(y) <= kMaxPanStep && zoom >= kMinZoomStep && zoom <= kMaxZoomStep))
     return error(kOutsideLimits);
-  if (!settings.enabled) return error("3D mouse navigation is turned off");
+  if (!settings.enabled) return {K::Done, {}};
   engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot || !slot->drawing) return error("No drawing is open");
-  const engine::ViewState view = engine::current_working_view(*slot);
-  // The pan is along the screen's axes: turned into the drawing the way screen points are.
+  if (!slot || !slot->drawing) return error(engine::CommandError::no_active_document().text());
+  const engine::SpaceView view = engine::current_view(*slot);
+  // The pan is a fraction of the visible width and height, turned into the drawing the
+  // way screen directions are; the content follows the device.
   const double a = engine::current_view_twist(*slot), c = std::cos(a), s = std::sin(a);
-  const double u = *x * view.height, v = *y * view.height;
-  const geom::Vec2 center{view.center.x + u * c + v * s, view.center.y + v * c - u * s};
-  const double height = view.height / *zoom;
-  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height) || !(height > 1e-12))
-    return error(kInvalidView);
-  if (!engine::set_current_view(*slot, center, height)) return error(kInvalidView);
+  const double dx = x * view.height * engine::canvas_aspect(app.session), dy = y * view.height;
+  const geom::Vec2 center{view.center.x - (dx * c + dy * s), view.center.y - (dy * c - dx * s)};
+  double height = view.height / zoom;
+  if (!std::isnan(height)) height = std::clamp(height, kMinViewHeight, kMaxViewHeight);
+  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height)) return error(kInvalidView);
+  engine::set_view_unrecorded(*slot, engine::ViewState{center, height});
   request_repaint(app);
-  return {K::Done, {}};
+  return {K::Done, {}, base::JsonValue(Json{{"center", {center.x, center.y}}, {"height", height}})};
 }
 
 // What "ui.spacemouse" answers: the settings, the reader's status by name, the device
@@ -73,17 +73,6 @@ UiCommandAnswer status_reply(const SpaceMouseUi& mouse, const SpaceMouseSettings
                                {"status", spacemouse_status_name(mouse.status)},
                                {"device", text_or_null(mouse.device_name)},
                                {"detail", text_or_null(mouse.message)}})};
-}
-
-// The settings named in a JSON object, over the current ones, checked as a whole.
-UiCommandAnswer apply_settings(SpaceMouseSettings& settings, const Json& given) {
-  if (!given.is_object()) return error("Expected {settings: {enabled, panSpeed, zoomSpeed, reverseZoom}}");
-  Json merged = spacemouse_settings_to_json(settings);
-  for (const auto& [key, value] : given.items()) merged[key] = value;
-  auto checked = checked_spacemouse_settings(merged);
-  if (!checked) return error(checked.error());
-  settings = *checked;
-  return {K::Done, {}};
 }
 
 }  // namespace
@@ -125,11 +114,15 @@ UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMous
                                    std::string_view id, const base::JsonValue& params) {
   const Json& p = params.get();
   if (id == "ui.spacemouse") {
-    if (p.is_object() && p.contains("settings")) {
-      if (UiCommandAnswer refused = apply_settings(settings, p["settings"]); refused.kind == K::Error) return refused;
-    } else {
+    // No arguments open the window; {"settings": …} replaces the settings as a whole
+    // (keys left out take their defaults); anything else only asks for the status.
+    if (p.is_null()) {
       mouse.settings_open = true;
       request_repaint(app);
+    } else if (p.is_object() && p.contains("settings")) {
+      auto checked = checked_spacemouse_settings(p["settings"]);
+      if (!checked) return error(checked.error());
+      settings = *checked;
     }
     return status_reply(mouse, settings);
   }
@@ -146,7 +139,7 @@ UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMous
 
 void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings) {
   if (!mouse.settings_open) return;
-  ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(340, 420), ImGuiCond_Appearing);
   const std::string title = fmt::format("{}###qz_spacemouse", tr("3D Mouse"));
   if (gui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
     const std::string status(tr(spacemouse_status_text(mouse.status)));

@@ -43,11 +43,13 @@ struct SpaceMouseUi {
   bool settings_open = false;
 };
 
-/// `ui.spacemouse` (opens the settings; with a JSON object, checks and applies the
-/// settings it names instead; either way answers {"settings", "status", "device",
+/// `ui.spacemouse` (with null arguments opens the settings window; with {"settings": …}
+/// checks and replaces the settings; either way answers {"settings", "status", "device",
 /// "detail"}), `ui.spacemouse.calibrate` and `ui.spacemouse.navigate`
-/// {"pan": [x, y], "zoom": factor}: the view moves by the pan in view heights and its
-/// height is divided by the factor, outside the view history. NotUi for other ids.
+/// {"pan": [x, y], "zoom": factor}: the view moves by the pan in fractions of the visible
+/// width and height and its height is divided by the factor, outside the view history;
+/// it answers {"center": [x, y], "height": h}, or null while navigation is turned off.
+/// NotUi for other ids.
 UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
                                    std::string_view id, const base::JsonValue& params);
 
