@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,9 @@ ui::TouchGesture g_touch;
 // Where this frame moved the window system's pointer to, in window pixels: the window
 // system reports the move only with its next events.
 std::optional<ImVec2> g_warped_to;
+// The buttons pressed in the main window and not yet let go: their releases are the main
+// window's wherever the pointer went.
+std::bitset<8> g_main_buttons;
 
 ui::Modifiers modifiers_of(SDL_Keymod m) {
   return {(m & KMOD_CTRL) != 0, (m & KMOD_SHIFT) != 0, (m & KMOD_ALT) != 0, (m & KMOD_GUI) != 0, (m & KMOD_CAPS) != 0};
@@ -185,8 +189,12 @@ void take_window_event(SDL_Window* w, DesktopApp* app, const SDL_Event& e) {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
       const int button = button_of(e.button.button);
       if (button < 0) break;
-      g_events.push_back(ui::PointerButtonEvent{e.button.x / zoom, e.button.y / zoom, button,
-                                                e.type == SDL_MOUSEBUTTONDOWN, modifiers_of(SDL_GetModState())});
+      g_main_buttons[std::size_t(button)] = e.type == SDL_MOUSEBUTTONDOWN;
+      // A release over another of the program's windows counts from that window.
+      std::pair<int, int> at{e.button.x, e.button.y};
+      if (e.button.windowID != SDL_GetWindowID(w)) at = ui::pointer_in_window(w).value_or(at);
+      g_events.push_back(ui::PointerButtonEvent{at.first / zoom, at.second / zoom, button, e.type == SDL_MOUSEBUTTONDOWN,
+                                                modifiers_of(SDL_GetModState())});
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -232,7 +240,10 @@ void take_window_event(SDL_Window* w, DesktopApp* app, const SDL_Event& e) {
 // Every event goes to the window it is for: the panel windows take theirs, the main
 // window has the rest. The window system's strings of a drop are freed here, once.
 void take_event(SDL_Window* w, DesktopApp* app, SDL_Event& e) {
-  const ui::NativeDockHost::EventRoute route = ui::NativeDockHost::route_event(e);
+  const int button = e.type == SDL_MOUSEBUTTONUP ? button_of(e.button.button) : -1;
+  const bool main_release = button >= 0 && g_main_buttons[std::size_t(button)];
+  const ui::NativeDockHost::EventRoute route =
+      main_release ? ui::NativeDockHost::EventRoute::NotMine : ui::NativeDockHost::route_event(e);
   if (route != ui::NativeDockHost::EventRoute::Taken) take_window_event(w, app, e);
   if ((e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) && e.drop.file) SDL_free(e.drop.file);
 }
@@ -278,10 +289,7 @@ void deliver_events(SDL_Window* w, const std::vector<ui::RawEvent>& events) {
 void move_pointer_to(SDL_Window* w, double x, double y) {
   const double zoom = ui::interface_zoom();
   const int to_x = int(std::lround(x * zoom)), to_y = int(std::lround(y * zoom));
-  int gx = 0, gy = 0, wx = 0, wy = 0;
-  SDL_GetGlobalMouseState(&gx, &gy);
-  SDL_GetWindowPosition(w, &wx, &wy);
-  if (gx - wx != to_x || gy - wy != to_y) SDL_WarpMouseInWindow(w, to_x, to_y);
+  if (ui::pointer_in_window(w) != std::pair{to_x, to_y}) SDL_WarpMouseInWindow(w, to_x, to_y);
   g_warped_to = ImVec2(float(to_x), float(to_y));
 }
 
@@ -334,6 +342,7 @@ void send_window_command(SDL_Window* w, const ui::WindowCommand& c) {
   switch (c.kind) {
     case K::Decorations:
       SDL_SetWindowBordered(w, c.on ? SDL_TRUE : SDL_FALSE);
+      ui::set_window_decorated(w, c.on);
       break;
     case K::Title:
       SDL_SetWindowTitle(w, c.text.c_str());
@@ -377,6 +386,7 @@ std::shared_ptr<ui::WindowFrame> make_window_frame(SDL_Window* w, bool ribbon_wo
   auto frame = std::make_shared<ui::WindowFrame>();
   frame->decorations = !ribbon_workspace;
   SDL_SetWindowBordered(w, frame->decorations ? SDL_TRUE : SDL_FALSE);
+  ui::set_window_decorated(w, frame->decorations);
   frame->shell.send = [w](const ui::WindowCommand& c) { send_window_command(w, c); };
   frame->shell.rect = [w] { return std::optional<ui::WindowRect>(window_rect(w)); };
   frame->shell.work_area = [w] { return work_area_of(w); };
@@ -665,6 +675,10 @@ LoopResult run_window_loop(StartupState startup) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // A drag stays with the window it began in by the display's own grab of the pressed
+  // button, as it goes over the program's other windows; the window library's capture
+  // would grab for the window with the keyboard focus instead.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log(Level::Warn, "quodra::graphics", fmt::format("window system error: {}", SDL_GetError()));
     return {LoopFailure::EventLoop, "the window system could not be reached"};
@@ -767,13 +781,14 @@ LoopResult run_window_loop(StartupState startup) {
       if (pointer_over && pointer_over != window) ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
       else ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
       ImGui_ImplSDL2_NewFrame();
-      // The pointer as this frame's events left it (the backend's screen-wide query is
-      // only as fresh as the window system's last report to it), or where it was moved.
-      if (SDL_GetMouseFocus() == window) {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        ImGui::GetIO().MousePos = ImVec2(float(x), float(y));
-      }
+      // The pointer where it is now while the window has the focus or the pointer, or a
+      // button is held or let go in this frame (a drag goes on outside it), or where
+      // this frame moved it: the backend knows only what the window system last
+      // reported, and nothing of the pointer outside the window.
+      bool buttons_shown = input.shown_pointer().has_value();
+      for (int b = 0; b < ui::InputFrames::kButtonCount; ++b) buttons_shown = buttons_shown || input.shown_down(b);
+      if (window_focused(window) || pointer_over == window || g_main_buttons.any() || buttons_shown)
+        if (auto at = ui::pointer_in_window(window)) ImGui::GetIO().MousePos = ImVec2(float(at->first), float(at->second));
       if (g_warped_to) ImGui::GetIO().MousePos = *std::exchange(g_warped_to, std::nullopt);
       if (auto at = input.shown_pointer(); at && ImGui::IsMousePosValid()) {
         const double zoom = ui::interface_zoom();

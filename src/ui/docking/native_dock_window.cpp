@@ -40,6 +40,12 @@ struct NativeDockHost::Window {
   double mouse_x = -FLT_MAX, mouse_y = -FLT_MAX;
   bool down[5] = {};
   std::vector<std::pair<int, bool>> buttons;  // in arrival order
+  // Whether the button is down once the events that arrived are taken.
+  bool holds(int b) const {
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+      if (it->first == b) return it->second;
+    return down[b];
+  }
   float wheel_x = 0, wheel_y = 0;
   std::vector<unsigned> chars;
   std::vector<std::pair<int, bool>> keys;  // by scancode, as the toolkit holds them
@@ -174,9 +180,16 @@ bool NativeDockHost::take_main_escape() { return std::exchange(g_main_escape, fa
 
 NativeDockHost::EventRoute NativeDockHost::route_event(const SDL_Event& e) {
   NativeDockHost* host = the_host().get();
+  if (!host) return EventRoute::NotMine;
   const std::uint32_t id = event_window(e);
-  if (!host || id == 0) return EventRoute::NotMine;
   auto it = std::find_if(host->windows_.begin(), host->windows_.end(), [&](const auto& kv) { return kv.second->id == id; });
+  // A button pressed in a panel window is let go there, wherever the pointer went.
+  if (e.type == SDL_MOUSEBUTTONUP)
+    if (const int b = button_index(e.button.button); b >= 0)
+      if (auto holder = std::find_if(host->windows_.begin(), host->windows_.end(),
+                                     [&](const auto& kv) { return kv.second->holds(b); });
+          holder != host->windows_.end())
+        it = holder;
   if (it == host->windows_.end()) return EventRoute::NotMine;
   Window& n = *it->second;
   n.had_input = true;
@@ -261,6 +274,7 @@ NativeDockHost::Window* NativeDockHost::show(std::uint64_t key, const DockRect& 
     SDL_GL_SetSwapInterval(0);  // one vertical sync for all windows, the main window's
     SDL_GL_MakeCurrent(main_, main_gl_);
     set_window_class(g, "quodra-panel", "com.quodra.Quodra");
+    set_window_decorated(g, false);
     SDL_SetWindowMinimumSize(g, int(dock::kNativeMinWidth), int(dock::kNativeMinHeight));
     auto w = std::make_unique<Window>();
     w->sdl = g;
@@ -333,10 +347,10 @@ dock::ScreenPoint NativeDockHost::decoration(Window& w) const {
 }
 
 std::pair<dock::ScreenPoint, dock::ScreenPoint> NativeDockHost::pointer_now(Window& w) const {
-  int px = 0, py = 0, x = 0, y = 0;
+  int x = 0, y = 0;
   SDL_GetWindowPosition(w.sdl, &x, &y);
-  SDL_GetGlobalMouseState(&px, &py);
-  return {{float(px - x), float(py - y)}, {float(x), float(y)}};
+  const auto [px, py] = pointer_in_window(w.sdl).value_or(std::pair{0, 0});
+  return {{float(px), float(py)}, {float(x), float(y)}};
 }
 
 bool NativeDockHost::take_close_request(Window& w) { return std::exchange(w.close_requested, false); }
@@ -403,6 +417,10 @@ void NativeDockHost::begin_body(Window& w) {
   const double now = seconds_now();
   io.DeltaTime = now > w.last_time ? float(now - w.last_time) : 1.0f / 60.0f;
   w.last_time = now;
+  // While a button is held the pointer is followed outside the window too; the window
+  // system reports it only while it is over the window.
+  if (std::any_of(std::begin(w.down), std::end(w.down), [](bool b) { return b; }))
+    if (auto at = pointer_in_window(w.sdl)) w.mouse_x = at->first, w.mouse_y = at->second;
   io.MousePos = ImVec2(float(w.mouse_x), float(w.mouse_y));
   // Laid out in points like the main window: the window's pixels over the interface zoom.
   zoom_toolkit_frame(io, interface_zoom());

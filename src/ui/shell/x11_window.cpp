@@ -36,6 +36,28 @@ void set_window_class(SDL_Window* window, const char* instance, const char* clas
   XFree(hint);
 }
 
+void set_window_decorated(SDL_Window* window, bool decorated) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return;
+  // flags (decorations given), functions, decorations, input mode, status
+  const long hints[5] = {1L << 1, 0, decorated ? 1 : 0, 0, 0};
+  const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+  XFlush(display);
+}
+
+std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return std::nullopt;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(display, xwindow, &root, &child, &root_x, &root_y, &x, &y, &mask)) return std::nullopt;
+  return std::pair<int, int>{x, y};
+}
+
 float desktop_content_scale(SDL_Window* window) {
   Display* display = x11_display(window, nullptr);
   if (!display) return 1;
