@@ -137,11 +137,11 @@ TEST(ClipboardExchange, InsertAndDeleteChords) {
     bool key_kept;        // the press stays in the frame for the command line
   };
   const Case cases[] = {
-      {GLFW_KEY_INSERT, kClipCtrl, nullptr, 1, 1, false},
-      {GLFW_KEY_INSERT, kClipCtrlShift, "copybase", 0, 1, false},
-      {GLFW_KEY_DELETE, {.shift = true}, nullptr, 1, 0, false},
-      {GLFW_KEY_DELETE, {}, nullptr, 0, 1, true},
-      {GLFW_KEY_DELETE, kClipCtrl, nullptr, 0, 1, true},
+      {kKeyInsert, kClipCtrl, nullptr, 1, 1, false},
+      {kKeyInsert, kClipCtrlShift, "copybase", 0, 1, false},
+      {kKeyDelete, {.shift = true}, nullptr, 1, 0, false},
+      {kKeyDelete, {}, nullptr, 0, 1, true},
+      {kKeyDelete, kClipCtrl, nullptr, 0, 1, true},
   };
   for (const Case& k : cases) {
     ClipboardApp c;
@@ -157,7 +157,7 @@ TEST(ClipboardExchange, InsertAndDeleteChords) {
   // Shift+Insert pastes, as a plain paste: the Shift belongs to the chord.
   ClipboardApp c;
   ImGui::SetClipboardText(kPastedLine);
-  c.keys({{.shift = true}}, GLFW_KEY_INSERT);
+  c.keys({{.shift = true}}, kKeyInsert);
   ASSERT_EQ(engine::session_clipboard().objects.size(), 1u);
   ASSERT_TRUE(c.session().running);
   EXPECT_EQ(c.session().running->name, "pasteclip");
