@@ -33,7 +33,7 @@ void BM_TypeIntoLongMText(benchmark::State& state) {
   }
   const std::size_t chars = ui::sheet_text_state(*c.app).edit->size();
   c.key(ui::kKeyHome, ui::Modifiers{.ctrl = true});
-  for (int i = 0; i < 200; ++i) c.key(kKeyRight);  // typing into the middle of the first lines
+  for (int i = 0; i < 200; ++i) c.key(ui::kKeyRight);  // typing into the middle of the first lines
   for (auto _ : state) c.type("x");
   state.counters["chars"] = double(chars);
 }
