@@ -7,6 +7,7 @@
 // frame of the resting canvas. QUODRA_BENCH_DRAWING names a DXF file to use
 // (mixed100k.dxf); without it a generated drawing of 100,000 mixed entities stands in.
 // Needs a display: run under xvfb-run, where Mesa's llvmpipe draws.
+#include <GL/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -28,6 +29,7 @@
 #include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/hidden_gl_window.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 
 namespace {
