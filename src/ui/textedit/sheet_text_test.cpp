@@ -207,7 +207,7 @@ TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
       EXPECT_NEAR((*frame)[i].y, box[i].y, 1e-9) << i;
     }
     c.type("ab");
-    c.key(GLFW_KEY_ENTER, kCtrl);
+    c.key(kKeyEnter, kCtrl);
     EXPECT_FALSE(s.running);
     std::vector<double> heights;
     c.doc().drawing->model.for_each([&](const doc::Entity& e) {
