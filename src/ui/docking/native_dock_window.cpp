@@ -295,8 +295,11 @@ NativeDockHost::Window* NativeDockHost::show(std::uint64_t key, const DockRect& 
     ImGui::GetStyle() = main_context_ ? main_context_->Style : ImGui::GetStyle();
     ImGui::SetCurrentContext(main_context_);
     w->last_time = seconds_now();
-    SDL_ShowWindow(g);
+    // The focus stays with the window that has it: a panel opened while typing or
+    // dragging in the main window does not take the keys or the pointer's drag.
+    show_window_keeping_focus(g);
     it = windows_.emplace(key, std::move(w)).first;
+    wake_loop();  // the new window's first frames are drawn before any input reaches it
   }
   it->second->shown = true;
   if (!title.empty() && title != SDL_GetWindowTitle(it->second->sdl)) SDL_SetWindowTitle(it->second->sdl, title.c_str());
@@ -309,6 +312,9 @@ constexpr int kNoLimit = 1 << 15;
 
 void NativeDockHost::send(Window& w, const dock::WindowCommand& c) {
   using K = dock::WindowCommand::Kind;
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w.sdl, &x, &y);
+  SDL_GetWindowSize(w.sdl, &width, &height);
   switch (c.kind) {
     case K::OuterPosition: SDL_SetWindowPosition(w.sdl, int(std::lround(c.x)), int(std::lround(c.y))); break;
     case K::InnerSize: SDL_SetWindowSize(w.sdl, std::max(1, int(std::lround(c.x))), std::max(1, int(std::lround(c.y)))); break;
@@ -324,6 +330,13 @@ void NativeDockHost::send(Window& w, const dock::WindowCommand& c) {
       }
       break;
   }
+  // The window library reports no event for a change it was asked to make, so the frame
+  // that sees the window where it now is has to be asked for; a command that changed
+  // nothing asks for none, so that a steady window lets the loop sleep.
+  int x2 = 0, y2 = 0, width2 = 0, height2 = 0;
+  SDL_GetWindowPosition(w.sdl, &x2, &y2);
+  SDL_GetWindowSize(w.sdl, &width2, &height2);
+  if (x2 != x || y2 != y || width2 != width || height2 != height) wake_loop();
 }
 
 void NativeDockHost::set_on_top(Window& w, bool on_top) {
@@ -506,6 +519,7 @@ void NativeDockHost::end_frame() {
     SDL_DestroyWindow(it->second->sdl);
     SDL_GL_MakeCurrent(main_, main_gl_);
     it = windows_.erase(it);
+    wake_loop();  // the main window takes back what the closed window covered
   }
 }
 
@@ -819,6 +833,8 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     auto changes = dock::native_window_changes(w, p, main, monitors, report, rules);
     out.changes.insert(out.changes.end(), changes.changes.begin(), changes.changes.end());
   }
+  // What the windows changed in the layout shows in the frame after this one.
+  if (!out.changes.empty() || out.release) wake_loop();
   st.release_held = false;
   // The covers front first, as the windows were last raised by focus.
   const bool main_focused = host.main_focused();

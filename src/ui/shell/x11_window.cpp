@@ -47,6 +47,24 @@ void set_window_decorated(SDL_Window* window, bool decorated) {
   XFlush(display);
 }
 
+void show_window_keeping_focus(SDL_Window* window) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  Window before = None;
+  int revert = RevertToNone;
+  if (display) XGetInputFocus(display, &before, &revert);
+  SDL_ShowWindow(window);
+  if (!display || before == xwindow) return;
+  Window after = None;
+  int after_revert = RevertToNone;
+  XGetInputFocus(display, &after, &after_revert);
+  // Only a focus the show itself moved here is given back; a window manager's own choice,
+  // made later, stays.
+  if (after != xwindow) return;
+  XSetInputFocus(display, before, revert, CurrentTime);
+  XFlush(display);
+}
+
 std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window) {
   Window xwindow = 0;
   Display* display = x11_display(window, &xwindow);

@@ -15,6 +15,9 @@ void set_window_class(SDL_Window* window, const char* instance, const char* clas
 /// hints window managers read (the window library writes them only where a window
 /// manager already named them, so a window started first would go without).
 void set_window_decorated(SDL_Window* window, bool decorated);
+/// Shows the window and leaves the keyboard focus where it was: without a window manager
+/// the window library hands the focus to every window it shows.
+void show_window_keeping_focus(SDL_Window* window);
 /// Where the pointer is relative to the window's content, asked of the display now
 /// (the window library knows only what its last events told it, and keeps it within
 /// the window); none when the display cannot tell.
