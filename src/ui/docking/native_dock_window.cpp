@@ -19,6 +19,7 @@
 #include "ui/docking/dock_frame.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/shell/frame_settle.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/x11_window.h"
 
@@ -54,6 +55,9 @@ struct NativeDockHost::Window {
   int cursor_shape = 0;
   Modifiers mods;
   bool had_input = false;
+  // The frames after input that the window's picture still changes in: a click's effect
+  // (a menu closing, the layout it changed) shows a frame or two after the click.
+  FrameSettle settle;
 };
 
 namespace {
@@ -488,6 +492,9 @@ void NativeDockHost::end_body(Window& w) {
   w.takes_keys = ImGui::GetIO().WantTextInput || GImGui->ActiveId != 0;
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
+  const bool had_input = std::exchange(w.had_input, false);
+  const bool settling = data && w.settle.another_frame(*data, had_input);
+  const bool held = ImGui::IsAnyMouseDown();
   ImGui::SetCurrentContext(main_context_);
   // The main context's frame is still running: the shared atlas stays locked for it.
   ImGui::GetIO().Fonts->Locked = true;
@@ -502,7 +509,7 @@ void NativeDockHost::end_body(Window& w) {
   SDL_GL_SwapWindow(w.sdl);
   SDL_GL_MakeCurrent(main_, main_gl_);
   // Input in this window needs the frames the main window would run for its own.
-  if (std::exchange(w.had_input, false) || ImGui::IsAnyMouseDown()) wake_loop();
+  if (had_input || held || settling) wake_loop();
 }
 
 void NativeDockHost::end_frame() {
