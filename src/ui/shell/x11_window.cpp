@@ -61,8 +61,13 @@ void show_window_keeping_focus(SDL_Window* window) {
   // Only a focus the show itself moved here is given back; a window manager's own choice,
   // made later, stays.
   if (after != xwindow) return;
+  // The window that had the focus may have gone in the meantime; the display's refusal
+  // then is no error of the program's (the default handler would end it).
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XSetInputFocus(display, before, revert, CurrentTime);
-  XFlush(display);
+  XSync(display, False);
+  XSetErrorHandler(previous);
 }
 
 std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window) {
