@@ -7,7 +7,7 @@
 // frame of the resting canvas. QUODRA_BENCH_DRAWING names a DXF file to use
 // (mixed100k.dxf); without it a generated drawing of 100,000 mixed entities stands in.
 // Needs a display: run under xvfb-run, where Mesa's llvmpipe draws.
-#include <GLFW/glfw3.h>
+#include <GL/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -28,6 +28,8 @@
 #include "ui/frame/frame_logic.h"
 #include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/hidden_gl_window.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 
 namespace {
@@ -40,22 +42,17 @@ constexpr int kWidth = 1600, kHeight = 1000;
 // the bench drawing. Each benchmark makes the window's context current while it runs
 // and gives the previous one back afterwards.
 struct SelectionDesk {
-  GLFWwindow* window = nullptr;
+  std::unique_ptr<ui::HiddenGlWindow> window;
   ImGuiContext* imgui = nullptr;
   std::unique_ptr<ui::AppState> app;
 
   SelectionDesk() {
-    if (!glfwInit()) return;
-    GLFWwindow* before = glfwGetCurrentContext();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_STENCIL_BITS, 8);
-    window = glfwCreateWindow(kWidth, kHeight, "canvas selection bench", nullptr, nullptr);
-    if (!window) return;
-    glfwMakeContextCurrent(window);
+    ui::HiddenGlWindow::Current before;
+    window = std::make_unique<ui::HiddenGlWindow>(kWidth, kHeight, "canvas selection bench");
+    if (!window->ok()) {
+      window.reset();
+      return;
+    }
     ImGuiContext* previous = ImGui::GetCurrentContext();
     imgui = ImGui::CreateContext();
     ImGui::SetCurrentContext(imgui);
@@ -72,7 +69,6 @@ struct SelectionDesk {
     move(kWidth / 2.0f, kHeight / 2.0f);
     for (int i = 0; i < 3; ++i) frame();  // laid out, fitted, the drawing's list built
     ImGui::SetCurrentContext(previous);
-    glfwMakeContextCurrent(before);
   }
 
   engine::DocumentSlot& doc() { return *app->session.current_document(); }
@@ -132,13 +128,12 @@ void with_desk(benchmark::State& state, F&& body) {
     state.SkipWithError("no GL 3.3 context: run under xvfb-run");
     return;
   }
-  GLFWwindow* before = glfwGetCurrentContext();
+  ui::HiddenGlWindow::Current before;
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  glfwMakeContextCurrent(d->window);
+  d->window->make_current();
   ImGui::SetCurrentContext(d->imgui);
   body(*d);
   ImGui::SetCurrentContext(previous);
-  glfwMakeContextCurrent(before);
 }
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -185,7 +180,7 @@ void BM_CanvasEraseShown(benchmark::State& state) {
       const std::size_t before = d.doc().drawing->model.count();
       const std::size_t selected = d.doc().selection.size();
       const auto t0 = std::chrono::steady_clock::now();
-      ui::command_line_state(*d.app).frame_events.push_back(ui::KeyEvent{GLFW_KEY_DELETE, 0, ui::KeyRole::Other, true});
+      ui::command_line_state(*d.app).frame_events.push_back(ui::KeyEvent{ui::kKeyDelete, 0, ui::KeyRole::Other, true});
       d.frame();  // the command line takes the key after the canvas has painted: the erase runs
       const auto t1 = std::chrono::steady_clock::now();
       d.frame();  // shows the result

@@ -6,7 +6,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -26,6 +25,7 @@
 #include "ui/canvas/canvas_grid.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/gpu/gpu_canvas.h"
+#include "ui/shell/hidden_gl_window.h"
 
 namespace {
 
@@ -67,18 +67,10 @@ const render::DisplayList& list_for(std::int64_t lines, std::int64_t zoom = 1) {
 
 // A hidden window drawing into a framebuffer object of the canvas's size.
 struct GlTarget {
-  GLFWwindow* window = nullptr;
+  ui::HiddenGlWindow window{64, 64, "gpu canvas bench"};
   std::unique_ptr<GpuCanvas> canvas;
   GlTarget() {
-    if (!glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    window = glfwCreateWindow(64, 64, "gpu canvas bench", nullptr, nullptr);
-    if (!window) return;
-    glfwMakeContextCurrent(window);
+    if (!window.ok()) return;
     GLuint fbo = 0, colour = 0, stencil = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -4,11 +4,9 @@
 // must cost under 16 ms.
 #include <benchmark/benchmark.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <string>
 
+#include "ui/shell/keys.h"
 #include "ui/testing/test_canvas.h"
 #include "ui/textedit/sheet_text.h"
 
@@ -34,8 +32,8 @@ void BM_TypeIntoLongMText(benchmark::State& state) {
     return;
   }
   const std::size_t chars = ui::sheet_text_state(*c.app).edit->size();
-  c.key(GLFW_KEY_HOME, ui::Modifiers{.ctrl = true});
-  for (int i = 0; i < 200; ++i) c.key(GLFW_KEY_RIGHT);  // typing into the middle of the first lines
+  c.key(ui::kKeyHome, ui::Modifiers{.ctrl = true});
+  for (int i = 0; i < 200; ++i) c.key(ui::kKeyRight);  // typing into the middle of the first lines
   for (auto _ : state) c.type("x");
   state.counters["chars"] = double(chars);
 }

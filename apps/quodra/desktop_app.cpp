@@ -7,21 +7,24 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
-#include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
+#include <GL/gl.h>
+#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/private_folders.h"
+#include "base/utf8.h"
 #include "control_server.h"
 #include "engine/files/autosave_service.h"
 #include "engine/files/settings_folder.h"
@@ -44,9 +47,14 @@
 #include "ui/shell/faults.h"
 #include "ui/shell/frame_pacer.h"
 #include "ui/shell/frame_settle.h"
+#include "ui/shell/gl_context.h"
 #include "ui/shell/graphics_notice.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/touch_gesture.h"
 #include "ui/shell/window_frame.h"
+#include "ui/shell/window_keys.h"
+#include "ui/shell/x11_window.h"
 #include "ui/update/update_panel.h"
 #include "update_helper.h"
 #include "window_icon.h"
@@ -68,9 +76,16 @@ struct Wakeup {
   std::mutex mutex;
   std::optional<std::chrono::steady_clock::time_point> repaint_at;
 
+  // The loop's own event type, registered once the window system is up.
+  std::atomic<std::uint32_t> event_type{0};
+
   void now() {
     repaint = true;
-    glfwPostEmptyEvent();
+    if (const std::uint32_t type = event_type.load()) {
+      SDL_Event e{};
+      e.type = type;
+      SDL_PushEvent(&e);  // safe from any thread
+    }
   }
   void after(std::chrono::nanoseconds delay) {
     std::lock_guard lock(mutex);
@@ -104,63 +119,163 @@ void watch_close_signals() {
 
 // The frame's events as the window shell delivered them.
 std::vector<ui::RawEvent> g_events;
+ui::TouchGesture g_touch;
+// Where this frame moved the window system's pointer to, in window pixels: the window
+// system reports the move only with its next events.
+std::optional<ImVec2> g_warped_to;
+// The buttons pressed in the main window and not yet let go: their releases are the main
+// window's wherever the pointer went.
+std::bitset<8> g_main_buttons;
 
-ui::Modifiers modifiers_of(int mods) {
-  return {bool(mods & GLFW_MOD_CONTROL), bool(mods & GLFW_MOD_SHIFT), bool(mods & GLFW_MOD_ALT),
-          bool(mods & GLFW_MOD_SUPER), bool(mods & GLFW_MOD_CAPS_LOCK)};
+ui::Modifiers modifiers_of(SDL_Keymod m) {
+  return {(m & KMOD_CTRL) != 0, (m & KMOD_SHIFT) != 0, (m & KMOD_ALT) != 0, (m & KMOD_GUI) != 0, (m & KMOD_CAPS) != 0};
 }
 
-int mods_of(const ui::Modifiers& m) {
-  return (m.ctrl ? GLFW_MOD_CONTROL : 0) | (m.shift ? GLFW_MOD_SHIFT : 0) | (m.alt ? GLFW_MOD_ALT : 0) |
-         (m.super ? GLFW_MOD_SUPER : 0) | (m.caps ? GLFW_MOD_CAPS_LOCK : 0);
+// The window system numbers the buttons from 1, left, middle, right; the shell from 0,
+// left, right, middle.
+int button_of(std::uint8_t b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return ui::kMouseButtonLeft;
+    case SDL_BUTTON_RIGHT: return ui::kMouseButtonRight;
+    case SDL_BUTTON_MIDDLE: return ui::kMouseButtonMiddle;
+    case SDL_BUTTON_X1: return 3;
+    case SDL_BUTTON_X2: return 4;
+    default: return -1;
+  }
 }
 
-void install_input_callbacks(GLFWwindow* w) {
-  glfwSetKeyCallback(w, [](GLFWwindow*, int key, int scancode, int action, int mods) {
-    ui::KeyRole role = key == GLFW_KEY_TAB ? ui::KeyRole::Tab : key == GLFW_KEY_ESCAPE ? ui::KeyRole::Escape : ui::KeyRole::Other;
-    g_events.push_back(ui::KeyEvent{key, scancode, role, action != GLFW_RELEASE, action == GLFW_REPEAT, modifiers_of(mods)});
-  });
-  glfwSetCharCallback(w, [](GLFWwindow*, unsigned int c) { g_events.push_back(ui::TextEvent{char32_t(c)}); });
-  // Pointer positions go on in interface points, as the toolkit and the control channel
-  // count them: window pixels over the interface zoom.
-  glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int mods) {
-    double x = 0, y = 0;
-    glfwGetCursorPos(win, &x, &y);
-    const double zoom = ui::interface_zoom();
-    g_events.push_back(ui::PointerButtonEvent{x / zoom, y / zoom, button, action == GLFW_PRESS, modifiers_of(mods)});
-  });
-  glfwSetScrollCallback(w, [](GLFWwindow*, double dx, double dy) { g_events.push_back(ui::ScrollEvent{dx, dy}); });
-  glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) { g_events.push_back(ui::FocusEvent{focused != 0}); });
-  glfwSetCursorPosCallback(w, [](GLFWwindow*, double x, double y) {
-    const double zoom = ui::interface_zoom();
-    g_events.push_back(ui::PointerMoveEvent{x / zoom, y / zoom, true});
-  });
-  glfwSetCursorEnterCallback(w, ImGui_ImplGlfw_CursorEnterCallback);
-  glfwSetDropCallback(w, [](GLFWwindow* win, int count, const char** paths) {
-    auto* app = static_cast<DesktopApp*>(glfwGetWindowUserPointer(win));
-    if (!app) return;
-    for (int i = 0; i < count; ++i) app->state().dropped_files.emplace_back(paths[i]);
-    g_wakeup.now();
-  });
-  glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
+// A finger's place is a fraction of the window; the shell counts interface points.
+std::pair<double, double> finger_point(SDL_Window* w, const SDL_TouchFingerEvent& f) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  const double zoom = ui::interface_zoom();
+  return {f.x * width / zoom, f.y * height / zoom};
 }
 
-void move_pointer_to(GLFWwindow* w, double x, double y);
+// One event of the main window (or one a panel window passes on) as the shell's events.
+// Pointer positions go on in interface points, as the toolkit and the control channel
+// count them: window pixels over the interface zoom.
+void take_window_event(SDL_Window* w, DesktopApp* app, const SDL_Event& e) {
+  const double zoom = ui::interface_zoom();
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int key = ui::key_of_scancode(int(e.key.keysym.scancode));
+      if (key == 0) break;  // a key the program has no code for: its text still comes
+      const bool pressed = e.type == SDL_KEYDOWN;
+      if (key == ui::kKeyEscape && pressed && !e.key.repeat) ui::NativeDockHost::main_escape_pressed();
+      const ui::KeyRole role = key == ui::kKeyTab ? ui::KeyRole::Tab : key == ui::kKeyEscape ? ui::KeyRole::Escape : ui::KeyRole::Other;
+      g_events.push_back(ui::KeyEvent{key, int(e.key.keysym.scancode), role, pressed, pressed && e.key.repeat != 0,
+                                      modifiers_of(SDL_Keymod(e.key.keysym.mod))});
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (char32_t c : base::utf8_to_u32(e.text.text)) g_events.push_back(ui::TextEvent{c});
+      break;
+    // The input method's composition so far, with its cursor; empty once it ended.
+    case SDL_TEXTEDITING:
+      g_events.push_back(ui::CompositionEvent{e.edit.text, std::size_t(std::max(0, int(e.edit.start)))});
+      break;
+    case SDL_TEXTEDITING_EXT:
+      g_events.push_back(ui::CompositionEvent{e.editExt.text ? e.editExt.text : "", std::size_t(std::max(0, int(e.editExt.start)))});
+      SDL_free(e.editExt.text);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger's: the gesture has it
+      g_events.push_back(ui::PointerMoveEvent{e.motion.x / zoom, e.motion.y / zoom, true});
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      const int button = button_of(e.button.button);
+      if (button < 0) break;
+      g_main_buttons[std::size_t(button)] = e.type == SDL_MOUSEBUTTONDOWN;
+      // A release over another of the program's windows counts from that window.
+      std::pair<int, int> at{e.button.x, e.button.y};
+      if (e.button.windowID != SDL_GetWindowID(w)) at = ui::pointer_in_window(w).value_or(at);
+      g_events.push_back(ui::PointerButtonEvent{at.first / zoom, at.second / zoom, button, e.type == SDL_MOUSEBUTTONDOWN,
+                                                modifiers_of(SDL_GetModState())});
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      // To the left counts positive, as the toolkit counts it.
+      const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      g_events.push_back(ui::ScrollEvent{-e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+      break;
+    }
+    case SDL_FINGERDOWN: {
+      const auto [x, y] = finger_point(w, e.tfinger);
+      (void)g_touch.down(std::int64_t(e.tfinger.fingerId), x, y);
+      break;
+    }
+    case SDL_FINGERMOTION: {
+      const auto [x, y] = finger_point(w, e.tfinger);
+      if (auto step = g_touch.moved(std::int64_t(e.tfinger.fingerId), x, y)) g_events.push_back(*step);
+      break;
+    }
+    case SDL_FINGERUP:
+      g_touch.up(std::int64_t(e.tfinger.fingerId));
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        g_touch.reset();
+        g_events.push_back(ui::FocusEvent{e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
+      } else if (e.window.event == SDL_WINDOWEVENT_CLOSE && app) {
+        // The close goes through the interface's close flow; the frame decides.
+        app->state().close_requested = true;
+        g_wakeup.now();
+      }
+      break;
+    case SDL_DROPFILE:
+      if (app && e.drop.file) {
+        app->state().dropped_files.emplace_back(e.drop.file);
+        g_wakeup.now();
+      }
+      break;
+    default:
+      break;
+  }
+}
 
-// The hook's events go on to the toolkit through its backend.
-void deliver_events(GLFWwindow* w, const std::vector<ui::RawEvent>& events) {
+// Every event goes to the window it is for: the panel windows take theirs, the main
+// window has the rest. The window system's strings of a drop are freed here, once.
+void take_event(SDL_Window* w, DesktopApp* app, SDL_Event& e) {
+  const int button = e.type == SDL_MOUSEBUTTONUP ? button_of(e.button.button) : -1;
+  const bool main_release = button >= 0 && g_main_buttons[std::size_t(button)];
+  const ui::NativeDockHost::EventRoute route =
+      main_release ? ui::NativeDockHost::EventRoute::NotMine : ui::NativeDockHost::route_event(e);
+  if (route != ui::NativeDockHost::EventRoute::Taken) take_window_event(w, app, e);
+  if ((e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) && e.drop.file) SDL_free(e.drop.file);
+}
+
+void move_pointer_to(SDL_Window* w, double x, double y);
+
+// The toolkit holds each key by the window system's number, as its backend does; the
+// modifiers follow the modifier keys held, so that injected keys carry them too.
+void deliver_key(ImGuiIO& io, const ui::KeyEvent& k) {
+  const int scancode = ui::scancode_of_key(k.key);
+  if (scancode <= 0 || scancode >= IM_ARRAYSIZE(io.KeysDown)) return;
+  io.KeysDown[scancode] = k.pressed;
+  const auto down = [&](SDL_Scancode a, SDL_Scancode b) { return io.KeysDown[a] || io.KeysDown[b]; };
+  io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
+  io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
+  io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+  io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+}
+
+// The hook's events go on to the toolkit. Buttons reach it as the frame shows them
+// down (the loop sets them), the pointer through the window system.
+void deliver_events(SDL_Window* w, const std::vector<ui::RawEvent>& events) {
+  ImGuiIO& io = ImGui::GetIO();
   for (const ui::RawEvent& e : events) {
     if (auto* k = std::get_if<ui::KeyEvent>(&e))
-      ImGui_ImplGlfw_KeyCallback(w, k->key, k->scancode, k->pressed ? (k->repeat ? GLFW_REPEAT : GLFW_PRESS) : GLFW_RELEASE,
-                                 mods_of(k->modifiers));
+      deliver_key(io, *k);
     else if (auto* t = std::get_if<ui::TextEvent>(&e))
-      ImGui_ImplGlfw_CharCallback(w, unsigned(t->code_point));
-    else if (auto* b = std::get_if<ui::PointerButtonEvent>(&e))
-      ImGui_ImplGlfw_MouseButtonCallback(w, b->button, b->pressed ? GLFW_PRESS : GLFW_RELEASE, mods_of(b->modifiers));
+      io.AddInputCharacter(unsigned(t->code_point));
     else if (auto* s = std::get_if<ui::ScrollEvent>(&e))
-      ImGui_ImplGlfw_ScrollCallback(w, s->dx, s->dy);
+      io.MouseWheelH += float(s->dx), io.MouseWheel += float(s->dy);
     else if (auto* f = std::get_if<ui::FocusEvent>(&e))
-      ImGui_ImplGlfw_WindowFocusCallback(w, f->focused ? 1 : 0);
+      io.AddFocusEvent(f->focused);
     else if (auto* m = std::get_if<ui::PointerMoveEvent>(&e); m && !m->from_window)
       move_pointer_to(w, m->x, m->y);
   }
@@ -171,18 +286,17 @@ void deliver_events(GLFWwindow* w, const std::vector<ui::RawEvent>& events) {
 // system's own moves are not sent back: several in one frame would pull the pointer
 // back to where it was, and the warps' echoes would keep pulling it back. The move is in
 // interface points, the window system's pointer in window pixels.
-void move_pointer_to(GLFWwindow* w, double x, double y) {
+void move_pointer_to(SDL_Window* w, double x, double y) {
   const double zoom = ui::interface_zoom();
-  x *= zoom, y *= zoom;
-  double now_x = 0, now_y = 0;
-  glfwGetCursorPos(w, &now_x, &now_y);
-  if (now_x != x || now_y != y) glfwSetCursorPos(w, x, y);
+  const int to_x = int(std::lround(x * zoom)), to_y = int(std::lround(y * zoom));
+  if (ui::pointer_in_window(w) != std::pair{to_x, to_y}) SDL_WarpMouseInWindow(w, to_x, to_y);
+  g_warped_to = ImVec2(float(to_x), float(to_y));
 }
 
 // The frame just drawn, read back from the framebuffer: rows from the top, RGBA.
-std::optional<ui::CapturedPicture> capture_frame(GLFWwindow* w, std::vector<std::uint8_t>& pixels) {
+std::optional<ui::CapturedPicture> capture_frame(SDL_Window* w, std::vector<std::uint8_t>& pixels) {
   int width = 0, height = 0;
-  glfwGetFramebufferSize(w, &width, &height);
+  SDL_GL_GetDrawableSize(w, &width, &height);
   if (width <= 0 || height <= 0) return std::nullopt;
   const std::size_t row = std::size_t(width) * 4;
   pixels.assign(row * std::size_t(height), 0);
@@ -198,64 +312,68 @@ std::optional<ui::CapturedPicture> capture_frame(GLFWwindow* w, std::vector<std:
 }
 
 // Where the main window goes on the primary monitor, given its frame's size.
-std::optional<Placement> main_window_placement(int frame_width, int frame_height) {
-  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  if (!monitor) return std::nullopt;
+std::optional<Placement> main_window_placement(SDL_Window* w, int frame_width, int frame_height) {
   IntRect work;
-  glfwGetMonitorWorkarea(monitor, &work.x, &work.y, &work.width, &work.height);
+  SDL_Rect r;
+  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayUsableBounds(0, &r) != 0) return std::nullopt;
+  work = {r.x, r.y, r.w, r.h};
   if (work.width <= 0 || work.height <= 0) return std::nullopt;
-  float sx = 1, sy = 1;
-  glfwGetMonitorContentScale(monitor, &sx, &sy);
-  return place_main_window(work, frame_width, frame_height, sx > 0 ? sx : 1.0);
+  const float scale = w ? ui::desktop_content_scale(w) : 1.0f;
+  return place_main_window(work, frame_width, frame_height, scale > 0 ? scale : 1.0);
 }
 
-void place_window(GLFWwindow* w) {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  glfwGetWindowFrameSize(w, &left, &top, &right, &bottom);
-  const std::optional<Placement> p = main_window_placement(left + right, top + bottom);
+// The system frame's widths around the content: left, top, right, bottom.
+std::array<int, 4> frame_size(SDL_Window* w) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) return {0, 0, 0, 0};
+  return {left, top, right, bottom};
+}
+
+void place_window(SDL_Window* w) {
+  const auto [left, top, right, bottom] = frame_size(w);
+  const std::optional<Placement> p = main_window_placement(w, left + right, top + bottom);
   if (!p) return;
-  glfwSetWindowSize(w, int(p->inner_width), int(p->inner_height));
-  glfwSetWindowPos(w, p->outer_x + left, p->outer_y + top);
+  SDL_SetWindowSize(w, int(p->inner_width), int(p->inner_height));
+  SDL_SetWindowPosition(w, p->outer_x + left, p->outer_y + top);
 }
 
-void send_window_command(GLFWwindow* w, const ui::WindowCommand& c) {
+void send_window_command(SDL_Window* w, const ui::WindowCommand& c) {
   using K = ui::WindowCommand::Kind;
   switch (c.kind) {
     case K::Decorations:
-      glfwSetWindowAttrib(w, GLFW_DECORATED, c.on ? GLFW_TRUE : GLFW_FALSE);
+      SDL_SetWindowBordered(w, c.on ? SDL_TRUE : SDL_FALSE);
+      ui::set_window_decorated(w, c.on);
       break;
     case K::Title:
-      glfwSetWindowTitle(w, c.text.c_str());
+      SDL_SetWindowTitle(w, c.text.c_str());
       break;
     case K::Minimize:
-      glfwIconifyWindow(w);
+      SDL_MinimizeWindow(w);
       break;
     case K::Place:
-      glfwSetWindowPos(w, c.rect.x, c.rect.y);
-      glfwSetWindowSize(w, c.rect.width, c.rect.height);
+      SDL_SetWindowPosition(w, c.rect.x, c.rect.y);
+      SDL_SetWindowSize(w, c.rect.width, c.rect.height);
       break;
   }
 }
 
-ui::WindowRect window_rect(GLFWwindow* w) {
+ui::WindowRect window_rect(SDL_Window* w) {
   ui::WindowRect r;
-  glfwGetWindowPos(w, &r.x, &r.y);
-  glfwGetWindowSize(w, &r.width, &r.height);
+  SDL_GetWindowPosition(w, &r.x, &r.y);
+  SDL_GetWindowSize(w, &r.width, &r.height);
   return r;
 }
 
 // The work area of the monitor that holds the window's centre (the first one when none
 // does; the primary monitor comes first).
-std::optional<ui::WindowRect> work_area_of(GLFWwindow* w) {
+std::optional<ui::WindowRect> work_area_of(SDL_Window* w) {
   const ui::WindowRect r = window_rect(w);
   const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  int count = 0;
-  GLFWmonitor** monitors = glfwGetMonitors(&count);
   std::optional<ui::WindowRect> first;
-  for (int i = 0; i < count; ++i) {
-    ui::WindowRect a;
-    glfwGetMonitorWorkarea(monitors[i], &a.x, &a.y, &a.width, &a.height);
-    if (a.width <= 0 || a.height <= 0) continue;
+  for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayUsableBounds(i, &b) != 0 || b.w <= 0 || b.h <= 0) continue;
+    const ui::WindowRect a{b.x, b.y, b.w, b.h};
     if (cx >= a.x && cx < a.x + a.width && cy >= a.y && cy < a.y + a.height) return a;
     if (!first) first = a;
   }
@@ -264,25 +382,31 @@ std::optional<ui::WindowRect> work_area_of(GLFWwindow* w) {
 
 // The window goes without the system's frame in the ribbon workspace, where the
 // interface draws its own caption; it is still hidden, so it first shows as it will stay.
-std::shared_ptr<ui::WindowFrame> make_window_frame(GLFWwindow* w, bool ribbon_workspace) {
+std::shared_ptr<ui::WindowFrame> make_window_frame(SDL_Window* w, bool ribbon_workspace) {
   auto frame = std::make_shared<ui::WindowFrame>();
   frame->decorations = !ribbon_workspace;
-  glfwSetWindowAttrib(w, GLFW_DECORATED, frame->decorations ? GLFW_TRUE : GLFW_FALSE);
+  SDL_SetWindowBordered(w, frame->decorations ? SDL_TRUE : SDL_FALSE);
+  ui::set_window_decorated(w, frame->decorations);
   frame->shell.send = [w](const ui::WindowCommand& c) { send_window_command(w, c); };
   frame->shell.rect = [w] { return std::optional<ui::WindowRect>(window_rect(w)); };
   frame->shell.work_area = [w] { return work_area_of(w); };
   return frame;
 }
 
-void set_window_icon(GLFWwindow* w) {
+void set_window_icon(SDL_Window* w) {
   auto icon = decode_png_rgba(app_icon_png());
   if (!icon) {
     log(Level::Warn, kAppLogTarget, fmt::format("app icon: {}", icon.error()));
     return;
   }
-  GLFWimage image{icon->width, icon->height, icon->pixels.data()};
-  glfwSetWindowIcon(w, 1, &image);
+  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width, icon->height, 32,
+                                                          icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!image) return;
+  SDL_SetWindowIcon(w, image);
+  SDL_FreeSurface(image);
 }
+
+bool window_focused(SDL_Window* w) { return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 void make_private_folder(const std::filesystem::path& folder, std::string_view what) {
   if (std::error_code ec = base::make_private_folders(folder))
@@ -291,7 +415,7 @@ void make_private_folder(const std::filesystem::path& folder, std::string_view w
 
 }  // namespace
 
-DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(window) {
+DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(window) {
   state_ = ui::new_app_state(engine::new_session());
   ui::AppState& app = *state_;
   app.test_faults_enabled = std::getenv("QUODRA_TEST_FAULTS") && std::string_view(std::getenv("QUODRA_TEST_FAULTS")) == "1";
@@ -308,34 +432,43 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   }
   app.window.request_repaint = [] { g_wakeup.now(); };
   app.window.request_repaint_after = [](std::chrono::nanoseconds d) { g_wakeup.after(d); };
-  app.window.close_window = [window] {
-    if (window) glfwSetWindowShouldClose(window, GLFW_TRUE);
-  };
+  app.window.close_window = [this] { close_ = true; };
   app.window.minimized_or_hidden = [window] {
-    return window && (glfwGetWindowAttrib(window, GLFW_ICONIFIED) || !glfwGetWindowAttrib(window, GLFW_VISIBLE));
+    return window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   };
   if (window) {
     app.window.inner_size = [window] {
       int w = 0, h = 0;
-      glfwGetWindowSize(window, &w, &h);
+      SDL_GetWindowSize(window, &w, &h);
       const float zoom = ui::interface_zoom();
       return std::pair<float, float>{float(w) / zoom, float(h) / zoom};
     };
     app.window.set_inner_size = [window](float w, float h) {
       const float zoom = ui::interface_zoom();
-      glfwSetWindowSize(window, int(w * zoom), int(h * zoom));
+      SDL_SetWindowSize(window, int(w * zoom), int(h * zoom));
     };
     // A minimized window has no size: it keeps the scale it had, so that its fonts are
     // not rasterised again for nothing.
     app.window.pixel_scale = [window, last = 1.0f]() mutable {
       int w = 0, h = 0, fb_w = 0, fb_h = 0;
-      glfwGetWindowSize(window, &w, &h);
-      glfwGetFramebufferSize(window, &fb_w, &fb_h);
+      SDL_GetWindowSize(window, &w, &h);
+      SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
       if (w > 0 && fb_w > 0) last = float(fb_w) / float(w);
       return last;
     };
-    app.window.focus_window = [window] { glfwFocusWindow(window); };
-    app.window.has_input_focus = [window] { return glfwGetWindowAttrib(window, GLFW_FOCUSED) != 0; };
+    app.window.focus_window = [window] {
+      SDL_RaiseWindow(window);
+      SDL_SetWindowInputFocus(window);
+    };
+    app.window.has_input_focus = [window] { return window_focused(window); };
+    // The input method's candidate window goes by the caret, in window pixels.
+    app.window.set_text_input_area = [window](std::array<float, 4>, std::array<float, 4> caret) {
+      const float zoom = ui::interface_zoom();
+      SDL_Rect r{int(std::lround(caret[0] * zoom)), int(std::lround(caret[1] * zoom)),
+                 std::max(1, int(std::lround((caret[2] - caret[0]) * zoom))),
+                 std::max(1, int(std::lround((caret[3] - caret[1]) * zoom)))};
+      SDL_SetTextInputRect(&r);
+    };
   }
   // The stored preferences and the workspace; without a settings folder they live in
   // memory for this run.
@@ -435,7 +568,7 @@ void DesktopApp::persist_workspace(bool at_exit) {
 void DesktopApp::spacemouse_step() {
   if (!spacemouse_) return;
   SpaceMouseFrameState frame;
-  frame.window_focused = window_ && glfwGetWindowAttrib(window_, GLFW_FOCUSED);
+  frame.window_focused = window_focused(window_);
   frame.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   spacemouse_frame(*spacemouse_, *state_, spacemouse_ui_, settings_->prefs.spacemouse, frame, MonoClock::now());
 }
@@ -450,7 +583,7 @@ void DesktopApp::logic() {
   if (state_->fault_stopped && state_->close_requested) state_->close_now = true;
   if (state_->close_now) {
     state_->close_now = false;
-    if (window_) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    close_ = true;
   }
 }
 
@@ -533,65 +666,72 @@ bool restart_without_msaa(const std::vector<std::string>& args) {
 }
 
 LoopResult run_window_loop(StartupState startup) {
-  glfwSetErrorCallback([](int code, const char* text) {
-    log(Level::Warn, "quodra::graphics", fmt::format("window system error {}: {}", code, text ? text : ""));
-  });
   watch_close_signals();  // before the graphics driver starts its threads
-  if (!glfwInit()) return {LoopFailure::EventLoop, "the window system could not be reached"};
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_SAMPLES, startup.sample_count > 1 ? startup.sample_count : 0);
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 8);
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, "com.quodra.Quodra");
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quodra");
+  // The program takes the close signals itself (above), keeps running when its windows
+  // close (the close flow decides), lets the screen saver run, and asks the input
+  // method for compositions of any length.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  // A drag stays with the window it began in by the display's own grab of the pressed
+  // button, as it goes over the program's other windows; the window library's capture
+  // would grab for the window with the keyboard focus instead.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log(Level::Warn, "quodra::graphics", fmt::format("window system error: {}", SDL_GetError()));
+    return {LoopFailure::EventLoop, "the window system could not be reached"};
+  }
+  g_wakeup.event_type = SDL_RegisterEvents(1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, startup.sample_count > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, startup.sample_count > 1 ? startup.sample_count : 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   // Shown once the application knows its workspace, and so whether the window keeps
-  // the system's frame.
-  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
-  // Created at the size it will have: without a window manager a later shrink can leave
-  // the GL surface at the first size, drawing the frame off the window.
-  const std::optional<Placement> first = main_window_placement(0, 0);
-  GLFWwindow* window = glfwCreateWindow(first ? int(first->inner_width) : 1600, first ? int(first->inner_height) : 1000,
-                                        "Quodra", nullptr, nullptr);
-  if (!window) {
-    const char* text = nullptr;
-    glfwGetError(&text);
-    std::string why = text ? text : "no OpenGL 3.3 context";
-    glfwTerminate();
+  // the system's frame. Created at the size it will have: without a window manager a
+  // later shrink can leave the GL surface at the first size, drawing the frame off the
+  // window.
+  const std::optional<Placement> first = main_window_placement(nullptr, 0, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("Quodra", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, first ? int(first->inner_width) : 1600,
+                       first ? int(first->inner_height) : 1000,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                           SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (!gl) {
+    std::string why = SDL_GetError();
+    if (why.empty()) why = "no OpenGL 3.3 context";
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
     return {LoopFailure::Gpu, why};
   }
   log(Level::Debug, "quodra::graphics", fmt::format("window created {:.0f} ms after start", ui::program_ms()));
-  glfwSetWindowSizeLimits(window, kMinInnerWidth, kMinInnerHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  ui::set_window_class(window, "quodra", "com.quodra.Quodra");
+  SDL_SetWindowMinimumSize(window, kMinInnerWidth, kMinInnerHeight);
   set_window_icon(window);
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(startup.present_without_vsync ? 0 : 1);
+  SDL_GL_MakeCurrent(window, gl);
+  SDL_GL_SetSwapInterval(startup.present_without_vsync ? 0 : 1);
   const bool pace = startup.present_without_vsync;
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the interface keeps what it needs itself
   ImGui::StyleColorsDark();
-  ImGui_ImplGlfw_InitForOpenGL(window, false);
+  ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
-  install_input_callbacks(window);
 
   LoopResult result;
   {
     DesktopApp app(std::move(startup), window);
     log(Level::Debug, kAppLogTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
     ui::AppState& state = app.state();
-    glfwShowWindow(window);
-    glfwSetWindowUserPointer(window, &app);
-    glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
-      // The close goes through the interface's close flow; the frame decides.
-      auto* a = static_cast<DesktopApp*>(glfwGetWindowUserPointer(w));
-      a->state().close_requested = true;
-      glfwSetWindowShouldClose(w, GLFW_FALSE);
-      g_wakeup.now();
-    });
+    SDL_ShowWindow(window);
     auto next_save = std::chrono::steady_clock::now() + kSaveInterval;
     ui::FramePacer pacer{std::nullopt, kMinFrameInterval};
     bool first_frame = true;
@@ -600,18 +740,23 @@ LoopResult run_window_loop(StartupState startup) {
     bool settle_owed = false;
     ui::InputFrames input;
     const float double_click_time = ImGui::GetIO().MouseDoubleClickTime;
-    while (!glfwWindowShouldClose(window)) {
+    const auto started = std::chrono::steady_clock::now();
+    SDL_Event event;
+    while (!app.closing()) {
       const bool asked = g_wakeup.repaint.exchange(false) || state.keep_painting;
       if (asked || settle_owed) {
-        glfwPollEvents();
+        while (SDL_PollEvent(&event)) take_event(window, &app, event);
       } else {
         auto until = next_save;
         {
           std::lock_guard lock(g_wakeup.mutex);
           if (g_wakeup.repaint_at && *g_wakeup.repaint_at < until) until = *g_wakeup.repaint_at;
         }
-        double wait = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
-        glfwWaitEventsTimeout(std::clamp(wait, 0.0, 30.0));
+        const double wait = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+        if (SDL_WaitEventTimeout(&event, int(std::ceil(std::clamp(wait, 0.0, 30.0) * 1000)))) {
+          take_event(window, &app, event);
+          while (SDL_PollEvent(&event)) take_event(window, &app, event);
+        }
       }
       {
         std::lock_guard lock(g_wakeup.mutex);
@@ -621,7 +766,8 @@ LoopResult run_window_loop(StartupState startup) {
       if (g_close_signal.exchange(false)) state.close_requested = true;
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
-      app.raw_input_hook(events, ImGui::GetIO().WantTextInput, input, glfwGetTime());
+      const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      app.raw_input_hook(events, ImGui::GetIO().WantTextInput, input, now);
       if (!input.waiting.empty()) g_wakeup.repaint = true;
       deliver_events(window, events);
 
@@ -629,7 +775,21 @@ LoopResult run_window_loop(StartupState startup) {
       // while a frame is built.
       if (state.services.frame_setup) state.services.frame_setup(state);
       ImGui_ImplOpenGL3_NewFrame();
-      ImGui_ImplGlfw_NewFrame();
+      // The window system has one cursor for all the program's windows: a panel window
+      // under the pointer sets its own.
+      SDL_Window* pointer_over = SDL_GetMouseFocus();
+      if (pointer_over && pointer_over != window) ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+      else ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+      ImGui_ImplSDL2_NewFrame();
+      // The pointer where it is now while the window has the focus or the pointer, or a
+      // button is held or let go in this frame (a drag goes on outside it), or where
+      // this frame moved it: the backend knows only what the window system last
+      // reported, and nothing of the pointer outside the window.
+      bool buttons_shown = input.shown_pointer().has_value();
+      for (int b = 0; b < ui::InputFrames::kButtonCount; ++b) buttons_shown = buttons_shown || input.shown_down(b);
+      if (window_focused(window) || pointer_over == window || g_main_buttons.any() || buttons_shown)
+        if (auto at = ui::pointer_in_window(window)) ImGui::GetIO().MousePos = ImVec2(float(at->first), float(at->second));
+      if (g_warped_to) ImGui::GetIO().MousePos = *std::exchange(g_warped_to, std::nullopt);
       if (auto at = input.shown_pointer(); at && ImGui::IsMousePosValid()) {
         const double zoom = ui::interface_zoom();
         ImGui::GetIO().MousePos = ImVec2(float((*at)[0] * zoom), float((*at)[1] * zoom));
@@ -647,13 +807,13 @@ LoopResult run_window_loop(StartupState startup) {
       app.ui();
       ImGui::Render();
       int w = 0, h = 0;
-      glfwGetFramebufferSize(window, &w, &h);
+      SDL_GL_GetDrawableSize(window, &w, &h);
       glViewport(0, 0, w, h);
       glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       ui::answer_screenshots(state, [&] { return capture_frame(window, screenshot_pixels); });
-      glfwSwapBuffers(window);
+      SDL_GL_SwapWindow(window);
       ui::gpu::release_retired_textures();
       if (state.cancel_close) state.cancel_close = false;
       if (first_frame) {
@@ -676,10 +836,12 @@ LoopResult run_window_loop(StartupState startup) {
   }
   ui::NativeDockHost::shut_down();  // the panels' windows share the main window's GL objects
   ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
-  glfwDestroyWindow(window);
-  glfwTerminate();
+  g_wakeup.event_type = 0;
+  SDL_GL_DeleteContext(gl);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
   return result;
 }
 

@@ -16,7 +16,7 @@
 #include "ui/shell/raw_input.h"
 #include "ui/shell/spacemouse_ui.h"
 
-struct GLFWwindow;
+struct SDL_Window;
 
 namespace quodra::ui {
 struct AppState;
@@ -38,12 +38,14 @@ struct StartupState {
 
 class DesktopApp {
  public:
-  DesktopApp(StartupState startup, GLFWwindow* window);
+  DesktopApp(StartupState startup, SDL_Window* window);
   ~DesktopApp();
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;
 
   ui::AppState& state() { return *state_; }
+  /// The interface closed the window: the loop ends after this frame.
+  bool closing() const { return close_; }
 
   // The slots, in the order the loop calls them.
   /// The frame's events, spread over frames by `frames` as the toolkit must see them.
@@ -60,7 +62,8 @@ class DesktopApp {
 
   std::unique_ptr<ui::AppState> state_;
   std::shared_ptr<ui::DesktopSettings> settings_;
-  GLFWwindow* window_;
+  SDL_Window* window_;
+  bool close_ = false;
   std::string last_store_error_;
   ui::SpaceMouseUi spacemouse_ui_;
   std::unique_ptr<SpaceMouseHandle> spacemouse_;  ///< the reader stops when it goes

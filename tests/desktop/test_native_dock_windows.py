@@ -5,7 +5,8 @@ import json
 import os
 import subprocess
 
-from desktop_harness import Desktop, frames_later, input_taken, run, tree_panels, wait_until, xdotool
+from desktop_harness import (Desktop, frames_later, input_taken, run, settled_element, tree_panels, wait_until,
+                             xdotool)
 
 
 
@@ -129,7 +130,7 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         window, (x, y, w, h), (mx, my) = floated_properties(d, [300, 200, 320, 300])
 
         # Layers, dragged from the main window onto the window's tab bar, joins it as a tab.
-        lx, ly, lw, lh = tabs(d)["Layers"]
+        lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
         start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
         end = (x + 140, y + 18 + 13)
         press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
@@ -137,7 +138,7 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         wait_until("layers in the window", lambda: dock_state(d) == [["properties", "layers"]] or None)
 
         # Escape during a drag of one of its tabs leaves everything where it was.
-        lx, ly, lw, lh = tabs(d)["Layers"]
+        lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
         start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
         press_drag([start] + [(start[0] + 30 * i, start[1] + 20 * i) for i in range(1, 6)], release=False)
         xdotool("key", "Escape")
@@ -170,7 +171,7 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         wait_until("the window resized", lambda: geometry(window) == (x, y, 380, 348) or None)
 
         # One of its two tabs dragged out past the main window opens a window of its own there.
-        lx, ly, lw, lh = tabs(d)["Layers"]
+        lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
         start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
         end = (1540, 500)
         press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)

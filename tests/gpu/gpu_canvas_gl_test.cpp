@@ -1,10 +1,9 @@
-// The GPU canvas renderer in a real GL 3.3 context (a hidden GLFW window drawing into
+// The GPU canvas renderer in a real GL 3.3 context (a hidden window drawing into
 // a framebuffer object), its pictures read back and compared with the raster output
 // of the same display list. Run under a virtual display.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
@@ -20,6 +19,7 @@
 
 #include "render/raster_output.h"
 #include "ui/gpu/gpu_canvas.h"
+#include "ui/shell/hidden_gl_window.h"
 
 namespace quodra::ui::gpu {
 namespace {
@@ -30,19 +30,11 @@ constexpr int kWidth = 256, kHeight = 192;
 constexpr Rgb kBackground{33, 40, 48};
 
 struct GlWindow {
-  GLFWwindow* window = nullptr;
+  HiddenGlWindow gl{kWidth, kHeight, "gpu canvas test"};
   GLuint fbo = 0, colour = 0, depth_stencil = 0;
 
   GlWindow() {
-    if (!glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    window = glfwCreateWindow(kWidth, kHeight, "gpu canvas test", nullptr, nullptr);
-    if (!window) return;
-    glfwMakeContextCurrent(window);
+    if (!gl.ok()) return;
     // A hidden window's own pixels are not guaranteed: draw into a framebuffer object
     // with colour and an 8-bit stencil, as the program's window has.
     glGenFramebuffers(1, &fbo);
@@ -55,10 +47,6 @@ struct GlWindow {
     glBindRenderbuffer(GL_RENDERBUFFER, depth_stencil);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_stencil);
-  }
-  ~GlWindow() {
-    if (window) glfwDestroyWindow(window);
-    glfwTerminate();
   }
 
   void clear(const Rgb& c) {
@@ -176,7 +164,7 @@ class GpuCanvasGl : public ::testing::Test {
     window_ = nullptr;
   }
   void SetUp() override {
-    if (!window_->window) {
+    if (!window_->gl.ok()) {
       if (std::getenv("DISPLAY")) FAIL() << "no GL 3.3 context on this display";
       GTEST_SKIP() << "no display: run under xvfb-run";
     }

@@ -3,7 +3,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -58,6 +57,8 @@
 #include "ui/menus/canvas_menus.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/gl_context.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/textedit/sheet_text.h"
 
@@ -233,7 +234,7 @@ void take_snap_cycle_request(AppState& app, CanvasState& cs) {
   if (!cl.line.empty()) return;
   auto tab = [](const RawEvent& e) {
     const auto* k = std::get_if<KeyEvent>(&e);
-    return k && k->key == GLFW_KEY_TAB && k->pressed;
+    return k && k->key == kKeyTab && k->pressed;
   };
   if (std::ranges::none_of(cl.frame_events, tab)) return;
   std::erase_if(cl.frame_events, tab);
@@ -1036,7 +1037,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (!input_suppressed(app)) cs.shift_held = io.KeyShift;
 
   // The renderer needs the window's GL context, which test frames do not have.
-  if (!cs.gpu_tried && glfwGetCurrentContext()) {
+  if (!cs.gpu_tried && gl_context_current()) {
     cs.gpu_tried = true;
     if (auto made = gpu::GpuCanvas::create()) {
       cs.gpu = std::move(*made);

@@ -15,12 +15,12 @@
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/session/operations.h"
-#include <GLFW/glfw3.h>
 
 #include "engine/snap/osnap_modes.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 
 namespace quodra::ui {
 namespace {
@@ -88,7 +88,7 @@ struct Canvas {
     button(1, false);
   }
   void press_tab() {
-    command_line_state(*app).frame_events.push_back(KeyEvent{GLFW_KEY_TAB, 0, KeyRole::Tab, true, false, {}});
+    command_line_state(*app).frame_events.push_back(KeyEvent{kKeyTab, 0, KeyRole::Tab, true, false, {}});
     frame();
   }
 };

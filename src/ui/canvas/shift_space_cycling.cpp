@@ -1,8 +1,5 @@
 #include "ui/canvas/shift_space_cycling.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <variant>
@@ -15,6 +12,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/menus/canvas_menus.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 
 namespace quodra::ui {
 
@@ -22,12 +20,12 @@ namespace {
 
 bool is_space_key(const RawEvent& e) {
   const auto* k = std::get_if<KeyEvent>(&e);
-  return k && k->key == GLFW_KEY_SPACE;
+  return k && k->key == kKeySpace;
 }
 
 bool is_shift_space_press(const RawEvent& e) {
   const auto* k = std::get_if<KeyEvent>(&e);
-  return k && k->key == GLFW_KEY_SPACE && k->pressed && k->modifiers.shift;
+  return k && k->key == kKeySpace && k->pressed && k->modifiers.shift;
 }
 
 bool is_typed_space(const RawEvent& e) {

@@ -1,9 +1,9 @@
 // Shift+Space over overlapping objects on a window-less canvas.
 #include "ui/canvas/shift_space_cycling.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "ui/shell/keys.h"
 #include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
@@ -16,7 +16,7 @@ struct CyclingCanvas : testing::TestCanvas {
   void shift_space() {
     Modifiers shift;
     shift.shift = true;
-    events().push_back(KeyEvent{GLFW_KEY_SPACE, 0, KeyRole::Other, true, false, shift});
+    events().push_back(KeyEvent{kKeySpace, 0, KeyRole::Other, true, false, shift});
     events().push_back(TextEvent{U' '});
     frame();
   }

@@ -1,9 +1,6 @@
 // The command line's state, its keyboard handling and the entries that type into it.
 #include "ui/cmdline/command_line.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -20,6 +17,7 @@
 #include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
@@ -151,7 +149,7 @@ bool no_modifier(const Modifiers& m) { return !m.alt && !m.ctrl && !m.shift; }
 void press_key(AppState& app, CommandLineState& cl, const KeyEvent& k) {
   engine::Session& s = app.session;
   switch (k.key) {
-    case GLFW_KEY_DOWN:
+    case kKeyDown:
       if (!no_modifier(k.modifiers)) return;
       if (cl.option_chips) return next_chip(*cl.option_chips);
       if (cl.recall) {
@@ -166,26 +164,26 @@ void press_key(AppState& app, CommandLineState& cl, const KeyEvent& k) {
       if (chips_may_stay(s))
         if (std::vector<std::string> kw = prompt_keywords(s); !kw.empty()) cl.option_chips = OptionChips{std::move(kw), 0};
       return;
-    case GLFW_KEY_UP:
+    case kKeyUp:
       if (!no_modifier(k.modifiers) || cl.recall_list.empty()) return;
       cl.recall = cl.recall ? std::min(*cl.recall, cl.recall_list.size()) - (*cl.recall > 0 ? 1 : 0)
                             : cl.recall_list.size() - 1;
       cl.line = cl.recall_list[*cl.recall];
       return;
-    case GLFW_KEY_ESCAPE:
+    case kKeyEscape:
       cl.line.clear();
       cl.preedit.clear();
       cl.save_as_prompt.reset();
       engine::handle_escape(s);
       return;
-    case GLFW_KEY_TAB:
+    case kKeyTab:
       return command_line_tab(app);
-    case GLFW_KEY_BACKSPACE:
+    case kKeyBackspace:
       return pop_last_char(cl.line);
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER:
+    case kKeyEnter:
+    case kKeyKpEnter:
       return command_line_enter(app);
-    case GLFW_KEY_DELETE:
+    case kKeyDelete:
       if (cl.line.empty() && !s.running) (void)run_command_from_ui(app, "erase.selection", nlohmann::json::object());
       return;
     default:
@@ -213,21 +211,21 @@ bool chip_event(AppState& app, CommandLineState& cl, const RawEvent& e) {
   }
   const auto* k = std::get_if<KeyEvent>(&e);
   if (!k || !k->pressed) return false;
-  if (k->key == GLFW_KEY_UP && no_modifier(k->modifiers)) {
+  if (k->key == kKeyUp && no_modifier(k->modifiers)) {
     previous_chip(*cl.option_chips);
     return true;
   }
-  if (k->key == GLFW_KEY_ESCAPE) {
+  if (k->key == kKeyEscape) {
     cl.option_chips.reset();
     return true;
   }
-  if (k->key == GLFW_KEY_ENTER || k->key == GLFW_KEY_KP_ENTER) {
+  if (k->key == kKeyEnter || k->key == kKeyKpEnter) {
     submit_highlighted_chip(app, cl);
     return true;
   }
-  if (k->key == GLFW_KEY_DOWN || k->key == GLFW_KEY_SPACE || k->key == GLFW_KEY_UP) return false;
+  if (k->key == kKeyDown || k->key == kKeySpace || k->key == kKeyUp) return false;
   // Modifier keys alone do not close the chips.
-  if (k->key >= GLFW_KEY_LEFT_SHIFT && k->key <= GLFW_KEY_RIGHT_SUPER) return false;
+  if (k->key >= kKeyLeftShift && k->key <= kKeyRightSuper) return false;
   cl.option_chips.reset();
   return false;
 }
@@ -416,9 +414,9 @@ void command_line_type(AppState& app, std::string_view text) {
 
 std::expected<void, std::string> command_line_press(AppState& app, std::string_view key) {
   static const std::pair<std::string_view, int> kKeys[] = {
-      {"enter", GLFW_KEY_ENTER},    {"return", GLFW_KEY_ENTER}, {"escape", GLFW_KEY_ESCAPE},
-      {"esc", GLFW_KEY_ESCAPE},     {"tab", GLFW_KEY_TAB},      {"up", GLFW_KEY_UP},
-      {"down", GLFW_KEY_DOWN},      {"backspace", GLFW_KEY_BACKSPACE}, {"delete", GLFW_KEY_DELETE},
+      {"enter", kKeyEnter},    {"return", kKeyEnter}, {"escape", kKeyEscape},
+      {"esc", kKeyEscape},     {"tab", kKeyTab},      {"up", kKeyUp},
+      {"down", kKeyDown},      {"backspace", kKeyBackspace}, {"delete", kKeyDelete},
   };
   const std::string name = base::ascii_to_lower(base::trim_unicode(key));
   if (name == "space") return command_line_type(app, " "), std::expected<void, std::string>{};

@@ -1,8 +1,5 @@
 #include "ui/cmdline/command_line.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +13,7 @@
 #include "ui/documents/document_services.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
@@ -193,8 +191,8 @@ TEST_F(CommandLineTest, KeysWaitWhileAWidgetHasTheKeyboardOrTheAssistantWorks) {
   EXPECT_EQ(cl.line, "");
   app->assistant_turn.reset();
   // The raw-input hook keeps key and text events in their order for the frame.
-  std::vector<RawEvent> events = {TextEvent{U'a'}, KeyEvent{GLFW_KEY_BACKSPACE, 0, KeyRole::Other, true, false, {}},
-                                  KeyEvent{GLFW_KEY_BACKSPACE, 0, KeyRole::Other, false, false, {}},
+  std::vector<RawEvent> events = {TextEvent{U'a'}, KeyEvent{kKeyBackspace, 0, KeyRole::Other, true, false, {}},
+                                  KeyEvent{kKeyBackspace, 0, KeyRole::Other, false, false, {}},
                                   PointerMoveEvent{1, 1}, TextEvent{U'b'}};
   keep_command_line_events(*app, events);
   EXPECT_EQ(cl.frame_events.size(), 4u);

@@ -1,7 +1,5 @@
 #include "ui/control/synthetic_input.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <tuple>
 
@@ -16,6 +14,7 @@
 #include "ui/control/control_params.h"
 #include "ui/control/key_names.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 
 namespace quodra::ui {
 
@@ -27,9 +26,9 @@ constexpr int kDragSteps = 8;
 
 int button_of(const Json& params) {
   std::optional<std::string> b = param_str(params, "button");
-  if (b == "right") return GLFW_MOUSE_BUTTON_RIGHT;
-  if (b == "middle") return GLFW_MOUSE_BUTTON_MIDDLE;
-  return GLFW_MOUSE_BUTTON_LEFT;
+  if (b == "right") return kMouseButtonRight;
+  if (b == "middle") return kMouseButtonMiddle;
+  return kMouseButtonLeft;
 }
 
 // Onto the window: a synthetic event never lands outside it.

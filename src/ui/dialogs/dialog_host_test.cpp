@@ -1,12 +1,12 @@
 #include "ui/dialogs/dialog_host.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/keys.h"
 
 namespace quodra::ui {
 namespace {
@@ -96,13 +96,13 @@ TEST(DialogHost, AShownDialogKeepsThePointerAndTakesEscape) {
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(ui.dialog, "window");
 
-  std::vector<RawEvent> keys{KeyEvent{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true}};
+  std::vector<RawEvent> keys{KeyEvent{kKeyEscape, 0, KeyRole::Escape, true}};
   take_dialog_escape(app, keys);
   EXPECT_TRUE(keys.empty());  // nothing else of the frame sees it
   one_frame({-1, -1}, false);
   EXPECT_TRUE(g_cancelled);
   EXPECT_FALSE(ui.dialog);
-  std::vector<RawEvent> later{KeyEvent{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true}};
+  std::vector<RawEvent> later{KeyEvent{kKeyEscape, 0, KeyRole::Escape, true}};
   take_dialog_escape(app, later);
   EXPECT_EQ(later.size(), 1u);  // with no dialog, Escape is the command line's
 

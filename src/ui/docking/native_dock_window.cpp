@@ -1,23 +1,27 @@
 #include "ui/docking/native_dock_window.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
+#include <SDL.h>
 #include <GL/gl.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
 #include "dock/dock_transaction.h"
 #include "dock/drop_target.h"
 #include "dock/handle_geometry.h"
+#include "base/utf8.h"
 #include "dock/native_place.h"
 #include "ui/docking/dock_frame.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/shell/frame_settle.h"
+#include "ui/shell/raw_input.h"
+#include "ui/shell/x11_window.h"
 
 namespace quodra::ui {
 
@@ -25,7 +29,9 @@ using dock::DockRect;
 using dock::Panel;
 
 struct NativeDockHost::Window {
-  GLFWwindow* glfw = nullptr;
+  SDL_Window* sdl = nullptr;
+  SDL_GLContext gl = nullptr;
+  std::uint32_t id = 0;  // the window system's id of the window, which its events carry
   ImGuiContext* context = nullptr;
   bool shown = false;  // since the last end_frame
   bool close_requested = false;
@@ -35,81 +41,105 @@ struct NativeDockHost::Window {
   double mouse_x = -FLT_MAX, mouse_y = -FLT_MAX;
   bool down[5] = {};
   std::vector<std::pair<int, bool>> buttons;  // in arrival order
+  // Whether the button is down once the events that arrived are taken.
+  bool holds(int b) const {
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+      if (it->first == b) return it->second;
+    return down[b];
+  }
   float wheel_x = 0, wheel_y = 0;
   std::vector<unsigned> chars;
-  std::vector<std::pair<int, bool>> keys;
+  std::vector<std::pair<int, bool>> keys;  // by scancode, as the toolkit holds them
   std::vector<std::string> dropped;
   bool takes_keys = false;  // a widget of the window holds the keyboard
-  GLFWcursor* cursor = nullptr;
   int cursor_shape = 0;
-  int mods = 0;
+  Modifiers mods;
   bool had_input = false;
+  // The frames after input that the window's picture still changes in: a click's effect
+  // (a menu closing, the layout it changed) shows a frame or two after the click.
+  FrameSettle settle;
 };
 
 namespace {
 
 constexpr const char* kBodyWindow = "##qz_float_native";
 
-// The main window's own key and character handlers: a panel window hands them the keys
-// that none of its widgets takes, so that the program's shortcuts and the command line
-// work while a panel window has the focus.
-GLFWwindow* g_main_window = nullptr;
-GLFWkeyfun g_main_keys = nullptr;
-GLFWcharfun g_main_chars = nullptr;
 bool g_main_escape = false;
 constexpr float kBarHeight = dock::kNativeBarHeight;
 // How far the panels of a window that its own edges resize keep off those edges.
 constexpr float kEdgeKeepOff = 6;
 
-NativeDockHost::Window* of(GLFWwindow* g) { return static_cast<NativeDockHost::Window*>(glfwGetWindowUserPointer(g)); }
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-void install_callbacks(GLFWwindow* g) {
-  glfwSetCursorPosCallback(g, [](GLFWwindow* w, double x, double y) {
-    auto* n = of(w);
-    n->mouse_x = x, n->mouse_y = y, n->had_input = true;
-  });
-  glfwSetCursorEnterCallback(g, [](GLFWwindow* w, int entered) {
-    auto* n = of(w);
-    // Outside its window the pointer stays known only while a button holds it there.
-    if (!entered && !std::any_of(std::begin(n->down), std::end(n->down), [](bool b) { return b; }))
-      n->mouse_x = n->mouse_y = -FLT_MAX;
-    n->had_input = true;
-  });
-  glfwSetMouseButtonCallback(g, [](GLFWwindow* w, int button, int action, int mods) {
-    auto* n = of(w);
-    if (button >= 0 && button < 5) n->buttons.emplace_back(button, action == GLFW_PRESS);
-    n->mods = mods, n->had_input = true;
-  });
-  glfwSetScrollCallback(g, [](GLFWwindow* w, double x, double y) {
-    auto* n = of(w);
-    n->wheel_x += float(x), n->wheel_y += float(y), n->had_input = true;
-  });
-  glfwSetKeyCallback(g, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
-    auto* n = of(w);
-    if (action != GLFW_REPEAT) n->keys.emplace_back(key, action == GLFW_PRESS);
-    else n->keys.emplace_back(key, true);
-    n->mods = mods, n->had_input = true;
-    // Escape stays with the window: it cancels the window's own drags.
-    if (!n->takes_keys && key != GLFW_KEY_ESCAPE && g_main_keys && g_main_window)
-      g_main_keys(g_main_window, key, scancode, action, mods);
-  });
-  glfwSetCharCallback(g, [](GLFWwindow* w, unsigned c) {
-    auto* n = of(w);
-    n->chars.push_back(c);
-    n->had_input = true;
-    if (!n->takes_keys && g_main_chars && g_main_window) g_main_chars(g_main_window, c);
-  });
-  glfwSetWindowCloseCallback(g, [](GLFWwindow* w) {
-    // The dock decides: the window goes when the model closes it.
-    of(w)->close_requested = true;
-    of(w)->had_input = true;
-    glfwSetWindowShouldClose(w, GLFW_FALSE);
-  });
-  glfwSetWindowFocusCallback(g, [](GLFWwindow* w, int) { of(w)->had_input = true; });
-  glfwSetDropCallback(g, [](GLFWwindow* w, int count, const char** paths) {
-    for (int i = 0; i < count; ++i) of(w)->dropped.emplace_back(paths[i]);
-    of(w)->had_input = true;
-  });
+// Wakes the main loop, which runs the frames of every window.
+void wake_loop() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+}
+
+Modifiers modifiers_now() {
+  const SDL_Keymod m = SDL_GetModState();
+  return {(m & KMOD_CTRL) != 0, (m & KMOD_SHIFT) != 0, (m & KMOD_ALT) != 0, (m & KMOD_GUI) != 0, (m & KMOD_CAPS) != 0};
+}
+
+int button_index(std::uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    case SDL_BUTTON_X2: return 4;
+    default: return -1;
+  }
+}
+
+// The window an event is for; 0 for events of no window.
+std::uint32_t event_window(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTEDITING_EXT: return e.editExt.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE: return e.drop.windowID;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: return e.tfinger.windowID;
+    default: return 0;
+  }
+}
+
+// The window system's cursor for each toolkit cursor a panel window shows; made once.
+SDL_Cursor* cursor_for(ImGuiMouseCursor wanted) {
+  static SDL_Cursor* cursors[ImGuiMouseCursor_COUNT] = {};
+  if (wanted < 0 || wanted >= ImGuiMouseCursor_COUNT) wanted = ImGuiMouseCursor_Arrow;
+  if (!cursors[wanted]) {
+    SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+    switch (wanted) {
+      case ImGuiMouseCursor_TextInput: shape = SDL_SYSTEM_CURSOR_IBEAM; break;
+      case ImGuiMouseCursor_ResizeAll: shape = SDL_SYSTEM_CURSOR_SIZEALL; break;
+      case ImGuiMouseCursor_ResizeNS: shape = SDL_SYSTEM_CURSOR_SIZENS; break;
+      case ImGuiMouseCursor_ResizeEW: shape = SDL_SYSTEM_CURSOR_SIZEWE; break;
+      case ImGuiMouseCursor_ResizeNESW: shape = SDL_SYSTEM_CURSOR_SIZENESW; break;
+      case ImGuiMouseCursor_ResizeNWSE: shape = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+      case ImGuiMouseCursor_Hand: shape = SDL_SYSTEM_CURSOR_HAND; break;
+      case ImGuiMouseCursor_NotAllowed: shape = SDL_SYSTEM_CURSOR_NO; break;
+      default: break;
+    }
+    cursors[wanted] = SDL_CreateSystemCursor(shape);
+  }
+  return cursors[wanted];
 }
 
 bool finite(const DockRect& r) {
@@ -136,63 +166,124 @@ NativeDockHost* NativeDockHost::running() {
   if (host || g_shut_down) return host.get();
   // Only the desktop's own window system backend can open further windows.
   const char* platform = ImGui::GetCurrentContext() ? ImGui::GetIO().BackendPlatformName : nullptr;
-  if (!platform || !std::string_view(platform).starts_with("imgui_impl_glfw")) return nullptr;
-  GLFWwindow* main = glfwGetCurrentContext();
+  if (!platform || !std::string_view(platform).starts_with("imgui_impl_sdl")) return nullptr;
+  SDL_Window* main = SDL_GL_GetCurrentWindow();
   if (!main) return nullptr;
   host.reset(new NativeDockHost(main));
   return host.get();
 }
 
-NativeDockHost::NativeDockHost(GLFWwindow* main) : main_(main), main_context_(ImGui::GetCurrentContext()) {
-  g_main_window = main;
-  g_main_chars = glfwSetCharCallback(main, nullptr);
-  glfwSetCharCallback(main, g_main_chars);
-  // Escape pressed in the main window since the pass last looked: a press and its release
-  // can both arrive before the toolkit's next frame, which then never sees the key down.
-  g_main_keys = glfwSetKeyCallback(main, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
-    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) g_main_escape = true;
-    if (g_main_keys) g_main_keys(w, key, scancode, action, mods);
-  });
-}
+NativeDockHost::NativeDockHost(SDL_Window* main)
+    : main_(main), main_gl_(SDL_GL_GetCurrentContext()), main_context_(ImGui::GetCurrentContext()) {}
+
+// Escape pressed in the main window since the pass last looked: a press and its release
+// can both arrive before the toolkit's next frame, which then never sees the key down.
+void NativeDockHost::main_escape_pressed() { g_main_escape = true; }
 
 bool NativeDockHost::take_main_escape() { return std::exchange(g_main_escape, false); }
 
+NativeDockHost::EventRoute NativeDockHost::route_event(const SDL_Event& e) {
+  NativeDockHost* host = the_host().get();
+  if (!host) return EventRoute::NotMine;
+  const std::uint32_t id = event_window(e);
+  auto it = std::find_if(host->windows_.begin(), host->windows_.end(), [&](const auto& kv) { return kv.second->id == id; });
+  // A button pressed in a panel window is let go there, wherever the pointer went.
+  if (e.type == SDL_MOUSEBUTTONUP)
+    if (const int b = button_index(e.button.button); b >= 0)
+      if (auto holder = std::find_if(host->windows_.begin(), host->windows_.end(),
+                                     [&](const auto& kv) { return kv.second->holds(b); });
+          holder != host->windows_.end())
+        it = holder;
+  if (it == host->windows_.end()) return EventRoute::NotMine;
+  Window& n = *it->second;
+  n.had_input = true;
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      n.mouse_x = e.motion.x, n.mouse_y = e.motion.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (const int b = button_index(e.button.button); b >= 0) n.buttons.emplace_back(b, e.type == SDL_MOUSEBUTTONDOWN);
+      n.mods = modifiers_now();
+      break;
+    case SDL_MOUSEWHEEL:
+      // To the left counts positive, as the main window's wheel does.
+      n.wheel_x -= e.wheel.preciseX, n.wheel_y += e.wheel.preciseY;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Keymod m = SDL_Keymod(e.key.keysym.mod);
+      n.mods = {(m & KMOD_CTRL) != 0, (m & KMOD_SHIFT) != 0, (m & KMOD_ALT) != 0, (m & KMOD_GUI) != 0, (m & KMOD_CAPS) != 0};
+      n.keys.emplace_back(int(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+      // The keys none of the window's widgets takes go to the main window, so that the
+      // program's shortcuts and the command line work while a panel window has the
+      // focus. Escape stays with the window: it cancels the window's own drags.
+      if (!n.takes_keys && e.key.keysym.scancode != SDL_SCANCODE_ESCAPE) return EventRoute::AlsoMain;
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (char32_t c : base::utf8_to_u32(e.text.text)) n.chars.push_back(unsigned(c));
+      if (!n.takes_keys) return EventRoute::AlsoMain;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE &&
+          !std::any_of(std::begin(n.down), std::end(n.down), [](bool b) { return b; }))
+        n.mouse_x = n.mouse_y = -FLT_MAX;  // outside, known only while a button holds it
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) n.close_requested = true;  // the dock decides
+      break;
+    case SDL_DROPFILE:
+      if (e.drop.file) n.dropped.emplace_back(e.drop.file);
+      break;
+    default: break;
+  }
+  return EventRoute::Taken;
+}
+
 NativeDockHost::~NativeDockHost() {
-  glfwSetKeyCallback(main_, g_main_keys);
-  g_main_window = nullptr;
   for (auto& [key, w] : windows_) {
     ImGui::DestroyContext(w->context);
-    glfwDestroyWindow(w->glfw);
+    SDL_GL_DeleteContext(w->gl);
+    SDL_DestroyWindow(w->sdl);
   }
+  SDL_GL_MakeCurrent(main_, main_gl_);
   if (main_context_) ImGui::SetCurrentContext(main_context_);
 }
 
 NativeDockHost::Window* NativeDockHost::show(std::uint64_t key, const DockRect& creation, const std::string& title) {
   auto it = windows_.find(key);
   if (it == windows_.end()) {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
-    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);  // the dock draws its own bar
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);    // shown once placed
-    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, "com.quodra.Quodra");
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quodra-panel");
-    GLFWwindow* g = glfwCreateWindow(std::max(1, int(creation.width)), std::max(1, int(creation.height)),
-                                     title.empty() ? "Quodra" : title.c_str(), nullptr, main_);
-    if (!g) return nullptr;
-    glfwMakeContextCurrent(g);
-    glfwSwapInterval(0);  // one vertical sync for all windows, the main window's
-    glfwMakeContextCurrent(main_);
-    glfwSetWindowSizeLimits(g, int(dock::kNativeMinWidth), int(dock::kNativeMinHeight), GLFW_DONT_CARE, GLFW_DONT_CARE);
-    glfwSetWindowPos(g, int(std::lround(creation.x)), int(std::lround(creation.y)));
+    // A panel window draws without smoothing and shares the main window's GL objects;
+    // the attributes are put back for whatever opens after it.
+    int buffers = 0, samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GL_MakeCurrent(main_, main_gl_);
+    // Without the system's frame (the dock draws its own bar), hidden until placed.
+    SDL_Window* g = SDL_CreateWindow(title.empty() ? "Quodra" : title.c_str(), int(std::lround(creation.x)),
+                                     int(std::lround(creation.y)), std::max(1, int(creation.width)),
+                                     std::max(1, int(creation.height)),
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    SDL_GLContext gl = g ? SDL_GL_CreateContext(g) : nullptr;
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, buffers);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    if (!gl) {
+      if (g) SDL_DestroyWindow(g);
+      SDL_GL_MakeCurrent(main_, main_gl_);
+      return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);  // one vertical sync for all windows, the main window's
+    SDL_GL_MakeCurrent(main_, main_gl_);
+    set_window_class(g, "quodra-panel", "com.quodra.Quodra");
+    set_window_decorated(g, false);
+    SDL_SetWindowMinimumSize(g, int(dock::kNativeMinWidth), int(dock::kNativeMinHeight));
     auto w = std::make_unique<Window>();
-    w->glfw = g;
-    glfwSetWindowUserPointer(g, w.get());
-    install_callbacks(g);
+    w->sdl = g;
+    w->gl = gl;
+    w->id = SDL_GetWindowID(g);
     ImGuiIO& main_io = ImGui::GetIO();
     w->context = ImGui::CreateContext(main_io.Fonts);
     ImGui::SetCurrentContext(w->context);
@@ -207,57 +298,75 @@ NativeDockHost::Window* NativeDockHost::show(std::uint64_t key, const DockRect& 
     io.ClipboardUserData = main_io.ClipboardUserData;
     ImGui::GetStyle() = main_context_ ? main_context_->Style : ImGui::GetStyle();
     ImGui::SetCurrentContext(main_context_);
-    w->last_time = glfwGetTime();
-    glfwShowWindow(g);
+    w->last_time = seconds_now();
+    // The focus stays with the window that has it: a panel opened while typing or
+    // dragging in the main window does not take the keys or the pointer's drag.
+    show_window_keeping_focus(g);
     it = windows_.emplace(key, std::move(w)).first;
+    wake_loop();  // the new window's first frames are drawn before any input reaches it
   }
   it->second->shown = true;
-  if (!title.empty()) glfwSetWindowTitle(it->second->glfw, title.c_str());
+  if (!title.empty() && title != SDL_GetWindowTitle(it->second->sdl)) SDL_SetWindowTitle(it->second->sdl, title.c_str());
   return it->second.get();
 }
 
+// The largest size the window system is told of when no limit applies: it takes no
+// "none" once a limit was set.
+constexpr int kNoLimit = 1 << 15;
+
 void NativeDockHost::send(Window& w, const dock::WindowCommand& c) {
   using K = dock::WindowCommand::Kind;
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w.sdl, &x, &y);
+  SDL_GetWindowSize(w.sdl, &width, &height);
   switch (c.kind) {
-    case K::OuterPosition: glfwSetWindowPos(w.glfw, int(std::lround(c.x)), int(std::lround(c.y))); break;
-    case K::InnerSize: glfwSetWindowSize(w.glfw, std::max(1, int(std::lround(c.x))), std::max(1, int(std::lround(c.y)))); break;
-    case K::MinInnerSize: {
-      int max_w = GLFW_DONT_CARE, max_h = GLFW_DONT_CARE;
-      glfwSetWindowSizeLimits(w.glfw, int(c.x), int(c.y), max_w, max_h);
+    case K::OuterPosition: SDL_SetWindowPosition(w.sdl, int(std::lround(c.x)), int(std::lround(c.y))); break;
+    case K::InnerSize: SDL_SetWindowSize(w.sdl, std::max(1, int(std::lround(c.x))), std::max(1, int(std::lround(c.y)))); break;
+    case K::MinInnerSize:
+      SDL_SetWindowMaximumSize(w.sdl, kNoLimit, kNoLimit);
+      SDL_SetWindowMinimumSize(w.sdl, std::max(1, int(c.x)), std::max(1, int(c.y)));
       break;
-    }
     case K::MaxInnerSize:
       // Sent after the minimum: the pair replaces both limits.
-      if (c.y > 0) glfwSetWindowSizeLimits(w.glfw, int(dock::kNativeMinWidth), int(c.y), GLFW_DONT_CARE, int(c.y));
+      if (c.y > 0) {
+        SDL_SetWindowMinimumSize(w.sdl, int(dock::kNativeMinWidth), std::max(1, int(c.y)));
+        SDL_SetWindowMaximumSize(w.sdl, kNoLimit, std::max(1, int(c.y)));
+      }
       break;
   }
+  // The window library reports no event for a change it was asked to make, so the frame
+  // that sees the window where it now is has to be asked for; a command that changed
+  // nothing asks for none, so that a steady window lets the loop sleep.
+  int x2 = 0, y2 = 0, width2 = 0, height2 = 0;
+  SDL_GetWindowPosition(w.sdl, &x2, &y2);
+  SDL_GetWindowSize(w.sdl, &width2, &height2);
+  if (x2 != x || y2 != y || width2 != width || height2 != height) wake_loop();
 }
 
 void NativeDockHost::set_on_top(Window& w, bool on_top) {
   if (w.on_top == on_top) return;
   w.on_top = on_top;
-  glfwSetWindowAttrib(w.glfw, GLFW_FLOATING, on_top ? GLFW_TRUE : GLFW_FALSE);
+  SDL_SetWindowAlwaysOnTop(w.sdl, on_top ? SDL_TRUE : SDL_FALSE);
 }
 
 std::optional<DockRect> NativeDockHost::content_rect(Window& w) const {
   int x = 0, y = 0, width = 0, height = 0;
-  glfwGetWindowPos(w.glfw, &x, &y);
-  glfwGetWindowSize(w.glfw, &width, &height);
+  SDL_GetWindowPosition(w.sdl, &x, &y);
+  SDL_GetWindowSize(w.sdl, &width, &height);
   if (width <= 0 || height <= 0) return std::nullopt;
   return DockRect{float(x), float(y), float(width), float(height)};
 }
 
 dock::ScreenPoint NativeDockHost::decoration(Window& w) const {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  glfwGetWindowFrameSize(w.glfw, &left, &top, &right, &bottom);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right) != 0) return {0, 0};
   return {float(left), float(top)};
 }
 
 std::pair<dock::ScreenPoint, dock::ScreenPoint> NativeDockHost::pointer_now(Window& w) const {
-  double px = 0, py = 0;
   int x = 0, y = 0;
-  glfwGetWindowPos(w.glfw, &x, &y);
-  glfwGetCursorPos(w.glfw, &px, &py);
+  SDL_GetWindowPosition(w.sdl, &x, &y);
+  const auto [px, py] = pointer_in_window(w.sdl).value_or(std::pair{0, 0});
   return {{float(px), float(py)}, {float(x), float(y)}};
 }
 
@@ -265,7 +374,7 @@ bool NativeDockHost::take_close_request(Window& w) { return std::exchange(w.clos
 
 std::vector<std::string> NativeDockHost::take_dropped_files(Window& w) { return std::exchange(w.dropped, {}); }
 
-bool NativeDockHost::focused(const Window& w) const { return glfwGetWindowAttrib(w.glfw, GLFW_FOCUSED) != 0; }
+bool NativeDockHost::focused(const Window& w) const { return (SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 bool NativeDockHost::any_focused() const {
   return std::any_of(windows_.begin(), windows_.end(), [&](const auto& kv) { return focused(*kv.second); });
@@ -273,47 +382,44 @@ bool NativeDockHost::any_focused() const {
 
 dock::ScreenPoint NativeDockHost::main_origin() const {
   int x = 0, y = 0;
-  glfwGetWindowPos(main_, &x, &y);
+  SDL_GetWindowPosition(main_, &x, &y);
   return {float(x), float(y)};
 }
 
 std::optional<dock::ScreenRect> NativeDockHost::main_rect() const {
   int x = 0, y = 0, w = 0, h = 0;
-  glfwGetWindowPos(main_, &x, &y);
-  glfwGetWindowSize(main_, &w, &h);
+  SDL_GetWindowPosition(main_, &x, &y);
+  SDL_GetWindowSize(main_, &w, &h);
   if (w <= 0 || h <= 0) return std::nullopt;
   return dock::ScreenRect{float(x), float(y), float(x + w), float(y + h)};
 }
 
-bool NativeDockHost::main_focused() const { return glfwGetWindowAttrib(main_, GLFW_FOCUSED) != 0; }
+bool NativeDockHost::main_focused() const { return (SDL_GetWindowFlags(main_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
-void NativeDockHost::focus_main() { glfwFocusWindow(main_); }
+void NativeDockHost::focus_main() {
+  SDL_RaiseWindow(main_);
+  SDL_SetWindowInputFocus(main_);
+}
 
 std::vector<dock::Monitor> NativeDockHost::monitors() const {
   std::vector<dock::Monitor> out;
-  int count = 0;
-  GLFWmonitor** all = glfwGetMonitors(&count);
-  for (int i = 0; i < count; ++i) {
-    int x = 0, y = 0;
-    glfwGetMonitorPos(all[i], &x, &y);
-    const GLFWvidmode* mode = glfwGetVideoMode(all[i]);
-    if (!mode) continue;
-    float sx = 1, sy = 1;
-    glfwGetMonitorContentScale(all[i], &sx, &sy);
+  const float scale = desktop_content_scale(main_);
+  for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) != 0) continue;
     dock::Monitor m;
-    if (const char* name = glfwGetMonitorName(all[i])) m.name = name;
-    m.rect = {float(x), float(y), float(mode->width), float(mode->height)};
-    m.scale = std::isfinite(sx) && sx > 0 ? sx : 1;
+    if (const char* name = SDL_GetDisplayName(i)) m.name = name;
+    m.rect = {float(r.x), float(r.y), float(r.w), float(r.h)};
+    m.scale = std::isfinite(scale) && scale > 0 ? scale : 1;
     out.push_back(std::move(m));
   }
   return out;
 }
 
 std::optional<dock::MonitorSize> NativeDockHost::monitor_size(const Window&) const {
-  GLFWmonitor* m = glfwGetPrimaryMonitor();
-  const GLFWvidmode* mode = m ? glfwGetVideoMode(m) : nullptr;
-  if (!mode) return std::nullopt;
-  return dock::MonitorSize{float(mode->width), float(mode->height)};
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return std::nullopt;
+  return dock::MonitorSize{float(mode.w), float(mode.h)};
 }
 
 void NativeDockHost::begin_body(Window& w) {
@@ -321,13 +427,17 @@ void NativeDockHost::begin_body(Window& w) {
   ImGui::SetCurrentContext(w.context);
   ImGuiIO& io = ImGui::GetIO();
   int width = 0, height = 0, fb_w = 0, fb_h = 0;
-  glfwGetWindowSize(w.glfw, &width, &height);
-  glfwGetFramebufferSize(w.glfw, &fb_w, &fb_h);
+  SDL_GetWindowSize(w.sdl, &width, &height);
+  SDL_GL_GetDrawableSize(w.sdl, &fb_w, &fb_h);
   io.DisplaySize = ImVec2(float(std::max(width, 1)), float(std::max(height, 1)));
   io.DisplayFramebufferScale = width > 0 && height > 0 ? ImVec2(float(fb_w) / width, float(fb_h) / height) : ImVec2(1, 1);
-  const double now = glfwGetTime();
+  const double now = seconds_now();
   io.DeltaTime = now > w.last_time ? float(now - w.last_time) : 1.0f / 60.0f;
   w.last_time = now;
+  // While a button is held the pointer is followed outside the window too; the window
+  // system reports it only while it is over the window.
+  if (std::any_of(std::begin(w.down), std::end(w.down), [](bool b) { return b; }))
+    if (auto at = pointer_in_window(w.sdl)) w.mouse_x = at->first, w.mouse_y = at->second;
   io.MousePos = ImVec2(float(w.mouse_x), float(w.mouse_y));
   // Laid out in points like the main window: the window's pixels over the interface zoom.
   zoom_toolkit_frame(io, interface_zoom());
@@ -353,8 +463,8 @@ void NativeDockHost::begin_body(Window& w) {
   }
   w.keys = std::move(later_keys);
   if (!w.keys.empty()) w.had_input = true;
-  io.KeyCtrl = w.mods & GLFW_MOD_CONTROL, io.KeyShift = w.mods & GLFW_MOD_SHIFT;
-  io.KeyAlt = w.mods & GLFW_MOD_ALT, io.KeySuper = w.mods & GLFW_MOD_SUPER;
+  io.KeyCtrl = w.mods.ctrl, io.KeyShift = w.mods.shift;
+  io.KeyAlt = w.mods.alt, io.KeySuper = w.mods.super;
   for (unsigned c : w.chars) io.AddInputCharacter(c);
   w.chars.clear();
   if (main_context_) ImGui::GetStyle() = main_context_->Style;  // the theme of the moment
@@ -372,36 +482,34 @@ void NativeDockHost::begin_body(Window& w) {
 
 void NativeDockHost::end_body(Window& w) {
   ImGui::End();
-  // The toolkit's cursor for this window, as far as the window system has one.
+  // The toolkit's cursor for this window, while the pointer is over it: the window
+  // system has one cursor for all the program's windows.
   const ImGuiMouseCursor wanted = ImGui::GetMouseCursor();
-  if (wanted != w.cursor_shape) {
+  if (SDL_GetMouseFocus() == w.sdl && (wanted != w.cursor_shape || SDL_GetCursor() != cursor_for(wanted))) {
     w.cursor_shape = wanted;
-    int shape = GLFW_ARROW_CURSOR;
-    if (wanted == ImGuiMouseCursor_ResizeNS) shape = GLFW_VRESIZE_CURSOR;
-    else if (wanted == ImGuiMouseCursor_ResizeEW) shape = GLFW_HRESIZE_CURSOR;
-    else if (wanted == ImGuiMouseCursor_ResizeNESW || wanted == ImGuiMouseCursor_ResizeNWSE) shape = GLFW_CROSSHAIR_CURSOR;
-    if (w.cursor) glfwDestroyCursor(w.cursor);
-    w.cursor = shape == GLFW_ARROW_CURSOR ? nullptr : glfwCreateStandardCursor(shape);
-    glfwSetCursor(w.glfw, w.cursor);
+    SDL_SetCursor(cursor_for(wanted));
   }
   w.takes_keys = ImGui::GetIO().WantTextInput || GImGui->ActiveId != 0;
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
+  const bool had_input = std::exchange(w.had_input, false);
+  const bool settling = data && w.settle.another_frame(*data, had_input);
+  const bool held = ImGui::IsAnyMouseDown();
   ImGui::SetCurrentContext(main_context_);
   // The main context's frame is still running: the shared atlas stays locked for it.
   ImGui::GetIO().Fonts->Locked = true;
-  glfwMakeContextCurrent(w.glfw);
+  SDL_GL_MakeCurrent(w.sdl, w.gl);
   int fb_w = 0, fb_h = 0;
-  glfwGetFramebufferSize(w.glfw, &fb_w, &fb_h);
+  SDL_GL_GetDrawableSize(w.sdl, &fb_w, &fb_h);
   glViewport(0, 0, fb_w, fb_h);
   glClearColor(0.12f, 0.12f, 0.12f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   // The main context's renderer: its shaders and buffers are shared with this context.
   if (data) ImGui_ImplOpenGL3_RenderDrawData(data);
-  glfwSwapBuffers(w.glfw);
-  glfwMakeContextCurrent(main_);
+  SDL_GL_SwapWindow(w.sdl);
+  SDL_GL_MakeCurrent(main_, main_gl_);
   // Input in this window needs the frames the main window would run for its own.
-  if (std::exchange(w.had_input, false) || ImGui::IsAnyMouseDown()) glfwPostEmptyEvent();
+  if (had_input || held || settling) wake_loop();
 }
 
 void NativeDockHost::end_frame() {
@@ -414,10 +522,11 @@ void NativeDockHost::end_frame() {
     ImGuiContext* current = ImGui::GetCurrentContext();
     ImGui::DestroyContext(it->second->context);
     ImGui::SetCurrentContext(current);
-    if (it->second->cursor) glfwDestroyCursor(it->second->cursor);
-    glfwDestroyWindow(it->second->glfw);
-    glfwMakeContextCurrent(main_);
+    SDL_GL_DeleteContext(it->second->gl);
+    SDL_DestroyWindow(it->second->sdl);
+    SDL_GL_MakeCurrent(main_, main_gl_);
     it = windows_.erase(it);
+    wake_loop();  // the main window takes back what the closed window covered
   }
 }
 
@@ -494,7 +603,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   // rectangles and each window's toolkit count points, converted only through `main`.
   const dock::MainWindowMap main{host.main_origin(), interface_zoom()};
   const std::vector<dock::Monitor> monitors = host.monitors();
-  const double now = glfwGetTime();
+  const double now = seconds_now();
   // The windows stay above others while the program has focus, and for a moment after,
   // so that moving between its windows does not drop them behind.
   bool focused = host.main_focused();
@@ -507,7 +616,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   }
   st.was_focused = focused;
   const bool active = focused || (st.last_focused >= 0 && now - st.last_focused < 0.25);
-  if (!focused && active) glfwPostEmptyEvent();
+  if (!focused && active) wake_loop();
 
   // A window drag or resize of a window that is no longer native ends.
   const auto gone = [&](std::uint64_t id) {
@@ -731,6 +840,8 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     auto changes = dock::native_window_changes(w, p, main, monitors, report, rules);
     out.changes.insert(out.changes.end(), changes.changes.begin(), changes.changes.end());
   }
+  // What the windows changed in the layout shows in the frame after this one.
+  if (!out.changes.empty() || out.release) wake_loop();
   st.release_held = false;
   // The covers front first, as the windows were last raised by focus.
   const bool main_focused = host.main_focused();

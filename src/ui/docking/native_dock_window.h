@@ -22,7 +22,8 @@
 #include "dock/native_placement.h"
 #include "dock/screen_rect.h"
 
-struct GLFWwindow;
+struct SDL_Window;
+union SDL_Event;
 struct ImGuiContext;
 
 namespace quodra::ui {
@@ -63,6 +64,13 @@ class NativeDockHost {
   /// Gives the main window the window system's focus.
   void focus_main();
   bool take_main_escape();
+  /// The main window's loop saw Escape pressed.
+  static void main_escape_pressed();
+
+  enum class EventRoute { NotMine, Taken, AlsoMain };
+  /// Takes a window system event that is for one of the panel windows; `AlsoMain` when
+  /// the main window must have it too (a key none of the window's widgets takes).
+  static EventRoute route_event(const SDL_Event& event);
   std::vector<dock::Monitor> monitors() const;
   std::optional<dock::MonitorSize> monitor_size(const Window& w) const;
 
@@ -77,8 +85,9 @@ class NativeDockHost {
   ~NativeDockHost();
 
  private:
-  explicit NativeDockHost(GLFWwindow* main);
-  GLFWwindow* main_ = nullptr;
+  explicit NativeDockHost(SDL_Window* main);
+  SDL_Window* main_ = nullptr;
+  void* main_gl_ = nullptr;  ///< the main window's GL context
   ImGuiContext* main_context_ = nullptr;
   std::map<std::uint64_t, std::unique_ptr<Window>> windows_;
 };

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
@@ -20,6 +18,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/failure.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/textedit/sheet_text.h"
 
@@ -139,7 +138,7 @@ TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
   ASSERT_TRUE(engine::submit_typed_line(s, "CIRCLE 0,0 4"));
   HeadlessFrame frame;
   auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
-  const KeyEvent ctrl_z{GLFW_KEY_Z, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}};
+  const KeyEvent ctrl_z{kKeyZ, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}};
   for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   build({});
   ASSERT_TRUE(sheet_text_active(*app));
@@ -148,15 +147,15 @@ TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
   // Ctrl+Z undoes the typing in the editor, not the drawing's circle, and F8 is no
   // toggle while the editor has the keys.
   const bool ortho = s.settings.orthomode;
-  build({ctrl_z, KeyEvent{GLFW_KEY_F8, 0, KeyRole::Other, true, false, {}}});
+  build({ctrl_z, KeyEvent{kKeyF8, 0, KeyRole::Other, true, false, {}}});
   ASSERT_TRUE(sheet_text_active(*app));
   EXPECT_NE(sheet_text_state(*app).edit->chars(), U"ab");
   EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
   EXPECT_EQ(s.settings.orthomode, ortho);
   // With the editor gone the keys are shortcuts again: Ctrl+A selects the circle.
-  build({KeyEvent{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true, false, {}}});
+  build({KeyEvent{kKeyEscape, 0, KeyRole::Escape, true, false, {}}});
   ASSERT_FALSE(sheet_text_active(*app));
-  build({KeyEvent{GLFW_KEY_A, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}}});
+  build({KeyEvent{kKeyA, 0, KeyRole::Other, true, false, Modifiers{.ctrl = true}}});
   EXPECT_EQ(s.current_document()->selection.size(), 1u);
 }
 
@@ -168,7 +167,7 @@ TEST(FrameUi, EscapeInTheTextQuestionReturnsToTheText) {
   engine::Session& s = app->session;
   HeadlessFrame frame;
   auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
-  const KeyEvent escape{GLFW_KEY_ESCAPE, 0, KeyRole::Escape, true, false, {}};
+  const KeyEvent escape{kKeyEscape, 0, KeyRole::Escape, true, false, {}};
   for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   build({});
   build({TextEvent{U'a'}});
@@ -185,7 +184,7 @@ TEST(FrameUi, EscapeInTheTextQuestionReturnsToTheText) {
 
 // A key pressed in the frame about to be built, as the window delivered it.
 void press_in_frame(AppState& app, int key, Modifiers modifiers = {}) {
-  const KeyRole role = key == GLFW_KEY_ESCAPE ? KeyRole::Escape : KeyRole::Other;
+  const KeyRole role = key == kKeyEscape ? KeyRole::Escape : KeyRole::Other;
   command_line_state(app).frame_events.push_back(KeyEvent{key, 0, role, true, false, modifiers});
 }
 
@@ -213,12 +212,12 @@ TEST(FrameUi, EscapeClosesAnOpenMenuWithoutCancellingTheCommand) {
   };
   build();
   ASSERT_TRUE(ImGui::IsPopupOpen("probe menu"));
-  press_in_frame(*app, GLFW_KEY_ESCAPE);
+  press_in_frame(*app, kKeyEscape);
   build();
   EXPECT_FALSE(ImGui::IsPopupOpen("probe menu"));
   EXPECT_TRUE(app->session.running);
   // With no menu open the command line has it.
-  press_in_frame(*app, GLFW_KEY_ESCAPE);
+  press_in_frame(*app, kKeyEscape);
   build();
   EXPECT_FALSE(app->session.running);
 }
@@ -233,8 +232,8 @@ TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
     Modifiers modifiers;
     bool dismissed;
   };
-  for (const Case& c : {Case{GLFW_KEY_ESCAPE, {}, true}, {GLFW_KEY_ENTER, {}, true}, {GLFW_KEY_KP_ENTER, {}, true},
-                        {GLFW_KEY_ENTER, Modifiers{.ctrl = true}, false}}) {
+  for (const Case& c : {Case{kKeyEscape, {}, true}, {kKeyEnter, {}, true}, {kKeyKpEnter, {}, true},
+                        {kKeyEnter, Modifiers{.ctrl = true}, false}}) {
     auto app = new_app_state(engine::new_session());
     engine::new_drawing_document(app->session, true);
     app->session.repeat_command = "line";  // what Enter at the idle command line would start
@@ -261,7 +260,7 @@ TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
   auto app = new_app_state(engine::new_session());
   app->fault_message = "injected";
   HeadlessFrame frame;
-  press_in_frame(*app, GLFW_KEY_ENTER);
+  press_in_frame(*app, kKeyEnter);
   app_ui_frame(*app);
   EXPECT_FALSE(app->fault_message);
 }

@@ -6,13 +6,12 @@
 // GL functions are called directly with GL_GLEXT_PROTOTYPES: the system's GL library
 // exports the core entry points and dispatches them to the current context, so no
 // loader is needed beside the one ImGui's backend keeps for itself. The robustness
-// query, which that library may not export, is looked up through GLFW.
+// query, which that library may not export, is looked up in the context.
 #define GL_GLEXT_PROTOTYPES 1
 #include "ui/gpu/gpu_canvas.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <fmt/format.h>
 
@@ -24,6 +23,7 @@
 #include <utility>
 
 #include "ui/gpu/change_key.h"
+#include "ui/shell/gl_context.h"
 
 namespace quodra::ui::gpu {
 
@@ -659,10 +659,10 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   gl->samples = std::max(gl->samples, 1);
   // Not every libGL exports the robustness entry point: it is looked up in the context.
   if (major * 10 + minor >= 45 || has_extension("GL_KHR_robustness"))
-    gl->reset_status = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(glfwGetProcAddress("glGetGraphicsResetStatus"));
+    gl->reset_status = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(ui::gl_proc_address("glGetGraphicsResetStatus"));
   else if (has_extension("GL_ARB_robustness"))
     gl->reset_status =
-        reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(glfwGetProcAddress("glGetGraphicsResetStatusARB"));
+        reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(ui::gl_proc_address("glGetGraphicsResetStatusARB"));
   gl->check(*monitor, "while creating the canvas renderer");
   log_gpu_info(fmt::format("gpu canvas: {}, stencil {}, {} samples", gl->renderer,
                            gl->stencil_bits > 0 ? fmt::format("{} bits", gl->stencil_bits) : std::string("None"),

@@ -1,9 +1,10 @@
 #include "ui/gpu/rgba_texture.h"
 
 #include <GL/gl.h>
-#include <GLFW/glfw3.h>
 
 #include <vector>
+
+#include "ui/shell/gl_context.h"
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -12,7 +13,7 @@
 namespace quodra::ui::gpu {
 
 unsigned upload_rgba_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels) {
-  if (glfwGetCurrentContext() == nullptr) return 0;
+  if (!gl_context_current()) return 0;
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   GLuint tex = 0;
@@ -43,7 +44,7 @@ void release_texture(unsigned texture) {
 
 void release_retired_textures() {
   std::vector<GLuint>& retired = retired_textures();
-  if (retired.empty() || glfwGetCurrentContext() == nullptr) return;
+  if (retired.empty() || !gl_context_current()) return;
   glDeleteTextures(GLsizei(retired.size()), retired.data());
   retired.clear();
 }

@@ -2,9 +2,6 @@
 
 #include <imgui.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -28,6 +25,7 @@
 #include "ui/menus/shortcut_menus.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/textedit/sheet_text.h"
@@ -106,7 +104,7 @@ bool take_popup_keys(AppState& app) {
   bool escape = false;
   std::erase_if(events, [&](const RawEvent& e) {
     if (const auto* k = std::get_if<KeyEvent>(&e)) {
-      escape = escape || (k->pressed && k->key == GLFW_KEY_ESCAPE);
+      escape = escape || (k->pressed && k->key == kKeyEscape);
       return true;
     }
     return std::holds_alternative<TextEvent>(e);

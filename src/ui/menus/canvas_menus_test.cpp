@@ -3,12 +3,12 @@
 // access keys, and the selection-cycling list choosing one of two overlapping lines.
 #include "ui/menus/canvas_menus.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/testing/test_canvas.h"
 
@@ -26,7 +26,7 @@ TEST(CanvasRightClick, MenusByStateAndEscape) {
   ASSERT_TRUE(c.menus().menu);
   EXPECT_TRUE(c.item("Undo"));
   EXPECT_FALSE(c.item("Erase"));  // nothing is selected
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   EXPECT_FALSE(c.menus().menu);
   EXPECT_FALSE(c.app->session.running);
 
@@ -86,7 +86,7 @@ TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
   // Escape closes the list and selects nothing more; with cycling off a click picks.
   c.click(540, 420);
   ASSERT_FALSE(c.menus().cycling.empty());
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   EXPECT_TRUE(c.menus().cycling.empty());
   EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{second});
   c.app->session.settings.selectionCycling = false;
@@ -128,7 +128,7 @@ TEST(CanvasRightClick, AGripWithOptionsHasThemAsItsMenu) {
   // canvas's own menu shows.
   c.click(420, 420, 1);
   ASSERT_TRUE(c.menus().menu);
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   EXPECT_FALSE(c.menus().menu);
   EXPECT_FALSE(c.app->session.running);
   c.click(500, 420, 1);

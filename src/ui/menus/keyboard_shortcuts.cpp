@@ -1,8 +1,5 @@
 #include "ui/menus/keyboard_shortcuts.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +9,7 @@
 #include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/clipboard_exchange.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
@@ -129,7 +127,7 @@ std::optional<KeyChord> parse_key_chord(std::string_view keys) {
       n = n * 10 + (d - '0');
     }
     if (n < 1 || n > 12 || keys[1] == '0') return std::nullopt;
-    c.key = GLFW_KEY_F1 + n - 1;
+    c.key = kKeyF1 + n - 1;
     return c;
   }
   return std::nullopt;

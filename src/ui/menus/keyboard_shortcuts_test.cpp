@@ -3,8 +3,6 @@
 // run as commands (undo, select all, the drafting toggles) or left to a text field.
 #include "ui/menus/keyboard_shortcuts.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +12,7 @@
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/ui_commands.h"
 
 namespace quodra::ui {
@@ -61,32 +60,32 @@ TEST(KeyboardShortcuts, ChordsWithThePlatformsCommandKey) {
     std::optional<std::string_view> id;
   };
   const Case cases[] = {
-      {GLFW_KEY_Z, kShortcutCtrl, false, "u"},
-      {GLFW_KEY_Z, kShortcutCtrlShift, false, "redo"},  // the Shift row comes first
-      {GLFW_KEY_Z, kShortcutCtrlAlt, false, "u"},
-      {GLFW_KEY_Z, {}, false, std::nullopt},
-      {GLFW_KEY_Z, kShortcutSuper, false, std::nullopt},
-      {GLFW_KEY_Z, kShortcutSuper, true, "u"},
-      {GLFW_KEY_Z, kShortcutCtrl, true, std::nullopt},
-      {GLFW_KEY_A, kShortcutCtrlShift, false, "pickstyle"},
-      {GLFW_KEY_S, kShortcutCtrl, false, "qsave"},
-      {GLFW_KEY_S, kShortcutCtrlShift, false, "ui.saveas"},
-      {GLFW_KEY_1, kShortcutCtrlShift, false, "ui.panel.properties"},
-      {GLFW_KEY_E, kShortcutCtrl, false, "isoplane"},
-      {GLFW_KEY_F8, {}, false, "ortho"},
-      {GLFW_KEY_F8, kShortcutShift, false, "ortho"},
-      {GLFW_KEY_F8, kShortcutCtrl, false, std::nullopt},
-      {GLFW_KEY_F8, kShortcutSuper, true, std::nullopt},
-      {GLFW_KEY_F3, {}, true, "osnap"},
-      {GLFW_KEY_F2, {}, false, "ui.toggle.history"},
-      {GLFW_KEY_F12, {}, false, "dynmode"},
-      {GLFW_KEY_F4, {}, false, std::nullopt},
+      {kKeyZ, kShortcutCtrl, false, "u"},
+      {kKeyZ, kShortcutCtrlShift, false, "redo"},  // the Shift row comes first
+      {kKeyZ, kShortcutCtrlAlt, false, "u"},
+      {kKeyZ, {}, false, std::nullopt},
+      {kKeyZ, kShortcutSuper, false, std::nullopt},
+      {kKeyZ, kShortcutSuper, true, "u"},
+      {kKeyZ, kShortcutCtrl, true, std::nullopt},
+      {kKeyA, kShortcutCtrlShift, false, "pickstyle"},
+      {kKeyS, kShortcutCtrl, false, "qsave"},
+      {kKeyS, kShortcutCtrlShift, false, "ui.saveas"},
+      {kKey1, kShortcutCtrlShift, false, "ui.panel.properties"},
+      {kKeyE, kShortcutCtrl, false, "isoplane"},
+      {kKeyF8, {}, false, "ortho"},
+      {kKeyF8, kShortcutShift, false, "ortho"},
+      {kKeyF8, kShortcutCtrl, false, std::nullopt},
+      {kKeyF8, kShortcutSuper, true, std::nullopt},
+      {kKeyF3, {}, true, "osnap"},
+      {kKeyF2, {}, false, "ui.toggle.history"},
+      {kKeyF12, {}, false, "dynmode"},
+      {kKeyF4, {}, false, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(id_for(press(c.key, c.m), c.apple), c.id) << c.key << " apple " << c.apple;
-  KeyEvent repeat = press(GLFW_KEY_Z, kShortcutCtrl);
+  KeyEvent repeat = press(kKeyZ, kShortcutCtrl);
   repeat.repeat = true;
   EXPECT_FALSE(id_for(repeat));
-  KeyEvent release = press(GLFW_KEY_F8);
+  KeyEvent release = press(kKeyF8);
   release.pressed = false;
   EXPECT_FALSE(id_for(release));
 
@@ -107,17 +106,17 @@ TEST(KeyboardShortcuts, MenuTexts) {
 
 TEST(KeyboardShortcuts, PressesAreTakenOnceAndTextFieldsKeepTheirKeys) {
   auto app = new_app_state(engine::new_session());
-  KeyEvent release = press(GLFW_KEY_Z, kShortcutCtrl);
+  KeyEvent release = press(kKeyZ, kShortcutCtrl);
   release.pressed = false;
-  std::vector<RawEvent> events{TextEvent{U'l'}, press(GLFW_KEY_Z, kShortcutCtrl), release, press(GLFW_KEY_F8),
-                               press(GLFW_KEY_F8), press(GLFW_KEY_ENTER)};
+  std::vector<RawEvent> events{TextEvent{U'l'}, press(kKeyZ, kShortcutCtrl), release, press(kKeyF8),
+                               press(kKeyF8), press(kKeyEnter)};
   EXPECT_EQ(shortcut_commands(*app, events, false, false), (std::vector<std::string_view>{"u", "ortho"}));
   ASSERT_EQ(events.size(), 3u);  // the character, the release and Enter stay
   EXPECT_TRUE(std::holds_alternative<TextEvent>(events[0]));
-  EXPECT_EQ(std::get<KeyEvent>(events[2]).key, GLFW_KEY_ENTER);
+  EXPECT_EQ(std::get<KeyEvent>(events[2]).key, kKeyEnter);
 
   // With a text field in charge only RazivOduz's chord is taken.
-  events = {press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_A, kShortcutCtrl), press(GLFW_KEY_8, kShortcutCtrlShift)};
+  events = {press(kKeyZ, kShortcutCtrl), press(kKeyA, kShortcutCtrl), press(kKey8, kShortcutCtrlShift)};
   EXPECT_EQ(shortcut_commands(*app, events, true, false), (std::vector<std::string_view>{"ui.toggle.razivoduz"}));
   EXPECT_EQ(events.size(), 2u);
 }
@@ -134,33 +133,33 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
   };
   const Modifiers alt_shift{.shift = true, .alt = true};
   const Case cases[] = {
-      {"copy", {press(GLFW_KEY_C, kShortcutCtrl)}, {"copyclip"}},
-      {"copy with Shift", {press(GLFW_KEY_C, kShortcutCtrlShift)}, {"copybase"}},
-      {"cut", {press(GLFW_KEY_X, kShortcutCtrl)}, {"cutclip"}},
-      {"cut with Shift", {press(GLFW_KEY_X, kShortcutCtrlShift)}, {"cutclip"}},
-      {"paste", {press(GLFW_KEY_V, kShortcutCtrl)}, {"pasteclip"}},
-      {"paste with Shift", {press(GLFW_KEY_V, kShortcutCtrlShift)}, {"pasteblock"}},
-      {"paste with Alt", {press(GLFW_KEY_V, kShortcutCtrlAlt)}, {"pasteclip"}},
-      {"V alone is typing", {press(GLFW_KEY_V), press(GLFW_KEY_V, alt_shift)}, {}},
-      {"the clipboard keys as pressed", {press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_C, kShortcutCtrl)},
+      {"copy", {press(kKeyC, kShortcutCtrl)}, {"copyclip"}},
+      {"copy with Shift", {press(kKeyC, kShortcutCtrlShift)}, {"copybase"}},
+      {"cut", {press(kKeyX, kShortcutCtrl)}, {"cutclip"}},
+      {"cut with Shift", {press(kKeyX, kShortcutCtrlShift)}, {"cutclip"}},
+      {"paste", {press(kKeyV, kShortcutCtrl)}, {"pasteclip"}},
+      {"paste with Shift", {press(kKeyV, kShortcutCtrlShift)}, {"pasteblock"}},
+      {"paste with Alt", {press(kKeyV, kShortcutCtrlAlt)}, {"pasteclip"}},
+      {"V alone is typing", {press(kKeyV), press(kKeyV, alt_shift)}, {}},
+      {"the clipboard keys as pressed", {press(kKeyV, kShortcutCtrl), press(kKeyC, kShortcutCtrl)},
        {"pasteclip", "copyclip"}},
-      {"the clipboard keys before the table's", {press(GLFW_KEY_F8), press(GLFW_KEY_V, kShortcutCtrl)},
+      {"the clipboard keys before the table's", {press(kKeyF8), press(kKeyV, kShortcutCtrl)},
        {"pasteclip", "ortho"}},
-      {"the table's in table order", {press(GLFW_KEY_F8), press(GLFW_KEY_Z, kShortcutCtrl)}, {"u", "ortho"}},
-      {"Shift rows first", {press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_Z, kShortcutCtrlShift)}, {"redo", "u"}},
-      {"a command once", {press(GLFW_KEY_Y, kShortcutCtrl), press(GLFW_KEY_Z, kShortcutCtrlShift)}, {"redo"}},
-      {"RazivOduz first", {press(GLFW_KEY_F8), press(GLFW_KEY_8, kShortcutCtrl)}, {"ui.toggle.razivoduz", "ortho"}},
-      {"quitting after the table's", {press(GLFW_KEY_Q, kShortcutCtrl), press(GLFW_KEY_F8)}, {"ortho", "ui.quit"}},
-      {"a text field keeps its clipboard keys", {press(GLFW_KEY_C, kShortcutCtrl), press(GLFW_KEY_V, kShortcutCtrl)},
+      {"the table's in table order", {press(kKeyF8), press(kKeyZ, kShortcutCtrl)}, {"u", "ortho"}},
+      {"Shift rows first", {press(kKeyZ, kShortcutCtrl), press(kKeyZ, kShortcutCtrlShift)}, {"redo", "u"}},
+      {"a command once", {press(kKeyY, kShortcutCtrl), press(kKeyZ, kShortcutCtrlShift)}, {"redo"}},
+      {"RazivOduz first", {press(kKeyF8), press(kKey8, kShortcutCtrl)}, {"ui.toggle.razivoduz", "ortho"}},
+      {"quitting after the table's", {press(kKeyQ, kShortcutCtrl), press(kKeyF8)}, {"ortho", "ui.quit"}},
+      {"a text field keeps its clipboard keys", {press(kKeyC, kShortcutCtrl), press(kKeyV, kShortcutCtrl)},
        {}, true},
-      {"the command key on Apple systems", {press(GLFW_KEY_C, kShortcutSuper), press(GLFW_KEY_V, kShortcutCtrl)},
+      {"the command key on Apple systems", {press(kKeyC, kShortcutSuper), press(kKeyV, kShortcutCtrl)},
        {"copyclip"}, false, true},
-      {"while the assistant works", {press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_9, kShortcutCtrl)},
+      {"while the assistant works", {press(kKeyV, kShortcutCtrl), press(kKey9, kShortcutCtrl)},
        {"ui.toggle.cmdline"}, false, false, true},
       {"a menu open: only the drafting aids' function keys",
-       {press(GLFW_KEY_F3), press(GLFW_KEY_F1), press(GLFW_KEY_F2), press(GLFW_KEY_Z, kShortcutCtrl),
-        press(GLFW_KEY_V, kShortcutCtrl), press(GLFW_KEY_8, kShortcutCtrl), press(GLFW_KEY_F7), press(GLFW_KEY_F8),
-        press(GLFW_KEY_Q, kShortcutCtrl)},
+       {press(kKeyF3), press(kKeyF1), press(kKeyF2), press(kKeyZ, kShortcutCtrl),
+        press(kKeyV, kShortcutCtrl), press(kKey8, kShortcutCtrl), press(kKeyF7), press(kKeyF8),
+        press(kKeyQ, kShortcutCtrl)},
        {"osnap", "grid", "ortho"}, false, false, false, true},
   };
   for (const Case& c : cases) {
@@ -195,34 +194,34 @@ TEST(KeyboardShortcuts, RunAsTypedCommandsAndToggles) {
 
   // Undo takes the circle back as U typed would; what was typed and not sent goes.
   command_line_state(*s.app).line = "zo";
-  s.keys({press(GLFW_KEY_Z, kShortcutCtrl)});
+  s.keys({press(kKeyZ, kShortcutCtrl)});
   EXPECT_EQ(s.entities(), 1u);
   EXPECT_EQ(command_line_state(*s.app).line, "");
-  s.keys({press(GLFW_KEY_Z, kShortcutCtrlShift)});
+  s.keys({press(kKeyZ, kShortcutCtrlShift)});
   EXPECT_EQ(s.entities(), 2u);
 
-  s.keys({press(GLFW_KEY_A, kShortcutCtrl)});
+  s.keys({press(kKeyA, kShortcutCtrl)});
   EXPECT_EQ(s.app->session.current_document()->selection.size(), 2u);
 
   const bool ortho = s.getvar_on("ORTHOMODE");
-  s.keys({press(GLFW_KEY_F8)});
+  s.keys({press(kKeyF8)});
   EXPECT_EQ(s.getvar_on("ORTHOMODE"), !ortho);
   EXPECT_EQ(s.app->session.history.back(), ortho ? "<Ortho off>" : "<Ortho on>");
 
   // F2 is the interface's: no catalog entry, the command line answers it.
-  s.keys({press(GLFW_KEY_F2)});
+  s.keys({press(kKeyF2)});
   EXPECT_TRUE(command_line_state(*s.app).history_expanded);
 
   // A text field keeps Ctrl+Z; while drawings close, a closing prompt has the keys.
-  s.keys({press(GLFW_KEY_Z, kShortcutCtrl)}, true);
+  s.keys({press(kKeyZ, kShortcutCtrl)}, true);
   EXPECT_EQ(s.entities(), 2u);
   EXPECT_EQ(command_line_state(*s.app).frame_events.size(), 1u);
   s.app->services.close_flow_running = [](const AppState&) { return true; };
-  s.keys({press(GLFW_KEY_F8)});
+  s.keys({press(kKeyF8)});
   EXPECT_EQ(s.getvar_on("ORTHOMODE"), !ortho);
   s.app->services.close_flow_running = nullptr;
   s.app->close_requested = true;
-  s.keys({press(GLFW_KEY_F8)});
+  s.keys({press(kKeyF8)});
   EXPECT_EQ(s.getvar_on("ORTHOMODE"), !ortho);
 }
 
@@ -232,7 +231,7 @@ TEST(KeyboardShortcuts, WhileTheAssistantWorksOnlyInterfaceCommandsRun) {
   s.app->assistant_turn = AssistantTurn{s.app->session.documents.front().id, false};
   const bool shown = s.app->flags.show_command_line;
   const bool ortho = s.getvar_on("ORTHOMODE");
-  s.keys({press(GLFW_KEY_Z, kShortcutCtrl), press(GLFW_KEY_F8), press(GLFW_KEY_9, kShortcutCtrl)});
+  s.keys({press(kKeyZ, kShortcutCtrl), press(kKeyF8), press(kKey9, kShortcutCtrl)});
   EXPECT_EQ(s.entities(), 1u);
   EXPECT_EQ(s.getvar_on("ORTHOMODE"), ortho);
   EXPECT_EQ(s.app->flags.show_command_line, !shown);

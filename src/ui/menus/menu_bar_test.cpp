@@ -6,8 +6,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +16,7 @@
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/testing/pointer_frames.h"
 
@@ -202,7 +201,7 @@ TEST(MenuBar, EditingIdsGoToTheTextFieldThatHasTheKeyboard) {
   EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
   ASSERT_EQ(app->injected_events.size(), 2u);
   const KeyEvent& down = std::get<KeyEvent>(app->injected_events[0]);
-  EXPECT_EQ(down.key, GLFW_KEY_Z);
+  EXPECT_EQ(down.key, kKeyZ);
   EXPECT_TRUE(down.pressed && down.modifiers.ctrl && !down.modifiers.shift);
   app->injected_events.clear();
   // Not an editing id: the drawing's command runs even with the field focused.

@@ -1,7 +1,5 @@
 #include "ui/shell/clipboard_exchange.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "engine/cmd/edit/clipboard.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 
 namespace quodra::ui {
 
@@ -36,9 +35,9 @@ constexpr ClipboardKey kClipboardKeys[] = {
     {{'C', true, false}, "copyclip", "copybase"},
     {{'X', true, false}, "cutclip", "cutclip"},
     {{'V', true, false}, "pasteclip", "pasteblock", true},
-    {{GLFW_KEY_INSERT, true, false}, "copyclip", "copybase"},
-    {{GLFW_KEY_DELETE, false, true}, "cutclip", "cutclip"},
-    {{GLFW_KEY_INSERT, false, true}, "pasteclip", "pasteclip", true},
+    {{kKeyInsert, true, false}, "copyclip", "copybase"},
+    {{kKeyDelete, false, true}, "cutclip", "cutclip"},
+    {{kKeyInsert, false, true}, "pasteclip", "pasteclip", true},
 };
 
 // Offers a pasted text to the drawing clipboard unless it is the text last exchanged.

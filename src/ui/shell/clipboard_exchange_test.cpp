@@ -3,8 +3,6 @@
 // another copy of the program is read once, and other text is left alone.
 #include "ui/shell/clipboard_exchange.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -18,6 +16,7 @@
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/keys.h"
 
 namespace quodra::ui {
 namespace {
@@ -60,22 +59,22 @@ TEST(ClipboardExchange, ACopyGoesOutOnceAndPastesBackWithoutBeingReadAgain) {
   ClipboardApp c;
   ASSERT_TRUE(engine::submit_typed_line(c.session(), "CIRCLE 0,0 4"));
   ASSERT_TRUE(engine::run_command_handler(c.session(), "selectall", nlohmann::json::object()));
-  c.keys({kClipCtrl}, GLFW_KEY_C);  // COPYCLIP takes the selection at once
+  c.keys({kClipCtrl}, kKeyC);  // COPYCLIP takes the selection at once
   ASSERT_EQ(engine::session_clipboard().objects.size(), 1u);
   const std::uint64_t copied = engine::session_clipboard().generation;
 
   // The next frame hands the exchange text out; it reads back as the same objects.
-  c.keys({}, GLFW_KEY_C);
+  c.keys({}, kKeyC);
   const std::string out = c.system_text();
   EXPECT_TRUE(out.starts_with("  0\r\nSECTION") && out.find("CIRCLE") != std::string::npos) << out.substr(0, 40);
   // Once only: what another program puts there later stays.
   ImGui::SetClipboardText("notes");
-  c.keys({}, GLFW_KEY_C);
+  c.keys({}, kKeyC);
   EXPECT_EQ(c.system_text(), "notes");
   ImGui::SetClipboardText(out.c_str());
 
   // Pasted back, the same text is not read again: the clipboard keeps its filling.
-  c.keys({kClipCtrl}, GLFW_KEY_V);
+  c.keys({kClipCtrl}, kKeyV);
   EXPECT_EQ(engine::session_clipboard().generation, copied);
   ASSERT_TRUE(c.session().running);
   EXPECT_EQ(c.session().running->name, "pasteclip");
@@ -86,7 +85,7 @@ TEST(ClipboardExchange, ACopyGoesOutOnceAndPastesBackWithoutBeingReadAgain) {
 TEST(ClipboardExchange, TextFromAnotherCopyIsReadOnceAndNotSentBack) {
   ClipboardApp c;
   ImGui::SetClipboardText(kPastedLine);
-  c.keys({kClipCtrlShift}, GLFW_KEY_V);
+  c.keys({kClipCtrlShift}, kKeyV);
   const engine::Clipboard& clip = engine::session_clipboard();
   ASSERT_EQ(clip.objects.size(), 1u);
   EXPECT_FALSE(clip.source_document);
@@ -101,7 +100,7 @@ TEST(ClipboardExchange, TextFromAnotherCopyIsReadOnceAndNotSentBack) {
   std::string crlf;
   for (char ch : std::string_view(kPastedLine)) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   ImGui::SetClipboardText(crlf.c_str());
-  c.keys({kClipCtrl}, GLFW_KEY_V);
+  c.keys({kClipCtrl}, kKeyV);
   EXPECT_EQ(engine::session_clipboard().generation, read);
   EXPECT_EQ(c.system_text(), crlf);
   ASSERT_TRUE(engine::submit_typed_line(c.session(), "9,9"));
@@ -109,7 +108,7 @@ TEST(ClipboardExchange, TextFromAnotherCopyIsReadOnceAndNotSentBack) {
 
   // Text that is no drawing leaves the clipboard as it was; the paste still runs.
   ImGui::SetClipboardText("0\nSECTION\nnot a drawing");
-  c.keys({kClipCtrl}, GLFW_KEY_V);
+  c.keys({kClipCtrl}, kKeyV);
   EXPECT_EQ(engine::session_clipboard().generation, read);
   ASSERT_TRUE(c.session().running);
   EXPECT_EQ(c.session().running->name, "pasteclip");
@@ -119,7 +118,7 @@ TEST(ClipboardExchange, ATextFieldKeepsThePasteKey) {
   ClipboardApp c;
   ImGui::SetClipboardText(kPastedLine);
   std::vector<RawEvent>& events = command_line_state(*c.app).frame_events;
-  events = {KeyEvent{GLFW_KEY_V, 0, KeyRole::Other, true, false, kClipCtrl}};
+  events = {KeyEvent{kKeyV, 0, KeyRole::Other, true, false, kClipCtrl}};
   handle_keyboard_shortcuts(*c.app, true);
   EXPECT_TRUE(engine::session_clipboard().objects.empty());
   EXPECT_FALSE(c.session().running);
@@ -138,11 +137,11 @@ TEST(ClipboardExchange, InsertAndDeleteChords) {
     bool key_kept;        // the press stays in the frame for the command line
   };
   const Case cases[] = {
-      {GLFW_KEY_INSERT, kClipCtrl, nullptr, 1, 1, false},
-      {GLFW_KEY_INSERT, kClipCtrlShift, "copybase", 0, 1, false},
-      {GLFW_KEY_DELETE, {.shift = true}, nullptr, 1, 0, false},
-      {GLFW_KEY_DELETE, {}, nullptr, 0, 1, true},
-      {GLFW_KEY_DELETE, kClipCtrl, nullptr, 0, 1, true},
+      {kKeyInsert, kClipCtrl, nullptr, 1, 1, false},
+      {kKeyInsert, kClipCtrlShift, "copybase", 0, 1, false},
+      {kKeyDelete, {.shift = true}, nullptr, 1, 0, false},
+      {kKeyDelete, {}, nullptr, 0, 1, true},
+      {kKeyDelete, kClipCtrl, nullptr, 0, 1, true},
   };
   for (const Case& k : cases) {
     ClipboardApp c;
@@ -158,7 +157,7 @@ TEST(ClipboardExchange, InsertAndDeleteChords) {
   // Shift+Insert pastes, as a plain paste: the Shift belongs to the chord.
   ClipboardApp c;
   ImGui::SetClipboardText(kPastedLine);
-  c.keys({{.shift = true}}, GLFW_KEY_INSERT);
+  c.keys({{.shift = true}}, kKeyInsert);
   ASSERT_EQ(engine::session_clipboard().objects.size(), 1u);
   ASSERT_TRUE(c.session().running);
   EXPECT_EQ(c.session().running->name, "pasteclip");

@@ -1,6 +1,5 @@
 #include "ui/shell/override_keys.h"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -14,9 +13,11 @@
 #include "engine/snap/osnap_modes.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/text_focus.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/shell/window_keys.h"
 
 namespace quodra::ui {
 
@@ -84,28 +85,28 @@ void give_back_letter(AppState& app, std::vector<RawEvent>& events) {
 }  // namespace
 
 char32_t key_char(int key) {
-  if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return U'A' + char32_t(key - GLFW_KEY_A);
-  if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return U'0' + char32_t(key - GLFW_KEY_0);
+  if (key >= kKeyA && key <= kKeyZ) return U'A' + char32_t(key - kKeyA);
+  if (key >= kKey0 && key <= kKey9) return U'0' + char32_t(key - kKey0);
   switch (key) {
-    case GLFW_KEY_DOWN: return U'\u23F7';
-    case GLFW_KEY_LEFT: return U'\u23F4';
-    case GLFW_KEY_RIGHT: return U'\u23F5';
-    case GLFW_KEY_UP: return U'\u23F6';
-    case GLFW_KEY_APOSTROPHE: return U'\'';
-    case GLFW_KEY_COMMA: return U',';
-    case GLFW_KEY_MINUS: return U'\u2212';
-    case GLFW_KEY_PERIOD: return U'.';
-    case GLFW_KEY_SLASH: return U'/';
-    case GLFW_KEY_SEMICOLON: return U';';
-    case GLFW_KEY_EQUAL: return U'=';
-    case GLFW_KEY_LEFT_BRACKET: return U'[';
-    case GLFW_KEY_BACKSLASH: return U'\\';
-    case GLFW_KEY_RIGHT_BRACKET: return U']';
-    case GLFW_KEY_GRAVE_ACCENT: return U'`';
-    case GLFW_KEY_KP_DECIMAL: return U'.';
-    case GLFW_KEY_KP_DIVIDE: return U'/';
-    case GLFW_KEY_KP_ADD: return U'+';
-    case GLFW_KEY_KP_EQUAL: return U'=';
+    case kKeyDown: return U'\u23F7';
+    case kKeyLeft: return U'\u23F4';
+    case kKeyRight: return U'\u23F5';
+    case kKeyUp: return U'\u23F6';
+    case kKeyApostrophe: return U'\'';
+    case kKeyComma: return U',';
+    case kKeyMinus: return U'\u2212';
+    case kKeyPeriod: return U'.';
+    case kKeySlash: return U'/';
+    case kKeySemicolon: return U';';
+    case kKeyEqual: return U'=';
+    case kKeyLeftBracket: return U'[';
+    case kKeyBackslash: return U'\\';
+    case kKeyRightBracket: return U']';
+    case kKeyGraveAccent: return U'`';
+    case kKeyKpDecimal: return U'.';
+    case kKeyKpDivide: return U'/';
+    case kKeyKpAdd: return U'+';
+    case kKeyKpEqual: return U'=';
     default: return kNoKeyChar;
   }
 }
@@ -121,7 +122,7 @@ bool typing_past(const std::vector<RawEvent>& events, const HeldKeys& held, cons
       return typed.kind != o.kind || typed.snap_mode != o.snap_mode;
     }
     const auto* k = std::get_if<KeyEvent>(&e);
-    if (!k || k->repeat || (k->key >= GLFW_KEY_LEFT_SHIFT && k->key <= GLFW_KEY_MENU)) return false;
+    if (!k || k->repeat || (k->key >= kKeyLeftShift && k->key <= kKeyMenu)) return false;
     return !k->pressed || std::ranges::find(held.keys, k->key) == held.keys.end();
   });
 }
@@ -176,12 +177,14 @@ void read_override_keys(AppState& app) {
   HeldKeys held;
   held.modifiers = Modifiers{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper, false};
   held.widget_focus = toolkit_text_edit_active();
-  const int last = std::min<int>(GLFW_KEY_LAST, IM_ARRAYSIZE(io.KeysDown) - 1);
+  const int last = std::min<int>(kScancodeCount, IM_ARRAYSIZE(io.KeysDown)) - 1;
   for (int button = 0; button < 3; ++button) held.pointer_down = held.pointer_down || io.MouseDown[button];
-  for (int key = 0; key <= last; ++key) {
+  // The toolkit holds the keys by the window system's numbers.
+  for (int scancode = 0; scancode <= last; ++scancode) {
+    if (!io.KeysDown[scancode]) continue;
+    const int key = key_of_scancode(scancode);
     // The modifier keys themselves are read as the modifiers.
-    if (key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_MENU) continue;
-    if (io.KeysDown[key]) held.keys.push_back(key);
+    if (key != 0 && !is_modifier_key(key)) held.keys.push_back(key);
   }
   apply_override_keys(app, held, command_line_state(app).frame_events);
 }

@@ -1,11 +1,11 @@
 #include "ui/shell/override_keys.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 
 namespace quodra::ui {
 namespace {
@@ -20,12 +20,12 @@ std::unique_ptr<AppState> asking(std::string_view command) {
 }
 
 TEST(OverrideKeys, KeyChars) {
-  EXPECT_EQ(key_char(GLFW_KEY_E), U'E');
-  EXPECT_EQ(key_char(GLFW_KEY_7), U'7');
-  EXPECT_EQ(key_char(GLFW_KEY_MINUS), U'\u2212');
-  EXPECT_EQ(key_char(GLFW_KEY_APOSTROPHE), U'\'');
-  EXPECT_EQ(key_char(GLFW_KEY_LEFT), U'\u23F4');
-  for (int named : {GLFW_KEY_ESCAPE, GLFW_KEY_SPACE, GLFW_KEY_F5, GLFW_KEY_ENTER, GLFW_KEY_KP_1})
+  EXPECT_EQ(key_char(kKeyE), U'E');
+  EXPECT_EQ(key_char(kKey7), U'7');
+  EXPECT_EQ(key_char(kKeyMinus), U'\u2212');
+  EXPECT_EQ(key_char(kKeyApostrophe), U'\'');
+  EXPECT_EQ(key_char(kKeyLeft), U'\u23F4');
+  for (int named : {kKeyEscape, kKeySpace, kKeyF5, kKeyEnter, kKeyKp1})
     EXPECT_EQ(key_char(named), U'\uFFFD') << named;
 }
 
@@ -41,16 +41,16 @@ TEST(OverrideKeys, HeldKeysDuringAPointPrompt) {
   };
   const Case cases[] = {
       {"Shift alone", shift, {}, O::Ortho},
-      {"Shift+E", shift, {GLFW_KEY_E}, O::OneSnap, 1},
-      {"Shift+M", shift, {GLFW_KEY_M}, O::OneSnap, 2},
-      {"Shift+'", shift, {GLFW_KEY_APOSTROPHE}, O::SnapOff},
-      {"Shift+]", shift, {GLFW_KEY_RIGHT_BRACKET}, O::Tracking},
-      {"Shift+.", shift, {GLFW_KEY_PERIOD}, O::Polar},
-      {"Shift+D", shift, {GLFW_KEY_D}, O::AllOff},
-      {"Shift+E+M", shift, {GLFW_KEY_E, GLFW_KEY_M}, O::None},
-      {"Shift+F5", shift, {GLFW_KEY_F5}, O::None},
-      {"Ctrl+Shift+E", ctrl_shift, {GLFW_KEY_E}, O::None},
-      {"E without Shift", Modifiers{}, {GLFW_KEY_E}, O::None},
+      {"Shift+E", shift, {kKeyE}, O::OneSnap, 1},
+      {"Shift+M", shift, {kKeyM}, O::OneSnap, 2},
+      {"Shift+'", shift, {kKeyApostrophe}, O::SnapOff},
+      {"Shift+]", shift, {kKeyRightBracket}, O::Tracking},
+      {"Shift+.", shift, {kKeyPeriod}, O::Polar},
+      {"Shift+D", shift, {kKeyD}, O::AllOff},
+      {"Shift+E+M", shift, {kKeyE, kKeyM}, O::None},
+      {"Shift+F5", shift, {kKeyF5}, O::None},
+      {"Ctrl+Shift+E", ctrl_shift, {kKeyE}, O::None},
+      {"E without Shift", Modifiers{}, {kKeyE}, O::None},
   };
   for (const Case& c : cases) {
     auto app = asking("line");
@@ -62,7 +62,7 @@ TEST(OverrideKeys, HeldKeysDuringAPointPrompt) {
 }
 
 TEST(OverrideKeys, WhenNothingIsOverridden) {
-  const HeldKeys shift_e{Modifiers{false, true, false, false, false}, {GLFW_KEY_E}, false};
+  const HeldKeys shift_e{Modifiers{false, true, false, false, false}, {kKeyE}, false};
   std::vector<RawEvent> none;
   // No prompt; an object selection; a text field with the keyboard; the setting off.
   auto idle = new_app_state(engine::new_session());
@@ -73,7 +73,7 @@ TEST(OverrideKeys, WhenNothingIsOverridden) {
   apply_override_keys(*selecting, HeldKeys{shift_e.modifiers, {}, false}, none);
   EXPECT_EQ(selecting->session.temporary_override.kind, O::None);
   auto focused = asking("line");
-  apply_override_keys(*focused, HeldKeys{shift_e.modifiers, {GLFW_KEY_E}, true}, none);
+  apply_override_keys(*focused, HeldKeys{shift_e.modifiers, {kKeyE}, true}, none);
   EXPECT_EQ(focused->session.temporary_override.kind, O::None);
   auto off = asking("line");
   off->session.settings.tempoverrides = false;
@@ -88,20 +88,20 @@ TEST(OverrideKeys, WhenNothingIsOverridden) {
 // uses the override, and then the letter is not typed.
 TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   const Modifiers shift{false, true, false, false, false};
-  const HeldKeys shift_c{shift, {GLFW_KEY_C}, false};
+  const HeldKeys shift_c{shift, {kKeyC}, false};
   auto app = asking("pline");
-  std::vector<RawEvent> down{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true}, TextEvent{U'C'}};
+  std::vector<RawEvent> down{KeyEvent{kKeyC, 0, KeyRole::Other, true}, TextEvent{U'C'}};
   apply_override_keys(*app, shift_c, down);
   EXPECT_EQ(app->session.temporary_override.kind, O::OneSnap);
   EXPECT_EQ(app->session.temporary_override.snap_mode, 4u);
   ASSERT_EQ(down.size(), 1u);  // the letter waits while the key is down
   ASSERT_TRUE(app->status_message);
   EXPECT_EQ(*app->status_message, "Shift+C held: Center snap only for a pick; let go without one to type C");
-  std::vector<RawEvent> repeat{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true, true}, TextEvent{U'C'}};
+  std::vector<RawEvent> repeat{KeyEvent{kKeyC, 0, KeyRole::Other, true, true}, TextEvent{U'C'}};
   apply_override_keys(*app, shift_c, repeat);
   EXPECT_EQ(repeat.size(), 1u);
   // The key comes up, Shift still down, Enter pressed in the same frame: C goes first.
-  std::vector<RawEvent> up{KeyEvent{GLFW_KEY_ENTER}};
+  std::vector<RawEvent> up{KeyEvent{kKeyEnter}};
   apply_override_keys(*app, HeldKeys{shift, {}, false}, up);
   EXPECT_EQ(app->session.temporary_override.kind, O::Ortho);
   ASSERT_EQ(up.size(), 2u);
@@ -113,9 +113,9 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   std::vector<RawEvent> typed{TextEvent{U'c'}};
   apply_override_keys(*app, shift_c, typed);
   std::vector<RawEvent> none;
-  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_C}, false, true}, none);
+  apply_override_keys(*app, HeldKeys{shift, {kKeyC}, false, true}, none);
   EXPECT_EQ(*app->status_message, "Shift+C: Center snap only for this pick");
-  std::vector<RawEvent> late{KeyEvent{GLFW_KEY_C, 0, KeyRole::Other, true, true}, TextEvent{U'C'}, KeyEvent{GLFW_KEY_C}};
+  std::vector<RawEvent> late{KeyEvent{kKeyC, 0, KeyRole::Other, true, true}, TextEvent{U'C'}, KeyEvent{kKeyC}};
   apply_override_keys(*app, HeldKeys{}, late);
   EXPECT_EQ(late.size(), 2u);
   EXPECT_FALSE(std::ranges::any_of(late, [](const RawEvent& e) { return std::holds_alternative<TextEvent>(e); }));
@@ -123,25 +123,25 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
 
   // Another key down with it is typing: the held letter goes ahead of the new one.
   std::vector<RawEvent> first{TextEvent{U'E'}};
-  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_E}, false}, first);
+  apply_override_keys(*app, HeldKeys{shift, {kKeyE}, false}, first);
   std::vector<RawEvent> second{TextEvent{U'x'}};
-  apply_override_keys(*app, HeldKeys{Modifiers{}, {GLFW_KEY_E, GLFW_KEY_X}, false}, second);
+  apply_override_keys(*app, HeldKeys{Modifiers{}, {kKeyE, kKeyX}, false}, second);
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(std::get<TextEvent>(second[0]).code_point, U'E');
   EXPECT_EQ(std::get<TextEvent>(second[1]).code_point, U'x');
 
   // A frame whose events go on past the letter (the command line takes a batch of typed
   // keys at once, the toolkit still shows E held): typing, kept in order.
-  std::vector<RawEvent> batch{KeyEvent{GLFW_KEY_E, 0, KeyRole::Other, true}, TextEvent{U'E'},
-                              KeyEvent{GLFW_KEY_E}, KeyEvent{GLFW_KEY_X, 0, KeyRole::Other, true}, TextEvent{U'x'}};
-  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_E}, false}, batch);
+  std::vector<RawEvent> batch{KeyEvent{kKeyE, 0, KeyRole::Other, true}, TextEvent{U'E'},
+                              KeyEvent{kKeyE}, KeyEvent{kKeyX, 0, KeyRole::Other, true}, TextEvent{U'x'}};
+  apply_override_keys(*app, HeldKeys{shift, {kKeyE}, false}, batch);
   EXPECT_EQ(app->session.temporary_override.kind, O::None);
   EXPECT_EQ(batch.size(), 5u);
 
   // With text at the command line Shift+A types an A; Shift alone still flips ortho.
   command_line_state(*app).line = "1";
   std::vector<RawEvent> a{TextEvent{U'A'}};
-  apply_override_keys(*app, HeldKeys{shift, {GLFW_KEY_A}, false}, a);
+  apply_override_keys(*app, HeldKeys{shift, {kKeyA}, false}, a);
   EXPECT_EQ(app->session.temporary_override.kind, O::None);
   EXPECT_EQ(a.size(), 1u);
   apply_override_keys(*app, HeldKeys{shift, {}, false}, a);

@@ -1,14 +1,12 @@
 #include "ui/shell/raw_input.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <iterator>
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
@@ -126,11 +124,11 @@ bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
       // button still pans and the frame still moves, resizes and closes the window.
       if (withhold_release(app, *b)) continue;
       if (!b->pressed) {
-        if (!(saving && b->button == GLFW_MOUSE_BUTTON_MIDDLE)) kept.push_back(std::move(e));
+        if (!(saving && b->button == kMouseButtonMiddle)) kept.push_back(std::move(e));
         continue;
       }
-      const bool passes = b->button == GLFW_MOUSE_BUTTON_MIDDLE ? !saving
-                          : b->button == GLFW_MOUSE_BUTTON_LEFT && press_reaches_window_frame(app, b->x, b->y);
+      const bool passes = b->button == kMouseButtonMiddle ? !saving
+                          : b->button == kMouseButtonLeft && press_reaches_window_frame(app, b->x, b->y);
       if (passes) kept.push_back(std::move(e));
       else app.withheld_buttons.push_back(b->button);
     } else if (std::holds_alternative<ScrollEvent>(e) || std::holds_alternative<TouchZoomEvent>(e)) {
@@ -246,7 +244,7 @@ bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter) {
   return std::erase_if(events, [enter](const RawEvent& e) {
            const auto* k = std::get_if<KeyEvent>(&e);
            if (!k || !k->pressed || k->modifiers.ctrl || k->modifiers.super) return false;
-           return k->role == KeyRole::Escape || (enter && (k->key == GLFW_KEY_ENTER || k->key == GLFW_KEY_KP_ENTER));
+           return k->role == KeyRole::Escape || (enter && (k->key == kKeyEnter || k->key == kKeyKpEnter));
          }) > 0;
 }
 

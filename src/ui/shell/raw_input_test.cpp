@@ -1,8 +1,5 @@
 #include "ui/shell/raw_input.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -11,6 +8,7 @@
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
@@ -258,12 +256,12 @@ TEST(RawInput, TypingAfterADeferredControlRequestWaitsForIt) {
 TEST(RawInput, KeysTypedOnASlowFrameReachTheCommandLineInTheToolkitsFrames) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
-  std::vector<RawEvent> burst = {key(GLFW_KEY_ENTER, true), key(GLFW_KEY_ENTER, false)};
+  std::vector<RawEvent> burst = {key(kKeyEnter, true), key(kKeyEnter, false)};
   for (char c : std::string_view("line")) {
-    const int code = GLFW_KEY_A + (c - 'a');
+    const int code = kKeyA + (c - 'a');
     burst.insert(burst.end(), {key(code, true), TextEvent{char32_t(c)}, key(code, false)});
   }
-  burst.insert(burst.end(), {key(GLFW_KEY_ENTER, true), key(GLFW_KEY_ENTER, false)});
+  burst.insert(burst.end(), {key(kKeyEnter, true), key(kKeyEnter, false)});
   InputFrames frames;
   std::vector<RawEvent> toolkit;
   for (int frame = 0; frame < 20; ++frame) {

@@ -93,7 +93,7 @@ void show_toggle_popup(bool clicked, const std::function<void()>& content) {
     f.popup = screen_rect_of(ImGui::GetCurrentWindow()->Rect());
     ImGui::EndPopup();
   }
-  f.escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (ImGui::IsMouseClicked(b)) {
       f.press = dock::ScreenPoint{g.IO.MouseClickedPos[b].x, g.IO.MouseClickedPos[b].y};

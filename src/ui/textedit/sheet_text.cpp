@@ -2,9 +2,6 @@
 
 #include <imgui.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -28,6 +25,7 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/text_focus.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_overlay.h"
@@ -230,36 +228,36 @@ enum class KeyOutcome { Edited, Moved, Ignored, Finish, Escape };
 KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
   const bool shift = k.modifiers.shift, ctrl = k.modifiers.ctrl || k.modifiers.super;
   switch (k.key) {
-    case GLFW_KEY_LEFT: e.move_left(shift, ctrl); return KeyOutcome::Moved;
-    case GLFW_KEY_RIGHT: e.move_right(shift, ctrl); return KeyOutcome::Moved;
-    case GLFW_KEY_UP: e.move_up(shift); return KeyOutcome::Moved;
-    case GLFW_KEY_DOWN: e.move_down(shift); return KeyOutcome::Moved;
-    case GLFW_KEY_HOME: ctrl ? e.move_to(0, shift) : e.move_home(shift); return KeyOutcome::Moved;
-    case GLFW_KEY_END: ctrl ? e.move_to(e.size(), shift) : e.move_end(shift); return KeyOutcome::Moved;
-    case GLFW_KEY_BACKSPACE: e.backspace(ctrl); return KeyOutcome::Edited;
-    case GLFW_KEY_DELETE: e.erase_forward(ctrl); return KeyOutcome::Edited;
-    case GLFW_KEY_TAB: return e.insert(U"\t") ? KeyOutcome::Edited : KeyOutcome::Ignored;
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER:
+    case kKeyLeft: e.move_left(shift, ctrl); return KeyOutcome::Moved;
+    case kKeyRight: e.move_right(shift, ctrl); return KeyOutcome::Moved;
+    case kKeyUp: e.move_up(shift); return KeyOutcome::Moved;
+    case kKeyDown: e.move_down(shift); return KeyOutcome::Moved;
+    case kKeyHome: ctrl ? e.move_to(0, shift) : e.move_home(shift); return KeyOutcome::Moved;
+    case kKeyEnd: ctrl ? e.move_to(e.size(), shift) : e.move_end(shift); return KeyOutcome::Moved;
+    case kKeyBackspace: e.backspace(ctrl); return KeyOutcome::Edited;
+    case kKeyDelete: e.erase_forward(ctrl); return KeyOutcome::Edited;
+    case kKeyTab: return e.insert(U"\t") ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case kKeyEnter:
+    case kKeyKpEnter:
       // Enter breaks the paragraph of a multiline text and ends a single line;
       // Ctrl+Enter always ends the edit.
       if (ctrl || !e.multiline()) return KeyOutcome::Finish;
       (void)e.new_paragraph();
       return KeyOutcome::Edited;
-    case GLFW_KEY_ESCAPE: return KeyOutcome::Escape;
+    case kKeyEscape: return KeyOutcome::Escape;
     default: break;
   }
   if (!ctrl || k.modifiers.alt) return KeyOutcome::Ignored;
   switch (k.key) {
-    case GLFW_KEY_A: e.select_all(); return KeyOutcome::Moved;
-    case GLFW_KEY_Z: return (shift ? e.redo() : e.undo()) ? KeyOutcome::Edited : KeyOutcome::Ignored;
-    case GLFW_KEY_Y: return e.redo() ? KeyOutcome::Edited : KeyOutcome::Ignored;
-    case GLFW_KEY_C: copy_selection(e); return KeyOutcome::Ignored;
-    case GLFW_KEY_X:
+    case kKeyA: e.select_all(); return KeyOutcome::Moved;
+    case kKeyZ: return (shift ? e.redo() : e.undo()) ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case kKeyY: return e.redo() ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case kKeyC: copy_selection(e); return KeyOutcome::Ignored;
+    case kKeyX:
       copy_selection(e);
       e.erase_forward(false);
       return KeyOutcome::Edited;
-    case GLFW_KEY_V:
+    case kKeyV:
       if (const char* clip = ImGui::GetClipboardText()) (void)e.insert_utf8(clip);
       return KeyOutcome::Edited;
     default: return KeyOutcome::Ignored;
@@ -333,9 +331,9 @@ void take_keys(AppState& app, SheetTextState& st) {
     const auto& k = std::get<KeyEvent>(e);
     // During a composition the keys are the input method's; the text is left alone.
     if (!k.pressed || st.preedit) continue;
-    if (k.key == GLFW_KEY_TAB && !no_command_modifier(k.modifiers)) continue;
-    if ((k.key == GLFW_KEY_UP || k.key == GLFW_KEY_DOWN) && no_command_modifier(k.modifiers) &&
-        move_across_lines(st, k.key == GLFW_KEY_UP, k.modifiers.shift))
+    if (k.key == kKeyTab && !no_command_modifier(k.modifiers)) continue;
+    if ((k.key == kKeyUp || k.key == kKeyDown) && no_command_modifier(k.modifiers) &&
+        move_across_lines(st, k.key == kKeyUp, k.modifiers.shift))
       continue;
     switch (press(edit, k)) {
       case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];

@@ -1,9 +1,9 @@
 // The in-place editor on a window-less canvas, frame by frame: a double click opens it
 // on a text, keys and clicks edit it, Ctrl+Enter, Enter or a click beside the text ends
 // the edit as one undo step, Escape drops it; TEXT and MTEXT type their text in it.
+#include "ui/shell/keys.h"
 #include "ui/textedit/sheet_text.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,15 +43,15 @@ TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
   ASSERT_TRUE(sheet_text_active(*c.app));
   EXPECT_EQ(sheet_text_entity(*c.app), c.text.value);
   EXPECT_EQ(sheet_text_state(*c.app).edit->caret(), 0u) << "the caret where the text was picked: before the N";
-  c.key(GLFW_KEY_END);
+  c.key(kKeyEnd);
   c.type("S é");
   // The command line saw none of it.
   EXPECT_TRUE(command_line_state(*c.app).line.empty());
-  c.key(GLFW_KEY_LEFT, kShift);
-  c.key(GLFW_KEY_BACKSPACE);
+  c.key(kKeyLeft, kShift);
+  c.key(kKeyBackspace);
   c.type("e!");
   EXPECT_EQ(c.value(), "NOTE");  // nothing is stored before the edit ends
-  c.key(GLFW_KEY_ENTER, kCtrl);
+  c.key(kKeyEnter, kCtrl);
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTES e!");
@@ -71,7 +71,7 @@ TEST(SheetTextEditor, TheOpenEditIsATextFieldToTheControlChannel) {
   c.double_click(504, 412);
   c.frame();
   EXPECT_EQ(fields(), 1);
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   EXPECT_EQ(fields(), 0);
 }
 
@@ -81,7 +81,7 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   ASSERT_TRUE(sheet_text_active(*c.app));
   c.click(500.5f, 412);  // at the text's left end
   c.type(">");
-  c.key(GLFW_KEY_END);
+  c.key(kKeyEnd);
   c.type("<");
   const std::vector<doc::Handle> selected = c.doc().selection;
   c.click(900, 700);  // beside the text
@@ -101,14 +101,14 @@ TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
     c.click(at->x, at->y);
   };
   c.double_click(504, 412);
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_FALSE(c.app->session.running);
 
   c.double_click(504, 412);
-  c.key(GLFW_KEY_END);
+  c.key(kKeyEnd);
   c.type("xyz");
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   ASSERT_TRUE(sheet_text_state(*c.app).question);
   c.type("q");  // typing reaches nothing while the question is asked
   answer("Cancel");
@@ -116,23 +116,23 @@ TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   EXPECT_FALSE(sheet_text_state(*c.app).question);
   EXPECT_EQ(sheet_text_state(*c.app).edit->chars(), U"NOTExyz");
 
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   answer("Don't Save");
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTE");
 
   c.double_click(504, 412);
-  c.key(GLFW_KEY_END);
+  c.key(kKeyEnd);
   c.type("!");
-  c.key(GLFW_KEY_ESCAPE);
+  c.key(kKeyEscape);
   answer("Save");
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTE!");
 
   c.double_click(504, 412);
   const std::size_t steps = c.doc().undo.steps.size();
-  c.key(GLFW_KEY_ENTER);  // a single line: Enter ends the edit
+  c.key(kKeyEnter);  // a single line: Enter ends the edit
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTE!");
   EXPECT_LE(c.doc().undo.steps.size(), steps + 1);
@@ -159,25 +159,25 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   ASSERT_TRUE(sheet_text_active(*c.app));
   EXPECT_FALSE(sheet_text_entity(*c.app));
   c.type("one");
-  c.key(GLFW_KEY_ENTER);  // the line is placed and the next one is edited
+  c.key(kKeyEnter);  // the line is placed and the next one is edited
   ASSERT_TRUE(sheet_text_active(*c.app));
   c.type("two");
-  c.key(GLFW_KEY_ENTER);
-  c.key(GLFW_KEY_ENTER);  // an empty line ends TEXT
+  c.key(kKeyEnter);
+  c.key(kKeyEnter);  // an empty line ends TEXT
   EXPECT_FALSE(s.running);
   for (const char* line : {"text", "0,20", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   c.frame();
   c.type("three");
-  c.key(GLFW_KEY_ENTER, kCtrl);  // the line goes in and TEXT ends
+  c.key(kKeyEnter, kCtrl);  // the line goes in and TEXT ends
   EXPECT_FALSE(s.running);
 
   for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   c.frame();
   ASSERT_TRUE(sheet_text_active(*c.app));
   c.type("a{");
-  c.key(GLFW_KEY_ENTER);  // a new paragraph
+  c.key(kKeyEnter);  // a new paragraph
   c.type("b");
-  c.key(GLFW_KEY_ENTER, kCtrl);
+  c.key(kKeyEnter, kCtrl);
   EXPECT_FALSE(s.running);
 
   std::vector<std::string> texts, mtexts;
@@ -207,7 +207,7 @@ TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
       EXPECT_NEAR((*frame)[i].y, box[i].y, 1e-9) << i;
     }
     c.type("ab");
-    c.key(GLFW_KEY_ENTER, kCtrl);
+    c.key(kKeyEnter, kCtrl);
     EXPECT_FALSE(s.running);
     std::vector<double> heights;
     c.doc().drawing->model.for_each([&](const doc::Entity& e) {
@@ -233,13 +233,13 @@ TEST(SheetTextEditor, ACompositionWaitsForItsCommitAndFocusLossDropsIt) {
     c.frame();
   };
   c.double_click(504, 412);
-  c.key(GLFW_KEY_END);
+  c.key(kKeyEnd);
   const SheetTextState& st = sheet_text_state(*c.app);
   compose("に", 1);
   compose("にほ", 2);
   EXPECT_EQ(st.preedit, "にほ");
   EXPECT_EQ(st.preedit_cursor, 2u);
-  c.key(GLFW_KEY_BACKSPACE);  // the input method's: the text keeps its E
+  c.key(kKeyBackspace);  // the input method's: the text keeps its E
   EXPECT_EQ(st.edit->chars(), U"NOTE");
   EXPECT_FALSE(c.app->session.pending_edit_text);
   // The input method ends the composition and commits its text.
@@ -265,17 +265,17 @@ TEST(SheetTextEditor, ACompositionWaitsForItsCommitAndFocusLossDropsIt) {
   EXPECT_EQ(areas.size(), told) << "nothing to place while another window has the keyboard";
   window_focused = true;
   c.type("!");
-  c.key(GLFW_KEY_ENTER, kCtrl);
+  c.key(kKeyEnter, kCtrl);
   EXPECT_EQ(c.value(), "NOTE日本!");
 }
 
 TEST(SheetTextEditor, PastedLineBreaksBecomeSpacesInASingleLine) {
   TextCanvas c;
   c.double_click(504, 412);
-  c.key(GLFW_KEY_END);
+  c.key(kKeyEnd);
   ImGui::SetClipboardText(" a\r\nb");
-  c.key(GLFW_KEY_V, kCtrl);
-  c.key(GLFW_KEY_ENTER);
+  c.key(kKeyV, kCtrl);
+  c.key(kKeyEnter);
   EXPECT_EQ(c.value(), "NOTE a  b");
 }
 
@@ -289,14 +289,14 @@ TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
   c.type("aa bb cc");
   const SheetTextEdit& e = *sheet_text_state(*c.app).edit;
   ASSERT_EQ(e.caret(), 8u);
-  c.key(GLFW_KEY_UP);
+  c.key(kKeyUp);
   EXPECT_GE(e.caret(), 3u);
   EXPECT_LE(e.caret(), 5u);
-  c.key(GLFW_KEY_UP);
+  c.key(kKeyUp);
   EXPECT_LE(e.caret(), 2u);
-  c.key(GLFW_KEY_UP, kShift);  // no line above: to the start, selecting
+  c.key(kKeyUp, kShift);  // no line above: to the start, selecting
   EXPECT_EQ(e.caret(), 0u);
-  c.key(GLFW_KEY_DOWN);
+  c.key(kKeyDown);
   EXPECT_GE(e.caret(), 3u);
   EXPECT_LE(e.caret(), 5u);
 }

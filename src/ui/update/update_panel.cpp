@@ -2,7 +2,6 @@
 // driving of the updater service.
 #include "ui/update/update_panel.h"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -24,6 +23,8 @@
 #include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/gl_context.h"
+#include "ui/shell/keys.h"
 #include "update/app_descriptor.h"
 #include "update/asset_checks.h"
 #include "update/process.h"
@@ -252,7 +253,7 @@ bool take_frame_keys(ui::AppState& app) {
   bool escape = false;
   std::erase_if(events, [&](const ui::RawEvent& e) {
     if (const auto* k = std::get_if<ui::KeyEvent>(&e)) {
-      escape = escape || (k->pressed && k->key == GLFW_KEY_ESCAPE);
+      escape = escape || (k->pressed && k->key == kKeyEscape);
       return true;
     }
     return std::holds_alternative<ui::TextEvent>(e) || std::holds_alternative<ui::CompositionEvent>(e);
@@ -274,7 +275,7 @@ class IconCache {
 
  private:
   std::optional<ImTextureID> upload(const update::AppDescriptor& app) const {
-    if (app.icon.empty() || !decode_ || glfwGetCurrentContext() == nullptr) return std::nullopt;
+    if (app.icon.empty() || !decode_ || !gl_context_current()) return std::nullopt;
     auto image = decode_(app.icon);
     if (!image) return std::nullopt;
     const unsigned tex = ui::gpu::upload_rgba_texture(image->width, image->height, image->pixels.data());

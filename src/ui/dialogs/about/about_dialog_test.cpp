@@ -59,7 +59,7 @@ TEST(AboutDialog, NamesWhatItIsBuiltOnWithEachLicence) {
   f.build();
   EXPECT_NE(f.find("Based on free and open-source libraries:", "text"), nullptr);
   EXPECT_NE(f.find("Dear ImGui \u2014 MIT", "text"), nullptr);
-  EXPECT_NE(f.find("GLFW \u2014 zlib", "text"), nullptr);
+  EXPECT_NE(f.find("SDL \u2014 zlib", "text"), nullptr);
 }
 
 // The names a link line gives its libraries by: "libfmt" for /usr/lib/.../libfmt.so.9.1.0,

@@ -7,7 +7,7 @@ namespace quodra::ui {
 std::span<const LibraryCredit> library_credits() {
   static constexpr std::array<LibraryCredit, 33> kLibraries{{
       {"Dear ImGui", "libimgui-dev", "MIT", "libimgui"},
-      {"GLFW", "libglfw3", "zlib", "libglfw"},
+      {"SDL", "libsdl2-2.0-0", "zlib", "libSDL2"},
       {"OpenGL dispatch (GLVND)", "libopengl0", "MIT", "libOpenGL libGLX"},
       {"GLU", "libglu1-mesa", "SGI Free Software License B", "libGLU"},
       {"Xlib", "libx11-6", "MIT/X11", "libX11"},

@@ -1,0 +1,11 @@
+#include "ui/shell/gl_context.h"
+
+#include <SDL.h>
+
+namespace quodra::ui {
+
+bool gl_context_current() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GL_GetCurrentContext() != nullptr; }
+
+void* gl_proc_address(const char* name) { return gl_context_current() ? SDL_GL_GetProcAddress(name) : nullptr; }
+
+}  // namespace quodra::ui

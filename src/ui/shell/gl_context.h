@@ -1,0 +1,12 @@
+// The graphics context as the window shell made it current, for the code that draws
+// with it directly and must not name the window library.
+#pragma once
+
+namespace quodra::ui {
+
+/// Whether a GL context is current on this thread (none in headless runs).
+bool gl_context_current();
+/// The address of a GL function of the current context, null when it has none.
+void* gl_proc_address(const char* name);
+
+}  // namespace quodra::ui

@@ -1,0 +1,103 @@
+#include "ui/shell/x11_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace quodra::ui {
+
+namespace {
+
+Display* x11_display(SDL_Window* window, Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (xwindow) *xwindow = info.info.x11.window;
+  return info.info.x11.display;
+}
+
+}  // namespace
+
+void set_window_class(SDL_Window* window, const char* instance, const char* class_name) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return;
+  XClassHint* hint = XAllocClassHint();
+  if (!hint) return;
+  hint->res_name = const_cast<char*>(instance);
+  hint->res_class = const_cast<char*>(class_name);
+  XSetClassHint(display, xwindow, hint);
+  XFree(hint);
+}
+
+void set_window_decorated(SDL_Window* window, bool decorated) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return;
+  // flags (decorations given), functions, decorations, input mode, status
+  const long hints[5] = {1L << 1, 0, decorated ? 1 : 0, 0, 0};
+  const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+  XFlush(display);
+}
+
+void show_window_keeping_focus(SDL_Window* window) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  Window before = None;
+  int revert = RevertToNone;
+  if (display) XGetInputFocus(display, &before, &revert);
+  SDL_ShowWindow(window);
+  if (!display || before == xwindow) return;
+  Window after = None;
+  int after_revert = RevertToNone;
+  XGetInputFocus(display, &after, &after_revert);
+  // Only a focus the show itself moved here is given back; a window manager's own choice,
+  // made later, stays.
+  if (after != xwindow) return;
+  // The window that had the focus may have gone in the meantime; the display's refusal
+  // then is no error of the program's (the default handler would end it).
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XSetInputFocus(display, before, revert, CurrentTime);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+}
+
+std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return std::nullopt;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(display, xwindow, &root, &child, &root_x, &root_y, &x, &y, &mask)) return std::nullopt;
+  return std::pair<int, int>{x, y};
+}
+
+float desktop_content_scale(SDL_Window* window) {
+  Display* display = x11_display(window, nullptr);
+  if (!display) return 1;
+  const char* resources = XResourceManagerString(display);
+  if (!resources) return 1;
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  if (!db) return 1;
+  float scale = 1;
+  char* type = nullptr;
+  XrmValue value;
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && type && std::string_view(type) == "String" && value.addr) {
+    const double dpi = std::strtod(value.addr, nullptr);
+    if (std::isfinite(dpi) && dpi > 0) scale = float(dpi / 96.0);
+  }
+  XrmDestroyDatabase(db);
+  return scale;
+}
+
+}  // namespace quodra::ui

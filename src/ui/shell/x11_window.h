@@ -1,0 +1,28 @@
+// What the window library leaves out on X11, done on the window's own display: the class
+// a window is known by, and the desktop's font scale.
+#pragma once
+
+#include <optional>
+#include <utility>
+
+struct SDL_Window;
+
+namespace quodra::ui {
+
+/// Names the window's class (WM_CLASS) before it is first shown; nothing off X11.
+void set_window_class(SDL_Window* window, const char* instance, const char* class_name);
+/// Asks the window manager for the system's frame around the window or none, in the
+/// hints window managers read (the window library writes them only where a window
+/// manager already named them, so a window started first would go without).
+void set_window_decorated(SDL_Window* window, bool decorated);
+/// Shows the window and leaves the keyboard focus where it was: without a window manager
+/// the window library hands the focus to every window it shows.
+void show_window_keeping_focus(SDL_Window* window);
+/// Where the pointer is relative to the window's content, asked of the display now
+/// (the window library knows only what its last events told it, and keeps it within
+/// the window); none when the display cannot tell.
+std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window);
+/// The desktop's content scale: its Xft.dpi setting over 96, 1 when it sets none.
+float desktop_content_scale(SDL_Window* window);
+
+}  // namespace quodra::ui
