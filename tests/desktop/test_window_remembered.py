@@ -39,40 +39,43 @@ def stored_window(config):
         return json.loads(json.load(f)["vantel.window"])
 
 
+def left_and_started_again(runs, window, rect, stored):
+    """The window left at `rect`, the program closed, what it stored checked and the
+    program started again on the same settings: the new run and its window."""
+    d = runs[-1]
+    placed(window, rect)
+    frames_later(d)
+    if stored["maximized"]:
+        execute(d, "ui.window.maximize")
+        placed(window, (0, 0, 1600, 1000))
+    quit_program(d)
+    assert stored_window(runs[0].config) == stored
+    runs.append(Desktop(d.program, env={"VANTEL_CONFIG_DIR": runs[0].config}))
+    return runs[-1], runs[-1].window()
+
+
 def test_the_window_opens_where_it_was_left(program):
     runs = [Desktop(program)]
-    config = runs[0].config
     try:
         d = runs[0]
         window = d.window()
         placed(window, (120, 75, 1360, 850))  # a first start: 0.85 of the 1600 × 1000 display, centred
         xdotool("windowsize", window, 1000, 700)
         xdotool("windowmove", window, 200, 100)
-        placed(window, (200, 100, 1000, 700))
-        frames_later(d)
-        execute(d, "ui.window.maximize")
-        placed(window, (0, 0, 1600, 1000))
-        quit_program(d)
-        assert stored_window(config) == {"x": 200, "y": 100, "width": 1000, "height": 700, "maximized": True}
+        d, window = left_and_started_again(runs, window, (200, 100, 1000, 700),
+                                           {"x": 200, "y": 100, "width": 1000, "height": 700, "maximized": True})
 
         # Maximized again at once, and the caption's restore brings back the place it had.
-        d = Desktop(program, env={"VANTEL_CONFIG_DIR": config})
-        runs.append(d)
-        window = d.window()
         assert geometry(window) == (0, 0, 1600, 1000)
         wait_until("the restore button", lambda: shown(d, "Restore Down"))
         execute(d, "ui.window.restore")
         placed(window, (200, 100, 1000, 700))
 
-        # Left on a monitor right of this one, which the next start does not find.
+        # Left on a monitor right of this one, which the next start does not find: it
+        # opens with its size in the middle of this one.
         xdotool("windowmove", window, 2400, 300)
-        placed(window, (2400, 300, 1000, 700))
-        frames_later(d)
-        quit_program(d)
-        assert stored_window(config) == {"x": 2400, "y": 300, "width": 1000, "height": 700, "maximized": False}
-        d = Desktop(program, env={"VANTEL_CONFIG_DIR": config})
-        runs.append(d)
-        window = d.window()
+        d, window = left_and_started_again(runs, window, (2400, 300, 1000, 700),
+                                           {"x": 2400, "y": 300, "width": 1000, "height": 700, "maximized": False})
         assert geometry(window) == (300, 150, 1000, 700)
         wait_until("the maximize button", lambda: shown(d, "Maximize"))
     finally:
