@@ -25,6 +25,11 @@ std::optional<int> whole_number(const nlohmann::json& object, const char* key, s
   return v >= low && v <= high ? std::optional<int>(int(v)) : std::nullopt;
 }
 
+std::string main_window_to_json(const MainWindowState& w) {
+  return nlohmann::json{{"x", w.x}, {"y", w.y}, {"width", w.width}, {"height", w.height}, {"maximized", w.maximized}}
+      .dump();
+}
+
 }  // namespace
 
 std::optional<MainWindowState> stored_main_window(const AppStorage& storage) {
@@ -37,11 +42,6 @@ std::optional<MainWindowState> stored_main_window(const AppStorage& storage) {
   const auto maximized = j.find("maximized");
   if (!x || !y || !width || !height || maximized == j.end() || !maximized->is_boolean()) return std::nullopt;
   return MainWindowState{*x, *y, *width, *height, maximized->get<bool>()};
-}
-
-std::string main_window_to_json(const MainWindowState& w) {
-  return nlohmann::json{{"x", w.x}, {"y", w.y}, {"width", w.width}, {"height", w.height}, {"maximized", w.maximized}}
-      .dump();
 }
 
 DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,

@@ -48,7 +48,6 @@ struct MainWindowState {
 /// place a window by, which then opens as on a first start (the value is not an error
 /// the user has to hear of: the next save replaces it).
 std::optional<MainWindowState> stored_main_window(const AppStorage& storage);
-std::string main_window_to_json(const MainWindowState& window);
 
 struct DesktopSettings {
   UiState ui;
