@@ -311,30 +311,43 @@ std::optional<ui::CapturedPicture> capture_frame(SDL_Window* w, std::vector<std:
   return ui::CapturedPicture{std::uint64_t(width), std::uint64_t(height), pixels};
 }
 
-// Where the main window goes on the primary monitor, given its frame's size.
-std::optional<Placement> main_window_placement(SDL_Window* w, int frame_width, int frame_height) {
-  IntRect work;
-  SDL_Rect r;
-  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayUsableBounds(0, &r) != 0) return std::nullopt;
-  work = {r.x, r.y, r.w, r.h};
-  if (work.width <= 0 || work.height <= 0) return std::nullopt;
-  const float scale = w ? ui::desktop_content_scale(w) : 1.0f;
-  return place_main_window(work, frame_width, frame_height, scale > 0 ? scale : 1.0);
+// The monitors' work areas, the primary first.
+std::vector<IntRect> work_areas() {
+  std::vector<IntRect> out;
+  for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+  }
+  return out;
 }
 
-// The system frame's widths around the content: left, top, right, bottom.
-std::array<int, 4> frame_size(SDL_Window* w) {
+std::optional<RememberedWindow> remembered_of(const std::optional<ui::MainWindowState>& s) {
+  if (!s) return std::nullopt;
+  return RememberedWindow{{s->x, s->y, s->width, s->height}, s->maximized};
+}
+
+// The system frame's widths around the content.
+FrameSize frame_size(SDL_Window* w) {
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) return {0, 0, 0, 0};
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) return {};
   return {left, top, right, bottom};
 }
 
-void place_window(SDL_Window* w) {
-  const auto [left, top, right, bottom] = frame_size(w);
-  const std::optional<Placement> p = main_window_placement(w, left + right, top + bottom);
+// Where the main window goes first: where the last run left it, else on the primary
+// monitor. A maximized one fills its monitor's work area and restores to its own place,
+// as the caption's maximize does; it is made at that size already.
+void place_window(SDL_Window* w, ui::WindowFrame& frame, const std::optional<ui::MainWindowState>& remembered) {
+  const float scale = ui::desktop_content_scale(w);
+  const std::optional<MainWindowPlace> p =
+      main_window_placement(work_areas(), remembered_of(remembered), frame_size(w), scale > 0 ? scale : 1.0);
   if (!p) return;
-  SDL_SetWindowSize(w, int(p->inner_width), int(p->inner_height));
-  SDL_SetWindowPosition(w, p->outer_x + left, p->outer_y + top);
+  IntRect at = p->inner;
+  if (p->maximized) {
+    frame.restore_rect = ui::WindowRect{at.x, at.y, at.width, at.height};
+    at = *p->maximized;
+  }
+  SDL_SetWindowSize(w, at.width, at.height);
+  SDL_SetWindowPosition(w, at.x, at.y);
 }
 
 void send_window_command(SDL_Window* w, const ui::WindowCommand& c) {
@@ -472,7 +485,7 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   }
   // The stored preferences and the workspace; without a settings folder they live in
   // memory for this run.
-  app.store = ui::AppStorage::open(startup.env.config_dir);
+  app.store = startup.store ? std::move(*startup.store) : ui::AppStorage::open(startup.env.config_dir);
   settings_ = std::make_shared<ui::DesktopSettings>(ui::start_desktop_settings(
       startup.env, ui::restore_workspace(startup.env.config_dir), app.session, *app.store));
   for (const std::string& line : settings_->start_stderr) std::fprintf(stderr, "%s\n", line.c_str());
@@ -484,7 +497,7 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   if (window) {
     // Placed once it is known whether the window has the system's frame.
     app.window_frame = make_window_frame(window, app.flags.ribbon_workspace);
-    place_window(window);
+    place_window(window, *app.window_frame, settings_->main_window);
   }
   install_shell_services(app, startup.env, settings_);
   // The 3D mouse's commands and settings window, before the others.
@@ -573,7 +586,27 @@ void DesktopApp::spacemouse_step() {
   spacemouse_frame(*spacemouse_, *state_, spacemouse_ui_, settings_->prefs.spacemouse, frame, MonoClock::now());
 }
 
+// The window's place as the next run should open it, kept in the settings every frame so
+// that each save writes where the window is. A minimized or hidden window keeps the place
+// it had; a maximized one keeps the place it restores to, the program's own or, for the
+// window manager's, the last one seen before it.
+void DesktopApp::note_window_place() {
+  if (!window_ || !settings_) return;
+  const std::uint32_t flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+  const ui::WindowFrame* frame = state_->window_frame.get();
+  const bool own = frame && frame->restore_rect, system = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  ui::MainWindowState place = settings_->main_window.value_or(ui::MainWindowState{});
+  if (own || !system) {
+    const ui::WindowRect r = own ? *frame->restore_rect : window_rect(window_);
+    place = {r.x, r.y, r.width, r.height, false};
+  }
+  place.maximized = own || system;
+  if (place.width > 0 && place.height > 0) settings_->main_window = place;
+}
+
 void DesktopApp::logic() {
+  note_window_place();
   ui::guarded_logic_frame(*state_, [this] {
     ui::app_logic_frame(*state_);
     spacemouse_step();
@@ -696,11 +729,14 @@ LoopResult run_window_loop(StartupState startup) {
   // Shown once the application knows its workspace, and so whether the window keeps
   // the system's frame. Created at the size it will have: without a window manager a
   // later shrink can leave the GL surface at the first size, drawing the frame off the
-  // window.
-  const std::optional<Placement> first = main_window_placement(nullptr, 0, 0);
+  // window. The store is read first for that: the window opens where it was left.
+  startup.store = ui::AppStorage::open(startup.env.config_dir);
+  const std::optional<MainWindowPlace> first =
+      main_window_placement(work_areas(), remembered_of(ui::stored_main_window(*startup.store)), {}, 1.0);
+  const std::optional<IntRect> first_size = first ? first->maximized.value_or(first->inner) : std::optional<IntRect>();
   SDL_Window* window =
-      SDL_CreateWindow("Quodra", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, first ? int(first->inner_width) : 1600,
-                       first ? int(first->inner_height) : 1000,
+      SDL_CreateWindow("Quodra", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, first_size ? first_size->width : 1600,
+                       first_size ? first_size->height : 1000,
                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
                            SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;

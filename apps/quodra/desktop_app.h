@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/settings/app_storage.h"
 #include "ui/settings/env_settings.h"
 #include "launch_args.h"
 #include "ui/shell/raw_input.h"
@@ -34,6 +35,9 @@ struct StartupState {
   std::optional<std::filesystem::path> state_dir;  ///< logs, crash reports, autosave
   bool present_without_vsync = true;
   int sample_count = 4;
+  /// The settings store, when it was read before the window was made; else the
+  /// application reads it.
+  std::optional<ui::AppStorage> store;
 };
 
 class DesktopApp {
@@ -57,6 +61,7 @@ class DesktopApp {
 
  private:
   void persist_workspace(bool at_exit);
+  void note_window_place();
 
   void spacemouse_step();
 

@@ -94,5 +94,45 @@ TEST(WindowPlacement, CentredAtMostOfTheWorkArea) {
   EXPECT_EQ(small.outer_x, -130);
 }
 
+// Two monitors side by side, the primary on the left with a panel along its top; the
+// system frame 8 wide with a 31 high title bar.
+TEST(WindowPlacement, ARememberedWindowOpensWhereItWasOnAMonitorThatIsThere) {
+  const IntRect primary{0, 40, 1920, 1040}, second{1920, 0, 1280, 1024};
+  const IntRect both[] = {primary, second};
+  const FrameSize frame{8, 31, 8, 8};
+  struct Case {
+    const char* what;
+    std::span<const IntRect> areas;
+    std::optional<RememberedWindow> remembered;
+    MainWindowPlace place;
+  };
+  const Case cases[] = {
+      {"nothing remembered: the first placement", both, std::nullopt,
+       {{(1920 - 1632) / 2 + 8, 40 + (1040 - 884) / 2 + 31, 1616, 845}, std::nullopt}},
+      {"where it was", both, RememberedWindow{{100, 200, 1000, 700}, false}, {{100, 200, 1000, 700}, std::nullopt}},
+      {"on the second monitor", both, RememberedWindow{{2000, 100, 1000, 700}, false},
+       {{2000, 100, 1000, 700}, std::nullopt}},
+      {"partly off the right edge, pulled in", both, RememberedWindow{{2500, 100, 1000, 700}, false},
+       {{3200 - 8 - 1000, 100, 1000, 700}, std::nullopt}},
+      {"its title bar under the top panel, pulled down", both, RememberedWindow{{100, 20, 1000, 700}, false},
+       {{100, 40 + 31, 1000, 700}, std::nullopt}},
+      {"centre off every monitor, kept on the one it overlaps", both, RememberedWindow{{-300, 500, 400, 700}, false},
+       {{8, 1080 - 8 - 700, 640, 700}, std::nullopt}},
+      {"larger than the monitor, shrunk to it", both, RememberedWindow{{-50, 0, 2400, 1300}, false},
+       {{8, 40 + 31, 1920 - 16, 1040 - 39}, std::nullopt}},
+      {"below the smallest size", both, RememberedWindow{{100, 200, 300, 200}, false},
+       {{100, 200, kMinInnerWidth, kMinInnerHeight}, std::nullopt}},
+      {"on the second monitor, now gone: centred on the primary", std::span(both, 1),
+       RememberedWindow{{2000, 100, 1000, 701}, false}, {{460, 221, 1000, 701}, std::nullopt}},
+      {"maximized on the second monitor", both, RememberedWindow{{2000, 100, 1000, 700}, true},
+       {{2000, 100, 1000, 700}, second}},
+      {"maximized on a monitor that is gone", std::span(both, 1), RememberedWindow{{2000, 100, 1000, 701}, true},
+       {{460, 221, 1000, 701}, primary}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(main_window_placement(c.areas, c.remembered, frame, 1.0), std::optional(c.place)) << c.what;
+  EXPECT_FALSE(main_window_placement({}, RememberedWindow{{100, 200, 1000, 700}, true}, frame, 1.0));
+}
+
 }  // namespace
 }  // namespace quodra::app

@@ -221,8 +221,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   glue->contents.assistant = [&app, settings, assistant](const dock::ScreenRect& body) {
     ui::show_assistant_panel(app, *assistant, settings->prefs, body);
   };
-  app.services.take_dropped_pictures = [settings, assistant](ui::AppState& a, std::vector<std::string> dropped) {
-    return ui::take_dropped_pictures(a, *assistant, settings->prefs, std::move(dropped));
+  app.services.take_dropped_pictures = [settings, assistant](ui::AppState& a, std::vector<std::string> dropped,
+                                                             const std::optional<ui::DropSite>& site) {
+    return ui::take_dropped_pictures(a, *assistant, settings->prefs, std::move(dropped), site);
   };
   app.services.keys_elsewhere = [assistant](const ui::AppState& a) {
     return ui::assistant_focus_test(a, *assistant) || ui::assistant_menu_open(a, *assistant);
@@ -237,7 +238,7 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     a.flags.show_ribbon = settings->ui.show_ribbon;
     const ui::DockAreaFrame shown = ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false);
     for (const std::string& notice : shown.notices) ui::set_status_message(a, notice);
-    a.dropped_files.insert(a.dropped_files.end(), shown.dropped_files.begin(), shown.dropped_files.end());
+    a.panel_window_drops.insert(a.panel_window_drops.end(), shown.dropped_files.begin(), shown.dropped_files.end());
     if (shown.repaint_after && a.window.request_repaint_after)
       a.window.request_repaint_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
           std::chrono::duration<double>(*shown.repaint_after)));

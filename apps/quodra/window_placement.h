@@ -1,8 +1,11 @@
-// Where the main window opens: 0.85 of the monitor's work area (never below the minimum
-// size at the monitor's scale), centred in it.
+// Where the main window opens. On a first start: 0.85 of the primary monitor's work area
+// (never below the minimum size at the monitor's scale), centred in it. After that where
+// the user left it, kept on a monitor that is still there.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "ui/shell/window_frame.h"
 
@@ -10,6 +13,7 @@ namespace quodra::app {
 
 struct IntRect {
   int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const IntRect&, const IntRect&) = default;
 };
 struct Placement {
   std::uint32_t inner_width = 0, inner_height = 0;
@@ -21,5 +25,35 @@ inline constexpr int kMinInnerWidth = ui::kMinWindowWidth, kMinInnerHeight = ui:
 /// `frame_w`/`frame_h`: outer size minus inner size (not below 0); `scale`: dots per
 /// inch over 96.
 Placement place_main_window(IntRect work_area, int frame_w, int frame_h, double scale);
+
+/// The system frame's widths around the window's content.
+struct FrameSize {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+/// The main window as the last run left it: its inner rectangle on the screen (the one
+/// it restores to, when it was maximized).
+struct RememberedWindow {
+  IntRect inner;
+  bool maximized = false;
+};
+
+/// The main window's first place: its inner rectangle on the screen and, for a window
+/// that opens maximized, the work area it fills (it restores to the rectangle).
+struct MainWindowPlace {
+  IntRect inner;
+  std::optional<IntRect> maximized;
+  friend bool operator==(const MainWindowPlace&, const MainWindowPlace&) = default;
+};
+
+/// The first place on the monitors' work areas (the primary first; none without one).
+/// Without a remembered window, `place_main_window` on the primary. A remembered window
+/// goes back to the monitor that holds its centre, else the one it overlaps most, kept
+/// whole inside that work area (shrunk to fit, never below the minimum size); one left
+/// on a monitor that is gone opens with its size centred on the primary. A maximized one
+/// fills the work area of that monitor.
+std::optional<MainWindowPlace> main_window_placement(std::span<const IntRect> work_areas,
+                                                     const std::optional<RememberedWindow>& remembered,
+                                                     FrameSize frame, double scale);
 
 }  // namespace quodra::app

@@ -2,7 +2,7 @@
 127.0.0.1 and a sign-in kept in a private secret service: a picture dropped onto the
 assistant's chat waits under the instruction box as a red thumbnail and goes with the next
 instruction, while a drawing dropped beside it, or onto the drawing area, opens as a
-drawing."""
+drawing. The chat floated into a window of its own takes pictures the same way."""
 import os
 import subprocess
 
@@ -61,5 +61,39 @@ def test_dropped_picture_goes_with_the_instruction(program):
         ask_about_the_picture(d, window, log)
 
 
+def panel_window(title):
+    """The id of the visible X window titled exactly `title`, or None."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True, text=True)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
+
+
+def test_picture_dropped_on_the_floating_chat(program):
+    tool = os.path.join(os.path.dirname(os.path.abspath(program)), "xdnd_drop")
+    assert os.path.exists(tool), "build the xdnd_drop target"
+    if needed := missing_tool():
+        print(f"SKIP: {needed} is not installed")
+        return
+    with assistant_setting("quodra-float-drop-e2e-", [{"path": "/v1/account", "json": {"balance_mcredits": 50000}}]) \
+            as setting:
+        picture, plan = (os.path.join(setting.home, name) for name in ("red picture.png", "plan.dxf"))
+        with open(picture, "wb") as f:
+            f.write(png(40, 30))
+        with open(plan, "w") as f:
+            f.write(ONE_LINE)
+        d, _ = setting.signed_in(program)
+        shown_element(d, "textbox", "Tell Scrivel what to draw or change")
+        reply = d.call("engine.execute", {"command": "ui.dock", "params": ["float", "assistant", [300, 120, 380, 620]]})
+        assert reply["ok"], reply
+        floating = wait_until("the chat's own window", lambda: panel_window("Assistant"))
+        shown_element(d, "textbox", "Tell Scrivel what to draw or change")
+
+        # Onto the middle of the chat's window: the picture waits, the drawing opens.
+        drop(tool, floating, 190, 310, picture, plan)
+        shown_element(d, "text", "about 2 tokens")
+        wait_until("plan.dxf opened", lambda: getvar(d, "DWGNAME") == "plan.dxf")
+        assert len([e for e in elements(d, "image", "Picture") if e["visible"]]) == 1
+
+
 if __name__ == "__main__":
-    run([test_dropped_picture_goes_with_the_instruction])
+    run([test_dropped_picture_goes_with_the_instruction, test_picture_dropped_on_the_floating_chat])

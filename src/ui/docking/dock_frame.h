@@ -21,6 +21,7 @@
 #include "dock/screen_rect.h"
 #include "dock/tab_focus.h"
 #include "ui/docking/dock_widgets.h"
+#include "ui/shell/window_drop.h"
 
 namespace quodra::ui {
 
@@ -57,7 +58,7 @@ struct DockFrameOutput {
   std::optional<dock::Panel> changed_panel;    ///< of the last drop queued
   std::optional<dock::Panel> previewed_panel;  ///< whose drop preview shows
   std::optional<std::pair<dock::Panel, dock::ScreenPoint>> floated_panel;
-  std::vector<std::string> dropped_files;  ///< onto the windows of floating groups
+  std::vector<WindowDrop> dropped_files;  ///< onto the windows of floating groups
   /// Notices for the application, (kind, panel or 255): the open flyout changed (2), the
   /// column menu switched flyouts closing by themselves (1).
   std::vector<dock::DockEvent> events;

@@ -55,7 +55,7 @@ struct DockAreaFrame {
   std::vector<ShownPanel> tabs;
   std::vector<std::string> notices;  ///< for the user, in order
   bool layout_changed = false;       ///< a gesture changed the record's workspace
-  std::vector<std::string> dropped_files;  ///< onto the windows of floating groups, to open
+  std::vector<WindowDrop> dropped_files;  ///< onto the windows of floating groups
   std::vector<dock::DockEvent> events;      ///< the dock frame's notices
   std::optional<double> repaint_after;      ///< seconds until the dock wants another frame
 };

@@ -436,7 +436,8 @@ void NativeDockHost::begin_body(Window& w) {
   w.last_time = now;
   // While a button is held the pointer is followed outside the window too; the window
   // system reports it only while it is over the window.
-  if (std::any_of(std::begin(w.down), std::end(w.down), [](bool b) { return b; }))
+  // So does a drop, which comes while the program that drags holds the pointer.
+  if (std::any_of(std::begin(w.down), std::end(w.down), [](bool b) { return b; }) || !w.dropped.empty())
     if (auto at = pointer_in_window(w.sdl)) w.mouse_x = at->first, w.mouse_y = at->second;
   io.MousePos = ImVec2(float(w.mouse_x), float(w.mouse_y));
   // Laid out in points like the main window: the window's pixels over the interface zoom.
@@ -746,6 +747,13 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     // Under a dialog of the program the window takes no input, and shows it.
     if (options.input_blocked)
       ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), size, straight_color(style.blocked_overlay));
+    // A drop is told where it landed in this window's own frame and points, in which its
+    // panels just showed themselves.
+    if (std::vector<std::string> files = host.take_dropped_files(*nw); !files.empty()) {
+      DropSite site{ImGui::GetCurrentContext(), std::uint64_t(ImGui::GetFrameCount()), std::nullopt};
+      if (ImGui::IsMousePosValid()) site.pointer = dock::ScreenPoint{io.MousePos.x, io.MousePos.y};
+      out.dropped_files.push_back({std::move(files), site});
+    }
 
     // The window's only tab, or its whole single group, moves the window itself.
     if (frame.drag && movable && !st.window_drag &&
@@ -829,7 +837,6 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
 
     dock::NativeWindowReport report;
     report.close_requested = host.take_close_request(*nw);
-    for (std::string& f : host.take_dropped_files(*nw)) out.dropped_files.push_back(std::move(f));
     report.monitor_size = host.monitor_size(*nw);
     dock::NativeChangeRules rules;
     rules.locked = options.locked;

@@ -21,6 +21,7 @@
 #include "dock/panel_host.h"
 #include "dock/native_placement.h"
 #include "dock/screen_rect.h"
+#include "ui/shell/window_drop.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -150,7 +151,7 @@ struct NativePassOutput {
   std::optional<NativeWindowRelease> release;
   std::set<std::uint64_t> native_ids;
   std::vector<NativeCover> covers;  ///< front first
-  std::vector<std::string> dropped_files;
+  std::vector<WindowDrop> dropped_files;  ///< onto the windows, each where it landed
   bool main_escape = false;  ///< Escape was pressed in the main window
 };
 

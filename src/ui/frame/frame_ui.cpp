@@ -86,7 +86,12 @@ void app_ui_frame(AppState& app) {
     // open as drawings, but not while the assistant works.
     std::vector<std::string> dropped = std::exchange(app.dropped_files, {});
     if (!dropped.empty() && app.services.take_dropped_pictures)
-      dropped = app.services.take_dropped_pictures(app, std::move(dropped));
+      dropped = app.services.take_dropped_pictures(app, std::move(dropped), std::nullopt);
+    for (WindowDrop& drop : std::exchange(app.panel_window_drops, {})) {
+      if (app.services.take_dropped_pictures)
+        drop.files = app.services.take_dropped_pictures(app, std::move(drop.files), drop.site);
+      dropped.insert(dropped.end(), drop.files.begin(), drop.files.end());
+    }
     if (!app.assistant_turn)
       for (const std::string& path : dropped)
         if (!path.empty()) open_file_from_ui(app, path);

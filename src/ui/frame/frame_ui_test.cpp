@@ -58,27 +58,46 @@ TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
   EXPECT_EQ(app->frames_shown, 2u);
 }
 
+// Drops onto the main window and onto a floating panel window, as the window layer
+// records them: each is offered to the panels with where it landed (the panel window's
+// own toolkit context, frame and pointer), and what they leave opens as drawings.
 TEST(FrameUi, DroppedFilesAPanelKeepsAreNotOpened) {
   engine::install_builtin_file_formats();
   engine::TempDir dir;
-  const std::string file = (dir.path / "dropped.dxf").string(), picture = (dir.path / "red.png").string();
+  const std::string file = (dir.path / "dropped.dxf").string(), picture = (dir.path / "red.png").string(),
+                    second = (dir.path / "second.dxf").string();
   std::ofstream(file) << kOneLine;
+  std::ofstream(second) << kOneLine;
   std::ofstream(picture) << "not a drawing";
   auto app = new_app_state(engine::new_session());
-  std::vector<std::string> offered;
-  app->services.take_dropped_pictures = [&](AppState&, std::vector<std::string> dropped) {
-    offered = dropped;
-    return std::vector<std::string>{file};
+  std::vector<std::pair<std::vector<std::string>, std::optional<DropSite>>> offered;
+  app->services.take_dropped_pictures = [&](AppState&, std::vector<std::string> dropped,
+                                            const std::optional<DropSite>& site) {
+    offered.emplace_back(dropped, site);
+    std::erase(dropped, picture);
+    return dropped;
   };
+  int panel_toolkit = 0;
+  const DropSite site{&panel_toolkit, 41, dock::ScreenPoint{30, 120}};
   app->dropped_files = {picture, file};
+  app->panel_window_drops = {{{picture, second}, site}};
   {
     HeadlessFrame frame;
     app_ui_frame(*app);
   }
-  EXPECT_EQ(offered, (std::vector<std::string>{picture, file}));
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].first, (std::vector<std::string>{picture, file}));
+  EXPECT_FALSE(offered[0].second);
+  EXPECT_EQ(offered[1].first, (std::vector<std::string>{picture, second}));
+  ASSERT_TRUE(offered[1].second);
+  EXPECT_EQ(offered[1].second->toolkit, &panel_toolkit);
+  EXPECT_EQ(offered[1].second->frame, 41u);
+  EXPECT_EQ(offered[1].second->pointer, site.pointer);
+  EXPECT_TRUE(app->panel_window_drops.empty());
   EXPECT_FALSE(app->status_message) << *app->status_message;
-  ASSERT_TRUE(app->session.current_document());
-  EXPECT_EQ(app->session.current_document()->title, "dropped.dxf");
+  ASSERT_EQ(app->session.documents.size(), 2u);
+  EXPECT_EQ(app->session.documents[0].title, "dropped.dxf");
+  EXPECT_EQ(app->session.documents[1].title, "second.dxf");
 }
 
 TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {

@@ -1,10 +1,48 @@
 // The settings of one run of the desktop program.
 #include "ui/settings/desktop_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include "ui/settings/autosave_settings.h"
 #include "ui/settings/kept_aliases.h"
 
 namespace quodra::ui {
+
+namespace {
+
+// Far beyond any desktop of monitors, and the largest window the window system makes.
+constexpr std::int64_t kFarthest = 100000, kLargest = 16384;
+
+std::optional<int> whole_number(const nlohmann::json& object, const char* key, std::int64_t low, std::int64_t high) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+  // Read unsigned first: a number past the signed range must not wrap into it.
+  if (it->is_number_unsigned()) {
+    const std::uint64_t v = it->get<std::uint64_t>();
+    return v <= std::uint64_t(high) && std::int64_t(v) >= low ? std::optional<int>(int(v)) : std::nullopt;
+  }
+  const std::int64_t v = it->get<std::int64_t>();
+  return v >= low && v <= high ? std::optional<int>(int(v)) : std::nullopt;
+}
+
+std::string main_window_to_json(const MainWindowState& w) {
+  return nlohmann::json{{"x", w.x}, {"y", w.y}, {"width", w.width}, {"height", w.height}, {"maximized", w.maximized}}
+      .dump();
+}
+
+}  // namespace
+
+std::optional<MainWindowState> stored_main_window(const AppStorage& storage) {
+  const std::optional<std::string> text = storage.get(kMainWindowKey);
+  if (!text) return std::nullopt;
+  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  const auto x = whole_number(j, "x", -kFarthest, kFarthest), y = whole_number(j, "y", -kFarthest, kFarthest);
+  const auto width = whole_number(j, "width", 1, kLargest), height = whole_number(j, "height", 1, kLargest);
+  const auto maximized = j.find("maximized");
+  if (!x || !y || !width || !height || maximized == j.end() || !maximized->is_boolean()) return std::nullopt;
+  return MainWindowState{*x, *y, *width, *height, maximized->get<bool>()};
+}
 
 DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,
                                        AppStorage& storage) {
@@ -12,6 +50,7 @@ DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace
   s.ui = default_ui_state();
   s.system_cursor_at_start = env.system_cursor == Switch::On;
   s.options = default_app_options(s.system_cursor_at_start);
+  s.main_window = stored_main_window(storage);
   s.workspace_file = std::move(restored.file);
   if (restored.message) {
     s.start_stderr.push_back(workspace_restore_stderr_line(*restored.message));
@@ -52,6 +91,7 @@ void DesktopSettings::store(const engine::Session& session, AppStorage& storage)
   storage.set(kPrefsKey, save_prefs(ui, prefs));
   storage.set(kAutosaveKey, autosave_settings_text());
   storage.set(kAliasesKey, user_aliases_to_keep());
+  if (main_window) storage.set(kMainWindowKey, main_window_to_json(*main_window));
 }
 
 }  // namespace quodra::ui

@@ -13,6 +13,9 @@
 //   every frame, after the logic:  WorkspaceReport r = settings.persist_workspace(now, false);
 //   every 30 s and at exit:        settings.store(session, store); store.flush();
 //                                  (at exit also persist_workspace(now, true))
+//
+// The main window's place is read from the store before the window is made
+// (`stored_main_window`), so that it opens where the user left it.
 #pragma once
 
 #include <optional>
@@ -31,11 +34,28 @@ struct Session;
 
 namespace quodra::ui {
 
+inline constexpr std::string_view kMainWindowKey = "vantel.window";
+
+/// The main window as the user left it, in screen pixels: the inner rectangle it has
+/// (or, while maximized, the one it restores to) and whether it was maximized.
+struct MainWindowState {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool maximized = false;
+  friend bool operator==(const MainWindowState&, const MainWindowState&) = default;
+};
+
+/// The stored main window; none when the store has none or a value the program cannot
+/// place a window by, which then opens as on a first start (the value is not an error
+/// the user has to hear of: the next save replaces it).
+std::optional<MainWindowState> stored_main_window(const AppStorage& storage);
+
 struct DesktopSettings {
   UiState ui;
   AppPrefs prefs;
   AppOptions options;
   bool system_cursor_at_start = false;
+  /// Where the main window is, kept up to date by the program; stored when set.
+  std::optional<MainWindowState> main_window;
   WorkspaceFile workspace_file;
   std::optional<std::string> last_workspace_error;
   /// What to tell the user once the window is up, and the lines for standard error.

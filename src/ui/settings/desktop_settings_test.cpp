@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/session.h"
 #include "ui/settings/desktop_settings.h"
@@ -43,6 +45,8 @@ TEST(DesktopSettingsTest, FirstStartThenRestart) {
   first.ui.show_status_bar = false;
   first.ui.theme = Theme::Light;
   first.options.interface_scale = 1.5f;
+  EXPECT_FALSE(first.main_window);  // nothing stored yet: the first placement
+  first.main_window = MainWindowState{-1200, 40, 1300, 820, true};
   EXPECT_TRUE(save(run, session));
   EXPECT_FALSE(first.persist_workspace(MonotonicTime() + std::chrono::hours(1), true).notice);
 
@@ -53,6 +57,37 @@ TEST(DesktopSettingsTest, FirstStartThenRestart) {
   EXPECT_FALSE(second.ui.show_status_bar);
   EXPECT_EQ(second.ui.theme, Theme::Light);
   EXPECT_EQ(second.options.interface_scale, 1.5f);
+  EXPECT_EQ(second.main_window, (MainWindowState{-1200, 40, 1300, 820, true}));
+}
+
+// The window's place is read leniently: what cannot place a window opens it as on a
+// first start, without a notice, and the next save writes the window where it is.
+TEST(DesktopSettingsTest, AStoredWindowPlaceThatCannotBeUsedIsPassedOver) {
+  const std::string good = R"({"x": 10, "y": 20, "width": 900, "height": 700, "maximized": false})";
+  const std::string cases[] = {
+      R"({"vantel.window": "{\"x\": 10, \"y\": 20, \"width\": 900, \"maximized\": false}"})",
+      R"({"vantel.window": "{\"x\": 10, \"y\": 20, \"width\": 0, \"height\": 700, \"maximized\": false}"})",
+      R"({"vantel.window": "{\"x\": 10.5, \"y\": 20, \"width\": 900, \"height\": 700, \"maximized\": false}"})",
+      R"({"vantel.window": "{\"x\": 18446744073709551615, \"y\": 20, \"width\": 900, \"height\": 700, \"maximized\": false}"})",
+      R"({"vantel.window": "{\"x\": 10, \"y\": 20, \"width\": 99999, \"height\": 700, \"maximized\": false}"})",
+      R"({"vantel.window": "{\"x\": 10, \"y\": 20, \"width\": 900, \"height\": 700, \"maximized\": 1}"})",
+      R"({"vantel.window": "[10, 20, 900, 700]"})",
+      R"({"vantel.window": "{oops"})",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    engine::TempDir tmp;
+    std::ofstream(tmp.path / "ui-storage.json") << text;
+    engine::Session session = engine::new_session();
+    OneRun run = start(tmp.path, session);
+    EXPECT_TRUE(run.settings.start_notices.empty()) << run.settings.start_notices[0];
+    EXPECT_FALSE(run.settings.main_window);
+    run.settings.main_window = MainWindowState{10, 20, 900, 700, false};
+    EXPECT_TRUE(save(run, session));
+    AppStorage reread = AppStorage::open(tmp.path);
+    EXPECT_EQ(stored_main_window(reread), run.settings.main_window);
+    EXPECT_EQ(nlohmann::json::parse(*reread.get(kMainWindowKey)), nlohmann::json::parse(good));
+  }
 }
 
 TEST(DesktopSettingsTest, DamagedFilesAreNamedAtStart) {

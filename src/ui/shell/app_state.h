@@ -25,6 +25,7 @@
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
+#include "ui/shell/window_drop.h"
 
 namespace quodra::engine {
 struct Autosaver;
@@ -90,9 +91,11 @@ struct ShellServices {
   std::function<std::optional<bool>(const AppState&, std::string_view id)> checked_state;
   /// The recently used drawing paths, most recent first.
   std::function<const std::vector<std::string>&(const AppState&)> recent_files;
-  /// Takes the files dropped on the window that a panel keeps (pictures for the
-  /// assistant's chat); gives back the rest, in order, to be opened as drawings.
-  std::function<std::vector<std::string>(AppState&, std::vector<std::string> dropped)> take_dropped_pictures;
+  /// Takes the files dropped on a window that a panel keeps (pictures for the
+  /// assistant's chat); gives back the rest, in order, to be opened as drawings. The
+  /// site is that of a floating panel window's drop; none for the main window's.
+  std::function<std::vector<std::string>(AppState&, std::vector<std::string> dropped, const std::optional<DropSite>& site)>
+      take_dropped_pictures;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   /// Saves the current drawing under a file name typed at the command line.
@@ -276,6 +279,8 @@ struct AppState {
   std::shared_ptr<WindowFrame> window_frame;
   /// Files dropped on the window since the last frame, in the order dropped.
   std::vector<std::string> dropped_files;
+  /// Files dropped on the floating panel windows since the last frame, with where.
+  std::vector<WindowDrop> panel_window_drops;
 
   // Closing.
   bool close_requested = false;  ///< the user asked the window to close in this frame

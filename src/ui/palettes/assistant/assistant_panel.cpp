@@ -747,12 +747,18 @@ bool assistant_takes_pictures(const AppState& app, const AppPrefs& prefs) {
 }
 
 std::vector<std::string> take_dropped_pictures(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
-                                               std::vector<std::string> dropped) {
+                                               std::vector<std::string> dropped, const std::optional<DropSite>& site) {
   if (dropped.empty()) return dropped;
   DropMoment now;
-  now.frame = static_cast<std::uint64_t>(ImGui::GetFrameCount());
-  if (ImGui::IsMousePosValid()) now.pointer = dock::ScreenPoint{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-  now.toolkit = ImGui::GetCurrentContext();
+  if (site) {
+    now.frame = site->frame;
+    now.pointer = site->pointer;
+    now.toolkit = site->toolkit;
+  } else {
+    now.frame = static_cast<std::uint64_t>(ImGui::GetFrameCount());
+    if (ImGui::IsMousePosValid()) now.pointer = dock::ScreenPoint{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+    now.toolkit = ImGui::GetCurrentContext();
+  }
   now.takes_pictures = assistant_takes_pictures(app, prefs) && !state.chat.pending;
   const engine::DocumentSlot* slot = app.session.current_document();
   now.drawing = slot ? slot->id : 0;

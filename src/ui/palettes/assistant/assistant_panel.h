@@ -18,6 +18,7 @@
 #include "ui/palettes/assistant/kept_routines_list.h"
 #include "ui/palettes/assistant/message_text.h"
 #include "ui/shell/text_focus.h"
+#include "ui/shell/window_drop.h"
 
 namespace quodra::ui {
 
@@ -74,11 +75,13 @@ struct AssistantPanelState {
 /// lets instructions go, and a drawing open.
 bool assistant_takes_pictures(const AppState& app, const AppPrefs& prefs);
 
-/// Once a frame, before dropped files are opened: the pictures dropped onto the chat in
-/// the main window go with the next instruction (not while a turn runs); gives back the
-/// files left to be opened as usual, in order.
+/// Once a frame, before dropped files are opened: the pictures dropped onto the chat go
+/// with the next instruction (not while a turn runs); gives back the files left to be
+/// opened as usual, in order. A drop onto a floating panel window comes with its site;
+/// without one it is the main window's, as its frame now stands.
 std::vector<std::string> take_dropped_pictures(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
-                                               std::vector<std::string> dropped);
+                                               std::vector<std::string> dropped,
+                                               const std::optional<DropSite>& site);
 
 /// Whether a routine offer's name field in any drawing's chat held the keyboard focus in
 /// `frame` or the one before.

@@ -44,7 +44,7 @@ struct PictureDropZone {
   const void* toolkit = nullptr;
 };
 
-/// The moment of a drop onto the main window.
+/// The moment of a drop, in the toolkit context of the window it landed on.
 struct DropMoment {
   std::uint64_t frame = 0;
   std::optional<dock::ScreenPoint> pointer;  ///< none when the pointer's place is unknown

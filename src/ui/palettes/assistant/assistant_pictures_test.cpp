@@ -119,6 +119,8 @@ TEST(AssistantPictures, DropsGoToTheChatOnlyOverAFreshZone) {
       {"panel never shown", std::nullopt, at(10, std::nullopt), false},
       {"assistant takes no pictures", zone, off, false},
       {"zone of a floating window", zone, elsewhere, false},
+      {"a floating window's drop onto its own zone", PictureDropZone{10, {100, 50, 300, 400}, &floating_toolkit},
+       elsewhere, true},
   };
   for (const Case& c : cases) {
     AssistantChatState chat;
