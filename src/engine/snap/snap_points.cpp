@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/curves/geometry_conversions.h"
 #include "engine/detail/numbers.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
@@ -94,12 +95,10 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
             if (!(la > 0) || !(lb > 0) || !std::isfinite(la) || !std::isfinite(lb)) return;
             const Vec2 v = P - g.center;
             const Vec2 local{geom::dot(v, g.major_axis) / (la * la), geom::dot(v, minor) / (lb * lb)};
-            for (Vec2 q : geom::circle_tangent_points({{0, 0}, 1.0}, local)) {
-              const double ang = std::atan2(q.y, q.x);
-              const double r = geom::normalize_angle(ang - g.start_param);
-              if (r <= s + 1e-12 || geom::kTau - r < 1e-12)
-                out.push_back({kOsnapTangent, g.center + g.major_axis * std::cos(ang) + minor * std::sin(ang)});
-            }
+            // The tangent points of the unit circle give the parameters of the ellipse's.
+            const std::vector<Vec2> params = geom::circle_tangent_points({{0, 0}, 1.0}, local);
+            for (const std::optional<Vec2>& q : ellipse_arc_points_at(params, g))
+              if (q) out.push_back({kOsnapTangent, *q});
           }
         } else if constexpr (std::is_same_v<T, geom::Spline>) {
           if (!geom::spline_is_valid(g)) return;
