@@ -8,6 +8,7 @@
 
 #include "engine/curves/geometry_conversions.h"
 #include "engine/detail/numbers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/snap/snap_choice.h"
@@ -41,13 +42,6 @@ bool apparent_kind(const Curve& c) {
          std::holds_alternative<InfiniteLine>(c);
 }
 
-Vec2 line_foot(Vec2 a, Vec2 b, Vec2 p) {
-  const Vec2 d = b - a;
-  const double l2 = geom::dot(d, d);
-  if (l2 <= 1e-18) return a;
-  return a + d * (geom::dot(p - a, d) / l2);
-}
-
 DeferredGeom arc_deferred(const geom::ArcGeom& a) {
   return DeferredArc{a.center, a.radius, geom::normalize_angle(a.start_angle), geom::normalize_angle(a.end_angle)};
 }
@@ -66,7 +60,7 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
         using T = std::decay_t<decltype(g)>;
         if constexpr (std::is_same_v<T, geom::Segment>) {
           if (const auto* l = std::get_if<geom::LineGeom>(&g)) {
-            if (perp) out.push_back({kOsnapPerpendicular, line_foot(l->start, l->end, P)});
+            if (perp) out.push_back({kOsnapPerpendicular, closest_point_on_line(l->start, l->end, P)});
             return;
           }
           const geom::ArcGeom& a = std::get<geom::ArcSegment>(g).arc;
@@ -109,7 +103,7 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
           if (tan)
             for (Vec2 q : curve_roots_from_point(curve, t0, t1, P, true)) out.push_back({kOsnapTangent, q});
         } else if constexpr (std::is_same_v<T, InfiniteLine>) {
-          if (perp) out.push_back({kOsnapPerpendicular, line_foot(g.base, g.base + g.direction, P)});
+          if (perp) out.push_back({kOsnapPerpendicular, closest_point_on_line(g.base, g.base + g.direction, P)});
         }
       },
       curve);
@@ -196,7 +190,7 @@ std::vector<Vec2> perpendicular_feet(const DeferredGeom& g, Vec2 p, Vec2 referen
   if (const auto* l = std::get_if<DeferredLine>(&g)) {
     const Vec2 d = l->b - l->a;
     if (!(geom::length(d) >= 1e-9) || !geom::is_finite(d)) return out;
-    out.push_back(line_foot(l->a, l->b, p));
+    out.push_back(closest_point_on_line(l->a, l->b, p));
     return out;
   }
   const geom::CircleGeom c = circle_of(g);
@@ -280,7 +274,7 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
         dg = DeferredCircle{ci->center, ci->radius}, q = geom::circle_closest_point(*ci, cursor);
       } else if (const auto* il = std::get_if<InfiniteLine>(&c); il && (modes & kOsnapPerpendicular)) {
         mode = kOsnapPerpendicular, dg = DeferredLine{il->base, il->base + il->direction};
-        q = line_foot(il->base, il->base + il->direction, cursor);
+        q = closest_point_on_line(il->base, il->base + il->direction, cursor);
       }
       if (!dg || !geom::is_finite(q) || !in_clip(q, clip)) continue;
       const double dist = geom::length(q - cursor);
@@ -368,7 +362,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
     } else if (!at && !bt && ar && !br) {
       const geom::CircleGeom ca = circle_of(A.geom);
       const auto& l = std::get<DeferredLine>(B.geom);
-      const Vec2 f = line_foot(l.a, l.b, ca.center);
+      const Vec2 f = closest_point_on_line(l.a, l.b, ca.center);
       Vec2 n = geom::unit_or_zero(f - ca.center);
       if (n == Vec2{}) {
         const Vec2 dir = geom::unit_or_zero(l.b - l.a);
@@ -380,8 +374,8 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
       const auto& la = std::get<DeferredLine>(A.geom);
       const auto& lb = std::get<DeferredLine>(B.geom);
       if (std::fabs(geom::cross(geom::unit_or_zero(la.b - la.a), geom::unit_or_zero(lb.b - lb.a))) > 1e-9) return out;
-      const Vec2 f = line_foot(la.a, la.b, A.pick);
-      out.push_back({f, line_foot(lb.a, lb.b, f)});
+      const Vec2 f = closest_point_on_line(la.a, la.b, A.pick);
+      out.push_back({f, closest_point_on_line(lb.a, lb.b, f)});
     } else if (at && ar && !bt && br) {
       const geom::CircleGeom ca = circle_of(A.geom), cb = circle_of(B.geom);
       for (Vec2 t : geom::circle_tangent_points(ca, cb.center)) {
@@ -396,7 +390,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
       const Vec2 dir = geom::unit_or_zero(l.b - l.a);
       for (double s : {1.0, -1.0}) {
         const Vec2 p = ca.center + dir * (ca.radius * s);
-        out.push_back({p, line_foot(l.a, l.b, p)});
+        out.push_back({p, closest_point_on_line(l.a, l.b, p)});
       }
     } else {
       return std::nullopt;
