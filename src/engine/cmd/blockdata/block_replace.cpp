@@ -71,6 +71,9 @@ bool block_still_referenced(const doc::Drawing& d, std::string_view name) {
   };
   look(d.model);
   for (const doc::DrawingLayout& layout : d.layouts) look(layout.entities);
+  // A block that holds a reference of itself is kept: purging it would leave that
+  // reference naming nothing.
+  if (const doc::SharedBlock own = doc::block_by_name(d, wanted)) look(own->entities);
   return found || referenced_by_other_block(d, wanted);
 }
 
