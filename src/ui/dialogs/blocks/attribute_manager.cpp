@@ -101,7 +101,7 @@ std::uint64_t count_block_references(const doc::Drawing& d, std::string_view nam
     n += count_in(saved->model, name);
     for (const auto& [layout, store] : saved->layouts) n += count_in(store, name);
   }
-  return n + references_in_other_blocks(d, name);
+  return n + engine::references_in_other_blocks(d, name);
 }
 
 std::string format_attribute_height(double v) {
