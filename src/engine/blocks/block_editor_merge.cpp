@@ -29,14 +29,6 @@ void add_reference_names(const doc::EntityStore& store, std::vector<std::string>
   });
 }
 
-// Model space, then each layout's paper space in layout order.
-std::vector<std::string> space_reference_names(const doc::Drawing& d) {
-  std::vector<std::string> names;
-  add_reference_names(d.model, names);
-  for (const doc::DrawingLayout& l : d.layouts) add_reference_names(l.entities, names);
-  return names;
-}
-
 // The first key equal to the name ignoring ASCII case, in key order.
 std::optional<std::string> block_key(const doc::Drawing& d, std::string_view name) {
   for (const auto& [key, block] : d.blocks)
@@ -69,10 +61,6 @@ void restore_layout_spaces(doc::Drawing& d, const std::vector<std::pair<std::str
   }
 }
 
-void collect_handles(const doc::EntityStore& store, std::unordered_set<std::uint64_t>& out) {
-  store.for_each([&](const doc::Entity& e) { out.insert(e.handle.value); });
-}
-
 doc::Handle next_seed_handle(doc::Drawing& d) {
   const doc::Handle h{d.handle_seed};
   if (d.handle_seed != std::numeric_limits<std::uint64_t>::max()) ++d.handle_seed;
@@ -86,9 +74,9 @@ bool same_block_name(std::string_view a, std::string_view b) { return base::asci
 void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source_objects,
                            const doc::BlockDefinition& source, const std::string& name, UsedHandleSet& used) {
   if (!used.built) {
-    collect_handles(dest.model, used.handles);
-    for (const doc::DrawingLayout& l : dest.layouts) collect_handles(l.entities, used.handles);
-    for (const auto& [key, block] : dest.blocks) collect_handles(block->entities, used.handles);
+    store_handles_into_set(dest.model, used.handles);
+    for (const doc::DrawingLayout& l : dest.layouts) store_handles_into_set(l.entities, used.handles);
+    for (const auto& [key, block] : dest.blocks) store_handles_into_set(block->entities, used.handles);
     if (dest.objects)
       for (const auto* list : {&dest.objects->dictionaries, &dest.objects->objects, &dest.objects->xrecords,
                                &dest.objects->proxies})
@@ -100,16 +88,16 @@ void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source
   doc::BlockDefinition copy = source;
   copy.name = name;
   if (collides) {
-    std::unordered_map<std::uint64_t, doc::Handle> fresh;
-    source.entities.for_each([&](const doc::Entity& e) { fresh[e.handle.value] = next_seed_handle(dest); });
+    std::unordered_map<std::uint64_t, std::uint64_t> fresh;
+    fresh_handle_map_fill(source.entities, dest, fresh);
     doc::EntityStore renumbered = doc::new_entity_store();
     source.entities.for_each([&](const doc::Entity& e) {
       doc::Entity c = doc::clone_entity(e);
-      c.handle = fresh[e.handle.value];
+      c.handle = doc::Handle{fresh[e.handle.value]};
       if (auto* hatch = (c.kind).get_if<doc::Hatch>())
         for (doc::HatchLoop& loop : hatch->loops)
           for (doc::Handle& s : loop.sources)
-            if (auto f = fresh.find(s.value); f != fresh.end()) s = f->second;
+            if (auto f = fresh.find(s.value); f != fresh.end()) s = doc::Handle{f->second};
       // Extended data that names the entity itself follows it to its new handle.
       for (doc::RawTag& t : c.common.xdata)
         if (t.code == 1005)
@@ -118,7 +106,7 @@ void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source
     });
     copy.entities = std::move(renumbered);
   }
-  collect_handles(copy.entities, used.handles);
+  store_handles_into_set(copy.entities, used.handles);
   // The block record's kept data (its extended data and extension dictionary, such as
   // the link of an anonymous block to the dynamic block it shows) goes with the copy.
   if (source_objects && !same_block_name(source.name, name)) {
@@ -194,12 +182,12 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
   // Blocks the rest of the drawing references and the editor lost or redefined.
   NameSet visited;
   std::vector<std::string> work;
-  std::unordered_map<std::string, std::string> renamed;  // lower-cased old -> new
+  std::unordered_map<std::string, std::string> renamed;  // upper-cased old -> new
   // One set of the handles in use serves every block this rebuild copies.
   UsedHandleSet used;
   const doc::DrawingObjects* parent_objects = parent.objects.get();
   auto queue_refs = [&](const doc::BlockDefinition& b) { add_reference_names(b.entities, work); };
-  for (const std::string& ref : space_reference_names(merged)) {
+  for (const std::string& ref : insert_block_names(merged)) {
     if (!visited.insert(base::ascii_to_lower(ref)).second) continue;
     doc::SharedBlock p = doc::block_by_name(parent, ref);
     if (!p) continue;
@@ -218,7 +206,7 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
     if (prefix.size() < 2) prefix = "*U";
     const std::optional<std::string> fresh = doc::unused_block_name(merged, prefix);
     if (!fresh) continue;
-    renamed[base::ascii_to_lower(p->name)] = *fresh;
+    renamed[base::ascii_to_upper(p->name)] = *fresh;
     queue_refs(*p);
     copy_block_definition(merged, parent_objects, *p, *fresh, used);
   }
@@ -233,16 +221,12 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
   }
   if (!renamed.empty()) {
     auto rename_in = [&](doc::EntityStore& store) {
-      std::vector<doc::Handle> hits;
+      std::vector<std::pair<doc::Handle, std::string>> hits;
       store.for_each([&](const doc::Entity& e) {
-        if (const auto* ins = (e.kind).get_if<doc::Insert>(); ins && renamed.contains(base::ascii_to_lower(ins->block)))
-          hits.push_back(e.handle);
+        if (auto hit = reference_new_block_name(e, renamed)) hits.push_back(std::move(*hit));
       });
-      for (doc::Handle h : hits)
-        if (doc::Entity* e = store.edit(h)) {
-          auto& ins = *e->kind.get_if<doc::Insert>();
-          ins.block = renamed.at(base::ascii_to_lower(ins.block));
-        }
+      for (auto& [h, new_name] : hits)
+        if (doc::Entity* e = store.edit(h)) e->kind.get_if<doc::Insert>()->block = std::move(new_name);
     };
     rename_in(merged.model);
     for (doc::DrawingLayout& l : merged.layouts) rename_in(l.entities);
@@ -311,7 +295,7 @@ void restore_missing_records(doc::Drawing& whole, const doc::Drawing& parent) {
       }
     }
   }
-  for (std::size_t i = 0; i < whole.layers.size(); ++i) restore_linetype(whole.layers[i].linetype);
+  for (const std::string& name : missing_layer_linetypes(whole.layers, linetypes)) restore_linetype(name);
 }
 
 }  // namespace
@@ -370,10 +354,10 @@ std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_blo
   // (a save-as leaves the opened block's entities in place under the old name).
   HandleRenumbering renumbering;
   std::unordered_set<std::uint64_t> used;
-  collect_handles(whole.model, used);
-  for (const doc::DrawingLayout& l : whole.layouts) collect_handles(l.entities, used);
+  store_handles_into_set(whole.model, used);
+  for (const doc::DrawingLayout& l : whole.layouts) store_handles_into_set(l.entities, used);
   for (const auto& [k, b] : whole.blocks)
-    if (k != key) collect_handles(b->entities, used);
+    if (k != key) store_handles_into_set(b->entities, used);
   const doc::SharedBlock& saved = whole.blocks.at(key);
   bool collides = false;
   saved->entities.for_each([&](const doc::Entity& e) { collides = collides || used.contains(e.handle.value); });

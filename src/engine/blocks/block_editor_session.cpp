@@ -13,6 +13,7 @@
 #include "doc/header_vars.h"
 #include "engine/blocks/block_editor_entities.h"
 #include "engine/blocks/block_editor_merge.h"
+#include "engine/blocks/nested_picks.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -41,11 +42,10 @@ doc::Drawing park_spaces(const doc::Drawing& whole, doc::EntityStore shown) {
   auto parked = std::make_shared<doc::BlockEditorSaved>();
   parked->model = whole.model;
   parked->groups = whole.groups;
-  for (const doc::DrawingLayout& l : whole.layouts) parked->layouts.emplace_back(l.name, l.entities);
+  parked->layouts = take_layout_paper_spaces(w.layouts);
   w.block_editor_saved = std::move(parked);
   w.model = std::move(shown);
   w.groups.clear();
-  for (doc::DrawingLayout& l : w.layouts) l.entities = doc::new_entity_store();
   return w;
 }
 

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_model.h"
 #include "doc/entity/transform.h"
 #include "engine/forms/json_helpers.h"
 #include "engine/names/wildcard.h"
@@ -133,13 +134,14 @@ std::vector<nlohmann::json> block_list_entries(const doc::Drawing& d) {
   std::vector<nlohmann::json> out;
   for (const auto& [name, block] : d.blocks) {
     if (!block || block->anonymous || name.starts_with('*')) continue;
-    // No block of this drawing model carries a dynamic-block model yet.
+    // A block with parameters of its own is dynamic before any dynamic-block model is stored.
+    const bool dynamic = !block->parameters.empty() || doc::read_dynamic_block(d, block->name).has_value();
     out.push_back(
-        nlohmann::json{{"name", name},
+        nlohmann::json{{"name", block->name},
                        {"entities", block->entities.count()},
                        {"base", {json_number_or_null(block->base_point.x), json_number_or_null(block->base_point.y)}},
                        {"description", block->description},
-                       {"dynamic", false}});
+                       {"dynamic", dynamic}});
   }
   return out;
 }

@@ -29,20 +29,6 @@ std::vector<doc::Entity> entities_like_source(std::vector<doc::EntityKind> geome
   return entities_with_properties(std::move(geometry), source.common);
 }
 
-std::vector<doc::Entity> exploded_segments(std::span<const geom::Segment> segments, const doc::Entity& source) {
-  std::vector<doc::EntityKind> kinds;
-  kinds.reserve(segments.size());
-  for (const geom::Segment& s : segments) {
-    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
-      kinds.push_back(doc::Line{{l->start.x, l->start.y, 0}, {l->end.x, l->end.y, 0}});
-    } else {
-      const geom::ArcGeom& a = std::get<geom::ArcSegment>(s).arc;
-      kinds.push_back(doc::Arc{{a.center.x, a.center.y, 0}, a.radius, a.start_angle, a.end_angle});
-    }
-  }
-  return entities_like_source(std::move(kinds), source);
-}
-
 std::vector<doc::LwPolyline> polyline_pieces(std::span<const std::pair<std::vector<geom::PolyVertex>, bool>> runs,
                                              const doc::LwPolyline& source) {
   std::vector<doc::LwPolyline> out;
@@ -68,16 +54,16 @@ std::vector<doc::LwPolyline> rectangle_outlines(std::span<const std::pair<Vec2, 
   return out;
 }
 
-std::vector<std::optional<Vec2>> ellipse_arc_points_at(std::span<const Vec2> directions, const doc::Ellipse& e) {
-  const Vec2 c = e.center.xy(), m = e.major.xy();
-  const double sweep = geom::normalize_angle(e.end - e.start);
+std::vector<std::optional<Vec2>> ellipse_arc_points_at(std::span<const Vec2> directions, const geom::EllipseGeom& e) {
+  const Vec2 c = e.center, m = e.major_axis;
+  const double sweep = geom::normalize_angle(e.end_param - e.start_param);
   // 2π + 1e-12: an arc of no sweep is the whole ellipse.
   const double limit = sweep > 1e-14 ? sweep + 1e-12 : 6.283185307180586;
   std::vector<std::optional<Vec2>> out;
   out.reserve(directions.size());
   for (Vec2 d : directions) {
     const double a = geom::normalize_angle(std::atan2(d.y, d.x));
-    const double offset = std::isfinite(a - e.start) ? geom::normalize_angle(a - e.start) : 0.0;
+    const double offset = std::isfinite(a - e.start_param) ? geom::normalize_angle(a - e.start_param) : 0.0;
     if (offset <= limit || geom::kTau - offset < 1e-12)
       out.push_back(c + m * std::cos(a) + Vec2{-m.y, m.x} * (std::sin(a) * e.ratio));
     else

@@ -1,5 +1,5 @@
 // Lists of computed geometry turned into the records the commands need next: array
-// items into transforms, geometry into new entities, segments into lines and arcs,
+// items into transforms, geometry into new entities,
 // vertex runs into polylines, rectangles into closed polylines, and the points of
 // ellipse arcs and circle guides the snaps offer, and the pieces of a cut line. Each
 // takes its list in order and gives its results in the same order.
@@ -33,9 +33,6 @@ std::vector<doc::Entity> entities_with_properties(std::vector<doc::EntityKind> g
 /// New entities (handle 0) with the geometry and the source's properties.
 std::vector<doc::Entity> entities_like_source(std::vector<doc::EntityKind> geometry, const doc::Entity& source);
 
-/// A line per line segment and an arc per arc segment, with the source's properties.
-std::vector<doc::Entity> exploded_segments(std::span<const geom::Segment> segments, const doc::Entity& source);
-
 /// A polyline per run of vertices with its closed flag, its other fields the source's.
 std::vector<doc::LwPolyline> polyline_pieces(std::span<const std::pair<std::vector<geom::PolyVertex>, bool>> runs,
                                              const doc::LwPolyline& source);
@@ -47,7 +44,7 @@ std::vector<doc::LwPolyline> rectangle_outlines(std::span<const std::pair<geom::
 /// none where the parameter lies outside the arc (an arc of no sweep is the whole
 /// ellipse).
 std::vector<std::optional<geom::Vec2>> ellipse_arc_points_at(std::span<const geom::Vec2> directions,
-                                                             const doc::Ellipse& ellipse);
+                                                             const geom::EllipseGeom& ellipse);
 
 /// Per point P, the two guides from P to centre ± length along the direction from the
 /// centre to P (both to the centre when P is within 1e-9 of it).

@@ -38,18 +38,6 @@ TEST(GeometryConversions, RecordsFromGeometry) {
   const Vec2 expected[] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(r.vertices[i].p, expected[i]);
 
-  doc::Entity source{doc::Handle{0x2A}, doc::default_common(), doc::Line{}};
-  source.common.layer = "Walls";
-  const std::vector<geom::Segment> segs{geom::LineGeom{{0, 0}, {1, 0}}, geom::ArcSegment{{{1, 1}, 1, 0, 1}, false}};
-  const auto parts = exploded_segments(segs, source);
-  ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0].kind, doc::EntityKind(doc::Line{{0, 0, 0}, {1, 0, 0}}));
-  EXPECT_EQ(parts[1].kind, doc::EntityKind(doc::Arc{{1, 1, 0}, 1, 0, 1}));
-  for (const doc::Entity& e : parts) {
-    EXPECT_EQ(e.handle, doc::Handle{0});
-    EXPECT_EQ(e.common.layer, "Walls");
-  }
-
   doc::LwPolyline wide;
   wide.const_width = 2;
   wide.elevation = 3;
@@ -63,10 +51,10 @@ TEST(GeometryConversions, RecordsFromGeometry) {
 }
 
 TEST(GeometryConversions, EllipseArcAndCircleGuides) {
-  doc::Ellipse whole{{0, 0, 0}, {2, 0, 0}, 0.5, 1.0, 1.0};
+  const geom::EllipseGeom whole{{0, 0}, {2, 0}, 0.5, 1.0, 1.0};
   const std::vector<Vec2> dirs{{1, 1}, {-1, 0}};
   for (const auto& p : ellipse_arc_points_at(dirs, whole)) EXPECT_TRUE(p.has_value());
-  doc::Ellipse quarter{{0, 0, 0}, {2, 0, 0}, 0.5, 0.0, geom::kPi / 2};
+  const geom::EllipseGeom quarter{{0, 0}, {2, 0}, 0.5, 0.0, geom::kPi / 2};
   const auto on = ellipse_arc_points_at(dirs, quarter);
   ASSERT_TRUE(on[0].has_value());
   expect_near(*on[0], {2 * std::cos(geom::kPi / 4), 0.5 * 2 * std::sin(geom::kPi / 4)});

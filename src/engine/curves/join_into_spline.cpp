@@ -8,6 +8,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/arg_helpers.h"
+#include "engine/curves/elliptical_arc_union.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/session/session.h"
@@ -43,6 +44,43 @@ std::pair<Vec2, Vec2> end_points(const geom::Spline& s) {
 }
 
 bool touch(Vec2 a, Vec2 b) { return geom::length(a - b) <= 1e-6; }
+
+// When b is a's curve: the offset that maps b's parameters onto a's. A circle's
+// parameters turn with its major axis; otherwise the axes agree or are opposite.
+std::optional<double> same_ellipse(const doc::Ellipse& a, const doc::Ellipse& b) {
+  const Vec2 ma = a.major.xy(), mb = b.major.xy();
+  const double e = std::max(geom::length(ma), 1.0) * 1e-6;
+  if (!std::isfinite(e)) return std::nullopt;
+  if (!(geom::length(a.center.xy() - b.center.xy()) <= e) || !(std::fabs(a.ratio - b.ratio) <= 1e-9) ||
+      !(std::fabs(geom::length(ma) - geom::length(mb)) <= e))
+    return std::nullopt;
+  if (std::fabs(a.ratio - 1) <= 1e-9)
+    return geom::normalize_angle(std::atan2(mb.y, mb.x)) - geom::normalize_angle(std::atan2(ma.y, ma.x));
+  if (geom::length(ma - mb) <= e) return 0.0;
+  if (geom::length(ma + mb) <= e) return geom::kPi;
+  return std::nullopt;
+}
+
+// Arcs of one ellipse join into one elliptical arc: the parameter ranges of all of them
+// as (start, sweep) in the first one's measure; none when one lies on another curve.
+std::optional<doc::Ellipse> joined_elliptical_arc(const std::vector<std::pair<doc::Handle, doc::EntityKind>>& found) {
+  if (found.size() < 2) return std::nullopt;
+  const doc::Ellipse* first = found.front().second.get_if<doc::Ellipse>();
+  if (!first) return std::nullopt;
+  std::vector<std::pair<double, double>> arcs;
+  for (const auto& [h, g] : found) {
+    const doc::Ellipse* el = g.get_if<doc::Ellipse>();
+    const std::optional<double> offset = el ? same_ellipse(*first, *el) : std::nullopt;
+    if (!offset) return std::nullopt;
+    double sweep = geom::normalize_angle(el->end - el->start);
+    if (sweep <= 1e-14) sweep = geom::kTau;
+    arcs.emplace_back(el->start + *offset, sweep);
+  }
+  doc::Ellipse joined = merge_elliptical_arcs(*first, arcs);
+  joined.center.z = 0;
+  joined.major.z = 0;
+  return joined;
+}
 
 }  // namespace
 
@@ -87,6 +125,14 @@ SplineJoin join_splines_and_ellipses(Session& session, const std::vector<doc::Ha
   if (!applies) return SplineJoinSkipped{};
   for (const auto& [h, g] : found)
     if (entity_edit_locked(session, h)) return join_error("An object is on a locked layer.");
+  if (std::optional<doc::Ellipse> arc = joined_elliptical_arc(found)) {
+    const doc::Handle first = found.front().first;
+    if (auto r = set_current_entity_geometry(session, first, doc::EntityKind{std::move(*arc)}); !r) return r.error();
+    doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
+    for (std::size_t i = 1; i < found.size(); ++i) doc::remove_entity_by_handle(d, found[i].first);
+    set_selection(session, {});
+    return first;
+  }
   struct Piece {
     doc::Handle owner;
     geom::Spline spline;

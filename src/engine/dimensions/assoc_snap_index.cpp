@@ -130,10 +130,11 @@ std::vector<doc::DimAssoc> dimension_assoc_from_geometry(const doc::Drawing& dra
   else if (std::holds_alternative<doc::DimKind::Angular>(kind)) names = {"p13", "p14", "defpt", "p15"};
   else if (std::holds_alternative<doc::DimKind::Ordinate>(kind)) names = {"p13"};
   else names = {"p13", "p14", "p15"};  // three-point angular and arc length
-  const SnapPointIndex index = build_snap_point_index(drawing, layout);
+  // A few points of one dimension: a walk each costs less than sorting the space.
   for (std::string_view name : names) {
     const doc::Vec3 at = *dimension_point_by_name(dim, name);
-    if (auto target = find_snap_point(index, at.x, at.y)) out.push_back({std::string(name), target->handle, target->snap});
+    if (auto target = snap_target_at_point(drawing, layout, at.xy()))
+      out.push_back({std::string(name), target->handle, target->snap});
   }
   return out;
 }

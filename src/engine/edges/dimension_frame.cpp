@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/modify/modify_helpers.h"
+
 namespace quodra::engine {
 
 std::expected<DimensionFrame, CommandError> dimension_frame(const doc::Dimension& dim) {
@@ -32,11 +34,7 @@ std::expected<DimensionFrame, CommandError> dimension_frame(const doc::Dimension
     const geom::Vec2 o{std::cos(*dim.marks.oblique), std::sin(*dim.marks.oblique)};
     if (geom::is_finite(o) && std::abs(d.y * o.x - d.x * o.y) > 1e-6) e = o;
   }
-  auto foot = [&](geom::Vec2 q) {
-    if (!e) return defpt + d * geom::dot(q - defpt, d);
-    const double t = ((defpt.x - q.x) * d.y - (defpt.y - q.y) * d.x) / (d.y * e->x - d.x * e->y);
-    return q + *e * t;
-  };
+  auto foot = [&](geom::Vec2 q) { return point_on_reference_line(q, e, defpt, d); };
   DimensionFrame f{d, foot(p13), foot(p14), m};
   if (!geom::is_finite(f.first_end) || !geom::is_finite(f.second_end)) return std::unexpected(nothing);
   return f;

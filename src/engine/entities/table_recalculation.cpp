@@ -3,6 +3,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/table/table_recalc.h"
+#include "engine/blocks/block_space_walks.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
@@ -22,18 +23,7 @@ std::expected<std::uint64_t, CommandError> recalculate_tables(Session& session,
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
-  std::vector<doc::Handle> targets;
-  if (handles) {
-    targets = *handles;
-  } else {
-    auto collect = [&](const doc::EntityStore& store) {
-      store.for_each([&](const doc::Entity& e) {
-        if (e.kind.is<doc::Table>()) targets.push_back(e.handle);
-      });
-    };
-    collect(d.model);
-    for (const doc::DrawingLayout& l : d.layouts) collect(l.entities);
-  }
+  const std::vector<doc::Handle> targets = handles ? *handles : tables_with_formulas(d);
   // Every table is recalculated on a copy first, so that a call that changes nothing
   // leaves the drawing untouched.
   std::vector<std::pair<doc::Handle, doc::Table>> changed;

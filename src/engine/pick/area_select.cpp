@@ -26,10 +26,6 @@ SharedSpatialIndex area_index(const doc::Drawing& d, const doc::EntityStore& sto
   return store.count() >= kIndexThreshold ? cached_spatial_index(d, store) : nullptr;
 }
 
-double box_size(const geom::Extents& b) {
-  if (b.is_empty()) return 0;
-  return finite_or_max(finite_or_max(b.max.x - b.min.x) + finite_or_max(b.max.y - b.min.y));
-}
 
 bool box_inside(const geom::Extents& in, const geom::Extents& out) {
   return !in.is_empty() && !out.is_empty() && in.min.x >= out.min.x && in.max.x <= out.max.x && in.min.y >= out.min.y &&
@@ -205,12 +201,24 @@ Selection select_by_window(const doc::Drawing& d, SpaceRef space, double x0, dou
   return out;
 }
 
+double window_tolerance(const geom::Extents& box) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  auto side = [](double lo, double hi) {
+    const double d = hi - lo;
+    return std::isinf(d) && std::isfinite(lo) && std::isfinite(hi) ? kMax : d;
+  };
+  if (box.max.x < box.min.x) return 1e-9 / 2000;
+  const double width = side(box.min.x, box.max.x);
+  const double height = box.max.y < box.min.y ? 0.0 : side(box.min.y, box.max.y);
+  return std::max(width + height, 1e-9) / 2000;
+}
+
 Selection select_entities_in_box(const doc::Drawing& d, SpaceRef space, const geom::Extents& box, bool crossing) {
   Selection out;
   const doc::EntityStore* store = doc::space_entities(d, space);
   if (!store) return out;
   SharedSpatialIndex index = area_index(d, *store);
-  const double tol = std::max(box_size(box), 1e-9) / 2000;
+  const double tol = window_tolerance(box);
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
     if (!entity_is_shown(d, *c.entity)) continue;
@@ -228,7 +236,7 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
   geom::Extents box = finite_bounds(pts);
   double tol = 5e-13;
   if (!box.is_empty()) {
-    tol = std::max(box_size(box), 1e-9) / 2000;
+    tol = window_tolerance(box);
     box.min = {box.min.x - tol, box.min.y - tol}, box.max = {box.max.x + tol, box.max.y + tol};
   }
   const auto fence_crosses = [&](Vec2 a, Vec2 b) {
@@ -271,7 +279,7 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
   if (!store || pts.size() < 3) return out;
   SharedSpatialIndex index = area_index(d, *store);
   const geom::Extents box = finite_bounds(pts);
-  const double tol = std::max(box_size(box), 1e-9) / 2000;
+  const double tol = window_tolerance(box);
   const auto crosses_edge = [&](Vec2 a, Vec2 b) {
     const std::size_t n = pts.size();
     for (std::size_t i = 0; i < n; ++i)

@@ -28,6 +28,10 @@ std::optional<Selection> select_by_gesture(const SelectionGesture& gesture, cons
 /// `view_rotation`.
 Selection select_by_window(const doc::Drawing& drawing, SpaceRef space, double x0, double y0, double x1, double y1,
                            bool crossing, double view_rotation);
+/// The flattening tolerance of a window's outline tests: (width + height), at least
+/// 1e-9, over 2000; infinite sides of a finite box count as the largest real.
+double window_tolerance(const geom::Extents& box);
+
 Selection select_entities_in_box(const doc::Drawing& drawing, SpaceRef space, const geom::Extents& box, bool crossing);
 Selection select_by_polygon(const doc::Drawing& drawing, SpaceRef space, const std::vector<geom::Vec2>& points,
                             bool crossing);

@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/table_layout.h"
+#include "engine/curves/geometry_conversions.h"
 #include "engine/detail/numbers.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
@@ -215,8 +216,9 @@ void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve) 
           add(c, kOsnapCenter, g.center);
           add_edge(c, kOsnapCenter, g.center,
                    geom::length(geom::ellipse_closest_point(g, c.cursor, geom::length(g.major_axis) * 1e-3) - c.cursor));
-          for (double q : {0.0, geom::kPi / 2, geom::kPi, 3 * geom::kPi / 2})
-            if (full || on_sweep(q, g.start_param, s)) add(c, kOsnapQuadrant, pt(q));
+          constexpr Vec2 kQuadrants[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+          for (const std::optional<Vec2>& q : ellipse_arc_points_at(kQuadrants, g))
+            if (q) add(c, kOsnapQuadrant, *q);
           if (!full) {
             add(c, kOsnapEnd, pt(g.start_param)), add(c, kOsnapEnd, pt(g.start_param + s));
             if (c.modes & kOsnapMid)

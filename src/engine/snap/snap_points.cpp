@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/curves/geometry_conversions.h"
 #include "engine/detail/numbers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/snap/snap_choice.h"
@@ -40,13 +42,6 @@ bool apparent_kind(const Curve& c) {
          std::holds_alternative<InfiniteLine>(c);
 }
 
-Vec2 line_foot(Vec2 a, Vec2 b, Vec2 p) {
-  const Vec2 d = b - a;
-  const double l2 = geom::dot(d, d);
-  if (l2 <= 1e-18) return a;
-  return a + d * (geom::dot(p - a, d) / l2);
-}
-
 DeferredGeom arc_deferred(const geom::ArcGeom& a) {
   return DeferredArc{a.center, a.radius, geom::normalize_angle(a.start_angle), geom::normalize_angle(a.end_angle)};
 }
@@ -65,7 +60,7 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
         using T = std::decay_t<decltype(g)>;
         if constexpr (std::is_same_v<T, geom::Segment>) {
           if (const auto* l = std::get_if<geom::LineGeom>(&g)) {
-            if (perp) out.push_back({kOsnapPerpendicular, line_foot(l->start, l->end, P)});
+            if (perp) out.push_back({kOsnapPerpendicular, closest_point_on_line(l->start, l->end, P)});
             return;
           }
           const geom::ArcGeom& a = std::get<geom::ArcSegment>(g).arc;
@@ -94,12 +89,10 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
             if (!(la > 0) || !(lb > 0) || !std::isfinite(la) || !std::isfinite(lb)) return;
             const Vec2 v = P - g.center;
             const Vec2 local{geom::dot(v, g.major_axis) / (la * la), geom::dot(v, minor) / (lb * lb)};
-            for (Vec2 q : geom::circle_tangent_points({{0, 0}, 1.0}, local)) {
-              const double ang = std::atan2(q.y, q.x);
-              const double r = geom::normalize_angle(ang - g.start_param);
-              if (r <= s + 1e-12 || geom::kTau - r < 1e-12)
-                out.push_back({kOsnapTangent, g.center + g.major_axis * std::cos(ang) + minor * std::sin(ang)});
-            }
+            // The tangent points of the unit circle give the parameters of the ellipse's.
+            const std::vector<Vec2> params = geom::circle_tangent_points({{0, 0}, 1.0}, local);
+            for (const std::optional<Vec2>& q : ellipse_arc_points_at(params, g))
+              if (q) out.push_back({kOsnapTangent, *q});
           }
         } else if constexpr (std::is_same_v<T, geom::Spline>) {
           if (!geom::spline_is_valid(g)) return;
@@ -110,7 +103,7 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
           if (tan)
             for (Vec2 q : curve_roots_from_point(curve, t0, t1, P, true)) out.push_back({kOsnapTangent, q});
         } else if constexpr (std::is_same_v<T, InfiniteLine>) {
-          if (perp) out.push_back({kOsnapPerpendicular, line_foot(g.base, g.base + g.direction, P)});
+          if (perp) out.push_back({kOsnapPerpendicular, closest_point_on_line(g.base, g.base + g.direction, P)});
         }
       },
       curve);
@@ -197,7 +190,7 @@ std::vector<Vec2> perpendicular_feet(const DeferredGeom& g, Vec2 p, Vec2 referen
   if (const auto* l = std::get_if<DeferredLine>(&g)) {
     const Vec2 d = l->b - l->a;
     if (!(geom::length(d) >= 1e-9) || !geom::is_finite(d)) return out;
-    out.push_back(line_foot(l->a, l->b, p));
+    out.push_back(closest_point_on_line(l->a, l->b, p));
     return out;
   }
   const geom::CircleGeom c = circle_of(g);
@@ -281,7 +274,7 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
         dg = DeferredCircle{ci->center, ci->radius}, q = geom::circle_closest_point(*ci, cursor);
       } else if (const auto* il = std::get_if<InfiniteLine>(&c); il && (modes & kOsnapPerpendicular)) {
         mode = kOsnapPerpendicular, dg = DeferredLine{il->base, il->base + il->direction};
-        q = line_foot(il->base, il->base + il->direction, cursor);
+        q = closest_point_on_line(il->base, il->base + il->direction, cursor);
       }
       if (!dg || !geom::is_finite(q) || !in_clip(q, clip)) continue;
       const double dist = geom::length(q - cursor);
@@ -369,7 +362,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
     } else if (!at && !bt && ar && !br) {
       const geom::CircleGeom ca = circle_of(A.geom);
       const auto& l = std::get<DeferredLine>(B.geom);
-      const Vec2 f = line_foot(l.a, l.b, ca.center);
+      const Vec2 f = closest_point_on_line(l.a, l.b, ca.center);
       Vec2 n = geom::unit_or_zero(f - ca.center);
       if (n == Vec2{}) {
         const Vec2 dir = geom::unit_or_zero(l.b - l.a);
@@ -381,8 +374,8 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
       const auto& la = std::get<DeferredLine>(A.geom);
       const auto& lb = std::get<DeferredLine>(B.geom);
       if (std::fabs(geom::cross(geom::unit_or_zero(la.b - la.a), geom::unit_or_zero(lb.b - lb.a))) > 1e-9) return out;
-      const Vec2 f = line_foot(la.a, la.b, A.pick);
-      out.push_back({f, line_foot(lb.a, lb.b, f)});
+      const Vec2 f = closest_point_on_line(la.a, la.b, A.pick);
+      out.push_back({f, closest_point_on_line(lb.a, lb.b, f)});
     } else if (at && ar && !bt && br) {
       const geom::CircleGeom ca = circle_of(A.geom), cb = circle_of(B.geom);
       for (Vec2 t : geom::circle_tangent_points(ca, cb.center)) {
@@ -397,7 +390,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
       const Vec2 dir = geom::unit_or_zero(l.b - l.a);
       for (double s : {1.0, -1.0}) {
         const Vec2 p = ca.center + dir * (ca.radius * s);
-        out.push_back({p, line_foot(l.a, l.b, p)});
+        out.push_back({p, closest_point_on_line(l.a, l.b, p)});
       }
     } else {
       return std::nullopt;

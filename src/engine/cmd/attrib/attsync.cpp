@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_space_walks.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
@@ -88,8 +89,7 @@ std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_refe
 std::size_t count_block_references(const doc::Drawing& d, std::string_view name) {
   std::size_t n = count_references(d.model, name);
   for (const doc::DrawingLayout& layout : d.layouts) n += count_references(layout.entities, name);
-  for (const auto& [other, block] : d.blocks) n += count_references(block->entities, name);
-  return n;
+  return n + references_in_other_blocks(d, name);
 }
 
 std::expected<void, CommandError> rename_attribute_tag_in_references(Session& session, std::string_view block,

@@ -11,12 +11,12 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/dynamic/dynamic_model.h"
 #include "doc/entity/transform.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_references.h"
+#include "engine/blocks/block_space_walks.h"
 #include "engine/cmd/block/block_define.h"
 #include "engine/files/drawing_file_block.h"
 #include "engine/files/file_hooks.h"
@@ -45,8 +45,6 @@ Json block_properties_json(const doc::BlockDefinition& b) {
 doc::Handle handle_of_result(const Json& result) {
   return *doc::parse_hex_handle(result.at("handle").get<std::string>());
 }
-
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 // The tags of `attribs` that name no attribute of the reference, in key order.
 Json unknown_tags(const doc::Insert& ref, const Json& attribs) {
@@ -243,23 +241,23 @@ HandlerResult wblock_api(Session& session, const Json& args) {
   doc::set_header_var(out.header, "INSBASE", doc::HeaderValue{geom::Vec3{0, 0, 0}});
   doc::set_header_var(out.header, "INSUNITS", doc::HeaderValue{doc::header_int_or(current->header, "INSUNITS", 0)});
   std::vector<doc::Entity> copies;
-  geom::Vec2 shift{0, 0};
   if (std::optional<std::string_view> name = arg_str(args, "name")) {
     doc::SharedBlock block = doc::block_by_name(*current, *name);
     if (!block) return std::unexpected(invalid_params("wblock", "no block `" + std::string(*name) + "`"));
     doc::set_header_var(out.header, "INSUNITS", doc::HeaderValue{std::int64_t(block->units)});
-    block->entities.for_each([&](const doc::Entity& e) { copies.push_back(e); });
-    shift = base.value_or(block->base_point.xy());
+    const geom::Vec2 shift = base.value_or(block->base_point.xy());
+    const geom::Affine2 move = geom::Affine2::translation(-shift.x, -shift.y);
+    block->entities.for_each([&](const doc::Entity& e) {
+      copies.push_back(e);
+      if (shift.x != 0.0 || shift.y != 0.0) doc::transform_entity(copies.back().kind, move);
+    });
   } else {
     std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
     if (!handles) return std::unexpected(handles.error());
-    for (doc::Handle h : *handles)
-      if (const doc::SharedEntity* e = doc::entity_by_handle(*current, h)) copies.push_back(**e);
-    shift = base.value_or(geom::Vec2{0, 0});
+    const geom::Vec2 shift = base.value_or(geom::Vec2{0, 0});
+    copies = wblock_entity_copies(*current, *handles, geom::Affine2::translation(-shift.x, -shift.y));
   }
-  const geom::Affine2 move = geom::Affine2::translation(-shift.x, -shift.y);
   for (doc::Entity& e : copies) {
-    if (shift.x != 0.0 || shift.y != 0.0) doc::transform_entity(e.kind, move);
     std::expected<doc::Handle, doc::DocError> h = doc::take_handle(out);
     if (!h) return std::unexpected(invalid_params("wblock", doc::doc_error_display(h.error())));
     e.handle = *h;
@@ -278,14 +276,7 @@ HandlerResult blocks_list_api(Session& session, const Json&) {
   const doc::Drawing* d = active_drawing(session);
   if (!d) return std::unexpected(CommandError::no_active_document());
   Json rows = Json::array();
-  for (const auto& [key, b] : d->blocks) {
-    if (!b || b->anonymous) continue;
-    rows.push_back(Json{{"name", b->name},
-                        {"entities", b->entities.count()},
-                        {"base", Json::array({finite_or_null(b->base_point.x), finite_or_null(b->base_point.y)})},
-                        {"description", b->description},
-                        {"dynamic", !b->parameters.empty() || doc::read_dynamic_block(*d, b->name).has_value()}});
-  }
+  for (Json& row : block_list_entries(*d)) rows.push_back(std::move(row));
   return Json{{"blocks", std::move(rows)}};
 }
 

@@ -71,9 +71,10 @@ bool block_still_referenced(const doc::Drawing& d, std::string_view name) {
   };
   look(d.model);
   for (const doc::DrawingLayout& layout : d.layouts) look(layout.entities);
-  for (const auto& [key, block] : d.blocks)
-    if (block) look(block->entities);
-  return found;
+  // A block that holds a reference of itself is kept: purging it would leave that
+  // reference naming nothing.
+  if (const doc::SharedBlock own = doc::block_by_name(d, wanted)) look(own->entities);
+  return found || referenced_by_other_block(d, wanted);
 }
 
 std::optional<std::string> check_replacement_cycle(const doc::Drawing& d, std::string_view block,
@@ -105,16 +106,10 @@ std::expected<BlockReplaceResult, CommandError> block_replace_core(Session& sess
 
   // Nothing to point elsewhere and nothing to purge: the drawing stays the same object,
   // so no undo step records a change that did not happen.
-  auto references_left = [&] {
-    if (!block_references_named(d.model, *old_name).empty()) return true;
-    for (const doc::DrawingLayout& layout : d.layouts)
-      if (!block_references_named(layout.entities, *old_name).empty()) return true;
-    for (const auto& [key, holder] : d.blocks)
-      if (holder && !base::ascii_iequal(key, *old_name) && !block_references_named(holder->entities, *old_name).empty())
-        return true;
-    return false;
-  };
-  if (!references_left() && (!purge || block_still_referenced(d, *old_name))) return BlockReplaceResult{};
+  const bool references_left = !block_references_named(d.model, *old_name).empty() ||
+                               !insert_handles_in_layouts(d.layouts, *old_name).empty() ||
+                               references_in_other_blocks(d, *old_name) > 0;
+  if (!references_left && (!purge || block_still_referenced(d, *old_name))) return BlockReplaceResult{};
 
   const doc::AnnoScale scale = doc::current_anno_scale(d);
   doc::Drawing& edit = doc::drawing_make_mut(slot->drawing);

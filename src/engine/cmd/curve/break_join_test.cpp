@@ -262,6 +262,42 @@ TEST_F(BreakJoin, TypedJoinToASourceArc) {
   EXPECT_NEAR(entity(el)->kind.get_if<doc::Ellipse>()->end, 2 * kPi, 1e-12);
 }
 
+TEST_F(BreakJoin, ArcsOfOneEllipseJoinIntoOneEllipticalArc) {
+  struct Case {
+    doc::Ellipse second;
+    bool one_ellipse;
+  };
+  // The first arc is always the quarter from 0 to π/2 of the ellipse with major (2, 0).
+  const Case cases[] = {
+      {doc::Ellipse{{0, 0, 0}, {2, 0, 0}, 0.5, kPi / 2, kPi}, true},
+      // Opposite major axis: its parameters are the first's shifted by π.
+      {doc::Ellipse{{0, 0, 0}, {-2, 0, 0}, 0.5, 3 * kPi / 2, 2 * kPi}, true},
+      // Another curve through the first's end: the objects are joined as a spline.
+      {doc::Ellipse{{0, 0, 0}, {1, 0, 0}, 1, kPi / 2, kPi}, false},
+  };
+  for (const Case& c : cases) {
+    const Handle a = add(doc::Ellipse{{0, 0, 3}, {2, 0, 0}, 0.5, 0, kPi / 2});
+    const Handle b = add(c.second);
+    auto r = call("join", {{"handles", {hex(a), hex(b)}}});
+    ASSERT_TRUE(r) << r.error().text();
+    const auto* joined = entity(a)->kind.get_if<doc::Ellipse>();
+    EXPECT_EQ(joined != nullptr, c.one_ellipse);
+    if (!joined) continue;
+    EXPECT_EQ((*r)["handle"], hex(a));
+    EXPECT_FALSE(entity(b));
+    EXPECT_NEAR(joined->start, 0, 1e-9);
+    EXPECT_NEAR(joined->end, kPi, 1e-9);
+    EXPECT_EQ(joined->center.z, 0);
+  }
+  // Circles with turned axes: the second's parameters turn with its axis.
+  const Handle a = add(doc::Ellipse{{9, 0, 0}, {1, 0, 0}, 1, 0, kPi / 2});
+  const Handle b = add(doc::Ellipse{{9, 0, 0}, {0, 1, 0}, 1, 0, kPi / 2});
+  ASSERT_TRUE(call("join", {{"handles", {hex(a), hex(b)}}}));
+  const auto* circle = entity(a)->kind.get_if<doc::Ellipse>();
+  ASSERT_TRUE(circle);
+  EXPECT_NEAR(circle->end, kPi, 1e-9);
+}
+
 TEST_F(BreakJoin, PolylineViewOfACurve) {
   auto arc = entity_as_polyline(doc::Arc{{0, 0, 0}, 1, 0, kPi / 2});
   ASSERT_TRUE(arc);

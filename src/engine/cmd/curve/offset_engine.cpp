@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/curves/geometry_conversions.h"
 #include "engine/curves/offset_helpers.h"
 #include "engine/session/session.h"
 #include "geom/offset/offset_polyline.h"
@@ -96,10 +97,12 @@ std::vector<doc::EntityKind> offset_lwpolyline(const doc::LwPolyline& pl, double
                                 : gap == 2 ? geom::OffsetGapType::Chamfer
                                            : geom::OffsetGapType::Extend;
   geom::OffsetResult r = geom::offset_polyline(source, signed_d, g);
+  std::vector<std::pair<std::vector<geom::PolyVertex>, bool>> runs;
+  runs.reserve(r.polylines.size());
+  for (geom::BulgePolyline& piece : r.polylines) runs.emplace_back(std::move(piece.vertices), piece.closed);
   std::vector<doc::EntityKind> out;
-  out.reserve(r.polylines.size());
-  for (geom::BulgePolyline& piece : r.polylines)
-    out.emplace_back(doc::LwPolyline{std::move(piece.vertices), piece.closed, pl.const_width, pl.elevation, pl.plinegen});
+  out.reserve(runs.size());
+  for (doc::LwPolyline& p : polyline_pieces(runs, pl)) out.emplace_back(std::move(p));
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/dim/dim_angular_geometry.h"
+#include "engine/dimensions/dimension_picks.h"
 #include "engine/cmd/dim/dim_radial_test_support.h"
 
 namespace quodra::engine::testing {
@@ -134,7 +135,8 @@ TEST(DimAngleDefinition, LinesPointsAndLegs) {
   };
   for (const Case& c : {Case{{-2, 0}, {10, 0}, {-1, 1}, true}, {{-2, 0}, {10, 0}, {1, 1}, false},
                         {{0, 0}, {10, 0}, {-1, 1}, false}}) {
-    EXPECT_EQ(line_leg_toward({0, 0}, c.at, c.start, c.end).is_start, c.is_start) << c.at.x;
+    const doc::DimSnap end = angle_ray_end({0, 0}, c.at, c.start, c.end).second;
+    EXPECT_EQ(std::holds_alternative<doc::DimSnap::Start>(end.v), c.is_start) << c.at.x;
   }
 }
 

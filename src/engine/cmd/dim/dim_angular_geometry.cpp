@@ -8,20 +8,27 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/dim/dim_create.h"
+#include "engine/dimensions/dimension_picks.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
 namespace {
 
-geom::Vec2 unit_or_zero_short(geom::Vec2 v) {
-  const double len = geom::length(v);
-  return len < 1e-9 || !std::isfinite(len) ? geom::Vec2{} : v / len;
-}
-
 const doc::Line* line_of(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);
   return e ? (*e)->kind.get_if<doc::Line>() : nullptr;
+}
+
+// The end of a line that is the leg of the angle whose arc lies toward `at`, and
+// whether it is the line's start.
+struct LegEnd {
+  geom::Vec2 point;
+  bool is_start = false;
+};
+LegEnd line_leg_toward(geom::Vec2 vertex, geom::Vec2 at, geom::Vec2 start, geom::Vec2 end) {
+  const auto [point, snap] = angle_ray_end(vertex, at, start, end);
+  return {point, std::holds_alternative<doc::DimSnap::Start>(snap.v)};
 }
 
 }  // namespace
@@ -45,15 +52,6 @@ std::optional<AngleDefinition> angle_definition(const AnglePicks& picks) {
     return geom::length(l.start - *v) > geom::length(l.end - *v) ? l.start : l.end;
   };
   return AngleDefinition{*v, far_end(*picks.first_line), far_end(*picks.second_line)};
-}
-
-LegEnd line_leg_toward(geom::Vec2 vertex, geom::Vec2 at, geom::Vec2 start, geom::Vec2 end) {
-  const bool start_far = geom::length(start - vertex) > geom::length(end - vertex);
-  const LegEnd far{start_far ? start : end, start_far}, near{start_far ? end : start, !start_far};
-  const geom::Vec2 toward = unit_or_zero_short(at - vertex);
-  const double near_dot = geom::dot(unit_or_zero_short(near.point - vertex), toward);
-  const double far_dot = geom::dot(unit_or_zero_short(far.point - vertex), toward);
-  return near_dot > far_dot && geom::length(near.point - vertex) > 1e-9 ? near : far;
 }
 
 std::optional<doc::Dimension> angular_dimension_from_lines(const Session& session, doc::Handle first,

@@ -43,15 +43,6 @@ std::optional<geom::Vec2> dim_line_crossing(const DimLine& a, const DimLine& b);
 
 std::optional<AngleDefinition> angle_definition(const AnglePicks& picks);
 
-/// Which end of a line is the leg of an angle at the vertex whose arc lies toward `at`:
-/// the far end, unless the near end (more than 1e-9 from the vertex) points more
-/// nearly toward `at`. The point and whether it is the line's start.
-struct LegEnd {
-  geom::Vec2 point;
-  bool is_start = false;
-};
-LegEnd line_leg_toward(geom::Vec2 vertex, geom::Vec2 at, geom::Vec2 start, geom::Vec2 end);
-
 /// The two-line angular dimension between the lines the handles name (model space,
 /// then each layout), its arc through `at`: each line from its other end to the end
 /// that bounds the angle toward `at` (p13 → p14 and p15 → defpt, the first turning

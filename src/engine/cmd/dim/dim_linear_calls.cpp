@@ -11,6 +11,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -43,7 +44,7 @@ std::optional<std::pair<Vec2, Vec2>> measured_object_points(const Session& sessi
   if (!e || !*e) return std::nullopt;
   if (const auto* c = (*e)->kind.get_if<doc::Circle>())
     return std::pair{Vec2{c->center.x - c->radius, c->center.y}, Vec2{c->center.x + c->radius, c->center.y}};
-  if (std::optional<geom::Segment> s = first_segment_of(session, object)) return segment_end_points(*s);
+  if (std::optional<geom::Segment> s = first_segment_of(session, object)) return segment_ends(*s);
   return std::nullopt;
 }
 

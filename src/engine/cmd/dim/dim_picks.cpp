@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/dimensions/dimension_picks.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/pick/picking.h"
 #include "engine/session/document_views.h"
 #include "engine/session/session.h"
@@ -33,21 +34,6 @@ std::optional<geom::CircleGeom> circle_of(const doc::EntityKind& k) {
   if (const auto* c = k.get_if<doc::Circle>()) return geom::CircleGeom{c->center.xy(), c->radius};
   if (const auto* a = k.get_if<doc::Arc>()) return geom::CircleGeom{a->center.xy(), a->radius};
   return std::nullopt;
-}
-
-double distance_to_segment(const geom::Segment& s, Vec2 p) {
-  if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
-    const Vec2 d = l->end - l->start;
-    const double len2 = geom::dot(d, d);
-    if (!(std::sqrt(len2) > 1e-9)) return geom::length(p - l->start);
-    const double t = std::clamp(geom::dot(p - l->start, d) / len2, 0.0, 1.0);
-    return geom::length(p - (l->start + d * t));
-  }
-  const geom::ArcGeom& a = std::get<geom::ArcSegment>(s).arc;
-  const double angle = std::atan2(p.y - a.center.y, p.x - a.center.x);
-  if (geom::angle_in_sweep(angle, a)) return std::abs(geom::length(p - a.center) - a.radius);
-  const auto on = [&](double t) { return a.center + Vec2{std::cos(t), std::sin(t)} * a.radius; };
-  return std::min(geom::length(p - on(a.start_angle)), geom::length(p - on(a.end_angle)));
 }
 
 }  // namespace
@@ -88,14 +74,6 @@ std::optional<geom::Segment> first_segment_of(const Session& session, doc::Handl
   return std::nullopt;
 }
 
-std::pair<Vec2, Vec2> segment_end_points(const geom::Segment& s) {
-  if (const auto* l = std::get_if<geom::LineGeom>(&s)) return {l->start, l->end};
-  const geom::ArcSegment& a = std::get<geom::ArcSegment>(s);
-  const auto on = [&](double t) { return a.arc.center + Vec2{std::cos(t), std::sin(t)} * a.arc.radius; };
-  const Vec2 from = on(a.arc.start_angle), to = on(a.arc.end_angle);
-  return a.ccw ? std::pair{from, to} : std::pair{to, from};
-}
-
 std::optional<geom::Segment> nearest_segment_of(const Session& session, doc::Handle handle, Vec2 point) {
   const doc::EntityKind* k = current_kind(session, handle);
   if (!k) return std::nullopt;
@@ -106,16 +84,9 @@ std::optional<geom::Segment> nearest_segment_of(const Session& session, doc::Han
                             true};
   const auto* pl = k->get_if<doc::LwPolyline>();
   if (!pl) return std::nullopt;
-  std::optional<geom::Segment> best;
-  double best_distance = std::numeric_limits<double>::infinity();
-  for (const geom::Segment& s : geom::polyline_segments({pl->vertices, pl->closed})) {
-    const double d = distance_to_segment(s, point);
-    if (!best || d < best_distance) {
-      best = s;
-      best_distance = d;
-    }
-  }
-  return best;
+  const std::vector<geom::Segment> segments = geom::polyline_segments({pl->vertices, pl->closed});
+  const std::optional<std::size_t> best = nearest_segment(segments, point);
+  return best ? std::optional<geom::Segment>(segments[*best]) : std::nullopt;
 }
 
 }  // namespace quodra::engine

@@ -15,6 +15,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_internal.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/session/session.h"
 #include "render/dimension_graphics.h"
 
@@ -200,15 +201,7 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
     // From the innermost pair outward, one row further out each.
     for (std::size_t i = n / 2, row = 0; i-- > 0; ++row) add(kept[i], kept[n - 1 - i], row);
   } else {
-    Vec2 base = kept.front();
-    if (datum) {
-      double best = INFINITY;
-      for (Vec2 p : kept)
-        if (const double d = geom::length(p - *datum); d < best) {
-          best = d;
-          base = p;
-        }
-    }
+    const Vec2 base = (datum ? nearest_point(kept, *datum) : std::nullopt).value_or(kept.front());
     std::vector<Vec2> others;
     for (Vec2 p : kept)
       if (std::abs(coord(p) - coord(base)) > 1e-9) others.push_back(p);

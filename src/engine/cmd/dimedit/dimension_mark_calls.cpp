@@ -88,13 +88,9 @@ HandlerResult dimjogline_handler(Session& session, const Json& args) {
   return Json{{"handle", doc::handle_hex(*h)}};
 }
 
-namespace {
-
-// The break points of the paths with every curve whose owner is not `skip` (owners run
-// beside the curves; without them every curve counts).
-std::vector<geom::Vec2> break_points_skipping(std::span<const std::vector<geom::Vec2>> paths,
-                                              std::span<const geom::Curve> curves,
-                                              std::span<const doc::Handle> owners, std::optional<doc::Handle> skip) {
+std::vector<geom::Vec2> dimension_break_points(std::span<const std::vector<geom::Vec2>> paths,
+                                               std::span<const geom::Curve> curves,
+                                               std::span<const doc::Handle> owners, std::optional<doc::Handle> skip) {
   std::vector<geom::Vec2> points;
   std::vector<geom::Vec2> hits;
   for (const std::vector<geom::Vec2>& path : paths)
@@ -109,13 +105,6 @@ std::vector<geom::Vec2> break_points_skipping(std::span<const std::vector<geom::
         }
       }
   return points;
-}
-
-}  // namespace
-
-std::vector<geom::Vec2> dimension_break_points(std::span<const std::vector<geom::Vec2>> paths,
-                                               std::span<const geom::Curve> curves) {
-  return break_points_skipping(paths, curves, {}, std::nullopt);
 }
 
 HandlerResult dimbreak_handler(Session& session, const Json& args) {
@@ -173,7 +162,7 @@ HandlerResult dimbreak_handler(Session& session, const Json& args) {
       doc::Dimension whole = *dim;
       whole.marks.breaks.clear();
       const render::DimGraphics g = render::dimension_graphics(*slot->drawing, whole);
-      found.emplace_back(h, break_points_skipping(g.polylines, curves, owners, h));
+      found.emplace_back(h, dimension_break_points(g.polylines, curves, owners, h));
     }
     if (!found.empty()) {
       doc::Drawing& d = doc::drawing_make_mut(slot->drawing);

@@ -15,6 +15,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/dimstyle/dim_style_vars.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
+#include "engine/dimensions/dimension_overrides.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -44,9 +45,7 @@ HandlerResult dimstyle_api(Session& session, const Json& args) {
   // An existing style is found in any letter case and its name is not checked again.
   if (is_new && !is_valid_style_name(name)) return std::unexpected(dimstyle_refusal(id, "bad style name"));
 
-  doc::DimOverrides settings;
-  for (const auto& [key, value] : args.items())
-    if (key != "name" && key != "current") settings.emplace(key, base::JsonValue(value));
+  const doc::DimOverrides settings = dim_style_args_map(args);
 
   doc::Drawing& d = writable_drawing(session);
   doc::DimStyle kept;

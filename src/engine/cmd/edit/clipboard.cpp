@@ -128,12 +128,6 @@ std::optional<std::string> paste_orig_precondition(const Session& session) {
   return std::nullopt;
 }
 
-std::optional<std::string> clear_selection_precondition(const Session& session) {
-  if (!session.has_document()) return std::string("no drawing open");
-  if (session.current_document()->selection.empty()) return std::string("nothing selected");
-  return std::nullopt;
-}
-
 std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, const std::vector<doc::Handle>& handles,
                                                            std::optional<geom::Vec2> base) {
   DocumentSlot* doc = session.current_document();

@@ -50,7 +50,6 @@ bool clipboard_from_dxf_text(std::string_view text);
 
 std::optional<std::string> paste_precondition(const Session& session);
 std::optional<std::string> paste_orig_precondition(const Session& session);
-std::optional<std::string> clear_selection_precondition(const Session& session);
 
 HandlerResult cutclip_api(Session& session, const Json& args);
 HandlerResult cutbase_api(Session& session, const Json& args);

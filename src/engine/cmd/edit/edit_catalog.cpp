@@ -7,6 +7,7 @@
 #include "engine/cmd/edit/selection_commands.h"
 #include "engine/cmd/edit/undo_commands.h"
 #include "engine/cmd/edit/edit_family.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
@@ -94,7 +95,7 @@ std::vector<CommandSpec> edit_command_specs() {
       {std::nullopt, "pasteorig", "Paste to Original Coordinates", "Edit", {},
        "{} (only into a drawing other than the one copied from)", new_pasteorig_command, paste_orig_precondition,
        pasteorig_api, true},
-      {"Delete", "erase.selection", "Clear", "Edit", {}, "{}", nullptr, clear_selection_precondition, erase_selection_api, true},
+      {"Delete", "erase.selection", "Clear", "Edit", {}, "{}", nullptr, require_selection, erase_selection_api, true},
       {"Cmd+A", "selectall", "Select All", "Edit", {"ai_selall"}, "", nullptr, require_document, selectall_api, false},
       {std::nullopt, "ai_deselect", "Deselect All", "", {}, "{}", nullptr, require_document, deselect_all_api,
        false},

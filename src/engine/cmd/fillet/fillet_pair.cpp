@@ -43,10 +43,8 @@ std::expected<LineCorner, CommandError> line_corner(const doc::Line& l1, Vec2 p1
   LineCorner lc{hit->point, {}, {}, {}, {}};
   lc.kept1 = kept_end(lc.corner, l1, p1);
   lc.kept2 = kept_end(lc.corner, l2, p2);
-  lc.u1 = geom::unit_or_zero(lc.kept1 - lc.corner);
-  lc.u2 = geom::unit_or_zero(lc.kept2 - lc.corner);
-  if (geom::length(lc.kept1 - lc.corner) <= 1e-9) lc.u1 = {0, 0};
-  if (geom::length(lc.kept2 - lc.corner) <= 1e-9) lc.u2 = {0, 0};
+  lc.u1 = direction_toward_pick(lc.corner, xy(l1.a), xy(l1.b), p1);
+  lc.u2 = direction_toward_pick(lc.corner, xy(l2.a), xy(l2.b), p2);
   return lc;
 }
 

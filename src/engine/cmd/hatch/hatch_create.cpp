@@ -10,6 +10,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
+#include "engine/cmd/hatch/hatch_edit_call.h"
 #include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_outline.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
@@ -22,7 +23,6 @@ namespace {
 
 using geom::PolyVertex;
 using geom::Vec2;
-using hatch_detail::coord_centre;
 
 constexpr double kLoopTol = 1e-6;
 
@@ -213,20 +213,7 @@ doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group) {
     h.pattern = settings.pattern;
     h.solid = settings.pattern == "SOLID";
   }
-  geom::Extents box;
-  for (const doc::HatchLoop& l : group)
-    for (const PolyVertex& v : l.vertices) box.add(v.p);
-  h.origin = settings.origin;
-  if (!box.is_empty()) {
-    switch (settings.origin_mode) {
-      case 1: h.origin = box.min; break;
-      case 2: h.origin = {box.max.x, box.min.y}; break;
-      case 3: h.origin = box.max; break;
-      case 4: h.origin = {box.min.x, box.max.y}; break;
-      case 5: h.origin = {coord_centre(box.min.x, box.max.x), coord_centre(box.min.y, box.max.y)}; break;
-      default: break;
-    }
-  }
+  h.origin = hatch_origin_for_mode(settings.origin_mode, group, settings.origin);
   h.loops = std::move(group);
   h.gradient = settings.gradient;
   h.scale = settings.scale;

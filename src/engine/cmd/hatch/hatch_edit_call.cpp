@@ -258,9 +258,11 @@ bool pattern_conflicts_with_gradient(std::string_view upper_pattern) {
 
 geom::Vec2 hatch_origin_for_mode(std::uint8_t mode, std::span<const doc::HatchLoop> loops, geom::Vec2 point) {
   if (mode < 1 || mode > 5) return point;
-  geom::Extents box;
+  std::vector<geom::Vec2> points;
   for (const doc::HatchLoop& l : loops)
-    for (const geom::PolyVertex& v : l.vertices) box.add(v.p);
+    for (const geom::PolyVertex& v : l.vertices) points.push_back(v.p);
+  const std::span<const geom::Vec2> sources[] = {points};
+  const geom::Extents box = points_bbox(sources);
   if (box.is_empty()) return point;
   switch (mode) {
     case 1: return box.min;

@@ -96,18 +96,6 @@ std::unordered_set<doc::Handle> selected_handle_set(std::span<const doc::Handle>
   return {handles.begin(), handles.end()};
 }
 
-double window_tolerance(const geom::Extents& box) {
-  constexpr double kMax = std::numeric_limits<double>::max();
-  auto side = [](double lo, double hi) {
-    const double d = hi - lo;
-    return std::isinf(d) && std::isfinite(lo) && std::isfinite(hi) ? kMax : d;
-  };
-  if (box.max.x < box.min.x) return 1e-9 / 2000;
-  const double width = side(box.min.x, box.max.x);
-  const double height = box.max.y < box.min.y ? 0.0 : side(box.min.y, box.max.y);
-  return std::max(width + height, 1e-9) / 2000;
-}
-
 HandlerResult entities_api(Session& session, const Json& args) {
   constexpr std::string_view kName = "entities";
   auto type = read_lower_text_arg(args, "type", kName, true);

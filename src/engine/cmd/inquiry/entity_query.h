@@ -50,10 +50,6 @@ EntityQueryFilter entity_scan_filter(const doc::Drawing& drawing, SpaceRef space
 
 std::unordered_set<doc::Handle> selected_handle_set(std::span<const doc::Handle> handles);
 
-/// The flattening tolerance of a window's outline tests: (width + height), at least
-/// 1e-9, over 2000; infinite sides of a finite box count as the largest real.
-double window_tolerance(const geom::Extents& box);
-
 /// The handler of `entities`; only reads the document.
 HandlerResult entities_api(Session& session, const Json& args);
 

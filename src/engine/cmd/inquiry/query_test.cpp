@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/inquiry/entity_query.h"
+#include "engine/pick/area_select.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {

@@ -141,11 +141,13 @@ std::uint64_t segment_count(const std::vector<FlatLoop>& loops) {
   return n;
 }
 
+}  // namespace
+
 // The loops kept, their outer flags not yet refreshed: a chain of combinations needs
 // them only at its end, and refreshing compares every loop with every other.
-std::expected<RegionCombination, CommandError> keep_whole_loops(const std::vector<doc::HatchLoop>& a,
-                                                                const std::vector<doc::HatchLoop>& b,
-                                                                RegionBooleanMode mode) {
+std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
+                                                                   const std::vector<doc::HatchLoop>& b,
+                                                                   RegionBooleanMode mode) {
   geom::Extents box;
   add_extents(box, a);
   add_extents(box, b);
@@ -177,6 +179,8 @@ std::expected<RegionCombination, CommandError> keep_whole_loops(const std::vecto
   return std::move(out.loops);
 }
 
+namespace {
+
 std::vector<doc::HatchLoop> with_outer_flags(std::vector<doc::HatchLoop> loops) {
   doc::Region r{std::move(loops)};
   doc::classify_region_loops(r);
@@ -199,7 +203,7 @@ std::expected<std::vector<CollectedRegion>, CommandError> gather_editable_region
 std::expected<std::vector<doc::HatchLoop>, CommandError> combine_or_refuse(std::vector<doc::HatchLoop> a,
                                                                             const std::vector<doc::HatchLoop>& b,
                                                                             RegionBooleanMode mode) {
-  auto c = keep_whole_loops(a, b, mode);
+  auto c = combine_two_regions(a, b, mode);
   if (!c) return std::unexpected(c.error());
   if (auto* loops = std::get_if<std::vector<doc::HatchLoop>>(&*c)) return std::move(*loops);
   if (mode != RegionBooleanMode::Union) return std::unexpected(CommandError::message(std::string(kOverlap)));
@@ -317,15 +321,6 @@ HandlerResult subtract_regions(Session& session, const std::vector<doc::Handle>&
 }
 
 }  // namespace
-
-std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
-                                                                   const std::vector<doc::HatchLoop>& b,
-                                                                   RegionBooleanMode mode) {
-  auto kept = keep_whole_loops(a, b, mode);
-  if (kept)
-    if (auto* loops = std::get_if<std::vector<doc::HatchLoop>>(&*kept)) *loops = with_outer_flags(std::move(*loops));
-  return kept;
-}
 
 std::vector<CollectedRegion> collect_regions_by_handle(const doc::Drawing& drawing,
                                                        const std::vector<doc::Handle>& handles) {

@@ -39,8 +39,9 @@ std::vector<CollectedRegion> collect_regions_by_handle(const doc::Drawing& drawi
 struct RegionsOverlap {};
 using RegionCombination = std::variant<std::vector<doc::HatchLoop>, RegionsOverlap>;
 
-/// Keeps the whole loops of A and B the mode asks for and sets their outer flags by
-/// nesting. Fails when the pair of outlines is too large to compare or too many loops remain.
+/// Keeps the whole loops of A and B the mode asks for, copied as they are (their outer
+/// flags are set by nesting once a whole chain of combinations is done). Fails when the
+/// pair of outlines is too large to compare or too many loops remain.
 std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
                                                                    const std::vector<doc::HatchLoop>& b,
                                                                    RegionBooleanMode mode);

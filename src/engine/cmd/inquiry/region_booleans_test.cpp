@@ -46,8 +46,11 @@ TEST(RegionBooleans, WholeLoopsKeptByModeAndMeetingBoundariesRefused) {
     ASSERT_TRUE(r) << c.name;
     const auto* loops = std::get_if<Loops>(&*r);
     ASSERT_TRUE(loops) << c.name;
-    EXPECT_NEAR(doc::region_area(doc::Region{*loops}), c.area, 1e-9) << c.name;
-    EXPECT_EQ(std::ranges::count(*loops, false, &doc::HatchLoop::outer), c.holes) << c.name;
+    // The stored region's flags come from the loops' nesting.
+    doc::Region stored{*loops};
+    doc::classify_region_loops(stored);
+    EXPECT_NEAR(doc::region_area(stored), c.area, 1e-9) << c.name;
+    EXPECT_EQ(std::ranges::count(stored.loops, false, &doc::HatchLoop::outer), c.holes) << c.name;
   }
   // Shared edge, crossing, a corner touching and a gap under ten times the tolerance.
   const Loops meeting[] = {{square(10, 0, 5)}, {square(5, 5, 10)}, {square(10, 10, 1)}, {square(10.00001, 0, 5)}};

@@ -11,6 +11,7 @@
 #include "engine/cmd/mline/mline_settings.h"
 #include "engine/curves/mline_vertices.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/entities/entity_replace.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 
@@ -49,9 +50,11 @@ std::expected<doc::MLine, CommandError> fetch_mline_for_edit(const Session& sess
 }
 
 EditResult store_edited_mline(Session& session, doc::Handle handle, doc::MLine geometry) {
-  const DocumentSlot* slot = session.current_document();
+  DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  return set_current_entity_geometry(session, handle, std::move(geometry));
+  if (auto r = replace_geometry_with_mline(doc::drawing_make_mut(slot->drawing), handle, std::move(geometry)); !r)
+    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+  return {};
 }
 
 std::optional<std::size_t> nearest_mline_segment(const doc::MLine& ml, geom::Vec2 p) {

@@ -9,6 +9,7 @@
 #include "engine/cmd/mline/mline_settings.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/entities/entity_replace.h"
 #include "engine/session/session.h"
 #include "geom/intersect.h"
 
@@ -54,10 +55,10 @@ std::optional<double> nearest_inner_crossing(Vec2 a0, Vec2 a1, const Frame& bar,
 
 // Writes both multilines back: the first by itself, the second through the store.
 EditResult write_pair(Session& session, doc::Handle first, doc::MLine a, doc::Handle second, doc::MLine b) {
-  const DocumentSlot* slot = session.current_document();
+  DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  if (auto r = set_current_entity_geometry(session, first, std::move(a)); !r)
-    return std::unexpected(fail(command_error_text(r.error())));
+  if (auto r = replace_geometry_with_mline(doc::drawing_make_mut(slot->drawing), first, std::move(a)); !r)
+    return std::unexpected(fail(doc::doc_error_display(r.error())));
   return store_edited_mline(session, second, std::move(b));
 }
 

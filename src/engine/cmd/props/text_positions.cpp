@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/props/props_internal.h"
+#include "engine/dimensions/dimension_overrides.h"
 #include "render/dimension_graphics.h"
 #include "text/font_catalog.h"
 #include "text/outline_runs.h"
@@ -93,10 +94,8 @@ TextPositions prepare_text_positions(const doc::Drawing& d, const nlohmann::json
     }
   }
   if (prefix) {
-    auto& texts = out.style_texts.emplace();
     // Names that differ only in case: the later style in the table wins.
-    for (const doc::DimStyle& s : d.dim_styles)
-      texts.insert_or_assign(base::ascii_to_lower(s.name), std::pair{s.post, s.alt_post});
+    out.style_texts = dim_style_posts_by_name(d.dim_styles);
   }
   return out;
 }

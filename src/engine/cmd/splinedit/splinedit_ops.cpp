@@ -9,6 +9,7 @@
 
 #include "engine/args/call_args.h"
 #include "engine/cmd/splinedit/splinedit_internal.h"
+#include "engine/curves/piece_gathering.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_edit.h"
 #include "geom/spline_elevate.h"
@@ -119,15 +120,9 @@ Result to_polyline(const Spline& s, const Json& args) {
   const std::size_t segments = std::min(precision * (n < 3 ? 2 : n), kMaxSegments);
   const double t0 = s.knots.size() > s.degree ? s.knots[s.degree] : 0.0;
   const double t1 = s.knots.size() > n ? s.knots[n] : 1.0;
-  const bool valid = geom::spline_is_valid(s);
   doc::LwPolyline pl;
   pl.closed = s.closed;
-  pl.vertices.reserve(segments + 1);
-  for (std::size_t i = 0; i <= segments; ++i) {
-    const double t = t0 + static_cast<double>(i) * (t1 - t0) / static_cast<double>(segments);
-    const Vec2 p = valid ? geom::spline_eval(s, t) : (s.control.empty() ? Vec2{0, 0} : s.control.front());
-    pl.vertices.push_back(doc::PolyVertex{.p = p});
-  }
+  pl.vertices = spline_sample_vertices(s, 0, segments, t0, t1, segments);
   if (s.closed && pl.vertices.size() > 2) pl.vertices.pop_back();
   return pl;
 }
@@ -233,12 +228,7 @@ Result delete_periodic_control(const Spline& s, std::size_t index) {
   base.erase(base.begin() + static_cast<std::ptrdiff_t>(r));
   const auto m = static_cast<std::int64_t>(d - 1);
   Spline w = without_fit(s);
-  w.knots.clear();
-  for (std::int64_t j = 0; j < static_cast<std::int64_t>(d + 2 * p); ++j) {
-    const std::int64_t k = j - static_cast<std::int64_t>(p);
-    const std::int64_t q = k >= 0 ? k / m : -((-k + m - 1) / m);
-    w.knots.push_back(base[static_cast<std::size_t>(k - q * m)] + static_cast<double>(q) * period);
-  }
+  w.knots = periodic_knot_values(0, static_cast<std::int64_t>(d + 2 * p), static_cast<std::int64_t>(p), m, period, base);
   auto wrap = [&](auto list) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     for (std::size_t i = 0; i < p; ++i) list.push_back(list[i]);

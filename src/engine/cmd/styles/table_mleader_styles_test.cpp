@@ -59,7 +59,8 @@ TEST_F(AnnotationStyles, TableStyleCellStyleGoesThroughTheCellStyleCall) {
   auto r = call("tablestyle", {{"name", "Second"}, {"cellStyle", {{"name", 5}}}});
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().text().find("tablestyle.cellstyle"), std::string::npos) << r.error().text();
-  EXPECT_TRUE(table_style("Second"));
+  // A refused cell style leaves the drawing as it was: no half-made table style.
+  EXPECT_FALSE(table_style("Second"));
 }
 
 TEST_F(AnnotationStyles, MultileaderStyleDefaultsRangesAndCurrent) {

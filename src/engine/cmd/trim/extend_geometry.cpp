@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <optional>
 
 #include "engine/cmd/trim/trim_curve_support.h"
@@ -9,6 +10,7 @@
 #include "engine/cmd/trim/trim_mline.h"
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/search_region.h"
+#include "engine/pick/nearest_candidate.h"
 #include "geom/arc.h"
 #include "geom/ellipse.h"
 #include "geom/intersect.h"
@@ -30,14 +32,9 @@ using trim_detail::fail;
 // where the ray meets an edge; the first met wins ties.
 std::optional<Vec2> nearest_hit_ahead(Vec2 p, Vec2 u, const EdgeSegments& edges) {
   const LineGeom ray{p, p + u * kExtensionLength};
-  std::optional<Vec2> best;
-  double best_d = std::numeric_limits<double>::infinity();
-  for (const Segment& e : edges)
-    for (Vec2 x : geom::segment_intersections(ray, e, false)) {
-      if (!(geom::dot(x - p, u) > 1e-9)) continue;
-      if (const double d = geom::length(x - p); d < best_d) best_d = d, best = x;
-    }
-  return best;
+  std::vector<Vec2> hits;
+  for (const Segment& e : edges) std::ranges::copy(geom::segment_intersections(ray, e, false), std::back_inserter(hits));
+  return nearest_point_ahead(hits, p, p, u);
 }
 
 Vec2 end_direction(Vec2 from, Vec2 to) {
@@ -137,13 +134,10 @@ std::expected<doc::EntityKind, CommandError> extend_polyline(const doc::LwPolyli
     const double theta = geom::normalize_angle(std::atan2(old_p.y - g.center.y, old_p.x - g.center.x));
     const bool ccw = (bulge > 0 && at_last) || (!(bulge > 0) && !at_last);
     const Segment circle = ArcSegment{{g.center, g.radius, 0.0, kFullCircleEnd}, true};
-    double best = std::numeric_limits<double>::infinity();
+    std::vector<Vec2> hits;
     for (const Segment& e : edges)
-      for (Vec2 x : geom::segment_intersections(circle, e, false)) {
-        const double ang = std::atan2(x.y - g.center.y, x.x - g.center.x);
-        const double d = geom::normalize_angle(ccw ? ang - theta : theta - ang);
-        if (d > 1e-9 && d < kTau - s - 1e-9) best = std::min(best, d);
-      }
+      std::ranges::copy(geom::segment_intersections(circle, e, false), std::back_inserter(hits));
+    const double best = smallest_turn(hits, g.center, theta, ccw, s, std::numeric_limits<double>::infinity());
     if (!std::isfinite(best)) return std::unexpected(no_edge_error());
     const double t = ccw ? theta + best : theta - best;
     v[grow].p = g.center + Vec2{std::cos(t), std::sin(t)} * g.radius;

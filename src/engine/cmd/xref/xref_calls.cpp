@@ -2,6 +2,7 @@
 #include "engine/cmd/xref/xref_calls.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numbers>
 #include <set>
 
@@ -54,8 +55,7 @@ std::vector<std::string> split_patterns(std::string_view text) {
 }
 
 std::uint64_t reference_count(const doc::Drawing& d, std::string_view name) {
-  std::uint64_t n = block_references_named(d.model, name).size();
-  for (const doc::DrawingLayout& l : d.layouts) n += block_references_named(l.entities, name).size();
+  std::uint64_t n = block_references_named(d.model, name).size() + insert_handles_in_layouts(d.layouts, name).size();
   for (const auto& [key, block] : d.blocks)
     if (block && key.find('|') == std::string::npos) n += block_references_named(block->entities, name).size();
   return n;
@@ -132,8 +132,7 @@ HandlerResult detach(Session& session, const Json& args) {
     drop(d.mleader_styles);
     drop(d.table_styles);
     std::vector<doc::Handle> refs = block_references_named(d.model, name);
-    for (const doc::DrawingLayout& l : d.layouts)
-      for (doc::Handle h : block_references_named(l.entities, name)) refs.push_back(h);
+    std::ranges::copy(insert_handles_in_layouts(d.layouts, name), std::back_inserter(refs));
     for (doc::Handle h : refs) doc::remove_entity_by_handle(d, h);
     std::uint64_t count = refs.size();
     for (auto& [key, holder] : d.blocks) {

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/blocks/block_space_walks.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
@@ -100,9 +101,7 @@ std::uint64_t count_block_references(const doc::Drawing& d, std::string_view nam
     n += count_in(saved->model, name);
     for (const auto& [layout, store] : saved->layouts) n += count_in(store, name);
   }
-  for (const auto& [other, block] : d.blocks)
-    if (block && !base::ascii_iequal(other, name)) n += count_in(block->entities, name);
-  return n;
+  return n + engine::references_in_other_blocks(d, name);
 }
 
 std::string format_attribute_height(double v) {
