@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "doc/drawing_lookup.h"
-#include "doc/header_vars.h"
 #include "engine/cmd/text/mtext_call.h"
+#include "engine/cmd/text/text_test_support.h"
 #include "render/text_boxes.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/testing/test_canvas.h"
@@ -206,15 +206,7 @@ TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
     TextCanvas c;
     engine::Session& s = c.app->session;
     s.settings.mtextfit = fit;
-    if (k.annotative) {
-      doc::Drawing& d = doc::drawing_make_mut(c.doc().drawing);
-      doc::TextStyle notes;
-      notes.name = "Notes";
-      notes.annotative = true;
-      d.text_styles.push_back(notes);
-      doc::set_header_text(d.header, "TEXTSTYLE", "Notes");
-      doc::set_header_text(d.header, "CANNOSCALE", "1:50");
-    }
+    if (k.annotative) engine::text_test::annotative_notes_at_1_to_50(doc::drawing_make_mut(c.doc().drawing));
     for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
     c.frame();
     ASSERT_TRUE(sheet_text_active(*c.app));

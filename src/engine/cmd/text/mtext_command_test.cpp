@@ -110,12 +110,8 @@ TEST(MTextCommand, AnAnnotativeTextsBoxIsInPaperUnits) {
     Session s = new_session();
     new_drawing_document(s, false);
     doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
-    doc::TextStyle notes;
-    notes.name = "Notes";
-    notes.annotative = annotative;
-    d.text_styles.push_back(notes);
-    doc::set_header_text(d.header, "TEXTSTYLE", "Notes");
-    doc::set_header_text(d.header, "CANNOSCALE", "1:50");
+    text_test::annotative_notes_at_1_to_50(d);
+    d.text_styles.back().annotative = annotative;
     for (const char* line : {"mtext", "0,0", "200,-100"}) ASSERT_TRUE(submit_typed_line(s, line));
     const double f = annotative ? 50 : 1;
     const std::optional<TextEditorState> editor = active_text_editor(s);
