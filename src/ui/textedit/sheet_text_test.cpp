@@ -242,7 +242,7 @@ TEST(SheetTextEditor, AClickedMTextGrowsWithItsText) {
   ASSERT_TRUE(frame);
   const double shown = (*frame)[1].x - (*frame)[0].x;
   EXPECT_GT(shown, 3 * engine::current_mtext_settings(s).height);
-  c.key(GLFW_KEY_ENTER, kCtrl);
+  c.key(kKeyEnter, kCtrl);
   EXPECT_FALSE(s.running);
   std::vector<doc::MText> made;
   c.doc().drawing->model.for_each([&](const doc::Entity& e) {
