@@ -1,6 +1,7 @@
 // Annotation scale names, look-ups and listings shared by the scale commands.
 #include "engine/annotation/annotation_scales.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -11,6 +12,9 @@
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "doc/header_vars.h"
+#include "engine/session/document_views.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 
@@ -36,6 +40,33 @@ std::string listed_number(double x) {
 }  // namespace
 
 bool is_annotative_object(const doc::Entity& e) { return doc::takes_anno_scales(e.kind) && !e.common.anno_scales.empty(); }
+
+bool annotations_all_visible(const doc::Drawing& d) {
+  const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE");
+  const auto i = v ? doc::header_value_as_int(*v) : std::nullopt;
+  return !(i && *i == 0);
+}
+
+double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& e) {
+  if (!slot.drawing || !is_annotative_object(e)) return 1.0;
+  const doc::Drawing& d = *slot.drawing;
+  std::optional<double> current;
+  if (active_viewport(slot)) current = working_space_scale(slot);
+  else if (!slot.current_layout) current = doc::anno_scale_factor(doc::current_anno_scale(d));
+  if (!current) return 1.0;
+  const double c = *current;
+  double result = c;
+  bool matched = false;
+  for (const doc::AnnoScale& s : e.common.anno_scales) {
+    const double f = doc::anno_scale_factor(s);
+    if (std::fabs(f - c) <= std::max({f, std::fabs(c), 1e-12}) * 1e-9) {
+      matched = true;
+      break;
+    }
+  }
+  if (!matched && annotations_all_visible(d)) result = doc::anno_scale_factor(e.common.anno_scales.front());
+  return std::isfinite(result) && result > 0 ? result : 1.0;
+}
 
 std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales) {
   std::vector<std::string> out;

@@ -18,11 +18,21 @@
 
 namespace quodra::engine {
 
+struct DocumentSlot;
+
 /// Most names one argument, one object or the list holds.
 inline constexpr std::size_t kScaleLimit = 1000;
 
 /// Of a kind that takes annotation scales (doc::takes_anno_scales) and carrying one.
 bool is_annotative_object(const doc::Entity& entity);
+
+/// ANNOALLVISIBLE is off only when it holds an integer 0.
+bool annotations_all_visible(const doc::Drawing& drawing);
+
+/// The factor the entity is shown at under the current annotation scale of the slot's
+/// working space (a floating viewport's own, the model's CANNOSCALE, 1 on a sheet);
+/// always positive and finite.
+double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& entity);
 
 std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales);
 

@@ -57,6 +57,18 @@ double mtext_width_probe(const doc::Drawing& drawing, doc::MText& text, double w
   return render::mtext_max_line_width(drawing, text).second;
 }
 
+std::optional<double> mtext_fit_width(const doc::Drawing& drawing, const doc::MText& text) {
+  doc::MText copy = doc::clone_mtext(text);
+  const double natural = mtext_width_probe(drawing, copy, 0.0);
+  if (!positive_finite(natural)) return std::nullopt;
+  // Laid out at a width that holds it, the widest line comes back whole; a line broken
+  // there comes back narrower.
+  double width = natural, step = natural * 1e-12;
+  for (int tries = 0; tries < 8; ++tries, width = natural + step, step *= 16)
+    if (mtext_width_probe(drawing, copy, width) >= natural) return width;
+  return std::nullopt;
+}
+
 std::optional<double> fit_mtext_height(const doc::Drawing& drawing, const doc::MText& text, double width, double height) {
   doc::MText copy = doc::clone_mtext(text);
   copy.width = width;

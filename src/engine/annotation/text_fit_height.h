@@ -30,6 +30,12 @@ std::optional<double> fit_text_height(double width, double height, double line_s
 /// calls at each step.
 double mtext_width_probe(const doc::Drawing& drawing, doc::MText& text, double width);
 
+/// The width of a multiline text that grows with what is typed: its widest paragraph
+/// unwrapped, widened a hair where laying the text out at that width still breaks the
+/// line (the layout sums the pieces of a line in another order); none for a text that
+/// shows nothing, or when a few such steps do not settle it.
+std::optional<double> mtext_fit_width(const doc::Drawing& drawing, const doc::MText& text);
+
 /// The text laid out at the box's width, each candidate height measured.
 std::optional<double> fit_mtext_height(const doc::Drawing& drawing, const doc::MText& text, double width, double height);
 

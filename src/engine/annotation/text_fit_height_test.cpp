@@ -48,6 +48,11 @@ TEST(MTextWidthProbe, WrapsToTheGivenWidth) {
   EXPECT_GT(half, 0.0);
   EXPECT_LE(half, unwrapped / 2 + 1e-9);
   EXPECT_LE(mtext_width_probe(d, m, unwrapped / 4), half + 1e-9);
+
+  // The width a growing text takes holds it on one line; blanks show nothing to hold.
+  EXPECT_EQ(mtext_fit_width(d, m), unwrapped);
+  m.contents = "   ";
+  EXPECT_FALSE(mtext_fit_width(d, m));
 }
 
 }  // namespace

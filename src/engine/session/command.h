@@ -121,6 +121,9 @@ struct TextEditorState {
   std::optional<TextFrame> frame;
   /// Set when the text is sized to fit the box the user dragged.
   std::optional<FitBox> fit_box;
+  /// Set when the text's width follows its contents (a box clicked rather than dragged,
+  /// too narrow to wrap at): the editor measures it as the text grows.
+  bool measured_width = false;
 };
 
 /// What a command that takes no text answers: "This command takes no text.".

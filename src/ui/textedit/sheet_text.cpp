@@ -184,10 +184,23 @@ void fit_to_box(AppState& app, SheetTextEdit& edit) {
   edit.set_fitted_height(h.value_or(0.0));
 }
 
+// A new multiline text clicked rather than dragged is as wide as what is typed, measured
+// again whenever its content or its height changed; the command stores the text at the
+// width measured the same way.
+void measure_width(AppState& app, SheetTextEdit& edit) {
+  if (!edit.measures_width() || edit.measured_revision() == edit.revision()) return;
+  const doc::Drawing* drawing = current_drawing(app);
+  const doc::EntityKind kind = edit.geometry();
+  const doc::MText* m = kind.get_if<doc::MText>();
+  if (!drawing || !m) return;
+  edit.set_measured_width(engine::mtext_fit_width(*drawing, *m));
+}
+
 // What the command stores if the edit ends now goes to the session at once, so that a
 // command started meanwhile, a document switch or a save commits it as it stands.
 void publish(AppState& app, SheetTextEdit& edit) {
   fit_to_box(app, edit);
+  measure_width(app, edit);
   if (edit.edited()) {
     engine::set_pending_edited_text(app.session, edit.contents());
     app.session.pending_edit_height = edit.chosen_height() ? edit.chosen_height() : edit.fitted_height();
@@ -414,6 +427,7 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   }
   if (!st.edit) return false;
   fit_to_box(app, *st.edit);
+  measure_width(app, *st.edit);
   if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
   const bool suppressed = app.assistant_turn && !app.inside_control_request;
   st.owns_keyboard = !suppressed && !toolkit_text_edit_active();

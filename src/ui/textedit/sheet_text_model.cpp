@@ -67,6 +67,7 @@ SheetTextEdit SheetTextEdit::open(const engine::TextEditorState& state) {
   e.geometry_ = state.geometry;
   if (state.geometry.is<doc::MText>()) {
     e.fit_box_ = state.fit_box;
+    e.measures_width_ = state.measured_width;
     if (state.frame && std::isfinite(state.frame->height) && state.frame->height > 0)
       e.box_height_ = state.frame->height;
   }
@@ -314,6 +315,14 @@ void SheetTextEdit::set_fitted_height(double height) {
   fitted_revision_ = ++revision_;
 }
 
+void SheetTextEdit::set_measured_width(std::optional<double> width) {
+  measured_revision_ = revision_;
+  if (width && (!std::isfinite(*width) || *width <= 0)) width.reset();
+  if (!measures_width_ || measured_width_ == width) return;
+  measured_width_ = width;
+  measured_revision_ = ++revision_;
+}
+
 std::optional<double> SheetTextEdit::height_in_effect() const {
   if (chosen_height_) return chosen_height_;
   if (fitted_height_) return fitted_height_;
@@ -357,6 +366,7 @@ doc::EntityKind SheetTextEdit::geometry() const {
   if (doc::MText* m = kind.get_if<doc::MText>()) {
     m->contents = contents();
     if (const std::optional<double> h = chosen_height_ ? chosen_height_ : fitted_height_) m->height = *h;
+    if (measures_width_) m->width = measured_width_.value_or(0.0);
   }
   else if (doc::Text* t = kind.get_if<doc::Text>())
     t->value = contents();

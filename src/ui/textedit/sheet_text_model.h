@@ -92,6 +92,13 @@ class SheetTextEdit {
   std::optional<double> fitted_height() const { return fitted_height_; }
   std::uint64_t fitted_revision() const { return fitted_revision_; }
   void set_fitted_height(double height);
+  /// A new multiline text whose width follows its contents: the width measured for the
+  /// content of `measured_revision` (none while it shows nothing; it is then as wide as
+  /// an empty text's frame).
+  bool measures_width() const { return measures_width_; }
+  std::optional<double> measured_width() const { return measured_width_; }
+  std::uint64_t measured_revision() const { return measured_revision_; }
+  void set_measured_width(std::optional<double> width);
   /// The height the text is shown and stored at: the chosen one, else the fitted one,
   /// else its own; none for kinds without a height.
   std::optional<double> height_in_effect() const;
@@ -141,6 +148,9 @@ class SheetTextEdit {
   std::optional<double> box_height_;
   std::optional<double> fitted_height_;
   std::uint64_t fitted_revision_ = ~std::uint64_t{0};
+  bool measures_width_ = false;
+  std::optional<double> measured_width_;
+  std::uint64_t measured_revision_ = ~std::uint64_t{0};
   std::uint64_t revision_ = 0;
 };
 

@@ -12,6 +12,8 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/text/mtext_call.h"
+#include "engine/cmd/text/text_test_support.h"
+#include "render/text_boxes.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/testing/test_canvas.h"
 
@@ -191,11 +193,20 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
 
 // A box dragged for MTEXT is the editor's frame, and the text takes the largest
 // preferred height at which it fits it; without MTEXTFIT it keeps the current height.
+// An annotative text shows at 50 times its size under 1:50: the frame is still the box.
 TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
-  for (const bool fit : {true, false}) {
+  struct Case {
+    bool fit, annotative;
+    double height;  // 0: the current height
+  };
+  // One line 7 high stands 4/3 × 7 = 9.33 in a box 10 high; the next value, 8, would not.
+  // In paper units the box is 0.2 high, and 0.15 (4/3 × 0.15 = 0.2) is on the series.
+  for (const Case k : {Case{true, false, 7.0}, Case{false, false, 0.0}, Case{true, true, 0.15}}) {
+    const bool fit = k.fit;
     TextCanvas c;
     engine::Session& s = c.app->session;
     s.settings.mtextfit = fit;
+    if (k.annotative) engine::text_test::annotative_notes_at_1_to_50(doc::drawing_make_mut(c.doc().drawing));
     for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
     c.frame();
     ASSERT_TRUE(sheet_text_active(*c.app));
@@ -213,9 +224,33 @@ TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
     c.doc().drawing->model.for_each([&](const doc::Entity& e) {
       if (const doc::MText* m = e.kind.get_if<doc::MText>()) heights.push_back(m->height);
     });
-    // One line 7 high stands 4/3 × 7 = 9.33 in a box 10 high; the next value, 8, would not.
-    EXPECT_EQ(heights, std::vector<double>{fit ? 7.0 : engine::current_mtext_settings(s).height}) << fit;
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_NEAR(heights[0], k.height ? k.height : engine::current_mtext_settings(s).height, 1e-12) << fit;
   }
+}
+
+// A box clicked rather than dragged has no width to wrap at: the frame grows with the
+// text, which is stored as wide as the editor showed it, on one line.
+TEST(SheetTextEditor, AClickedMTextGrowsWithItsText) {
+  TextCanvas c;
+  engine::Session& s = c.app->session;
+  for (const char* line : {"mtext", "0,-10", "0.01,-10.01"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("one two three");
+  const std::optional<TextQuad> frame = sheet_text_state(*c.app).layout.frame();
+  ASSERT_TRUE(frame);
+  const double shown = (*frame)[1].x - (*frame)[0].x;
+  EXPECT_GT(shown, 3 * engine::current_mtext_settings(s).height);
+  c.key(kKeyEnter, kCtrl);
+  EXPECT_FALSE(s.running);
+  std::vector<doc::MText> made;
+  c.doc().drawing->model.for_each([&](const doc::Entity& e) {
+    if (const doc::MText* m = e.kind.get_if<doc::MText>()) made.push_back(*m);
+  });
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_NEAR(made[0].width, shown, 1e-9);
+  EXPECT_EQ(render::mtext_max_line_width(*c.doc().drawing, made[0]).first, 1u);
 }
 
 // An input method's composition shows at the caret and stays out of the text until it
@@ -283,7 +318,7 @@ TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
   TextCanvas c;
   engine::Session& s = c.app->session;
   // A frame narrower than any word: each word wraps onto a line of its own.
-  for (const char* line : {"mtext", "0,-10", "h", "2", "1,-30"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  for (const char* line : {"mtext", "0,-10", "h", "2", "1.5,-30"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   c.frame();
   ASSERT_TRUE(sheet_text_active(*c.app));
   c.type("aa bb cc");

@@ -15,7 +15,6 @@
 #include "engine/annotation/annotation_scales.h"
 #include "engine/args/call_args.h"
 #include "engine/session/current_properties.h"
-#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -37,13 +36,6 @@ Json hex_list(const std::vector<doc::Handle>& handles) {
   Json out = Json::array();
   for (doc::Handle h : handles) out.push_back(doc::handle_hex(h));
   return out;
-}
-
-// ANNOALLVISIBLE is off only when it holds an integer 0.
-bool all_visible(const doc::Drawing& d) {
-  const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE");
-  const auto i = v ? doc::header_value_as_int(*v) : std::nullopt;
-  return !(i && *i == 0);
 }
 
 HandlerResult current_scale_call(Session& session, const Json& args, bool add) {
@@ -151,7 +143,7 @@ HandlerResult annoupdate_api(Session& session, const Json& args) {
 HandlerResult set_annoallvisible(Session& session, AnnoVisibleMode mode) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  const bool off = !all_visible(*slot->drawing);
+  const bool off = !annotations_all_visible(*slot->drawing);
   const std::int64_t value = mode == AnnoVisibleMode::Off ? 0 : mode == AnnoVisibleMode::On ? 1 : (off ? 1 : 0);
   doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "ANNOALLVISIBLE", value);
   return Json{{"annoallvisible", value}};
@@ -163,27 +155,6 @@ HandlerResult annovisible_current_api(Session& session, const Json&) {
 HandlerResult annovisible_all_api(Session& session, const Json&) { return set_annoallvisible(session, AnnoVisibleMode::On); }
 HandlerResult annovisible_toggle_api(Session& session, const Json&) {
   return set_annoallvisible(session, AnnoVisibleMode::Toggle);
-}
-
-double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& e) {
-  if (!slot.drawing || !is_annotative_object(e)) return 1.0;
-  const doc::Drawing& d = *slot.drawing;
-  std::optional<double> current;
-  if (active_viewport(slot)) current = working_space_scale(slot);
-  else if (!slot.current_layout) current = doc::anno_scale_factor(doc::current_anno_scale(d));
-  if (!current) return 1.0;
-  const double c = *current;
-  double result = c;
-  bool matched = false;
-  for (const doc::AnnoScale& s : e.common.anno_scales) {
-    const double f = doc::anno_scale_factor(s);
-    if (std::fabs(f - c) <= std::max({f, std::fabs(c), 1e-12}) * 1e-9) {
-      matched = true;
-      break;
-    }
-  }
-  if (!matched && all_visible(d)) result = doc::anno_scale_factor(e.common.anno_scales.front());
-  return std::isfinite(result) && result > 0 ? result : 1.0;
 }
 
 double edited_text_annotation_factor(Session& session, const TextEditorState& state) {

@@ -35,11 +35,6 @@ HandlerResult annovisible_current_api(Session& session, const Json& args);
 HandlerResult annovisible_all_api(Session& session, const Json& args);
 HandlerResult annovisible_toggle_api(Session& session, const Json& args);
 
-/// The factor the entity is shown at under the current annotation scale of the slot's
-/// working space (a floating viewport's own, the model's CANNOSCALE, 1 on a sheet);
-/// always positive and finite.
-double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& entity);
-
 /// The factor at which the text being edited in place shows in the current drawing: the
 /// edited object's (found by its handle in model space or a layout) or, for a new text,
 /// that of the properties it will get; 1 when there is no drawing or no such object.

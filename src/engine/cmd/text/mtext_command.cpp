@@ -9,9 +9,12 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/curve_kinds.h"
+#include "engine/annotation/annotation_scales.h"
+#include "engine/annotation/text_fit_height.h"
 #include "engine/cmd/text/mtext_options.h"
 #include "engine/detail/numbers.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/session/current_properties.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -27,8 +30,18 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+double MTextCommand::factor() const {
+  return annotation_factor_ && positive_finite(*annotation_factor_) ? *annotation_factor_ : 1.0;
+}
+
+bool MTextCommand::measures_width(const Session& session) const {
+  return opposite_ && small_box_ && session.settings.mtextfit;
+}
+
 doc::MText MTextCommand::build(std::string contents) const {
-  return build_mtext_geometry(settings_, *first_, opposite_, std::move(contents));
+  doc::MText m = build_mtext_geometry(settings_, *first_, opposite_, std::move(contents));
+  if (opposite_) m.width /= factor();
+  return m;
 }
 
 StepResult MTextCommand::start(Session& session) {
@@ -81,13 +94,21 @@ StepResult MTextCommand::input(Session& session, const CommandInput& in) {
     if (enter) return Step::Done;
     if (point) {
       opposite_ = geom::Vec2{point->x, point->y};
-      const double dx = point->x - first_->x, dy = point->y - first_->y, r = settings_.rotation;
-      const double across = std::fabs(dx * std::cos(r) + dy * std::sin(r));
-      defined_height_ = std::fabs(dy * std::cos(r) - dx * std::sin(r));
       const DocumentSlot* slot = session.current_document();
+      const doc::EntityKind probe = build_mtext_geometry(settings_, *first_, opposite_, {});
+      if (std::expected<doc::Common, CommandError> common = new_entity_properties(session, probe); slot && common) {
+        doc::Entity e;
+        e.common = std::move(*common);
+        e.kind = probe;
+        annotation_factor_ = annotation_scale_factor(*slot, e);
+      }
+      const double dx = point->x - first_->x, dy = point->y - first_->y, r = settings_.rotation;
+      const double along = std::fabs(dx * std::cos(r) + dy * std::sin(r));
+      const double across = std::fabs(dy * std::cos(r) - dx * std::sin(r));
+      defined_height_ = across / factor();
       const double pixel =
           (slot ? current_view(*slot).height : 10.0) / std::max(session.canvas_height, 1.0);
-      small_box_ = !positive_finite(pixel) || across < 10 * pixel || *defined_height_ < 10 * pixel;
+      small_box_ = !positive_finite(pixel) || along < 10 * pixel || across < 10 * pixel;
     } else if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
       option_step_ = mtext_option_keyword(k->text);
       if (!option_step_) return std::unexpected(CommandError::message("Invalid option keyword."));
@@ -136,6 +157,7 @@ std::optional<TextEditorState> MTextCommand::text_editor(Session& session) {
   if (opposite_ && defined_height_ && !explicit_size_ && !small_box_ && settings_.rotation == 0.0 &&
       session.settings.mtextfit && positive_finite(m.width) && positive_finite(*defined_height_))
     state.fit_box = FitBox{m.width, *defined_height_};
+  state.measured_width = measures_width(session);
   state.geometry = std::move(m);
   state.multiline = true;
   return state;
@@ -146,6 +168,10 @@ StepResult MTextCommand::text_input(Session& session, std::string_view text, std
   if (text.empty()) return Step::Done;
   doc::MText m = build(std::string(text));
   if (height && std::isfinite(*height) && *height > 0.0) m.height = *height;
+  // The width the editor showed the text at, measured the same way.
+  if (measures_width(session))
+    if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
+      m.width = mtext_fit_width(*slot->drawing, m).value_or(0.0);
   auto h = add_entity_to_current_space(session, std::move(m));
   if (!h) return std::unexpected(h.error());
   return Step::Done;

@@ -27,12 +27,20 @@ class MTextCommand : public InteractiveCommand {
  private:
   bool has_box() const { return opposite_ || (settings_.width && *settings_.width > 0.0); }
   bool taking_text() const { return first_ && has_box() && !option_step_; }
+  // The display factor of an annotative text under the current annotation scale, 1 for
+  // any other: the dragged box is the size the text shows at, its sizes are kept in
+  // paper units.
+  double factor() const;
+  // A box of a few pixels was a click: with MTEXTFIT on, the text grows with what is
+  // typed rather than breaking each word onto a line of its own.
+  bool measures_width(const Session& session) const;
   doc::MText build(std::string contents) const;
 
   std::optional<geom::Vec2> first_;
   std::optional<geom::Vec2> opposite_;
   MTextSettings settings_;
-  std::optional<double> defined_height_;
+  std::optional<double> defined_height_;  // in paper units
+  std::optional<double> annotation_factor_;
   std::vector<std::string> lines_;
   std::optional<std::uint8_t> option_step_;
   bool explicit_size_ = false;  // a Height, Width or Columns step was answered

@@ -6,11 +6,13 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/annotation/text_fit_height.h"
 #include "engine/cmd/text/mtext_options.h"
 #include "engine/cmd/text/text_test_support.h"
 #include "engine/session/active_text_editor.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "render/text_boxes.h"
 
 namespace quodra::engine {
 namespace {
@@ -52,19 +54,21 @@ TEST(MTextCommand, TheEditorSizesTheTextToAPlainDraggedBox) {
   struct Case {
     std::vector<std::string> lines;
     bool fits;
+    bool measured = false;  // the width follows the text
   };
   const Case cases[] = {
       {{"mtext", "0,0", "10,-4"}, true},
       {{"mtext", "0,0", "r", "30", "10,-4"}, false},      // turned
       {{"mtext", "0,0", "h", "5", "10,-4"}, false},       // a height of its own
       {{"mtext", "0,0", "w", "10"}, false},                // no box dragged
-      {{"mtext", "0,0", "0.0001,-0.0001"}, false},         // a box of a few pixels
+      {{"mtext", "0,0", "0.0001,-0.0001"}, false, true},   // a box of a few pixels
   };
   for (const Case& c : cases) {
     Session s = typed(c.lines);
     const std::optional<TextEditorState> editor = active_text_editor(s);
     ASSERT_TRUE(editor) << c.lines.size();
     EXPECT_EQ(editor->fit_box.has_value(), c.fits) << c.lines[2];
+    EXPECT_EQ(editor->measured_width, c.measured) << c.lines[2];
     if (!c.fits) continue;
     EXPECT_EQ(editor->fit_box->width, 10);
     EXPECT_EQ(editor->fit_box->height, 4);
@@ -72,6 +76,54 @@ TEST(MTextCommand, TheEditorSizesTheTextToAPlainDraggedBox) {
     EXPECT_EQ(editor->frame->height, 4);
     s.settings.mtextfit = false;
     EXPECT_FALSE(active_text_editor(s)->fit_box);
+  }
+}
+
+// A clicked box is too narrow to wrap at: the text committed from the editor is as wide
+// as its widest paragraph, one line each; typed at the prompt, and without MTEXTFIT, it
+// keeps the box's width.
+TEST(MTextCommand, AClickedBoxTakesTheWidthOfItsText) {
+  for (const bool fit : {true, false}) {
+    Session s = typed({"mtext", "0,0", "0.0001,-0.0001"});
+    s.settings.mtextfit = fit;
+    set_pending_edited_text(s, "one two three\\Pfour");
+    ASSERT_TRUE(commit_edited_text(s).value_or(false));
+    ASSERT_EQ(mtexts(s).size(), 1u);
+    const doc::MText m = mtexts(s)[0];
+    const doc::Drawing& d = *s.current_document()->drawing;
+    if (!fit) {
+      EXPECT_EQ(m.width, 0.0001);
+      continue;
+    }
+    doc::MText unwrapped = m;
+    EXPECT_EQ(m.width, mtext_width_probe(d, unwrapped, 0));
+    EXPECT_EQ(render::mtext_max_line_width(d, m).first, 2u);
+  }
+  EXPECT_EQ(mtexts(typed({"mtext", "0,0", "0.0001,-0.0001", "one two", ""}))[0].width, 0.0001);
+}
+
+// An annotative text keeps its sizes in paper units: the box, dragged at the size the
+// text shows at, is divided by the current annotation scale's factor; the text height
+// stays the current one.
+TEST(MTextCommand, AnAnnotativeTextsBoxIsInPaperUnits) {
+  for (const bool annotative : {true, false}) {
+    Session s = new_session();
+    new_drawing_document(s, false);
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    text_test::annotative_notes_at_1_to_50(d);
+    d.text_styles.back().annotative = annotative;
+    for (const char* line : {"mtext", "0,0", "200,-100"}) ASSERT_TRUE(submit_typed_line(s, line));
+    const double f = annotative ? 50 : 1;
+    const std::optional<TextEditorState> editor = active_text_editor(s);
+    ASSERT_TRUE(editor && editor->frame && editor->fit_box);
+    EXPECT_DOUBLE_EQ(editor->frame->height, 100 / f);
+    EXPECT_DOUBLE_EQ(editor->frame->width, 200 / f);
+    EXPECT_DOUBLE_EQ(editor->fit_box->width, 200 / f);
+    EXPECT_DOUBLE_EQ(editor->fit_box->height, 100 / f);
+    for (const char* line : {"one", ""}) ASSERT_TRUE(submit_typed_line(s, line));
+    ASSERT_EQ(mtexts(s).size(), 1u);
+    EXPECT_DOUBLE_EQ(mtexts(s)[0].width, 200 / f) << annotative;
+    EXPECT_EQ(mtexts(s)[0].height, current_mtext_settings(s).height);
   }
 }
 
