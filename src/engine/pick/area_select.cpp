@@ -12,6 +12,7 @@
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/spatial/shown.h"
+#include "engine/views/view_requests.h"
 #include "geom/curve_geometry.h"
 #include "render/entity_extents.h"
 
@@ -31,10 +32,7 @@ double box_size(const geom::Extents& b) {
   return finite_or_max(finite_or_max(b.max.x - b.min.x) + finite_or_max(b.max.y - b.min.y));
 }
 
-bool box_inside(const geom::Extents& in, const geom::Extents& out) {
-  return !in.is_empty() && !out.is_empty() && in.min.x >= out.min.x && in.max.x <= out.max.x && in.min.y >= out.min.y &&
-         in.max.y <= out.max.y;
-}
+bool box_inside(const geom::Extents& in, const geom::Extents& out) { return extents_contains(out, in); }
 bool point_in_box(Vec2 p, const geom::Extents& b) {
   return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y;
 }
