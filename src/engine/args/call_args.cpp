@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_value.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/session/session.h"
 #include "engine/session/typed_point.h"
 
@@ -162,19 +163,15 @@ std::expected<std::vector<doc::Handle>, CommandError> args_handles(const Session
     std::vector<doc::Handle> out;
     out.reserve(hs->size());
     for (const json& e : *hs) {
-      auto h = json_handle(e);
-      if (!h)
-        return std::unexpected(CommandError::message("`handles`: " + e.dump() +
-                                                     " is not an object handle (a hex string such as \"1A2\")"));
+      auto h = handle_arg_value("handles", e);
+      if (!h) return std::unexpected(h.error());
       out.push_back(*h);
     }
     return out;
   }
   if (const json* h = member(args, "handle"); h && !h->is_null()) {
-    auto one = json_handle(*h);
-    if (!one)
-      return std::unexpected(
-          CommandError::message("`handle`: " + h->dump() + " is not an object handle (a hex string such as \"1A2\")"));
+    auto one = handle_arg_value("handle", *h);
+    if (!one) return std::unexpected(one.error());
     return std::vector<doc::Handle>{*one};
   }
   return selection_handles(session);

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
+#include "engine/plotting/plot_args.h"
 
 namespace quodra::engine {
 
@@ -97,9 +98,7 @@ std::expected<double, CommandError> lineweight_element(const json& element) {
 
 std::expected<std::size_t, CommandError> plot_style_index_element(const json& element, const doc::PlotStyleTable& table,
                                                                   std::string_view table_name) {
-  if (!element.is_string())
-    return std::unexpected(invalid_params(
-        "stylesmanager", fmt::format("`styles` must be \"all\" or a list of at most {} style names", kMaxStyleNames)));
+  if (!element.is_string()) return std::unexpected(too_many_styles_error("stylesmanager"));
   const std::string_view name = base::trim_unicode(element.get_ref<const std::string&>());
   for (std::size_t i = 0; i < table.styles.size(); ++i)
     if (base::ascii_iequal(table.styles[i].name, name)) return i;
@@ -108,7 +107,10 @@ std::expected<std::size_t, CommandError> plot_style_index_element(const json& el
 
 std::expected<doc::Handle, CommandError> region_handle_element(const json& element, std::string_view key) {
   if (element.is_string()) {
-    if (std::optional<doc::Handle> h = doc::parse_hex_handle(element.get_ref<const std::string&>())) return *h;
+    // One '+' may stand before the digits.
+    std::string_view text = base::trim_ascii(element.get_ref<const std::string&>());
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (std::optional<doc::Handle> h = doc::parse_hex_handle(text)) return *h;
   } else if (element.is_number_unsigned()) {
     return doc::Handle{element.get<std::uint64_t>()};
   } else if (element.is_number_integer() && element.get<std::int64_t>() >= 0) {
@@ -130,7 +132,7 @@ std::expected<std::vector<std::size_t>, CommandError> plot_style_indexes_arg(con
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     return all;
   }
-  if (!list.is_array() || list.size() > kMaxStyleNames)
+  if (!list.is_array() || list.size() > kMaxListedStyles)
     return std::unexpected(plot_style_index_element(json(), table, table_name).error());
   return read_each<std::size_t>(list, list.size(),
                                 [&](const json& e) { return plot_style_index_element(e, table, table_name); });

@@ -49,13 +49,12 @@ std::expected<double, CommandError> lineweight_element(const nlohmann::json& ele
 std::expected<std::size_t, CommandError> plot_style_index_element(const nlohmann::json& element,
                                                                   const doc::PlotStyleTable& table,
                                                                   std::string_view table_name);
-/// A region of "subtract" (`key` is "from" or "remove"): hexadecimal text, or a
-/// non-negative whole number that is the handle itself.
+/// A region of "subtract" (`key` is "from" or "remove"): hexadecimal text (trimmed, one
+/// '+' allowed before the digits), or a non-negative whole number that is the handle itself.
 std::expected<doc::Handle, CommandError> region_handle_element(const nlohmann::json& element, std::string_view key);
 
 /// Whole lists with their callers' limits.
 inline constexpr std::size_t kMaxLineweights = 256;
-inline constexpr std::size_t kMaxStyleNames = 1024;
 inline constexpr std::size_t kMaxBulges = 10000;
 
 /// `lineweights` of "stylesmanager": an array of at most 256 lineweights.

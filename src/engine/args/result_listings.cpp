@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "engine/forms/color_json.h"
 #include "engine/forms/json_helpers.h"
 #include "engine/names/entity_names.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json xy(geom::Vec2 p) { return Json::array({json_number_or_null(p.x), json_number_or_null(p.y)}); }
+Json xy(geom::Vec2 p) { return std::move(point2_to_json(p).get()); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "doc/drawing.h"
 #include "engine/canvas_input/canvas_input.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/snap/ortho_grid.h"
@@ -100,8 +101,7 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
   config.modes = modes;
   const std::uint32_t snap_modes = modes | (settings.osnaphatch ? kOsnapHatch : 0u);
 
-  SnapViewContext view;
-  view.space = current_space(session);
+  const SnapViewContext view = current_view_context(*slot);
   const SpaceRef space = view.space ? SpaceRef(*view.space) : std::nullopt;
   const SharedSpatialIndex index = spatial_index_for_space(drawing, space);
   const std::optional<Prompt> prompt = active_prompt(session);

@@ -5,6 +5,7 @@
 
 #include "doc/drawing.h"
 #include "engine/canvas_input/cursor_point.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/snap/osnap_cursor.h"
@@ -48,8 +49,7 @@ std::vector<SnapResult> snap_candidates(Session& session, geom::Vec2 pointer, do
   const std::uint32_t modes = cursor_snap_modes(session);
   if (!slot || !slot->drawing || modes == 0 || !std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return out;
   const doc::Drawing& drawing = *slot->drawing;
-  SnapViewContext view;
-  view.space = current_space(session);
+  const SnapViewContext view = current_view_context(*slot);
   const SharedSpatialIndex index = spatial_index_for_space(drawing, view.space ? SpaceRef(*view.space) : std::nullopt);
   const std::optional<Prompt> prompt = active_prompt(session);
   const std::optional<geom::Vec2> last =

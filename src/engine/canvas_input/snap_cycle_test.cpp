@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "doc/drawing.h"
+#include "doc/entity/sheet_kinds.h"
 #include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/canvas_input/snap_cycle.h"
 #include "engine/session/operations.h"
@@ -64,6 +65,34 @@ TEST(SnapCandidates, RunningSnapFirstThenSingleModesByDistanceWithoutRepeats) {
   };
   EXPECT_TRUE(has(kOsnapEnd));
   EXPECT_TRUE(has(kOsnapIntersection));
+}
+
+TEST(SnapCandidates, ThroughAViewportOnlyWhatItShows) {
+  Corner c;
+  doc::Drawing& d = doc::drawing_make_mut(c.doc->drawing);
+  // Model space from (80, 40) to (120, 60), with layer Notes frozen in the viewport.
+  doc::Viewport vp;
+  vp.id = 2;
+  vp.center = {5, 5, 0};
+  vp.width = 4;
+  vp.height = 2;
+  vp.view_center = {100, 50};
+  vp.view_height = 20;
+  vp.frozen_layers = {"Notes"};
+  const doc::Handle h = *doc::add_entity(d, doc::Space::paper(d.layouts.at(0).name), doc::Common{}, vp);
+  c.add_line(100, 50, 102, 50);
+  c.add_line(130, 50, 132, 50);  // outside the window
+  doc::Common notes = doc::default_common();
+  notes.layer = "Notes";
+  (void)doc::add_entity(d, doc::Space::model(), notes, doc::Line{{100, 52, 0}, {102, 52, 0}});
+  c.doc->current_layout = d.layouts.at(0).name;
+  c.doc->active_viewport_handle = h;
+  ++c.doc->display_generation;
+
+  EXPECT_FALSE(snap_candidates(c.session, {100.3, 50.1}, 1.5).empty());
+  EXPECT_TRUE(snap_candidates(c.session, {130.3, 50.1}, 1.5).empty());
+  for (const SnapResult& r : snap_candidates(c.session, {100.3, 51.9}, 1.5))
+    EXPECT_LT(r.point.y, 51) << "a point of the frozen layer's line at " << r.point.x << ", " << r.point.y;
 }
 
 TEST(SnapCandidates, ModesInForce) {

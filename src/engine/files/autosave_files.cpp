@@ -5,9 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -19,6 +16,7 @@
 #include "engine/files/autosave_log.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_errors.h"
+#include "engine/files/guarded_files.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 
@@ -72,26 +70,7 @@ bool is_owner_id(std::string_view text) {
 std::string autosave_file_name(std::string_view title, std::string_view owner_id, std::uint64_t uid) {
   const std::string suffix = "_" + std::string(owner_id) + "_" + std::to_string(uid) + ".sv$";
   const std::size_t budget = suffix.size() >= 256 ? 0 : 255 - suffix.size();
-  std::string out;
-  const auto* p = reinterpret_cast<const std::uint8_t*>(title.data());
-  const auto n = static_cast<std::int32_t>(title.size());
-  std::size_t chars = 0;
-  for (std::int32_t i = 0; i < n && chars < 80;) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    bool keep = false;
-    if (c >= 0) {
-      const auto type = u_charType(c);
-      keep = u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER ||
-             type == U_OTHER_NUMBER || c == ' ' || c == '(' || c == ')' || c == '-' || c == '.' || c == '_';
-    }
-    const std::string_view piece =
-        keep ? title.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)) : std::string_view("-");
-    if (out.size() + piece.size() > budget) break;
-    out.append(piece);
-    ++chars;
-  }
+  const std::string out = file_name_stem(title, 80, budget).stem;
   std::string_view t = out;
   auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!t.empty() && ws(t.front())) t.remove_prefix(1);

@@ -318,14 +318,13 @@ std::vector<XrefLoadReport> load_xrefs(doc::Drawing& d, const std::vector<std::s
     host = fs::path(*host_path);
     ctx.open_paths.push_back(canonical_or_same(*host));
   }
-  std::vector<XrefLoadReport> reports;
-  for (const std::string& name : names) {
+  // The warnings of a load gather in the context and follow its own line.
+  const auto reload_one = [&](std::string_view name, std::vector<std::string>&) {
     LoadOutcome r = load_recursive(d, name, host, user_given, ctx, 0);
     const doc::SharedBlock block = doc::block_by_name(d, name);
-    reports.push_back({block ? block->name : name, std::move(r.message), r.status});
-    for (XrefLoadReport& w : reload_warning_records(ctx.messages)) reports.push_back(std::move(w));
-  }
-  return reports;
+    return XrefLoadReport{block ? block->name : std::string(name), std::move(r.message), r.status};
+  };
+  return reload_report_records(names, reload_one, ctx.messages);
 }
 
 std::vector<XrefLoadReport> load_xref(doc::Drawing& d, std::string_view name, const std::optional<std::string>& host) {

@@ -127,10 +127,6 @@ std::expected<doc::Lineweight, std::string> lineweight_from_json_text(std::strin
 base::JsonValue transparency_json_value(const doc::Transparency& t) {
   return as_value([&](auto& e) { forms::transparency(e, t); });
 }
-void transparency_write_json(const doc::Transparency& t, std::string& sink) {
-  forms::TextEmitter e(sink);
-  forms::transparency(e, t);
-}
 
 base::JsonValue raw_tag_to_json(const doc::RawTag& tag) {
   return as_value([&](auto& e) { forms::raw_tag(e, tag); });

@@ -25,7 +25,6 @@ std::expected<doc::Lineweight, std::string> lineweight_from_json_text(std::strin
 
 /// "byLayer", "byBlock" or {"percent": n}.
 base::JsonValue transparency_json_value(const doc::Transparency& t);
-void transparency_write_json(const doc::Transparency& t, std::string& sink);
 
 /// {"code": n, "value": "…"}.
 base::JsonValue raw_tag_to_json(const doc::RawTag& tag);

@@ -43,10 +43,6 @@ TEST(LineweightJson, WritesAndReads) {
   EXPECT_EQ(lineweight_from_json_text(R"("thin")").error(),
             "unknown variant `thin`, expected one of `byLayer`, `byBlock`, `default`, `mm100`");
   EXPECT_EQ(lineweight_from_json_text(R"({"byLayer":1})").error(), "invalid type: integer `1`, expected unit");
-  s.clear();
-  transparency_write_json(doc::Transparency::percent(30), s);
-  transparency_write_json(doc::Transparency::by_layer(), s);
-  EXPECT_EQ(s, R"({"percent":30}"byLayer")");
 }
 
 TEST(CommonJson, TenKeysWithoutListsAndTheItemForm) {
@@ -55,6 +51,11 @@ TEST(CommonJson, TenKeysWithoutListsAndTheItemForm) {
   EXPECT_EQ(s, R"({"layer":"0","color":{"kind":"byLayer"},"linetype":"ByLayer","lineweight":"byLayer","ltscale":1.0,)"
                R"("transparency":"byLayer","visible":true,"thickness":0.0,"extrusion":{"x":0.0,"y":0.0,"z":1.0},)"
                R"("plotStyle":"ByLayer"})");
+  doc::Common seen;
+  seen.transparency = doc::Transparency::percent(30);
+  s.clear();
+  common_write_json(seen, s);
+  EXPECT_NE(s.find(R"("transparency":{"percent":30})"), std::string::npos) << s;
   EXPECT_EQ(base::json_text(raw_tag_to_json(doc::RawTag{1000, "abc"}).get()), R"({"code":1000,"value":"abc"})");
 }
 

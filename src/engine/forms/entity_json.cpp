@@ -62,9 +62,7 @@ bool entity_kind_is_finite(const doc::EntityKind& kind) {
 bool entity_is_finite(const doc::Entity& entity) {
   forms::FiniteEmitter e;
   forms::common(e, entity.common);
-  if (!e.finite()) return false;
-  entity_form(e, entity.kind);
-  return e.finite();
+  return e.finite() && entity_kind_is_finite(entity.kind);
 }
 
 base::JsonValue text_record_to_json_value(const doc::Text& text) { return record_value(text); }

@@ -1,6 +1,7 @@
 #include "engine/lisp/appload_command.h"
 
 #include "base/utf8.h"
+#include "engine/files/file_access.h"
 #include "engine/lisp/session_lisp.h"
 #include "engine/lisp/source_files.h"
 #include "engine/session/prompt.h"
@@ -36,7 +37,7 @@ class AppLoadCommand final : public engine::InteractiveCommand {
       engine::session_echo(session, path + ": not an LISP file (APPLOAD loads .lsp files)");
       return Step::Done;
     }
-    std::optional<std::string> source = read_lisp_source(path);
+    std::optional<std::string> source = engine::read_text_file_lossy(path);
     if (!source) return std::unexpected(engine::CommandError::message(path + ": can't read the file"));
     LispHost& host = lisp_host();
     host.keep_text(session, path, *source);

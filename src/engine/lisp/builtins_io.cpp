@@ -16,6 +16,7 @@
 #include "engine/lisp/reader.h"
 #include "engine/lisp/source_files.h"
 #include "engine/session/session.h"
+#include "engine/units/julian_date.h"
 
 namespace quodra::lisp {
 
@@ -108,12 +109,6 @@ bool is_lsp_file_name(const std::string& path) {
   return base::ascii_iequal(name.substr(dot + 1), "lsp");
 }
 
-std::optional<std::string> read_lisp_source(const std::string& path) {
-  auto bytes = engine::read_file_unless_assistant(path, engine::kTextFileLimit);
-  if (!bytes) return std::nullopt;
-  return base::utf8_lossy(*bytes);
-}
-
 std::string lisp_displayed_file_name(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');
@@ -122,19 +117,9 @@ std::string lisp_displayed_file_name(const std::string& path) {
   return name.empty() ? path : name;
 }
 
-std::string lisp_source_key(std::string_view name) {
-  std::string n(name);
-  std::replace(n.begin(), n.end(), '\\', '/');
-  std::size_t slash = n.rfind('/');
-  if (slash != std::string::npos) n = n.substr(slash + 1);
-  n = base::ascii_to_lower(n);
-  if (n.size() >= 4 && n.ends_with(".lsp")) n.resize(n.size() - 4);
-  return n;
-}
-
 std::optional<std::string> resolve_lisp_file(const LispContext& ctx, const std::string& name) {
   if (ctx.kept_texts)
-    if (auto it = ctx.kept_texts->find(lisp_source_key(name)); it != ctx.kept_texts->end()) return it->second;
+    if (auto it = ctx.kept_texts->find(engine::routine_file_key(name)); it != ctx.kept_texts->end()) return it->second;
   std::vector<std::string> candidates;
   if (fs::path(name).has_extension()) {
     candidates.push_back(name);
@@ -143,9 +128,9 @@ std::optional<std::string> resolve_lisp_file(const LispContext& ctx, const std::
     candidates.push_back(name);
   }
   for (const std::string& c : candidates) {
-    if (auto text = read_lisp_source(c)) return text;
+    if (auto text = engine::read_text_file_lossy(c)) return text;
     if (!ctx.lisp_folder.empty())
-      if (auto text = read_lisp_source((fs::path(ctx.lisp_folder) / c).string())) return text;
+      if (auto text = engine::read_text_file_lossy((fs::path(ctx.lisp_folder) / c).string())) return text;
   }
   return std::nullopt;
 }
@@ -187,7 +172,7 @@ LispBuiltinResult bi_open(LispContext& ctx, Args& a) {
   if (mode != "r") {
     if (!can_write_path(f.path)) return LispValue();
   } else {
-    std::optional<std::string> text = read_lisp_source(f.path);
+    std::optional<std::string> text = engine::read_text_file_lossy(f.path);
     if (!text) return LispValue();
     if (auto e = lisp_charge_text(text->size())) return std::unexpected(*e);
     f.content = std::move(*text);

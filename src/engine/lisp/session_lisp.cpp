@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/files/file_access.h"
 #include "engine/lisp/appload_command.h"
 #include "engine/lisp/input_requests.h"
 #include "engine/lisp/lisp_json.h"
@@ -18,6 +19,7 @@
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
+#include "engine/units/julian_date.h"
 
 namespace quodra::lisp {
 
@@ -158,7 +160,7 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
     if (!is_lsp_file_name(*path))
       return std::unexpected(
           CommandError::invalid_params("appload", *path + ": not an LISP file (APPLOAD loads .lsp files)"));
-    std::optional<std::string> text = read_lisp_source(*path);
+    std::optional<std::string> text = engine::read_text_file_lossy(*path);
     if (!text) return std::unexpected(CommandError::invalid_params("appload", *path + ": can't read the file"));
     source = std::move(*text);
     name = *path;
@@ -236,7 +238,7 @@ LispInterpreter& LispHost::interpreter(std::uint64_t document_id) {
 }
 
 void LispHost::keep_text(Session& session, std::string_view name, std::string text) {
-  session.loaded_lisp_sources[lisp_source_key(name)] = std::move(text);
+  session.loaded_lisp_sources[engine::routine_file_key(name)] = std::move(text);
 }
 
 std::vector<std::string> LispHost::defined_commands(Session& session) {
@@ -807,7 +809,7 @@ void LispHost::startup_step(Session& session) {
   for (const char* file : {"acad.lsp", "acaddoc.lsp"}) {
     const bool session_file = std::string_view(file) == "acad.lsp";
     if (session_file && session.acad_lsp_loaded && !session.settings.acadlspasdoc) continue;
-    std::optional<std::string> text = read_lisp_source((*session.lisp_startup_folder / file).string());
+    std::optional<std::string> text = engine::read_text_file_lossy((*session.lisp_startup_folder / file).string());
     if (!text) continue;  // a missing start-up file is no fault
     if (session_file) session.acad_lsp_loaded = true;
     keep_text(session, file, *text);

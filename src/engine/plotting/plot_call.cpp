@@ -55,14 +55,12 @@ std::expected<std::vector<SheetName>, CommandError> sheet_list(const doc::Drawin
     for (const doc::DrawingLayout* l : order) out.emplace_back(l->name);
   } else if (layouts.is_array()) {
     for (const Json& e : layouts) {
-      if (!e.is_string()) return bad(std::string(kLayoutsMessage));
-      if (is_model_word(e)) {
-        out.emplace_back();
-        continue;
-      }
-      auto name = resolve_layout_name(command, d, e.get_ref<const std::string&>());
+      auto name = plot_layout_element(command, e, d);
       if (!name) return std::unexpected(name.error());
-      out.emplace_back(std::move(*name));
+      if (*name == "Model")
+        out.emplace_back();
+      else
+        out.emplace_back(std::move(*name));
     }
   } else {
     return bad(std::string(kLayoutsMessage));

@@ -11,6 +11,7 @@
 #include "doc/plot_style_lookup.h"
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
+#include "engine/plotting/plot_args.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -121,7 +122,7 @@ TableKind table_kind(const doc::Drawing& drawing, std::string_view name) {
   if (names_no_table(trimmed)) return TableKind::Unknown;
   if (const auto t = doc::resolve_plot_style_table(drawing, name))
     return t->kind == doc::PlotStyleKind::Named ? TableKind::Named : TableKind::ColorDependent;
-  if (has_suffix(trimmed, ".stb")) return TableKind::Named;
+  if (is_named_plot_style_file(trimmed)) return TableKind::Named;
   if (has_suffix(trimmed, ".ctb")) return TableKind::ColorDependent;
   return TableKind::Unknown;
 }

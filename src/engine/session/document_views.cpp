@@ -46,14 +46,14 @@ std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const Docum
   return std::pair{*slot.active_viewport_handle, *vp};
 }
 
-ViewContext current_view_context(const DocumentSlot& slot) {
-  ViewContext out;
+SnapViewContext current_view_context(const DocumentSlot& slot) {
+  SnapViewContext out;
   if (auto vp = active_viewport(slot)) {
-    if (auto window = viewport_model_window(vp->second, vp->first)) out.model_window = window->model_window;
-    out.frozen_layers = vp->second.frozen_layers;
+    if (auto window = viewport_model_window(vp->second, vp->first)) out.clip = window->model_window;
+    out.excluded_layers = vp->second.frozen_layers;
     return out;
   }
-  out.layout = slot.current_layout;
+  out.space = slot.current_layout;
   return out;
 }
 

@@ -17,12 +17,10 @@
 
 namespace quodra::engine {
 
+struct SnapViewContext;
+
 /// The file path and the number of objects left out when a drawing was read; none for
 /// a drawing without a path or with nothing left out.
-struct LeftOutMemo {
-  std::string path;
-  std::uint64_t count = 0;
-};
 std::optional<LeftOutMemo> left_out_memo(const doc::Drawing& drawing, const std::optional<std::string>& path);
 
 /// The active viewport's handle and record, when it is a viewport of the current space
@@ -48,16 +46,11 @@ double current_anno_scale_factor(const doc::Drawing& drawing);
 /// on a paper layout, the current annotation scale in model space.
 std::optional<double> working_space_scale(const DocumentSlot& slot);
 
-/// What the current space shows: through an active floating viewport, model space's
-/// rectangle the viewport shows (none when its values give no valid rectangle) and the
-/// viewport's frozen layers, with no layout; otherwise no rectangle, no layers, and the
-/// current layout's name (none in model space).
-struct ViewContext {
-  std::optional<geom::Extents> model_window;
-  std::vector<std::string> frozen_layers;
-  std::optional<std::string> layout;
-};
-ViewContext current_view_context(const DocumentSlot& slot);
+/// Where object snap looks in the current space: through an active floating viewport,
+/// model space clipped to the rectangle the viewport shows (no clip when its values give
+/// no valid rectangle) without the viewport's frozen layers; otherwise the current
+/// space (none: model space), unclipped, with every layer.
+SnapViewContext current_view_context(const DocumentSlot& slot);
 
 /// After undo or redo put another drawing in the slot: a renamed current layout is
 /// followed by its tab order, a vanished one sends the slot back to model space.

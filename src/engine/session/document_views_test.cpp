@@ -9,6 +9,7 @@
 #include "doc/header_vars.h"
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"
+#include "engine/snap/osnap_cursor.h"
 
 namespace quodra::engine {
 namespace {
@@ -51,32 +52,32 @@ TEST(DocumentViews, DefaultViewAndMappingThroughTheActiveViewport) {
 TEST(DocumentViews, ViewContextOfTheCurrentSpace) {
   SlotFixture f;
   f.publish();
-  ViewContext model = current_view_context(f.slot);
-  EXPECT_FALSE(model.model_window);
-  EXPECT_FALSE(model.layout);
+  SnapViewContext model = current_view_context(f.slot);
+  EXPECT_FALSE(model.clip);
+  EXPECT_FALSE(model.space);
   const std::string sheet = f.d.layouts.at(0).name;
   f.slot.current_layout = sheet;
-  EXPECT_EQ(current_view_context(f.slot).layout, sheet);
+  EXPECT_EQ(current_view_context(f.slot).space, sheet);
 
   // Through a viewport 4 wide and 2 high showing 20 model units high around (100, 50).
   f.slot.active_viewport_handle = f.viewport(2, 20);
   (void)doc::edit_entity(f.d, *f.slot.active_viewport_handle,
                          [](doc::Entity& e) { e.kind.get_if<doc::Viewport>()->frozen_layers = {"Notes"}; });
   f.publish();
-  const ViewContext through = current_view_context(f.slot);
-  EXPECT_FALSE(through.layout);
-  ASSERT_TRUE(through.model_window);
-  EXPECT_EQ(through.model_window->min, (geom::Vec2{80, 40}));
-  EXPECT_EQ(through.model_window->max, (geom::Vec2{120, 60}));
-  EXPECT_EQ(through.frozen_layers, std::vector<std::string>{"Notes"});
+  const SnapViewContext through = current_view_context(f.slot);
+  EXPECT_FALSE(through.space);
+  ASSERT_TRUE(through.clip);
+  EXPECT_EQ(through.clip->min, (geom::Vec2{80, 40}));
+  EXPECT_EQ(through.clip->max, (geom::Vec2{120, 60}));
+  EXPECT_EQ(through.excluded_layers, std::vector<std::string>{"Notes"});
   // A viewport without width maps no rectangle; work still goes into model space.
   (void)doc::edit_entity(f.d, *f.slot.active_viewport_handle,
                          [](doc::Entity& e) { e.kind.get_if<doc::Viewport>()->width = 0; });
   f.publish();
-  const ViewContext flat = current_view_context(f.slot);
-  EXPECT_FALSE(flat.model_window);
-  EXPECT_FALSE(flat.layout);
-  EXPECT_EQ(flat.frozen_layers, std::vector<std::string>{"Notes"});
+  const SnapViewContext flat = current_view_context(f.slot);
+  EXPECT_FALSE(flat.clip);
+  EXPECT_FALSE(flat.space);
+  EXPECT_EQ(flat.excluded_layers, std::vector<std::string>{"Notes"});
 }
 
 TEST(DocumentViews, ZoomHistory) {

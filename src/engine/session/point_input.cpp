@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "engine/pick/picking.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
 #include "engine/snap/osnap_modes.h"
@@ -46,9 +47,8 @@ double snap_aperture(const Session& session, const DocumentSlot& doc) {
 }
 
 SnapViewContext snap_context(const Session& session) {
-  SnapViewContext ctx;
-  ctx.space = current_space(session);
-  return ctx;
+  const DocumentSlot* slot = session.current_document();
+  return slot ? current_view_context(*slot) : SnapViewContext{};
 }
 
 void set_last_point(Session& session, geom::Vec2 p) { session.last_point = {p.x, p.y, 0.0}; }

@@ -70,6 +70,13 @@ struct LastAssistantTurn {
   std::size_t position = 0;
 };
 
+/// A file path and the number of that file's records the program left out when it read
+/// it: a save to that file loses them.
+struct LeftOutMemo {
+  std::string path;
+  std::uint64_t count = 0;
+};
+
 /// One open drawing.
 struct DocumentSlot {
   DrawingPtr drawing;
@@ -78,6 +85,7 @@ struct DocumentSlot {
   std::uint64_t id = 0;  // unique per program run, from 1
   std::string title;
   std::optional<std::string> path;
+  std::optional<LeftOutMemo> left_out;  // what the file it was opened from holds beyond the drawing
   std::optional<std::string> current_layout;  // none: model space
   std::optional<doc::Handle> active_viewport_handle;
   std::vector<SpaceView> views;

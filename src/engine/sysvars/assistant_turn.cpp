@@ -169,12 +169,13 @@ std::vector<CommandSpec> assistant_command_specs() {
 }
 
 bool assistant_may_set_variable(std::string_view name) {
-  std::string n(base::trim_ascii(name));
-  for (char& c : n)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string n = normalize_sysvar_name(name);
   const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), n) != list.end(); };
   if (in(DRAFTING_SETTINGS_VARS)) return false;
-  return find_sysvar_rule(n) != nullptr || in(DRAWING_SYSVARS) || dimvar_field(n).has_value();
+  // The session's switches (ATTREQ, AUDITCTL ...) share the rule table but are the
+  // user's settings, not the drawing's.
+  if (find_sysvar_rule(n) && !find_switch_variable(n)) return true;
+  return in(DRAWING_SYSVARS) || dimvar_field(n).has_value();
 }
 
 }  // namespace quodra::engine

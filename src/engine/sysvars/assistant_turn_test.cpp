@@ -16,6 +16,8 @@ TEST(AssistantTurn, VariablesATurnMaySet) {
   EXPECT_FALSE(assistant_may_set_variable("OSMODE"));
   EXPECT_FALSE(assistant_may_set_variable("pickbox"));
   EXPECT_FALSE(assistant_may_set_variable("NOSUCHVAR"));
+  for (const char* setting : {"ATTREQ", "auditctl", "TRANSPARENCYDISPLAY"})
+    EXPECT_FALSE(assistant_may_set_variable(setting)) << setting;
 }
 
 constexpr const char* kChanged = "Use Edit \xE2\x96\xB8 Undo: the drawing changed after Scrivel finished.";

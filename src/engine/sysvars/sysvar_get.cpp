@@ -230,14 +230,6 @@ std::optional<json> computed_value(const Session& session, std::string_view n) {
   return std::nullopt;
 }
 
-json header_json(const doc::HeaderValue& v) {
-  if (auto* i = std::get_if<std::int64_t>(&v)) return json(*i);
-  if (auto* r = std::get_if<double>(&v)) return json_number_or_null(*r);
-  if (auto* t = std::get_if<std::string>(&v)) return json(*t);
-  const geom::Vec3& p = std::get<geom::Vec3>(v);
-  return json{{"x", json_number_or_null(p.x)}, {"y", json_number_or_null(p.y)}, {"z", json_number_or_null(p.z)}};
-}
-
 }  // namespace
 
 std::string active_command_display_name(const RunningCommand& running) {
@@ -302,7 +294,7 @@ std::optional<json> get_system_variable(const Session& session, std::string_view
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::nullopt;
   const doc::Drawing& d = *doc->drawing;
-  if (const doc::HeaderValue* v = doc::header_var(d.header, n)) return header_json(*v);
+  if (const doc::HeaderValue* v = doc::header_var(d.header, n)) return std::move(header_value_to_json(*v).get());
   if (auto field = dimvar_field(n)) {
     std::string style_name = doc::header_text_or(d.header, "DIMSTYLE", "Standard");
     const doc::DimStyle* style = doc::dim_style_by_name(d, style_name);
@@ -326,7 +318,7 @@ json list_system_variables(const Session& session) {
         auto v = get_system_variable(session, name);
         out[name] = v ? std::move(*v) : json(nullptr);
       } else {
-        out[name] = header_json(value);
+        out[name] = std::move(header_value_to_json(value).get());
       }
     }
   }

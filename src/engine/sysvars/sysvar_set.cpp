@@ -20,6 +20,7 @@
 #include "engine/pick/command_queries.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/assistant_turn.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -535,7 +536,7 @@ std::expected<void, CommandError> apply_system_variable(Session& session, std::s
 }
 
 std::expected<void, CommandError> set_system_variable(Session& session, std::string_view name, const json& value) {
-  if (assistant_flag() && !variable_open_to_assistant(name))
+  if (assistant_flag() && !assistant_may_set_variable(name))
     return std::unexpected(CommandError::not_available("setvar", std::string(kAssistantRefusal)));
   return apply_system_variable(session, name, value);
 }

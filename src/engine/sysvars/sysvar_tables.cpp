@@ -65,15 +65,6 @@ const std::array<std::string_view, 77> APP_SYSVARS = {
     "FONTFALLBACK",  "SAVETIME",      "SAVEFILEPATH",  "ISAVEBAK",         "TRIMEXTENDMODE", "EDGEMODE",
     "PROJMODE",      "OFFSETERASE",   "XFADECTL",      "PSTYLEMODE",       "DEFPLSTYLE",     "DEFLPLSTYLE"};
 
-bool variable_open_to_assistant(std::string_view raw) {
-  std::string name = normalize_sysvar_name(raw);
-  for (std::string_view d : DRAFTING_SETTINGS_VARS)
-    if (base::ascii_iequal(d, name)) return false;
-  if (find_sysvar_rule(name) && !find_switch_variable(name)) return true;
-  if (std::binary_search(DRAWING_SYSVARS.begin(), DRAWING_SYSVARS.end(), std::string_view(name))) return true;
-  return dimvar_field(name).has_value();
-}
-
 bool is_hidden_path_variable(std::string_view name) {
   return assistant_flag() && (name == "DWGPREFIX" || name == "QNEWTEMPLATE" || name == "SAVEFILEPATH");
 }

@@ -31,8 +31,6 @@ extern const std::array<std::string_view, 46> DRAWING_SYSVARS;
 /// The session and process variables a listing reads first, in listing order.
 extern const std::array<std::string_view, 77> APP_SYSVARS;
 
-/// While an assistant call runs: true when the assistant may set the variable.
-bool variable_open_to_assistant(std::string_view name);
 /// While an assistant call runs, DWGPREFIX, QNEWTEMPLATE and SAVEFILEPATH read empty.
 bool is_hidden_path_variable(std::string_view normalized_name);
 /// The file name alone while an assistant call runs ("C:\Work\plan.dwg" → "plan.dwg").

@@ -3,25 +3,13 @@
 
 #include <algorithm>
 
-#include "base/ascii.h"
 #include "doc/drawing.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
 namespace {
-
-// The current layout follows the restored drawing when it holds the layout under
-// another spelling, and falls back to model space when it no longer holds it.
-void follow_layout(DocumentSlot& doc) {
-  if (!doc.current_layout || !doc.drawing) return;
-  for (const doc::DrawingLayout& l : doc.drawing->layouts)
-    if (base::ascii_iequal(l.name, *doc.current_layout)) {
-      doc.current_layout = l.name;
-      return;
-    }
-  doc.current_layout.reset();
-}
 
 std::expected<std::optional<std::string>, CommandError> swap_step(Session& session, bool undo) {
   DocumentSlot* doc = session.current_document();
@@ -33,7 +21,7 @@ std::expected<std::optional<std::string>, CommandError> swap_step(Session& sessi
   from.pop_back();
   UndoStep inverse{step.label, doc->selection, doc->drawing};
   doc->drawing = std::move(step.drawing);
-  follow_layout(*doc);
+  if (inverse.drawing) follow_current_layout(*doc, *inverse.drawing);
   doc->selection.clear();
   ++doc->change_counter;
   ++doc->display_generation;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace quodra::engine {
 
@@ -60,7 +61,7 @@ std::string routine_file_key(std::string_view path) {
     if (c == '\\') c = '/';
   std::size_t slash = text.rfind('/');
   std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
-  if (name.empty()) name = text;
+  if (name.empty() || !base::is_valid_utf8(name)) name = text;
   name = base::ascii_to_lower(name);
   if (name.ends_with(".lsp")) name.resize(name.size() - 4);
   return name;

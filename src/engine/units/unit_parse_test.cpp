@@ -177,6 +177,9 @@ TEST(JulianDates, DatesAndFileTexts) {
   EXPECT_EQ(routine_file_key("C:\\Tools\\Draw.LSP"), "draw");
   EXPECT_EQ(routine_file_key("lib/util.lisp"), "util.lisp");
   EXPECT_EQ(routine_file_key(".lsp"), "");
+  // Without a file-name part, or with one that is not valid text, the whole path is the key.
+  EXPECT_EQ(routine_file_key("Lib/"), "lib/");
+  EXPECT_EQ(routine_file_key("lib/a\xFF.LSP"), "lib/a\xff");
 }
 
 }  // namespace

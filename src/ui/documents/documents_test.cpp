@@ -629,6 +629,29 @@ TEST(UiSave, ASaveThatWouldLoseObjectsAsksFirstAndOnceAgreedGoesAhead) {
   host.finish_save();
 }
 
+TEST(UiSave, SavingOverAFileWithRecordsLeftOutAsksFirst) {
+  engine::TempDir dir;
+  LossHost host;
+  // A VERTEX with no polyline before it is a record the reader leaves out.
+  const fs::path file = dir.path / "stray.dxf";
+  {
+    std::ofstream out(file);
+    out << "0\nSECTION\n2\nENTITIES\n0\nVERTEX\n8\n0\n10\n1\n20\n2\n30\n0\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n0\n0\nENDSEC\n0\nEOF\n";
+  }
+  const std::string path = file.string();
+  ASSERT_TRUE(host.run_command("open", json{{"path", path}}));
+  ASSERT_EQ(host.save_drawing("qsave", json::object()), json());
+  ASSERT_TRUE(host.docs.save_loss_prompt);
+  EXPECT_EQ(host.docs.save_loss_prompt->records_left_out, 1u);
+  EXPECT_TRUE(host.docs.save_loss_prompt->lost_objects.empty());
+  answer_save_loss_prompt(host.docs, host, RowAnswer::Cancel);
+  // Another file never held the records: nothing is lost there.
+  ASSERT_EQ(host.save_drawing("saveas", json{{"path", (dir.path / "copy.dxf").string()}}), json());
+  EXPECT_FALSE(host.docs.save_loss_prompt);
+  host.finish_save();
+}
+
 TEST(UiSave, ALossPromptWhoseDrawingClosedEndsCancelled) {
   engine::TempDir dir;
   LossHost host;

@@ -45,6 +45,9 @@ bool check_save_loss(Documents& docs, DocumentsHost& host, std::string_view id, 
     if (version == dxf::kUnknownVersion) version = engine::default_save_version(session, *path);
     loss.lost_objects = engine::objects_lost_on_save(*doc->drawing, version);
   }
+  // The records left out when the file was read are still in that file; saving over it
+  // drops them.
+  if (doc->left_out && same_path_components(doc->left_out->path, *path)) loss.records_left_out = doc->left_out->count;
   if (loss.lost_objects.empty() && loss.records_left_out == 0) return false;
   if (docs.confirmed_loss && docs.confirmed_loss->same_loss(loss)) return false;
   if (!plain_save(params)) loss.params = std::make_shared<const nlohmann::json>(params);

@@ -7,6 +7,7 @@
 #include "base/json_text.h"
 #include "doc/color_names.h"
 #include "doc/dim_style.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
 
@@ -18,18 +19,16 @@ std::string dim_var_columns(std::string_view variable, std::string_view value, s
   return fmt::format("{:<10} {:<20} {}", variable, value, rest);
 }
 
-std::map<std::string, json> dim_style_vars(const doc::DimStyle& style) {
+std::map<std::string, base::JsonValue> dim_style_vars(const doc::DimStyle& style) {
   const json form = doc::dim_style_to_value(style);
-  std::map<std::string, json> out;
+  std::map<std::string, base::JsonValue> out;
   for (const doc::DimVariable& v : doc::dim_variable_table())
     if (auto it = form.find(std::string(v.field)); it != form.end()) out.emplace(std::string(v.variable), *it);
   return out;
 }
 
 json dim_style_vars_json(const doc::DimStyle& style) {
-  json out = json::object();
-  for (auto& [k, v] : dim_style_vars(style)) out[k] = std::move(v);
-  return out;
+  return std::move(string_map_to_json_object(dim_style_vars(style)).get());
 }
 
 std::vector<DimVarDifference> dim_style_var_differences(const doc::DimStyle& first, const doc::DimStyle& second) {
@@ -39,7 +38,7 @@ std::vector<DimVarDifference> dim_style_var_differences(const doc::DimStyle& fir
     const std::string key(v.variable);
     const auto x = a.find(key), y = b.find(key);
     if (x == a.end() || y == b.end()) continue;
-    if (!base::json_strict_equal(x->second, y->second)) out.push_back({key, x->second, y->second});
+    if (!base::json_strict_equal(x->second.get(), y->second.get())) out.push_back({key, x->second, y->second});
   }
   return out;
 }
@@ -64,7 +63,7 @@ std::vector<std::string> dim_style_var_lines(const doc::DimStyle& style) {
     if (it == vars.end()) continue;
     const DimStyleField* f = dim_style_field_by_key(v.field);
     const std::string_view label = f ? f->label : v.field;
-    lines.push_back(dim_var_columns(v.variable, dim_style_value_text(it->second), label));
+    lines.push_back(dim_var_columns(v.variable, dim_style_value_text(it->second.get()), label));
   }
   return lines;
 }

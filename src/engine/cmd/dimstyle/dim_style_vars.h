@@ -18,7 +18,7 @@ struct Session;
 
 /// Variable name → the style's value in its structured form (non-finite reals null),
 /// keys in byte order; `name` and `annotative` have no variable and never appear.
-std::map<std::string, nlohmann::json> dim_style_vars(const doc::DimStyle& style);
+std::map<std::string, base::JsonValue> dim_style_vars(const doc::DimStyle& style);
 /// The same map as a JSON object.
 nlohmann::json dim_style_vars_json(const doc::DimStyle& style);
 

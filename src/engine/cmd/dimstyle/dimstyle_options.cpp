@@ -18,6 +18,7 @@
 #include "engine/cmd/dimstyle/dim_style_vars.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
 #include "engine/draw/draw_call_helpers.h"
+#include "engine/forms/json_helpers.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -250,9 +251,7 @@ HandlerResult dimstyle_overrides_api(Session& session, const Json& args) {
       if (auto n = colour_number(v)) v = *n;
     if (auto set = set_system_variable(session, *variable, v); !set) return std::unexpected(set.error());
   }
-  Json overrides = Json::object();
-  for (const auto& [k, v] : doc::effective_dim_style(*current_drawing(session))) overrides[k] = v.get();
-  return Json{{"overrides", std::move(overrides)}};
+  return Json{{"overrides", std::move(string_map_to_json_object(doc::effective_dim_style(*current_drawing(session))).get())}};
 }
 
 }  // namespace quodra::engine

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/overloads.h"
+#include "engine/forms/color_json.h"
 
 namespace quodra::engine {
 
@@ -15,9 +16,9 @@ namespace {
 using Json = nlohmann::json;
 
 Json real(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-Json point3(const doc::Vec3& p) { return Json{{"x", real(p.x)}, {"y", real(p.y)}, {"z", real(p.z)}}; }
-Json point2(const doc::Vec2& p) { return Json{{"x", real(p.x)}, {"y", real(p.y)}}; }
-Json xy(const doc::Vec2& p) { return Json::array({real(p.x), real(p.y)}); }
+Json point3(const doc::Vec3& p) { return std::move(point3_to_json(p).get()); }
+Json point2(const doc::Vec2& p) { return std::move(point2_object_to_json(p).get()); }
+Json xy(const doc::Vec2& p) { return std::move(point2_to_json(p).get()); }
 
 Json handles(const std::vector<doc::Handle>& hs) {
   Json out = Json::array();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "doc/layout.h"
 #include "engine/session/operations.h"
 #include "engine/undo/undo_steps.h"
 
@@ -71,6 +72,35 @@ TEST_F(UndoFixture, AGroupUndoesAsOneStep) {
   EXPECT_EQ((*call("undo", {{"mode", "begin"}}))["message"], "Group ended; new group begun");
   EXPECT_EQ((*call("undo", {{"mode", "end"}}))["message"], "Group ended");
   EXPECT_EQ((*call("undo", {{"mode", "end"}}))["message"], "No group to end");
+}
+
+TEST_F(UndoFixture, TheCurrentLayoutFollowsTheRestoredDrawing) {
+  doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+  d.layouts.push_back(doc::new_layout("Plan", 7));
+  doc().current_layout = "Plan";
+  doc().views.push_back(SpaceView{"Plan", {1, 2}, 3});
+  // A step that renamed the layout: undo gives it its old name (found by its tab order)
+  // and moves the stored view along; redo brings the new name back.
+  DrawingPtr before = doc().drawing;
+  doc::drawing_make_mut(doc().drawing).layouts.back().name = "Sheet";
+  doc().current_layout = "Sheet";
+  doc().views.back().layout = "Sheet";
+  push_undo_step(doc(), UndoStep{"Rename", {}, before});
+  ASSERT_TRUE(undo_one_step(s));
+  EXPECT_EQ(doc().current_layout, "Plan");
+  EXPECT_EQ(doc().views.back().layout, "Plan");
+  ASSERT_TRUE(redo_one_step(s));
+  EXPECT_EQ(doc().current_layout, "Sheet");
+  // A step that made the layout: undo leaves no layout to follow, so model space, and
+  // no active viewport.
+  before = doc().drawing;
+  doc::drawing_make_mut(doc().drawing).layouts.push_back(doc::new_layout("Extra", 8));
+  doc().current_layout = "Extra";
+  doc().active_viewport_handle = doc::Handle{0x2A};
+  push_undo_step(doc(), UndoStep{"Layout", {}, before});
+  ASSERT_TRUE(undo_one_step(s));
+  EXPECT_FALSE(doc().current_layout);
+  EXPECT_FALSE(doc().active_viewport_handle);
 }
 
 TEST_F(UndoFixture, BackToMarks) {

@@ -15,6 +15,7 @@
 #include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_settings.h"
+#include "engine/forms/color_json.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
@@ -45,8 +46,7 @@ std::optional<std::string_view> word_of(const CommandInput& in) {
   return std::nullopt;
 }
 
-Json coordinate(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-Json point_json(double x, double y) { return Json::array({coordinate(x), coordinate(y)}); }
+Json point_json(double x, double y) { return std::move(point2_to_json({x, y}).get()); }
 
 Json handles_json(const std::vector<doc::Handle>& handles) {
   Json list = Json::array();

@@ -23,6 +23,8 @@
 #include "engine/compare/drawing_compare.h"
 #include "engine/forms/entity_json.h"
 #include "engine/inquiry/scan_summary.h"
+#include "engine/layouts/layout_names.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/command_factory.h"
 #include "engine/session/document_views.h"
@@ -112,17 +114,8 @@ void for_each_scan_item(const doc::Drawing& d, const CountScope& scope, F&& f) {
     walk(kModel, d.model);
     for (const doc::DrawingLayout& l : d.layouts) walk(l.name, l.entities);
   } else {
-    for (doc::Handle h : std::get<CountScope::Selection>(scope.v).handles) {
-      if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) {
-        f(kModel, **e);
-        continue;
-      }
-      for (const doc::DrawingLayout& l : d.layouts)
-        if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, h)) {
-          f(l.name, **e);
-          break;
-        }
-    }
+    for (doc::Handle h : std::get<CountScope::Selection>(scope.v).handles)
+      if (auto found = space_entity_by_handle(d, h)) f(found->first, *found->second);
   }
 }
 
@@ -132,13 +125,6 @@ Json counts_json(const std::map<std::string, std::uint64_t>& m) {
   return out;
 }
 
-Json handles_json(const std::vector<doc::Handle>& hs) {
-  Json out = Json::array();
-  for (doc::Handle h : hs) out.push_back(doc::handle_hex(h));
-  return out;
-}
-
-
 Json count_named_block(const doc::Drawing& d, const CountScope& scope, bool nested, const std::string& name) {
   BlockCountResult r = count_block_references(d, scope, nested, name);
   const std::string block = stored_block_name(d, name);
@@ -147,7 +133,7 @@ Json count_named_block(const doc::Drawing& d, const CountScope& scope, bool nest
   const std::string label = count_scope_label(scope);
   return {{"block", block},
           {"count", c},
-          {"handles", handles_json(r.handles)},
+          {"handles", handles_as_hex_json(r.handles)},
           {"message", k ? fmt::format("Block {}: {} in {} ({} nested).", block, c, label, k)
                         : fmt::format("Block {}: {} in {}.", block, c, label)},
           {"nested", k},
@@ -207,7 +193,7 @@ std::expected<Json, CommandError> count_like_object(const doc::Drawing& d, const
   });
   if (capped) record_cap(summary, "handles", kHandleLimit);
   return Json{{"count", matches.size()},
-              {"handles", handles_json(matches)},
+              {"handles", handles_as_hex_json(matches)},
               {"message", fmt::format("{}: {} like the selected one in {}.", kind, matches.size(), count_scope_label(scope))},
               {"object", std::string(kind)},
               {"selfCheck", scan_summary_json(summary)}};
@@ -267,7 +253,7 @@ class CountCommand final : public InteractiveCommand {
       if (h->handles.size() == 1)
         args = {{"highlight", true}, {"object", doc::handle_hex(h->handles.front())}};
       else
-        args = {{"handles", handles_json(h->handles)}};
+        args = {{"handles", handles_as_hex_json(h->handles)}};
     } else if (!std::holds_alternative<CommandInput::Enter>(in.v)) {
       return Step::Continue;
     }

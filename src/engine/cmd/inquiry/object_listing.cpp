@@ -97,8 +97,7 @@ std::string list_report(const Session& session, doc::Handle handle) {
     line(out, 11, "text " + t->value);
     line(out, 8, "rotation angle " + u.ang(t->rotation));
   } else {
-    std::string geometry;
-    if (write_entity_kind_json(e.kind, geometry)) line(out, 10, geometry);
+    line(out, 10, entity_kind_json_text(e.kind));
   }
   return out;
 }

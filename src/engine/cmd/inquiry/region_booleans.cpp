@@ -15,6 +15,7 @@
 #include "doc/entity_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/args/list_arg_readers.h"
 #include "engine/curves/region_union.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"
@@ -281,25 +282,8 @@ HandlerResult combine_region_list(Session& session, const std::vector<doc::Handl
 
 std::expected<std::vector<doc::Handle>, CommandError> read_subtract_handle_list(const Json& args,
                                                                                std::string_view key) {
-  const Json* list = nullptr;
-  if (args.is_object())
-    if (auto it = args.find(key); it != args.end() && it->is_array()) list = &*it;
-  if (!list) return std::unexpected(CommandError::invalid_params("subtract", fmt::format("`{}` (array of handles) is required", key)));
-  std::vector<doc::Handle> out;
-  for (const Json& e : *list) {
-    std::optional<doc::Handle> h;
-    if (e.is_string()) {
-      // One '+' may stand before the digits.
-      std::string_view text = base::trim_ascii(e.get_ref<const std::string&>());
-      if (text.starts_with('+')) text.remove_prefix(1);
-      h = doc::parse_hex_handle(text);
-    }
-    else if (e.is_number_unsigned()) h = doc::Handle{e.get<std::uint64_t>()};
-    else if (e.is_number_integer() && e.get<std::int64_t>() >= 0) h = doc::Handle{static_cast<std::uint64_t>(e.get<std::int64_t>())};
-    if (!h) return std::unexpected(CommandError::invalid_params("subtract", fmt::format("`{}`: {} is not a handle", key, e.dump())));
-    out.push_back(*h);
-  }
-  return out;
+  auto it = args.is_object() ? args.find(key) : args.end();
+  return region_handles_arg(it != args.end() ? *it : Json(), key);
 }
 
 HandlerResult subtract_regions(Session& session, const std::vector<doc::Handle>& from,

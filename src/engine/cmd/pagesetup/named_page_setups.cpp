@@ -12,6 +12,7 @@
 #include "engine/cmd/pagesetup/pagesetup_internal.h"
 #include "engine/cmd/pagesetup/sheet_order.h"
 #include "engine/layouts/layout_names.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/plotting/page_setup_args.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
@@ -203,9 +204,9 @@ HandlerResult pagesetup_list_api(Session& session, const Json&) {
   const doc::Drawing& d = *slot->drawing;
   Json setups = Json::array();
   for (const doc::PageSetup& s : d.page_setups) setups.push_back(named_page_setup_json(s));
-  Json layouts = Json::array();
-  for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) layouts.push_back(Json{{"name", l->name}, {"pageSetup", l->page_setup_name}});
-  return Json{{"setups", std::move(setups)}, {"model", Json{{"pageSetup", d.model_page_setup_name}}}, {"layouts", std::move(layouts)}};
+  return Json{{"setups", std::move(setups)},
+              {"model", Json{{"pageSetup", d.model_page_setup_name}}},
+              {"layouts", layout_page_setup_rows(layouts_by_tab_order(d))}};
 }
 
 }  // namespace quodra::engine

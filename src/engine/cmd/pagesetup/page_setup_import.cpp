@@ -10,6 +10,7 @@
 #include "engine/args/list_arg_readers.h"
 #include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/named_page_setups.h"
+#include "engine/plotting/plot_args.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -47,7 +48,7 @@ std::optional<doc::PlotStyleKind> import_table_kind(const doc::Drawing& d, const
                                                     std::string_view name) {
   if (const doc::PlotStyleTable* t = find_plot_style_table(d, name)) return t->kind;
   if (const doc::PlotStyleTable* t = source_table(source, name)) return t->kind;
-  if (has_suffix(name, ".stb")) return doc::PlotStyleKind::Named;
+  if (is_named_plot_style_file(name)) return doc::PlotStyleKind::Named;
   if (has_suffix(name, ".ctb")) return doc::PlotStyleKind::ColorDependent;
   return std::nullopt;
 }

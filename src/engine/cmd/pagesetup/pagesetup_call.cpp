@@ -9,6 +9,7 @@
 #include "engine/args/list_arg_readers.h"
 #include "engine/cmd/pagesetup/named_page_setups.h"
 #include "engine/cmd/pagesetup/sheet_order.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/plotting/page_setup_args.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
@@ -70,11 +71,6 @@ std::string current_setup_name(const doc::Drawing& d, const std::string& sheet) 
   return l ? l->page_setup_name : std::string();
 }
 
-std::expected<std::string, CommandError> model_or_layout(const doc::Drawing& d, const std::string& text) {
-  if (base::ascii_iequal(base::trim_unicode(text), "model")) return std::string(kModel);
-  return resolve_layout_name(kCmd, d, text);
-}
-
 std::expected<std::vector<std::string>, CommandError> apply_targets(const DocumentSlot& slot, const Json& args) {
   const doc::Drawing& d = *slot.drawing;
   std::vector<std::string> out;
@@ -85,8 +81,7 @@ std::expected<std::vector<std::string>, CommandError> apply_targets(const Docume
       for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) out.push_back(l->name);
     } else if (it->is_array()) {
       for (const Json& e : *it) {
-        if (!e.is_string()) return std::unexpected(wrong());
-        auto name = model_or_layout(d, e.get_ref<const std::string&>());
+        auto name = pagesetup_layout_element(e, d);
         if (!name) return std::unexpected(name.error());
         out.push_back(std::move(*name));
       }
@@ -94,7 +89,7 @@ std::expected<std::vector<std::string>, CommandError> apply_targets(const Docume
       return std::unexpected(wrong());
     }
   } else if (auto l = args.find("layout"); l != args.end() && l->is_string()) {
-    auto name = model_or_layout(d, l->get_ref<const std::string&>());
+    auto name = pagesetup_layout_element(*l, d);
     if (!name) return std::unexpected(name.error());
     out.push_back(std::move(*name));
   } else {
@@ -174,17 +169,14 @@ HandlerResult apply_named_setup(Session& session, const Json& args, const Json& 
 }
 
 Json overview(const doc::Drawing& d) {
-  Json layouts = Json::array();
-  for (const doc::DrawingLayout& l : d.layouts)
-    layouts.push_back(Json{{"name", l.name}, {"page", serialize_plot_settings(l.plot_settings)}, {"pageSetup", l.page_setup_name}});
-  Json setups = Json::array();
-  for (const doc::PageSetup& s : d.page_setups) setups.push_back(Json{{"name", s.name}, {"model", s.model}});
+  std::vector<const doc::DrawingLayout*> stored;
+  for (const doc::DrawingLayout& l : d.layouts) stored.push_back(&l);
   Json papers = Json::array();
   for (const render::PaperSize& p : render::paper_sizes()) papers.push_back(std::string(p.name));
   return Json{{"model", serialize_plot_settings(doc::model_page_setup(d))},
               {"modelPageSetup", d.model_page_setup_name},
-              {"layouts", std::move(layouts)},
-              {"pageSetups", std::move(setups)},
+              {"layouts", layout_page_rows(stored)},
+              {"pageSetups", page_setup_rows(d.page_setups)},
               {"papers", std::move(papers)},
               {"plotStyleTables", plot_style_table_names(d)},
               {"devices", plot_device_names()}};

@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/pagesetup/typed_failures.h"
+#include "engine/plotting/plot_args.h"
 #include "engine/plotting/plot_style_manager_args.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/operations.h"
@@ -49,7 +50,7 @@ Kind table_kind(const doc::Drawing& d, std::string_view name) {
   if (t.empty() || base::ascii_iequal(t, "none")) return Kind::Unknown;
   if (const doc::PlotStyleTable* table = find_plot_style_table(d, t))
     return table->kind == doc::PlotStyleKind::Named ? Kind::Named : Kind::ColorDependent;
-  if (t.size() >= 4 && base::ascii_iequal(t.substr(t.size() - 4), ".stb")) return Kind::Named;
+  if (is_named_plot_style_file(t)) return Kind::Named;
   if (t.size() >= 4 && base::ascii_iequal(t.substr(t.size() - 4), ".ctb")) return Kind::ColorDependent;
   return Kind::Unknown;
 }

@@ -16,6 +16,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/pagesetup_internal.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/plotting/viewport_scale_text.h"
 #include "engine/session/document_views.h"
 #include "engine/session/session.h"
@@ -43,9 +44,6 @@ Json real(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 Json point(double x, double y) { return Json::array({real(x), real(y)}); }
 
 Json viewport_json(doc::Handle h, const doc::Viewport& v) {
-  Json colors = Json::array(), styles = Json::array();
-  for (const auto& [layer, color] : v.layer_colors) colors.push_back(Json{{"layer", layer}, {"color", doc::color_display_name(color)}});
-  for (const auto& [layer, style] : v.layer_plot_styles) styles.push_back(Json{{"layer", layer}, {"plotStyle", style}});
   return Json{{"handle", doc::handle_hex(h)},
               {"id", v.id},
               {"center", point(v.center.x, v.center.y)},
@@ -58,8 +56,8 @@ Json viewport_json(doc::Handle h, const doc::Viewport& v) {
               {"on", v.on},
               {"clip", v.clip ? Json(doc::handle_hex(*v.clip)) : Json(nullptr)},
               {"frozenLayers", v.frozen_layers},
-              {"layerColors", std::move(colors)},
-              {"layerPlotStyles", std::move(styles)}};
+              {"layerColors", viewport_color_rows(v.layer_colors)},
+              {"layerPlotStyles", viewport_plot_style_rows(v.layer_plot_styles)}};
 }
 
 std::vector<std::string> layer_names(const Json& args, std::string_view key) {

@@ -14,6 +14,7 @@
 #include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
 #include "engine/layouts/floating_viewports.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/catalog.h"
 #include "engine/session/document_views.h"
@@ -353,12 +354,7 @@ StepResult VplayerCommand::input(Session& session, const CommandInput& in) {
         step_ = Step::DefaultVisibilityOption;
       return engine::Step::Continue;
     case Step::NewFrozenNames: {
-      std::vector<doc::Handle> everywhere;
-      for (const doc::DrawingLayout& l : session.current_document()->drawing->layouts)
-        l.entities.for_each([&](const doc::Entity& e) {
-          const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
-          if (v && v->id != 1) everywhere.push_back(e.handle);
-        });
+      const std::vector<doc::Handle> everywhere = floating_viewport_handles(*session.current_document()->drawing);
       std::vector<std::string> made;
       for (const std::string& name : comma_pieces(*word, kMaxPatterns)) {
         bool ok = false;

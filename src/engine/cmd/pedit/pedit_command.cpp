@@ -16,6 +16,7 @@
 #include "engine/cmd/pedit/pedit_internal.h"
 #include "engine/cmd/pedit/pedit_support.h"
 #include "engine/curves/piece_gathering.h"
+#include "engine/forms/color_json.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/operations.h"
@@ -70,7 +71,7 @@ std::expected<double, CommandError> typed_width(const std::string& text) {
 }
 
 Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(); }
-Json point_json(Vec2 p) { return Json::array({finite_or_null(p.x), finite_or_null(p.y)}); }
+Json point_json(Vec2 p) { return std::move(point2_to_json(p).get()); }
 
 Prompt values_prompt(std::string_view text) { return new_prompt(text, false, true, true, false, true); }
 Prompt keywords_prompt(std::string_view text, const std::vector<std::string>& keywords) {

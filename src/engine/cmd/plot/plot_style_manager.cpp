@@ -17,6 +17,7 @@
 #include "engine/files/plot_style_folder.h"
 #include "engine/files/settings_files.h"
 #include "engine/forms/plot_record_json.h"
+#include "engine/plotting/plot_args.h"
 #include "engine/plotting/plot_style_manager_args.h"
 #include "engine/session/session.h"
 
@@ -185,7 +186,7 @@ HandlerResult new_action(Session& session, const Json& args) {
       table.name = *n;
     }
   } else {
-    bool named = base::ascii_to_lower(wanted).ends_with(".stb");
+    bool named = is_named_plot_style_file(wanted);
     if (auto kind = text_arg(args, "kind")) {
       std::string k = base::ascii_to_lower(*kind);
       if (k == "ctb" || k == "colordependent") named = false;
@@ -411,7 +412,7 @@ HandlerResult convertctb_api(Session& session, const Json& args) {
   }
   auto source = doc::resolve_plot_style_table(d, from);
   if (!source) return fail(fmt::format("no plot style table `{}`", from));
-  if (is_named(*source)) return fail(fmt::format("`{}` is a named table already", source->name));
+  if (is_named(*source)) return std::unexpected(table_exists_error("convertctb", source->name));
   bool folder = false;
   if (auto it = object ? args.find("folder") : args.end(); object && it != args.end() && !it->is_null()) {
     if (!it->is_boolean()) return fail("`folder` must be true or false");
@@ -431,7 +432,7 @@ HandlerResult convertctb_api(Session& session, const Json& args) {
     name = unique_table_name(d, table_name_stem(source->name), ".stb");
   }
   auto converted = doc::ctb_to_stb(*source, name);
-  if (!converted) return fail(fmt::format("`{}` is a named table already", source->name));
+  if (!converted) return std::unexpected(table_exists_error("convertctb", source->name));
   std::optional<Encoded> written;
   if (folder) {
     if (!is_plot_style_file_name(name)) return fail(fmt::format("`{}` is not a plot style table file name", name));

@@ -10,6 +10,7 @@
 #include "doc/layout.h"
 #include "engine/files/guarded_files.h"
 #include "engine/files/settings_files.h"
+#include "engine/plotting/plot_args.h"
 #include "engine/plotting/plot_devices.h"
 #include "engine/plotting/plot_style_manager_args.h"
 
@@ -262,8 +263,7 @@ std::expected<void, CommandError> apply_plotter_fields(doc::PlotterConfig& c, co
   if (auto r = args.find("removePaper"); r != args.end() && r->is_string()) {
     const doc::DevicePaper* found = doc::find_device_paper(c, r->get_ref<const std::string&>());
     if (!found)
-      return std::unexpected(
-          plotter_error(fmt::format("`{}` has no paper `{}`", c.name, r->get_ref<const std::string&>())));
+      return std::unexpected(paper_not_found_error(kPlotterManagerCmd, c.name, r->get_ref<const std::string&>()));
     const std::string gone = found->name;
     std::erase_if(c.papers, [&](const doc::DevicePaper& p) { return p.name == gone; });
   }
@@ -272,8 +272,7 @@ std::expected<void, CommandError> apply_plotter_fields(doc::PlotterConfig& c, co
   if (auto d = args.find("defaultPaper"); d != args.end() && d->is_string()) {
     const doc::DevicePaper* found = doc::find_device_paper(c, d->get_ref<const std::string&>());
     if (!found)
-      return std::unexpected(
-          plotter_error(fmt::format("`{}` has no paper `{}`", c.name, d->get_ref<const std::string&>())));
+      return std::unexpected(paper_not_found_error(kPlotterManagerCmd, c.name, d->get_ref<const std::string&>()));
     c.default_paper = found->name;
   }
   return {};

@@ -15,6 +15,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "engine/args/list_arg_readers.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/plotting/plot_call.h"
 #include "engine/cmd/plot/plot_run.h"
@@ -22,6 +23,7 @@
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "io/export/export_options.h"
@@ -67,15 +69,12 @@ std::expected<std::vector<Sheet>, CommandError> requested_sheets(const doc::Draw
   if (!list.is_array()) return std::unexpected(publish_error("`layouts` must be a list of layout names"));
   std::vector<Sheet> out;
   for (const Json& e : list) {
-    if (!e.is_string()) return std::unexpected(publish_error("`layouts` must be a list of layout names"));
-    const std::string& name = e.get_ref<const std::string&>();
-    if (base::ascii_iequal(name, "model")) {
+    auto name = publish_layout_element(e, d);
+    if (!name) return std::unexpected(name.error());
+    if (*name == "Model")
       out.emplace_back();
-      continue;
-    }
-    const doc::DrawingLayout* l = doc::layout_by_name(d, name);
-    if (!l) return std::unexpected(publish_error(fmt::format("no layout `{}`", name)));
-    out.emplace_back(l->name);
+    else
+      out.emplace_back(std::move(*name));
   }
   return out;
 }
@@ -87,11 +86,11 @@ std::expected<void, CommandError> check_count(std::size_t n) {
   return {};
 }
 
-Json published_sheets(Json records, const std::vector<std::string>& paths, bool to_files) {
+Json published_sheets(Json records, bool to_files) {
   std::string message = fmt::format("Published {} sheet(s)", records.size());
   if (to_files) {
     std::string list;
-    for (const std::string& p : paths) list += (list.empty() ? "" : ", ") + p;
+    for (const std::string& p : published_paths(records)) list += (list.empty() ? "" : ", ") + p;
     message += ": " + list;
   }
   return Json{{"sheets", std::move(records)}, {"message", std::move(message)}};
@@ -101,12 +100,9 @@ CommandError sheet_failure(const std::string& label, const CommandError& e) {
   return publish_error(fmt::format("{}: {}", label, e.text()));
 }
 
-// The answer of one sheet's plot as the sheet's record, its file added to `paths`.
-Json sheet_record(Json r, const std::string& label, std::vector<std::string>& paths) {
-  if (r.is_object()) {
-    r["layout"] = label;
-    if (auto p = r.find("path"); p != r.end() && p->is_string()) paths.push_back(p->get<std::string>());
-  }
+// The answer of one sheet's plot as the sheet's record.
+Json sheet_record(Json r, const std::string& label) {
+  if (r.is_object()) r["layout"] = label;
   return r;
 }
 
@@ -119,13 +115,12 @@ Json sheet_plot_call(const Sheet& s, const std::optional<std::string>& path) {
 
 HandlerResult publish_each(Session& session, const std::vector<Sheet>& sheets, const std::optional<std::string>& path) {
   Json records = Json::array();
-  std::vector<std::string> paths;
   for (const Sheet& s : sheets) {
     auto r = run_command_handler(session, "plot", sheet_plot_call(s, path));
     if (!r) return std::unexpected(sheet_failure(sheet_label(s), r.error()));
-    records.push_back(sheet_record(std::move(*r), sheet_label(s), paths));
+    records.push_back(sheet_record(std::move(*r), sheet_label(s)));
   }
-  return published_sheets(std::move(records), paths, path.has_value());
+  return published_sheets(std::move(records), path.has_value());
 }
 
 struct LoadedDrawing {
@@ -270,19 +265,17 @@ std::optional<std::size_t> slot_index(const Session& session, std::uint64_t id) 
 HandlerResult publish_with_page_setups(Session& session, const Json& args, PublishDeferral* keep) {
   if (!args.is_object()) return publish_on_drawing(session, args, keep);
   const Json* one = nullptr;
-  const Json* each = nullptr;
+  std::vector<std::pair<std::string, std::string>> each;  // in byte order of the sheet names
   if (auto it = args.find("pageSetup"); it != args.end() && !it->is_null()) {
     if (!it->is_string()) return std::unexpected(publish_error("`pageSetup` must be a page setup name"));
     one = &*it;
   }
   if (auto it = args.find("pageSetups"); it != args.end() && !it->is_null()) {
-    bool ok = it->is_object();
-    if (ok)
-      for (const auto& [sheet, setup] : it->items()) ok = ok && setup.is_string();
-    if (!ok) return std::unexpected(publish_error("`pageSetups` maps sheet names to page setup names"));
-    if (!it->empty()) each = &*it;
+    auto entries = publish_page_setups_arg(*it);
+    if (!entries) return std::unexpected(entries.error());
+    each = std::move(*entries);
   }
-  if (!one && !each) return publish_on_drawing(session, args, keep);
+  if (!one && each.empty()) return publish_on_drawing(session, args, keep);
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::Drawing copy = doc::clone_document(*slot->drawing);
@@ -299,10 +292,9 @@ HandlerResult publish_with_page_setups(Session& session, const Json& args, Publi
       if (auto r = doc::apply_named_page_setup(copy, sheet, stored); !r)
         return std::unexpected(publish_error(r.error().message()));
   }
-  if (each)
-    for (const auto& [sheet, setup] : each->items())  // in byte order of the sheet names
-      if (auto r = doc::apply_named_page_setup(copy, sheet, setup.get_ref<const std::string&>()); !r)
-        return std::unexpected(publish_error(fmt::format("{}: {}", sheet, r.error().message())));
+  for (const auto& [sheet, setup] : each)
+    if (auto r = doc::apply_named_page_setup(copy, sheet, setup); !r)
+      return std::unexpected(publish_error(fmt::format("{}: {}", sheet, r.error().message())));
   const std::uint64_t id = slot->id;
   DrawingPtr own = std::exchange(slot->drawing, std::make_shared<const doc::Drawing>(std::move(copy)));
   struct PutBack {
@@ -361,8 +353,7 @@ struct PublishRun::State {
   std::size_t next = 0;
   std::unique_ptr<PlotRun> sheet_run;
   std::string sheet_label;
-  Json records = Json::array();
-  std::vector<std::string> written;
+  Json records = Json::array();  // the files written are their `path`s
   // One PDF of all sheets: its job, started on a worker by the first step.
   std::function<HandlerResult()> book_job;
   std::future<HandlerResult> book;
@@ -399,7 +390,7 @@ bool PublishRun::step(Session& session) {
   }
   auto stopped = [&] {
     std::error_code ignored;
-    for (const std::string& p : st.written) fs::remove(p, ignored);
+    for (const std::string& p : published_paths(st.records)) fs::remove(p, ignored);
     st.result = std::unexpected(publish_cancelled());
     return false;
   };
@@ -408,7 +399,7 @@ bool PublishRun::step(Session& session) {
     HandlerResult r = std::move(*st.sheet_run->result());
     st.sheet_run.reset();
     // A sheet that was written just as the run was stopped goes with the others.
-    if (r) st.records.push_back(sheet_record(std::move(*r), st.sheet_label, st.written));
+    if (r) st.records.push_back(sheet_record(std::move(*r), st.sheet_label));
     if (st.progress->cancelled()) return stopped();
     if (!r) {
       st.result = std::unexpected(sheet_failure(st.sheet_label, r.error()));
@@ -416,7 +407,7 @@ bool PublishRun::step(Session& session) {
     }
     st.progress->pages_done.store(++st.next, std::memory_order_relaxed);
     if (st.next < st.sheets.size()) return true;
-    st.result = published_sheets(std::move(st.records), st.written, st.call.contains("path"));
+    st.result = published_sheets(std::move(st.records), st.call.contains("path"));
     return false;
   }
   if (st.progress->cancelled()) return stopped();

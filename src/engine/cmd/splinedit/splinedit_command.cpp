@@ -16,6 +16,7 @@
 #include "engine/cmd/splinedit/splinedit_internal.h"
 #include "engine/cmd/splinedit/splinedit_ops.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/forms/color_json.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_selection.h"
@@ -39,10 +40,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-Json point_json(Vec2 p) {
-  auto coord = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
-  return Json::array({coord(p.x), coord(p.y)});
-}
+Json point_json(Vec2 p) { return std::move(point2_to_json(p).get()); }
 
 // The step numbers of the menus and prompts.
 enum MenuStep : std::uint8_t {

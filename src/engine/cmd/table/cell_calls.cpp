@@ -18,6 +18,7 @@
 #include "engine/cmd/table/table_edit.h"
 #include "engine/cmd/table/table_editors.h"
 #include "engine/files/guarded_files.h"
+#include "engine/forms/color_json.h"
 #include "engine/session/document_views.h"
 #include "engine/session/session.h"
 
@@ -31,8 +32,9 @@ std::string trimmed_text(const Json* v) {
 
 // A JSON list of exactly two numbers.
 std::optional<geom::Vec2> two_number_point(const Json* v) {
-  if (!v || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) return std::nullopt;
-  return geom::Vec2{(*v)[0].get<double>(), (*v)[1].get<double>()};
+  if (!v) return std::nullopt;
+  auto p = point_pair_from_json(base::JsonValue(*v));
+  return p ? std::optional<geom::Vec2>(*p) : std::nullopt;
 }
 
 const std::string* typed_text(const CommandInput& in) {
