@@ -176,7 +176,9 @@ std::uint8_t nearest_aci(Rgb rgb) {
 std::uint16_t color_to_aci(const Color& c) {
   if (c.is_by_layer()) return 256;
   if (c.is_by_block()) return 0;
-  if (const auto* i = std::get_if<Color::Index>(&c.v)) return i->value;
+  // Number 0 would read back as ByBlock: an index colour that holds it (never a real
+  // index) is written as white.
+  if (const auto* i = std::get_if<Color::Index>(&c.v)) return i->value == 0 ? 7 : i->value;
   return nearest_aci(std::get<Color::True>(c.v).value);
 }
 

@@ -57,6 +57,8 @@ TEST(ColorNames, Palette) {
   EXPECT_EQ(color_to_aci(Color::by_layer()), 256);
   EXPECT_EQ(color_to_aci(Color::by_block()), 0);
   EXPECT_EQ(color_to_aci(Color::rgb(255, 0, 0)), 1);
+  EXPECT_EQ(color_to_aci(Color::index(5)), 5);
+  EXPECT_EQ(color_to_aci(Color::index(0)), 7) << "0 would read back as ByBlock";
   EXPECT_EQ(color_to_rgb(Color::by_layer(), Color::by_block(), Color::index(1)), (Rgb{255, 255, 255}));
   EXPECT_EQ(color_to_rgb(Color::by_layer(), Color::index(1), Color::index(2)), (Rgb{255, 0, 0}));
   EXPECT_EQ(color_to_rgb(Color::by_block(), Color::index(1), Color::rgb(1, 2, 3)), (Rgb{1, 2, 3}));

@@ -23,7 +23,7 @@ std::expected<void, DocError> set_entity_geometry(Drawing& d, Handle h, EntityKi
 }
 
 std::expected<void, DocError> set_entity_polyline(Drawing& d, Handle h, LwPolyline polyline) {
-  return edit_entity(d, h, [&](Entity& e) { e.kind = std::move(polyline); });
+  return set_entity_geometry(d, h, EntityKind(std::move(polyline)));
 }
 
 std::expected<void, DocError> set_entity_layer(Drawing& d, Handle h, std::string_view layer) {

@@ -32,6 +32,4 @@ MLineStyle normalize_mline_style(MLineStyle style) {
   return style;
 }
 
-bool mline_elements_equal(const std::vector<MLineElement>& a, const std::vector<MLineElement>& b) { return a == b; }
-
 }  // namespace quodra::doc

@@ -44,6 +44,4 @@ MLineStyle standard_mline_style();
 /// Brings a style read from a file or given by a command into range.
 MLineStyle normalize_mline_style(MLineStyle style);
 
-bool mline_elements_equal(const std::vector<MLineElement>& a, const std::vector<MLineElement>& b);
-
 }  // namespace quodra::doc

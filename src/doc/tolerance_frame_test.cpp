@@ -210,6 +210,7 @@ TEST(ToleranceFrameText, SymbolsByNameAndFontLetter) {
       {"MMC", GdtSymbol::Mmc},
       {"s", GdtSymbol::Rfs},
       {"x", std::nullopt},
+      {"POS\u0130TION", std::nullopt},  // a dotted capital I lower-cases to i and a dot
       {"j", std::nullopt},
       {"", std::nullopt},
   };

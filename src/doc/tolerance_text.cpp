@@ -2,11 +2,10 @@
 // never open a symbol-font switch, a cell or a line of its own.
 #include "doc/tolerance_text.h"
 
-#include <unicode/uchar.h>
-
 #include <utility>
 
 #include "base/utf8.h"
+#include "doc/text_filters.h"
 
 namespace quodra::doc {
 
@@ -71,11 +70,7 @@ std::string trimmed(std::string_view s) { return std::string(base::trim_unicode(
 }  // namespace
 
 std::optional<GdtSymbol> gdt_symbol_by_name(std::string_view name) {
-  std::string key;
-  for (char32_t c : base::utf8_to_u32(name)) {
-    if (c == U' ' || c == U'-' || c == U'_') continue;
-    base::append_utf8(key, char32_t(u_tolower(UChar32(c))));
-  }
+  const std::string key = name_match_key(name);
   for (const auto& [n, s] : kSymbolsByName)
     if (n == key) return s;
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
+#include "doc/store_walks.h"
 #include "fmt/format.h"
 
 namespace quodra::doc {
@@ -208,17 +209,6 @@ std::expected<void, std::string> drag_dynamic_block_grip(Drawing& d, Handle refe
 
 namespace {
 
-template <class F>
-void for_each_space_insert(const Drawing& d, F&& f) {
-  auto walk = [&](const EntityStore& s) {
-    s.for_each([&](const Entity& e) {
-      if (const auto* i = e.kind.get_if<Insert>()) f(e.handle, *i);
-    });
-  };
-  walk(d.model);
-  for (const DrawingLayout& l : d.layouts) walk(l.entities);
-}
-
 // Whether the block's record links it to the named dynamic block as one of its
 // evaluated representations.
 bool represents(const Drawing& d, const std::string& block, const std::string& key) {
@@ -233,10 +223,7 @@ std::size_t reevaluate_dynamic_references(Drawing& d, std::string_view block_nam
   SharedBlock definition = block_by_name(d, block_name);
   if (!model || !definition) return 0;
   const std::string def_name = definition->name;
-  std::vector<Handle> candidates;
-  for_each_space_insert(d, [&](Handle h, const Insert& i) {
-    if (!i.block.empty() && i.block.front() == '*') candidates.push_back(h);
-  });
+  const std::vector<Handle> candidates = anonymous_insert_handles(d);
   std::unordered_set<Handle> selected;
   for (const DynamicAction& a : model->actions) selected.insert(a.selection.begin(), a.selection.end());
   std::size_t count = 0;
@@ -300,14 +287,9 @@ std::size_t purge_stale_representations(Drawing& d, std::string_view block_name)
   for (const auto& [name, b] : d.blocks)
     if ((b->anonymous || name.starts_with('*')) && represents(d, name, key)) candidates.push_back(name);
   std::unordered_set<std::string> used;
-  auto note = [&](const EntityStore& s) {
-    s.for_each([&](const Entity& e) {
-      if (const auto* i = e.kind.get_if<Insert>()) used.insert(base::ascii_to_upper(i->block));
-    });
-  };
-  note(d.model);
-  for (const DrawingLayout& l : d.layouts) note(l.entities);
-  for (const auto& [name, b] : d.blocks) note(b->entities);
+  add_referenced_block_names(used, WalkScope::of(d.model));
+  add_referenced_block_names(used, WalkScope::layouts(d));
+  add_referenced_block_names(used, WalkScope::blocks(d));
   std::size_t count = 0;
   for (const std::string& name : candidates) {
     const std::string up = base::ascii_to_upper(name);

@@ -10,6 +10,7 @@
 #include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "doc/entity/transform.h"
+#include "doc/store_walks.h"
 
 namespace quodra::doc {
 
@@ -28,13 +29,7 @@ std::vector<std::pair<std::int64_t, Handle>> representation_tags(const BlockDefi
   return out;
 }
 
-bool uses_block(const EntityStore& s, std::string_view name) {
-  bool found = false;
-  s.for_each([&](const Entity& e) {
-    if (const auto* i = e.kind.get_if<Insert>(); i && !found) found = base::ascii_iequal(i->block, name) && i->block.size() == name.size();
-  });
-  return found;
-}
+bool uses_block(const EntityStore& s, std::string_view name) { return chunks_reference_block(s.chunks(), name); }
 
 void apply_move(Entity& copy, const EntityMove& m) {
   if (m.indices) {
@@ -62,19 +57,13 @@ void apply_move(Entity& copy, const EntityMove& m) {
 
 // A hatch whose single boundary is a closed polyline of the block follows its outline.
 void refresh_associative_hatches(EntityStore& store) {
-  std::unordered_map<Handle, std::vector<PolyVertex>> outlines;
+  std::unordered_map<std::uint64_t, std::vector<PolyVertex>> outlines;
+  closed_polyline_vertices(store.chunks(), outlines);
   std::vector<Handle> hatches;
   store.for_each([&](const Entity& e) {
-    if (const auto* pl = e.kind.get_if<LwPolyline>(); pl && pl->closed) outlines.insert_or_assign(e.handle, pl->vertices);
     if (const auto* h = e.kind.get_if<Hatch>(); h && h->associative) hatches.push_back(e.handle);
   });
-  for (Handle h : hatches) {
-    Entity* e = store.edit(h);
-    if (!e) continue;
-    for (HatchLoop& loop : e->kind.get_if<Hatch>()->loops)
-      if (loop.sources.size() == 1)
-        if (auto it = outlines.find(loop.sources.front()); it != outlines.end()) loop.vertices = it->second;
-  }
+  for (Handle h : hatches) refit_hatch_loops(store, h, outlines);
 }
 
 std::uint64_t next_handle(Drawing& d) {
@@ -152,10 +141,10 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
   block.anonymous = true;
   block.units = 0;
 
-  std::unordered_map<Handle, Handle> new_handles;
-  current->entities.for_each([&](const Entity& e) { new_handles.insert_or_assign(e.handle, Handle{next_handle(d)}); });
+  std::unordered_map<std::uint64_t, std::uint64_t> new_handles;
+  current->entities.for_each([&](const Entity& e) { new_handles.insert_or_assign(e.handle.value, next_handle(d)); });
 
-  std::unordered_map<std::string, std::pair<double, double>> attribute_moves;
+  std::unordered_map<std::string, Vec2> attribute_moves;
   if (!from_definition)
     current->entities.for_each([&](const Entity& e) {
       const auto* a = e.kind.get_if<AttDef>();
@@ -166,21 +155,19 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
         dx += em.dx;
         dy += em.dy;
       }
-      if (!(dx == 0.0 && dy == 0.0)) attribute_moves.insert_or_assign(base::ascii_to_upper(a->tag), std::pair{dx, dy});
+      if (!(dx == 0.0 && dy == 0.0)) attribute_moves.insert_or_assign(base::ascii_to_upper(a->tag), Vec2{dx, dy});
     });
 
   current->entities.for_each([&](const Entity& source) {
     Entity copy = clone_entity(source);
-    copy.handle = new_handles.at(source.handle);
+    copy.handle = Handle{new_handles.at(source.handle.value)};
     for (RawTag& t : copy.common.xdata)
       if (t.code == 1005 && parse_hex_handle(t.value) == source.handle) t.value = handle_hex(copy.handle);
     if (auto s = shown.find(source.handle); s != shown.end()) copy.common.visible = s->second;
     if (auto m = moves.find(source.handle); m != moves.end())
       for (const EntityMove& em : m->second) apply_move(copy, em);
     if (auto* h = copy.kind.get_if<Hatch>())
-      for (HatchLoop& loop : h->loops)
-        for (Handle& s : loop.sources)
-          if (auto it = new_handles.find(s); it != new_handles.end()) s = it->second;
+      for (HatchLoop& loop : h->loops) loop.sources = remap_handles(loop.sources, new_handles);
     block.entities.upsert(std::move(copy));
   });
   refresh_associative_hatches(block.entities);
@@ -199,24 +186,14 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
   // The reference shows the new block; its attributes follow the attribute definitions.
   auto space = space_of_entity(d, reference);
   EntityStore* store = space ? space_entities_mut(d, *space) : nullptr;
-  Entity* e = store ? store->edit(reference) : nullptr;
-  if (!e || !e->kind.get_if<Insert>()) return std::unexpected(doc_error_display(DocError::no_such_entity(reference)));
-  Insert& out = *e->kind.get_if<Insert>();
-  out.block = *new_name;
+  // Each displacement is turned by the reference's rotation and scale: the linear part
+  // of its insert transform, with nothing taken away.
   const double r = ref.rotation, sx = ref.scale.x, sy = ref.scale.y;
-  for (Attrib& a : out.attribs) {
-    auto it = attribute_moves.find(base::ascii_to_upper(a.tag));
-    if (it == attribute_moves.end()) continue;
-    const auto [dx, dy] = it->second;
-    const double ox = std::cos(r) * sx * dx - std::sin(r) * sy * dy;
-    const double oy = std::sin(r) * sx * dx + std::cos(r) * sy * dy;
-    a.text.insert.x += ox;
-    a.text.insert.y += oy;
-    if (a.text.align_pt) {
-      a.text.align_pt->x += ox;
-      a.text.align_pt->y += oy;
-    }
-  }
+  RepointRequest request{*new_name, std::move(attribute_moves),
+                         geom::Affine2{std::cos(r) * sx, std::sin(r) * sx, -std::sin(r) * sy, std::cos(r) * sy, 0, 0},
+                         Vec2{0, 0}};
+  if (!store || !repoint_insert(*store, reference, request))
+    return std::unexpected(doc_error_display(DocError::no_such_entity(reference)));
 
   // The block shown before goes when it was anonymous and nothing shows it any more.
   if (!old_name.empty() && old_name.front() == '*' && !base::ascii_iequal(old_name, definition->name)) {

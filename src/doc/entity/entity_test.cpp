@@ -164,12 +164,10 @@ TEST(Entity, RecordEqualityEdgeCases) {
   Viewport v1, v2;
   v1.layer_colors = {{"A", Color::index(1)}, {"B", Color::index(2)}};
   v2.layer_colors = {{"B", Color::index(2)}, {"A", Color::index(1)}};
-  EXPECT_FALSE(named_colors_equal(v1.layer_colors, v2.layer_colors));
   EXPECT_NE(v1, v2);
   v1.layer_colors = v2.layer_colors;
   v1.layer_plot_styles = {{"walls", "Style1"}};
   v2.layer_plot_styles = {{"WALLS", "Style1"}};
-  EXPECT_FALSE(string_pairs_equal(v1.layer_plot_styles, v2.layer_plot_styles));
   EXPECT_NE(v1, v2);
 
   TableCell inherit, explicit_height;

@@ -177,6 +177,4 @@ std::vector<geom::Segment> mline_curves(const MLine& ml) {
   return out;
 }
 
-bool mline_vertices_equal(const std::vector<MLineVertex>& a, const std::vector<MLineVertex>& b) { return a == b; }
-
 }  // namespace quodra::doc

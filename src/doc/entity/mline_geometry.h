@@ -54,6 +54,4 @@ MLineGeometry mline_geometry(const MLine& ml);
 /// The pieces as line segments, then the cap and joint segments (no fill).
 std::vector<geom::Segment> mline_curves(const MLine& ml);
 
-bool mline_vertices_equal(const std::vector<MLineVertex>& a, const std::vector<MLineVertex>& b);
-
 }  // namespace quodra::doc

@@ -222,12 +222,14 @@ TEST(MLineGeometry, DegenerateInputDrawsNothingOrStaysFinite) {
 }
 
 TEST(MLineVertices, EqualityComparesPointsAndCutsExactly) {
-  std::vector<MLineVertex> a{{{0, 0, 1}, {{0, 1, 2}}}}, b = a;
-  EXPECT_TRUE(mline_vertices_equal(a, b));
-  b[0].cuts[0].end = 2.5;
-  EXPECT_FALSE(mline_vertices_equal(a, b));
-  a[0].p.z = NAN;
-  EXPECT_FALSE(mline_vertices_equal(a, a));
+  MLine a;
+  a.vertices = {{{0, 0, 1}, {{0, 1, 2}}}};
+  MLine b = a;
+  EXPECT_EQ(EntityKind(a), EntityKind(b));
+  b.vertices[0].cuts[0].end = 2.5;
+  EXPECT_NE(EntityKind(a), EntityKind(b));
+  a.vertices[0].p.z = NAN;
+  EXPECT_NE(EntityKind(a), EntityKind(a));
 }
 
 TEST(GeometrySteps, ElementPointsWrapAndDefaultMissingValues) {

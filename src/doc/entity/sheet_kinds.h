@@ -29,13 +29,6 @@ struct Viewport {
   friend bool operator==(const Viewport&, const Viewport&) = default;
 };
 
-/// Position by position, both strings equal byte for byte (lists of equal length).
-bool string_pairs_equal(const std::vector<std::pair<std::string, std::string>>& a,
-                        const std::vector<std::pair<std::string, std::string>>& b);
-/// Position by position, names equal byte for byte and colours equal.
-bool named_colors_equal(const std::vector<std::pair<std::string, Color>>& a,
-                        const std::vector<std::pair<std::string, Color>>& b);
-
 struct Image {
   Vec3 insert;
   Vec3 u{1.0, 0.0, 0.0};  // one pixel along the image's x direction

@@ -166,40 +166,4 @@ std::vector<geom::LineGeom> table_grid_lines(const Table& t, const std::vector<T
   return out;
 }
 
-std::vector<PlacedTableCell> table_placed_cells(const Table& t, const std::vector<TableFragment>& fragments) {
-  std::vector<PlacedTableCell> out;
-  for (const TableFragment& f : fragments) {
-    double y = f.origin.y;
-    for (std::uint32_t r : f.rows) {
-      const double h = row_size(t, r);
-      if (r < t.cells.size()) {
-        double x = f.origin.x;
-        const std::size_t cols = std::min(t.cells[r].size(), t.col_widths.size());
-        for (std::size_t c = 0; c < cols; ++c) {
-          const double w = table_size(t.col_widths[c]);
-          out.push_back({r, c, {x, y}, w, h});
-          x += w;
-        }
-      }
-      y -= h;
-    }
-  }
-  return out;
-}
-
-std::optional<MText> table_cell_mtext(const Table& t, const PlacedTableCell& placed) {
-  if (placed.row >= t.cells.size() || placed.col >= t.cells[placed.row].size()) return std::nullopt;
-  const TableCell& cell = t.cells[placed.row][placed.col];
-  if (cell.text.empty()) return std::nullopt;
-  const double h = table_size(cell.text_height.value_or(t.text_height));
-  MText m;
-  const Vec2 c = placed.center();
-  m.insert = {c.x, c.y, 0.0};
-  m.height = h > 0 ? h : 0.18;
-  m.attach = 5;  // middle centre
-  m.width = placed.width;
-  m.contents = cell.text;
-  return m;
-}
-
 }  // namespace quodra::doc

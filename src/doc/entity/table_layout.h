@@ -50,28 +50,9 @@ geom::Extents table_extents(const Table& t);
 /// the origin, without title or header row.
 Table default_table_entity();
 
-/// One cell as placed in a fragment: its table row and column and its box.
-struct PlacedTableCell {
-  std::size_t row = 0;
-  std::size_t col = 0;
-  Vec2 top_left;
-  double width = 0.0;
-  double height = 0.0;
-  Vec2 center() const { return {top_left.x + width / 2, top_left.y - height / 2}; }
-};
-
 /// The grid of the fragments: per fragment one line across its full width at each row
 /// boundary, then one down its full height at each column boundary. Lines with a
 /// coordinate that is not finite are left out.
 std::vector<geom::LineGeom> table_grid_lines(const Table& t, const std::vector<TableFragment>& fragments);
-
-/// The cells of the fragments that the table holds a record for, fragment by fragment,
-/// row by row, left to right.
-std::vector<PlacedTableCell> table_placed_cells(const Table& t, const std::vector<TableFragment>& fragments);
-
-/// The text of a placed cell as multiline text centred in its box and wrapped to its
-/// width, at the cell's own height, else the table's (0.18 when neither is a positive
-/// number); none for a cell without text.
-std::optional<MText> table_cell_mtext(const Table& t, const PlacedTableCell& cell);
 
 }  // namespace quodra::doc

@@ -136,7 +136,7 @@ TEST(TableQueries, CellAtAndExtentsTreatBadSizesAsZero) {
   EXPECT_TRUE(table_extents(t).is_empty());
 }
 
-TEST(TableQueries, GridAndPlacedCellsFollowTheFragments) {
+TEST(TableQueries, GridFollowsTheFragments) {
   Table t = sized_table(2, 1, {2, 3});
   t.title = t.header = false;
   t.breaks = broken(1, TableBreakDirection::Right);
@@ -145,19 +145,6 @@ TEST(TableQueries, GridAndPlacedCellsFollowTheFragments) {
   auto lines = table_grid_lines(t, f);
   ASSERT_EQ(lines.size(), 10u);  // per fragment: two row lines, three column lines
   EXPECT_EQ(lines[5], (geom::LineGeom{{15, 20}, {20, 20}}));
-  auto cells = table_placed_cells(t, f);
-  ASSERT_EQ(cells.size(), 3u);
-  EXPECT_EQ(cells[2].row, 1u);
-  EXPECT_EQ(cells[2].center(), (Vec2{16, 19.5}));
-
-  t.cells[1][0].text_height = -1;
-  t.cells[0][1].text.clear();
-  auto m = table_cell_mtext(t, cells[2]);
-  ASSERT_TRUE(m);
-  EXPECT_EQ(m->insert, (Vec3{16, 19.5, 0}));
-  EXPECT_EQ(m->height, 0.18) << "a height that is no size";
-  EXPECT_EQ(m->width, 2);
-  EXPECT_FALSE(table_cell_mtext(t, cells[1])) << "no text";
 }
 
 TEST(TableQueries, DefaultTable) {

@@ -19,6 +19,7 @@
 #include "doc/dim_text_metrics.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity_curves.h"
+#include "doc/entity/grips.h"
 #include "doc/entity/mline_geometry.h"
 #include "doc/entity/table_layout.h"
 #include "doc/tolerance_frame.h"
@@ -131,26 +132,22 @@ struct Measure {
   void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) { b.unite(geom::spline_extents(helix_spline(r))); }
   void kind(Box&, const Entity&, const Ray&, std::uint64_t) {}
   void kind(Box&, const Entity&, const XLine&, std::uint64_t) {}
-  void kind(Box& b, const Entity& e, const Text& r, std::uint64_t) {
-    if (text_is_blank(r.value)) return;
-    if (anno_po_flag(e.common)) {
-      Text flat = r;
-      flat.rotation = 0;
-      return b.unite(text_box_extents(flat, text_char_count(r.value)));
-    }
-    b.unite(text_box_extents(r, text_char_count(r.value)));
-  }
-  void kind(Box& b, const Entity& e, const MText& r, std::uint64_t) {
-    if (text_is_blank(r.contents)) return;
-    if (anno_po_flag(e.common)) {
-      MText flat = r;
-      flat.rotation = 0;
-      return b.unite(mtext_box_extents(flat));
-    }
-    b.unite(mtext_box_extents(r));
-  }
+  // Texts by their estimated boxes; one that follows the paper's orientation is measured
+  // unturned.
+  void kind(Box& b, const Entity& e, const Text& r, std::uint64_t) { text(b, e, r); }
+  void kind(Box& b, const Entity& e, const MText& r, std::uint64_t) { text(b, e, r); }
   // A definition standing in a space shows its tag.
-  void kind(Box& b, const Entity&, const AttDef& r, std::uint64_t) { b.unite(text_box_extents(r.text, text_char_count(r.tag))); }
+  void kind(Box& b, const Entity& e, const AttDef&, std::uint64_t) { text_box(b, text_entity_extents(e.kind)); }
+  template <class T>
+  void text(Box& b, const Entity& e, const T& r) {
+    if (!anno_po_flag(e.common)) return text_box(b, text_entity_extents(e.kind));
+    T flat = r;
+    flat.rotation = 0;
+    text_box(b, text_entity_extents(EntityKind(std::move(flat))));
+  }
+  static void text_box(Box& b, const std::optional<TextBox>& box) {
+    if (box) b.unite(text_box_corners_extents(*box));
+  }
   void kind(Box& b, const Entity&, const Insert& r, std::uint64_t depth) { insert(b, r, depth); }
   void kind(Box& b, const Entity&, const Dimension& r, std::uint64_t depth) { dimension(b, r, depth); }
   void kind(Box& b, const Entity&, const MLine& r, std::uint64_t) { mline(b, r); }
@@ -311,10 +308,14 @@ struct Measure {
       if (!inner.is_empty()) {
         const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
         const Vec2 base = block->base_point.xy(), at = ins.insert.xy();
-        Box mapped{{}, &cache.left_out};
-        for (Vec2 p : {inner.min, Vec2{inner.max.x, inner.min.y}, inner.max, Vec2{inner.min.x, inner.max.y}})
-          mapped(at + rotate({ins.scale.x * (p.x - base.x), ins.scale.y * (p.y - base.y)}, c, s));
-        Extents cell = mapped.e;
+        // The block's box, scaled about its base point, then turned and placed.
+        auto scaled = [&](Vec2 p) { return Vec2{ins.scale.x * (p.x - base.x), ins.scale.y * (p.y - base.y)}; };
+        const std::array<Vec2, 4> corners = transform_box_corners(
+            {scaled(inner.min), scaled({inner.max.x, inner.min.y}), scaled(inner.max), scaled({inner.min.x, inner.max.y})},
+            geom::Affine2{c, s, -s, c, at.x, at.y});
+        for (Vec2 p : corners)
+          if (!geom::is_finite(p)) ++cache.left_out;
+        Extents cell = quad_bounds(corners[0], corners[1], corners[2], corners[3]);
         if ((ins.cols >= 2 || ins.rows >= 2) && !cell.is_empty()) {
           // Spacings are in drawing units, turned with the reference but not scaled.
           // Only the copies drawn are measured.
@@ -414,7 +415,7 @@ struct Measure {
       if (!(angle < geom::kTau)) angle = 0;
     }
     b.unite(layout_tolerance_frame(tol.text, tol.insert.xy(), angle, m.height, m.gap,
-                                    [](std::string_view run, double h) { return double(text_char_count(run)) * 0.9 * h; })
+                                    estimate_text_width)
                 .extents);
   }
 };

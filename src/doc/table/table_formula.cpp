@@ -536,11 +536,4 @@ FormulaResult evaluate_formula(const FormulaContext& ctx, const FormulaExpr& e) 
       e.node);
 }
 
-FormulaResult evaluate_formula_text(const Table& t, std::string_view formula,
-                                    const std::unordered_map<CellRef, FormulaResult, CellRefHash>* results) {
-  std::expected<FormulaExpr, FormulaError> e = parse_table_formula(formula);
-  if (!e) return std::unexpected(e.error());
-  return evaluate_formula(formula_context(t, results), *e);
-}
-
 }  // namespace quodra::doc

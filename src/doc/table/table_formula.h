@@ -144,9 +144,4 @@ CellValue formula_cell_value(const FormulaContext& ctx, std::uint64_t row, std::
 FormulaResult evaluate_aggregate(const FormulaContext& ctx, FormulaFunction f,
                                  const std::vector<std::unique_ptr<FormulaExpr>>& args);
 
-/// Parses and evaluates one formula text against a table (formula cells it reads count
-/// as results only when given in `results`).
-FormulaResult evaluate_formula_text(const Table& t, std::string_view formula,
-                                    const std::unordered_map<CellRef, FormulaResult, CellRefHash>* results = nullptr);
-
 }  // namespace quodra::doc

@@ -22,6 +22,14 @@ Table text_grid(std::size_t rows, std::size_t cols, std::vector<std::string> tex
   return t;
 }
 
+// One formula text parsed and evaluated against the table, as a recalculation does for
+// each formula cell.
+FormulaResult evaluate_formula_text(const Table& t, std::string_view formula) {
+  std::expected<FormulaExpr, FormulaError> e = parse_table_formula(formula);
+  if (!e) return std::unexpected(e.error());
+  return evaluate_formula(formula_context(t), *e);
+}
+
 std::string shown(const FormulaResult& r) {
   if (!r) return std::string(formula_error_text(r.error()));
   return std::to_string(*r);

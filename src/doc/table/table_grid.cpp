@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "doc/entity/table_layout.h"
 #include "doc/table/reference_shift.h"
 
 namespace quodra::doc {
@@ -38,7 +39,7 @@ Table build_table_geometry(const TableStyle& style, const TableBuildInput& in) {
   const double row_height = in.row_height.value_or(5.0 * m / 3.0 + 2.0 * g);
   const double col_width = in.col_width.value_or(2.5);
 
-  Table t;
+  Table t = default_table_entity();
   t.insert = {in.x, in.y, 0.0};
   t.col_widths.assign(cols, col_width);
   if (in.title) {

@@ -390,13 +390,15 @@ std::expected<void, std::string> write_dxf_text_with_passes(const DwgDocument& d
     return false;
   });
   if (!written) return std::unexpected(refused ? std::string(kDxfSizeLimitReached) : written.error());
-  if (const auto mtexts = multiline_text_map(doc); !mtexts.empty()) {
+  // Each pass rereads the whole text, so it runs only when its map has an entry; the
+  // map is built again inside the pass, a walk of the document that costs far less.
+  if (!multiline_text_map(doc).empty()) {
     const std::string previous = sink.take();
-    if (auto ok = rewrite_mtext(previous, doc, mtexts, sink); !ok) return ok;
+    if (auto ok = rewrite_mtext_values(previous, doc, sink); !ok) return ok;
   }
-  if (const auto carets = caret_map(doc); !carets.empty()) {
+  if (!caret_map(doc).empty()) {
     const std::string previous = sink.take();
-    if (auto ok = rewrite_carets(previous, doc, carets, sink); !ok) return ok;
+    if (auto ok = rewrite_caret_values(previous, doc, sink); !ok) return ok;
   }
   return {};
 }

@@ -12,6 +12,7 @@
 #include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "doc/header_vars.h"
+#include "doc/store_walks.h"
 #include "engine/blocks/block_editor_entities.h"
 #include "engine/blocks/block_space_walks.h"
 #include "engine/session/block_editor_state.h"
@@ -95,9 +96,7 @@ void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source
       doc::Entity c = doc::clone_entity(e);
       c.handle = doc::Handle{fresh[e.handle.value]};
       if (auto* hatch = (c.kind).get_if<doc::Hatch>())
-        for (doc::HatchLoop& loop : hatch->loops)
-          for (doc::Handle& s : loop.sources)
-            if (auto f = fresh.find(s.value); f != fresh.end()) s = doc::Handle{f->second};
+        for (doc::HatchLoop& loop : hatch->loops) loop.sources = doc::remap_handles(loop.sources, fresh);
       // Extended data that names the entity itself follows it to its new handle.
       for (doc::RawTag& t : c.common.xdata)
         if (t.code == 1005)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "doc/entity/entity.h"
+#include "doc/record_equality.h"
 #include "engine/forms/form_parts.h"
 
 namespace quodra::engine::forms {
@@ -248,7 +249,7 @@ void fields(E& e, const doc::Dimension& v) {
     e.end_array();
   }
   const auto& m = v.marks;
-  if (m != doc::DimMarks{}) {
+  if (!doc::dim_marks_is_default(m)) {
     e.key("marks");
     e.begin_object();
     if (m.oblique) kreal(e, "oblique", *m.oblique);

@@ -157,18 +157,15 @@ bool has_named_plot_style_refs(const doc::Drawing& drawing) {
     if (const auto* text = std::get_if<std::string>(v); text && names_a_plot_style(*text)) return true;
   for (const doc::Layer& layer : drawing.layers)
     if (names_a_plot_style(layer.plot_style)) return true;
-  bool found = false;
-  auto scan = [&](const doc::EntityStore& store) {
-    if (found) return;
-    store.for_each([&](const doc::Entity& e) {
-      if (!found && doc::entity_uses_named_plot_style(e)) found = true;
-    });
+  auto scan = [](const doc::EntityStore& store) {
+    return doc::any_entity_in_chunks(store.chunks(), doc::entity_uses_named_plot_style);
   };
-  scan(drawing.model);
-  for (const doc::DrawingLayout& l : drawing.layouts) scan(l.entities);
+  if (scan(drawing.model)) return true;
+  for (const doc::DrawingLayout& l : drawing.layouts)
+    if (scan(l.entities)) return true;
   for (const auto& [name, block] : drawing.blocks)
-    if (block) scan(block->entities);
-  return found;
+    if (block && scan(block->entities)) return true;
+  return false;
 }
 
 std::expected<void, CommandError> check_plot_style_table_mode(std::string_view command, const doc::Drawing& drawing,

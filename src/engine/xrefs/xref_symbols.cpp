@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/text_filters.h"
 
 namespace quodra::engine {
 
@@ -184,7 +185,7 @@ std::expected<std::string, std::string> bind_xref_symbol(doc::Drawing& d, Symbol
   const std::size_t bar = name.find('|');
   if (bar == std::string_view::npos || bar == 0 || bar + 1 >= name.size())
     return std::unexpected(fmt::format("\"{}\" is not an xref-dependent name", name));
-  const std::string_view xref = name.substr(0, bar);
+  const std::string xref = doc::text_before_bar(name);
   const doc::SharedBlock xref_block = doc::block_by_name(d, xref);
   if (!xref_block || !xref_block->xref_path || xref_block->xref_status != 1)
     return std::unexpected(fmt::format("xref \"{}\" is not loaded", xref));

@@ -39,10 +39,6 @@ std::string_view text_view(const dxf::DxfPair& p) {
   return s ? s->view() : std::string_view();
 }
 
-void raise_seed(doc::Drawing& d, std::uint64_t h) {
-  if (h >= d.handle_seed) d.handle_seed = h == UINT64_MAX ? UINT64_MAX : h + 1;
-}
-
 
 // A chunk of this many pairs (half a megabyte) is read, walked and reused. Each chunk
 // in flight is memory the read holds at its peak, and the first touch of fresh memory is
@@ -237,7 +233,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   }
 
   // Handles run above the highest one in the file, unless the program kept its own seed.
-  if (!walk.own_seed() && walk.max_handle() > 0) raise_seed(d, walk.max_handle());
+  if (!walk.own_seed() && walk.max_handle() > 0) doc::note_handle_in_use(d, doc::Handle{walk.max_handle()});
 
   std::map<std::string, std::uint64_t> skipped;
   if (auto n = walk.outside_records(); n > 0) skipped["(no section)"] = n;

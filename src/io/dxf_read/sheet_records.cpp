@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
+#include "doc/entity/table_layout.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/payloads/program_xdata.h"
@@ -161,7 +162,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> cell_merge(PairSpan cell)
 }  // namespace
 
 doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
-  doc::Table t;
+  doc::Table t = doc::default_table_entity();
   t.insert = pair_point(pairs, 10);
   std::string scratch;
   PairSpan body = pairs;

@@ -47,6 +47,7 @@ TEST(TableRecord, SizesAndGridLimits) {
   doc::Table over = read_table_geometry(nine, budget);
   EXPECT_TRUE(over.cells.empty()) << "past the budget only the insertion point is kept";
   EXPECT_EQ(over.insert.x, 7);
+  EXPECT_FALSE(over.title || over.header) << "the empty default table claims no title or header row";
   EXPECT_EQ(budget, 1u);
 }
 

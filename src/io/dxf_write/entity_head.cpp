@@ -10,12 +10,7 @@
 
 namespace quodra::io {
 
-std::int64_t color_number(const doc::Color& c) {
-  if (c.is_by_layer()) return 256;
-  if (c.is_by_block()) return 0;
-  if (const auto* i = std::get_if<doc::Color::Index>(&c.v)) return i->value == 0 ? 7 : i->value;
-  return doc::nearest_aci(std::get<doc::Color::True>(c.v).value);
-}
+std::int64_t color_number(const doc::Color& c) { return doc::color_to_aci(c); }
 
 std::int64_t lineweight_number(const doc::Lineweight& lw) {
   if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return -1;

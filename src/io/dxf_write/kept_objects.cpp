@@ -210,8 +210,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     std::string h = w.new_handle();
     ctx.kept_handle_map.emplace(o.handle.value, h);
     ctx.kept_objects.push_back({&o, std::move(h)});
-    for (const doc::RawTag& t : o.tags)
-      if (t.code == 1001) ctx.xdata_apps.emplace_back(base::trim_ascii(t.value));
+    collect_xdata_apps(o.tags, ctx.xdata_apps);
   });
   for (const auto& [name, h] : k.named_dictionary)
     if (tops.contains(h.value))
@@ -273,12 +272,11 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
       }
       rec->leading_pairs.push_back(std::move(t));
     }
-    for (doc::RawTag& t : ext.xdata) {
+    for (doc::RawTag& t : ext.xdata)
       if (t.code == 1005)
         if (auto h = handle_value(t.value))
           if (auto x = renumbered(*h)) t.value = *x;
-      if (t.code == 1001) ctx.xdata_apps.emplace_back(base::trim_ascii(t.value));
-    }
+    collect_xdata_apps(ext.xdata, ctx.xdata_apps);
     rec->xdata = std::move(ext.xdata);
   }
   for (auto& [handle, rec] : ctx.kept_entities)

@@ -34,11 +34,12 @@ DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata);
 /// hold, in order; a pair that does not start with 1070 is kept on its own.
 std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list);
 
-/// The application names (1001) of kept extended data, in order of appearance.
 /// The position of a proxy's class-number pair: its first group 91 outside brace groups
 /// and before extended data; none without one.
 std::optional<std::size_t> proxy_class_pair(std::span<const doc::RawTag> tags);
 
+/// Appends the application names (1001, trimmed) of kept extended data, in order of
+/// appearance.
 void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out);
 
 }  // namespace quodra::io

@@ -116,21 +116,22 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
   }
 }
 
+}  // namespace
+
 // Nothing escapes: a broken invariant or exhausted memory anywhere in the document
 // becomes an internal failure, and whatever was built is dropped.
-std::expected<std::vector<std::uint8_t>, PdfAttemptError> guarded_document(std::span<const DrawingSheets> parts,
-                                                                           const ExportOptions& options, bool outlines,
-                                                                           PlotProgress* progress = nullptr) {
+std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(std::span<const DrawingSheets> parts,
+                                                                             const ExportOptions& options,
+                                                                             bool text_as_outlines,
+                                                                             PlotProgress* progress) {
   try {
-    return write_document(parts, options, outlines, progress);
+    return write_document(parts, options, text_as_outlines, progress);
   } catch (const std::exception& e) {
     return std::unexpected(internal(e.what()));
   } catch (...) {
     return std::unexpected(internal("non-string panic payload"));
   }
 }
-
-}  // namespace
 
 std::string pdf_error_text(const PdfError& e) {
   if (const auto* w = std::get_if<PdfWriterError>(&e)) return w->description;
@@ -140,14 +141,6 @@ std::string pdf_error_text(const PdfError& e) {
 std::string pdf_failure_message(const PdfAttemptError& e) {
   if (const auto* p = std::get_if<PdfError>(&e)) return fmt::format("PDF export failed: {}", pdf_error_text(*p));
   return std::get<std::string>(e);
-}
-
-std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(const doc::Drawing& drawing,
-                                                                             std::span<const PlotSheet> sheets,
-                                                                             const ExportOptions& options,
-                                                                             bool text_as_outlines) {
-  const DrawingSheets part{&drawing, sheets};
-  return guarded_document(std::span(&part, 1), options, text_as_outlines);
 }
 
 OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options,
@@ -162,7 +155,7 @@ OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const
   }
   if (count == 0) return fail("there are no sheets to plot");
   if (count > kMaxPdfSheets) return fail(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets));
-  auto attempt = [&](bool outlines) { return guarded_document(parts, options, outlines, progress); };
+  auto attempt = [&](bool outlines) { return write_pdf_document(parts, options, outlines, progress); };
   const bool outlines = options.text_as_geometry;
   auto first = attempt(outlines);
   if (first) return std::move(*first);

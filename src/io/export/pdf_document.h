@@ -53,10 +53,13 @@ struct DrawingSheets {
 /// kPlotCancelled.
 OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options,
                                      PlotProgress* progress = nullptr);
-std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(const doc::Drawing& drawing,
-                                                                             std::span<const PlotSheet> sheets,
+/// One attempt at the document, with text as outlines or as fonts: its bytes, or the
+/// writer's error, an internal failure (nothing escapes) or a message of the sheet
+/// preparation or the page writer. write_pdf_drawing_sheets makes one or two.
+std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(std::span<const DrawingSheets> parts,
                                                                              const ExportOptions& options,
-                                                                             bool text_as_outlines);
+                                                                             bool text_as_outlines,
+                                                                             PlotProgress* progress = nullptr);
 
 /// The explicit links, then the hyperlinks stored on entities (one per handle, by
 /// handle), 10000 at most.

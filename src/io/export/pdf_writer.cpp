@@ -276,7 +276,6 @@ std::uint32_t PdfDocument::add_layer(std::string_view name, bool visible) {
   return static_cast<std::uint32_t>(impl_->layers.size() - 1);
 }
 
-std::size_t PdfDocument::layer_count() const { return impl_->layers.size(); }
 void PdfDocument::open_with_layers_panel() { impl_->layers_panel = true; }
 std::size_t PdfDocument::page_count() const { return impl_->page_objects.size(); }
 

@@ -76,7 +76,6 @@ class PdfDocument {
 
   /// A PDF layer, listed in creation order; hidden ones go on the default OFF list.
   std::uint32_t add_layer(std::string_view name, bool visible);
-  std::size_t layer_count() const;
   void open_with_layers_panel();
   /// A font to draw glyphs with; none when the face cannot be read. The glyphs used are
   /// embedded as a subset when the document is finished.

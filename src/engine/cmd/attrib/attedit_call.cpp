@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
@@ -144,20 +145,18 @@ HandlerResult attedit_handler(Session& session, const Json& args) {
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
   auto e = require_current_entity(session, h);
   if (!e) return std::unexpected(e.error());
-  std::size_t count = 0;
+  std::int32_t count = 0;
   std::vector<std::string> tags;
-  doc::EntityKind kind = e->kind;
-  if (doc::Insert* ref = kind.get_if<doc::Insert>()) {
-    for (doc::Attrib& a : ref->attribs) {
+  if (const doc::Insert* ref = e->kind.get_if<doc::Insert>()) {
+    bool writes = false;  // the drawing is not copied for a call that changes nothing
+    for (const doc::Attrib& a : ref->attribs) {
       tags.push_back(a.tag);
-      if (auto v = doc::json_field_text_ci(values, a.tag)) {
-        doc::set_attrib_value_text(a, std::move(*v));
-        ++count;
-      }
+      writes = writes || doc::json_field_text_ci(values, a.tag);
     }
-    if (!(kind == e->kind)) {
-      auto done = set_current_entity_geometry(session, h, std::move(kind));
-      if (!done) return std::unexpected(done.error());
+    if (writes) {
+      DocumentSlot* slot = session.current_document();
+      if (auto done = doc::set_block_attribute_values(doc::drawing_make_mut(slot->drawing), h, values, count); !done)
+        return std::unexpected(CommandError::message(doc::doc_error_display(done.error())));
     }
   }
   Json result{{"changed", count}};

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/grips.h"
 #include "doc/header_vars.h"
 #include "engine/blocks/block_references.h"
 #include "engine/cmd/block/block_calls.h"
@@ -532,7 +533,7 @@ std::vector<doc::Entity> InsertCommand::preview_entities(Session& session, geom:
   }
   doc::Insert ref = new_block_reference(*block, place, Json::object());
   ref.attribs.clear();
-  return {doc::Entity{{}, doc::default_common(), std::move(ref)}};
+  return {doc::new_entity_with_defaults(std::move(ref), doc::Handle{})};
 }
 
 }  // namespace quodra::engine

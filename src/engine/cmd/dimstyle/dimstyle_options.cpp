@@ -71,10 +71,7 @@ std::optional<std::int64_t> colour_number(const Json& value) {
     c = doc::parse_color(value.get_ref<const std::string&>());
   }
   if (!c) return std::nullopt;
-  if (c->is_by_layer()) return 256;
-  if (c->is_by_block()) return 0;
-  if (const auto* i = std::get_if<doc::Color::Index>(&c->v)) return i->value;
-  return doc::nearest_aci(std::get<doc::Color::True>(c->v).value);
+  return doc::color_to_aci(*c);
 }
 
 }  // namespace

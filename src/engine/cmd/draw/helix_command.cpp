@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "doc/entity/entity_curves.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/draw_internal.h"
@@ -47,7 +49,7 @@ HandlerResult helix_api(Session& session, const Json& args) {
   h.start_angle = json_arg_f64_or(args, "startAngle", 0.0) * 0.017453292519943295;
   h.ccw = arg_bool(args, "ccw", true);
   h.constrain = doc::HelixConstrain::Height;
-  auto added = add_entity_to_current_space(session, h);
+  auto added = add_entity_to_current_space(session, doc::clamp_helix(h));
   if (!added) return std::unexpected(added.error());
   return created_handle_json(*added);
 }
@@ -58,19 +60,19 @@ StepResult HelixCommand::start(Session& session) {
 }
 
 doc::Helix HelixCommand::geometry(double height, std::optional<double> top) const {
+  // What is missing or not a number gets the helix defaults from the clamping.
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   doc::Helix h;
-  geom::Vec2 c = center_ && geom::is_finite(*center_) ? *center_ : geom::Vec2{};
+  const geom::Vec2 c = center_.value_or(geom::Vec2{});
   h.center = {c.x, c.y, 0.0};
-  double base = base_radius_ && std::isfinite(*base_radius_) ? std::min(std::abs(*base_radius_), kMaxSize) : 1.0;
-  double t = top && std::isfinite(*top) ? std::abs(*top) : base;
-  h.base_radius = base;
-  h.top_radius = std::min(t, kMaxSize);
-  h.turns = std::clamp(turns_ && std::isfinite(*turns_) ? *turns_ : 3.0, 0.001, 500.0);
-  h.height = std::clamp(height, -kMaxSize, kMaxSize);
-  h.start_angle = start_angle_ && std::isfinite(*start_angle_) ? *start_angle_ : 0.0;
+  h.base_radius = base_radius_.value_or(kNone);
+  h.top_radius = top.value_or(h.base_radius);
+  h.turns = turns_.value_or(3.0);
+  h.height = height;
+  h.start_angle = start_angle_.value_or(0.0);
   h.ccw = !cw_;
   h.constrain = doc::HelixConstrain::Height;
-  return h;
+  return doc::clamp_helix(h);
 }
 
 StepResult HelixCommand::make_helix(Session& session, double height) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "doc/entity_edits.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/fillet/fillet_ops.h"
@@ -39,7 +40,11 @@ std::expected<doc::LwPolyline, CommandError> editable_polyline(Session& session,
 }
 
 std::expected<void, CommandError> store_polyline(Session& session, doc::Handle handle, doc::LwPolyline pl) {
-  return set_current_entity_geometry(session, handle, std::move(pl));
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  if (auto r = doc::set_entity_polyline(doc::drawing_make_mut(slot->drawing), handle, std::move(pl)); !r)
+    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+  return {};
 }
 
 // A corner between two straight pieces: the unit directions toward the neighbours.

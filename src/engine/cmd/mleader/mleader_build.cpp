@@ -10,6 +10,7 @@
 #include "doc/common.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/grips.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/blocks/block_command_helpers.h"
@@ -91,7 +92,7 @@ std::expected<doc::EntityKind, CommandError> apply_mleader_options(const Session
   if (options.center_attachment) {
     const doc::Drawing* d = current_drawing(session);
     if (!d) return std::unexpected(CommandError::no_active_document());
-    const doc::Entity probe{doc::Handle{0}, doc::default_common(), doc::EntityKind(ref)};
+    const doc::Entity probe = doc::new_entity_with_defaults(ref, doc::Handle{0});
     const geom::Extents box = doc::entity_extents(*d, probe);
     if (!box.is_empty()) {
       const geom::Vec2 centre{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};

@@ -10,6 +10,7 @@
 #include "doc/common.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/grips.h"
 #include "doc/entity_edits.h"
 #include "doc/extents/extents.h"
 #include "engine/args/call_args.h"
@@ -30,7 +31,7 @@ struct BlockBox {
 
 // A block that draws nothing measures 0 and is placed by its insertion point.
 BlockBox measure(const doc::Drawing& d, const doc::Insert& block) {
-  const doc::Entity probe{doc::Handle{0}, doc::default_common(), doc::EntityKind(block)};
+  const doc::Entity probe = doc::new_entity_with_defaults(block, doc::Handle{0});
   const geom::Extents box = doc::entity_extents(d, probe);
   const geom::Vec2 mid{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};
   if (box.is_empty() || !std::isfinite(mid.x) || !std::isfinite(mid.y)) return {0, 0, block.insert.xy()};

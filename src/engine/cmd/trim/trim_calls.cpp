@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/grips.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/trim/trim_entry.h"
 #include "engine/pick/area_select.h"
@@ -296,7 +297,7 @@ std::vector<doc::EntityKind> uncovered_outline(const doc::Drawing& drawing, cons
   std::vector<doc::EntityKind> out;
   if (!(tol > 0) || !std::isfinite(tol)) return out;
   auto chains_of = [&](const doc::EntityKind& k) {
-    return pick::entity_to_polylines(drawing, doc::Entity{doc::Handle{0}, doc::default_common(), k}, tol, false);
+    return pick::entity_to_polylines(drawing, doc::new_entity_with_defaults(k, doc::Handle{0}), tol, false);
   };
   struct Cover {
     Vec2 a, b;
