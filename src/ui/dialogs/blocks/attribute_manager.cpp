@@ -256,7 +256,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
         if (slot) pending = slot->params.get();
         end_combo_box();
       }
-      observe_last_item(app.control, "Layer", "combobox");
+      observe_last_item(app.control, tr_string("Layer"), "combobox");
       ImGui::PopID();
       ImGui::EndTable();
     }

@@ -210,7 +210,7 @@ void ds_increment_angle(DsPage& p) {
     }
     end_combo_box();
   } else {
-    observe_last_item(p.app.control, "Usual increments", "combobox");
+    observe_last_item(p.app.control, tr_string("Usual increments"), "combobox");
   }
   p.note("Increment angle");
 }

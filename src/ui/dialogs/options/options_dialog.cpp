@@ -161,7 +161,7 @@ struct OptPage {
         put("interfaceLanguage", language_code(language_menu_order()[*i]));
       end_combo_box();
     } else {
-      observe_last_item(app.control, "Interface language", "combobox");
+      observe_last_item(app.control, tr_string("Interface language"), "combobox");
     }
   }
   void scale_combo() {
@@ -175,7 +175,7 @@ struct OptPage {
         put("interfaceScale", kInterfaceScales[*i] / 100.0);
       end_combo_box();
     } else {
-      observe_last_item(app.control, "Interface scale", "combobox");
+      observe_last_item(app.control, tr_string("Interface scale"), "combobox");
     }
   }
   // A slider over a whole number of the variable.
@@ -317,7 +317,7 @@ void files_page(OptPage& p) {
     std::string folder = p.draft.folder_text.value_or(p.text("SAVEFILEPATH"));
     ImGui::SetNextItemWidth(330);
     if (edit_text_field("##cc_options_savefilepath", folder)) p.draft.folder_text = folder;
-    observe_last_item(p.app.control, "Automatic save file location", "textbox");
+    observe_last_item(p.app.control, tr_string("Automatic save file location"), "textbox");
     // Taken when the field is left, so that each letter is not a change of its own.
     if (p.draft.folder_text && !ImGui::IsItemActive()) {
       std::string typed = std::move(*p.draft.folder_text);
@@ -478,7 +478,7 @@ void preferences_page(OptPage& p) {
     ImGui::SetNextItemWidth(180);
     if (ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str()))
       p.put("MAXARRAY", opt_whole(v));
-    observe_last_item(p.app.control, "Largest array", "field");
+    observe_last_item(p.app.control, tr_string("Largest array"), "field");
     p.note("MAXARRAY");
     end_option_grid();
   }
