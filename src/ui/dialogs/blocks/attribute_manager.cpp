@@ -67,7 +67,7 @@ std::optional<std::string> committed_text(AppState& app, const char* id, const s
   ImGui::SetNextItemWidth(180);
   const std::string widget = fmt::format("##{}te", id);
   edit_text_field(widget.c_str(), text);
-  observe_last_item(app.control, caption, "textbox");
+  observe_last_item(app.control, tr_string(caption), "textbox");
   if (ImGui::IsItemActive()) {
     buffers[key] = text;
     return std::nullopt;

@@ -146,7 +146,7 @@ struct OptPage {
       if (const std::optional<std::size_t> i = picker_rows(rows); i && !rows[*i].selected) put(key, choices[*i].value);
       end_combo_box();
     } else {
-      observe_last_item(app.control, caption, "combobox");
+      observe_last_item(app.control, tr_string(caption), "combobox");
     }
     note(key);
   }
@@ -185,7 +185,7 @@ struct OptPage {
     if (ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo, &hi, format,
                             ImGuiSliderFlags_AlwaysClamp))
       put(key, opt_whole(v));
-    observe_last_item(app.control, caption, "slider");
+    observe_last_item(app.control, tr_string(caption), "slider");
   }
   // A number field; what is typed outside lo ... hi is sent as it is, for the command to
   // refuse beside the field.
@@ -198,7 +198,7 @@ struct OptPage {
         enabled)
       put(key, opt_whole(v));
     ImGui::EndDisabled();
-    observe_last_item(app.control, caption, "field", enabled);
+    observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
   // A grid row of a slider or a number field, with the field's message under it.
   void slider_row(const char* caption, const char* key, double lo, double hi, const char* format) {
@@ -230,7 +230,7 @@ struct OptPage {
       const auto byte = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
       put(key, color_text(Rgb{byte(rgb[0]), byte(rgb[1]), byte(rgb[2])}));
     }
-    observe_last_item(app.control, caption, "colorbutton");
+    observe_last_item(app.control, tr_string(caption), "colorbutton");
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(color_text(shown).c_str());
@@ -254,7 +254,7 @@ struct OptPage {
     const std::string format = tr_string("Color") + " %d";
     if (ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
       put(key, std::clamp(v, 1, 255));
-    observe_last_item(app.control, caption, "field");
+    observe_last_item(app.control, tr_string(caption), "field");
   }
 };
 

@@ -71,7 +71,7 @@ struct PanelRows {
       }
       end_combo_box();
     } else {
-      observe_last_item(app.control, caption, "combo", enabled);
+      observe_last_item(app.control, tr_string(caption), "combo", enabled);
     }
     ImGui::EndDisabled();
   }
@@ -114,7 +114,7 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
     ImGui::PopID();
     ImGui::PopID();
     ImGui::EndDisabled();
-    observe_last_item(rows.app.control, axis == 0 ? "X offset (mm)" : "Y offset (mm)", "field", editable);
+    observe_last_item(rows.app.control, tr_string(axis == 0 ? "X offset (mm)" : "Y offset (mm)"), "field", editable);
     rows.hover("Distance from the printable area's lower-left corner; values range from \u2212100000 to 100000 mm");
   }
   auto out_of_range = [](double v) { return !std::isfinite(v) || std::abs(v) > kOffsetLimit; };
