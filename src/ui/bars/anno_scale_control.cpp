@@ -60,7 +60,7 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
   const float cx = right_x - 9, cy = mid_y + 1.5f;
   dl->AddLine(ImVec2(cx - 3, cy - 3), ImVec2(cx, cy), chevron, 1.2f);
   dl->AddLine(ImVec2(cx, cy), ImVec2(cx + 3, cy - 3), chevron, 1.2f);
-  observe_last_item(app.control, "Annotation scale", "combobox");
+  observe_last_item(app.control, tr_string("Annotation scale"), "combobox");
   item_hover_text(tr("Annotation scale"));
 
   std::optional<std::string> chosen;

@@ -88,7 +88,7 @@ base::JsonValue finish_control_reply(AppState& app, const PendingControlReply& p
                                        {"state", cmdline_state_json(app).get()}});
         } else if constexpr (std::is_same_v<T, PendingControlReply::Pointer>) {
           if (std::optional<std::string> error = first_of(r.error, late_error)) return control_error_reply(*error);
-          return control_reply_ok(Json{{"world", Json::array({finite_or_null(r.x), finite_or_null(r.y)})},
+          return control_reply_ok(Json{{"world", vec2_to_json_array(r.x, r.y)},
                                        {"state", cmdline_state_brief(app, assistant).get()}});
         } else {
           return control_reply_ok(cmdline_state_json(app));

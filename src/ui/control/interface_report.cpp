@@ -40,12 +40,6 @@ Json canvas_member(const Json& canvas, const char* key, Json fallback) {
   return v ? *v : fallback;
 }
 
-Json finite_array(std::initializer_list<double> values) {
-  Json a = Json::array();
-  for (double v : values) a.push_back(finite_or_null(v));
-  return a;
-}
-
 }  // namespace
 
 base::JsonValue ui_inspect_report(AppState& app) {
@@ -59,16 +53,16 @@ base::JsonValue ui_inspect_report(AppState& app) {
   r["canvasRect"] = nullptr;
   if (app.control.canvas_rect)
     if (std::optional<std::array<float, 4>> rect = app.control.canvas_rect())
-      r["canvasRect"] = finite_array({(*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]});
+      r["canvasRect"] = rect_to_json_array(*rect);
   r["window"] = nullptr;
   if (app.window.inner_size) {
     auto [w, h] = app.window.inner_size();
-    r["window"] = finite_array({w, h});
+    r["window"] = vec2_to_json_array(w, h);
   }
   r["view"] = nullptr;
   if (const engine::DocumentSlot* doc = app.session.current_document()) {
     engine::SpaceView v = engine::current_view(*doc);
-    r["view"] = Json{{"center", finite_array({v.center.x, v.center.y})}, {"height", finite_or_null(v.height)}};
+    r["view"] = Json{{"center", vec2_to_json_array(v.center.x, v.center.y)}, {"height", finite_or_null(v.height)}};
   }
   r["cursor"] = canvas_member(canvas, "cursor", nullptr);
   r["snap"] = canvas_member(canvas, "snap", nullptr);

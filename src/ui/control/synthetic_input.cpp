@@ -85,7 +85,7 @@ ControlOutcome ui_pointer(AppState& app, const base::JsonValue& params, bool fro
     if (app.control.world_to_screen)
       if (std::optional<geom::Vec2> at = app.control.world_to_screen(point)) queue(app, PointerMoveEvent{at->x, at->y});
     request_repaint(app);
-    return ReplyNow{control_reply_ok(Json{{"world", Json::array({finite_or_null(point.x), finite_or_null(point.y)})}})};
+    return ReplyNow{control_reply_ok(Json{{"world", vec2_to_json_array(point.x, point.y)}})};
   }
   std::optional<std::string> error;
   if (param_str(p, "button") == "right")

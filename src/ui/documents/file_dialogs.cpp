@@ -100,7 +100,7 @@ FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Transla
 }
 
 FileDialogRequest open_pictures_dialog(const Translate& tr) {
-  FileDialogRequest r{FileDialogKind::Open, {},
+  FileDialogRequest r{FileDialogKind::Open, translated(tr, "Add a picture"),
                       translated(tr, {{"Pictures (PNG, JPEG, GIF, WebP, BMP)",
                                        {"png", "jpg", "jpeg", "jpe", "jfif", "gif", "webp", "bmp"}},
                                       {"All files", {"*"}}}),

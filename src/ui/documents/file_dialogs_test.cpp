@@ -107,7 +107,7 @@ TEST(FileDialogFilters, PicturesForTheAssistantSeveralAtOnce) {
   const FileDialogRequest pictures = open_pictures_dialog([](std::string_view t) { return "[" + std::string(t) + "]"; });
   const std::vector<std::string> args = zenity_arguments(pictures);
   EXPECT_EQ(args, (std::vector<std::string>{
-                      "--file-selection", "--multiple", "--separator=\n",
+                      "--file-selection", "--multiple", "--separator=\n", "--title=[Add a picture]",
                       "--file-filter=[Pictures (PNG, JPEG, GIF, WebP, BMP)] | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.jpe "
                       "*.JPE *.jfif *.JFIF *.gif *.GIF *.webp *.WEBP *.bmp *.BMP",
                       "--file-filter=[All files] | *"}));

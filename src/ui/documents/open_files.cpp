@@ -18,13 +18,13 @@
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 #include "ui/documents/documents.h"
+#include "ui/settings/prefs.h"
 
 namespace quodra::ui {
 
 namespace {
 
 constexpr std::size_t kMaxLispWaiting = 16;
-constexpr std::size_t kMaxRecentFiles = 9;
 constexpr std::size_t kMaxOpenFailures = 8;
 
 bool is_lisp_path(const std::string& path) {
@@ -61,7 +61,7 @@ bool same_path_components(const std::string& a, const std::string& b) {
 void push_recent_file(std::vector<std::string>& recent, const std::string& path) {
   std::erase(recent, path);
   recent.insert(recent.begin(), path);
-  if (recent.size() > kMaxRecentFiles) recent.resize(kMaxRecentFiles);
+  if (recent.size() > kRecentFilesLimit) recent.resize(kRecentFilesLimit);
 }
 
 void open_path_in_app(Documents& docs, DocumentsHost& host, const std::string& path, DrawingReader reader) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <utility>
 
 #include "base/json_text.h"
@@ -29,6 +30,7 @@
 #include "ui/settings/dock_actions.h"
 #include "ui/settings/languages.h"
 #include "ui/settings/options_command.h"
+#include "ui/settings/system_followers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -72,13 +74,18 @@ UiCommandAnswer theme_answer(const UiState& ui) {
 
 void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
 
-// The system's own animation setting is not read by this program: it counts as allowing
-// them, as a system that reports nothing does.
+// The desktop's own animation setting, asked at most once in 3 seconds; a desktop that
+// says nothing counts as allowing them.
+bool desktop_allows_animations() {
+  static AnimationFollower follower;
+  return follower.system_animations_enabled(std::chrono::steady_clock::now()).value_or(true);
+}
+
 UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
   ui.animations = pref;
-  const bool shown = pref != AnimationPref::Off;
+  const bool shown = pref == AnimationPref::System ? desktop_allows_animations() : pref != AnimationPref::Off;
   if (pref == AnimationPref::System)
-    log_line(app, "Animation effects follow the system setting (on)");
+    log_line(app, fmt::format("Animation effects follow the system setting ({})", shown ? "on" : "off"));
   else
     log_line(app, fmt::format("Animation effects are {}", shown ? "on" : "off"));
   return done_value(Json{{"animations", name_of(pref)}, {"shown", shown}});
@@ -125,7 +132,7 @@ UiCommandAnswer set_language(AppState& app, UiState& ui, std::span<const std::st
   ui.interface_language = *lang;
   const auto setting = static_cast<std::uint8_t>(*lang);
   // What the setting asks for, before the fonts are asked whether they can show it.
-  const std::string_view asked = resolve_interface_language(setting, candidates, [](std::string_view) { return true; });
+  const std::string_view asked = language_code_of(*lang, candidates);
   const std::string_view shown = interface_language_code(setting, candidates);
   if (asked != shown) report_message(app, std::string(tr(language_notice(asked))));
   return done_value(Json{{"interfaceLanguage", *code}, {"shown", shown}});

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "ui/look/font_faces.h"
 #include "ui/look/startup_resources.h"
+#include "ui/settings/languages.h"
 
 namespace quodra::ui {
 namespace {
@@ -300,10 +301,9 @@ bool language_displayable(std::string_view code) {
 std::string_view resolve_interface_language(std::uint8_t setting, std::span<const std::string> candidates,
                                             const std::function<bool(std::string_view)>& displayable) {
   if (setting >= 1 && setting <= kLanguages.size()) return kLanguages[setting - 1].code;
-  for (const std::string& c : candidates) {
-    if (auto code = match_locale(c)) return displayable(*code) ? *code : std::string_view("en");
-  }
-  return "en";
+  // The system's language, when the interface can show it.
+  const std::string_view code = language_code_of(InterfaceLanguage::Auto, candidates);
+  return displayable(code) ? code : std::string_view("en");
 }
 
 std::string_view interface_language_code(std::uint8_t setting, std::span<const std::string> candidates) {

@@ -140,12 +140,6 @@ bool chord_pressed(const KeyChord& chord, const KeyEvent& key, bool apple) {
   return !chord.shift || m.shift;
 }
 
-const KeyboardShortcut* shortcut_for_key(const KeyEvent& key, bool apple) {
-  for (const ParsedShortcut& s : parsed_shortcut_table())
-    if (chord_pressed(s.chord, key, apple)) return s.row;
-  return nullptr;
-}
-
 std::string format_shortcut_text(std::string_view stored, bool apple) {
   std::string out;
   if (apple) {

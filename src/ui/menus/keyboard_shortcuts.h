@@ -52,9 +52,6 @@ std::optional<KeyChord> parse_key_chord(std::string_view keys);
 /// an extra Shift or Alt does not stop a chord without them.
 bool chord_pressed(const KeyChord& chord, const KeyEvent& key, bool apple);
 
-/// The first row of the table whose chord the key presses.
-const KeyboardShortcut* shortcut_for_key(const KeyEvent& key, bool apple);
-
 /// A stored shortcut as a menu shows it: "Cmd+" becomes "Ctrl+"; on Apple systems the
 /// Shift and Command symbols stand before the key.
 std::string format_shortcut_text(std::string_view stored, bool apple);

@@ -24,9 +24,12 @@ constexpr Modifiers kShortcutCtrl{.ctrl = true}, kShortcutShift{.shift = true},
     kShortcutCtrlShift{.ctrl = true, .shift = true}, kShortcutCtrlAlt{.ctrl = true, .alt = true},
     kShortcutSuper{.super = true};
 
+// The command one key press alone runs, as the frame's shortcut handling takes it.
 std::optional<std::string_view> id_for(const KeyEvent& k, bool apple = false) {
-  const KeyboardShortcut* s = shortcut_for_key(k, apple);
-  return s ? std::optional(s->id) : std::nullopt;
+  static const std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  std::vector<RawEvent> events{k};
+  const std::vector<std::string_view> ids = shortcut_commands(*app, events, false, apple);
+  return ids.empty() ? std::nullopt : std::optional(ids.front());
 }
 
 TEST(KeyboardShortcuts, EveryShownShortcutRunsItsCommand) {

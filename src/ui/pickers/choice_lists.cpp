@@ -309,11 +309,12 @@ bool is_listable_linetype_name(std::string_view name) {
   return !base::ascii_iequal(name, "ByLayer") && !base::ascii_iequal(name, "ByBlock");
 }
 
-void units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options) {
+bool units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options) {
   const std::string shown(labelled_value_text(value, options));
-  if (!begin_combo_box(id_text, shown.c_str(), {180.0f, std::nullopt})) return;
+  if (!begin_combo_box(id_text, shown.c_str(), {180.0f, std::nullopt})) return false;
   unit_choice_list(options, value);
   end_combo_box();
+  return true;
 }
 
 }  // namespace quodra::ui

@@ -148,8 +148,8 @@ void polar_increment_list(double degrees, std::optional<double>& result);
 bool unit_choice_list(std::span<const LabelledValue> entries, std::int64_t& value);
 /// A combo box 180 points wide, identified by `id_text`, showing the label of `value`;
 /// choosing an option of its list writes that option's value into `value`, which is left
-/// as it is until the user chooses.
-void units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options);
+/// as it is until the user chooses. True while its list is shown.
+bool units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options);
 
 /// One entry per block name; a click replaces the name text with it.
 void block_name_menu(std::span<const std::string> names, std::string& name_text);

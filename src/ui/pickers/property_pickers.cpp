@@ -15,6 +15,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -31,22 +32,27 @@ bool picker_entry(const std::string& label, bool selected) {
 
 std::string lineweight_mm_label(std::uint16_t hundredths) { return fmt::format("{:.2f} mm", millimetres(hundredths)); }
 
-void linetype_load_menu(const std::vector<std::string>& not_loaded, std::optional<RunWithArguments>& slot,
-                        const FileChooser* chooser) {
+void linetype_load_menu(const std::vector<std::string>& not_loaded, PageCommandSlot& slot, const FileChooser* chooser) {
+  // Entries are listed for the control port as the items of the host's menu button.
+  auto entry = [](const std::string& label) {
+    const bool chosen = picker_entry(label, false);
+    observe_item_here(label, "item");
+    return chosen;
+  };
   if (not_loaded.empty())
     ImGui::TextUnformatted(tr("Every library linetype is loaded."));
-  else if (picker_entry(tr("All"), false))
-    slot = RunWithArguments{"linetype", nlohmann::json{{"load", "*"}}};
+  else if (entry(tr_string("All")))
+    slot = PageCommand{"linetype", nlohmann::json{{"load", "*"}}};
   for (std::size_t i = 0; i < not_loaded.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (picker_entry(not_loaded[i], false)) slot = RunWithArguments{"linetype", nlohmann::json{{"load", not_loaded[i]}}};
+    if (entry(not_loaded[i])) slot = PageCommand{"linetype", nlohmann::json{{"load", not_loaded[i]}}};
     ImGui::PopID();
   }
   if (!chooser) return;
   ImGui::Separator();
-  if (picker_entry(tr("From File..."), false))
+  if (entry(tr_string("From File...")))
     if (std::optional<std::string> path = (*chooser)())
-      slot = RunWithArguments{"linetype", nlohmann::json{{"load", "*"}, {"file", *path}}};
+      slot = PageCommand{"linetype", nlohmann::json{{"load", "*"}, {"file", *path}}};
 }
 
 void layer_state_list(const std::vector<std::string>& states, std::optional<std::string>& chosen,
@@ -73,6 +79,7 @@ void palette_layer_menu(const std::vector<std::string>& layers, const std::vecto
       pending = base::JsonValue(nlohmann::json{{"handles", handles}, {"layer", layers[i]}});
       ImGui::CloseCurrentPopup();
     }
+    observe_item_here(layers[i], "menuitem");  // an entry of the row's menu, as the other rows list theirs
     ImGui::PopID();
   }
 }
@@ -124,10 +131,14 @@ namespace {
 // The first row ("use the object's own") and the rest; `chosen` gets the row index.
 void plot_style_rows(std::string_view use_object_label, const std::vector<std::string>& labels, int selected,
                      int& chosen) {
-  if (gui::Selectable(std::string(use_object_label).c_str(), selected == 0)) chosen = 0;
+  const std::string first(use_object_label);
+  if (gui::Selectable(first.c_str(), selected == 0)) chosen = 0;
+  observe_item_here(first, "option", true, selected == 0);
   for (std::size_t i = 0; i < labels.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (gui::Selectable(labels[i].c_str(), selected == static_cast<int>(i) + 1)) chosen = static_cast<int>(i) + 1;
+    const bool on = selected == static_cast<int>(i) + 1;
+    if (gui::Selectable(labels[i].c_str(), on)) chosen = static_cast<int>(i) + 1;
+    observe_item_here(labels[i], "option", true, on);
     ImGui::PopID();
   }
 }

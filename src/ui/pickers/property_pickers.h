@@ -15,6 +15,7 @@
 
 #include "base/json_value.h"
 #include "ui/look/theme.h"
+#include "ui/managers/page_command.h"
 #include "ui/menus/menu_actions.h"
 
 namespace quodra::doc {
@@ -34,8 +35,7 @@ using FileChooser = std::function<std::optional<std::string>()>;
 /// library linetype not loaded yet, and "From File..." when `chooser` is given. A choice
 /// leaves a `linetype` load command in `slot`, replacing what was there; a cancelled
 /// file choice leaves the slot as it was.
-void linetype_load_menu(const std::vector<std::string>& not_loaded, std::optional<RunWithArguments>& slot,
-                        const FileChooser* chooser);
+void linetype_load_menu(const std::vector<std::string>& not_loaded, PageCommandSlot& slot, const FileChooser* chooser);
 
 /// One entry per saved layer state, marked when its name is `chosen` exactly; a choice
 /// makes it the chosen state. With no saved states, the label "No saved layer states".

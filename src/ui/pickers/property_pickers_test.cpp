@@ -86,7 +86,7 @@ TEST(PropertyPickers, LinetypeLoadMenuKeepsTheSlotWhenTheFileChoiceIsCancelled) 
     nlohmann::json expected;  // null: the slot keeps its earlier command
   };
   for (const Case& c : {Case{std::nullopt, nullptr}, {"/tmp/my.lin", {{"load", "*"}, {"file", "/tmp/my.lin"}}}}) {
-    std::optional<RunWithArguments> slot = RunWithArguments{"linetype", nlohmann::json{{"load", "DASHED"}}};
+    PageCommandSlot slot = PageCommand{"linetype", nlohmann::json{{"load", "DASHED"}}};
     const FileChooser chooser = [&] { return c.chosen; };
     PropertyListFrames f;
     f.body = [&] { linetype_load_menu({}, slot, &chooser); };

@@ -151,10 +151,4 @@ std::optional<std::string> load_ui_state(UiState& ui, AppPrefs& app, std::string
   return problem;
 }
 
-void remember_recent_file(UiState& ui, std::string_view path) {
-  std::erase(ui.recent_files, path);
-  ui.recent_files.insert(ui.recent_files.begin(), std::string(path));
-  if (ui.recent_files.size() > kRecentFilesLimit) ui.recent_files.resize(kRecentFilesLimit);
-}
-
 }  // namespace quodra::ui

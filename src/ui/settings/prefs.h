@@ -41,8 +41,5 @@ std::string save_prefs(const UiState& ui, const AppPrefs& app);
 /// known member has the wrong type, so that the caller keeps the file as it is.
 std::optional<std::string> load_ui_state(UiState& ui, AppPrefs& app, std::string_view text);
 
-/// Puts a drawing opened or saved first in the recent files, without duplicates, at
-/// most nine.
-void remember_recent_file(UiState& ui, std::string_view path);
 
 }  // namespace quodra::ui

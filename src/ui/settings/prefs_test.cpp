@@ -133,16 +133,6 @@ TEST(PrefsTest, WorkspaceKindFollowsTheFileAndTheUsersChoice) {
   EXPECT_NE(save_prefs(l.ui, l.app).find("\"workspace\":\"toolsets\""), std::string::npos);
 }
 
-TEST(PrefsTest, RecentFilesKeepNineWithoutDuplicates) {
-  UiState ui = default_ui_state();
-  for (int i = 0; i < 12; ++i) remember_recent_file(ui, "/d" + std::to_string(i));
-  remember_recent_file(ui, "/d5");
-  ASSERT_EQ(ui.recent_files.size(), 9u);
-  EXPECT_EQ(ui.recent_files[0], "/d5");
-  EXPECT_EQ(ui.recent_files[1], "/d11");
-  EXPECT_EQ(std::count(ui.recent_files.begin(), ui.recent_files.end(), "/d5"), 1);
-}
-
 TEST(OptionsTest, SetterChecksEachValue) {
   struct Case {
     const char* key;

@@ -1,4 +1,4 @@
-// The settings folder, its private files and the split rule readers.
+// The settings folder, its private files and the interface language reader.
 #include "ui/settings/settings_folder.h"
 
 #include <fcntl.h>
@@ -24,9 +24,6 @@ namespace jr = json_read;
 namespace {
 
 std::string system_error(const fs::path& path, int err) { return fmt::format("{}: {}", path.string(), std::strerror(err)); }
-
-constexpr std::array<std::string_view, 3> SPLIT_SIZE_NAMES = {"Ratio", "FixedFirst", "FixedSecond"};
-constexpr std::array<std::string_view, 2> SPLIT_AXIS_NAMES = {"Horizontal", "Vertical"};
 
 }  // namespace
 
@@ -85,28 +82,6 @@ std::expected<InterfaceLanguage, std::string> preference_from_json(const nlohman
   auto i = jr::read_unit_enum(v, language_codes());
   if (!i) return std::unexpected(i.error());
   return static_cast<InterfaceLanguage>(*i);
-}
-
-std::expected<SplitSize, std::string> split_size_from_json(const nlohmann::json& v) {
-  if (v.is_string()) {
-    const auto& name = v.get_ref<const std::string&>();
-    if (std::find(SPLIT_SIZE_NAMES.begin(), SPLIT_SIZE_NAMES.end(), name) == SPLIT_SIZE_NAMES.end())
-      return std::unexpected(jr::unknown_variant(name, SPLIT_SIZE_NAMES));
-    return std::unexpected(std::string("invalid type: unit variant, expected newtype variant"));
-  }
-  auto member = jr::single_key(v);
-  if (!member) return std::unexpected(member.error());
-  auto at = std::find(SPLIT_SIZE_NAMES.begin(), SPLIT_SIZE_NAMES.end(), member->first);
-  if (at == SPLIT_SIZE_NAMES.end()) return std::unexpected(jr::unknown_variant(member->first, SPLIT_SIZE_NAMES));
-  auto value = jr::read_real(*member->second, "f32");
-  if (!value) return std::unexpected(value.error());
-  return SplitSize{static_cast<SplitSize::Kind>(at - SPLIT_SIZE_NAMES.begin()), static_cast<float>(*value)};
-}
-
-std::expected<SplitAxis, std::string> split_axis_from_json(const nlohmann::json& v) {
-  auto i = jr::read_unit_enum(v, SPLIT_AXIS_NAMES);
-  if (!i) return std::unexpected(i.error());
-  return static_cast<SplitAxis>(*i);
 }
 
 }  // namespace quodra::ui

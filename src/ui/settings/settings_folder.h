@@ -1,4 +1,4 @@
-// The desktop program's settings folder and the readers of the dock split rules.
+// The desktop program's settings folder and the reader of the stored interface language.
 // The folder is the one the engine and quodra-cli use: VANTEL_CONFIG_DIR, else
 // $XDG_CONFIG_HOME/quodra (~/.config/quodra). What the program keeps there is private
 // to the user: folders are made 0700, files 0600.
@@ -34,18 +34,7 @@ std::expected<void, std::string> write_private_file(const std::filesystem::path&
 std::expected<std::optional<std::string>, std::string> read_settings_file(const std::filesystem::path& path,
                                                                           std::size_t limit);
 
-/// How a dock split divides its space.
-struct SplitSize {
-  enum class Kind : std::uint8_t { Ratio, FixedFirst, FixedSecond };
-  Kind kind = Kind::Ratio;
-  float value = 0.5f;
-  friend bool operator==(const SplitSize&, const SplitSize&) = default;
-};
-enum class SplitAxis : std::uint8_t { Horizontal, Vertical };
-
+/// The interface language as stored: its code ("pt-BR") or {"pt-BR": null}.
 std::expected<InterfaceLanguage, std::string> preference_from_json(const nlohmann::json& v);
-/// {"Ratio": 0.5}, {"FixedFirst": 120}, {"FixedSecond": 80}.
-std::expected<SplitSize, std::string> split_size_from_json(const nlohmann::json& v);
-std::expected<SplitAxis, std::string> split_axis_from_json(const nlohmann::json& v);
 
 }  // namespace quodra::ui

@@ -10,6 +10,7 @@
 #include "dock/workspace_rules.h"
 #include "ui/look/translation.h"
 #include "ui/settings/json_read.h"
+#include "ui/settings/settings_folder.h"
 
 namespace quodra::ui {
 
@@ -269,7 +270,7 @@ std::expected<UiState, std::string> ui_state_from_json(const Json& v) {
   return jr::read_record(v, UI_STATE_KEYS, "UiState", default_ui_state(), [](UiState& s, std::size_t i, const Json& x) -> Read<void> {
     switch (i) {
       case 0: return store(workspace_from_json(x), s.docking);
-      case 1: return store(read_enum<InterfaceLanguage>(x, language_codes()), s.interface_language);
+      case 1: return store(preference_from_json(x), s.interface_language);
       case 2: return read_flag(x, s.show_toolsets);
       case 3: return read_flag(x, s.show_palettes);
       case 4: return read_flag(x, s.show_toolbar);

@@ -176,19 +176,6 @@ TEST(UiStateTest, EnumAndSplitReaders) {
   }
   EXPECT_EQ(preference_from_json(json::parse(R"({"en": null})")).value(), InterfaceLanguage::En);
 
-  EXPECT_EQ(split_size_from_json(json::parse(R"({"Ratio": 1})")).value(), (SplitSize{SplitSize::Kind::Ratio, 1.0f}));
-  EXPECT_EQ(split_size_from_json(json::parse(R"({"FixedFirst": -3})")).value(),
-            (SplitSize{SplitSize::Kind::FixedFirst, -3.0f}));
-  EXPECT_EQ(split_size_from_json(json::parse(R"("Ratio")")).error(), "invalid type: unit variant, expected newtype variant");
-  EXPECT_EQ(split_size_from_json(json::parse(R"({"Ratio": "0.5"})")).error(),
-            "invalid type: string \"0.5\", expected f32");
-  EXPECT_EQ(split_size_from_json(json::parse(R"({"Half": 1})")).error(),
-            "unknown variant `Half`, expected one of `Ratio`, `FixedFirst`, `FixedSecond`");
-  EXPECT_EQ(split_axis_from_json(json::parse(R"("Horizontal")")).value(), SplitAxis::Horizontal);
-  EXPECT_EQ(split_axis_from_json(json::parse(R"({"Vertical": null})")).value(), SplitAxis::Vertical);
-  EXPECT_EQ(split_axis_from_json(json::parse("0")).error(), "invalid type: integer `0`, expected string or map");
-  EXPECT_EQ(split_axis_from_json(json::parse(R"(["Horizontal"])")).error(),
-            "invalid type: sequence, expected string or map");
   EXPECT_EQ(workspace_kind_from_json(json::parse(R"({"toolsets": null})")).value(), WorkspaceKind::Toolsets);
   EXPECT_FALSE(animation_from_json(json::parse(R"("Off")")));
   EXPECT_FALSE(save_format_from_json(json::parse(R"("DWG")")));

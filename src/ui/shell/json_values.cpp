@@ -2,11 +2,7 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
-
-#include "doc/color_names.h"
-#include "doc/json_text.h"
 
 namespace quodra::ui {
 
@@ -35,24 +31,12 @@ nlohmann::json clone_json_value(const nlohmann::json& value) {
   }
 }
 
-std::expected<std::uint8_t, std::string> json_value_to_u8(const nlohmann::json& v) {
-  if (!v.is_number_integer())  // also true for unsigned integers; false for reals
-    return std::unexpected(fmt::format("invalid type: {}, expected u8", doc::json_value_found(v)));
-  const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= 255
-                                           : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255;
-  if (!fits) return std::unexpected(fmt::format("invalid value: {}, expected u8", doc::json_value_found(v)));
-  return std::uint8_t(v.get<std::int64_t>());
-}
-
-std::expected<doc::Color, std::string> read_color_json(const nlohmann::json& value) {
-  return doc::color_from_value(value);
-}
-
 nlohmann::json vec2_to_json_array(double x, double y) { return nlohmann::json::array({finite_or_null(x), finite_or_null(y)}); }
 
-nlohmann::json rect_to_json_array(const ScreenRect& r) {
-  return nlohmann::json::array({finite_or_null(r.min_x), finite_or_null(r.min_y), finite_or_null(r.max_x),
-                                finite_or_null(r.max_y)});
+nlohmann::json rect_to_json_array(const std::array<float, 4>& r) {
+  nlohmann::json out = nlohmann::json::array();
+  for (float v : r) out.push_back(finite_or_null(v));
+  return out;
 }
 
 }  // namespace quodra::ui

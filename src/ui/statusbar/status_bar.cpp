@@ -368,7 +368,7 @@ void more_status_buttons_menu(AppState& app, std::span<const StatusToggle> overf
       clicked = std::string(t.id);
       ImGui::CloseCurrentPopup();
     }
-    observe_last_item(app.control, std::string(t.tooltip), "checkbox", true, t.on);
+    observe_last_item(app.control, tr_string(t.tooltip), "checkbox", true, t.on);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "doc/color_names.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -23,16 +24,9 @@
 
 namespace quodra::ui {
 
-namespace {
-
-constexpr const char* kEscapeQuestion = "Quodra###cc_mtext_escape_question";
-constexpr float kIconButtonWidth = 22.0f;
-
-ImU32 text_colour() { return ImGui::GetColorU32(ImGuiCol_Text); }
-
 // Lays the controls of a row out one after another, or, when the row is wrapped, starts
 // a new line before a control that would pass the right edge.
-struct RowFlow {
+struct MTextToolbarRow {
   bool wrapped = false;
   float width = 0;
   float start_x = 0;
@@ -47,8 +41,16 @@ struct RowFlow {
   }
 };
 
+namespace {
+
+constexpr const char* kEscapeQuestion = "Quodra###cc_mtext_escape_question";
+constexpr float kIconButtonWidth = 22.0f;
+
+ImU32 text_colour() { return ImGui::GetColorU32(ImGuiCol_Text); }
+
+
 // The controls go into the panel's row, or one after another on the current line.
-void next_in_row(RowFlow* row, float item_width) {
+void next_in_row(MTextToolbarRow* row, float item_width) {
   if (row)
     row->next(item_width);
   else
@@ -57,14 +59,14 @@ void next_in_row(RowFlow* row, float item_width) {
 
 float button_height() { return ImGui::GetFrameHeight(); }
 
-bool toggle_label(AppState& app, RowFlow* row, const char* letter, const char* tooltip, bool selected) {
+bool toggle_label(AppState& app, MTextToolbarRow* row, const char* letter, const char* tooltip, bool selected) {
   next_in_row(row, kIconButtonWidth);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
   ImGui::PushID(tooltip);
   const bool clicked = gui::Button(letter, ImVec2(kIconButtonWidth, button_height()));
   ImGui::PopID();
   if (selected) ImGui::PopStyleColor();
-  observe_last_item(app.control, tooltip, "button", true, selected);
+  observe_last_item(app.control, tr_string(tooltip), "button", true, selected);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(tooltip));
   return clicked;
 }
@@ -100,7 +102,7 @@ void paint_icon(ImDrawList& dl, int icon, ImVec2 c, ImU32 col) {
   }
 }
 
-bool icon_button(AppState& app, RowFlow* row, int icon, const char* tooltip, bool selected) {
+bool icon_button(AppState& app, MTextToolbarRow* row, int icon, const char* tooltip, bool selected) {
   next_in_row(row, kIconButtonWidth);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
   ImGui::PushID(tooltip);
@@ -109,12 +111,12 @@ bool icon_button(AppState& app, RowFlow* row, int icon, const char* tooltip, boo
   if (selected) ImGui::PopStyleColor();
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   paint_icon(*ImGui::GetWindowDrawList(), icon, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), text_colour());
-  observe_last_item(app.control, tooltip, "button", true, selected);
+  observe_last_item(app.control, tr_string(tooltip), "button", true, selected);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(tooltip));
   return clicked;
 }
 
-bool diameter_button(AppState& app, RowFlow* row) {
+bool diameter_button(AppState& app, MTextToolbarRow* row) {
   next_in_row(row, kIconButtonWidth);
   const bool clicked = gui::Button("##diameter", ImVec2(kIconButtonWidth, button_height()));
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -123,7 +125,7 @@ bool diameter_button(AppState& app, RowFlow* row) {
   ImDrawList& dl = *ImGui::GetWindowDrawList();
   dl.AddCircle(c, r, text_colour(), 0, 1.4f);
   dl.AddLine(ImVec2(c.x - d, c.y + d), ImVec2(c.x + d, c.y - d), text_colour(), 1.4f);
-  observe_last_item(app.control, "Diameter", "button");
+  observe_last_item(app.control, tr_string("Diameter"), "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Diameter"));
   return clicked;
 }
@@ -142,7 +144,7 @@ bool colour_menu(SheetTextEdit& edit) {
   return menu.changed;
 }
 
-void separator_in_row(RowFlow* row) {
+void separator_in_row(MTextToolbarRow* row) {
   next_in_row(row, 9);
   const ImVec2 p = ImGui::GetCursorScreenPos();
   ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 4, p.y + 2), ImVec2(p.x + 4, p.y + button_height() - 2),
@@ -221,7 +223,7 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
   }
 }
 
-bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowFlow* row) {
+bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, MTextToolbarRow* row) {
   bool changed = false;
   const text::CharFormat format = edit.current_format();
   const std::string default_font = edit.document().default_font;
@@ -242,7 +244,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
     }
     end_combo_box();
   }
-  observe_last_item(app.control, "Font", "combobox");
+  observe_last_item(app.control, tr_string("Font"), "combobox");
 
   next_in_row(row, 70);
   ImGui::SetNextItemWidth(70);
@@ -251,7 +253,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
   if (ImGui::DragScalar("##mtext_height", ImGuiDataType_Double, &height, float(0.02 * reference), &low, &high, "%.4g",
                         ImGuiSliderFlags_AlwaysClamp))
     mtext_set_height(edit, height, reference);
-  observe_last_item(app.control, "Text height", "spinbutton");
+  observe_last_item(app.control, tr_string("Text height"), "spinbutton");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text height"));
 
   separator_in_row(row);
@@ -275,7 +277,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
   ImGui::PushStyleColor(ImGuiCol_Text, shown_colour(format.color));
   if (gui::Button("A##mtext_color", ImVec2(kIconButtonWidth, button_height()))) ImGui::OpenPopup("mtext_color_menu");
   ImGui::PopStyleColor();
-  observe_last_item(app.control, "Text color", "button");
+  observe_last_item(app.control, tr_string("Text color"), "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text color"));
   if (ImGui::BeginPopup("mtext_color_menu")) {
     changed = colour_menu(edit) || changed;
@@ -324,7 +326,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
     ImGui::PushID(sym.tooltip);
     const bool clicked = gui::Button(sym.label, ImVec2(kIconButtonWidth, button_height()));
     ImGui::PopID();
-    observe_last_item(app.control, sym.tooltip, "button");
+    observe_last_item(app.control, tr_string(sym.tooltip), "button");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(sym.tooltip));
     if (clicked) {
       (void)edit.insert(sym.text);
@@ -340,8 +342,8 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, RowF
 
 }  // namespace
 
-bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference) {
-  return toolbar_controls(app, edit, reference, nullptr);
+bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference, MTextToolbarRow* row) {
+  return toolbar_controls(app, edit, reference, row);
 }
 
 MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTextPanelState& panel, double reference,
@@ -354,12 +356,12 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   dl.ChannelsSplit(2);
   dl.ChannelsSetCurrent(1);
 
-  RowFlow flow;
+  MTextToolbarRow flow;
   flow.wrapped = panel.top_row_width > 0 && panel.top_row_width > width + 0.5f;
   flow.width = width;
   flow.start_x = ImGui::GetCursorPosX();
-  RowFlow* row = &flow;
-  toolbar_controls(app, edit, reference, row);
+  MTextToolbarRow* row = &flow;
+  (void)show_mtext_toolbar(app, edit, reference, row);
   separator_in_row(row);
   next_in_row(row, 40);
   if (gui::Button(tr("OK"))) answer = MTextPanelAnswer::Ok;
@@ -406,19 +408,10 @@ EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown) {
   shown = true;
   if (begin_modal_dialog(kEscapeQuestion)) {
     observe_current_window(app.control, "Quodra", "dialog");
-    ImGui::TextUnformatted(tr("Save the changes to this text?"));
-    const ImVec2 size(84, 22);
-    const Palette pal = theme_palette();
-    ImGui::PushStyleColor(ImGuiCol_Button, packed(pal[palette_index::kAccent]));
-    if (gui::Button(tr("Save"), size)) answer = EscapeAnswer::Save;
-    ImGui::PopStyleColor();
-    observe_last_item(app.control, tr_string("Save"), "button");
-    ImGui::SameLine();
-    if (gui::Button(tr("Cancel"), size)) answer = EscapeAnswer::Cancel;
-    observe_last_item(app.control, tr_string("Cancel"), "button");
-    ImGui::SameLine();
-    if (gui::Button(tr("Don't Save"), size)) answer = EscapeAnswer::DontSave;
-    observe_last_item(app.control, tr_string("Don't Save"), "button");
+    const std::optional<RowAnswer> row = draw_prompt_body(app, text_save_question_layout());
+    if (row == RowAnswer::Save) answer = EscapeAnswer::Save;
+    if (row == RowAnswer::Cancel) answer = EscapeAnswer::Cancel;
+    if (row == RowAnswer::DontSave) answer = EscapeAnswer::DontSave;
     end_modal_dialog(answer != EscapeAnswer::None);
   }
   if (answer != EscapeAnswer::None) shown = false;

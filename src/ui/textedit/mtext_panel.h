@@ -11,6 +11,7 @@ namespace quodra::ui {
 
 struct AppState;
 class SheetTextEdit;
+struct MTextToolbarRow;
 
 /// What the panel keeps between frames.
 struct MTextPanelState {
@@ -23,9 +24,9 @@ struct MTextPanelState {
 
 enum class MTextPanelAnswer : std::uint8_t { Ok = 0, Cancel = 1, None = 2 };
 
-/// The toolbar's controls in the current row; true when one acted that hands the
-/// keyboard back to the text.
-bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference);
+/// The toolbar's controls in the current row (laid out by `row` when the panel wraps its
+/// top row); true when one acted that hands the keyboard back to the text.
+bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference, MTextToolbarRow* row = nullptr);
 /// The whole panel, `width` wide, into the current window.
 MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTextPanelState& panel,
                                          double reference, float width);

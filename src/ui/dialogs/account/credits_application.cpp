@@ -8,13 +8,11 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> kUses = {"Construction and shop drawings", "Civil and structural",
-                                                   "Architecture", "M&E", "Interior design", "Others"};
 
 void application_label(const char* label) {
   ImGui::TableNextRow();
@@ -33,7 +31,9 @@ void application_field(const char* id, std::string& text, std::size_t limit, boo
 
 }  // namespace
 
-std::string_view application_use_label(std::uint8_t use) { return use < kUses.size() ? kUses[use] : std::string_view(); }
+std::string_view application_use_label(std::uint8_t use) {
+  return use < APPLICATION_USAGES.size() ? APPLICATION_USAGES[use] : std::string_view();
+}
 
 std::string cut_to_characters(std::string_view text, std::size_t limit) {
   std::size_t count = 0;
@@ -51,10 +51,12 @@ void credits_application_fields(CreditsApplication& form) {
   application_label("Company");
   application_field("##cc-account-company", form.company, kApplicationNameLimit, form.submit);
   application_label("What you use Quodra for");
-  const std::string caption = form.use < kUses.size() ? tr_string(kUses[form.use]) : tr_string("Choose one");
+  const std::string caption =
+      form.use < APPLICATION_USAGES.size() ? tr_string(APPLICATION_USAGES[form.use]) : tr_string("Choose one");
   if (begin_combo_box("cc-account-use", caption.c_str(), {300.0f, std::nullopt})) {
-    for (std::uint8_t i = 0; i < kUses.size(); ++i)
-      if (gui::Selectable(tr_string(kUses[i]).c_str(), form.use == i)) form.use = i;
+    std::optional<std::size_t> use;
+    if (form.use < APPLICATION_USAGES.size()) use = form.use;
+    if (application_usage_list(use)) form.use = static_cast<std::uint8_t>(*use);
     end_combo_box();
   }
   if (form.use == kOtherUse) {
@@ -64,7 +66,7 @@ void credits_application_fields(CreditsApplication& form) {
 }
 
 std::optional<assistant::Apply> credits_application_request(const CreditsApplication& form) {
-  if (form.use >= kUses.size()) return std::nullopt;
+  if (form.use >= APPLICATION_USAGES.size()) return std::nullopt;
   assistant::Apply request;
   request.name = form.name;
   request.company = form.company;

@@ -148,12 +148,6 @@ void commit_alias_entry(AliasEditorState& s) {
   s.error.reset();
 }
 
-std::optional<std::string> alias_changes_json(const AliasEditorState& s) {
-  const Json changes = changes_of(s);
-  if (changes["set"].empty() && changes["remove"].empty()) return std::nullopt;
-  return changes.dump();
-}
-
 bool apply_alias_changes(AppState& app, AliasEditorState& s) {
   const Json changes = changes_of(s);
   if (changes["set"].empty() && changes["remove"].empty()) return true;

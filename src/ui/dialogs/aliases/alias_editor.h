@@ -67,9 +67,6 @@ LoadedAliases load_aliases(engine::Session& session);
 /// Checks the open form; a passing entry goes into `edited` and is selected, a failing
 /// one leaves its message in `error` and the form open.
 void commit_alias_entry(AliasEditorState& state);
-/// The `aliasedit` parameters {"set", "remove"} that turn `loaded` into `edited`; none
-/// when nothing differs.
-std::optional<std::string> alias_changes_json(const AliasEditorState& state);
 /// Writes the difference through `aliasedit` and reloads; false (with `error` set) when
 /// the call is refused.
 bool apply_alias_changes(AppState& app, AliasEditorState& state);

@@ -140,7 +140,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
       justification_list(s.multiline, s.justify);
       end_combo_box();
     }
-    observe_last_item(w.app.control, "Justification", "combobox");
+    observe_last_item(w.app.control, tr_string("Justification"), "combobox");
     grid_label_cell("Text style");
     if (begin_combo_box("attdef_style", s.style.c_str(), {160.0f, std::nullopt})) {
       std::vector<std::string> names;
@@ -149,7 +149,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
       text_style_name_list(names, s.style);
       end_combo_box();
     }
-    observe_last_item(w.app.control, "Text style", "combobox");
+    observe_last_item(w.app.control, tr_string("Text style"), "combobox");
     const doc::TextStyle* style = style_named(d, s.style);
     const bool fixed = style && style->height > 0;
     grid_label_cell("Text height");

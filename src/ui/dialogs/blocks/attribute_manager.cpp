@@ -67,7 +67,7 @@ std::optional<std::string> committed_text(AppState& app, const char* id, const s
   ImGui::SetNextItemWidth(180);
   const std::string widget = fmt::format("##{}te", id);
   edit_text_field(widget.c_str(), text);
-  observe_last_item(app.control, caption, "textbox");
+  observe_last_item(app.control, tr_string(caption), "textbox");
   if (ImGui::IsItemActive()) {
     buffers[key] = text;
     return std::nullopt;
@@ -256,7 +256,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
         if (slot) pending = slot->params.get();
         end_combo_box();
       }
-      observe_last_item(app.control, "Layer", "combobox");
+      observe_last_item(app.control, tr_string("Layer"), "combobox");
       ImGui::PopID();
       ImGui::EndTable();
     }

@@ -77,14 +77,14 @@ bool DialogWidgets::drag(const char* caption, const char* id, double& value, flo
   const bool bounded = lo < hi;
   const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, bounded ? &lo : nullptr,
                                          bounded ? &hi : nullptr, format, bounded ? ImGuiSliderFlags_AlwaysClamp : 0);
-  observe_last_item(app.control, caption, "field", enabled);
+  observe_last_item(app.control, tr_string(caption), "field", enabled);
   return changed;
 }
 
 bool DialogWidgets::text(const char* caption, const char* id, std::string& value, float width) {
   ImGui::SetNextItemWidth(width);
   const bool changed = edit_text_field(id, value);
-  observe_last_item(app.control, caption, "textbox", enabled);
+  observe_last_item(app.control, tr_string(caption), "textbox", enabled);
   return changed;
 }
 
@@ -93,7 +93,7 @@ bool DialogWidgets::multiline(const char* id, const char* caption, std::string& 
   const float h = ImGui::GetTextLineHeight() * static_cast<float>(rows) + 2 * ImGui::GetStyle().FramePadding.y;
   const bool changed = gui::InputTextMultiline(id, value.data(), value.capacity() + 1, {w, h},
                                                ImGuiInputTextFlags_CallbackResize, grow_dialog_text, &value);
-  observe_last_item(app.control, caption, "textbox", enabled);
+  observe_last_item(app.control, tr_string(caption), "textbox", enabled);
   return changed;
 }
 

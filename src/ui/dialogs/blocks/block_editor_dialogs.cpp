@@ -269,7 +269,7 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
     ImGui::TextUnformatted(tr_fill("Block {name} has changes that are not saved.", {{"name", name}}).c_str());
     ImGui::Dummy({0, 8});
     if (gui::Button(tr_fill("Save the changes to {name}", {{"name", name}}).c_str())) choice = 1;
-    observe_last_item(app.control, "Save the changes", "button");
+    observe_last_item(app.control, tr_string("Save the changes"), "button");
     if (gui::Button(tr("Discard the changes and close the Block Editor"))) choice = 0;
     observe_last_item(app.control, tr_string("Discard the changes and close the Block Editor"), "button");
     ImGui::Separator();

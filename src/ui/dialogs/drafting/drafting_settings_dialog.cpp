@@ -123,7 +123,7 @@ struct DsPage {
         draft.notes[std::string(caption)] = fmt::format("{} must be from {} to {}", caption, lo, hi);
       }
     }
-    observe_last_item(app.control, std::string(caption), "field", enabled);
+    observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
   void drag(const char* id, std::string_view caption, double& value, double lo, double hi) {
     ranged_drag(id, caption, value, lo, hi, ImGuiDataType_Double, 0.05f, "%.6g", 90);
@@ -139,7 +139,7 @@ struct DsPage {
     std::string text = typed ? *typed : std::move(shown);
     ImGui::SetNextItemWidth(width);
     const bool changed = edit_text_field(id, text);
-    observe_last_item(app.control, std::string(caption), "textbox", enabled);
+    observe_last_item(app.control, tr_string(caption), "textbox", enabled);
     if (ImGui::IsItemActive()) typed = text;
     else typed.reset();
     if (!changed) return std::nullopt;
@@ -210,7 +210,7 @@ void ds_increment_angle(DsPage& p) {
     }
     end_combo_box();
   } else {
-    observe_last_item(p.app.control, "Usual increments", "combobox");
+    observe_last_item(p.app.control, tr_string("Usual increments"), "combobox");
   }
   p.note("Increment angle");
 }

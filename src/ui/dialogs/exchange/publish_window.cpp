@@ -108,7 +108,7 @@ void progress_rows(AppState& app, PublishWindowState& st) {
                              .c_str());
   const std::string overlay = fmt::format("{} / {}", done, total);
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
-  observe_last_item(app.control, "Publishing", "progress");
+  observe_last_item(app.control, tr_string("Publishing"), "progress");
   if (gui::Button(tr("Cancel"))) st.run->cancel();
   observe_last_item(app.control, tr_string("Cancel"), "button");
 }
@@ -177,7 +177,7 @@ void show_publish_window(AppState& app, UiState&, bool& keep_open) {
   ImGui::TextUnformatted(tr("File"));
   ImGui::SetNextItemWidth(-110);
   edit_text_field("##publish_path", st.path, 0, tr("The PDF file (one a sheet: NAME-sheet.pdf beside it)"));
-  observe_last_item(app.control, "Publish file", "field", !running);
+  observe_last_item(app.control, tr_string("Publish file"), "field", !running);
   ImGui::SameLine();
   const bool can_browse = bool(app.services.choose_file);
   ImGui::BeginDisabled(!can_browse);

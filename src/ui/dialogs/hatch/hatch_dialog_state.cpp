@@ -13,6 +13,7 @@
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
 #include "ui/pickers/choice_lists.h"
+#include "ui/shell/json_values.h"
 
 namespace quodra::ui {
 
@@ -47,11 +48,9 @@ const doc::Hatch* hatch_anywhere(const doc::Drawing& d, doc::Handle h) {
   return e && *e ? (*e)->kind.get_if<doc::Hatch>() : nullptr;
 }
 
-json hatch_real_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
 json hatch_points_json(const std::vector<geom::Vec2>& points) {
   json out = json::array();
-  for (geom::Vec2 p : points) out.push_back(json{hatch_real_json(p.x), hatch_real_json(p.y)});
+  for (geom::Vec2 p : points) out.push_back(vec2_to_json_array(p.x, p.y));
   return out;
 }
 
@@ -170,9 +169,9 @@ base::JsonValue hatch_fill_settings(const HatchDialogState& s) {
     args["centered"] = o.centered;
   } else {
     args["pattern"] = o.pattern;
-    args["scale"] = hatch_real_json(o.scale);
+    args["scale"] = finite_or_null(o.scale);
   }
-  args["angle"] = hatch_real_json(o.angle);
+  args["angle"] = finite_or_null(o.angle);
   args["associative"] = o.associative;
   args["separate"] = s.separate;
   args["style"] = island_style_name(o.island_style);
@@ -199,15 +198,15 @@ std::optional<HatchCommandCall> build_hatch_command(const HatchDialogState& s) {
   if (!s.remove_loops.empty()) args["removeLoops"] = s.remove_loops;
   if (!o.gradient) {
     if (was.gradient || o.pattern != was.pattern) args["pattern"] = o.pattern;
-    if (hatch_real_changed(o.scale, was.scale)) args["scale"] = hatch_real_json(o.scale);
-    if (hatch_real_changed(o.angle, was.angle)) args["angle"] = hatch_real_json(o.angle);
+    if (hatch_real_changed(o.scale, was.scale)) args["scale"] = finite_or_null(o.scale);
+    if (hatch_real_changed(o.angle, was.angle)) args["angle"] = finite_or_null(o.angle);
   } else if (!was.gradient || o.gradient_name != was.gradient_name || o.inverted != was.inverted ||
              !doc::color_equals(o.color1, was.color1) || !doc::color_equals(o.color2, was.color2) ||
              hatch_real_changed(o.angle, was.angle) || o.centered != was.centered) {
     args["gradient"] = json{{"name", gradient_json_name(o)},
                             {"color1", doc::color_display_name(o.color1)},
                             {"color2", doc::color_display_name(o.color2)},
-                            {"angle", hatch_real_json(o.angle)},
+                            {"angle", finite_or_null(o.angle)},
                             {"centered", o.centered}};
   }
   if (o.associative != was.associative) args["associative"] = o.associative;

@@ -96,7 +96,7 @@ void show_interface_language(AppState& app, UiState& ui, bool& keep_open) {
       interface_language_list(app, ui.interface_language);
       end_combo_box();
     } else {
-      observe_last_item(app.control, "Interface Language", "combobox");
+      observe_last_item(app.control, tr_string("Interface Language"), "combobox");
     }
   }
   ImGui::End();

@@ -146,7 +146,7 @@ struct OptPage {
       if (const std::optional<std::size_t> i = picker_rows(rows); i && !rows[*i].selected) put(key, choices[*i].value);
       end_combo_box();
     } else {
-      observe_last_item(app.control, caption, "combobox");
+      observe_last_item(app.control, tr_string(caption), "combobox");
     }
     note(key);
   }
@@ -161,7 +161,7 @@ struct OptPage {
         put("interfaceLanguage", language_code(language_menu_order()[*i]));
       end_combo_box();
     } else {
-      observe_last_item(app.control, "Interface language", "combobox");
+      observe_last_item(app.control, tr_string("Interface language"), "combobox");
     }
   }
   void scale_combo() {
@@ -175,7 +175,7 @@ struct OptPage {
         put("interfaceScale", kInterfaceScales[*i] / 100.0);
       end_combo_box();
     } else {
-      observe_last_item(app.control, "Interface scale", "combobox");
+      observe_last_item(app.control, tr_string("Interface scale"), "combobox");
     }
   }
   // A slider over a whole number of the variable.
@@ -185,7 +185,7 @@ struct OptPage {
     if (ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo, &hi, format,
                             ImGuiSliderFlags_AlwaysClamp))
       put(key, opt_whole(v));
-    observe_last_item(app.control, caption, "slider");
+    observe_last_item(app.control, tr_string(caption), "slider");
   }
   // A number field; what is typed outside lo ... hi is sent as it is, for the command to
   // refuse beside the field.
@@ -198,7 +198,7 @@ struct OptPage {
         enabled)
       put(key, opt_whole(v));
     ImGui::EndDisabled();
-    observe_last_item(app.control, caption, "field", enabled);
+    observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
   // A grid row of a slider or a number field, with the field's message under it.
   void slider_row(const char* caption, const char* key, double lo, double hi, const char* format) {
@@ -230,7 +230,7 @@ struct OptPage {
       const auto byte = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
       put(key, color_text(Rgb{byte(rgb[0]), byte(rgb[1]), byte(rgb[2])}));
     }
-    observe_last_item(app.control, caption, "colorbutton");
+    observe_last_item(app.control, tr_string(caption), "colorbutton");
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(color_text(shown).c_str());
@@ -254,7 +254,7 @@ struct OptPage {
     const std::string format = tr_string("Color") + " %d";
     if (ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
       put(key, std::clamp(v, 1, 255));
-    observe_last_item(app.control, caption, "field");
+    observe_last_item(app.control, tr_string(caption), "field");
   }
 };
 
@@ -317,7 +317,7 @@ void files_page(OptPage& p) {
     std::string folder = p.draft.folder_text.value_or(p.text("SAVEFILEPATH"));
     ImGui::SetNextItemWidth(330);
     if (edit_text_field("##cc_options_savefilepath", folder)) p.draft.folder_text = folder;
-    observe_last_item(p.app.control, "Automatic save file location", "textbox");
+    observe_last_item(p.app.control, tr_string("Automatic save file location"), "textbox");
     // Taken when the field is left, so that each letter is not a change of its own.
     if (p.draft.folder_text && !ImGui::IsItemActive()) {
       std::string typed = std::move(*p.draft.folder_text);
@@ -478,7 +478,7 @@ void preferences_page(OptPage& p) {
     ImGui::SetNextItemWidth(180);
     if (ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str()))
       p.put("MAXARRAY", opt_whole(v));
-    observe_last_item(p.app.control, "Largest array", "field");
+    observe_last_item(p.app.control, tr_string("Largest array"), "field");
     p.note("MAXARRAY");
     end_option_grid();
   }

@@ -71,7 +71,7 @@ struct PanelRows {
       }
       end_combo_box();
     } else {
-      observe_last_item(app.control, caption, "combo", enabled);
+      observe_last_item(app.control, tr_string(caption), "combo", enabled);
     }
     ImGui::EndDisabled();
   }
@@ -114,7 +114,7 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
     ImGui::PopID();
     ImGui::PopID();
     ImGui::EndDisabled();
-    observe_last_item(rows.app.control, axis == 0 ? "X offset (mm)" : "Y offset (mm)", "field", editable);
+    observe_last_item(rows.app.control, tr_string(axis == 0 ? "X offset (mm)" : "Y offset (mm)"), "field", editable);
     rows.hover("Distance from the printable area's lower-left corner; values range from \u2212100000 to 100000 mm");
   }
   auto out_of_range = [](double v) { return !std::isfinite(v) || std::abs(v) > kOffsetLimit; };
@@ -173,7 +173,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
       }
       end_combo_box();
     } else {
-      observe_last_item(app.control, "Printer/plotter", "combo");
+      observe_last_item(app.control, tr_string("Printer/plotter"), "combo");
     }
   }
   // Paper.
@@ -199,7 +199,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     if (auto typed = committed_text(rows.salt("scale"), short_number_text(s.scale), 110))
       if (auto scale = parse_scale_text(*typed)) rows.report("scale", *scale);
     ImGui::EndDisabled();
-    observe_last_item(app.control, "Scale", "field", !s.scale_to_fit);
+    observe_last_item(app.control, tr_string("Scale"), "field", !s.scale_to_fit);
     rows.hover("Paper units per drawing unit, or a ratio such as 1:50");
     rows.check("Scale lineweights", options.scale_lineweights, "scaleLineweights", "Scale lineweights with the plot scale");
   }

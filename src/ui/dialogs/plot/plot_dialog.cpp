@@ -37,6 +37,7 @@
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/statusbar/entry_lists.h"
 
 namespace quodra::ui {
 
@@ -105,7 +106,7 @@ void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& 
     }
     end_combo_box();
   } else {
-    observe_last_item(app.control, "Layout", "combo");
+    observe_last_item(app.control, tr_string("Layout"), "combo");
   }
 }
 
@@ -137,7 +138,7 @@ void plot_progress_rows(AppState& app, engine::PlotRun& run) {
                              .c_str());
   const std::string overlay = fmt::format("{} / {}", done, total);
   ImGui::ProgressBar(total == 0 ? 0.0f : float(done) / float(total), {-1, 0}, overlay.c_str());
-  observe_last_item(app.control, "Plotting", "progress");
+  observe_last_item(app.control, tr_string("Plotting"), "progress");
   if (gui::Button(tr("Cancel"))) run.cancel();
   observe_last_item(app.control, tr_string("Cancel"), "button");
 }
@@ -190,7 +191,7 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   ImGui::BeginGroup();
   paint_paper_sketch(sheet[0], sheet[1], state.settings.margins_mm, picture);
   ImGui::EndGroup();
-  observe_last_item(app.control, "Sheet", "image");
+  observe_last_item(app.control, tr_string("Sheet"), "image");
   ImGui::EndDisabled();
   ImGui::Separator();
   if (m.run) return plot_progress_rows(app, *m.run);
@@ -214,12 +215,13 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
 
 // The file a plot writes, by its extension; none when the device prints on paper.
 std::optional<std::string> plot_file_extension(const PlotDialogState& state, const PlotDeviceChoices& choices) {
-  const doc::PlotterConfig* device = device_named(choices.devices, state.settings.device);
-  if (device && device->output == doc::PlotOutput::Printer) {
-    std::optional<doc::PrinterInfo> printer = engine::find_system_printer(device->name);
-    if (printer && printer->writes_to_file) return std::string("pdf");
+  // A printer chosen by name is found among the printers, past a file device of that name.
+  if (const doc::PlotterConfig* printer = find_printer_config(choices.devices, state.settings.device)) {
+    std::optional<doc::PrinterInfo> system = engine::find_system_printer(printer->name);
+    if (system && system->writes_to_file) return std::string("pdf");
     return std::nullopt;
   }
+  const doc::PlotterConfig* device = device_named(choices.devices, state.settings.device);
   return std::string(doc::plot_output_name(device ? device->output : doc::PlotOutput::Pdf));
 }
 

@@ -16,6 +16,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -99,6 +100,17 @@ TEST(PlotDialog, AWindowPickComesBackAndAnotherPlotStartsAfresh) {
   note_plot_request();
   f.draw();
   EXPECT_FALSE(f.shows("Window <"));
+}
+
+// Boxes that show only their value are listed under their caption as the user reads it.
+TEST(PlotDialog, ValueBoxesAreListedUnderTheirTranslatedCaptions) {
+  ScopedInterfaceLanguage german("de");
+  PlotDialogFrames f;
+  note_plot_request();
+  ASSERT_TRUE(f.draw());
+  EXPECT_TRUE(f.shows("Drucker/Plotter"));
+  EXPECT_TRUE(f.shows("X-Versatz (mm)"));
+  EXPECT_FALSE(f.shows("Printer/plotter"));
 }
 
 // OK asks for the file; the dialog comes back with the plot running on a worker.

@@ -16,6 +16,7 @@
 #include "ui/dialogs/plot/plot_form.h"
 #include "ui/gpu/rgba_texture.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
@@ -116,7 +117,7 @@ bool preview_button(AppState& app, const char* caption) {
 void preview_picture(AppState& app, PreviewMemory& m, const RenderedPreview& p) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("##preview_sheet", {kRegionW, kRegionH});
-  observe_last_item(app.control, "Preview sheet", "image");
+  observe_last_item(app.control, tr_string("Preview sheet"), "image");
   PreviewView& view = m.view;
   if (ImGui::IsItemHovered()) {
     const ImGuiIO& io = ImGui::GetIO();

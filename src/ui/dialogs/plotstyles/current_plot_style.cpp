@@ -98,7 +98,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
           }
           ImGui::EndCombo();
         }
-        observe_last_item(app.control, "Active plot style table", "combobox");
+        observe_last_item(app.control, tr_string("Active plot style table"), "combobox");
       }
       const std::string tab = slot->current_layout ? *slot->current_layout : tr_string("Model");
       ImGui::TextColored(kCurrentStyleSecondary, "%s", tr_fill("Attached to: {tab}", {{"tab", tab}}).c_str());

@@ -97,7 +97,7 @@ void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable&
   ImGui::SameLine();
   ImGui::BeginDisabled(!t.apply_scale_factor);
   const NumberEntry factor = number_field(fmt::format("##pstyle_scale|{}", t.name).c_str(), t.scale_factor, 90);
-  observe_last_item(app.control, "Scale factor", "field", t.apply_scale_factor);
+  observe_last_item(app.control, tr_string("Scale factor"), "field", t.apply_scale_factor);
   ImGui::EndDisabled();
   // A text that is no number is sent as nothing, so the command's refusal says what it takes.
   if (factor.kind != NumberEntry::Kind::None)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <climits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/pickers/colour_picker.h"
+#include "ui/pickers/property_pickers.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -66,23 +68,27 @@ std::vector<doc::PlotStyle> picked_styles(std::span<const doc::PlotStyle* const>
   return out;
 }
 
-// A choice box listing `labels`, showing `shown`, the entry at `marked` drawn as chosen.
-std::optional<std::size_t> props_list_combo(AppState& app, std::string_view id, std::string_view label,
-                                            const std::string& shown, std::span<const std::string> labels,
-                                            std::optional<std::size_t> marked) {
-  std::optional<std::size_t> chosen;
+// A choice box showing `shown`, listed by `label` while shut; `body` draws its list.
+void props_list_combo(AppState& app, std::string_view id, std::string_view label, const std::string& shown,
+                      const std::function<void()>& body) {
   const std::string id_text = fmt::format("##{}", id);
   if (!begin_combo_box(id_text.c_str(), shown.c_str(), {kPropsChoiceWidth, 300.0f})) {
     observe_last_item(app.control, std::string(label), "combobox");
-    return chosen;
+    return;
   }
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    const bool on = marked == i;
-    if (gui::Selectable(fmt::format("{}###o{}", labels[i], i).c_str(), on)) chosen = i;
-    observe_last_item(app.control, labels[i], "option", true, on);
-  }
+  body();
   end_combo_box();
-  return chosen;
+}
+
+// The editor's pending edit of one field, from the list's change parameters.
+PlotStyleFieldEdit field_edit_of(const PlotStyleCells& c) {
+  return [&c](std::string_view field, const base::JsonValue& value) {
+    return base::JsonValue(plot_style_set_params(c.table, c.names, field, value.get()));
+  };
+}
+
+void take_list_edit(const PlotStyleCells& c, std::string_view field, std::optional<base::JsonValue>& pending) {
+  if (pending) c.slot = PlotStyleEdit{std::string(field), std::move(*pending)};
 }
 
 // A check box "On" over a flag of the picked styles, indeterminate while they differ.
@@ -117,16 +123,16 @@ void props_linetype_row(const PlotStyleCells& c, std::span<const std::string> li
   plot_style_label_cell("Linetype");
   const std::optional<std::string>& common = c.picked[0]->linetype;
   const bool mixed = plot_styles_differ_in_linetype(picked_styles(c.picked));
-  std::vector<std::string> labels{tr_string("Use object linetype")};
-  std::optional<std::size_t> marked;
-  if (!mixed && !common) marked = 0;
-  for (std::size_t i = 0; i < linetypes.size(); ++i) {
-    labels.push_back(linetypes[i]);
-    if (!mixed && common && *common == linetypes[i] && !marked) marked = i + 1;
-  }
-  const std::string shown = mixed ? std::string(c.varies) : common ? *common : labels[0];
-  if (auto i = props_list_combo(c.app, "pstyle_lt", tr("Linetype"), shown, labels, marked))
-    c.edit("linetype", *i == 0 ? Json(nullptr) : Json(linetypes[*i - 1]));
+  const std::string use_object = tr_string("Use object linetype");
+  PlotStyleFieldValue value;
+  if (mixed) value.state = PlotStyleFieldValue::State::Varies;
+  else if (common) value = {PlotStyleFieldValue::State::Set, *common, 0};
+  const std::string shown = mixed ? std::string(c.varies) : common ? *common : use_object;
+  const std::vector<std::string> offered(linetypes.begin(), linetypes.end());
+  std::optional<base::JsonValue> pending;
+  props_list_combo(c.app, "pstyle_lt", tr("Linetype"), shown,
+                   [&] { plot_style_linetype_list(use_object, offered, value, field_edit_of(c), pending); });
+  take_list_edit(c, "linetype", pending);
   plot_style_refusal_line(c.app, refusal, "linetype");
 }
 
@@ -134,16 +140,15 @@ void props_lineweight_row(const PlotStyleCells& c, const std::optional<PlotStyle
   plot_style_label_cell("Lineweight");
   const std::optional<std::uint16_t> common = c.picked[0]->lineweight;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.lineweight; });
-  std::vector<std::string> labels{tr_string("Use object lineweight")};
-  std::optional<std::size_t> marked;
-  if (!mixed && !common) marked = 0;
-  for (std::size_t i = 0; i < kPlotStyleLineweights.size(); ++i) {
-    labels.push_back(plot_style_lineweight_label(kPlotStyleLineweights[i]));
-    if (!mixed && common == kPlotStyleLineweights[i]) marked = i + 1;
-  }
-  const std::string shown = mixed ? std::string(c.varies) : common ? plot_style_lineweight_label(common) : labels[0];
-  if (auto i = props_list_combo(c.app, "pstyle_lw", tr("Lineweight"), shown, labels, marked))
-    c.edit("lineweight", *i == 0 ? Json(nullptr) : Json(kPlotStyleLineweights[*i - 1] / 100.0));
+  const std::string use_object = tr_string("Use object lineweight");
+  PlotStyleFieldValue value;
+  if (mixed) value.state = PlotStyleFieldValue::State::Varies;
+  else if (common) value = {PlotStyleFieldValue::State::Set, {}, *common};
+  const std::string shown = mixed ? std::string(c.varies) : common ? plot_style_lineweight_label(common) : use_object;
+  std::optional<base::JsonValue> pending;
+  props_list_combo(c.app, "pstyle_lw", tr("Lineweight"), shown,
+                   [&] { plot_style_lineweight_list(use_object, value, field_edit_of(c), pending); });
+  take_list_edit(c, "lineweight", pending);
   plot_style_refusal_line(c.app, refusal, "lineweight");
 }
 
@@ -278,7 +283,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (gui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
                        ImVec2(48, ImGui::GetFrameHeight())))
     ImGui::OpenPopup("picker");
-  observe_last_item(c.app.control, "Style color", "button");
+  observe_last_item(c.app.control, tr_string("Style color"), "button");
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(mixed ? std::string(c.varies).c_str() : plot_style_color_text(*own).c_str());

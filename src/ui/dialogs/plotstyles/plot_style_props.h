@@ -52,10 +52,6 @@ inline constexpr std::array<PlotStyleChoice, 10> kPlotStyleFillChoices{{{"object
                                                                        {"squareDots", "Square dots"},
                                                                        {"verticalBars", "Vertical bars"}}};
 
-/// The lineweights a style can be given, in hundredths of a millimetre.
-inline constexpr std::array<std::uint16_t, 24> kPlotStyleLineweights{
-    0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-
 /// The call that gives the named styles of `table` one field's value: {"style": {"name",
 /// field}} for one style, {"styles": [...], "style": {field}} for several.
 nlohmann::json plot_style_set_params(std::string_view table, std::span<const std::string> styles,

@@ -18,7 +18,8 @@ using Json = nlohmann::json;
 constexpr int kPropsEscapeKey = 3;
 
 // The column over a small named table: "A" red, grey, full screening and its own
-// description; "B" without a colour, half screening and a 0.25 mm lineweight.
+// description; "B" without a colour, half screening, linetype "dashed" and a 0.25 mm
+// lineweight.
 struct PropsFrames {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   doc::PlotStyleTable table;
@@ -31,7 +32,7 @@ struct PropsFrames {
     table.name = "t.stb";
     table.kind = doc::PlotStyleKind::Named;
     doc::PlotStyle a{.name = "A", .description = "one", .color = doc::Rgb{255, 0, 0}, .grayscale = true};
-    doc::PlotStyle b{.name = "B", .description = "two", .screening = 50, .lineweight = 25};
+    doc::PlotStyle b{.name = "B", .description = "two", .screening = 50, .linetype = "dashed", .lineweight = 25};
     table.styles = {doc::normal_plot_style(), a, b};
     ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kPropsEscapeKey;
     f.body = [this] {
@@ -84,24 +85,31 @@ TEST(PlotStyleProps, TheHeaderNamesThePickAndMixedValuesAreSetForEveryStyle) {
 
 TEST(PlotStyleProps, ChoiceBoxesSendTheCommandsValues) {
   struct Case {
+    std::size_t style;  // 1 "A", 2 "B"
     const char* box;
     const char* option;
     const char* key;
-    Json value;
+    Json value;  // null with an empty key: the choice is the style's own value, nothing is sent
   };
   const Case cases[] = {
-      {"Lineweight", "0.25 mm", "lineweight", 0.25},
-      {"Lineweight", "Use object lineweight", "lineweight", nullptr},
-      {"Linetype", "DASHED", "linetype", "DASHED"},
-      {"Linetype", "Use object linetype", "linetype", nullptr},
-      {"Fill style", "Slant left", "fill", "slantLeft"},
-      {"Line join style", "Bevel", "join", "bevel"},
+      {1, "Lineweight", "0.25 mm", "lineweight", 0.25},
+      {2, "Lineweight", "Use object lineweight", "lineweight", nullptr},
+      {1, "Lineweight", "Use object lineweight", "", nullptr},
+      {1, "Linetype", "DASHED", "linetype", "DASHED"},
+      {2, "Linetype", "DASHED", "", nullptr},  // the style's own, in other letter case
+      {2, "Linetype", "Use object linetype", "linetype", nullptr},
+      {1, "Linetype", "Use object linetype", "", nullptr},
+      {1, "Fill style", "Slant left", "fill", "slantLeft"},
+      {1, "Line join style", "Bevel", "join", "bevel"},
   };
   for (const Case& c : cases) {
     PropsFrames p;
+    p.pick({c.style});
     p.f.click(p.at(c.box, "combobox"));
     p.f.click(p.at(c.option, "option"));
-    EXPECT_EQ(p.sent(), one("A", c.key, c.value)) << c.box << " " << c.option;
+    const std::string name = c.style == 1 ? "A" : "B";
+    if (*c.key == '\0') EXPECT_TRUE(p.edits.empty()) << name << " " << c.box << " " << c.option;
+    else EXPECT_EQ(p.sent(), one(name.c_str(), c.key, c.value)) << name << " " << c.box << " " << c.option;
   }
   EXPECT_EQ(plot_style_lineweight_label(50), "0.50 mm");
   EXPECT_EQ(plot_style_lineweight_label(std::nullopt), "Use object lineweight");

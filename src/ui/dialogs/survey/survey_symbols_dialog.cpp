@@ -18,6 +18,7 @@
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
+#include "ui/pickers/choice_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -217,13 +218,7 @@ void point_code_symbol_rows(AppState& app, std::vector<SurveyCodeRow>& rows, con
       const bool open = gui::BeginCombo("##survey_symbols_block", face.c_str());
       observe_last_item(app.control, row.code, "combobox");
       if (open) {
-        if (gui::Selectable(none.c_str(), !row.block)) row.block.reset();
-        observe_last_item(app.control, none, "option", true, !row.block);
-        for (const std::string& name : blocks) {
-          const bool chosen = row.block == name;
-          if (gui::Selectable(name.c_str(), chosen)) row.block = name;
-          observe_last_item(app.control, name, "option", true, chosen);
-        }
+        (void)survey_symbol_block_list(row.block, blocks, none);
         ImGui::EndCombo();
       }
       ImGui::PopID();

@@ -46,17 +46,10 @@ std::optional<UnitsChoice>& kept_units_choice() {
 // control channel.
 void observed_units_combo(AppState& app, const char* id, std::string_view caption, std::int64_t& value,
                           std::span<const UnitsEntry> entries) {
-  std::string shown;
-  for (const UnitsEntry& e : entries)
-    if (e.value == value) shown = e.label;
-  if (!begin_combo_box(id, shown.c_str(), {180.0f, std::nullopt})) {
-    observe_last_item(app.control, std::string(caption), "combobox");  // the button, while the list is shut
-    return;
-  }
   std::vector<LabelledValue> options;
   for (const UnitsEntry& e : entries) options.emplace_back(e.value, std::string(e.label));
-  unit_choice_list(options, value);
-  end_combo_box();
+  if (!units_combo(id, value, options))
+    observe_last_item(app.control, tr_string(caption), "combobox");  // the button, while the list is shut
 }
 
 void units_label_cell(const char* text) {

@@ -106,7 +106,7 @@ bool ds_rename_row(DimstyleFrame& f) {
   auto& [old_name, typed] = *f.state.rename;
   ImGui::SetNextItemWidth(120);
   edit_text_field("##dimstyle_rename", typed);
-  observe_last_item(f.app.control, "Name", "field");
+  observe_last_item(f.app.control, tr_string("Name"), "field");
   const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   const std::string candidate(base::trim_unicode(typed));
   const doc::DimStyle* holder = doc::dim_style_by_name(f.drawing, candidate);
@@ -132,7 +132,7 @@ void ds_styles_column(DimstyleFrame& f) {
     dimstyle_filter_list(f.state.in_use_only);
     end_combo_box();
   } else {
-    observe_last_item(f.app.control, "List", "combo");
+    observe_last_item(f.app.control, tr_string("List"), "combo");
   }
   if (f.state.rename && ds_rename_row(f)) f.state.rename.reset();
 }

@@ -16,6 +16,7 @@
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_list.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/pickers/property_pickers.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -49,30 +50,12 @@ LinetypeManagerPage prepare_linetype_page(const doc::Drawing& drawing, std::stri
   return page;
 }
 
-void linetype_load_entries(AppState& app, std::span<const std::string> loadable, PageCommandSlot& slot,
-                           const OpenFileHook& open_file) {
-  auto entry = [&](const char* label) {
-    const bool chosen = gui::Selectable(label);
-    observe_last_item(app.control, label, "item");
-    return chosen;
-  };
-  if (loadable.empty()) {
-    ImGui::TextUnformatted(tr("Every library linetype is loaded."));
-  } else {
-    if (entry(tr("All"))) slot = PageCommand{"linetype", nlohmann::json{{"load", "*"}}};
-    for (const std::string& name : loadable)
-      if (entry(name.c_str())) slot = PageCommand{"linetype", nlohmann::json{{"load", name}}};
-  }
-  if (!open_file) return;
-  ImGui::Separator();
-  if (entry(tr("From File...")))
-    if (std::optional<std::string> path = open_file())
-      slot = PageCommand{"linetype", nlohmann::json{{"load", "*"}, {"file", *path}}};
-}
-
 void linetype_manager_toolbar(AppState& app, LinetypeManagerPage& page, PageCommandSlot& slot) {
   if (begin_combo_box("ltmgr_load", tr("Load..."), {.width = 110.0f})) {
-    linetype_load_entries(app, page.loadable, slot, page.open_file);
+    const PageCommandSlot before = slot;
+    linetype_load_menu(page.loadable, slot, page.open_file ? &page.open_file : nullptr);
+    // A choice closes the list; a file choice given up leaves it open.
+    if (slot != before) ImGui::CloseCurrentPopup();
     end_combo_box();
   } else {
     observe_last_item(app.control, tr_string("Load..."), "combo");

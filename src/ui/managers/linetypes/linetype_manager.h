@@ -42,10 +42,6 @@ struct LinetypeManagerPage {
 /// (ASCII case ignored, the row's own spelling taken), else the current linetype.
 LinetypeManagerPage prepare_linetype_page(const doc::Drawing& drawing, std::string_view kept_selection);
 
-/// The "Load..." list: "All" and each loadable name, or a note that every library
-/// linetype is loaded; then "From File..." when there is a hook.
-void linetype_load_entries(AppState& app, std::span<const std::string> loadable, PageCommandSlot& slot,
-                           const OpenFileHook& open_file);
 /// The "Load..." list and the "Current" button.
 void linetype_manager_toolbar(AppState& app, LinetypeManagerPage& page, PageCommandSlot& slot);
 /// "Global scale factor" and its field: a committed value above 0 leaves `ltscale`.

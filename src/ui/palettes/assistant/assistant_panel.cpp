@@ -503,7 +503,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
     ImGui::OpenPopup("vt-assistant-input-menu");
   }
   instruction_box_menu(app, state, requests);
-  observe_last_item(app.control, "Tell Scrivel what to draw or change", "textbox");
+  observe_last_item(app.control, tr_string("Tell Scrivel what to draw or change"), "textbox");
   if (chat.instruction.empty() && !focused) {
     const ImVec2 at = ImGui::GetItemRectMin();
     ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 6, at.y + 4), packed(palette[palette_index::kSecondaryText]),

@@ -31,16 +31,6 @@ std::uint64_t sent_and_pending(const AssistantChatState& chat, std::uint64_t dra
   return sent > UINT64_MAX - pending ? UINT64_MAX : sent + pending;
 }
 
-FileDialogRequest picture_file_dialog() {
-  FileDialogRequest request;
-  request.kind = FileDialogKind::Open;
-  request.title = tr_string("Add a picture");
-  request.filters = {{tr_string("Pictures (PNG, JPEG, GIF, WebP, BMP)"),
-                      {"png", "jpg", "jpeg", "jpe", "jfif", "gif", "webp", "bmp"}},
-                     {tr_string("All files"), {"*"}}};
-  return request;
-}
-
 }  // namespace
 
 std::string picture_notice_text(std::uint8_t code) {
@@ -116,11 +106,13 @@ std::vector<std::string> take_dropped_pictures(AssistantChatState& chat, const s
 bool choose_picture_file(AppState& app, AssistantChatState& chat) {
   if (!app.services.choose_file) return false;
   // The panel's state lives as long as the program, so the answer may come frames later.
-  return app.services.choose_file(app, picture_file_dialog(),
-                                  [&chat](AppState& a, const std::optional<std::string>& path) {
-                                    if (!path || a.assistant_turn || chat.pending) return;
+  FileDialogRequest request = open_pictures_dialog([](std::string_view t) { return tr_string(t); });
+  return app.services.choose_file(app, request,
+                                  [&chat, request](AppState& a, const std::optional<std::string>& answer) {
+                                    if (a.assistant_turn || chat.pending) return;
                                     const engine::DocumentSlot* slot = a.session.current_document();
-                                    add_picture_file(chat, slot ? slot->id : 0, *path);
+                                    for (const std::string& path : chosen_paths(request, answer))
+                                      add_picture_file(chat, slot ? slot->id : 0, path);
                                   });
 }
 

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/session/session.h"
+#include "ui/documents/file_dialogs.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/assistant_panel.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 namespace {
@@ -78,6 +81,21 @@ TEST(AssistantPictures, FilesAreAttachedWithinTheLimitsOrSayWhyNot) {
   add_picture_file(chat, 7, png);
   EXPECT_EQ(chat.pending_pictures.size(), 4u);
   EXPECT_EQ(chat.picture_notice, kFourPendingNotice);
+
+  // The picture button's dialog lets several files be chosen; each is attached in turn.
+  auto app = new_app_state(engine::new_session());
+  FileDialogRequest asked;
+  app->services.choose_file = [&](AppState& a, const FileDialogRequest& request, auto answer) {
+    asked = request;
+    answer(a, png + "\n" + text);
+    return true;
+  };
+  AssistantChatState chosen;
+  ASSERT_TRUE(choose_picture_file(*app, chosen));
+  EXPECT_TRUE(asked.multiple);
+  EXPECT_EQ(asked.title, "Add a picture");
+  EXPECT_EQ(chosen.pending_pictures.size(), 1u);
+  EXPECT_EQ(chosen.picture_notice, 0) << "the second file is not a picture";
   fs::remove_all(dir);
 }
 

@@ -204,7 +204,7 @@ void layer_list_toggle(AppState& app, bool& shown, std::string_view caption, Rgb
   horizontal_gap(8);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   if (ImGui::InvisibleButton("layer_list_toggle", ImVec2(160, 20))) shown = !shown;
-  observe_last_item(app.control, std::string(caption), "button");
+  observe_last_item(app.control, tr_string(caption), "button");
   ImDrawList* list = ImGui::GetWindowDrawList();
   paint_icon_centred(list, at.x + 7, at.y + 10, 11, shown ? kArrowOpenIcon : kArrowClosedIcon);
   paint_text(list, at.x + 20, at.y + 10, text, tr(caption));

@@ -55,13 +55,13 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
       return std::nullopt;
     case RowWidget::Number: {
       std::optional<double> v = number_value_field(id, row.shown, rows.slots.invalid_text, row.positive_only);
-      observe_last_item(rows.app.control, row.caption, "field");
+      observe_last_item(rows.app.control, tr_string(row.caption), "field");
       if (v) return *v;
       return std::nullopt;
     }
     case RowWidget::Text: {
       std::optional<std::string> typed = text_value_field(id, row.shown);
-      observe_last_item(rows.app.control, row.caption, "field");
+      observe_last_item(rows.app.control, tr_string(row.caption), "field");
       if (typed) return *typed;
       return std::nullopt;
     }
@@ -79,7 +79,7 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
         if (picked) ImGui::CloseCurrentPopup();
         ImGui::EndCombo();
       }
-      observe_last_item(rows.app.control, row.caption, "combo");
+      observe_last_item(rows.app.control, tr_string(row.caption), "combo");
       if (picked && *picked != row.shown) return *picked;
       return std::nullopt;
     }

@@ -18,7 +18,9 @@
 #include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/value_editors.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/pickers/colour_picker.h"
+#include "ui/pickers/property_pickers.h"
 
 namespace quodra::ui {
 
@@ -67,9 +69,8 @@ void show_general_rows(const SelectionRows& rows) {
   property_row("Color", label, [&](std::uint32_t) { color_row(rows); });
   property_row("Layer", label, [&](std::uint32_t) {
     const std::vector<std::string> layers = names_of(rows.drawing.layers);
-    menu_button("layer", s.layer, [&] {
-      if (std::optional<std::string> chosen = name_list(layers)) slot = handles_params(handles, "layer", *chosen);
-    });
+    menu_button("layer", s.layer,
+                [&] { properties_layer_menu_scroll([&] { palette_layer_menu(layers, s.handle_texts, slot); }); });
   });
   property_row("Linetype", label, [&](std::uint32_t) {
     const std::vector<std::string> linetypes = names_of(rows.drawing.linetypes);
