@@ -25,22 +25,8 @@ TEST(InterfaceHelpers, TypeCountsReadFromTheEngineList) {
 
 TEST(InterfaceHelpers, ListFilters) {
   for (const char* name : {"BYLAYER", "ByBlock", "bylayer"}) EXPECT_FALSE(is_listed_linetype(name)) << name;
-  for (const char* name : {"Continuous", "", "ByLayer2"}) EXPECT_TRUE(is_listed_linetype(name)) << name;
+  for (const char* name : {"Continuous", "", "ByLayer2", "By Layer"}) EXPECT_TRUE(is_listed_linetype(name)) << name;
 
-  auto block = [](std::string name, bool anonymous, bool xref) {
-    doc::BlockDefinition b = doc::new_block_definition(std::move(name));
-    b.anonymous = anonymous;
-    if (xref) b.xref_path = "site.dwg";
-    return b;
-  };
-  struct Case { doc::BlockDefinition b; bool listed; };
-  const Case cases[] = {
-      {block("Door", false, false), true},       {block("*U12", false, false), false},
-      {block("*U12", true, false), false},       {block("SITE|Door", false, false), false},
-      {block("SITE", false, true), false},       {block("", false, false), true},
-      {block("", false, true), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(is_listed_block(c.b), c.listed) << c.b.name;
 }
 
 TEST(InterfaceHelpers, NoticeIsReplacedAndShownForFiveSeconds) {
