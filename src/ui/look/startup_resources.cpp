@@ -37,12 +37,6 @@ bool is_hangul(char32_t c) {
          (c >= 0xAC00 && c <= 0xD7FF);
 }
 
-bool face_covers(const text::FontFace& face, std::span<const char32_t> chars) {
-  for (char32_t c : chars)
-    if (!text::face_covers_char(face, c)) return false;
-  return true;
-}
-
 std::shared_ptr<spdlog::logger> update_logger() {
   static constexpr const char* kTarget = "vantel_ui::update";
   auto logger = spdlog::get(kTarget);
@@ -129,17 +123,16 @@ const std::vector<char32_t>& hangul_characters() {
 
 bool hangul_covered_by_cjk_fallback() {
   static const bool covered = [] {
-    const std::vector<char32_t>& chars = hangul_characters();
-    if (const auto& zh = chinese_font_file()) {
+    std::vector<text::FontFace> candidates;
+    if (const auto& zh = chinese_font_file())
       if (auto data = read_file_limited(zh->path, kFontReadLimit))
-        if (auto face = font_first_face(*data); face && face_covers(*face, chars)) return true;
-    }
+        if (auto face = font_first_face(*data)) candidates.push_back(std::move(*face));
     for (const text::EmbeddedFont& f : usable_embedded_faces()) {
       if (f.style != "Regular" || !face_has_any_script(f, {"Jpan", "Hans", "Hant"})) continue;
-      const auto face = embedded_face(f);
-      return face.has_value() && face_covers(*face, chars);  // only the first such face is tried
+      if (auto face = embedded_face(f)) candidates.push_back(std::move(*face));
+      break;  // only the first such face is tried
     }
-    return false;
+    return first_covering_face(std::move(candidates), hangul_characters()).has_value();
   }();
   return covered;
 }
