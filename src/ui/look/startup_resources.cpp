@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -225,11 +227,12 @@ std::expected<std::string, std::string> create_screenshot_folder() {
     if (ec || root.empty()) root = "/tmp";
   }
   for (int attempt = 0; attempt < 32; ++attempt) {
-    const std::string path = root + "/quodra-screenshots-" + std::to_string(::getpid()) + "-" +
+    const std::string path = root + "/vantel-shots-" + std::to_string(::getpid()) + "-" +
                              std::to_string(static_cast<std::uint64_t>(interface_clock_ms())) + "-" +
                              std::to_string(counter.fetch_add(1));
     // mkdir refuses a name that exists (a link included), so the folder is ours alone.
     if (::mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) return std::unexpected(std::string(std::strerror(errno)));
   }
   return std::unexpected(std::string("could not create a private screenshot directory"));
 }
