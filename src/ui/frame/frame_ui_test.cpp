@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -289,7 +290,8 @@ TEST(FrameUi, AStatusMessageGoesAfterFiveSecondsWithAFrameAskedForThen) {
   std::vector<std::chrono::nanoseconds> asked;
   app->window.request_repaint_after = [&](std::chrono::nanoseconds d) { asked.push_back(d); };
   set_status_message(*app, "DXF: the file ends without its end mark");
-  const double set_at = app->status_notice.set_at_ms;
+  // A whole number of milliseconds, so that adding the five seconds is exact.
+  const double set_at = app->status_notice.set_at_ms = std::floor(app->status_notice.set_at_ms);
   EXPECT_EQ(*shown_status_message(*app, set_at), "DXF: the file ends without its end mark");
   EXPECT_TRUE(shown_status_message(*app, set_at + kNoticeMillis - 1));
   EXPECT_FALSE(shown_status_message(*app, set_at + kNoticeMillis));

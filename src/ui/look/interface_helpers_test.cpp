@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "doc/block_definition.h"
+#include <cmath>
+
 #include "doc/drawing.h"
 
 namespace quodra::ui {
@@ -33,7 +34,8 @@ TEST(InterfaceHelpers, NoticeIsReplacedAndShownForFiveSeconds) {
   Notice n;
   EXPECT_FALSE(notice_visible(n, 0.0));
   post_notice(n, "first");
-  const double t = post_notice(n, "second").set_at_ms;
+  // A whole number of milliseconds, so that adding the five seconds is exact.
+  const double t = n.set_at_ms = std::floor(post_notice(n, "second").set_at_ms);
   EXPECT_EQ(n.text, "second");
   EXPECT_TRUE(notice_visible(n, t + 4999.0));
   EXPECT_FALSE(notice_visible(n, t + 5000.0));
