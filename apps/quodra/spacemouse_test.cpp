@@ -358,16 +358,16 @@ TEST_F(SpaceMouseApp, CalibrationIsAskedOnlyOfAConnectedMouseAndReachesTheReader
   EXPECT_EQ(refused.error(), "Connect a 3D mouse before calibrating");
   device(S::Connected, 0, 0);
   frame();
-  EXPECT_EQ(app->status_message, "3D mouse connected");
+  EXPECT_EQ(app->status_notice.text, "3D mouse connected");
   ASSERT_TRUE(run("ui.spacemouse.calibrate", nlohmann::json::object()));
   frame();
   EXPECT_TRUE(handle.shared->calibrate_requested);
   // "No supported 3D mouse found" is kept for the settings window, not announced.
-  app->status_message.reset();
+  app->status_notice.text.reset();
   device(S::NotFound, 0, 0);
   frame();
   EXPECT_EQ(mouse.status, S::NotFound);
-  EXPECT_FALSE(app->status_message);
+  EXPECT_FALSE(app->status_notice.text);
 }
 
 TEST_F(SpaceMouseApp, TheFirstFrameOfAMovementOnlyStartsTheTiming) {

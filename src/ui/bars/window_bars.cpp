@@ -8,6 +8,7 @@
 #include "ui/bars/bar_popups.h"
 #include "ui/bars/title_toolbar.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -53,26 +54,11 @@ void show_title_toolbar_frame(AppState& app) {
 }
 
 SingleLineLabel single_line_label(std::string_view text, float size, float max_width) {
-  ImFont* font = ImGui::GetFont();
-  const float limit = max_width > 0 ? max_width : 0;
-  auto width = [&](std::string_view t) { return font->CalcTextSizeA(size, FLT_MAX, 0, t.data(), t.data() + t.size()).x; };
-  // A line break ends the row as the edge does.
+  // A line break ends the row as the edge does: the row goes on with the ellipsis.
   const std::string_view row = text.substr(0, text.find('\n'));
-  if (row.size() == text.size() && width(text) <= limit) return {std::string(text), false};
-  // The characters that fit before the ellipsis, measured one by one.
-  const float scale = size / font->FontSize, ellipsis = width("\u2026");
-  const char* p = row.data();
-  const char* const end = row.data() + row.size();
-  float used = 0;
-  while (p < end) {
-    unsigned int c = 0;
-    const int n = ImTextCharFromUtf8(&c, p, end);
-    const float advance = font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
-    if (n <= 0 || used + advance + ellipsis > limit) break;
-    used += advance;
-    p += n;
-  }
-  return {std::string(row.data(), p) + "\u2026", true};
+  if (row.size() < text.size()) return {elide_single_line(std::string(row) + "\u2026", size, max_width).text, true};
+  ElidedText cut = elide_single_line(text, size, max_width);
+  return {std::move(cut.text), cut.cut};
 }
 
 void new_layout_button(AppState& app, float& x, float y, std::optional<std::string>& made) {

@@ -15,6 +15,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/canvas/frame_paint.h"
+#include "ui/canvas/overlay_points.h"
 #include "ui/gpu/change_key.h"
 #include "ui/gpu/gpu_canvas.h"
 #include "ui/look/paint_helpers.h"
@@ -77,7 +78,8 @@ bool refresh_change_highlight(ChangeHighlightCache& cache, const AssistantChange
   for (std::uint64_t h : changes.added) handles.push_back(doc::Handle{h});
   for (std::uint64_t h : changes.modified) handles.push_back(doc::Handle{h});
   cache.items.clear();
-  for (std::size_t i : primitives_of_entities(list, handles)) cache.items.push_back({i, primitive_extents(list, i)});
+  for (std::size_t i : primitives_of_entities(list, handles, cache.positions, display_revision))
+    cache.items.push_back({i, primitive_extents(list, i)});
   cache.computed_for = revisions;
   ++cache.generation;
   return true;
@@ -171,8 +173,9 @@ Rgba scaled_colour(const Rgba& c, double factor) {
 void paint_hover_box(ImDrawList& draw, const std::array<geom::Vec2, 4>& corners, const CanvasTransform& view,
                      const Rgba& hover) {
   ImVec2 points[4];
+  const std::vector<ScreenPoint> screen = world_points_to_screen(view, corners);
   for (std::size_t i = 0; i < 4; ++i) {
-    const ScreenPoint p = world_to_screen(view, corners[i].x, corners[i].y);
+    const ScreenPoint p = screen[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
     points[i] = {p.x, p.y};
   }

@@ -18,6 +18,7 @@
 #include "render/display_list.h"
 #include "render/render_options.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/handle_positions.h"
 #include "ui/gpu/gpu_overlay.h"
 #include "ui/look/theme.h"
 
@@ -51,6 +52,7 @@ struct ChangeHighlightCache {
   std::vector<HighlightItem> items;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> computed_for;  ///< (change set, display) revisions
   std::uint64_t generation = 0;
+  HandlePositionCache positions;  ///< the display list's index by handle
   gpu::OverlayCache gpu;
 };
 

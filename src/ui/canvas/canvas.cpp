@@ -46,6 +46,7 @@
 #include "ui/canvas/dynamic_grips.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/canvas/overlay_bars.h"
+#include "ui/canvas/overlay_points.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/point_entry.h"
@@ -660,8 +661,9 @@ struct FramePainter {
     const std::uint64_t key = k.finish();
     HighlightPicture& picture = cs.selection_picture;
     if (picture.key != key) {
-      draw_highlight_image(picture.image, *cs.display.list, primitives_of_entities(*cs.display.list, highlighted), t, ppp,
-                           style);
+      const std::vector<std::size_t> shown =
+          primitives_of_entities(*cs.display.list, highlighted, cs.selection_positions, cs.display.serial);
+      draw_highlight_image(picture.image, *cs.display.list, shown, t, ppp, style);
       picture.texture.upload(picture.image, colour);
       picture.key = key;
     }
@@ -722,12 +724,12 @@ struct FramePainter {
   }
 
   void paint_lasso() {
+    std::vector<geom::Vec2> world;
+    world.reserve(cs.lasso->size());
+    for (const WorldPoint& p : *cs.lasso) world.push_back({p.x, p.y});
     std::vector<ImVec2> v;
-    v.reserve(cs.lasso->size());
-    for (const WorldPoint& p : *cs.lasso) {
-      const ScreenPoint q = world_to_screen(t, p.x, p.y);
-      v.push_back({q.x, q.y});
-    }
+    v.reserve(world.size());
+    for (const ScreenPoint q : world_points_to_screen(t, world)) v.push_back({q.x, q.y});
     if (v.size() >= 2) draw->AddPolyline(v.data(), int(v.size()), packed(palette[39]), ImDrawFlags_None, 1.0f);
   }
 

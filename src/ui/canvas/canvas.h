@@ -123,6 +123,7 @@ struct CanvasState {
   bool gpu_tried = false;
   /// With the GPU renderer, the selection highlight is shown from this picture.
   HighlightPicture selection_picture;
+  HandlePositionCache selection_positions;  ///< the display list's index by handle
   std::optional<std::string> gpu_failure;
   /// The in-place text editor and the canvas's menus, made when first used.
   std::shared_ptr<SheetTextState> sheet_text;

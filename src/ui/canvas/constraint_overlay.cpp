@@ -18,6 +18,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/canvas/frame_paint.h"
+#include "ui/canvas/overlay_points.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
@@ -364,10 +365,7 @@ std::optional<DimensionShape> dimension_shape(const doc::Drawing& d, std::string
     if (s > std::numbers::pi) s -= 2 * std::numbers::pi;
     if (s < -std::numbers::pi) s += 2 * std::numbers::pi;
     const double r = 1.6 * off;
-    for (int i = 0; i <= 24; ++i) {
-      const double a = t1 + s * i / 24;
-      shape.arc.push_back(screen({corner.x + r * std::cos(a), corner.y + r * std::sin(a)}));
-    }
+    shape.arc = world_arc_screen_points(view, corner, r, t1, s);
     shape.arrows = {{shape.arc.front(), shape.arc[2]}, {shape.arc.back(), shape.arc[shape.arc.size() - 3]}};
     const double mid = t1 + s / 2;
     shape.label = screen({corner.x + 1.35 * r * std::cos(mid), corner.y + 1.35 * r * std::sin(mid)});

@@ -8,6 +8,7 @@
 
 #include "engine/snap/osnap_modes.h"
 #include "engine/units/unit_format.h"
+#include "ui/canvas/overlay_points.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 
@@ -41,18 +42,6 @@ std::vector<ScreenPoint> rounded_rect(float x0, float y0, float x1, float y1, fl
   return out;
 }
 
-// The outline of a segment widened by `r`: a half circle of eight steps at each end.
-std::vector<ScreenPoint> capsule(ScreenPoint a, ScreenPoint b, float r) {
-  const double base = std::atan2(double(b.y - a.y), double(b.x - a.x));
-  std::vector<ScreenPoint> out;
-  for (const auto& [c, from] : {std::pair{b, base - kPi / 2}, std::pair{a, base + kPi / 2}})
-    for (int i = 0; i <= 8; ++i) {
-      const double t = from + i * kPi / 8;
-      out.push_back(at(c.x + r * float(std::cos(t)), c.y + r * float(std::sin(t))));
-    }
-  return out;
-}
-
 // Dots every kDotStep points along a screen polyline, from its first point.
 void dotted(MarkList& m, const std::vector<ScreenPoint>& points, Rgba colour) {
   float carry = 0;  // distance still to go before the next dot
@@ -75,7 +64,6 @@ void dotted(MarkList& m, const std::vector<ScreenPoint>& points, Rgba colour) {
 std::vector<ScreenPoint> path_polyline(const CanvasTransform& view, const engine::TrackingPath& path, geom::Vec2 m,
                                        double length, bool partial) {
   auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
-  std::vector<ScreenPoint> out;
   if (partial && (std::holds_alternative<engine::TrackRay>(path.geometry) ||
                   std::holds_alternative<engine::TrackLine>(path.geometry)))
     return {screen(path.origin), screen(m)};
@@ -85,25 +73,21 @@ std::vector<ScreenPoint> path_polyline(const CanvasTransform& view, const engine
   }
   if (const auto* l = std::get_if<engine::TrackLine>(&path.geometry))
     return {screen(m - l->dir * length), screen(m + l->dir * length)};
-  auto arc = [&](auto point_at, double middle, double half) {
-    constexpr int kSteps = 96;
-    for (int i = 0; i <= kSteps; ++i) out.push_back(screen(point_at(middle - half + 2 * half * i / kSteps)));
-  };
   if (const auto* c = std::get_if<engine::TrackCircle>(&path.geometry)) {
     if (!(c->radius > 0)) return {};
-    const double middle = std::atan2(m.y - c->center.y, m.x - c->center.x);
-    arc([&](double a) { return c->center + geom::Vec2{std::cos(a), std::sin(a)} * c->radius; }, middle,
-        std::min(length / c->radius, kPi));
-  } else if (const auto* e = std::get_if<engine::TrackEllipse>(&path.geometry)) {
+    const double phi = cursor_piece_angle(std::atan2(m.y - c->center.y, m.x - c->center.x));
+    return cursor_arc_piece_points(view, c->center, c->radius, phi, cursor_circle_half_sweep(c->radius, length));
+  }
+  if (const auto* e = std::get_if<engine::TrackEllipse>(&path.geometry)) {
     const double major = std::hypot(e->major.x, e->major.y);
     if (!(major > 0) || !(e->ratio > 0)) return {};
     const geom::Vec2 u = e->major * (1 / major), w{-u.y, u.x};
     const geom::Vec2 d = m - e->center;
-    const double middle = std::atan2(geom::dot(d, w) / (major * e->ratio), geom::dot(d, u) / major);
-    arc([&](double t) { return e->center + u * (major * std::cos(t)) + w * (major * e->ratio * std::sin(t)); }, middle,
-        std::min(length / (std::min(e->ratio, 1.0) * major), kPi));
+    const double phi = cursor_piece_angle(std::atan2(geom::dot(d, w) / (major * e->ratio), geom::dot(d, u) / major));
+    return cursor_ellipse_piece_points(view, e->center, e->major, e->ratio, phi,
+                                       cursor_ellipse_half_sweep(e->major, e->ratio, length));
   }
-  return out;
+  return {};
 }
 
 }  // namespace
@@ -195,11 +179,17 @@ MarkList pan_hand_marks(float x, float y, Rgba colour, Rgba halo) {
                                 {2.17f, -1, 2.17f, -17.5f, 1.5f},
                                 {6.5f, -1, 6.5f, -14.25f, 1.5f},
                                 {-5, 4, -11.5f, -1.5f, 1.7f}};
-  m.fills.push_back({rounded_rect(x - 9.5f, y - 8.25f, x + 9.5f, y + 8.25f, 5.5f), halo});
-  for (const Finger& f : fingers)
-    m.fills.push_back({capsule(at(x + f.x0, y + f.y0), at(x + f.x1, y + f.y1), f.w + 1.5f), halo});
-  m.fills.push_back({rounded_rect(x - 8, y - 6.75f, x + 8, y + 6.75f, 4), colour});
-  for (const Finger& f : fingers) m.fills.push_back({capsule(at(x + f.x0, y + f.y0), at(x + f.x1, y + f.y1), f.w), colour});
+  CapsuleGroup halo_group{.ready = MarkFill{rounded_rect(x - 9.5f, y - 8.25f, x + 9.5f, y + 8.25f, 5.5f), halo},
+                          .growth = 1.5f,
+                          .fill = halo};
+  CapsuleGroup hand_group{.ready = MarkFill{rounded_rect(x - 8, y - 6.75f, x + 8, y + 6.75f, 4), colour},
+                          .fill = colour};
+  for (const Finger& f : fingers) {
+    const CapsuleSegment stroke{at(x + f.x0, y + f.y0), at(x + f.x1, y + f.y1), f.w};
+    halo_group.segments.push_back(stroke);
+    hand_group.segments.push_back(stroke);
+  }
+  m.fills = capsule_shapes(halo_group, hand_group);
   return m;
 }
 

@@ -59,11 +59,11 @@ struct DoorApp {
 };
 
 TEST(EditFilters, ParameterRowsByGroupAndLowerCasedName) {
-  const ParameterRow width{"Width1", "", "", "user", "", ""};
-  const ParameterRow d1{"d1", "", "", "dimensional", "", ""};
+  const engine_records::Row width{.name = "Width1", .kind = "user"};
+  const engine_records::Row d1{.name = "d1", .kind = "dimensional"};
   struct Case {
     const char *group, *filter;
-    const ParameterRow& row;
+    const engine_records::Row& row;
     bool matches;
   };
   const Case cases[] = {

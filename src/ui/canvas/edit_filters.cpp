@@ -5,13 +5,10 @@
 
 namespace quodra::ui {
 
-bool parameter_row_matches(std::string_view group_kind, std::string_view filter, const ParameterRow& row) {
+bool parameter_row_matches(std::string_view group_kind, std::string_view filter, const engine_records::Row& row) {
   if (row.kind != group_kind) return false;
   if (filter.empty()) return true;
-  std::string name = row.name;
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return name.find(filter) != std::string::npos;
+  return base::ascii_to_lower(row.name).find(filter) != std::string::npos;
 }
 
 bool handle_on_unlocked_layer(const doc::Drawing& d, doc::Handle h) {

@@ -3,23 +3,16 @@
 // selected objects the canvas may offer for direct editing.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "doc/drawing.h"
+#include "ui/look/engine_readers.h"
 
 namespace quodra::ui {
 
-/// One line of the parameters table.
-struct ParameterRow {
-  std::string name, expression, value;
-  std::string kind;  ///< "dimensional" or "user"
-  std::string error, description;
-};
-
 /// True when the row belongs to the group (kinds equal byte for byte) and its name,
 /// lower-cased in ASCII, contains `filter` (taken as it is; empty: every row).
-bool parameter_row_matches(std::string_view group_kind, std::string_view filter, const ParameterRow& row);
+bool parameter_row_matches(std::string_view group_kind, std::string_view filter, const engine_records::Row& row);
 
 /// True when the object is in model space or a layout's paper space and its layer
 /// (matched ignoring ASCII case, the first record deciding) is not locked; an object

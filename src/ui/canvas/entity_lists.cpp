@@ -77,20 +77,23 @@ std::int32_t floor_log2_level(double value) {
 
 std::int32_t zoom_level(double scale) { return floor_log2_level(1.0 / scale); }
 
-std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles) {
+std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles,
+                                                HandlePositionCache& cache, std::uint64_t list_key) {
   std::vector<std::uint64_t> wanted;
   wanted.reserve(handles.size());
   for (doc::Handle h : handles) wanted.push_back(h.value);
+  // Each entity once, so that its primitives are not drawn twice.
   std::ranges::sort(wanted);
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<std::uint64_t> owners(list.primitives.size());
+  for (std::size_t i = 0; i < owners.size(); ++i) owners[i] = list.primitives[i].entity;
+  const std::vector<std::uint64_t> positions = handle_position_lookup(cache, list_key, owners, wanted);
+  // An index kept for another list under the same key could name what this one lacks.
   std::vector<std::size_t> out;
-  // An entity's primitives lie together in draw order: one look-up serves the run.
-  std::uint64_t last = 0;
-  bool last_wanted = false, looked = false;
-  for (std::size_t i = 0; i < list.primitives.size(); ++i) {
-    const std::uint64_t e = list.primitives[i].entity;
-    if (!looked || e != last) last = e, last_wanted = std::ranges::binary_search(wanted, e), looked = true;
-    if (last_wanted) out.push_back(i);
-  }
+  out.reserve(positions.size());
+  for (const std::uint64_t p : positions)
+    if (p < owners.size() && std::ranges::binary_search(wanted, owners[p])) out.push_back(static_cast<std::size_t>(p));
+  std::ranges::sort(out);
   return out;
 }
 

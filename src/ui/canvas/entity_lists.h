@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "render/display_list.h"
 #include "render/render_options.h"
+#include "ui/canvas/handle_positions.h"
 
 namespace quodra::engine {
 struct DocumentSlot;
@@ -45,8 +46,10 @@ std::int32_t zoom_level(double scale);
 /// ⌊log2(max(value, 1e-300))⌋ with the same rules.
 std::int32_t floor_log2_level(double value);
 
-/// The indices of the list's primitives drawn for these entities, in draw order.
-std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles);
+/// The indices of the list's primitives drawn for these entities, in draw order. The
+/// cache keeps the list's index by handle while `list_key` (the list's serial) stays.
+std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles,
+                                                HandlePositionCache& cache, std::uint64_t list_key);
 
 void rebuild_selection_display_list(SelectionListCache& cache, const engine::DocumentSlot& slot,
                                     std::span<const doc::Handle> handles, double scale);

@@ -39,8 +39,12 @@ TEST(HighlightImage, PrimitivesOfTheHighlightedObjectsInDrawOrder) {
   HighlightListBuilder b;
   for (std::uint64_t e : {7, 7, 3, 9, 7, 3}) b.add(e, PrimitiveKind::Stroke, {{0, 0}, {1, 1}});
   const std::vector<doc::Handle> handles{doc::Handle{7}, doc::Handle{3}};
-  EXPECT_EQ(primitives_of_entities(b.list, handles), (std::vector<std::size_t>{0, 1, 2, 4, 5}));
-  EXPECT_TRUE(primitives_of_entities(b.list, {}).empty());
+  HandlePositionCache cache;
+  EXPECT_EQ(primitives_of_entities(b.list, handles, cache, 1), (std::vector<std::size_t>{0, 1, 2, 4, 5}));
+  // A handle asked twice draws its primitives once.
+  const std::vector<doc::Handle> twice{doc::Handle{3}, doc::Handle{3}};
+  EXPECT_EQ(primitives_of_entities(b.list, twice, cache, 1), (std::vector<std::size_t>{2, 5}));
+  EXPECT_TRUE(primitives_of_entities(b.list, {}, cache, 1).empty());
 }
 
 TEST(HighlightImage, StrokesDashesFillsAndDots) {

@@ -459,10 +459,4 @@ CommandLineView command_line_prompt_view(AppState& app) {
   return v;
 }
 
-CommandLineView command_line_view(AppState& app) {
-  CommandLineView v = command_line_prompt_view(app);
-  v.history = app.session.history;
-  return v;
-}
-
 }  // namespace quodra::ui

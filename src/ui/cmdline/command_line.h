@@ -153,13 +153,10 @@ struct CommandLineView {
   std::vector<std::string> keywords;
   std::optional<std::string> default_keyword;
   std::string line;     ///< typed and not yet submitted
-  std::vector<std::string> history;  ///< every history line, oldest first
   bool history_expanded = false;
   bool prompt_shown = false;
   bool verbatim = false;  ///< the prompt text is shown alone, as the command wrote it
 };
-CommandLineView command_line_view(AppState& app);
-/// The same without the history, for painting every frame.
 CommandLineView command_line_prompt_view(AppState& app);
 
 }  // namespace quodra::ui

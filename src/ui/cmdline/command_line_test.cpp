@@ -202,7 +202,7 @@ TEST_F(CommandLineTest, KeysWaitWhileAWidgetHasTheKeyboardOrTheAssistantWorks) {
 
 TEST_F(CommandLineTest, HistoryToggleAndRowsGoThroughTheirCommands) {
   EXPECT_EQ(run_command_from_ui(*app, "ui.toggle.history", nlohmann::json::object())->get(), (nlohmann::json{{"on", true}}));
-  EXPECT_TRUE(command_line_view(*app).history_expanded);
+  EXPECT_TRUE(command_line_prompt_view(*app).history_expanded);
   EXPECT_EQ(ui_command_checked_state(*app, "ui.toggle.history"), true);  // the menu's check mark
   EXPECT_EQ(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", 40}})->get(),
             (nlohmann::json{{"lines", kMaxHistoryRows}}));
@@ -217,13 +217,13 @@ TEST_F(CommandLineTest, HistoryToggleAndRowsGoThroughTheirCommands) {
 
 TEST_F(CommandLineTest, ViewShowsLabelPromptKeywordsAndDefault) {
   type("circle ");
-  CommandLineView v = command_line_view(*app);
+  CommandLineView v = command_line_prompt_view(*app);
   EXPECT_TRUE(v.prompt_shown);
   EXPECT_EQ(v.label, "CIRCLE");
   EXPECT_FALSE(v.prompt.empty());
   EXPECT_EQ(v.keywords.size(), 3u);
   type("ab");
-  EXPECT_EQ(command_line_view(*app).line, "ab");
+  EXPECT_EQ(command_line_prompt_view(*app).line, "ab");
 }
 
 // Save As from the command line, with the documents' services in place and every file
@@ -282,7 +282,7 @@ TEST_F(SaveAsTest, SaveAsAloneOpensTheFileDialogUnlessFileDialogsAreOff) {
   type("SAVEAS");
   press("enter");
   EXPECT_EQ(dialog(), nullptr);
-  CommandLineView v = command_line_view(*app);
+  CommandLineView v = command_line_prompt_view(*app);
   EXPECT_TRUE(v.prompt_shown);
   EXPECT_EQ(v.label, "SAVEAS");
   EXPECT_EQ(v.prompt, "Enter file name");
@@ -290,20 +290,20 @@ TEST_F(SaveAsTest, SaveAsAloneOpensTheFileDialogUnlessFileDialogsAreOff) {
   type(path.string());
   EXPECT_EQ(cl.line, path.string());
   press("enter");
-  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  EXPECT_FALSE(command_line_prompt_view(*app).prompt_shown);
   ASSERT_TRUE(saved(path));
 
   // Escape gives the question up; so does an empty answer, and neither saves.
   type("saveas");
   press("enter");
   press("escape");
-  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  EXPECT_FALSE(command_line_prompt_view(*app).prompt_shown);
   type("zzz ");  // a blank is Enter again
   EXPECT_EQ(cl.line, "");
   type("saveas");
   press("enter");
   press("enter");
-  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  EXPECT_FALSE(command_line_prompt_view(*app).prompt_shown);
   EXPECT_EQ(app->session.history.back(), "*Cancel*");
 }
 
@@ -319,7 +319,7 @@ TEST_F(SaveAsTest, QuickSaveOfANewDrawingAsksForItsName) {
   type("QSAVE");
   press("enter");
   EXPECT_EQ(dialog(), nullptr);
-  EXPECT_EQ(command_line_view(*app).prompt, "Enter file name");
+  EXPECT_EQ(command_line_prompt_view(*app).prompt, "Enter file name");
   const std::filesystem::path path = dir / "first.dxf";
   type(path.string());
   press("enter");
@@ -329,7 +329,7 @@ TEST_F(SaveAsTest, QuickSaveOfANewDrawingAsksForItsName) {
   std::filesystem::remove(path);
   type("LINE 0,0 10,10  ");
   start_command_from_ui(*app, "qsave");
-  EXPECT_FALSE(command_line_view(*app).prompt_shown);
+  EXPECT_FALSE(command_line_prompt_view(*app).prompt_shown);
   ASSERT_TRUE(saved(path));
   EXPECT_EQ(app->session.current_document()->path, path.string());
 }

@@ -94,7 +94,7 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
   }
   if (!e.first.empty()) fields[0].value = e.first;
   if (!e.second.empty()) fields[1].value = e.second;
-  const bool second_fixed = !cl.line.empty() && cl.locked_text == cl.line;
+  const bool second_fixed = !cl.line.empty() && typed_text_unchanged({cl.line, cl.locked_text});
   fields[0].fixed = e.split && engine::parse_distance(e.first).has_value();
   fields[1].fixed = second_fixed;
   fields[e.split ? 1 : 0].active = !(e.split && second_fixed);

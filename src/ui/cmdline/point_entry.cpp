@@ -7,6 +7,7 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/units/unit_parse.h"
+#include "ui/canvas/canvas_view.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/cmdline/dynamic_input.h"
 #include "ui/shell/app_state.h"
@@ -180,7 +181,7 @@ std::optional<geom::Vec2> typed_point_preview(AppState& app, geom::Vec2 cursor) 
   if (!c) return std::nullopt;
   const std::optional<PointEntry> e = classify_point_entry(cl.line, *c);
   if (!e || !e->split) return std::nullopt;
-  const bool confirmed = cl.locked_text && *cl.locked_text == cl.line;
+  const bool confirmed = typed_text_unchanged({cl.line, cl.locked_text});
   return point_entry_preview(*e, *c, cursor, confirmed);
 }
 

@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -20,6 +18,7 @@
 #include "engine/files/guarded_files.h"
 #include "render/raster_png.h"
 #include "ui/control/control_answers.h"
+#include "ui/look/startup_resources.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -28,16 +27,14 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kDirAttempts = 32;
 constexpr int kFileAttempts = 64;
 
 std::atomic<std::uint64_t> g_shot_counter{0};
 
-std::expected<std::filesystem::path, std::string>& screenshot_dir() {
-  static std::once_flag once;
-  static std::expected<std::filesystem::path, std::string> dir = std::unexpected(std::string());
-  std::call_once(once, [] { dir = private_screenshot_dir(); });
-  return dir;
+std::expected<std::filesystem::path, std::string> screenshot_dir() {
+  const std::expected<std::string, std::string>& folder = screenshot_folder();
+  if (!folder) return std::unexpected(folder.error());
+  return std::filesystem::path(*folder);
 }
 
 Json failure(std::string text, std::uint64_t request) {
@@ -78,7 +75,7 @@ std::expected<void, std::string> check_folder(const std::filesystem::path& dir) 
 
 std::expected<std::string, std::string> write_in_private_folder(const std::vector<std::uint8_t>& png,
                                                                 std::uint64_t request) {
-  auto& dir = screenshot_dir();
+  const std::expected<std::filesystem::path, std::string> dir = screenshot_dir();
   if (!dir) return std::unexpected(dir.error());
   if (auto ok = check_folder(*dir); !ok) return std::unexpected(ok.error());
   for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
@@ -106,22 +103,6 @@ std::expected<std::string, std::string> write_in_private_folder(const std::vecto
 }
 
 }  // namespace
-
-std::expected<std::filesystem::path, std::string> private_screenshot_dir() {
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) return std::unexpected(ec.message());
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const double stamp = since.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(since).count();
-  for (int attempt = 0; attempt < kDirAttempts; ++attempt) {
-    const std::uint64_t n = g_shot_counter.fetch_add(1);
-    std::filesystem::path dir =
-        base / fmt::format("vantel-shots-{}-{:x}-{}", ::getpid(), std::bit_cast<std::uint64_t>(stamp), n);
-    if (::mkdir(dir.c_str(), 0700) == 0) return dir;
-    if (errno != EEXIST) return std::unexpected(std::string(std::strerror(errno)));
-  }
-  return std::unexpected(std::string("could not create a private screenshot directory"));
-}
 
 base::JsonValue write_control_screenshot(const CapturedPicture& p, const std::optional<std::string>& path,
                                          std::uint64_t request) {

@@ -32,9 +32,6 @@ struct CapturedPicture {
 /// {"error": text, "ok": false, "request": n}.
 base::JsonValue write_control_screenshot(const CapturedPicture& picture, const std::optional<std::string>& path,
                                          std::uint64_t request);
-/// A new folder "vantel-shots-<pid>-<stamp>-<n>" in the temporary folder, readable by
-/// its owner only.
-std::expected<std::filesystem::path, std::string> private_screenshot_dir();
 
 /// A picture may take at most this many bytes, and so may all queued pictures together.
 inline constexpr std::uint64_t kScreenshotByteLimit = 67108864;

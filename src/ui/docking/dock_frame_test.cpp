@@ -90,16 +90,14 @@ TEST(DockGlue, PanelBodiesDrawTheirOwnContentOrTheirTitle) {
   std::vector<std::string> drawn;
   PanelContents contents;
   contents.layers = [&](const dock::ScreenRect& body) { drawn.push_back("layers " + std::to_string(int(body.max_x))); };
-  contents.properties = properties_body({[&] { drawn.push_back("rows"); }, [&] { drawn.push_back("extra"); }});
+  contents.properties = [&](const dock::ScreenRect&) { drawn.push_back("properties"); };
 
   panel_body(contents, dock::Panel::layers)({0, 0, 300, 200});
   panel_body(contents, dock::Panel::properties)({});
-  EXPECT_EQ(drawn, (std::vector<std::string>{"layers 300", "rows", "extra"}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"layers 300", "properties"}));
   EXPECT_FALSE(panel_body(contents, dock::Panel::canvas));
   for (dock::Panel p : {dock::Panel::externalReferences, dock::Panel::assistant, dock::Panel::toolSets})
     EXPECT_TRUE(panel_body(contents, p)) << "the title shows";
-  EXPECT_TRUE(properties_body({})) << "parts left out draw nothing";
-  properties_body({})({});
 }
 
 TEST(DockFrame, TheDefaultLayoutLeavesTheCanvasBetweenItsColumns) {

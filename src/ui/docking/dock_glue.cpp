@@ -69,13 +69,6 @@ bool sync_panel_switches(const dock::Workspace& shown, UiState& state, std::vect
 
 }  // namespace
 
-PanelBody properties_body(PropertiesContent parts) {
-  return [parts = std::move(parts)](const dock::ScreenRect&) {
-    if (parts.content) parts.content();
-    if (parts.extra_rows) parts.extra_rows();
-  };
-}
-
 PanelBody panel_body(const PanelContents& contents, dock::Panel p) {
   const PanelBody* own = p == dock::Panel::toolSets             ? &contents.tool_sets
                          : p == dock::Panel::layers             ? &contents.layers

@@ -19,13 +19,6 @@ namespace quodra::ui {
 /// Draws a panel's body in the body's rectangle (screen points).
 using PanelBody = std::function<void(const dock::ScreenRect& body)>;
 
-/// The properties panel's body: its content rows, then the extra rows below them.
-struct PropertiesContent {
-  std::function<void()> content;
-  std::function<void()> extra_rows;
-};
-PanelBody properties_body(PropertiesContent parts);
-
 /// The bodies of the panels that draw content of their own; an empty one shows the
 /// panel's title.
 struct PanelContents {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -52,7 +53,7 @@ TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
     app_ui_frame(*app);
   }
   ASSERT_TRUE(app->session.current_document());
-  EXPECT_FALSE(app->status_message) << *app->status_message;
+  EXPECT_FALSE(app->status_notice.text) << *app->status_notice.text;
   EXPECT_EQ(app->session.current_document()->title, "dropped.dxf");
   EXPECT_EQ(app->session.current_document()->drawing->model.count(), 1u);
   EXPECT_EQ(app->frames_shown, 2u);
@@ -94,7 +95,7 @@ TEST(FrameUi, DroppedFilesAPanelKeepsAreNotOpened) {
   EXPECT_EQ(offered[1].second->frame, 41u);
   EXPECT_EQ(offered[1].second->pointer, site.pointer);
   EXPECT_TRUE(app->panel_window_drops.empty());
-  EXPECT_FALSE(app->status_message) << *app->status_message;
+  EXPECT_FALSE(app->status_notice.text) << *app->status_notice.text;
   ASSERT_EQ(app->session.documents.size(), 2u);
   EXPECT_EQ(app->session.documents[0].title, "dropped.dxf");
   EXPECT_EQ(app->session.documents[1].title, "second.dxf");
@@ -289,10 +290,11 @@ TEST(FrameUi, AStatusMessageGoesAfterFiveSecondsWithAFrameAskedForThen) {
   std::vector<std::chrono::nanoseconds> asked;
   app->window.request_repaint_after = [&](std::chrono::nanoseconds d) { asked.push_back(d); };
   set_status_message(*app, "DXF: the file ends without its end mark");
-  const double set_at = app->status_message_ms;
+  // A whole number of milliseconds, so that adding the five seconds is exact.
+  const double set_at = app->status_notice.set_at_ms = std::floor(app->status_notice.set_at_ms);
   EXPECT_EQ(*shown_status_message(*app, set_at), "DXF: the file ends without its end mark");
-  EXPECT_TRUE(shown_status_message(*app, set_at + kStatusMessageMs - 1));
-  EXPECT_FALSE(shown_status_message(*app, set_at + kStatusMessageMs));
+  EXPECT_TRUE(shown_status_message(*app, set_at + kNoticeMillis - 1));
+  EXPECT_FALSE(shown_status_message(*app, set_at + kNoticeMillis));
   auto shown = [&] {
     return std::ranges::any_of(app->control.observed, [](const ObservedElement& e) { return e.role == "status"; });
   };
@@ -302,17 +304,17 @@ TEST(FrameUi, AStatusMessageGoesAfterFiveSecondsWithAFrameAskedForThen) {
   }
   EXPECT_TRUE(shown());
   ASSERT_FALSE(asked.empty());
-  EXPECT_LE(asked.back(), std::chrono::milliseconds(std::int64_t(kStatusMessageMs)));
-  EXPECT_GT(asked.back(), std::chrono::milliseconds(std::int64_t(kStatusMessageMs) - 1000));
+  EXPECT_LE(asked.back(), std::chrono::milliseconds(std::int64_t(kNoticeMillis)));
+  EXPECT_GT(asked.back(), std::chrono::milliseconds(std::int64_t(kNoticeMillis) - 1000));
   // Five seconds on, the bar shows it no more; a newer message shows again.
-  app->status_message_ms -= kStatusMessageMs;
+  app->status_notice.set_at_ms -= kNoticeMillis;
   {
     HeadlessFrame frame;
     app_ui_frame(*app);
   }
   EXPECT_FALSE(shown());
   set_status_message(*app, "next");
-  EXPECT_EQ(*shown_status_message(*app, app->status_message_ms), "next");
+  EXPECT_EQ(*shown_status_message(*app, app->status_notice.set_at_ms), "next");
 }
 
 TEST(FrameUi, AnArmedFaultFailsTheNextBuildOnce) {

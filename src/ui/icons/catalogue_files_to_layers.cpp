@@ -166,14 +166,14 @@ bool draw_file_to_layer_icons(const IconCanvas& c, int id) {
         icon_dot(c, p.x, p.y);
       return true;
     case 27:
-      files_regular(c, 12, 12, 9, 6, 0, c.accent);
+      icon_polyline(c, hexagon_points(), true, c.accent);
       icon_dot(c, 12, 12);
       return true;
     case 28:
-      icon_ellipse(c, 12, 12, 9, 5.5f, c.accent);
+      icon_polyline(c, wide_ellipse_points(), true, c.accent);
       icon_dot(c, 3, 12);
       icon_dot(c, 21, 12);
-      icon_dot(c, 12, 6.5f);
+      icon_dot(c, 12, 7);
       return true;
     case 29: {
       const std::vector<IconPoint> curve = cubic_bezier_points({3, 19}, {7, 1}, {16, 25}, {21, 5}, 0, 16);

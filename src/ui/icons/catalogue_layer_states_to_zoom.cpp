@@ -36,7 +36,7 @@ void states_viewports(const IconCanvas& c, int panes) {
   if (panes == 4) icon_line(c, 3, 12, 21, 12);
 }
 
-void states_ellipse(const IconCanvas& c) { icon_ellipse(c, 12, 12, 9, 5.5f, c.accent); }
+void states_ellipse(const IconCanvas& c) { icon_polyline(c, wide_ellipse_points(), true, c.accent); }
 
 }  // namespace
 
@@ -115,13 +115,13 @@ bool draw_layer_state_to_zoom_icons(const IconCanvas& c, int id) {
       states_ellipse(c);
       icon_disc(c, 12, 12, 2, c.accent2);
       icon_disc(c, 21, 12, 1.6f, c.stroke);
-      icon_disc(c, 12, 6.5f, 1.6f, c.stroke);
+      icon_disc(c, 12, 7, 1.6f, c.stroke);
       return true;
     case 284:
       states_ellipse(c);
       icon_disc(c, 3, 12, 2, c.accent2);
       icon_disc(c, 21, 12, 1.6f, c.stroke);
-      icon_disc(c, 12, 6.5f, 1.6f, c.stroke);
+      icon_disc(c, 12, 7, 1.6f, c.stroke);
       return true;
     case 285:
     case 286:

@@ -263,17 +263,11 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
       icon_polyline(c, {{2, 21}, {22, 21}, {12, 3}}, true, c.stroke);
       icon_circle(c, 12, 15.116f, 5.884f, c.accent);
       return true;
-    case 147: {
-      IconPoint half[13];
-      for (int k = 0; k <= 12; ++k) {
-        const float t = 15.0f * static_cast<float>(k) * kIconDegree;
-        half[k] = {12 + 9 * std::cos(t), 15 - 6 * std::sin(t)};
-      }
-      icon_polyline(c, half, false, c.accent);
-      icon_dot(c, 21, 15);
-      icon_dot(c, 3, 15);
+    case 147:
+      icon_polyline(c, upper_half_ellipse_points(), false, c.accent);
+      icon_dot(c, 21, 13);
+      icon_dot(c, 3, 13);
       return true;
-    }
     case 148:
       icon_line(c, 2, 18, 8, 18);
       icon_line(c, 16, 6, 22, 6);

@@ -26,15 +26,8 @@ void icon_block_cube(const IconCanvas& c, float x, float y, float u, Rgba colour
 
 void icon_eye(const IconCanvas& c, float cx, float cy, float s, Rgba colour, bool struck) {
   const float h = 0.45f * s;
-  IconPoint upper[11], lower[11];
-  for (int k = 0; k <= 10; ++k) {
-    const float x = cx - s + static_cast<float>(k) * s / 5;
-    const float dy = h * std::sin(18.0f * static_cast<float>(k) * kIconDegree);
-    upper[k] = {x, cy - dy};
-    lower[k] = {x, cy + dy};
-  }
-  icon_polyline(c, upper, false, colour);
-  icon_polyline(c, lower, false, colour);
+  icon_polyline(c, half_wave_points_up(cx, s, cy, h), false, colour);
+  icon_polyline(c, half_wave_points_down(cx, s, cy, h), false, colour);
   icon_disc(c, cx, cy, 0.55f * h, colour);
   if (struck) icon_segment(c, cx - s, cy + h + 1, cx + s, cy - h - 1, c.accent2, c.stroke_width);
 }

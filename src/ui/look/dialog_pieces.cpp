@@ -11,7 +11,9 @@ namespace quodra::ui {
 
 bool screening_percent_field(std::uint8_t& value) {
   int shown = std::min<int>(value, 100);
-  const bool changed = ImGui::DragInt("##pstyle_screening", &shown, 1.0f, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp);
+  // Half a percent a point: the whole range over a short drag.
+  const bool changed =
+      ImGui::DragInt("##pstyle_screening", &shown, 0.5f, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp);
   value = static_cast<std::uint8_t>(std::clamp(shown, 0, 100));
   return changed;
 }

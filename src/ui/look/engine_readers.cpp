@@ -7,7 +7,6 @@
 #include <limits>
 #include <span>
 
-#include "doc/color_names.h"
 #include "engine/forms/reader_messages.h"
 
 namespace quodra::ui::engine_records {
@@ -189,43 +188,5 @@ Read<Row> read_row(const json& v) {
 }
 
 Read<std::vector<Row>> read_rows(const json& v) { return read_list(v, read_row); }
-
-Read<doc::DimStyle> read_dim_style(const json& v) {
-  doc::DimStyle style = doc::standard_dim_style();
-  // Each member is checked against the kind of its standard value, so the type rules
-  // follow the style record itself.
-  auto set = [&style](std::string_view key, const json& value) -> Status {
-    const json standard = doc::dim_style_field_value(doc::standard_dim_style(), key);
-    if (standard.is_string() && !value.is_string()) return std::unexpected(invalid_type(value, "a string"));
-    if (standard.is_boolean() && !value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
-    if (standard.is_number_float() && !value.is_number()) return std::unexpected(invalid_type(value, "f64"));
-    if (standard.is_number_integer()) {
-      const std::string_view kind = (key == "dimLineweight" || key == "extLineweight") ? "i16" : "u8";
-      if (!value.is_number_integer()) return std::unexpected(invalid_type(value, kind));
-      if (auto r = doc::set_dim_style_field(style, key, value); !r) return std::unexpected(invalid_value(value, kind));
-      return {};
-    }
-    if (standard.is_object()) {
-      auto c = doc::color_from_value(value);
-      if (!c) return std::unexpected(c.error());
-    }
-    return doc::set_dim_style_field(style, key, value);
-  };
-  if (v.is_object()) {
-    for (const auto& [key, value] : v.items())
-      if (doc::dim_style_field_key(key))
-        if (auto r = set(key, value); !r) return std::unexpected(r.error());
-    return style;
-  }
-  if (v.is_array()) {
-    if (v.size() > doc::kDimStyleFieldCount) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
-    for (std::size_t i = 0; i < v.size(); ++i)
-      if (auto r = set(doc::dim_style_field_key_at(i), v[i]); !r) return std::unexpected(r.error());
-    return style;
-  }
-  return std::unexpected(invalid_type(v, "struct DimStyle"));
-}
-
-Read<doc::Color> read_color(const json& v) { return doc::color_from_value(v); }
 
 }  // namespace quodra::ui::engine_records

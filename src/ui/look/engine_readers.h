@@ -1,6 +1,5 @@
 // The interface's readers of records the engine returns as JSON (constraint glyphs and
-// degrees of freedom, parameter rows) and of JSON the interface keeps (dimension styles,
-// colours). Objects are read by member name, unknown members skipped;
+// degrees of freedom, parameter rows). Objects are read by member name, unknown members skipped;
 // arrays by position. A failed read gives one message and no record.
 #pragma once
 
@@ -12,8 +11,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "doc/dim_style.h"
-#include "doc/properties.h"
 #include "geom/types.h"
 
 namespace quodra::ui::engine_records {
@@ -65,9 +62,5 @@ Read<ObjectDof> read_object_dof(const nlohmann::json& v);
 Read<Dof> read_dof(const nlohmann::json& v);
 Read<Row> read_row(const nlohmann::json& v);
 Read<std::vector<Row>> read_rows(const nlohmann::json& v);
-/// Every member optional, missing ones from the standard style; null is refused.
-Read<doc::DimStyle> read_dim_style(const nlohmann::json& v);
-/// The keyed {"kind", "value"} or positional [kind, value] form.
-Read<doc::Color> read_color(const nlohmann::json& v);
 
 }  // namespace quodra::ui::engine_records

@@ -23,7 +23,6 @@ TEST(EngineReaders, EmptyObjectsGiveTheDefaults) {
   ASSERT_TRUE(d.has_value());
   EXPECT_TRUE(!d->dof && d->status.empty() && d->objects.empty());
   ASSERT_TRUE(read_object_dof(empty).has_value());
-  EXPECT_EQ(read_dim_style(empty), doc::standard_dim_style());
 }
 
 TEST(EngineReaders, BadValuesAreRefusedWithTheReadersMessages) {
@@ -50,13 +49,6 @@ TEST(EngineReaders, BadValuesAreRefusedWithTheReadersMessages) {
       {err(read_dof), R"({"objects": [{"dof": "x"}]})", "invalid type: string \"x\", expected u64"},
       {err(read_row), R"({"value": "3"})", "invalid type: string \"3\", expected f64"},
       {err(read_row), R"({"name": 3})", "invalid type: integer `3`, expected a string"},
-      {err(read_dim_style), R"({"decimals": 256})", "invalid value: integer `256`, expected u8"},
-      {err(read_dim_style), R"({"decimals": -1})", "invalid value: integer `-1`, expected u8"},
-      {err(read_dim_style), R"({"decimals": 2.5})", "invalid type: floating point `2.5`, expected u8"},
-      {err(read_dim_style), R"({"textHeight": null})", "invalid type: unit value, expected f64"},
-      {err(read_dim_style), R"({"dimLineweight": 40000})", "invalid value: integer `40000`, expected i16"},
-      {err(read_dim_style), R"(7)", "invalid type: integer `7`, expected struct DimStyle"},
-      {err(read_color), R"(7)", "invalid type: integer `7`, expected adjacently tagged enum Color"},
   };
   for (const Case& c : cases) {
     const auto got = c.read(json::parse(c.input));
@@ -93,18 +85,6 @@ TEST(EngineReaders, RecordsReadByNameOrPosition) {
   EXPECT_EQ((*rows)[0].value, 2.0);
   EXPECT_EQ((*rows)[1].expr, "w*2");
   EXPECT_EQ((*rows)[1].error, "bad");
-
-  const auto style = read_dim_style(json::parse(R"({"scale": 2, "name": "Mine", "textColor": {"kind": "index", "value": 1}})"));
-  ASSERT_TRUE(style.has_value()) << style.error();
-  EXPECT_EQ(style->scale, 2.0);
-  EXPECT_EQ(style->name, "Mine");
-  EXPECT_EQ(style->text_color, doc::Color::index(1));
-  EXPECT_EQ(style->arrow_size, doc::standard_dim_style().arrow_size);
-  const auto positional = read_dim_style(json::parse(R"(["Pos", 3])"));
-  ASSERT_TRUE(positional.has_value()) << positional.error();
-  EXPECT_EQ(positional->name, "Pos");
-  EXPECT_EQ(positional->scale, 3.0);
-  EXPECT_EQ(read_color(json::parse(R"(["index", 3])")), doc::Color::index(3));
 }
 
 }  // namespace

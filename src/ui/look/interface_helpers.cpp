@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "doc/block_definition.h"
 #include "doc/drawing.h"
 #include "ui/look/startup_resources.h"
 
@@ -33,14 +32,6 @@ std::optional<std::pair<std::string, std::uint64_t>> read_type_count(const nlohm
 
 bool is_listed_linetype(std::string_view name) {
   return !base::ascii_iequal(name, "bylayer") && !base::ascii_iequal(name, "byblock");
-}
-
-bool is_listed_block(const doc::BlockDefinition& block) {
-  if (block.anonymous) return false;
-  const bool xref = block.xref_path.has_value();
-  if (block.name.empty()) return !xref;
-  if (block.name.front() == '*' || xref) return false;
-  return block.name.find('|') == std::string::npos;
 }
 
 std::optional<RibbonLauncher> ribbon_group_launcher(std::string_view group_name) {

@@ -15,7 +15,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace quodra::doc {
-struct BlockDefinition;
 struct Drawing;
 }
 
@@ -60,9 +59,6 @@ std::optional<std::pair<std::string, std::uint64_t>> read_type_count(const nlohm
 
 /// False for "ByLayer" and "ByBlock" in any ASCII case.
 bool is_listed_linetype(std::string_view name);
-/// Whether the Block Editor can open the block: not anonymous, not an external reference
-/// or part of one ("|" in the name), not named with a leading '*'.
-bool is_listed_block(const doc::BlockDefinition& block);
 
 /// The button in the corner of a ribbon panel group that opens the group's dialog.
 struct RibbonLauncher {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "doc/block_definition.h"
+#include <cmath>
+
 #include "doc/drawing.h"
 
 namespace quodra::ui {
@@ -25,29 +26,16 @@ TEST(InterfaceHelpers, TypeCountsReadFromTheEngineList) {
 
 TEST(InterfaceHelpers, ListFilters) {
   for (const char* name : {"BYLAYER", "ByBlock", "bylayer"}) EXPECT_FALSE(is_listed_linetype(name)) << name;
-  for (const char* name : {"Continuous", "", "ByLayer2"}) EXPECT_TRUE(is_listed_linetype(name)) << name;
+  for (const char* name : {"Continuous", "", "ByLayer2", "By Layer"}) EXPECT_TRUE(is_listed_linetype(name)) << name;
 
-  auto block = [](std::string name, bool anonymous, bool xref) {
-    doc::BlockDefinition b = doc::new_block_definition(std::move(name));
-    b.anonymous = anonymous;
-    if (xref) b.xref_path = "site.dwg";
-    return b;
-  };
-  struct Case { doc::BlockDefinition b; bool listed; };
-  const Case cases[] = {
-      {block("Door", false, false), true},       {block("*U12", false, false), false},
-      {block("*U12", true, false), false},       {block("SITE|Door", false, false), false},
-      {block("SITE", false, true), false},       {block("", false, false), true},
-      {block("", false, true), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(is_listed_block(c.b), c.listed) << c.b.name;
 }
 
 TEST(InterfaceHelpers, NoticeIsReplacedAndShownForFiveSeconds) {
   Notice n;
   EXPECT_FALSE(notice_visible(n, 0.0));
   post_notice(n, "first");
-  const double t = post_notice(n, "second").set_at_ms;
+  // A whole number of milliseconds, so that adding the five seconds is exact.
+  const double t = n.set_at_ms = std::floor(post_notice(n, "second").set_at_ms);
   EXPECT_EQ(n.text, "second");
   EXPECT_TRUE(notice_visible(n, t + 4999.0));
   EXPECT_FALSE(notice_visible(n, t + 5000.0));

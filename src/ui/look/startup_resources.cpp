@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -35,12 +37,6 @@ std::optional<text::SystemFontFile> best_for_language(std::string_view lang) {
 bool is_hangul(char32_t c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
          (c >= 0xAC00 && c <= 0xD7FF);
-}
-
-bool face_covers(const text::FontFace& face, std::span<const char32_t> chars) {
-  for (char32_t c : chars)
-    if (!text::face_covers_char(face, c)) return false;
-  return true;
 }
 
 std::shared_ptr<spdlog::logger> update_logger() {
@@ -129,17 +125,16 @@ const std::vector<char32_t>& hangul_characters() {
 
 bool hangul_covered_by_cjk_fallback() {
   static const bool covered = [] {
-    const std::vector<char32_t>& chars = hangul_characters();
-    if (const auto& zh = chinese_font_file()) {
+    std::vector<text::FontFace> candidates;
+    if (const auto& zh = chinese_font_file())
       if (auto data = read_file_limited(zh->path, kFontReadLimit))
-        if (auto face = font_first_face(*data); face && face_covers(*face, chars)) return true;
-    }
+        if (auto face = font_first_face(*data)) candidates.push_back(std::move(*face));
     for (const text::EmbeddedFont& f : usable_embedded_faces()) {
       if (f.style != "Regular" || !face_has_any_script(f, {"Jpan", "Hans", "Hant"})) continue;
-      const auto face = embedded_face(f);
-      return face.has_value() && face_covers(*face, chars);  // only the first such face is tried
+      if (auto face = embedded_face(f)) candidates.push_back(std::move(*face));
+      break;  // only the first such face is tried
     }
-    return false;
+    return first_covering_face(std::move(candidates), hangul_characters()).has_value();
   }();
   return covered;
 }
@@ -232,11 +227,12 @@ std::expected<std::string, std::string> create_screenshot_folder() {
     if (ec || root.empty()) root = "/tmp";
   }
   for (int attempt = 0; attempt < 32; ++attempt) {
-    const std::string path = root + "/quodra-screenshots-" + std::to_string(::getpid()) + "-" +
+    const std::string path = root + "/vantel-shots-" + std::to_string(::getpid()) + "-" +
                              std::to_string(static_cast<std::uint64_t>(interface_clock_ms())) + "-" +
                              std::to_string(counter.fetch_add(1));
     // mkdir refuses a name that exists (a link included), so the folder is ours alone.
     if (::mkdir(path.c_str(), 0700) == 0) return path;
+    if (errno != EEXIST) return std::unexpected(std::string(std::strerror(errno)));
   }
   return std::unexpected(std::string("could not create a private screenshot directory"));
 }

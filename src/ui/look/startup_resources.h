@@ -72,8 +72,9 @@ const std::optional<std::string>& update_repository_override();
 /// The default descriptor with the override applied (logged under "vantel_ui::update").
 const UpdateDescriptor& update_descriptor();
 
-/// A new private (0700) folder for screenshots under $XDG_RUNTIME_DIR, else the system's
-/// temporary folder; the error "could not create a private screenshot directory".
+/// A new private (0700) folder "vantel-shots-<pid>-<ms>-<n>" for screenshots under
+/// $XDG_RUNTIME_DIR, else the system's temporary folder; after 32 names that were all
+/// taken, the error "could not create a private screenshot directory".
 std::expected<std::string, std::string> create_screenshot_folder();
 /// `create_screenshot_folder`, once per run.
 const std::expected<std::string, std::string>& screenshot_folder();

@@ -2,13 +2,14 @@
 
 #include "doc/entity_store.h"
 #include "doc/linetype.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/pickers/choice_lists.h"
 
 namespace quodra::ui {
 
 void linetype_manager_rows(std::vector<LinetypeRow>& rows, std::span<const doc::Linetype> linetypes) {
   for (const doc::Linetype& l : linetypes) {
-    if (!is_listable_linetype_name(l.name)) continue;
+    if (!is_listed_linetype(l.name)) continue;
     LinetypeRow row{l.name, l.description, {}};
     row.dashes.reserve(l.elements.size());
     for (const doc::LinetypeElement& e : l.elements) row.dashes.push_back(e.length);

@@ -305,10 +305,6 @@ void property_choice_list(std::span<const std::string> choices, std::string_view
   if (chosen && choices[*chosen] != current) pending = choices[*chosen];
 }
 
-bool is_listable_linetype_name(std::string_view name) {
-  return !base::ascii_iequal(name, "ByLayer") && !base::ascii_iequal(name, "ByBlock");
-}
-
 bool units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options) {
   const std::string shown(labelled_value_text(value, options));
   if (!begin_combo_box(id_text, shown.c_str(), {180.0f, std::nullopt})) return false;

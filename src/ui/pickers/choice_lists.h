@@ -172,8 +172,4 @@ void text_style_name_list(std::span<const std::string> names, std::string& curre
 void property_choice_list(std::span<const std::string> choices, std::string_view current,
                           std::optional<std::string>& pending);
 
-/// False for "ByLayer" and "ByBlock" in any letter case, which name no linetype of their
-/// own; true for every other name.
-bool is_listable_linetype_name(std::string_view name);
-
 }  // namespace quodra::ui

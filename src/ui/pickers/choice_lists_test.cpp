@@ -248,11 +248,5 @@ TEST(ChoiceLists, TextJustificationsStylesAndPropertyChoices) {
   EXPECT_EQ(pending, std::optional<std::string>("Right"));
 }
 
-TEST(ChoiceLists, ListableLinetypeNames) {
-  for (const auto& [name, listed] : {std::pair{"BYLAYER", false}, {"bylayer", false}, {"ByBlock", false},
-                                     {"ByLayer2", true}, {"By Layer", true}, {"Continuous", true}})
-    EXPECT_EQ(is_listable_linetype_name(name), listed) << name;
-}
-
 }  // namespace
 }  // namespace quodra::ui

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "ui/look/startup_resources.h"
 #include "ui/look/translation.h"
+#include "ui/look/ui_fonts.h"
 
 namespace quodra::ui {
 
@@ -51,8 +52,9 @@ std::string_view language_code_of(InterfaceLanguage language, std::span<const st
 }
 
 LanguageShowing language_showing() {
+  // Vietnamese is named in its own letters only where the font showing the list has them.
   return {hangul_covered_by_cjk_fallback(), current_interface_language() == "ko", korean_interface_font().has_value(),
-          vietnamese_font_file().has_value()};
+          vietnamese_ui_font_ready(current_interface_language())};
 }
 
 std::string_view language_native_name(InterfaceLanguage language, const LanguageShowing& showing) {

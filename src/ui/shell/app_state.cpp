@@ -3,16 +3,10 @@
 #include "assistant/assistant_host.h"
 #include "engine/files/autosave_service.h"
 #include "ui/control/screenshot_files.h"
+#include "ui/look/startup_resources.h"
 #include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
-
-namespace {
-std::chrono::steady_clock::time_point& start_clock() {
-  static std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  return start;
-}
-}  // namespace
 
 AppState::AppState() = default;
 AppState::~AppState() {
@@ -27,11 +21,9 @@ std::unique_ptr<AppState> new_app_state(engine::Session session) {
   return app;
 }
 
-void mark_program_start() { (void)start_clock(); }
+void mark_program_start() { (void)interface_clock_origin(); }
 
-double program_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_clock()).count();
-}
+double program_ms() { return interface_clock_ms(); }
 
 bool session_busy(const engine::Session& session) { return session.lisp_running || session.running.has_value(); }
 

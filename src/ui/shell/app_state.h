@@ -21,6 +21,7 @@
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/app_storage.h"
 #include "ui/shell/clipboard_exchange.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/shell/graphics_notice.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_command_answer.h"
@@ -301,8 +302,7 @@ struct AppState {
   // Outcomes shown to the user.
   std::optional<std::string> save_failure_text;
   std::optional<GraphicsNotice> graphics_notice;
-  std::optional<std::string> status_message;
-  double status_message_ms = 0;
+  Notice status_notice;  ///< the status line's transient message
 
   // Faults.
   std::optional<std::string> fault_message;

@@ -78,7 +78,7 @@ void give_back_letter(AppState& app, std::vector<RawEvent>& events) {
     for (char32_t c : h.text) letters.push_back(TextEvent{c});
     events.insert(events.begin(), letters.begin(), letters.end());
   }
-  if (!h.notice.empty() && app.status_message && *app.status_message == h.notice) app.status_message.reset();
+  if (!h.notice.empty() && app.status_notice.text == h.notice) app.status_notice.text.reset();
   h = {};
 }
 

@@ -95,8 +95,8 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   EXPECT_EQ(app->session.temporary_override.kind, O::OneSnap);
   EXPECT_EQ(app->session.temporary_override.snap_mode, 4u);
   ASSERT_EQ(down.size(), 1u);  // the letter waits while the key is down
-  ASSERT_TRUE(app->status_message);
-  EXPECT_EQ(*app->status_message, "Shift+C held: Center snap only for a pick; let go without one to type C");
+  ASSERT_TRUE(app->status_notice.text);
+  EXPECT_EQ(*app->status_notice.text, "Shift+C held: Center snap only for a pick; let go without one to type C");
   std::vector<RawEvent> repeat{KeyEvent{kKeyC, 0, KeyRole::Other, true, true}, TextEvent{U'C'}};
   apply_override_keys(*app, shift_c, repeat);
   EXPECT_EQ(repeat.size(), 1u);
@@ -106,7 +106,7 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   EXPECT_EQ(app->session.temporary_override.kind, O::Ortho);
   ASSERT_EQ(up.size(), 2u);
   EXPECT_EQ(std::get<TextEvent>(up[0]).code_point, U'C');
-  EXPECT_FALSE(app->status_message);
+  EXPECT_FALSE(app->status_notice.text);
 
   // Held over a pick: the override acted, and the letter is dropped when the key is up,
   // also a repeat of it let go late with the key's release.
@@ -114,7 +114,7 @@ TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   apply_override_keys(*app, shift_c, typed);
   std::vector<RawEvent> none;
   apply_override_keys(*app, HeldKeys{shift, {kKeyC}, false, true}, none);
-  EXPECT_EQ(*app->status_message, "Shift+C: Center snap only for this pick");
+  EXPECT_EQ(*app->status_notice.text, "Shift+C: Center snap only for this pick");
   std::vector<RawEvent> late{KeyEvent{kKeyC, 0, KeyRole::Other, true, true}, TextEvent{U'C'}, KeyEvent{kKeyC}};
   apply_override_keys(*app, HeldKeys{}, late);
   EXPECT_EQ(late.size(), 2u);

@@ -273,7 +273,7 @@ TEST(RawInput, KeysTypedOnASlowFrameReachTheCommandLineInTheToolkitsFrames) {
     command_line_keys(*app, std::exchange(command_line_state(*app).frame_events, {}), frame > 0);
   }
   EXPECT_EQ(toolkit.size(), burst.size());
-  EXPECT_EQ(command_line_view(*app).label, "LINE");
+  EXPECT_EQ(command_line_prompt_view(*app).label, "LINE");
 }
 
 // Each frame's events as short words: "+27" a press of key 27, "-27" its release, "'x"

@@ -94,13 +94,11 @@ void remember_save_failure(AppState& app, std::string_view id, std::string_view 
 }
 
 void set_status_message(AppState& app, std::string text) {
-  app.status_message = std::move(text);
-  app.status_message_ms = program_ms();
+  post_notice(app.status_notice, text);
 }
 
 const std::string* shown_status_message(const AppState& app, double now_ms) {
-  if (!app.status_message || now_ms - app.status_message_ms >= kStatusMessageMs) return nullptr;
-  return &*app.status_message;
+  return notice_visible(app.status_notice, now_ms) ? &*app.status_notice.text : nullptr;
 }
 
 void report_message(AppState& app, std::string text) {

@@ -50,9 +50,7 @@ void open_file_from_ui(AppState& app, const std::string& path);
 
 void remember_save_failure(AppState& app, std::string_view id, std::string_view message);
 void set_status_message(AppState& app, std::string text);
-/// How long the status bar shows a status message after it was set.
-inline constexpr double kStatusMessageMs = 5000;
-/// The status message while the status bar shows it (younger than kStatusMessageMs at
+/// The status message while the status bar shows it (younger than kNoticeMillis at
 /// `now_ms`, in the clock of `program_ms`); none once it has gone.
 const std::string* shown_status_message(const AppState& app, double now_ms);
 /// To the command-line history and the status line.

@@ -451,7 +451,7 @@ void status_bar_body(AppState& app) {
   const double now = program_ms();
   if (shown_status_message(app, now) && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::milliseconds(
-        static_cast<std::int64_t>(std::ceil(app.status_message_ms + kStatusMessageMs - now))));
+        static_cast<std::int64_t>(std::ceil(app.status_notice.set_at_ms + kNoticeMillis - now))));
 
   const engine::DocumentSlot* slot = app.session.current_document();
   const std::vector<std::string> names = layout_tab_names(slot ? slot->drawing.get() : nullptr);

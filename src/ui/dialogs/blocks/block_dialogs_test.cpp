@@ -340,7 +340,13 @@ TEST_F(BlockDialogsTest, InsertPlacesWithTheChosenScaleAndRotationByEitherRoad) 
 }
 
 TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
-  for (const char* n : {"door", "Arch", "*U2"}) add_block(n);
+  // Anonymous blocks, external references and their blocks are not listed.
+  for (const char* n : {"door", "Arch", "*U2", "SITE|Door", "SITE"}) add_block(n);
+  {
+    doc::BlockDefinition site = *drawing().blocks.at("SITE");
+    site.xref_path = "site.dwg";
+    edit().blocks["SITE"] = std::make_shared<const doc::BlockDefinition>(std::move(site));
+  }
   auto line = engine::run_command_handler(app->session, "line", Json{{"points", Json::array({Json::array({0, 0}), Json::array({50, 0})})}});
   ASSERT_TRUE(line);
   EXPECT_EQ(bedit_block_names(drawing()), (std::vector<std::string>{"<Current Drawing>", "Arch", "door"}));

@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "engine/session/operations.h"
 #include "ui/canvas/constraint_overlay.h"
+#include "ui/canvas/edit_filters.h"
 #include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
@@ -22,13 +24,6 @@ namespace {
 
 const ImVec4 kParError{1.0f, 138 / 255.0f, 106 / 255.0f, 1.0f};
 const ImVec4 kParHeading{0.62f, 0.71f, 0.84f, 1.0f};
-
-std::string par_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 std::map<const void*, ParametersManagerMemory>& par_memories() {
   static std::map<const void*, ParametersManagerMemory> memories;
@@ -103,10 +98,10 @@ std::string next_user_parameter_name(const std::vector<engine_records::Row>& row
 
 std::vector<const engine_records::Row*> parameter_section_rows(const std::vector<engine_records::Row>& rows,
                                                                std::string_view kind, std::string_view filter) {
-  const std::string f = par_lower(filter);
+  const std::string f = base::ascii_to_lower(filter);
   std::vector<const engine_records::Row*> out;
   for (const engine_records::Row& r : rows)
-    if (r.kind == kind && (f.empty() || par_lower(r.name).find(f) != std::string::npos)) out.push_back(&r);
+    if (parameter_row_matches(kind, f, r)) out.push_back(&r);
   return out;
 }
 

@@ -166,7 +166,7 @@ TEST(PlotDialog, CancelClosingOrAnotherDrawingStopsThePlotAndLeavesNoFile) {
       f.draw();
       EXPECT_FALSE(f.shows("Plotting")) << how;
     }
-    EXPECT_EQ(f.app->status_message, std::string(engine::kPlotCancelledMessage)) << how;
+    EXPECT_EQ(f.app->status_notice.text, std::string(engine::kPlotCancelledMessage)) << how;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << how;
     EXPECT_EQ(f.app->session.documents[0].drawing, before) << how;
     EXPECT_TRUE(f.app->session.documents[0].undo.steps.empty()) << how;

@@ -36,7 +36,7 @@ using Json = nlohmann::json;
 // What the window keeps between frames while it is open.
 struct PlotStyleManagerState {
   std::string table;  // the table being edited; empty: the first listed
-  StylePicks picks;
+  NameListSelection picks;  // the picked styles, by name
   std::string message;                         // the last refusal of a button, shown in the window
   std::string notice;                          // the last file written or read
   std::optional<PlotStyleRefusal> refusal;     // the last refusal of a field, shown beside it
@@ -155,16 +155,20 @@ void run_manager_call(AppState& app, const PlotStyleManagerCall& call) {
 void style_list(AppState& app, const doc::PlotStyleTable& t) {
   PlotStyleManagerState& s = kept_style_manager();
   if (!ImGui::BeginChild("psm_styles", {170, 300}, true)) return ImGui::EndChild();
+  std::vector<std::string> names;
+  names.reserve(t.styles.size());
+  for (const doc::PlotStyle& style : t.styles) names.push_back(style.name);
+  const std::vector<std::size_t> picked = picked_style_indices(s.picks, t);
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(t.styles.size()));
   while (clipper.Step())
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const auto index = static_cast<std::size_t>(i);
-      const bool on = std::ranges::find(s.picks.picked, index) != s.picks.picked.end();
+      const bool on = std::ranges::binary_search(picked, index);
       ImGui::PushID(i);
       if (gui::Selectable(t.styles[index].name.c_str(), on)) {
         const ImGuiIO& io = ImGui::GetIO();
-        pick_style(s.picks, index, t.styles.size(), io.KeyShift, io.KeyCtrl);
+        select_name_in_list(s.picks, names, index, io.KeyCtrl, io.KeyShift);
       }
       observe_last_item(app.control, t.styles[index].name, "listitem", true, on);
       ImGui::PopID();
@@ -245,22 +249,14 @@ void table_buttons(AppState& app, const std::string& table, bool own) {
 
 }  // namespace
 
-void pick_style(StylePicks& picks, std::size_t index, std::size_t count, bool run, bool toggle) {
-  if (index >= count) return;
-  if (run && picks.anchor && *picks.anchor < count) {
-    const std::size_t lo = std::min(*picks.anchor, index), hi = std::max(*picks.anchor, index);
-    picks.picked.clear();
-    for (std::size_t i = lo; i <= hi; ++i) picks.picked.push_back(i);
-    return;  // the anchor stays, so a further run starts from it again
+std::vector<std::size_t> picked_style_indices(const NameListSelection& picks, const doc::PlotStyleTable& table) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < table.styles.size(); ++i) {
+    const std::string& name = table.styles[i].name;
+    if (std::ranges::any_of(picks.selected, [&](const std::string& n) { return base::ascii_iequal(n, name); }))
+      out.push_back(i);
   }
-  if (toggle) {
-    auto at = std::ranges::lower_bound(picks.picked, index);
-    if (at != picks.picked.end() && *at == index) picks.picked.erase(at);
-    else picks.picked.insert(at, index);
-  } else {
-    picks.picked = {index};
-  }
-  picks.anchor = index;
+  return out;
 }
 
 std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing) {
@@ -315,7 +311,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         ImGui::SameLine();
         ImGui::BeginGroup();
         const std::vector<std::string> linetypes = plot_style_linetype_names(d);
-        if (auto edit = plot_style_props_column(app, *t, s.picks.picked, linetypes, s.refusal))
+        if (auto edit = plot_style_props_column(app, *t, picked_style_indices(s.picks, *t), linetypes, s.refusal))
           call = PlotStyleManagerCall{"stylesmanager", std::move(edit->field), std::move(edit->params)};
         ImGui::EndGroup();
       } else {

@@ -12,8 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/look/name_list_selection.h"
+
 namespace quodra::doc {
 struct Drawing;
+struct PlotStyleTable;
 }
 
 namespace quodra::ui {
@@ -21,14 +24,8 @@ namespace quodra::ui {
 struct AppState;
 struct UiState;
 
-/// The picked styles of the table being edited, in list order, and the anchor of a run.
-struct StylePicks {
-  std::vector<std::size_t> picked;
-  std::optional<std::size_t> anchor;
-};
-/// A click on the style at `index` of `count`: alone it picks just that style, with
-/// `run` the styles from the anchor to it, with `toggle` it adds or drops that style.
-void pick_style(StylePicks& picks, std::size_t index, std::size_t count, bool run, bool toggle);
+/// The positions of the table's styles that the selection names, in list order.
+std::vector<std::size_t> picked_style_indices(const NameListSelection& picks, const doc::PlotStyleTable& table);
 
 /// The linetype names a style can be given: the drawing's, then the built-in ones it
 /// lacks (names compared ignoring ASCII case).

@@ -41,11 +41,23 @@ TEST(PlotStyleManager, PicksFollowClicksRunsAndToggles) {
       {"a run without an anchor picks one", {{2, true, false}}, {2}},
       {"a click past the end changes nothing", {{1, false, false}, {9, false, false}, {9, true, false}}, {1}},
   };
-  for (const Case& c : cases) {
-    StylePicks picks;
-    for (const Click& k : c.clicks) pick_style(picks, k.index, 8, k.run, k.toggle);
-    EXPECT_EQ(picks.picked, c.picked) << c.what;
+  doc::PlotStyleTable table;
+  std::vector<std::string> names;
+  for (const char* name : {"Color_1", "Color_2", "Color_3", "Color_4", "Color_5", "Color_6", "Color_7", "Color_8"}) {
+    table.styles.push_back(doc::PlotStyle{.name = name});
+    names.emplace_back(name);
   }
+  for (const Case& c : cases) {
+    NameListSelection picks;
+    for (const Click& k : c.clicks) select_name_in_list(picks, names, k.index, k.toggle, k.run);
+    EXPECT_EQ(picked_style_indices(picks, table), c.picked) << c.what;
+  }
+  // The picks follow the names, in whatever case the list now writes them.
+  NameListSelection picks;
+  select_name_in_list(picks, names, 2, false, false);
+  table.styles.erase(table.styles.begin());
+  table.styles[1].name = "COLOR_3";
+  EXPECT_EQ(picked_style_indices(picks, table), (std::vector<std::size_t>{1}));
 }
 
 TEST(PlotStyleManager, LinetypeNamesAreTheDrawingsThenTheBuiltInOnesItLacks) {
@@ -175,13 +187,16 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
   EXPECT_EQ(doc::layout_by_name(drawing(), "Layout1")->plot_settings.plot_style_table, "za.ctb");
   EXPECT_FALSE(f.find("Use for this layout", "button")->enabled);
 
-  // A screening the command refuses is named beside its field.
+  // A typed screening is kept within 0 to 100, so the command never refuses one.
+  ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager",
+                                  base::JsonValue(Json{{"action", "set"}, {"name", "za.ctb"},
+                                                       {"style", Json{{"name", "Color_1"}, {"screening", 30}}}})));
   f.click(at("Color_1", "listitem"));
   f.double_click(at("Screening", "field"));
   type("150");
   press(kManagerEnterKey);
-  EXPECT_NE(f.find("invalid parameters for `stylesmanager`: `screening` must be 0 to 100", "notice"), nullptr);
   EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "za.ctb")->styles[0].screening, 100);
+  EXPECT_EQ(f.find("invalid parameters for `stylesmanager`: `screening` must be 0 to 100", "notice"), nullptr);
 }
 
 }  // namespace

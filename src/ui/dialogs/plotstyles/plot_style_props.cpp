@@ -15,6 +15,7 @@
 #include "doc/color_names.h"
 #include "doc/plot_style_table.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -163,12 +164,12 @@ doc::Color props_picker_color(doc::Rgb rgb) {
 
 template <typename E>
 void props_choice_row(const PlotStyleCells& c, const char* label, std::string_view id, std::string_view field,
-                      E doc::PlotStyle::*member, std::span<const PlotStyleChoice> options) {
+                      E doc::PlotStyle::*member, std::string (*json_name)(E),
+                      std::span<const PlotStyleChoice> options) {
   plot_style_label_cell(label);
   const bool mixed = props_vary(c.picked, [&](const doc::PlotStyle& p) { return p.*member; });
-  const auto index = static_cast<std::size_t>(c.picked[0]->*member);
   std::optional<std::string> current;
-  if (!mixed && index < options.size()) current = std::string(options[index].value);
+  if (!mixed) current = json_name(c.picked[0]->*member);
   std::vector<KeyedChoice> choices;
   for (const PlotStyleChoice& o : options) choices.push_back({std::string(o.value), tr_string(o.label)});
   const std::string id_text(id);
@@ -245,10 +246,10 @@ void plot_style_screening_cell(const PlotStyleCells& c) {
   const ImGuiID key = ImGui::GetID("temp");
   const int styled = std::min<int>(c.picked[0]->screening, 100);
   const int kept = storage->GetInt(key, kNoScreening);
-  int value = kept == kNoScreening ? styled : kept;
+  std::uint8_t percent = static_cast<std::uint8_t>(kept == kNoScreening ? styled : std::clamp(kept, 0, 100));
   ImGui::SetNextItemWidth(120);
-  // Not clamped when typed: a number out of range reaches the command, which says why.
-  ImGui::DragInt("##drag", &value, 0.5f, 0, 100, "%d %%");
+  screening_percent_field(percent);
+  const int value = percent;
   ImGui::PopID();
   observe_last_item(c.app.control, tr_string("Screening"), "field");
   const bool active = ImGui::IsItemActive();
@@ -349,9 +350,12 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
     props_linetype_row(c, linetypes, refusal);
     props_flag_row(c, "Adaptive", "adaptive", &doc::PlotStyle::adaptive);
     props_lineweight_row(c, refusal);
-    props_choice_row(c, "Line end style", "pstyle_end", "end", &doc::PlotStyle::end, kPlotStyleEndChoices);
-    props_choice_row(c, "Line join style", "pstyle_join", "join", &doc::PlotStyle::join, kPlotStyleJoinChoices);
-    props_choice_row(c, "Fill style", "pstyle_fill", "fill", &doc::PlotStyle::fill, kPlotStyleFillChoices);
+    props_choice_row(c, "Line end style", "pstyle_end", "end", &doc::PlotStyle::end, end_style_json_name,
+                     kPlotStyleEndChoices);
+    props_choice_row(c, "Line join style", "pstyle_join", "join", &doc::PlotStyle::join, join_style_json_name,
+                     kPlotStyleJoinChoices);
+    props_choice_row(c, "Fill style", "pstyle_fill", "fill", &doc::PlotStyle::fill, fill_style_json_name,
+                     kPlotStyleFillChoices);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();

@@ -129,11 +129,11 @@ TEST(PlotStyleProps, ScreeningIsSentWhenTheDragEndsOrTheTypingIsLeft) {
   EXPECT_GE(dragged, 70);
   p.edits.clear();
 
-  // Typed numbers are not held to the range: the command refuses them and says why.
+  // Typed numbers are held to the range: past 100 is the 100 the style has already.
   p.f.double_click(field);
   p.type("150");
   p.f.click({1100, 700});
-  EXPECT_EQ(p.sent(), one("A", "screening", 150));
+  EXPECT_TRUE(p.edits.empty());
 
   // Escape while typing keeps the style's value.
   p.f.double_click(field);

@@ -20,8 +20,10 @@
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/style_forms.h"
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_pickers.h"
 #include "ui/managers/dimstyles/dimstyle_state.h"
@@ -78,7 +80,7 @@ DimChoices dim_linetype_choices(const doc::Drawing& d) {
   DimChoices out;
   out.emplace_back(json(""), std::string(tr("ByBlock")));
   for (const doc::Linetype& l : d.linetypes)
-    if (is_listable_linetype_name(l.name)) out.emplace_back(json(l.name), l.name);
+    if (is_listed_linetype(l.name)) out.emplace_back(json(l.name), l.name);
   return out;
 }
 
@@ -189,7 +191,9 @@ std::optional<json> dim_flag_row(DimPageContext& c, const DimStyleField& f, cons
 
 // A colour that does not read is shown as ByBlock, the style's own default.
 std::optional<json> dim_colour_combo(DimPageContext& c, const DimStyleField& f, const json& current) {
-  const doc::Color colour = doc::color_from_value(current).value_or(doc::Color::by_block());
+  const std::expected<doc::Color, std::string> read =
+      current.is_array() ? color_from_json_pair(current) : color_from_json_object(current);
+  const doc::Color colour = read.value_or(doc::Color::by_block());
   const std::string face(tr(std::string_view(doc::color_display_name(colour))));
   std::optional<json> picked;
   if (begin_combo_box(dim_field_id(f.key).c_str(), face.c_str(), {.width = kDimFieldWidth, .popup_height = 300.0f})) {

@@ -10,6 +10,7 @@
 #include "doc/color_names.h"
 #include "doc/dim_style.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/style_forms.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
@@ -73,7 +74,8 @@ bool dimstyle_start_with_list(std::span<const doc::DimStyle> styles, std::string
 void dimstyle_color_list(const doc::Color& current, std::optional<json>& slot) {
   std::vector<PickerRow> rows;
   for (const DimstyleColourEntry& e : dimstyle_colour_entries()) rows.push_back({tr_string(e.label), e.colour == current});
-  if (const std::optional<std::size_t> i = picker_rows(rows)) slot = doc::color_to_json(dimstyle_colour_entries()[*i].colour);
+  if (const std::optional<std::size_t> i = picker_rows(rows))
+    slot = color_to_json_value(dimstyle_colour_entries()[*i].colour).get();
 }
 
 void dimstyle_value_list(std::span<const std::pair<base::JsonValue, std::string>> items, const json& current,

@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
@@ -36,7 +37,7 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
   ImGui::PopStyleColor();
   ImDrawList* list = ImGui::GetWindowDrawList();
   for (const doc::Linetype& lt : in.loaded) {
-    if (base::ascii_iequal(lt.name, "ByLayer") || base::ascii_iequal(lt.name, "ByBlock")) continue;
+    if (!is_listed_linetype(lt.name)) continue;
     ImGui::PushID(lt.name.c_str());
     ImGui::InvisibleButton("lt_row", ImVec2(230, 20));
     const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
