@@ -29,6 +29,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/menus/menu_actions.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -218,7 +219,8 @@ float viewport_status_controls(Bar& b, BarRequests& req, const engine::DocumentS
   std::vector<std::string> labels;
   for (const ViewportScale& s : scales) labels.push_back(s.label);
   std::optional<std::string> chosen;
-  const float x = picker_face(b, "vp_scale", right, current, "Viewport scale", [&] { name_list(b.app, labels, current, chosen); });
+  const float x = picker_face(b, "vp_scale", right, current, "Viewport scale",
+                              [&] { scroll_list_360([&] { name_list(b.app, labels, current, chosen); }); });
   for (const ViewportScale& s : scales)
     if (chosen == s.label) req.viewport_scale = s.scale;
   const float lx = x - 24;

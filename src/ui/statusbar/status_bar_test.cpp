@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
 #include "engine/session/operations.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -123,6 +125,35 @@ TEST(StatusBar, LayoutsBehindTheOverflowButton) {
   EXPECT_EQ(app->session.current_document()->current_layout, name);
   f.build();
   EXPECT_TRUE(f.find(name, "tab")) << "the current layout always has its tab";
+}
+
+// The viewport-scale list of an entered viewport is longer than the bar leaves room for:
+// it scrolls within 360 points, and a scale chosen far down it sets the viewport.
+TEST(StatusBar, TheViewportScaleListScrollsWithinItsMost) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet A"}}));
+  ASSERT_TRUE(run_command_from_ui(*app, "layout.set", nlohmann::json{{"name", "Sheet A"}}));
+  engine::DocumentSlot& slot = *app->session.current_document();
+  const doc::EntityStore* paper = doc::space_entities(*slot.drawing, "Sheet A");
+  ASSERT_TRUE(paper);
+  paper->for_each([&](const doc::Entity& e) {
+    if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id != 1) slot.active_viewport_handle = e.handle;
+  });
+  ASSERT_TRUE(slot.active_viewport_handle);
+  testing::PointerFrames f(*app, {1, 1});
+  f.body = [&] { show_status_bar(*app, 0, 400, 1400); };
+  f.build();
+  const ObservedElement* face = f.find("Viewport scale", "button");
+  ASSERT_TRUE(face);
+  f.click(testing::element_centre(*face));
+  const std::vector<ObservedElement> items = f.listed("listitem");
+  ASSERT_GT(items.size(), 20u);
+  ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+  const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+  ASSERT_TRUE(popup);
+  EXPECT_LE(popup->Size.y, 360 + 2 * ImGui::GetStyle().WindowPadding.y + 1);
+  EXPECT_GT(items.back().top, items.front().top + 360) << "the list scrolls";
 }
 
 }  // namespace

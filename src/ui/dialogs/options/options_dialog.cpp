@@ -238,7 +238,7 @@ struct OptPage {
     ImGui::BeginDisabled(!set);
     if (gui::Button(tr("Default"))) put(key, nullptr);
     ImGui::EndDisabled();
-    observe_last_item(app.control, std::string(caption) + " Default", "button", set.has_value());
+    observe_last_item(app.control, tr_string(caption) + " " + tr_string("Default"), "button", set.has_value());
     ImGui::PopID();
     note(key);
   }

@@ -6,6 +6,7 @@
 
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
@@ -168,6 +169,14 @@ TEST_F(OptionsFrames, ListsChooseTheirValues) {
   EXPECT_EQ(option("theme"), "light");
   EXPECT_EQ(option("interfaceScale"), 1.5);
   EXPECT_EQ(option("workspace"), "ribbon");
+}
+
+// A colour's Default button is listed under the caption and word the user reads.
+TEST_F(OptionsFrames, DefaultButtonsAreListedInTheInterfaceLanguage) {
+  ScopedInterfaceLanguage german("de");
+  testing::PointerFrames& f = frames("display");
+  EXPECT_TRUE(f.find("Modellhintergrund Vorgabe", "button"));
+  EXPECT_FALSE(f.find("Model background Default", "button"));
 }
 
 TEST_F(OptionsFrames, CancelLeavesEverythingAndTabsChangeThePage) {
