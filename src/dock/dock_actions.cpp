@@ -56,12 +56,6 @@ std::vector<DockChange> single_change_list(DockChange change) {
   return list;
 }
 
-bool pinned(Panel panel, bool locked) {
-  static const AppPanelHost host;
-  const Capabilities c = effective_capabilities(CapabilityPolicy::from_host(host, locked), panel);
-  return !c.movable && !c.closable && !c.tabbable;
-}
-
 std::function<bool(Panel)> panel_in_list(std::vector<Panel> panels) {
   return [panels = std::move(panels)](Panel p) { return std::find(panels.begin(), panels.end(), p) != panels.end(); };
 }

@@ -52,10 +52,6 @@ std::optional<Panel> panel_from_json_value(const nlohmann::json& value);
 /// The list of exactly this change.
 std::vector<DockChange> single_change_list(DockChange change);
 
-/// Under the program's panel rules and the lock: a panel that can neither move, close
-/// nor join tabs. Only the canvas is.
-bool pinned(Panel panel, bool locked);
-
 /// True for the panels of the list.
 std::function<bool(Panel)> panel_in_list(std::vector<Panel> panels);
 

@@ -49,16 +49,10 @@ TEST(DockActions, FloatRects) {
   }
 }
 
-TEST(DockActions, RequestValuesPinsAndLists) {
+TEST(DockActions, RequestValuesAndLists) {
   EXPECT_EQ(panel_from_json_value("externalReferences"), P::externalReferences);
   for (const char* bad : {"3", "\"Layers\"", "\"nothing\"", "null", "{}", "[\"layers\"]"})
     EXPECT_EQ(panel_from_json_value(nlohmann::json::parse(bad)), std::nullopt) << bad;
-
-  // The lock stops moves and closes but not tabs, so it pins nothing more.
-  for (bool locked : {false, true}) {
-    EXPECT_TRUE(pinned(P::canvas, locked));
-    EXPECT_FALSE(pinned(P::layers, locked));
-  }
 
   const auto listed = panel_in_list({P::layers, P::assistant});
   EXPECT_TRUE(listed(P::assistant));

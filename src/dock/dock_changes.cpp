@@ -236,36 +236,51 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
       dc);
 }
 
-std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model, DockChange dc) {
+namespace {
+
+// Where an Open without a place goes: the first visible group of the end dock that can
+// take the panel as a tab, else of any dock; else the right edge beside the first panel
+// that can move, close or join tabs (not beside the canvas, which an edge would follow);
+// else beside the first panel of the main tree.
+std::expected<DockChange, DockError> open_anchor(const DockModel& model, Panel panel, const CapabilityPolicy& policy) {
+  std::vector<Panel> candidates;
+  for (Panel p : dock_panels(model))
+    if (const auto loc = locate_panel(model, p); loc && !std::holds_alternative<location::Floating>(*loc))
+      candidates.push_back(p);
+  if (candidates.empty()) return std::unexpected(DockError::Missing);
+  const auto visible_docked = [&](Panel p, bool end_only) {
+    const auto loc = locate_panel(model, p);
+    auto* d = loc ? std::get_if<location::Docked>(&*loc) : nullptr;
+    if (!d) return false;
+    const DockNode* n = node_at(*model.root, d->path);
+    const DockColumn* c = docked_column_of(model, *loc);
+    const DockGroup* g = dock_group_at(model, *loc);
+    if (!n || !n->dock() || !c || !g || c->iconic || g->minimized) return false;
+    if (!effective_capabilities(policy, p).tabbable) return false;
+    if (end_only && n->dock()->side != ColumnSide::End) return false;
+    return model.root->is_split() ? !d->path.empty() : d->path.empty();
+  };
+  for (bool end_only : {true, false})
+    for (Panel p : candidates)
+      if (visible_docked(p, end_only)) return change::OpenAt{panel, p, placement::Tab{}};
+  const PanelTest capable =
+      capable_panel_filter(CapableFilter::All, [&policy](Panel p) { return effective_capabilities(policy, p); });
+  const auto beside = std::find_if(candidates.begin(), candidates.end(), capable);
+  return change::OpenAt{panel, beside != candidates.end() ? *beside : candidates.front(),
+                        placement::Edge{DockZone::Right}};
+}
+
+}  // namespace
+
+std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model, DockChange dc,
+                                                               const CapabilityPolicy& policy) {
   if (auto e = validate_dock_model(model); e != DockError::None) return std::unexpected(e);
 
-  // An Open without a place joins the first visible group of the end dock, else of any
-  // dock, else takes the right edge of the main area.
   if (auto* open = std::get_if<change::Open>(&dc); open && !open->anchor && model.root &&
                                                           !dock_contains_panel(model, open->panel)) {
-    const auto panels = dock_panels(model);
-    if (panels.empty()) return std::unexpected(DockError::Missing);
-    auto visible_docked = [&](Panel p, bool end_only) {
-      const auto loc = locate_panel(model, p);
-      auto* d = loc ? std::get_if<location::Docked>(&*loc) : nullptr;
-      if (!d) return false;
-      const DockNode* n = node_at(*model.root, d->path);
-      const DockColumn* c = docked_column_of(model, *loc);
-      const DockGroup* g = dock_group_at(model, *loc);
-      if (!n || !n->dock() || !c || !g || c->iconic || g->minimized) return false;
-      if (end_only) return n->dock()->side == ColumnSide::End;
-      return model.root->is_split() ? !d->path.empty() : d->path.empty();
-    };
-    std::optional<Panel> anchor;
-    for (Panel p : panels)
-      if (!anchor && visible_docked(p, true)) anchor = p;
-    for (Panel p : panels)
-      if (!anchor && visible_docked(p, false)) anchor = p;
-    const Panel panel = open->panel;
-    if (anchor)
-      dc = change::OpenAt{panel, *anchor, placement::Tab{}};
-    else
-      dc = change::OpenAt{panel, panels.front(), placement::Edge{DockZone::Right}};
+    auto placed = open_anchor(model, open->panel, policy);
+    if (!placed) return std::unexpected(placed.error());
+    dc = std::move(*placed);
   }
 
   const auto need = [&](Panel p, ContainerKind k) -> DockError {
@@ -292,7 +307,7 @@ std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model,
   if (!affected) return std::unexpected(affected.error());
 
   DockModel copy = copy_model(model);
-  if (auto e = apply_change(copy, dc, no_panel); e != DockError::None) return std::unexpected(e);
+  if (auto e = apply_change(copy, dc, pinned_panels(policy)); e != DockError::None) return std::unexpected(e);
   if (auto e = validate_dock_model(copy); e != DockError::None) return std::unexpected(e);
   model = std::move(copy);
   return affected;

@@ -9,7 +9,10 @@
 namespace quodra::dock {
 
 /// The panels the change closes (taken before the change), or why it was refused.
-std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model, DockChange dc);
+/// The policy says where an Open without a place may go and which panels an edge
+/// placement follows (the pinned ones); it does not refuse anything here.
+std::expected<std::vector<Panel>, DockError> apply_dock_change(DockModel& model, DockChange dc,
+                                                               const CapabilityPolicy& policy);
 
 /// DockError::None on success. `main_area` marks the panels an edge placement follows.
 DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& main_area);

@@ -19,7 +19,7 @@ using namespace testing;
 using E = DockError;
 
 E code(DockModel& m, DockChange c) {
-  auto r = apply_dock_change(m, std::move(c));
+  auto r = apply_dock_change(m, std::move(c), {});
   return r ? E::None : r.error();
 }
 
@@ -130,11 +130,11 @@ TEST(DockChanges, NativeAndMonitor) {
 
 TEST(DockChanges, ClosingReportsThePanels) {
   auto m = model(hsplit(tabs({P::canvas}), dock(ColumnSide::End, {{{P::layers, P::properties, P::externalReferences}}})));
-  auto r = apply_dock_change(m, change::CloseOthers{P::properties});
+  auto r = apply_dock_change(m, change::CloseOthers{P::properties}, {});
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, (std::vector<Panel>{P::layers, P::externalReferences}));
   EXPECT_EQ(dock_panels(m), (std::vector<Panel>{P::canvas, P::properties}));
-  r = apply_dock_change(m, change::CloseGroup{P::properties});
+  r = apply_dock_change(m, change::CloseGroup{P::properties}, {});
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, std::vector<Panel>{P::properties});
   EXPECT_EQ(*m.root, tabs({P::canvas}));
@@ -219,6 +219,32 @@ TEST(DockPlacing, SplitsAndEdges) {
             E::None);
   EXPECT_EQ(*m.root, hsplit(tabs({P::canvas}), hsplit(tabs({P::properties}), tabs({P::layers}), {SizeKind::Ratio, 0.4f}),
                             {SizeKind::FixedSecond, 500}));
+}
+
+TEST(DockPlacing, AnEdgeBesideThePinnedCanvasFollowsIt) {
+  const AppPanelHost host;
+  const auto canvas_and_properties = [] { return model(hsplit(tabs({P::canvas}), tabs({P::properties}))); };
+  const DockChange left_of_canvas = change::OpenAt{P::layers, P::canvas, placement::Edge{DockZone::Left}};
+  // Under the program's rules, locked or not, the edge splits the canvas's own region.
+  for (bool locked : {false, true}) {
+    auto m = canvas_and_properties();
+    ASSERT_TRUE(apply_dock_change(m, left_of_canvas, CapabilityPolicy::from_host(host, locked)));
+    EXPECT_EQ(*m.root, hsplit(hsplit(tabs({P::layers}), tabs({P::canvas}), {SizeKind::Ratio, 0.25f}),
+                              tabs({P::properties})))
+        << "locked " << locked;
+  }
+  // With every panel free nothing is pinned: the edge of the whole area.
+  auto m = canvas_and_properties();
+  ASSERT_EQ(code(m, left_of_canvas), E::None);
+  EXPECT_EQ(*m.root, hsplit(tabs({P::layers}), hsplit(tabs({P::canvas}), tabs({P::properties})),
+                            {SizeKind::Ratio, 0.25f}));
+
+  // A panel opened without a place and without a dock goes beside the first panel that is
+  // not pinned: the right edge of the whole area, not of the canvas.
+  m = canvas_and_properties();
+  ASSERT_TRUE(apply_dock_change(m, change::Open{P::layers}, CapabilityPolicy::from_host(host, false)));
+  EXPECT_EQ(*m.root, hsplit(hsplit(tabs({P::canvas}), tabs({P::properties})), tabs({P::layers}),
+                            {SizeKind::Ratio, 0.75f}));
 }
 
 TEST(DockPlacing, StackEntries) {
@@ -364,7 +390,7 @@ TEST(DockChanges, RandomSequencesStaySound) {
         const NodePath& path = splits[static_cast<std::size_t>(pick(static_cast<int>(splits.size())))].second;
         const ChainEntry start{&*m.root, {0, 0, 1600, 900}};
         for (const auto& r : resize_split(ctx, start, path, static_cast<float>(pick(801) - 400))) {
-          ASSERT_TRUE(apply_dock_change(m, change::ResizeSplit{r.path, r.size})) << "run " << run << " step " << step;
+          ASSERT_TRUE(apply_dock_change(m, change::ResizeSplit{r.path, r.size}, {})) << "run " << run << " step " << step;
           ++dragged;
         }
         continue;
@@ -375,14 +401,14 @@ TEST(DockChanges, RandomSequencesStaySound) {
         const Panel p = open[static_cast<std::size_t>(pick(static_cast<int>(open.size())))];
         const auto where = remembered_location(m, p);
         ASSERT_TRUE(where);
-        ASSERT_TRUE(apply_dock_change(m, change::Close{p}));
+        ASSERT_TRUE(apply_dock_change(m, change::Close{p}, {}));
         ASSERT_EQ(reopen_panel(m, p, *where), E::None) << "run " << run << " step " << step << " " << panel_word(p);
         ASSERT_EQ(validate_dock_model(m), E::None);
         ++reopened;
         continue;
       }
       const DockChange c = any_change();
-      auto r = apply_dock_change(m, c);
+      auto r = apply_dock_change(m, c, {});
       ASSERT_EQ(validate_dock_model(m), E::None) << "run " << run << " step " << step << " kind " << c.index();
       if (r) {
         ++applied;

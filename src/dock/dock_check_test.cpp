@@ -144,26 +144,33 @@ TEST(DockHelpers, CapabilityFilters) {
       if (test(p)) out.push_back(p);
     return out;
   };
-  EXPECT_EQ(selected(fixed_panel_filter(1, host)), std::vector<Panel>{P::canvas});
-  EXPECT_TRUE(selected(fixed_panel_filter(2, host)).empty());
-  EXPECT_TRUE(selected(capable_panel_filter(CapableFilter::None, host)).empty());
-  EXPECT_EQ(selected(capable_panel_filter(CapableFilter::All, host)),
+  const auto rules = [&](bool locked) {
+    return [policy = CapabilityPolicy::from_host(host, locked)](Panel p) { return effective_capabilities(policy, p); };
+  };
+  EXPECT_EQ(selected(fixed_panel_filter(1, rules(false))), std::vector<Panel>{P::canvas});
+  EXPECT_TRUE(selected(fixed_panel_filter(2, rules(false))).empty());
+  EXPECT_TRUE(selected(capable_panel_filter(CapableFilter::None, rules(false))).empty());
+  EXPECT_EQ(selected(capable_panel_filter(CapableFilter::All, rules(false))),
             (std::vector<Panel>{P::toolSets, P::layers, P::properties, P::assistant}));
   std::vector<Panel> asked;
   const auto layers = [&](Panel p) {
     asked.push_back(p);
     return p == P::layers;
   };
-  EXPECT_EQ(selected(capable_panel_filter(CapableFilter::Except, host, layers)),
+  EXPECT_EQ(selected(capable_panel_filter(CapableFilter::Except, rules(false), layers)),
             (std::vector<Panel>{P::toolSets, P::properties, P::assistant}));
   EXPECT_EQ(std::count(asked.begin(), asked.end(), P::canvas), 0) << "never asked about the canvas";
+  // The lock stops moving and closing, not joining tabs: the canvas stays the one pinned
+  // panel; with every panel free none is.
+  EXPECT_EQ(selected(pinned_panels(CapabilityPolicy::from_host(host, true))), std::vector<Panel>{P::canvas});
+  EXPECT_TRUE(selected(pinned_panels(CapabilityPolicy::lock_only(true))).empty());
   EXPECT_TRUE(floating_paint_order_less(1, 2));
   EXPECT_FALSE(floating_paint_order_less(2, 1));
   EXPECT_TRUE(floating_paint_order_less(7, std::nullopt)) << "a window not drawn yet comes last";
   EXPECT_FALSE(floating_paint_order_less(std::nullopt, 0));
   EXPECT_FALSE(floating_paint_order_less(std::nullopt, std::nullopt));
-  EXPECT_FALSE(panel_capable(panel_flags_from(true, false)));
-  EXPECT_TRUE(panel_capable(panel_flags_from(true, true)));  // flag 4 alone
+  EXPECT_FALSE(panel_capable(Capabilities{false, true, false, false, true}));
+  EXPECT_TRUE(panel_capable(Capabilities{false, false, false, true, false}));  // joining tabs alone
 }
 
 TEST(DockHelpers, FloatSizes) {

@@ -104,21 +104,43 @@ bool canvas_or_captured(const DockModel& model, bool captured) { return captured
 
 bool nonempty_and_captured(const DockModel& model, bool captured) { return captured && !dock_panels(model).empty(); }
 
-bool panel_capable(const PanelFlags& flags) { return flags[1] || flags[3] || flags[4]; }
+namespace {
+
+Capabilities flags_to_capabilities(const PanelFlags& f) { return {f[1], f[2], f[3], f[4], f[5]}; }
+
+}  // namespace
+
+CapabilityPolicy CapabilityPolicy::lock_only(bool locked) { return CapabilityPolicy{{}, locked}; }
+
+CapabilityPolicy CapabilityPolicy::from_host(const PanelHost& host, bool locked) {
+  return CapabilityPolicy{[&host](Panel p) { return flags_to_capabilities(host.panel_flags(p)); }, locked};
+}
+
+Capabilities effective_capabilities(const CapabilityPolicy& policy, Panel panel) {
+  Capabilities c = policy.source ? policy.source(panel) : Capabilities{};
+  if (policy.locked) c.movable = c.floatable = c.closable = false;
+  return c;
+}
+
+bool panel_capable(const Capabilities& c) { return c.movable || c.closable || c.tabbable; }
 
 bool tab_bar_shown(const PanelHost& host, const std::vector<Panel>& group) {
-  return group.size() != 1 || panel_capable(host.panel_flags(group.front()));
+  return group.size() != 1 || panel_capable(flags_to_capabilities(host.panel_flags(group.front())));
 }
 
-PanelTest fixed_panel_filter(std::uint32_t mode, const PanelHost& host) {
-  return [mode, &host](Panel p) { return mode == 1 && !panel_capable(host.panel_flags(p)); };
+PanelTest fixed_panel_filter(std::uint32_t mode, CapabilityQuery query) {
+  return [mode, query = std::move(query)](Panel p) { return mode == 1 && !panel_capable(query(p)); };
 }
 
-PanelTest capable_panel_filter(CapableFilter kind, const PanelHost& host, PanelTest except) {
-  return [kind, &host, except = std::move(except)](Panel p) {
-    if (kind == CapableFilter::None || !panel_capable(host.panel_flags(p))) return false;
+PanelTest capable_panel_filter(CapableFilter kind, CapabilityQuery query, PanelTest except) {
+  return [kind, query = std::move(query), except = std::move(except)](Panel p) {
+    if (kind == CapableFilter::None || !panel_capable(query(p))) return false;
     return kind == CapableFilter::All || !except || !except(p);
   };
+}
+
+PanelTest pinned_panels(const CapabilityPolicy& policy) {
+  return fixed_panel_filter(1, [policy](Panel p) { return effective_capabilities(policy, p); });
 }
 
 bool floating_paint_order_less(std::optional<std::size_t> a, std::optional<std::size_t> b) {

@@ -12,6 +12,26 @@ namespace quodra::dock {
 
 using PanelTest = std::function<bool(Panel)>;
 
+struct Capabilities {
+  bool movable = true, floatable = true, closable = true, tabbable = true, splittable = true;
+  friend bool operator==(const Capabilities&, const Capabilities&) = default;
+};
+
+/// Where a panel's capabilities come from, and whether the layout lock applies.
+struct CapabilityPolicy {
+  std::function<Capabilities(Panel)> source;  ///< empty: every panel may do everything
+  bool locked = false;
+
+  /// Every panel may do everything; only the lock limits.
+  static CapabilityPolicy lock_only(bool locked);
+  /// The host's flags 1 to 5, in the order movable, floatable, closable, tabbable, splittable.
+  static CapabilityPolicy from_host(const PanelHost& host, bool locked);
+};
+
+/// The capabilities after the lock: locked panels neither move, float nor close.
+Capabilities effective_capabilities(const CapabilityPolicy& policy, Panel panel);
+
+
 bool dock_contains_panel(const DockModel& model, Panel panel);
 
 /// The panels a closing change removes (the caller remembers their places first); empty
@@ -36,18 +56,21 @@ DockWindow new_floating_window(std::vector<Panel> panels, const DockRect& rect);
 /// tree (a window goes with it). None, and nothing changed, when the path leads nowhere.
 std::optional<DockNode> detach_node(DockModel& model, bool in_window, std::size_t window, const NodePath& path);
 
-/// A panel is capable when its flag 1, 3 or 4 is on: here every panel but the canvas.
-bool panel_capable(const PanelFlags& flags);
+/// A panel is capable when it can move, close or join tabs: here every panel but the canvas.
+bool panel_capable(const Capabilities& c);
 /// Whether a tab group shows its tab bar: not when it holds one panel that is not capable
 /// (the canvas alone, whose tab could do nothing).
 bool tab_bar_shown(const PanelHost& host, const std::vector<Panel>& group);
-/// In mode 1 selects the panels that are not capable; in any other mode none. The test
-/// asks `host`, which must outlive it.
-PanelTest fixed_panel_filter(std::uint32_t mode, const PanelHost& host);
+using CapabilityQuery = std::function<Capabilities(Panel)>;
+/// In mode 1 selects the panels that are not capable; in any other mode none.
+PanelTest fixed_panel_filter(std::uint32_t mode, CapabilityQuery query);
 enum class CapableFilter : std::uint8_t { None, All, Except };
 /// None selects nothing; All the capable panels; Except the capable panels that `except`
 /// does not accept (it is asked about capable panels only).
-PanelTest capable_panel_filter(CapableFilter kind, const PanelHost& host, PanelTest except = {});
+PanelTest capable_panel_filter(CapableFilter kind, CapabilityQuery query, PanelTest except = {});
+/// The panels that can neither move, close nor join tabs under the policy, lock included:
+/// an edge placement against one of them follows it, and edge drops look for them first.
+PanelTest pinned_panels(const CapabilityPolicy& policy);
 
 /// The size a panel floats with when it leaves its place, from the size it has there: a
 /// docked panel no taller than 320 points, within its size limits (the heights with the

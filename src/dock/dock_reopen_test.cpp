@@ -56,7 +56,7 @@ TEST(RememberedLocation, SeveralReopenInOrder) {
   ASSERT_EQ(locs.size(), 2u);
   EXPECT_EQ(locs[1].second.anchor, P::layers);  // computed with layers present
   EXPECT_EQ(locs[0].second.anchor, P::canvas);  // computed without properties
-  for (const auto& [p, loc] : locs) ASSERT_TRUE(apply_dock_change(m, change::Close{p}));
+  for (const auto& [p, loc] : locs) ASSERT_TRUE(apply_dock_change(m, change::Close{p}, {}));
   for (const auto& [p, loc] : locs) ASSERT_EQ(reopen_panel(m, p, loc), E::None) << panel_word(p);
   // Back in place; the panel reopened last is the one shown.
   EXPECT_EQ(*m.root, hsplit(tabs({P::canvas}), tabs({P::layers, P::properties}, 1)));
@@ -100,7 +100,7 @@ TEST(ReopenPanel, ColumnsAndStacks) {
   EXPECT_EQ(m.root->split()->second->dock()->columns[0].width, 333);
 
   m = default_dock_layout();
-  ASSERT_TRUE(apply_dock_change(m, change::Close{P::layers}));
+  ASSERT_TRUE(apply_dock_change(m, change::Close{P::layers}, {}));
   ASSERT_EQ(reopen_panel(m, P::layers, end_column), E::None);
   const auto& cols = m.root->split()->second->split()->second->dock()->columns;
   ASSERT_EQ(cols.size(), 2u);

@@ -9,7 +9,6 @@ namespace quodra::dock {
 
 namespace {
 
-Capabilities flags_to_capabilities(const PanelFlags& f) { return {f[1], f[2], f[3], f[4], f[5]}; }
 
 // What the panel a change lands against must allow for the placement.
 bool anchor_allows(const Capabilities& a, const DockPlacement& placement) {
@@ -23,18 +22,6 @@ bool anchor_allows(const Capabilities& a, const DockPlacement& placement) {
 }
 
 }  // namespace
-
-CapabilityPolicy CapabilityPolicy::lock_only(bool locked) { return CapabilityPolicy{{}, locked}; }
-
-CapabilityPolicy CapabilityPolicy::from_host(const PanelHost& host, bool locked) {
-  return CapabilityPolicy{[&host](Panel p) { return flags_to_capabilities(host.panel_flags(p)); }, locked};
-}
-
-Capabilities effective_capabilities(const CapabilityPolicy& policy, Panel panel) {
-  Capabilities c = policy.source ? policy.source(panel) : Capabilities{};
-  if (policy.locked) c.movable = c.floatable = c.closable = false;
-  return c;
-}
 
 DockError check_change_capabilities(const DockModel& model, const DockChange& change, const CapabilityPolicy& policy) {
   const auto caps = [&](Panel p) { return effective_capabilities(policy, p); };
@@ -120,7 +107,7 @@ std::expected<std::vector<Panel>, DockError> apply_checked_dock_change(DockModel
   // An unsound model refuses every change with its own code, before any capability.
   if (auto e = validate_dock_model(model); e != DockError::None) return std::unexpected(e);
   if (auto e = check_change_capabilities(model, change, policy); e != DockError::None) return std::unexpected(e);
-  return apply_dock_change(model, std::move(change));
+  return apply_dock_change(model, std::move(change), policy);
 }
 
 DockError check_dock_model(const Workspace& w) {

@@ -12,25 +12,6 @@
 
 namespace quodra::dock {
 
-struct Capabilities {
-  bool movable = true, floatable = true, closable = true, tabbable = true, splittable = true;
-  friend bool operator==(const Capabilities&, const Capabilities&) = default;
-};
-
-/// Where a panel's capabilities come from, and whether the layout lock applies.
-struct CapabilityPolicy {
-  std::function<Capabilities(Panel)> source;  ///< empty: every panel may do everything
-  bool locked = false;
-
-  /// Every panel may do everything; only the lock limits.
-  static CapabilityPolicy lock_only(bool locked);
-  /// The host's flags 1 to 5, in the order movable, floatable, closable, tabbable, splittable.
-  static CapabilityPolicy from_host(const PanelHost& host, bool locked);
-};
-
-/// The capabilities after the lock: locked panels neither move, float nor close.
-Capabilities effective_capabilities(const CapabilityPolicy& policy, Panel panel);
-
 /// NotAllowed when a panel the change touches lacks a capability it needs; a container
 /// lookup that fails answers its own code first. Reads the model only.
 DockError check_change_capabilities(const DockModel& model, const DockChange& change, const CapabilityPolicy& policy);

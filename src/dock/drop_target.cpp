@@ -183,7 +183,7 @@ bool zone_hint_applies(DockZone zone, const std::array<ScreenPoint, 4>& outline,
   if (tab_like && no_tab_drop) return false;
   if (t.no_op) return false;
   DockModel preview = copy_model(model);
-  if (!apply_dock_change(preview, change::Move{dragged, t.anchor, t.placement})) return false;
+  if (!apply_dock_change(preview, change::Move{dragged, t.anchor, t.placement}, CapabilityPolicy{})) return false;
   if (std::holds_alternative<placement::Tab>(t.placement)) return zone == DockZone::Center;
   if (split) return split->zone == zone;
   if (auto* sized = std::get_if<placement::SplitSized>(&t.placement)) return sized->zone == zone;

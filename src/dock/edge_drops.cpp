@@ -51,28 +51,6 @@ std::vector<PlacedLeaf> leaves_with_rects(const LayoutContext& ctx, const DockMo
   return out;
 }
 
-// A panel for the edge among the docked ones: the first whose pinned state is the one
-// wanted, else the first at all.
-std::optional<Panel> choose_edge_anchor(const DockModel& model, bool wanted, const CapabilityPolicy& policy,
-                                        std::span<const Panel> dragged) {
-  std::optional<Panel> first;
-  for (Panel p : dock_panels(model)) {
-    if (listed(dragged, p)) continue;
-    const auto loc = locate_panel(model, p);
-    if (!loc || std::holds_alternative<location::Floating>(*loc)) continue;
-    const Capabilities c = effective_capabilities(policy, p);
-    const bool pinned = !c.movable && !c.closable && !c.tabbable;
-    if (pinned == wanted) return p;
-    if (!first) first = p;
-  }
-  return first;
-}
-
-bool is_pinned(const CapabilityPolicy& policy, Panel p) {
-  const Capabilities c = effective_capabilities(policy, p);
-  return !c.movable && !c.closable && !c.tabbable;
-}
-
 float distance_to(const ScreenRect& r, ScreenPoint p) {
   if (!(r.min_x <= r.max_x && r.min_y <= r.max_y)) return std::numeric_limits<float>::infinity();
   const float dx = std::max({r.min_x - p.x, 0.0f, p.x - r.max_x});
@@ -161,11 +139,15 @@ EdgeTarget window_edge_target(const EdgeSearch& search, const LayoutContext& ctx
   if (on_tab_band && distance_to(preview, p) > kTabBandReach) return none;
   if (dragged.empty()) return none;
 
-  std::optional<Panel> anchor = choose_edge_anchor(search.model, true, search.policy, dragged);
+  // The anchor is a docked panel that is not dragged: a pinned one first, whose region
+  // the edge then follows, else the first that fits.
+  const PanelTest pinned = pinned_panels(search.policy);
+  const PanelTest is_dragged = [&](Panel q) { return listed(dragged, q); };
+  std::optional<Panel> anchor = pick_docked_panel(search.model, true, pinned, is_dragged);
   if (!anchor) return none;
   if (!edge_drop_fits(search, dragged, *best, *anchor)) {
-    const auto other = choose_edge_anchor(search.model, false, search.policy, dragged);
-    if (!other || *other == *anchor || is_pinned(search.policy, *other)) return none;
+    const auto other = pick_docked_panel(search.model, false, pinned, is_dragged);
+    if (!other || *other == *anchor || pinned(*other)) return none;
     if (!edge_drop_fits(search, dragged, *best, *other)) return none;
     anchor = other;
   }

@@ -15,9 +15,9 @@ DockModel two_groups() { return model(hsplit(tabs({P::layers, P::properties}), t
 TEST(TabFocus, KeptOnlyWhereThePanelStaysOrTheUsersOwnChangeMovedIt) {
   const DockModel before = two_groups();
   DockModel moved = before;
-  ASSERT_TRUE(apply_dock_change(moved, change::Move{P::properties, P::canvas, placement::Tab{}}));
+  ASSERT_TRUE(apply_dock_change(moved, change::Move{P::properties, P::canvas, placement::Tab{}}, {}));
   DockModel closed = before;
-  ASSERT_TRUE(apply_dock_change(closed, change::Close{P::properties}));
+  ASSERT_TRUE(apply_dock_change(closed, change::Close{P::properties}, {}));
 
   const auto quiet = tab_focus_record(before, P::properties, false);
   const auto queued = tab_focus_record(before, P::properties, true);
@@ -25,7 +25,7 @@ TEST(TabFocus, KeptOnlyWhereThePanelStaysOrTheUsersOwnChangeMovedIt) {
   EXPECT_TRUE(tab_focus_stays(*quiet, before));
   // Another panel's change elsewhere does not move this one.
   DockModel other = before;
-  ASSERT_TRUE(apply_dock_change(other, change::Activate{P::properties}));
+  ASSERT_TRUE(apply_dock_change(other, change::Activate{P::properties}, {}));
   EXPECT_TRUE(tab_focus_stays(*quiet, other));
   EXPECT_FALSE(tab_focus_stays(*quiet, moved));  // moved by someone else
   EXPECT_TRUE(tab_focus_stays(*queued, moved));  // moved by the user's own drop

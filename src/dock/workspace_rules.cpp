@@ -50,7 +50,7 @@ bool over_canvas(const DockLocation& l) {
 // Closes a panel and remembers where it sat.
 DockError close_remembering(Workspace& w, Panel panel) {
   const DockModel before = w.layout;
-  auto closed = apply_dock_change(w.layout, change::Close{panel});
+  auto closed = apply_dock_change(w.layout, change::Close{panel}, CapabilityPolicy{});
   if (!closed) return closed.error();
   for (auto& [p, location] : remembered_locations(before, *closed)) w.hidden.push_back({p, std::move(location)});
   return DockError::None;

@@ -286,12 +286,12 @@ TEST(DockFrame, StackEntriesShareTheirHeightByWeightAndItsDividerMovesIt) {
 TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
   Toolkit tk;
   dock::DockModel m = dock::default_dock_layout();
-  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
   const auto rect = [&] { return m.floating.at(0).rect; };
   // As the program does, each frame's changes are applied before the next frame.
   const auto frame = [&](ImVec2 at, bool down) {
     const DockFrameOutput o = tk.frame(m, at, down);
-    for (const DockChange& c : o.changes) EXPECT_TRUE(dock::apply_dock_change(m, c));
+    for (const DockChange& c : o.changes) EXPECT_TRUE(dock::apply_dock_change(m, c, {}));
     return o.changes;
   };
   const auto drag = [&](ImVec2 from, ImVec2 to) {
@@ -340,7 +340,7 @@ TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
   }
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], DockChange(change::SetMinimized{P::layers, true}));
-  ASSERT_TRUE(dock::apply_dock_change(m, changes[0]));
+  ASSERT_TRUE(dock::apply_dock_change(m, changes[0], {}));
   const DockFrameOutput small = tk.frame(m, ImVec2(-1, -1), false);
   ASSERT_NE(find(small.tabs, P::layers), nullptr);
   EXPECT_FALSE(find(small.tabs, P::layers)->active);
@@ -354,8 +354,8 @@ TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
 TEST(DockFrame, WhereFloatingGroupsOverlapTheOneRaisedLastTakesTheDrop) {
   Toolkit tk;
   dock::DockModel m = dock::default_dock_layout();
-  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
-  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::properties, {450, 350, 300, 200}}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::properties, {450, 350, 300, 200}}, {}));
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
   const ImVec2 tab = centre(find(first.tabs, P::toolSets)->rect);
   const auto anchor_of_drop = [&] {
@@ -397,7 +397,7 @@ TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
 TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   Toolkit tk;
   dock::DockModel m = dock::default_dock_layout();
-  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
   ASSERT_NE(find(first.tabs, P::layers), nullptr);
   EXPECT_EQ(find(first.bodies, P::layers)->rect.min_x, 400);
@@ -424,7 +424,7 @@ TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindItOrADialogOpens) {
   tk.frame(m, ImVec2(tab.x - 200, tab.y), true);
   ASSERT_TRUE(tk.state.drag);
   dock::DockModel changed = m;
-  ASSERT_TRUE(dock::apply_dock_change(changed, change::Close{P::layers}));
+  ASSERT_TRUE(dock::apply_dock_change(changed, change::Close{P::layers}, {}));
   tk.frame(changed, ImVec2(tab.x - 300, tab.y), true);
   EXPECT_FALSE(tk.state.drag);
   EXPECT_TRUE(tk.frame(changed, ImVec2(tab.x - 300, tab.y), false).changes.empty());
@@ -616,7 +616,7 @@ TEST(DockColumns, AnEdgeDropThatWouldSqueezeTheGroupIsSized) {
   const auto* sized = std::get_if<placement::SplitSized>(&move->placement);
   ASSERT_NE(sized, nullptr);
   dock::DockModel after = m;
-  ASSERT_TRUE(dock::apply_dock_change(after, changes[0]));
+  ASSERT_TRUE(dock::apply_dock_change(after, changes[0], {}));
   const DockFrameOutput shown = tk.frame(after, ImVec2(-1, -1), false);
   EXPECT_NEAR(find(shown.bodies, P::canvas)->rect.width(), canvas.width(), 1.0f);
   EXPECT_NEAR(find(shown.bodies, P::layers)->rect.width(), 240, 1.0f);
@@ -752,7 +752,7 @@ TEST(DockFrame, AFocusedTabKeepsItsFocusOnlyThroughTheUsersOwnMoves) {
 
   // Moved by someone else: the tab lets go of the focus.
   dock::DockModel moved = m;
-  ASSERT_TRUE(dock::apply_dock_change(moved, change::Move{P::layers, P::externalReferences, placement::Tab{}}));
+  ASSERT_TRUE(dock::apply_dock_change(moved, change::Move{P::layers, P::externalReferences, placement::Tab{}}, {}));
   tk.frame(moved, ImVec2(-1, -1), false);
   EXPECT_FALSE(tk.state.tab_focus);
   EXPECT_NE(GImGui->NavId, id);
@@ -763,7 +763,7 @@ TEST(DockFrame, AFocusedTabKeepsItsFocusOnlyThroughTheUsersOwnMoves) {
   ASSERT_TRUE(tk.state.tab_focus);
   EXPECT_TRUE(tk.state.tab_focus->changes_queued);
   dock::DockModel dropped = m;
-  ASSERT_TRUE(dock::apply_dock_change(dropped, changes[0]));
+  ASSERT_TRUE(dock::apply_dock_change(dropped, changes[0], {}));
   tk.frame(dropped, ImVec2(-1, -1), false);
   ASSERT_TRUE(tk.state.tab_focus);
   EXPECT_EQ(tk.state.tab_focus->panel, P::layers);
