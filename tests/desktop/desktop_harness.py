@@ -20,6 +20,20 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
 
 
+def window_geometry(window):
+    """An X window's place on the screen and size: x, y, width, height."""
+    values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def panel_window(title):
+    """The id of the visible X window titled exactly `title` (a floating panel group's own
+    window is titled with its active panel), or None."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True, text=True)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
+
+
 def wait_for_display(timeout=10):
     """Waits until the virtual display answers, so that a program started on it does not
     meet a server still coming up."""

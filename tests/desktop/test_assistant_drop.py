@@ -6,7 +6,7 @@ drawing. The chat floated into a window of its own takes pictures the same way."
 import os
 import subprocess
 
-from desktop_harness import elements, getvar, run, shown_element, wait_until, xdotool, input_taken
+from desktop_harness import elements, getvar, run, shown_element, wait_until, xdotool, input_taken, panel_window
 from test_assistant_account import ask_about_the_picture, red_thumbnail
 from test_assistant_panel import assistant_setting, missing_tool, png, reply
 
@@ -59,13 +59,6 @@ def test_dropped_picture_goes_with_the_instruction(program):
         assert len([e for e in elements(d, "image", "Picture") if e["visible"]]) == 1
 
         ask_about_the_picture(d, window, log)
-
-
-def panel_window(title):
-    """The id of the visible X window titled exactly `title`, or None."""
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True, text=True)
-    ids = r.stdout.split()
-    return ids[0] if ids else None
 
 
 def test_picture_dropped_on_the_floating_chat(program):

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, frames_later, pixels_differing, run, wait_until, xdotool
+from desktop_harness import Desktop, frames_later, pixels_differing, run, wait_until, xdotool, window_geometry
 
 # A square of four lines with a cross and a vertical middle line inside, 0..100 in both
 # directions.
@@ -15,14 +15,6 @@ LINES = [(0, 0, 100, 0), (100, 0, 100, 100), (100, 100, 0, 100), (0, 100, 0, 0),
          (50, 0, 50, 100)]
 DXF = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{a}\n20\n{b}\n11\n{c}\n21\n{d}\n" for a, b, c, d in LINES) + "0\nENDSEC\n0\nEOF\n"
-
-
-
-def geometry(window):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
-                         check=True).stdout
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def shot(d, window, name):
@@ -60,7 +52,7 @@ def open_square(program):
 def test_wheel_zoom_and_middle_pan(program):
     d, window, root = open_square(program)
     try:
-        x, y, w, h = geometry(window)
+        x, y, w, h = window_geometry(window)
         cx, cy = x + w // 2, y + h // 2
         xdotool("mousemove", cx, cy)
         fitted = shot(d, window, "fitted.png")
@@ -101,7 +93,7 @@ def test_wheel_zoom_and_middle_pan(program):
 def test_click_selects_a_line(program):
     d, window, root = open_square(program)
     try:
-        x, y, w, h = geometry(window)
+        x, y, w, h = window_geometry(window)
         cx, cy = x + w // 2, y + h // 2
         # The canvas spans the window's width, so the drawing's vertical middle line runs
         # down the window's middle; below the centre it is away from the cross.

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import time
 
-from desktop_harness import Desktop, run
+from desktop_harness import Desktop, run, window_geometry
 
 CLI = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 CLIENT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mcp-client")
@@ -32,13 +32,6 @@ def raw_line(port, line):
                 break
             data += chunk
     return json.loads(data)
-
-
-def window_geometry(window):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
-                         check=True).stdout
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def window_size(window):

@@ -14,14 +14,7 @@ import time
 import ezdxf
 
 from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, wait_until,
-                             xdotool)
-
-
-def geometry(window):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
-                         check=True).stdout
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+                             xdotool, window_geometry)
 
 
 def inspect(d):
@@ -119,7 +112,7 @@ def test_shift_space_cycles_between_overlapping_lines(program):
         d.wait_for_log("first frame on screen")
         wait_until("the drawing", lambda: inspect(d)["entityCount"] == len(LINES))
         xdotool("windowfocus", "--sync", window)
-        x, y, w, h = geometry(window)
+        x, y, w, h = window_geometry(window)
         # The canvas spans the window's width: the middle lines run down its middle.
         xdotool("mousemove", x + w // 2, y + h // 2 + 40)
         frames_later(d)

@@ -6,8 +6,7 @@ import os
 import subprocess
 
 from desktop_harness import (Desktop, frames_later, input_taken, run, settled_element, tree_panels, wait_until,
-                             xdotool)
-
+                             xdotool, window_geometry, panel_window)
 
 
 def dock(d, request):
@@ -23,24 +22,11 @@ def stored_layout(d):
     return json.load(open(os.path.join(d.config, "workspace.json")))["workspace"]["docking"]["layout"]
 
 
-def panel_window(title):
-    """The id of the visible X window titled exactly `title`, or None."""
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True, text=True)
-    ids = r.stdout.split()
-    return ids[0] if ids else None
-
-
 def panel_windows():
     """The visible windows of floating panel groups."""
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "quodra-panel"], capture_output=True,
                        text=True)
     return r.stdout.split()
-
-
-def geometry(window):
-    out = xdotool("getwindowgeometry", "--shell", window)
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def tabs(d):
@@ -72,13 +58,13 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
         window = wait_until("the panel's own window", lambda: panel_window("Properties"))
         assert window != main
         x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2] == 320 and g[3] == 400 else None)(
-            geometry(window)))
+            window_geometry(window)))
 
         # Dragged by its bar (the strip above its tab), the window and the layout follow.
         # Screen positions: the window moves under the pointer.
         press_drag([(x + 60 + 12 * i, y + 8 + 6 * i) for i in range(9)])
         moved = wait_until("the window moved", lambda: (lambda g: g if (g[0], g[1]) == (x + 96, y + 48) else None)(
-            geometry(window)))
+            window_geometry(window)))
 
         # With the panel's window focused, a typed command still reaches the command line.
         xdotool("windowfocus", "--sync", window)
@@ -97,8 +83,8 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
         try:
             again.window()
             reopened = wait_until("the panel's window again", lambda: panel_window("Properties"))
-            assert wait_until("the same place", lambda: geometry(reopened)[:2] == moved[:2] or None)
-            rx, ry, _, _ = geometry(reopened)
+            assert wait_until("the same place", lambda: window_geometry(reopened)[:2] == moved[:2] or None)
+            rx, ry, _, _ = window_geometry(reopened)
             xdotool("mousemove", rx + 320 - 16, ry + 9)
             frames_later(again)
             xdotool("click", 1)
@@ -111,7 +97,6 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
         d.cleanup()
 
 
-
 def floated_properties(d, rect):
     """The properties floated to `rect` in a window of their own, in the tool-sets
     workspace: that window, its place and size on the screen, and the main window's corner."""
@@ -119,8 +104,8 @@ def floated_properties(d, rect):
     assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
     assert dock(d, ["float", "properties", rect])["ok"]
     window = wait_until("the panel's own window", lambda: panel_window("Properties"))
-    x, y, w, h = wait_until("its size", lambda: (lambda g: g if list(g[2:]) == rect[2:] else None)(geometry(window)))
-    mx, my, _, _ = geometry(main)
+    x, y, w, h = wait_until("its size", lambda: (lambda g: g if list(g[2:]) == rect[2:] else None)(window_geometry(window)))
+    mx, my, _, _ = window_geometry(main)
     return window, (x, y, w, h), (mx, my)
 
 
@@ -151,24 +136,24 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
 
         # Escape during a bar drag puts the window back where the drag began.
         press_drag([(x + 60, y + 8)] + [(x + 60 + 20 * i, y + 8 + 10 * i) for i in range(1, 6)], release=False)
-        wait_until("the window following the pointer", lambda: geometry(window)[0] > x + 50 or None)
+        wait_until("the window following the pointer", lambda: window_geometry(window)[0] > x + 50 or None)
         xdotool("key", "Escape")
         frames_later(d)
         xdotool("mouseup", 1)
-        wait_until("the window back", lambda: geometry(window)[:2] == (x, y) or None)
+        wait_until("the window back", lambda: window_geometry(window)[:2] == (x, y) or None)
 
         # Minimised, only its bar and tab bar are left; expanded, its size is back.
         minimised = dock(d, {"action": {"SetMinimized": {"panel": "properties", "minimized": True}}})
         assert minimised["ok"], minimised
-        wait_until("the window minimised", lambda: geometry(window)[3] == 44 or None)
+        wait_until("the window minimised", lambda: window_geometry(window)[3] == 44 or None)
         expanded = dock(d, {"action": {"SetMinimized": {"panel": "properties", "minimized": False}}})
         assert expanded["ok"], expanded
-        wait_until("the window expanded", lambda: geometry(window)[2:] == (320, 300) or None)
+        wait_until("the window expanded", lambda: window_geometry(window)[2:] == (320, 300) or None)
 
         # Without a frame of the window manager, its own edges resize it.
         corner = (x + 320 - 3, y + 300 - 3)
         press_drag([corner] + [(corner[0] + 10 * i, corner[1] + 8 * i) for i in range(1, 7)])
-        wait_until("the window resized", lambda: geometry(window) == (x, y, 380, 348) or None)
+        wait_until("the window resized", lambda: window_geometry(window) == (x, y, 380, 348) or None)
 
         # One of its two tabs dragged out past the main window opens a window of its own there.
         lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
@@ -179,8 +164,8 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         wait_until("the torn-out tab's window", lambda: len(panel_windows()) == 2 or None)
         torn = [w for w in panel_windows() if w != window][0]
         assert wait_until("two windows", lambda: dock_state(d) == [["properties"], ["layers"]] or None)
-        tx, ty, _, _ = geometry(torn)
-        assert abs(tx - (end[0] - 20)) <= 2 and abs(ty - (end[1] - 10)) <= 2, geometry(torn)
+        tx, ty, _, _ = window_geometry(torn)
+        assert abs(tx - (end[0] - 20)) <= 2 and abs(ty - (end[1] - 10)) <= 2, window_geometry(torn)
         quit_program(d)
         first, second = stored_layout(d)["floating"]
         assert first["native"] == [float(x), float(y), 380.0, 348.0], first
@@ -217,7 +202,7 @@ def test_a_lone_group_window_minimises_and_expands_from_its_tab_menu(program):
         xdotool("mousemove", int(x + ex + ew / 2), int(y + ey + eh / 2))
         frames_later(d)
         xdotool("click", 1)
-        wait_until("the window minimised", lambda: geometry(window)[3] == 44 or None)
+        wait_until("the window minimised", lambda: window_geometry(window)[3] == 44 or None)
         entries = menu_of_tab()
         assert "Expand" in entries and "Minimize" not in entries, entries
         # The first click may only close the menu; a click on the tab of a window already
@@ -227,7 +212,7 @@ def test_a_lone_group_window_minimises_and_expands_from_its_tab_menu(program):
             frames_later(d)
             xdotool("click", 1)
             frames_later(d, 3)
-        wait_until("the window expanded", lambda: geometry(window)[2:] == (320, 400) or None)
+        wait_until("the window expanded", lambda: window_geometry(window)[2:] == (320, 400) or None)
         d.check_alive()
     finally:
         d.cleanup()

@@ -1,7 +1,9 @@
-"""The RazivOduz palette as a user drives it: RAZIVODUZ typed opens it, the unit converter
+"""The RazivOduz palette as a user drives it: RAZIVODUZ typed opens it in a window of its
+own at the canvas's right the first time (300 points wide), the unit converter
 turns 1 m into feet and shows the result, an expression typed into it is evaluated with
 Enter and lands in its history with its answer."""
-from desktop_harness import Desktop, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, click_element, elements, execute, panel_window, run, shown_element, typed_line,
+                             wait_until, window_geometry, xdotool)
 
 
 def choose(window, d, box, option):
@@ -16,8 +18,15 @@ def test_convert_and_evaluate(program):
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        cx, cy, cw, ch = shown_element(d, "canvas", "Canvas")["rect"]
+        mx, my, _, _ = window_geometry(window)
         typed_line("RAZIVODUZ")
         shown_element(d, "panel", "RazivOduz")
+        # Its controls are laid out in its own window, which takes the clicks.
+        window = wait_until("the palette's own window", lambda: panel_window("RazivOduz"))
+        x, y, w, h = window_geometry(window)
+        assert (x, y, w) == (int(mx + cx + cw - 316), int(my + cy + 24), 300), ((x, y, w, h), (mx, my), (cx, cy, cw, ch))
+        assert h == min(560, max(200, int(ch - 40))), (h, ch)
         shown_element(d, "combobox", "From: mm")  # the length pair the converter starts with
         shown_element(d, "combobox", "To: in")
 
@@ -29,6 +38,7 @@ def test_convert_and_evaluate(program):
         shown_element(d, "text", repr(feet))
 
         click_element(window, shown_element(d, "textbox", "Expression"))
+        xdotool("windowfocus", "--sync", window)  # a window manager would focus it on the click
         typed_line("(3+4)*2^2")
         shown_element(d, "text", "(3+4)*2^2")
         shown_element(d, "text", "28")

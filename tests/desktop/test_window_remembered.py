@@ -6,18 +6,12 @@ places the program gives its window are all there is."""
 import json
 import os
 
-from desktop_harness import Desktop, frames_later, run, wait_until, xdotool
-
-
-def geometry(window):
-    out = xdotool("getwindowgeometry", "--shell", window)
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+from desktop_harness import Desktop, frames_later, run, wait_until, xdotool, window_geometry
 
 
 def placed(window, rect):
     """Waits until the window is at `rect` (x, y, width, height)."""
-    wait_until(f"the window at {rect}", lambda: geometry(window) == rect or None)
+    wait_until(f"the window at {rect}", lambda: window_geometry(window) == rect or None)
 
 
 def shown(d, label):
@@ -66,7 +60,7 @@ def test_the_window_opens_where_it_was_left(program):
                                            {"x": 200, "y": 100, "width": 1000, "height": 700, "maximized": True})
 
         # Maximized again at once, and the caption's restore brings back the place it had.
-        assert geometry(window) == (0, 0, 1600, 1000)
+        assert window_geometry(window) == (0, 0, 1600, 1000)
         wait_until("the restore button", lambda: shown(d, "Restore Down"))
         execute(d, "ui.window.restore")
         placed(window, (200, 100, 1000, 700))
@@ -76,7 +70,7 @@ def test_the_window_opens_where_it_was_left(program):
         xdotool("windowmove", window, 2400, 300)
         d, window = left_and_started_again(runs, window, (2400, 300, 1000, 700),
                                            {"x": 2400, "y": 300, "width": 1000, "height": 700, "maximized": False})
-        assert geometry(window) == (300, 150, 1000, 700)
+        assert window_geometry(window) == (300, 150, 1000, 700)
         wait_until("the maximize button", lambda: shown(d, "Maximize"))
     finally:
         for d in reversed(runs):

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "base/json_text.h"
@@ -32,6 +33,7 @@
 #include "ui/settings/options_command.h"
 #include "ui/settings/system_followers.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/json_values.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -151,6 +153,27 @@ UiCommandAnswer dock_panel(UiState& ui, std::string_view operation, std::string_
   return done_null();
 }
 
+// The quick calculator opens where it was; the first time it floats at the canvas's
+// right, 300 points wide, a little shorter than the canvas.
+UiCommandAnswer open_razivoduz(AppState& app, UiState& ui) {
+  auto before = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
+  const bool had_place =
+      before && (dock::dock_contains_panel(before->layout, dock::Panel::razivOduz) ||
+                 std::any_of(before->hidden.begin(), before->hidden.end(),
+                             [](const dock::HiddenPanel& h) { return h.panel == dock::Panel::razivOduz; }));
+  if (UiCommandAnswer a = dock_panel(ui, "open", "razivOduz"); a.kind != Answered::Done || had_place) return a;
+  std::array<float, 4> rect{904, 104, 300, 560};
+  if (const auto canvas = app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt;
+      canvas && std::all_of(canvas->begin(), canvas->end(), [](float v) { return std::isfinite(v); })) {
+    const auto [left, top, width, height] = *canvas;
+    rect = {left + width - 316, top + 24, 300, std::max(200.0f, std::min(560.0f, height - 40))};
+  }
+  auto floated =
+      apply_dock_action(ui, false, Json{{"operation", "float"}, {"panel", "razivOduz"}, {"rect", rect_to_json_array(rect)}});
+  if (!floated) return failed(std::move(floated.error()));
+  return done_null();
+}
+
 // The panel an id opens: the interface's panel ids, and the classic words typed alone.
 std::string_view panel_of(std::string_view id, bool no_arguments) {
   if (id == "ui.panel.layers") return "layers";
@@ -166,10 +189,11 @@ std::string_view panel_of(std::string_view id, bool no_arguments) {
   return {};
 }
 
-UiCommandAnswer panel_command(UiState& ui, std::string_view id, const Json& p) {
-  if (std::string_view word = panel_of(id, p.is_null()); !word.empty()) return dock_panel(ui, "open", word);
+UiCommandAnswer panel_command(AppState& app, UiState& ui, std::string_view id, const Json& p) {
+  if (std::string_view word = panel_of(id, p.is_null()); word == "razivOduz") return open_razivoduz(app, ui);
+  else if (!word.empty()) return dock_panel(ui, "open", word);
   if (id == "ui.toggle.razivoduz")
-    return dock_panel(ui, panel_open(ui, "razivOduz") ? "close" : "open", "razivOduz");
+    return panel_open(ui, "razivOduz") ? dock_panel(ui, "close", "razivOduz") : open_razivoduz(app, ui);
   if (id == "ui.toggle.toolsets" && p.is_object() && p.contains("on") && p["on"] == true)
     return dock_panel(ui, "open", "toolSets");
   if (id == "ui.dock.reset") {
@@ -221,7 +245,7 @@ bool* settings_toggle(UiState& ui, std::string_view id) {
 
 UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std::string> candidates,
                                  std::string_view id, const Json& p) {
-  if (UiCommandAnswer a = panel_command(ui, id, p); a.kind != Answered::NotUi) return a;
+  if (UiCommandAnswer a = panel_command(app, ui, id, p); a.kind != Answered::NotUi) return a;
   if (UiCommandAnswer a = hatch_dialog_command(app, ui, id, p); a.kind != Answered::NotUi) return a;
   if (id == "ui.recent.clear") return ui.recent_files.clear(), done_null();
   if (id.starts_with("ui.recent."))

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dock/dock_helpers.h"
+#include "dock/workspace_json.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/settings/desktop_settings.h"
@@ -122,6 +124,45 @@ TEST(InterfaceCommands, SettingsIds) {
       EXPECT_TRUE(c.holds(h)) << c.id << c.params;
     }
   }
+}
+
+TEST(InterfaceCommands, TheQuickCalculatorFloatsBesideTheCanvasTheFirstTime) {
+  const auto floating_rect = [](const UiState& ui) -> std::optional<dock::DockRect> {
+    auto w = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
+    for (const dock::DockWindow& win : w->layout.floating)
+      if (dock::tree_panels(win.root) == std::vector<dock::Panel>{dock::Panel::razivOduz}) return win.rect;
+    return std::nullopt;
+  };
+  struct Case {
+    std::optional<std::array<float, 4>> canvas;
+    dock::DockRect want;
+  };
+  const Case cases[] = {
+      {std::array<float, 4>{0, 40, 1200, 700}, {884, 64, 300, 560}},
+      {std::array<float, 4>{100, 80, 800, 300}, {584, 104, 300, 260}},
+      {std::array<float, 4>{0, 80, 600, 200}, {284, 104, 300, 200}},  // never shorter than 200
+      {std::nullopt, {904, 104, 300, 560}},                            // before the canvas is laid out
+  };
+  for (const Case& c : cases) {
+    Handler h;
+    h.app->control.canvas_rect = [&c] { return c.canvas; };
+    ASSERT_EQ(handle_ui_command(*h.app, "qc", base::JsonValue()).kind, K::Done);
+    EXPECT_EQ(floating_rect(h.settings.ui), c.want);
+  }
+  // Once it has a place it opens there, even after it was closed and the canvas moved.
+  Handler h;
+  std::array<float, 4> canvas{0, 40, 1200, 700};
+  h.app->control.canvas_rect = [&canvas] { return std::optional(canvas); };
+  (void)handle_ui_command(*h.app, "ui.toggle.razivoduz", base::JsonValue());
+  const dock::DockRect moved{50, 60, 300, 400};
+  ASSERT_TRUE(apply_dock_action(h.settings.ui, false,
+                                Json{{"operation", "moveFloating"}, {"panel", "razivOduz"},
+                                     {"rect", {moved.x, moved.y, moved.width, moved.height}}}));
+  (void)handle_ui_command(*h.app, "ui.toggle.razivoduz", base::JsonValue());
+  EXPECT_EQ(floating_rect(h.settings.ui), std::nullopt);
+  canvas = {300, 40, 900, 700};
+  (void)handle_ui_command(*h.app, "ui.toggle.razivoduz", base::JsonValue());
+  EXPECT_EQ(floating_rect(h.settings.ui), moved);
 }
 
 TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
