@@ -62,13 +62,25 @@ void set_viewport(AppState& app, const nlohmann::json& params) {
 
 }  // namespace
 
-std::vector<ScaleEntry> viewport_scale_entries(bool metric_only) {
+std::vector<ScaleEntry> viewport_scale_list(bool metric_only) {
   return {kScales.begin(), metric_only ? kScales.begin() + kMetricScales : kScales.end()};
+}
+
+void viewport_scale_choice_list(AppState& app, bool metric_only, double current, std::optional<double>& chosen) {
+  for (const ScaleEntry& e : viewport_scale_list(metric_only)) {
+    const std::string item(e.label);
+    const bool selected = std::fabs(e.scale - current) <= 0.000001 * std::fabs(current);
+    if (gui::Selectable(item.c_str(), selected)) {
+      chosen = e.scale;
+      ImGui::CloseCurrentPopup();
+    }
+    observe_last_item(app.control, item, "listitem", true, selected);
+  }
 }
 
 std::string viewport_scale_label(double scale, bool metric_only) {
   if (!std::isfinite(scale) || !(scale > 0)) return "?";
-  for (const ScaleEntry& e : viewport_scale_entries(metric_only))
+  for (const ScaleEntry& e : viewport_scale_list(metric_only))
     if (std::fabs(e.scale - scale) <= 0.000001 * scale) return std::string(e.label);
   if (scale >= 1) return three_decimals(scale) + ":1";
   return "1:" + three_decimals(1 / scale);
@@ -134,15 +146,9 @@ float show_viewport_controls(AppState& app, float x, float y) {
   ImGui::SetNextWindowSize(ImVec2(150, 0));
   if (ImGui::BeginPopup("vp_scale_list")) {
     std::optional<double> chosen;
-    for (const ScaleEntry& e : viewport_scale_entries(metric)) {
-      const std::string item(e.label);
-      const bool current = std::fabs(e.scale - scale) <= 0.000001 * std::fabs(scale);
-      if (gui::Selectable(item.c_str(), current)) chosen = e.scale;
-      observe_last_item(app.control, item, "listitem", true, current);
-    }
+    viewport_scale_choice_list(app, metric, scale, chosen);
     ImGui::EndPopup();
     if (chosen) {
-      ImGui::CloseCurrentPopup();
       set_viewport(app, {{"handle", hex}, {"scale", std::isfinite(*chosen) ? nlohmann::json(*chosen) : nlohmann::json()}});
     }
   }

@@ -21,7 +21,11 @@ struct ScaleEntry {
 
 /// The 20 metric scales, followed unless `metric_only` by the 16 architectural and the 7
 /// engineering ones.
-std::vector<ScaleEntry> viewport_scale_entries(bool metric_only);
+std::vector<ScaleEntry> viewport_scale_list(bool metric_only);
+
+/// The rows of a viewport scale popup, by label, each scale within a millionth of
+/// `current` selected; a click puts the row's scale in `chosen` and closes the popup.
+void viewport_scale_choice_list(AppState& app, bool metric_only, double current, std::optional<double>& chosen);
 
 /// The label of the list entry within a millionth of `scale`, else "n:1" or "1:n" with at
 /// most three decimals; "?" for a scale that is not finite and above 0.

@@ -18,7 +18,7 @@ namespace quodra::ui {
 namespace {
 
 TEST(ViewportScales, ListsEndWithTheirLastGroup) {
-  const std::vector<ScaleEntry> metric = viewport_scale_entries(true), all = viewport_scale_entries(false);
+  const std::vector<ScaleEntry> metric = viewport_scale_list(true), all = viewport_scale_list(false);
   ASSERT_EQ(metric.size(), 20u);
   EXPECT_EQ(metric.back().label, "100:1");
   ASSERT_EQ(all.size(), 43u);

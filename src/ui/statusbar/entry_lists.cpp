@@ -138,19 +138,6 @@ std::array<ConverterCategory, 4> razivoduz_unit_catalog(const base::JsonValue& c
   return out;
 }
 
-std::vector<ViewportScale> viewport_scale_list(bool metric_only) {
-  std::vector<ViewportScale> out;
-  for (int d : {1, 2, 4, 5, 8, 10, 16, 20, 30, 40, 50, 100, 200, 500, 1000})
-    out.push_back({fmt::format("1:{}", d), 1.0 / d});
-  for (int p : {2, 4, 8, 10, 100}) out.push_back({fmt::format("{}:1", p), double(p)});
-  if (metric_only) return out;
-  const std::vector<doc::AnnoScale> scales = doc::default_and_imperial_anno_scales();
-  for (std::size_t i = doc::default_anno_scales().size(); i < scales.size(); ++i)
-    out.push_back({scales[i].name, scales[i].paper_units / scales[i].drawing_units});
-  for (int feet : {10, 20, 30, 40, 50, 60, 100}) out.push_back({fmt::format("1\" = {}'", feet), 1.0 / (12.0 * feet)});
-  return out;
-}
-
 const doc::PlotterConfig* find_printer_config(std::span<const doc::PlotterConfig> configs, std::string_view device) {
   for (const doc::PlotterConfig& c : configs)
     if (c.output == doc::PlotOutput::Printer && doc::same_plot_device(c.name, device)) return &c;

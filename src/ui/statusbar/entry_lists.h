@@ -95,15 +95,6 @@ struct ConverterCategory {
 /// result that is not an object or lacks a list gives that category no units.
 std::array<ConverterCategory, 4> razivoduz_unit_catalog(const base::JsonValue& cal_result);
 
-/// A standard viewport scale: its label and paper units per drawing unit.
-struct ViewportScale {
-  std::string label;
-  double scale = 1;
-};
-/// The 20 metric scales (1:1 … 1:1000, 2:1 … 100:1), then, unless `metric_only`, the 16
-/// architectural inch-to-foot scales and the 7 engineering ones (1" = 10' … 1" = 100').
-std::vector<ViewportScale> viewport_scale_list(bool metric_only);
-
 /// The first printer configuration whose name is the same plot device as `device`; none
 /// when no printer has it (files of PDF, PNG or SVG output are skipped).
 const doc::PlotterConfig* find_printer_config(std::span<const doc::PlotterConfig> configs, std::string_view device);

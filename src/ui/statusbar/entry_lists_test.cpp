@@ -34,22 +34,6 @@ TEST(EntryLists, RecentFilesAndPrecisions) {
   EXPECT_EQ(fractions[8], (std::pair<std::uint64_t, std::string>{8, "1/256\""}));
 }
 
-TEST(EntryLists, ViewportScales) {
-  const std::vector<ViewportScale> all = viewport_scale_list(false), metric = viewport_scale_list(true);
-  ASSERT_EQ(metric.size(), 20u);
-  ASSERT_EQ(all.size(), 43u);
-  EXPECT_EQ(metric[11].label, "1:100");
-  EXPECT_DOUBLE_EQ(metric[11].scale, 0.01);
-  EXPECT_EQ(metric[14].label, "1:1000");
-  EXPECT_DOUBLE_EQ(metric[19].scale, 100);
-  EXPECT_EQ(all[20].label, "1/128\" = 1'-0\"");
-  EXPECT_DOUBLE_EQ(all[20].scale, 1.0 / 128 / 12);
-  EXPECT_EQ(all[35].label, "1'-0\" = 1'-0\"");
-  EXPECT_DOUBLE_EQ(all[35].scale, 1);
-  EXPECT_EQ(all[36].label, "1\" = 10'");
-  EXPECT_DOUBLE_EQ(all[42].scale, 1.0 / 1200);
-}
-
 TEST(EntryLists, SnapModes) {
   const std::vector<MenuItem> ends = snap_override_entries(SNAP_OVERRIDE_GROUPS[0], false);
   ASSERT_EQ(ends.size(), 5u);

@@ -19,6 +19,7 @@
 #include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/units/unit_format.h"
+#include "ui/bars/viewport_controls.h"
 #include "ui/bars/window_bars.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
@@ -211,18 +212,13 @@ float viewport_status_controls(Bar& b, BarRequests& req, const engine::DocumentS
                                       : nullptr;
   const doc::Viewport* vp = e ? (*e)->kind.get_if<doc::Viewport>() : nullptr;
   if (!vp) return right;
-  const std::vector<ViewportScale> scales = viewport_scale_list(false);
+  const bool metric = doc::header_int_or(slot->drawing->header, "MEASUREMENT", 0) == 1;
   const double scale = vp->view_height > 0 ? vp->height / vp->view_height : 0;
-  std::string current = "Custom";
-  for (const ViewportScale& s : scales)
-    if (std::abs(s.scale - scale) <= 1e-9 * std::max(1.0, s.scale)) current = s.label;
-  std::vector<std::string> labels;
-  for (const ViewportScale& s : scales) labels.push_back(s.label);
-  std::optional<std::string> chosen;
-  const float x = picker_face(b, "vp_scale", right, current, "Viewport scale",
-                              [&] { scroll_list_360([&] { name_list(b.app, labels, current, chosen); }); });
-  for (const ViewportScale& s : scales)
-    if (chosen == s.label) req.viewport_scale = s.scale;
+  std::optional<double> chosen;
+  const float x = picker_face(b, "vp_scale", right, viewport_scale_label(scale, metric), "Viewport scale", [&] {
+    scroll_list_360([&] { viewport_scale_choice_list(b.app, metric, scale, chosen); });
+  });
+  if (chosen) req.viewport_scale = *chosen;
   const float lx = x - 24;
   const bool clicked = hit_area("vp_lock", 0, lx, b.cy - 10, lx + 20, b.cy + 10);
   if (vp->locked)

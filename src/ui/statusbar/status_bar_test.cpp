@@ -128,32 +128,61 @@ TEST(StatusBar, LayoutsBehindTheOverflowButton) {
 }
 
 // The viewport-scale list of an entered viewport is longer than the bar leaves room for:
-// it scrolls within 360 points, and a scale chosen far down it sets the viewport.
+// it scrolls within 360 points, and a scale chosen far down it sets the viewport. A
+// metric drawing lists the metric scales only. (The rows must keep their width inside the
+// pop-up that takes its size from them, or no click reaches them.)
 TEST(StatusBar, TheViewportScaleListScrollsWithinItsMost) {
-  auto app = new_app_state(engine::new_session());
-  engine::new_drawing_document(app->session, true);
-  ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet A"}}));
-  ASSERT_TRUE(run_command_from_ui(*app, "layout.set", nlohmann::json{{"name", "Sheet A"}}));
-  engine::DocumentSlot& slot = *app->session.current_document();
-  const doc::EntityStore* paper = doc::space_entities(*slot.drawing, "Sheet A");
-  ASSERT_TRUE(paper);
-  paper->for_each([&](const doc::Entity& e) {
-    if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id != 1) slot.active_viewport_handle = e.handle;
-  });
-  ASSERT_TRUE(slot.active_viewport_handle);
-  testing::PointerFrames f(*app, {1, 1});
-  f.body = [&] { show_status_bar(*app, 0, 400, 1400); };
-  f.build();
-  const ObservedElement* face = f.find("Viewport scale", "button");
-  ASSERT_TRUE(face);
-  f.click(testing::element_centre(*face));
-  const std::vector<ObservedElement> items = f.listed("listitem");
-  ASSERT_GT(items.size(), 20u);
-  ASSERT_FALSE(GImGui->OpenPopupStack.empty());
-  const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
-  ASSERT_TRUE(popup);
-  EXPECT_LE(popup->Size.y, 360 + 2 * ImGui::GetStyle().WindowPadding.y + 1);
-  EXPECT_GT(items.back().top, items.front().top + 360) << "the list scrolls";
+  for (const bool metric : {false, true}) {
+    auto app = new_app_state(engine::new_session());
+    engine::new_drawing_document(app->session, metric);
+    ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet A"}}));
+    ASSERT_TRUE(run_command_from_ui(*app, "layout.set", nlohmann::json{{"name", "Sheet A"}}));
+    engine::DocumentSlot& slot = *app->session.current_document();
+    const doc::EntityStore* paper = doc::space_entities(*slot.drawing, "Sheet A");
+    ASSERT_TRUE(paper);
+    paper->for_each([&](const doc::Entity& e) {
+      if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id != 1) slot.active_viewport_handle = e.handle;
+    });
+    ASSERT_TRUE(slot.active_viewport_handle);
+    testing::PointerFrames f(*app, {1, 1});
+    f.body = [&] { show_status_bar(*app, 0, 400, 1400); };
+    f.build();
+    const ObservedElement* face = f.find("Viewport scale", "button");
+    ASSERT_TRUE(face);
+    f.click(testing::element_centre(*face));
+    const std::vector<ObservedElement> items = f.listed("listitem");
+    ASSERT_EQ(items.size(), metric ? 20u : 43u);
+    EXPECT_EQ(items.back().label, metric ? "100:1" : "1\" = 100'-0\"");
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+    ASSERT_TRUE(popup);
+    EXPECT_LE(popup->Size.y, 360 + 2 * ImGui::GetStyle().WindowPadding.y + 1);
+    if (metric) continue;
+    EXPECT_GT(items.back().top, items.front().top + 360) << "the list scrolls";
+    // Scrolled to its end, a scale near it is chosen: it reaches the viewport, and the list
+    // opened again shows it selected.
+    const ImVec2 over(popup->Pos.x + popup->Size.x / 2, popup->Pos.y + popup->Size.y / 2);
+    for (int i = 0; i < 4; ++i) {
+      ImGui::Render();  // a wheel step given before the frame begins, which takes it in
+      ImGui::GetIO().MousePos = over;
+      ImGui::GetIO().MouseWheel = -10;
+      ImGui::NewFrame();
+      f.draw();
+    }
+    const ObservedElement* late = f.find("1\" = 60'-0\"", "listitem");
+    ASSERT_TRUE(late);
+    f.click(testing::element_centre(*late));
+    const doc::Viewport* vp = nullptr;
+    doc::space_entities(*slot.drawing, "Sheet A")->for_each([&](const doc::Entity& e) {
+      if (e.handle == *slot.active_viewport_handle) vp = e.kind.get_if<doc::Viewport>();
+    });
+    ASSERT_TRUE(vp);
+    EXPECT_NEAR(vp->height / vp->view_height, 1.0 / 720, 1e-12);
+    f.click(testing::element_centre(*f.find("Viewport scale", "button")));
+    const ObservedElement* chosen = f.find("1\" = 60'-0\"", "listitem");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->selected, true);
+  }
 }
 
 }  // namespace

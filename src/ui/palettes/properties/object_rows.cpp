@@ -213,7 +213,7 @@ std::optional<RowSection> viewport_section(const ObjectRowContext& context) {
   const std::vector<const doc::Viewport*> vps = all_of<doc::Viewport>(context);
   if (vps.empty()) return std::nullopt;
   const std::string yes(tr("Yes")), no(tr("No"));
-  const std::vector<ScaleEntry> list = viewport_scale_entries(context.metric);
+  const std::vector<ScaleEntry> list = viewport_scale_list(context.metric);
   RowSection s{.title = "Misc", .slot = RowSlot::Viewport};
 
   ObjectRow lock{.caption = "Display locked", .widget = RowWidget::Names, .salt = "vp_locked"};
