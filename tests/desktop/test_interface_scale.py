@@ -8,13 +8,12 @@ import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool, frames_later
+from desktop_harness import Desktop, frames_later, panel_window, run, wait_until, window_geometry, xdotool
 from test_canvas import inspect, shot
 from test_canvas_cursor import marker_pixels, window_origin
 from test_canvas_grips import near, wait_idle
 from test_canvas_lasso import command_line, type_line
 from test_dock_drag import centre, drag, settled_tabs, tabs
-from test_native_dock_windows import geometry, panel_window
 
 # A line from the origin and a short one far below left: the fitted view has the first
 # line's start near its middle, with nothing else near.
@@ -210,7 +209,7 @@ def floated_properties(program, scale, dock_back):
         assert d.call("engine.execute", {"command": "ui.dock", "params": ["float", "properties", FLOAT_RECT]})["ok"]
         window = wait_until("the panel's own window", lambda: panel_window("Properties"))
         size = wait_until("its size", lambda: (lambda g: g[2:] if g[2] == FLOAT_RECT[2] * scale else None)(
-            geometry(window)))
+            window_geometry(window)))
         path = shot(d, window, f"panel-{scale}.png")
         # Past the title, short of the close button, half way down the bar.
         bar = band(path, round(FLOAT_RECT[2] * 0.6 * scale), round(9 * scale), size[1])

@@ -8,8 +8,8 @@ import shutil
 import subprocess
 import time
 
-from desktop_harness import click_element, elements, frames_later, run, shown_element, wait_until
-from test_canvas import geometry, xdotool
+from desktop_harness import click_element, elements, frames_later, run, shown_element, wait_until, window_geometry
+from test_canvas import xdotool
 from test_text_editing import open_text, press, running, screen_of
 
 # One multiline text across the middle of the fitted view, and a line below it that
@@ -25,7 +25,7 @@ def edit_text(d, window):
     # The first frames may still be fitting the view: a double click that found no text
     # is made again where the text now is.
     for _ in range(3):
-        wx, wy, _, _ = geometry(window)
+        wx, wy, _, _ = window_geometry(window)
         x, y = screen_of(d, 6, -2.5)
         xdotool("mousemove", int(wx + x), int(wy + y))
         frames_later(d)

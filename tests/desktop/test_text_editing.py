@@ -8,8 +8,8 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, frames_later, run
-from test_canvas import geometry, shot, xdotool
+from desktop_harness import Desktop, frames_later, run, window_geometry
+from test_canvas import shot, xdotool
 
 # One text, so that the fitted view has it across the middle of the window, and a short
 # line below it that keeps the view from fitting the text alone.
@@ -80,7 +80,7 @@ def saved_text_values(path):
 def test_double_click_type_and_save(program):
     d, window, root = open_text(program)
     try:
-        wx, wy, _, _ = geometry(window)
+        wx, wy, _, _ = window_geometry(window)
         x, y = screen_of(d, 10, 5)  # inside the text's box
         xdotool("mousemove", int(wx + x), int(wy + y))
         frames_later(d)
@@ -110,7 +110,7 @@ def test_double_click_type_and_save(program):
 def test_right_click_menus(program):
     d, window, root = open_text(program)
     try:
-        wx, wy, ww, wh = geometry(window)
+        wx, wy, ww, wh = window_geometry(window)
         # Idle, on empty canvas (below whatever bars the top of the window holds): the
         # menu with nothing selected.
         cx, cy, cw, ch = d.call("ui.inspect")["result"]["canvasRect"]
