@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
@@ -199,11 +201,25 @@ TEST(MenuBar, EditingIdsGoToTheTextFieldThatHasTheKeyboard) {
   ASSERT_TRUE(ImGui::GetIO().WantTextInput);
   run_menu_id_with_text_focus(*app, "u");
   EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
-  ASSERT_EQ(app->injected_events.size(), 2u);
-  const KeyEvent& down = std::get<KeyEvent>(app->injected_events[0]);
-  EXPECT_EQ(down.key, kKeyZ);
-  EXPECT_TRUE(down.pressed && down.modifiers.ctrl && !down.modifiers.shift);
-  app->injected_events.clear();
+  // The toolkit takes the modifiers from the keys held: Ctrl is pressed around the Z.
+  auto keys = [&] {
+    std::vector<std::pair<int, bool>> out;
+    for (const RawEvent& e : std::exchange(app->injected_events, {})) {
+      const KeyEvent& k = std::get<KeyEvent>(e);
+      EXPECT_TRUE(k.modifiers.ctrl);
+      out.emplace_back(k.key, k.pressed);
+    }
+    return out;
+  };
+  using Keys = std::vector<std::pair<int, bool>>;
+  EXPECT_EQ(keys(), (Keys{{kKeyLeftControl, true}, {kKeyZ, true}, {kKeyZ, false}, {kKeyLeftControl, false}}));
+  run_menu_id_with_text_focus(*app, "redo");
+  EXPECT_EQ(keys(), (Keys{{kKeyLeftControl, true},
+                          {kKeyLeftShift, true},
+                          {kKeyZ, true},
+                          {kKeyZ, false},
+                          {kKeyLeftShift, false},
+                          {kKeyLeftControl, false}}));
   // Not an editing id: the drawing's command runs even with the field focused.
   run_menu_id_with_text_focus(*app, "ui.toggle.cmdline");
   EXPECT_TRUE(app->injected_events.empty());
