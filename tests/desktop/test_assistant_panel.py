@@ -2,9 +2,11 @@
 sign-in kept in a private secret service: the first instruction draws a line and is
 undone, the second draws one and is kept, and the saved drawing holds only the kept
 line as an independent reader sees it; then a picture pasted into the instruction area
-from the system clipboard waits to go with the next instruction. What is typed into the
-instruction box, a routine's name fields and the box's edit menu never reaches the
-command line, and the instruction arrives as typed. A routine the assistant
+from the system clipboard waits to go with the next instruction. The box's edit menu
+cuts, pastes, selects all and copies through the box itself, and its Paste of a picture
+adds the picture too. What is typed into the instruction box, a routine's name fields
+and the box's edit menu never reaches the command line, and the instruction arrives as
+typed. A routine the assistant
 wrote under a taken name is kept as a command under another, typed at the command line,
 renamed in the kept routines list and typed again; the settings menu opens the account
 page, and the Routines page there renames it once more."""
@@ -80,29 +82,76 @@ class XEvent(ctypes.Union):
                 ("pad", ctypes.c_long * 24)]
 
 
+def xlib():
+    """The X library with the types of the calls the clipboard helpers make."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [ctypes.c_uint] + [
+        ctypes.c_ulong] * 2
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x.XPending.argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+    x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                     ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    return x
+
+
+def clipboard_text(timeout=10):
+    """The text the display's CLIPBOARD gives a program that pastes it now; None when its
+    owner offers no text."""
+    x = xlib()
+    dpy = x.XOpenDisplay(None)
+    assert dpy, "no display for the clipboard reader"
+    try:
+        window = x.XCreateSimpleWindow(dpy, x.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+        atom = lambda name: x.XInternAtom(dpy, name, 0)
+        prop = atom(b"QUODRA_TEST_PASTE")
+        x.XConvertSelection(dpy, atom(b"CLIPBOARD"), atom(b"UTF8_STRING"), prop, window, 0)
+        x.XFlush(dpy)
+        ev, deadline = XEvent(), time.monotonic() + timeout
+        while True:
+            assert time.monotonic() < deadline, "the clipboard's owner did not answer"
+            if not x.XPending(dpy):
+                time.sleep(0.01)
+                continue
+            x.XNextEvent(dpy, ctypes.byref(ev))
+            if ev.type == 31:  # SelectionNotify
+                break
+        if not ev.notify.property:
+            return None
+        kind, bits, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        x.XGetWindowProperty(dpy, window, prop, 0, 1 << 20, 1, 0, ctypes.byref(kind), ctypes.byref(bits),
+                             ctypes.byref(count), ctypes.byref(left), ctypes.byref(data))
+        text = ctypes.string_at(data, count.value).decode() if data else ""
+        if data:
+            x.XFree(data)
+        return text
+    finally:
+        x.XCloseDisplay(dpy)
+
+
 class ClipboardPicture:
     """Owns the display's CLIPBOARD and offers one PNG (and no text), as a screenshot tool
     that copies a picture does."""
 
     def __init__(self, data):
-        x = ctypes.CDLL("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XCreateSimpleWindow.restype = ctypes.c_ulong
-        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [ctypes.c_uint] + [
-            ctypes.c_ulong] * 2
-        x.XInternAtom.restype = ctypes.c_ulong
-        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-        x.XPending.argtypes = [ctypes.c_void_p]
-        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
-        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                                      ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-        x.XFlush.argtypes = [ctypes.c_void_p]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x = xlib()
         self.x, self.data, self.done = x, data, threading.Event()
         self.dpy = x.XOpenDisplay(None)
         assert self.dpy, "no display for the clipboard owner"
@@ -286,6 +335,20 @@ def retype(d, label, words):
     typed_into_field(d, words)
 
 
+def edit_menu(d, window, entry):
+    """The instruction box's edit menu opened with a right click and `entry` chosen; back
+    once the box has the keyboard again and has taken the keys that stand for the entry."""
+    box = "Tell Scrivel what to draw or change"
+    click_element(window, shown_element(d, "textbox", box), button=3)
+    item = shown_element(d, "menuitem", entry)
+    assert item["enabled"], f"{entry} is greyed"
+    click_element(window, item)
+    wait_until("the edit menu closed", lambda: not [e for e in elements(d, "menu", "vt-assistant-input-menu")
+                                                    if e["visible"]])
+    focused(d, box)
+    frames_later(d, 6)
+
+
 def test_undo_one_turn_and_keep_the_next(program):
     if tool := missing_tool():
         print(f"SKIP: {tool} is not installed")
@@ -315,16 +378,42 @@ def test_undo_one_turn_and_keep_the_next(program):
         r = subprocess.run(["/usr/bin/python3", "-c", script, out], capture_output=True, text=True, timeout=60)
         assert r.stdout.strip() == "[((0.0, 50.0), (100.0, 50.0))]", r.stdout + r.stderr
 
-        # A picture pasted into the instruction box waits for the next instruction.
+        # The box's edit menu acts on the box's own selection, and the box does the edit:
+        # the selected word cut, pasted back twice at the caret, then all of it copied.
+        box = "Tell Scrivel what to draw or change"
+        click_element(window, shown_element(d, "textbox", box))
+        focused(d, box)
+        xdotool("type", "--delay", "60", "draw a red circle")
+        keys_taken(d, "draw a red circle")
+        xdotool("keydown", "shift")
+        frames_later(d)
+        xdotool("key", "--delay", "100", *["Left"] * 6)
+        frames_later(d, 3)
+        xdotool("keyup", "shift")
+        frames_later(d)
+        edit_menu(d, window, "Cut")
+        wait_until("the cut word on the clipboard", lambda: clipboard_text() == "circle")
+        edit_menu(d, window, "Paste")
+        edit_menu(d, window, "Paste")
+        edit_menu(d, window, "Select All")
+        edit_menu(d, window, "Copy")
+        wait_until("the whole text on the clipboard", lambda: clipboard_text() == "draw a red circlecircle")
+        no_keys_at_the_command_line(d)
+
+        # A picture pasted into the instruction box waits for the next instruction, with
+        # the paste keys and with the edit menu's Paste alike.
         owner = ClipboardPicture(png(40, 30))
         try:
-            click_element(window, shown_element(d, "textbox", "Tell Scrivel what to draw or change"))
-            focused(d, "Tell Scrivel what to draw or change")
+            click_element(window, shown_element(d, "textbox", box))
+            focused(d, box)
             # Held for a few frames, so that the frames see the keys down.
             for step in (("keydown", "ctrl"), ("keydown", "v"), ("keyup", "v"), ("keyup", "ctrl")):
                 xdotool(*step)
                 frames_later(d)
             shown_element(d, "button", "Remove this picture")
+            edit_menu(d, window, "Paste")
+            wait_until("a second picture", lambda: len([e for e in elements(d, "button", "Remove this picture")
+                                                        if e["visible"]]) == 2)
         finally:
             owner.stop()
 

@@ -64,25 +64,6 @@ void assistant_input_menu(AppState& app, bool selection, bool editable, std::opt
     if (menu_entry(app, e.label, e.enabled)) word = e.word;
 }
 
-InputBoxEdit apply_input_menu_word(std::string text, std::pair<std::size_t, std::size_t> selection,
-                                   std::string_view word, std::string_view clipboard) {
-  auto [begin, end] = selection;
-  end = std::min(end, text.size());
-  begin = std::min(begin, end);
-  InputBoxEdit out;
-  if (word == "cutclip" || word == "copyclip") {
-    if (begin < end) out.to_clipboard = text.substr(begin, end - begin);
-    if (word == "cutclip") text.erase(begin, end - begin);
-  } else if (word == "pasteclip") {
-    if (clipboard.empty()) out.paste_picture = true;
-    else text.replace(begin, end - begin, clipboard);
-  } else if (word == "selectall") {
-    out.select_all = true;
-  }
-  out.text = std::move(text);
-  return out;
-}
-
 std::pair<bool, dock::ScreenRect> assistant_copy_button(AppState& app, bool enabled) {
   const bool clicked = panel_button(app, "Copy", enabled);
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();

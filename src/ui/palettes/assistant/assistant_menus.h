@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -50,16 +49,6 @@ struct InputMenuEntry {
 std::array<InputMenuEntry, 4> input_menu_entries(bool selection, bool editable);
 /// The edit menu's body: a click on an enabled entry stores its word.
 void assistant_input_menu(AppState& app, bool selection, bool editable, std::optional<std::string>& word);
-
-/// What a word of the edit menu does to the box's text and its selection (byte offsets).
-struct InputBoxEdit {
-  std::string text;
-  std::optional<std::string> to_clipboard;
-  bool select_all = false;
-  bool paste_picture = false;  ///< a paste with no text on the clipboard
-};
-InputBoxEdit apply_input_menu_word(std::string text, std::pair<std::size_t, std::size_t> selection,
-                                   std::string_view word, std::string_view clipboard);
 
 /// "Copy", greyed when not enabled: whether it was clicked, and where it is on screen.
 std::pair<bool, dock::ScreenRect> assistant_copy_button(AppState& app, bool enabled);

@@ -1,13 +1,27 @@
-// The edit menu of the instruction box: which entries are offered, and what each does
-// to the box's text; and the settings menu's actions as the panel carries them out.
+// The edit menu of the instruction box: which entries are offered, and that a chosen
+// one goes back to the box as the box's own editing keys; and the settings menu's
+// actions as the panel carries them out.
 #include "ui/palettes/assistant/assistant_menus.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dock/screen_rect.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
+#include "ui/testing/pointer_frames.h"
 
 namespace quodra::ui {
 namespace {
@@ -27,23 +41,53 @@ TEST(AssistantInputMenu, EntriesFollowTheSelectionAndWhetherTheBoxTakesChanges) 
   EXPECT_STREQ(input_menu_entries(true, true)[3].word, "selectall");
 }
 
-TEST(AssistantInputMenu, WordsChangeTheTextAtTheSelection) {
-  const std::string text = "draw \xC3\xA9 line";  // the selection "é " is three bytes
-  const std::pair<std::size_t, std::size_t> sel{5, 8};
-  InputBoxEdit cut = apply_input_menu_word(text, sel, "cutclip", "");
-  EXPECT_EQ(cut.text, "draw line");
-  EXPECT_EQ(cut.to_clipboard, "\xC3\xA9 ");
-  InputBoxEdit copy = apply_input_menu_word(text, sel, "copyclip", "");
-  EXPECT_EQ(copy.text, text);
-  EXPECT_EQ(copy.to_clipboard, "\xC3\xA9 ");
-  EXPECT_EQ(apply_input_menu_word(text, sel, "pasteclip", "a ").text, "draw a line");
-  EXPECT_EQ(apply_input_menu_word(text, {4, 4}, "pasteclip", "!").text, "draw! \xC3\xA9 line");
-  InputBoxEdit picture = apply_input_menu_word(text, sel, "pasteclip", "");
-  EXPECT_TRUE(picture.paste_picture) << "a paste without text is a picture paste";
-  EXPECT_EQ(picture.text, text);
-  EXPECT_TRUE(apply_input_menu_word(text, {0, 0}, "selectall", "").select_all);
-  // A selection past the end is cut to the text.
-  EXPECT_EQ(apply_input_menu_word("ab", {1, 99}, "cutclip", "").text, "a");
+// Another field took the toolkit's editing state after the box's: the chosen entry still
+// acts on the selection the box last had, and the box edits from its own keys.
+TEST(AssistantInputMenu, AChosenEntryGoesBackToTheBoxWithItsSelection) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  AssistantPanelState state;
+  AppPrefs prefs;
+  prefs.assistant_consent = AssistantConsent::On;
+  testing::PointerFrames ui(*app);
+  std::array<char, 32> other{};
+  ui.body = [&] {
+    show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 600});
+    gui::InputText("Other", other.data(), other.size());
+  };
+  ui.build();
+  const ObservedElement* found = ui.find("Tell Scrivel what to draw or change", "textbox");
+  ASSERT_TRUE(found);
+  const ObservedElement box = *found;
+  const ImVec2 centre = testing::element_centre(box), text_end{box.left + box.width - 8, box.top + 8};
+  ui.click(centre);
+  const ImGuiID box_id = ImGui::GetActiveID();
+  ui.type("draw a red circle");
+  // Dragged from past the end of the text to its start: all of it selected.
+  ui.build(text_end);
+  ui.build(text_end, true);
+  ui.build({box.left + 2, box.top + 8}, true);
+  ui.build({box.left + 2, box.top + 8});
+  ASSERT_EQ(state.chat.instruction, "draw a red circle");
+  ASSERT_EQ(std::minmax({state.menu_range.start, state.menu_range.end}), std::pair(0, 17));
+
+  ui.click(testing::element_centre(*ui.find("Other", "textbox")));
+  ASSERT_EQ(ImGui::GetInputTextState(box_id), nullptr) << "the other field has the editing state";
+  ui.right_click(centre);
+  const ObservedElement* cut = ui.find("Cut", "menuitem");
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(cut->enabled);
+  ui.click(testing::element_centre(*cut));
+  for (int i = 0; i < 4 && app->injected_events.empty(); ++i) ui.build();
+  EXPECT_EQ(ImGui::GetActiveID(), box_id);
+  const ImGuiInputTextState* edit = ImGui::GetInputTextState(box_id);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(std::minmax({edit->Stb.select_start, edit->Stb.select_end}), std::pair(0, 17));
+  std::vector<int> keys;
+  for (const RawEvent& e : app->injected_events)
+    if (const auto* k = std::get_if<KeyEvent>(&e); k && k->pressed) keys.push_back(k->key);
+  EXPECT_EQ(keys, (std::vector<int>{kKeyLeftControl, kKeyX})) << "the field's own cut keys";
+  EXPECT_EQ(state.chat.instruction, "draw a red circle") << "the field, not the menu, changes the text";
 }
 
 TEST(AssistantSettingsMenu, StepsAreKeptInRangeAndTurningOffWaitsForTheTurn) {

@@ -25,6 +25,7 @@
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/message_text.h"
 #include "ui/palettes/assistant/panel_widgets.h"
@@ -413,31 +414,50 @@ void pending_picture_strip(AppState& app, AssistantPanelState& state) {
   ImGui::PopStyleVar();
 }
 
-// The box's selection in bytes of its text, while the box has the focus; empty else.
-std::pair<std::size_t, std::size_t> box_selection_bytes(ImGuiID box_id, const std::string& text) {
+// The box's selection and caret as its editing state holds them; empty without a state.
+BoxRange box_range(ImGuiID box_id) {
   const ImGuiInputTextState* box = ImGui::GetInputTextState(box_id);
-  if (!box || ImGui::GetActiveID() != box_id || !box->HasSelection()) return {0, 0};
-  const int a = std::min(box->Stb.select_start, box->Stb.select_end);
-  const int b = std::max(box->Stb.select_start, box->Stb.select_end);
-  auto bytes = [&](int chars) { return base::first_chars(text, static_cast<std::size_t>(std::max(chars, 0))).size(); };
-  return {bytes(a), bytes(b)};
+  if (!box) return {};
+  return {box->Stb.select_start, box->Stb.select_end, box->Stb.cursor};
 }
 
-void instruction_box_menu(AppState& app, AssistantPanelState& state, std::vector<PanelRequest>& requests) {
+// Puts a selection back into the box's editing state; a box whose state another field
+// has taken over gets a fresh one, which the box takes on when it next takes the focus.
+void put_back_range(ImGuiID box_id, const BoxRange& range) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiInputTextState* box = ImGui::GetInputTextState(box_id);
+  if (!box) {
+    if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) return;  // another field is being edited
+    box = &g.InputTextState;
+    box->ClearFreeMemory();
+    box->ID = box_id;
+    box->CurLenW = box->CurLenA = 0;
+    box->ScrollX = 0;
+    box->Stb = {};
+    box->Stb.undostate.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+    box->Stb.undostate.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+    box->Stb.initialized = 1;
+  }
+  box->Stb.select_start = range.start;
+  box->Stb.select_end = range.end;
+  box->Stb.cursor = range.cursor;
+  box->Stb.has_preferred_x = 0;
+}
+
+// The box's edit menu. A chosen entry is not carried out here: the box takes the focus
+// back with the selection the menu was opened on, and the field itself does the edit
+// from its own keys once it has the focus.
+void instruction_box_menu(AppState& app, AssistantPanelState& state, ImGuiID box_id, bool enabled) {
   if (!ImGui::BeginPopup("vt-assistant-input-menu")) return;
   mark_menu_open(app, state.input_menu);
   observe_current_window(app.control, "vt-assistant-input-menu", "menu");
-  std::optional<std::string> word;
-  const bool selection = state.box_selection.first < state.box_selection.second;
-  assistant_input_menu(app, selection, true, word);
-  if (word) {
-    const char* clip = ImGui::GetClipboardText();
-    InputBoxEdit edit = apply_input_menu_word(state.chat.instruction, state.box_selection, *word, clip ? clip : "");
-    state.chat.instruction = std::move(edit.text);
-    if (edit.to_clipboard) ImGui::SetClipboardText(edit.to_clipboard->c_str());
-    if (edit.paste_picture) requests.push_back(PanelRequest::PastePicture);
-    state.box_select_all = edit.select_all;
-    state.box_selection = {0, 0};
+  std::optional<std::string> item;
+  assistant_input_menu(app, !state.menu_range.empty(), enabled, item);
+  if (item) {
+    put_back_range(box_id, state.menu_range);
+    state.menu_item = std::move(item);
+    state.menu_focus = true;
+    request_repaint(app);
     ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();
@@ -487,22 +507,32 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
     take_text_focus(app, state.box_focus);
   }
   state.box_emptied = false;
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
-  if (std::exchange(state.box_select_all, false)) {
+  // The edit menu's choice: the field has the focus back, and edits from the keys that
+  // stand for the choice in the next frame.
+  const bool focus_asked = std::exchange(state.menu_focus, false);
+  if (state.menu_item && had_focus) {
+    run_menu_id_with_text_focus(app, *state.menu_item);
+    state.menu_item.reset();
+  } else if (focus_asked) {
     take_text_focus(app, state.box_focus);
-    flags |= ImGuiInputTextFlags_AutoSelectAll;
   }
+  const bool area_enabled = (ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
+  // A secondary press leaves the selection alone: the edit menu acts on it.
+  const BoxRange before = ImGui::IsMouseClicked(ImGuiMouseButton_Right) ? box_range(box_id) : BoxRange{};
+  const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
   bool enter = false;
   BoxEdit edit{&chat.instruction, &enter};
   gui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
                           ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
   mark_text_focus(app, box_id, state.box_focus);
   const bool focused = ImGui::IsItemActive();
-  if (ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
-    state.box_selection = box_selection_bytes(box_id, chat.instruction);
+  if (!before.empty() && ImGui::IsItemHovered()) put_back_range(box_id, before);
+  if (focused) state.menu_range = box_range(box_id);
+  // A choice whose focus did not come back is dropped, not carried out on a later click.
+  if (state.menu_item && !focused && !focus_asked) state.menu_item.reset();
+  if (ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right))
     ImGui::OpenPopup("vt-assistant-input-menu");
-  }
-  instruction_box_menu(app, state, requests);
+  instruction_box_menu(app, state, box_id, area_enabled);
   observe_last_item(app.control, tr_string("Tell Scrivel what to draw or change"), "textbox");
   if (chat.instruction.empty() && !focused) {
     const ImVec2 at = ImGui::GetItemRectMin();

@@ -51,12 +51,21 @@ struct ChatListLayout {
   bool follow_end = true;
 };
 
+/// A selection of a text field and its caret, in the field's own character positions.
+struct BoxRange {
+  int start = 0, end = 0, cursor = 0;
+  bool empty() const { return start == end; }
+};
+
 struct AssistantPanelState {
   AssistantChatState chat;
   ChatListLayout list;
   bool box_emptied = false;  ///< the instruction was sent: the field lets go of its copy
-  bool box_select_all = false;  ///< the edit menu's Select All: the box takes the focus with all selected
-  std::pair<std::size_t, std::size_t> box_selection;  ///< bytes, when the edit menu opened
+  /// The box's selection (and caret) in the field's own character positions, stored in
+  /// each frame the box has the focus: what its edit menu acts on.
+  BoxRange menu_range;
+  std::optional<std::string> menu_item;  ///< the edit menu's chosen id, applied once the box has the focus again
+  bool menu_focus = false;               ///< the box is to take the focus back for `menu_item`
   std::string email, code;   ///< typed into the sign-in rows
   PictureTextures textures;
   std::optional<PictureDropZone> picture_drop_zone;  ///< refreshed each frame the panel shows
