@@ -256,11 +256,15 @@ void deliver_key(ImGuiIO& io, const ui::KeyEvent& k) {
   const int scancode = ui::scancode_of_key(k.key);
   if (scancode <= 0 || scancode >= IM_ARRAYSIZE(io.KeysDown)) return;
   io.KeysDown[scancode] = k.pressed;
-  const auto down = [&](SDL_Scancode a, SDL_Scancode b) { return io.KeysDown[a] || io.KeysDown[b]; };
-  io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
-  io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
-  io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
-  io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+  // The modifiers are those held, and for a press also those the key says go with it: a
+  // control client's Ctrl+A comes as one key with its modifiers and no modifier key held.
+  const auto down = [&](SDL_Scancode a, SDL_Scancode b, bool with) {
+    return io.KeysDown[a] || io.KeysDown[b] || (k.pressed && with);
+  };
+  io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, k.modifiers.ctrl);
+  io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, k.modifiers.shift);
+  io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT, k.modifiers.alt);
+  io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, k.modifiers.super);
 }
 
 // The hook's events go on to the toolkit. Buttons reach it as the frame shows them

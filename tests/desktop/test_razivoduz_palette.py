@@ -1,9 +1,10 @@
 """The RazivOduz palette as a user drives it: RAZIVODUZ typed opens it in a window of its
 own at the canvas's right the first time (300 points wide), the unit converter
 turns 1 m into feet and shows the result, an expression typed into it is evaluated with
-Enter and lands in its history with its answer."""
-from desktop_harness import (Desktop, click_element, elements, execute, panel_window, run, shown_element, typed_line,
-                             wait_until, window_geometry, xdotool)
+Enter and lands in its history with its answer; a control client's Ctrl+A in the
+expression selects what was typed there."""
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, panel_window, run, shown_element,
+                             typed_line, wait_until, window_geometry, xdotool)
 
 
 def choose(window, d, box, option):
@@ -47,5 +48,28 @@ def test_convert_and_evaluate(program):
         d.cleanup()
 
 
+def test_a_control_client_edits_the_expression_with_its_keys(program):
+    """Keys a control client sends carry their modifiers to the text field: Ctrl+A selects
+    what was typed, so the next text replaces it."""
+    d = Desktop(program)
+    try:
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        execute(d, "ui.panel.razivoduz")
+        execute(d, "ui.dock", ["move", "razivOduz", "canvas", "right"])  # into the main window
+        x, y, w, h = shown_element(d, "textbox", "Expression")["rect"]
+        for method, params in (("ui.click", {"x": x + w / 2, "y": y + h / 2}), ("ui.text", {"text": "1+2"}),
+                               ("ui.key", {"key": "a", "ctrl": True}), ("ui.text", {"text": "3*4"}),
+                               ("ui.key", {"key": "enter"})):
+            reply = d.call(method, params)
+            assert reply["ok"], reply
+            frames_later(d)
+        shown_element(d, "text", "3*4")
+        shown_element(d, "text", "12")
+        assert not [e for e in elements(d, "text") if e["label"] in ("1+23*4", "93")]
+        d.check_alive()
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_convert_and_evaluate])
+    run([test_convert_and_evaluate, test_a_control_client_edits_the_expression_with_its_keys])
