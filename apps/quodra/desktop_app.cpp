@@ -250,8 +250,7 @@ void take_event(SDL_Window* w, DesktopApp* app, SDL_Event& e) {
 
 void move_pointer_to(SDL_Window* w, double x, double y);
 
-// The toolkit holds each key by the window system's number, as its backend does; the
-// modifiers follow the modifier keys held, so that injected keys carry them too.
+// The toolkit holds each key by the window system's number, as its backend does.
 void deliver_key(ImGuiIO& io, const ui::KeyEvent& k) {
   const int scancode = ui::scancode_of_key(k.key);
   if (scancode <= 0 || scancode >= IM_ARRAYSIZE(io.KeysDown)) return;

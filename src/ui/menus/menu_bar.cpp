@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +16,6 @@
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/statusbar/entry_lists.h"
@@ -172,19 +170,13 @@ void run_menu_id_with_text_focus(AppState& app, std::string_view id) {
   auto chord = std::find_if(kTextEditChords.begin(), kTextEditChords.end(),
                             [&](const TextEditChord& c) { return c.id == id; });
   if (chord == kTextEditChords.end() || !ImGui::GetIO().WantTextInput) return ui_run_command_id(app, id);
-  // The field does the edit itself when it sees its own keys in the next frames. The
-  // toolkit reads the modifiers from the modifier keys held, not from the key's own
-  // flags: the command key (and Shift) are pressed around the chord's key.
+  // The field does the edit itself when it sees its own keys in the next frames; the
+  // chord's modifiers travel with its key.
   Modifiers m;
   (kAppleKeys ? m.super : m.ctrl) = true;
   m.shift = chord->shift;
-  std::vector<int> held{kAppleKeys ? kKeyLeftSuper : kKeyLeftControl};
-  if (chord->shift) held.push_back(kKeyLeftShift);
-  for (int key : held) app.injected_events.push_back(KeyEvent{key, 0, KeyRole::Other, true, false, m});
   app.injected_events.push_back(KeyEvent{chord->key, 0, KeyRole::Other, true, false, m});
   app.injected_events.push_back(KeyEvent{chord->key, 0, KeyRole::Other, false, false, m});
-  for (auto key = held.rbegin(); key != held.rend(); ++key)
-    app.injected_events.push_back(KeyEvent{*key, 0, KeyRole::Other, false, false, m});
   request_repaint(app);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -201,25 +202,19 @@ TEST(MenuBar, EditingIdsGoToTheTextFieldThatHasTheKeyboard) {
   ASSERT_TRUE(ImGui::GetIO().WantTextInput);
   run_menu_id_with_text_focus(*app, "u");
   EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
-  // The toolkit takes the modifiers from the keys held: Ctrl is pressed around the Z.
+  // The chord's key, pressed and let go, carries its modifiers.
   auto keys = [&] {
-    std::vector<std::pair<int, bool>> out;
+    std::vector<std::tuple<int, bool, bool, bool>> out;
     for (const RawEvent& e : std::exchange(app->injected_events, {})) {
       const KeyEvent& k = std::get<KeyEvent>(e);
-      EXPECT_TRUE(k.modifiers.ctrl);
-      out.emplace_back(k.key, k.pressed);
+      out.emplace_back(k.key, k.pressed, k.modifiers.ctrl, k.modifiers.shift);
     }
     return out;
   };
-  using Keys = std::vector<std::pair<int, bool>>;
-  EXPECT_EQ(keys(), (Keys{{kKeyLeftControl, true}, {kKeyZ, true}, {kKeyZ, false}, {kKeyLeftControl, false}}));
+  using Keys = std::vector<std::tuple<int, bool, bool, bool>>;
+  EXPECT_EQ(keys(), (Keys{{kKeyZ, true, true, false}, {kKeyZ, false, true, false}}));
   run_menu_id_with_text_focus(*app, "redo");
-  EXPECT_EQ(keys(), (Keys{{kKeyLeftControl, true},
-                          {kKeyLeftShift, true},
-                          {kKeyZ, true},
-                          {kKeyZ, false},
-                          {kKeyLeftShift, false},
-                          {kKeyLeftControl, false}}));
+  EXPECT_EQ(keys(), (Keys{{kKeyZ, true, true, true}, {kKeyZ, false, true, true}}));
   // Not an editing id: the drawing's command runs even with the field focused.
   run_menu_id_with_text_focus(*app, "ui.toggle.cmdline");
   EXPECT_TRUE(app->injected_events.empty());

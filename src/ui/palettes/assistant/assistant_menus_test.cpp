@@ -85,8 +85,8 @@ TEST(AssistantInputMenu, AChosenEntryGoesBackToTheBoxWithItsSelection) {
   EXPECT_EQ(std::minmax({edit->Stb.select_start, edit->Stb.select_end}), std::pair(0, 17));
   std::vector<int> keys;
   for (const RawEvent& e : app->injected_events)
-    if (const auto* k = std::get_if<KeyEvent>(&e); k && k->pressed) keys.push_back(k->key);
-  EXPECT_EQ(keys, (std::vector<int>{kKeyLeftControl, kKeyX})) << "the field's own cut keys";
+    if (const auto* k = std::get_if<KeyEvent>(&e); k && k->pressed && k->modifiers.ctrl) keys.push_back(k->key);
+  EXPECT_EQ(keys, (std::vector<int>{kKeyX})) << "the field's own cut keys";
   EXPECT_EQ(state.chat.instruction, "draw a red circle") << "the field, not the menu, changes the text";
 }
 
