@@ -239,15 +239,10 @@ DockError apply_change(DockModel& model, const DockChange& dc, const PanelTest& 
 namespace {
 
 // Where an Open without a place goes: the first visible group of the end dock that can
-// take the panel as a tab, else of any dock; else the right edge beside the first panel
-// that can move, close or join tabs (not beside the canvas, which an edge would follow);
-// else beside the first panel of the main tree.
+// take the panel as a tab, else of any dock; else the right edge beside the first docked
+// panel that can move, close or join tabs (not beside the canvas, which an edge would
+// follow), else beside the first docked panel.
 std::expected<DockChange, DockError> open_anchor(const DockModel& model, Panel panel, const CapabilityPolicy& policy) {
-  std::vector<Panel> candidates;
-  for (Panel p : dock_panels(model))
-    if (const auto loc = locate_panel(model, p); loc && !std::holds_alternative<location::Floating>(*loc))
-      candidates.push_back(p);
-  if (candidates.empty()) return std::unexpected(DockError::Missing);
   const auto visible_docked = [&](Panel p, bool end_only) {
     const auto loc = locate_panel(model, p);
     auto* d = loc ? std::get_if<location::Docked>(&*loc) : nullptr;
@@ -260,14 +255,14 @@ std::expected<DockChange, DockError> open_anchor(const DockModel& model, Panel p
     if (end_only && n->dock()->side != ColumnSide::End) return false;
     return model.root->is_split() ? !d->path.empty() : d->path.empty();
   };
+  const std::vector<Panel> panels = dock_panels(model);
   for (bool end_only : {true, false})
-    for (Panel p : candidates)
+    for (Panel p : panels)
       if (visible_docked(p, end_only)) return change::OpenAt{panel, p, placement::Tab{}};
-  const PanelTest capable =
-      capable_panel_filter(CapableFilter::All, [&policy](Panel p) { return effective_capabilities(policy, p); });
-  const auto beside = std::find_if(candidates.begin(), candidates.end(), capable);
-  return change::OpenAt{panel, beside != candidates.end() ? *beside : candidates.front(),
-                        placement::Edge{DockZone::Right}};
+  const PanelTest capable = capable_panel_filter(CapableFilter::All, effective_capability_query(policy));
+  const std::optional<Panel> beside = pick_docked_panel(model, true, capable, no_panel);
+  if (!beside) return std::unexpected(DockError::Missing);
+  return change::OpenAt{panel, *beside, placement::Edge{DockZone::Right}};
 }
 
 }  // namespace

@@ -144,9 +144,7 @@ TEST(DockHelpers, CapabilityFilters) {
       if (test(p)) out.push_back(p);
     return out;
   };
-  const auto rules = [&](bool locked) {
-    return [policy = CapabilityPolicy::from_host(host, locked)](Panel p) { return effective_capabilities(policy, p); };
-  };
+  const auto rules = [&](bool locked) { return effective_capability_query(CapabilityPolicy::from_host(host, locked)); };
   EXPECT_EQ(selected(fixed_panel_filter(1, rules(false))), std::vector<Panel>{P::canvas});
   EXPECT_TRUE(selected(fixed_panel_filter(2, rules(false))).empty());
   EXPECT_TRUE(selected(capable_panel_filter(CapableFilter::None, rules(false))).empty());

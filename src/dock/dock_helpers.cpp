@@ -139,8 +139,12 @@ PanelTest capable_panel_filter(CapableFilter kind, CapabilityQuery query, PanelT
   };
 }
 
+CapabilityQuery effective_capability_query(CapabilityPolicy policy) {
+  return [policy = std::move(policy)](Panel p) { return effective_capabilities(policy, p); };
+}
+
 PanelTest pinned_panels(const CapabilityPolicy& policy) {
-  return fixed_panel_filter(1, [policy](Panel p) { return effective_capabilities(policy, p); });
+  return fixed_panel_filter(1, effective_capability_query(policy));
 }
 
 bool floating_paint_order_less(std::optional<std::size_t> a, std::optional<std::size_t> b) {

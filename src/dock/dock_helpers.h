@@ -31,7 +31,6 @@ struct CapabilityPolicy {
 /// The capabilities after the lock: locked panels neither move, float nor close.
 Capabilities effective_capabilities(const CapabilityPolicy& policy, Panel panel);
 
-
 bool dock_contains_panel(const DockModel& model, Panel panel);
 
 /// The panels a closing change removes (the caller remembers their places first); empty
@@ -62,6 +61,8 @@ bool panel_capable(const Capabilities& c);
 /// (the canvas alone, whose tab could do nothing).
 bool tab_bar_shown(const PanelHost& host, const std::vector<Panel>& group);
 using CapabilityQuery = std::function<Capabilities(Panel)>;
+/// The policy's effective capabilities as a query; it keeps its own copy of the policy.
+CapabilityQuery effective_capability_query(CapabilityPolicy policy);
 /// In mode 1 selects the panels that are not capable; in any other mode none.
 PanelTest fixed_panel_filter(std::uint32_t mode, CapabilityQuery query);
 enum class CapableFilter : std::uint8_t { None, All, Except };

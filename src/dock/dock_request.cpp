@@ -92,6 +92,11 @@ std::optional<PanelAnchor> find_panel_anchor(const DockModel& model, Panel panel
   return std::nullopt;
 }
 
+bool panel_has_place(const Workspace& w, Panel panel) {
+  return dock_contains_panel(w.layout, panel) ||
+         std::any_of(w.hidden.begin(), w.hidden.end(), [&](const HiddenPanel& h) { return h.panel == panel; });
+}
+
 DockError place_panel(Workspace& w, Panel panel) {
   const auto all_or_nothing = [&](std::initializer_list<DockChange> changes) {
     Workspace copy = w;
@@ -101,9 +106,7 @@ DockError place_panel(Workspace& w, Panel panel) {
     return DockError::None;
   };
   const std::optional<PanelAnchor> anchor = find_panel_anchor(w.layout, panel);
-  const bool known = dock_contains_panel(w.layout, panel) ||
-                     std::any_of(w.hidden.begin(), w.hidden.end(), [&](const HiddenPanel& h) { return h.panel == panel; });
-  if (known) {
+  if (panel_has_place(w, panel)) {
     const DockError e = all_or_nothing({change::Open{panel, anchor ? std::optional(anchor->panel) : std::nullopt}});
     if (e == DockError::None) forget_hidden(w, panel);
     return e;

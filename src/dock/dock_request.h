@@ -49,5 +49,7 @@ std::optional<PanelAnchor> find_panel_anchor(const DockModel& model, Panel panel
 /// own, or, with no anchor, in a new side dock (Tool Sets 220 points at the start,
 /// others 300 at the end). All or nothing.
 DockError place_panel(Workspace& w, Panel panel);
+/// Whether the panel is in the layout or the workspace remembers where it was.
+bool panel_has_place(const Workspace& w, Panel panel);
 
 }  // namespace quodra::dock

@@ -904,7 +904,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   }
   if (state.drag || state.window_move || dock_holds_pointer()) {
     dock::DockModel next = model;
-    // As the workspace will apply them: under the panels' rules and the lock.
+    // Placed as the workspace will place them (what is pinned, where an Open goes); what
+    // the lock refuses is the workspace's to say.
     const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
     for (const DockChange& c : out.changes) (void)dock::apply_dock_change(next, c, policy);
     state.expected = std::move(next);

@@ -13,6 +13,7 @@
 #include "base/json_text.h"
 #include "base/utf8.h"
 #include "dock/dock_helpers.h"
+#include "dock/dock_request.h"
 #include "dock/workspace_json.h"
 #include "dxf/drawing_version.h"
 #include "engine/session/session.h"
@@ -156,11 +157,8 @@ UiCommandAnswer dock_panel(UiState& ui, std::string_view operation, std::string_
 // The quick calculator opens where it was; the first time it floats at the canvas's
 // right, 300 points wide, a little shorter than the canvas.
 UiCommandAnswer open_razivoduz(AppState& app, UiState& ui) {
-  auto before = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
-  const bool had_place =
-      before && (dock::dock_contains_panel(before->layout, dock::Panel::razivOduz) ||
-                 std::any_of(before->hidden.begin(), before->hidden.end(),
-                             [](const dock::HiddenPanel& h) { return h.panel == dock::Panel::razivOduz; }));
+  const auto before = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
+  const bool had_place = before && dock::panel_has_place(*before, dock::Panel::razivOduz);
   if (UiCommandAnswer a = dock_panel(ui, "open", "razivOduz"); a.kind != Answered::Done || had_place) return a;
   std::array<float, 4> rect{904, 104, 300, 560};
   if (const auto canvas = app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt;
