@@ -85,14 +85,20 @@ std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list,
   // Each entity once, so that its primitives are not drawn twice.
   std::ranges::sort(wanted);
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  std::vector<std::uint64_t> owners(list.primitives.size());
-  for (std::size_t i = 0; i < owners.size(); ++i) owners[i] = list.primitives[i].entity;
+  // The owners are listed only when the index is built again: while the list stays the
+  // same, a frame costs a lookup per wanted handle, not a pass over the whole list.
+  std::vector<std::uint64_t> owners;
+  if (!cache.valid || cache.key != list_key) {
+    owners.resize(list.primitives.size());
+    for (std::size_t i = 0; i < owners.size(); ++i) owners[i] = list.primitives[i].entity;
+  }
   const std::vector<std::uint64_t> positions = handle_position_lookup(cache, list_key, owners, wanted);
   // An index kept for another list under the same key could name what this one lacks.
+  const auto& prims = list.primitives;
   std::vector<std::size_t> out;
   out.reserve(positions.size());
   for (const std::uint64_t p : positions)
-    if (p < owners.size() && std::ranges::binary_search(wanted, owners[p])) out.push_back(static_cast<std::size_t>(p));
+    if (p < prims.size() && std::ranges::binary_search(wanted, prims[p].entity)) out.push_back(static_cast<std::size_t>(p));
   std::ranges::sort(out);
   return out;
 }
