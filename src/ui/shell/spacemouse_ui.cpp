@@ -55,8 +55,7 @@ UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settin
   const double a = engine::current_view_twist(*slot), c = std::cos(a), s = std::sin(a);
   const double dx = x * view.height * engine::canvas_aspect(app.session), dy = y * view.height;
   const geom::Vec2 center{view.center.x - (dx * c + dy * s), view.center.y - (dy * c - dx * s)};
-  double height = view.height / zoom;
-  if (!std::isnan(height)) height = std::clamp(height, kMinViewHeight, kMaxViewHeight);
+  const double height = std::clamp(view.height / zoom, kMinViewHeight, kMaxViewHeight);
   if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height)) return error(kInvalidView);
   engine::set_view_unrecorded(*slot, engine::ViewState{center, height});
   request_repaint(app);
