@@ -95,7 +95,8 @@ std::vector<doc::Entity> wblock_entity_copies(const doc::Drawing& d, std::span<c
     const doc::SharedEntity* found = doc::entity_by_handle(d, h);
     if (!found || !*found) continue;
     doc::Entity copy = doc::clone_entity(**found);
-    doc::transform_entity(copy.kind, transform);
+    // The identity is not applied: arcs and texts would come back with rounding noise.
+    if (transform != geom::Affine2::identity()) doc::transform_entity(copy.kind, transform);
     out.push_back(std::move(copy));
   }
   return out;

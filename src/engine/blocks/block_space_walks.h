@@ -38,7 +38,8 @@ void store_handles_into_set(const doc::EntityStore& store, std::unordered_set<st
 void fresh_handle_map_fill(const doc::EntityStore& store, doc::Drawing& d,
                            std::unordered_map<std::uint64_t, std::uint64_t>& map);
 /// Copies of the entities (model space first, then the layouts; missing handles
-/// skipped, duplicates kept) with the transform applied to their geometry.
+/// skipped, duplicates kept) with the transform applied to their geometry (left as they are
+/// under the identity).
 std::vector<doc::Entity> wblock_entity_copies(const doc::Drawing& d, std::span<const doc::Handle> handles,
                                               const geom::Affine2& transform);
 /// For a reference whose upper-cased block name the map holds: its handle and the new name.

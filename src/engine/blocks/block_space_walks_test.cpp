@@ -83,6 +83,16 @@ TEST_F(Walks, CopiesForANewDrawingAndRenamedReferences) {
   EXPECT_EQ(copies[0].handle, line);
   EXPECT_EQ(copies[1].kind.get_if<doc::Line>()->a.x, 0.0);
   EXPECT_EQ(copies[2].handle, paper);
+  // Without a shift the copies are the objects as they are, to the last bit.
+  doc::Arc arc;
+  arc.center = {0.1, 0.7, 0};
+  arc.radius = 3.3;
+  arc.start = 0.3;
+  arc.end = 2.9;
+  const doc::Handle curved = add(doc::Space::model(), arc);
+  const std::vector<doc::Entity> same = wblock_entity_copies(d, std::vector{curved}, geom::Affine2::identity());
+  ASSERT_EQ(same.size(), 1u);
+  EXPECT_EQ(same[0].kind, doc::EntityKind(arc));
 
   const std::unordered_map<std::string, std::string> renames{{"DOOR", "Door2"}};
   const doc::Handle door = ref(doc::Space::model(), "door");
