@@ -125,16 +125,18 @@ const std::vector<char32_t>& hangul_characters() {
 
 bool hangul_covered_by_cjk_fallback() {
   static const bool covered = [] {
-    std::vector<text::FontFace> candidates;
+    const auto covers = [](std::optional<text::FontFace> face) {
+      std::vector<text::FontFace> one;
+      if (face) one.push_back(std::move(*face));
+      return first_covering_face(std::move(one), hangul_characters()).has_value();
+    };
     if (const auto& zh = chinese_font_file())
-      if (auto data = read_file_limited(zh->path, kFontReadLimit))
-        if (auto face = font_first_face(*data)) candidates.push_back(std::move(*face));
-    for (const text::EmbeddedFont& f : usable_embedded_faces()) {
-      if (f.style != "Regular" || !face_has_any_script(f, {"Jpan", "Hans", "Hant"})) continue;
-      if (auto face = embedded_face(f)) candidates.push_back(std::move(*face));
-      break;  // only the first such face is tried
-    }
-    return first_covering_face(std::move(candidates), hangul_characters()).has_value();
+      if (auto data = read_file_limited(zh->path, kFontReadLimit); data && covers(font_first_face(*data))) return true;
+    // The built-in face, several megabytes, is read only when the installed one falls short.
+    for (const text::EmbeddedFont& f : usable_embedded_faces())
+      if (f.style == "Regular" && face_has_any_script(f, {"Jpan", "Hans", "Hant"}))
+        return covers(embedded_face(f));  // only the first such face is tried
+    return false;
   }();
   return covered;
 }
