@@ -129,11 +129,19 @@ TEST(PlotStyleProps, ScreeningIsSentWhenTheDragEndsOrTheTypingIsLeft) {
   EXPECT_GE(dragged, 70);
   p.edits.clear();
 
-  // Typed numbers are held to the range: past 100 is the 100 the style has already.
+  // Typed numbers are held to the range: past 100 is the 100 the style has already, and
+  // for a style at 50 it is sent as 100.
   p.f.double_click(field);
   p.type("150");
   p.f.click({1100, 700});
   EXPECT_TRUE(p.edits.empty());
+  p.pick({2});
+  const ImVec2 b_field = p.at("Screening", "field");
+  p.f.double_click(b_field);
+  p.type("150");
+  p.f.click({1100, 700});
+  EXPECT_EQ(p.sent()["style"]["screening"], 100);
+  p.pick({1});
 
   // Escape while typing keeps the style's value.
   p.f.double_click(field);
