@@ -305,13 +305,15 @@ std::expected<void, std::string> rewrite_carets(std::string_view text, const Dwg
 }  // namespace
 
 std::expected<void, std::string> rewrite_mtext_values(std::string_view text, const DwgDocument& doc,
+                                                      const std::unordered_map<std::uint64_t, std::string>& texts,
                                                       SizeLimitedSink& sink) {
-  return rewrite_mtext(text, doc, multiline_text_map(doc), sink);
+  return rewrite_mtext(text, doc, texts, sink);
 }
 
-std::expected<void, std::string> rewrite_caret_values(std::string_view text, const DwgDocument& doc,
-                                                      SizeLimitedSink& sink) {
-  return rewrite_carets(text, doc, caret_map(doc), sink);
+std::expected<void, std::string> rewrite_caret_values(
+    std::string_view text, const DwgDocument& doc,
+    const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values, SizeLimitedSink& sink) {
+  return rewrite_carets(text, doc, values, sink);
 }
 
 std::string insert_plot_style_pairs(std::string_view text, const DwgDocument& doc) {
@@ -390,15 +392,14 @@ std::expected<void, std::string> write_dxf_text_with_passes(const DwgDocument& d
     return false;
   });
   if (!written) return std::unexpected(refused ? std::string(kDxfSizeLimitReached) : written.error());
-  // Each pass rereads the whole text, so it runs only when its map has an entry; the
-  // map is built again inside the pass, a walk of the document that costs far less.
-  if (!multiline_text_map(doc).empty()) {
+  // Each pass rereads the whole text, so it runs only when its map has an entry.
+  if (const auto texts = multiline_text_map(doc); !texts.empty()) {
     const std::string previous = sink.take();
-    if (auto ok = rewrite_mtext_values(previous, doc, sink); !ok) return ok;
+    if (auto ok = rewrite_mtext_values(previous, doc, texts, sink); !ok) return ok;
   }
-  if (!caret_map(doc).empty()) {
+  if (const auto values = caret_map(doc); !values.empty()) {
     const std::string previous = sink.take();
-    if (auto ok = rewrite_caret_values(previous, doc, sink); !ok) return ok;
+    if (auto ok = rewrite_caret_values(previous, doc, values, sink); !ok) return ok;
   }
   return {};
 }

@@ -50,13 +50,16 @@ std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument
 std::string escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view utf8,
                               bool single_line = false);
 
-/// Writes the text into the sink with each listed MTEXT's text pairs replaced by its
-/// whole text as escaped 3 and 1 pairs.
+/// Writes the text into the sink with the text pairs of each MTEXT of `texts` (by
+/// handle, `multiline_text_map`) replaced by its whole text as escaped 3 and 1 pairs.
 std::expected<void, std::string> rewrite_mtext_values(std::string_view text, const DwgDocument& doc,
+                                                      const std::unordered_map<std::uint64_t, std::string>& texts,
                                                       SizeLimitedSink& sink);
-/// Writes the text into the sink with each listed value replaced by its escaped pair.
-std::expected<void, std::string> rewrite_caret_values(std::string_view text, const DwgDocument& doc,
-                                                      SizeLimitedSink& sink);
+/// Writes the text into the sink with each value of `values` (`caret_map`) replaced by
+/// its escaped pair.
+std::expected<void, std::string> rewrite_caret_values(
+    std::string_view text, const DwgDocument& doc,
+    const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values, SizeLimitedSink& sink);
 /// The text with 380/390 pairs after the AcDbEntity marker of each entity that refers
 /// to a plot style; never fails (an unreadable code line ends the walk).
 std::string insert_plot_style_pairs(std::string_view text, const DwgDocument& doc);

@@ -21,14 +21,14 @@ DwgObject make_entity(std::string type, std::uint64_t handle, std::vector<DxfPai
 
 std::string pass_mtext(std::string_view text, const DwgDocument& doc) {
   SizeLimitedSink sink(1 << 20);
-  auto ok = rewrite_mtext_values(text, doc, sink);
+  auto ok = rewrite_mtext_values(text, doc, multiline_text_map(doc), sink);
   EXPECT_TRUE(ok.has_value()) << (ok ? "" : ok.error());
   return sink.take();
 }
 
 std::string pass_carets(std::string_view text, const DwgDocument& doc) {
   SizeLimitedSink sink(1 << 20);
-  auto ok = rewrite_caret_values(text, doc, sink);
+  auto ok = rewrite_caret_values(text, doc, caret_map(doc), sink);
   EXPECT_TRUE(ok.has_value()) << (ok ? "" : ok.error());
   return sink.take();
 }
@@ -82,7 +82,7 @@ TEST(DwgTextPasses, MultilineTextsAreRewrittenInRunsOf125) {
   EXPECT_EQ(pass_mtext(text, doc), expected);
 
   SizeLimitedSink sink(100);
-  auto broken = rewrite_mtext_values("  0\r\nMTEXT\r\n  5", doc, sink);
+  auto broken = rewrite_mtext_values("  0\r\nMTEXT\r\n  5", doc, multiline_text_map(doc), sink);
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(), "incomplete DWG bridge DXF pair");
 }
