@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "engine/session/current_properties.h"
 #include "engine/session/document_views.h"
 #include "engine/session/session.h"
 
@@ -160,6 +161,17 @@ bool add_scale_to_entity(doc::Drawing& d, doc::Handle h, const doc::AnnoScale& s
   if (n == 0 || n >= kScaleLimit || doc::common_has_anno_scale(e->common, scale.name)) return false;
   auto r = doc::edit_entity(d, h, [&](doc::Entity& w) { w.common.anno_scales.push_back(scale); });
   return r.has_value();
+}
+
+std::optional<double> new_entity_annotation_factor(Session& session, const doc::EntityKind& kind) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::nullopt;
+  std::expected<doc::Common, CommandError> common = new_entity_properties(session, kind);
+  if (!common) return std::nullopt;
+  doc::Entity e;
+  e.common = std::move(*common);
+  e.kind = kind;
+  return annotation_scale_factor(*slot, e);
 }
 
 }  // namespace quodra::engine

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 namespace quodra::engine {
 
 struct DocumentSlot;
+struct Session;
 
 /// Most names one argument, one object or the list holds.
 inline constexpr std::size_t kScaleLimit = 1000;
@@ -33,6 +35,9 @@ bool annotations_all_visible(const doc::Drawing& drawing);
 /// working space (a floating viewport's own, the model's CANNOSCALE, 1 on a sheet);
 /// always positive and finite.
 double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& entity);
+/// The factor a new object of this kind would be shown at with the current properties;
+/// none without a drawing or when the properties cannot be had.
+std::optional<double> new_entity_annotation_factor(Session& session, const doc::EntityKind& kind);
 
 std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales);
 

@@ -32,7 +32,7 @@ double mtext_width_probe(const doc::Drawing& drawing, doc::MText& text, double w
 
 /// The width of a multiline text that grows with what is typed: its widest paragraph
 /// unwrapped, widened a hair where laying the text out at that width still breaks the
-/// line (the layout sums the pieces of a line in another order); none for a text that
+/// line (the layout sums the runs of a line in another order); none for a text that
 /// shows nothing, or when a few such steps do not settle it.
 std::optional<double> mtext_fit_width(const doc::Drawing& drawing, const doc::MText& text);
 

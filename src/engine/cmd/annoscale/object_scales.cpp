@@ -158,18 +158,13 @@ HandlerResult annovisible_toggle_api(Session& session, const Json&) {
 }
 
 double edited_text_annotation_factor(Session& session, const TextEditorState& state) {
+  if (!state.target) return new_entity_annotation_factor(session, state.geometry).value_or(1.0);
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return 1.0;
+  const doc::SharedEntity* old = doc::entity_by_handle(*slot->drawing, *state.target);
+  if (!old) return 1.0;
   doc::Entity e;
-  if (state.target) {
-    const doc::SharedEntity* old = doc::entity_by_handle(*slot->drawing, *state.target);
-    if (!old) return 1.0;
-    e.common = (*old)->common;
-  } else {
-    std::expected<doc::Common, CommandError> common = new_entity_properties(session, state.geometry);
-    if (!common) return 1.0;
-    e.common = std::move(*common);
-  }
+  e.common = (*old)->common;
   e.kind = state.geometry;
   return annotation_scale_factor(*slot, e);
 }

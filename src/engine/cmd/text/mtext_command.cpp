@@ -95,13 +95,9 @@ StepResult MTextCommand::input(Session& session, const CommandInput& in) {
     if (point) {
       opposite_ = geom::Vec2{point->x, point->y};
       const DocumentSlot* slot = session.current_document();
-      const doc::EntityKind probe = build_mtext_geometry(settings_, *first_, opposite_, {});
-      if (std::expected<doc::Common, CommandError> common = new_entity_properties(session, probe); slot && common) {
-        doc::Entity e;
-        e.common = std::move(*common);
-        e.kind = probe;
-        annotation_factor_ = annotation_scale_factor(*slot, e);
-      }
+      if (const std::optional<double> f =
+              new_entity_annotation_factor(session, build_mtext_geometry(settings_, *first_, opposite_, {})))
+        annotation_factor_ = f;
       const double dx = point->x - first_->x, dy = point->y - first_->y, r = settings_.rotation;
       const double along = std::fabs(dx * std::cos(r) + dy * std::sin(r));
       const double across = std::fabs(dy * std::cos(r) - dx * std::sin(r));
