@@ -382,18 +382,14 @@ ui::WindowRect window_rect(SDL_Window* w) {
 
 // The work area of the monitor that holds the window's centre (the first one when none
 // does; the primary monitor comes first).
+// The monitor the window is on, by the same rule as where it opens; else the first.
 std::optional<ui::WindowRect> work_area_of(SDL_Window* w) {
+  const std::vector<IntRect> areas = work_areas();
+  if (areas.empty()) return std::nullopt;
   const ui::WindowRect r = window_rect(w);
-  const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  std::optional<ui::WindowRect> first;
-  for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
-    SDL_Rect b;
-    if (SDL_GetDisplayUsableBounds(i, &b) != 0 || b.w <= 0 || b.h <= 0) continue;
-    const ui::WindowRect a{b.x, b.y, b.w, b.h};
-    if (cx >= a.x && cx < a.x + a.width && cy >= a.y && cy < a.y + a.height) return a;
-    if (!first) first = a;
-  }
-  return first;
+  const IntRect* a = work_area_holding(areas, {r.x, r.y, r.width, r.height});
+  if (!a) a = &areas.front();
+  return ui::WindowRect{a->x, a->y, a->width, a->height};
 }
 
 // The window goes without the system's frame in the ribbon workspace, where the

@@ -18,19 +18,6 @@ bool holds(const IntRect& area, std::int64_t x, std::int64_t y) {
   return x >= area.x && x < std::int64_t(area.x) + area.width && y >= area.y && y < std::int64_t(area.y) + area.height;
 }
 
-// The work area the window was left on: the one holding its centre, else the one it
-// overlaps most; none when it lies on none of them.
-const IntRect* area_of(std::span<const IntRect> areas, const IntRect& r) {
-  const std::int64_t cx = std::int64_t(r.x) + r.width / 2, cy = std::int64_t(r.y) + r.height / 2;
-  for (const IntRect& a : areas)
-    if (holds(a, cx, cy)) return &a;
-  const IntRect* best = nullptr;
-  std::int64_t most = 0;
-  for (const IntRect& a : areas)
-    if (const std::int64_t o = overlap(a, r); o > most) most = o, best = &a;
-  return best;
-}
-
 // One axis of a remembered window in its work area: the size shrunk to what fits beside
 // the frame (not below the minimum), the start kept so that the outer edges stay inside.
 std::pair<int, int> fit(int start, int size, int area_start, int area_size, int frame_before, int frame_after,
@@ -43,6 +30,17 @@ std::pair<int, int> fit(int start, int size, int area_start, int area_size, int 
 }
 
 }  // namespace
+
+const IntRect* work_area_holding(std::span<const IntRect> areas, const IntRect& r) {
+  const std::int64_t cx = std::int64_t(r.x) + r.width / 2, cy = std::int64_t(r.y) + r.height / 2;
+  for (const IntRect& a : areas)
+    if (holds(a, cx, cy)) return &a;
+  const IntRect* best = nullptr;
+  std::int64_t most = 0;
+  for (const IntRect& a : areas)
+    if (const std::int64_t o = overlap(a, r); o > most) most = o, best = &a;
+  return best;
+}
 
 Placement place_main_window(IntRect work, int frame_w, int frame_h, double scale) {
   frame_w = std::max(frame_w, 0);
@@ -68,7 +66,7 @@ std::optional<MainWindowPlace> main_window_placement(std::span<const IntRect> wo
                            std::nullopt};
   }
   const IntRect& r = remembered->inner;
-  const IntRect* on = area_of(work_areas, r);
+  const IntRect* on = work_area_holding(work_areas, r);
   const IntRect& area = on ? *on : work_areas.front();
   const bool gone = on == nullptr;
   const auto [x, width] = fit(r.x, r.width, area.x, area.width, frame.left, frame.right, kMinInnerWidth, gone);

@@ -22,6 +22,10 @@ struct Placement {
 
 inline constexpr int kMinInnerWidth = ui::kMinWindowWidth, kMinInnerHeight = ui::kMinWindowHeight;
 
+/// The work area a window is on: the one holding its centre, else the one it overlaps
+/// most; none when it lies on none of them.
+const IntRect* work_area_holding(std::span<const IntRect> areas, const IntRect& window);
+
 /// `frame_w`/`frame_h`: outer size minus inner size (not below 0); `scale`: dots per
 /// inch over 96.
 Placement place_main_window(IntRect work_area, int frame_w, int frame_h, double scale);
