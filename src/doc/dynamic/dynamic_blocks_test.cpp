@@ -267,6 +267,25 @@ TEST(DynamicBlockReferenceData, FirstChangeMakesTheDictionaryChain) {
   EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(4), three);
 }
 
+TEST(DynamicBlockReferenceData, TemplatesFromAnotherReferenceGetTheirOwnHead) {
+  // Another reference of DOOR keeps a value record of node 1 with reactors and without a
+  // subclass marker; the first change of 0x60 copies it under its own handle and owner.
+  Drawing d = door_drawing();
+  DrawingObjects& k = drawing_objects_make_mut(d.objects);
+  using testing::object;
+  k.dictionaries.push_back(object("DICTIONARY", 0x80, 0x61, {{3, "AcDbRepData"}, {360, "81"}, {3, "AppDataCache"}, {360, "82"}}));
+  k.objects.push_back(object("ACDB_BLOCKREPRESENTATION_DATA", 0x81, 0x80, {{100, "AcDbBlockRepresentationData"}, {340, "2F"}}));
+  k.dictionaries.push_back(object("DICTIONARY", 0x82, 0x80, {{3, "ACAD_ENHANCEDBLOCKDATA"}, {360, "83"}}));
+  k.dictionaries.push_back(object("DICTIONARY", 0x83, 0x82, {{3, "1"}, {360, "84"}}));
+  k.xrecords.push_back(object("XRECORD", 0x84, 0x83,
+                              {{102, "{ACAD_REACTORS"}, {330, "83"}, {102, "}"}, {280, "1"}, {10, "7"}, {20, "7"}, {30, "0"}}));
+  const DynamicBlockModel m = *read_dynamic_block(d, "DOOR");
+  write_dynamic_reference_data(d, Handle{0x60}, Handle{0x2F}, m.parameters, {{3, V{V::Text{"Closed"}}}}, 3, std::nullopt);
+  // 0x200 the extension dictionary, 0x201-0x204 the chain, 0x205 the copied template.
+  EXPECT_EQ(index_objects_by_handle(*d.objects).at(0x205)->tags,
+            (Tags{{5, "205"}, {330, "204"}, {280, "1"}, {10, "5"}, {20, "0"}, {30, "0"}}));
+}
+
 TEST(DynamicBlockGrips, ListsAndDragsInDrawingCoordinates) {
   Drawing d = door_drawing();
   Entity& ref = *d.model.edit(Handle{0x60});

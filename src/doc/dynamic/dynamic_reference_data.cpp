@@ -69,8 +69,9 @@ Groups finish_value_record(Groups g, Handle h, Handle owner) {
     }
     out.push_back(std::move(g[i]));
   }
+  // The owner goes right before the first subclass marker, or first when there is none.
   auto first100 = std::find_if(out.begin(), out.end(), [](const RawTag& t) { return t.code == 100; });
-  out.insert(first100, {330, handle_hex(owner)});
+  out.insert(first100 == out.end() ? out.begin() : first100, {330, handle_hex(owner)});
   out.insert(out.begin(), {5, handle_hex(h)});
   return out;
 }
