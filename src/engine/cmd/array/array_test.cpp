@@ -149,6 +149,14 @@ TEST_F(Arrays, PolarItemsTurnAboutTheCentre) {
   expect_near(it[4].offset, {3, 0});
   expect_near(it[5].offset, {0, 3});
   EXPECT_NEAR(it[5].rotation, M_PI / 2, 1e-12);
+
+  // A clockwise fill turns the items by −30° steps; their rotations are kept in [0, 2π).
+  doc::ArrayParams cw{.source = "S", .kind = doc::PolarArray{{-1, 0}, 4, -90, true, 1, 1, 0}, .levels = 1};
+  const double degrees[] = {0, 330, 300, 270};
+  std::vector<ArrayItem> turned = array_item_offsets(cw);
+  ASSERT_EQ(turned.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(turned[i].rotation, degrees[i] * M_PI / 180, 1e-12) << i;
+  expect_near(turned[3].offset, {-1, -1});
 }
 
 TEST_F(Arrays, ArgumentsAreChecked) {
