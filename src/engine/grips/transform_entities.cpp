@@ -347,9 +347,10 @@ std::expected<std::vector<doc::Handle>, CommandError> displace_entities(Session&
                                                                        geom::Vec3 displacement, bool copy) {
   const geom::Affine2 t = geom::Affine2::translation(displacement.x, displacement.y);
   const double dz = displacement.z;
+  const std::function<double(double)> lift = doc::shift_elevation(dz);
   return edit_walk(session, handles, copy, [&](doc::Entity& e) {
     doc::transform_entity(e.kind, t);
-    if (dz != 0) doc::map_entity_elevations(e.kind, [dz](double z) { return z + dz; });
+    if (dz != 0) doc::map_entity_elevations(e.kind, lift);
   });
 }
 
@@ -357,9 +358,10 @@ std::expected<std::vector<doc::Handle>, CommandError> scale_entities_3d(Session&
                                                                        const std::vector<doc::Handle>& handles,
                                                                        geom::Vec3 base, double factor, bool copy) {
   const geom::Affine2 t{factor, 0, 0, factor, base.x - factor * base.x, base.y - factor * base.y};
+  const std::function<double(double)> stretch = doc::scale_elevation(base.z, factor);
   return edit_walk(session, handles, copy, [&](doc::Entity& e) {
     doc::transform_entity(e.kind, t);
-    doc::map_entity_elevations(e.kind, [&](double z) { return base.z + (z - base.z) * factor; });
+    doc::map_entity_elevations(e.kind, stretch);
     e.common.thickness *= factor;
   });
 }
