@@ -128,13 +128,7 @@ std::expected<void, std::string> set_dynamic_block_property(Drawing& d, Handle r
     else at.y = origin.y + *number / sy;
     changed[p->node] = V{V::Point{at}};
   } else if (const auto* vis = std::get_if<VisibilityParam>(&p->kind)) {
-    const std::string_view v = base::trim_space_and_bom(value);
-    const VisibilityState* state = nullptr;
-    for (const VisibilityState& s : vis->states)
-      if (same_name(s.name, v)) {
-        state = &s;
-        break;
-      }
+    const VisibilityState* state = find_state_by_name(vis->states, base::trim_space_and_bom(value));
     if (!state) {
       std::string names;
       for (const VisibilityState& s : vis->states) names += (names.empty() ? "" : ", ") + s.name;

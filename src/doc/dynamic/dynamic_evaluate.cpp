@@ -117,11 +117,7 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
     const auto* vis = p ? std::get_if<VisibilityParam>(&p->kind) : nullptr;
     if (!vis) continue;
     std::unordered_set<Handle> visible;
-    for (const VisibilityState& s : vis->states)
-      if (base::ascii_iequal(s.name, text->text) && s.name.size() == text->text.size()) {
-        visible.insert(s.visible.begin(), s.visible.end());
-        break;
-      }
+    if (const VisibilityState* s = find_state_by_name(vis->states, text->text)) visible.insert(s->visible.begin(), s->visible.end());
     for (Handle h : vis->controlled) shown_def.insert_or_assign(h, visible.contains(h));
   }
   std::unordered_map<Handle, bool> shown;

@@ -350,6 +350,12 @@ const DynamicParameter* find_parameter(const std::vector<DynamicParameter>& para
   return nullptr;
 }
 
+const VisibilityState* find_state_by_name(const std::vector<VisibilityState>& states, std::string_view name) {
+  for (const VisibilityState& s : states)
+    if (base::ascii_iequal(s.name, name)) return &s;
+  return nullptr;
+}
+
 std::string_view parameter_label(const ParameterKind& k) {
   if (const auto* p = std::get_if<LinearParam>(&k)) return p->label;
   if (const auto* p = std::get_if<PointParam>(&k)) return p->label;

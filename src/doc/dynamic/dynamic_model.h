@@ -170,6 +170,9 @@ std::vector<TagSection> split_tag_sections(std::span<const RawTag> tags);
 /// The first parameter with that graph id, or null.
 const DynamicParameter* find_parameter(const std::vector<DynamicParameter>& parameters, std::int32_t node);
 
+/// The first state of that name (ASCII case ignored), or null.
+const VisibilityState* find_state_by_name(const std::vector<VisibilityState>& states, std::string_view name);
+
 /// The labels a parameter shows its value under; empty for kinds without one.
 std::string_view parameter_label(const ParameterKind& k);
 /// "linear", "polar", …: the tag of the kind in structured forms.

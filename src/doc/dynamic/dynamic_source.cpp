@@ -263,11 +263,7 @@ std::vector<DynamicGrip> dynamic_block_grips(const Drawing& d, Handle reference)
       auto it = source->values.find(p.node);
       const auto* text = it != source->values.end() ? std::get_if<V::Text>(&it->second.v) : nullptr;
       if (text) {
-        for (const VisibilityState& s : vis->states)
-          if (base::ascii_iequal(s.name, text->text) && s.name.size() == text->text.size()) {
-            state = &s;
-            break;
-          }
+        state = find_state_by_name(vis->states, text->text);
       } else if (!vis->states.empty()) {
         state = &vis->states.front();
       }
