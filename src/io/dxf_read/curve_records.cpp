@@ -1,4 +1,5 @@
 // Splines, helices, hatches and multilines from their records.
+#include <algorithm>
 #include <cmath>
 
 #include "io/dxf_read/entity_record.h"
@@ -64,28 +65,77 @@ doc::Spline read_spline_geometry(PairSpan pairs) {
   return s;
 }
 
+namespace {
+
+bool is_marker(const dxf::DxfPair& p, std::string_view name) {
+  return p.code == 100 && std::holds_alternative<dxf::DxfString>(p.value) && std::get<dxf::DxfString>(p.value).view() == name;
+}
+
+std::optional<std::size_t> first_marker(PairSpan pairs, std::string_view name) {
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (is_marker(pairs[i], name)) return i;
+  return std::nullopt;
+}
+
+// The point of the last pair of the code, with the first y and z that follow it.
+std::optional<doc::Vec3> last_point(PairSpan pairs, std::int32_t code) {
+  for (std::size_t i = pairs.size(); i-- > 0;)
+    if (pairs[i].code == code) return pair_point(pairs.subspan(i), code);
+  return std::nullopt;
+}
+
+}  // namespace
+
 doc::Helix read_helix_geometry(PairSpan pairs) {
   doc::Helix h;
   PairSpan own = own_pairs(pairs);
-  // Helix groups follow the AcDbHelix marker; the spline part before it is rebuilt.
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < own.size(); ++i)
-    if (own[i].code == 100 && std::holds_alternative<dxf::DxfString>(own[i].value) &&
-        std::get<dxf::DxfString>(own[i].value).view() == "AcDbHelix")
-      at = i;
-  PairSpan hp = own.subspan(at);
-  h.center = pair_point(hp, 10);
-  doc::Vec3 start = pair_point(hp, 11);
-  double dx = start.x - h.center.x, dy = start.y - h.center.y;
-  h.base_radius = pair_real_or(hp, 40, std::hypot(dx, dy));
-  h.turns = pair_real_or(hp, 41, 3.0);
-  double turn_height = pair_real_or(hp, 42, 0.0);
-  h.height = turn_height * h.turns;
-  h.top_radius = h.base_radius;
-  h.start_angle = std::atan2(dy, dx);
+  // The helix groups follow the AcDbHelix marker; the spline part before it carries the
+  // helix's approximation, whose end gives the top radius (and the height, when the
+  // record has no turn height).
+  const std::optional<std::size_t> helix_at = first_marker(own, "AcDbHelix");
+  const std::optional<std::size_t> spline_at = first_marker(own, "AcDbSpline");
+  const PairSpan hp = helix_at ? own.subspan(*helix_at) : PairSpan{};
+  const std::size_t spline_from = spline_at.value_or(0), spline_to = helix_at.value_or(own.size());
+  const PairSpan sp = spline_from < spline_to ? own.subspan(spline_from, spline_to - spline_from) : PairSpan{};
+
+  const doc::Vec3 base = pair_point(hp, 10), start = pair_point(hp, 11), axis_in = pair_point(hp, 12);
+  doc::Vec3 axis{0, 0, 1};
+  const double axis_len = std::hypot(std::hypot(axis_in.x, axis_in.y), axis_in.z);
+  if (std::isfinite(axis_len) && axis_len > 1e-12)
+    axis = axis_len > 1e-9 ? doc::Vec3{axis_in.x / axis_len, axis_in.y / axis_len, axis_in.z / axis_len} : doc::Vec3{};
+  auto off_axis = [&](const doc::Vec3& p) {
+    const doc::Vec3 d{p.x - base.x, p.y - base.y, p.z - base.z};
+    const double along = d.x * axis.x + d.y * axis.y + d.z * axis.z;
+    return std::hypot(std::hypot(d.x - along * axis.x, d.y - along * axis.y), d.z - along * axis.z);
+  };
+
+  const std::optional<double> radius = pair_real_opt(hp, 40);
+  const double r0 = radius && std::isfinite(*radius) && *radius >= 0 ? *radius : off_axis(start);
+  const double turns = pair_real_or(hp, 41, 1.0);
+  std::optional<doc::Vec3> end = last_point(sp, 10);
+  if (!end) end = last_point(sp, 11);
+  double height = 0, r1 = r0;
+  if (const std::optional<double> turn_height = pair_real_opt(hp, 42)) {
+    height = *turn_height * turns;
+    if (end) r1 = off_axis(*end);
+  } else if (end) {
+    height = end->z - base.z;
+    r1 = off_axis(*end);
+  }
+
+  auto finite_or = [](double v, double d) { return std::isfinite(v) ? v : d; };
+  h.center = {finite_or(base.x, 0), finite_or(base.y, 0), finite_or(base.z, 0)};
+  h.base_radius = std::isfinite(r0) ? std::min(std::fabs(r0), 1e12) : 1.0;
+  h.top_radius = std::isfinite(r1) ? std::min(std::fabs(r1), 1e12) : h.base_radius;
+  h.height = std::isfinite(height) ? std::clamp(height, -1e12, 1e12) : 0.0;
+  h.turns = std::isfinite(turns) ? std::clamp(turns, 0.001, 500.0) : 3.0;
+  h.start_angle = norm_angle(std::atan2(start.y - base.y, start.x - base.x));
   h.ccw = pair_int_or(hp, 290, 1) != 0;
-  std::int64_t c = pair_int_or(hp, 280, 1);
-  h.constrain = c == 0 ? doc::HelixConstrain::TurnHeight : c == 2 ? doc::HelixConstrain::Height : doc::HelixConstrain::Turns;
+  const std::optional<std::int64_t> c = pair_int_opt(hp, 280);
+  h.constrain = !c ? doc::HelixConstrain::Height
+                : *c == 1 ? doc::HelixConstrain::Turns
+                : *c == 0 ? doc::HelixConstrain::TurnHeight
+                          : doc::HelixConstrain::Height;
   return h;
 }
 

@@ -1,6 +1,7 @@
 // LINE, POINT, CIRCLE, ARC, ELLIPSE, RAY, XLINE, SPLINE and HELIX records.
 #include <cmath>
 
+#include "doc/entity/entity_curves.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 
@@ -34,7 +35,7 @@ std::vector<double> clamped_knots(std::size_t control, std::size_t degree) {
   return k;
 }
 
-void write_spline_body(DxfPairWriter& w, const geom::Spline& s, bool helix) {
+void write_spline_body(DxfPairWriter& w, const geom::Spline& s) {
   std::size_t degree = s.degree < 1 ? 1 : (s.degree > 25 ? 25 : s.degree);
   std::size_t nc = s.control.size();
   bool has_control = nc >= degree + 1;
@@ -51,34 +52,34 @@ void write_spline_body(DxfPairWriter& w, const geom::Spline& s, bool helix) {
   if (!has_control) knots.clear();
   w.integer(72, std::int64_t(knots.size()));
   w.integer(73, std::int64_t(has_control ? nc : 0));
-  w.integer(74, std::int64_t(helix ? 0 : s.fit.size()));
+  w.integer(74, std::int64_t(s.fit.size()));
   w.real(42, 1e-10);
   w.real(43, 1e-10);
-  if (!helix && !s.fit.empty()) w.real(44, 1e-10);
+  if (!s.fit.empty()) w.real(44, 1e-10);
   for (double k : knots) w.real(40, k);
   if (rational)
     for (double x : s.weights) w.real(41, x);
   if (has_control)
     for (const geom::Vec2& p : s.control) w.point(10, p.x, p.y, 0.0);
-  if (!helix)
-    for (const geom::Vec2& p : s.fit) w.point(11, p.x, p.y, 0.0);
+  for (const geom::Vec2& p : s.fit) w.point(11, p.x, p.y, 0.0);
 }
 
-// The helix as a planar spline through points of its turns (the view along its axis),
-// which is what readers without helix support draw.
-geom::Spline helix_spline(const doc::Helix& h) {
-  geom::Spline s;
-  s.degree = 3;
-  double turns = std::isfinite(h.turns) && h.turns > 0 ? std::min(h.turns, 1000.0) : 1.0;
-  std::size_t n = std::size_t(std::ceil(turns * 8)) + 1;
-  if (n < 4) n = 4;
-  for (std::size_t i = 0; i < n; ++i) {
-    double t = double(i) / double(n - 1);
-    double a = h.start_angle + (h.ccw ? 1.0 : -1.0) * t * turns * 2.0 * M_PI;
-    double r = h.base_radius + (h.top_radius - h.base_radius) * t;
-    s.control.push_back({h.center.x + r * std::cos(a), h.center.y + r * std::sin(a)});
-  }
-  return s;
+// The helix's spline part: the model's fitted approximation, each control point at its
+// height, so that a reader that draws only the spline sees the helix rise, and one that
+// reads the spline's end recovers the top radius.
+void write_helix_spline(DxfPairWriter& w, const doc::Helix& h) {
+  const doc::FittedHelix fitted = doc::fit_helix(h);
+  const geom::Spline& s = fitted.spline;
+  w.integer(70, 0);
+  w.integer(71, std::int64_t(s.degree));
+  w.integer(72, std::int64_t(s.knots.size()));
+  w.integer(73, std::int64_t(s.control.size()));
+  w.integer(74, 0);
+  w.real(42, 1e-10);
+  w.real(43, 1e-10);
+  for (double k : s.knots) w.real(40, k);
+  for (std::size_t i = 0; i < s.control.size() && i < fitted.heights.size(); ++i)
+    w.point(10, s.control[i].x, s.control[i].y, fitted.heights[i]);
 }
 
 }  // namespace
@@ -129,10 +130,10 @@ void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
     w.point(11, x->dir);
   } else if (const auto* s = e.kind.get_if<doc::Spline>()) {
     write_entity_head(a, "SPLINE", h, c, "AcDbSpline");
-    write_spline_body(w, *s, false);
+    write_spline_body(w, *s);
   } else if (const auto* hx = e.kind.get_if<doc::Helix>()) {
     write_entity_head(a, "HELIX", h, c, "AcDbSpline");
-    write_spline_body(w, helix_spline(*hx), true);
+    write_helix_spline(w, *hx);
     w.text(100, "AcDbHelix");
     w.integer(90, 29);
     w.integer(91, 63);
@@ -141,10 +142,10 @@ void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
     w.point(11, hx->center.x + hx->base_radius * std::cos(sa), hx->center.y + hx->base_radius * std::sin(sa),
             hx->center.z);
     w.point(12, 0.0, 0.0, 1.0);
-    w.real(40, hx->top_radius);
+    // The record's radius is the base radius; the top radius travels as the spline's end.
+    w.real(40, hx->base_radius);
     w.real(41, hx->turns);
-    double turn_height = (std::isfinite(hx->turns) && hx->turns != 0.0) ? hx->height / hx->turns : 0.0;
-    w.real(42, turn_height);
+    w.real(42, hx->turns > 0 ? hx->height / hx->turns : 0.0);
     w.integer(290, hx->ccw ? 1 : 0);
     w.integer(280, std::int64_t(hx->constrain));
   }

@@ -436,6 +436,44 @@ TEST(DxfWriter, MultilineMitersAndParametersPlaceElementsWhereWeDrawThem) {
   EXPECT_NEAR(first_params[3], -2 * std::sqrt(2.0), 1e-12);  // the corner: top element on the vertex line
 }
 
+// A helix keeps both radii, its height and its turning through a save: the record gives
+// the base radius and the turn height, its spline rises with the helix and ends at the
+// top radius.
+TEST(DxfWriter, HelixKeepsItsRadiiHeightAndTurns) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Helix hx{{1, 2, 3}, 4, 1.5, 6, 2.5, 0.5, false, doc::HelixConstrain::TurnHeight};
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), hx);
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, std::uint8_t(dxf::DrawingVersion::R2018));
+  auto at = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.code == 0 && text_of(p) == "HELIX"; });
+  ASSERT_NE(at, pairs.end());
+  std::vector<double> heights;
+  std::optional<double> radius;
+  bool helix_part = false;
+  for (++at; at != pairs.end() && at->code != 0; ++at) {
+    if (at->code == 100 && text_of(*at) == "AcDbHelix") helix_part = true;
+    if (!helix_part && at->code == 30) heights.push_back(std::stod(text_of(*at)));
+    if (helix_part && at->code == 40) radius = std::stod(text_of(*at));
+  }
+  ASSERT_GE(heights.size(), 4u);
+  EXPECT_NEAR(heights.front(), 3, 1e-9);
+  EXPECT_NEAR(heights.back(), 9, 1e-9);
+  EXPECT_TRUE(std::is_sorted(heights.begin(), heights.end()));
+  EXPECT_EQ(radius, 4.0);
+
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const auto* got = kind_of<doc::Helix>(*back, h);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->center, hx.center);
+  EXPECT_DOUBLE_EQ(got->base_radius, 4);
+  EXPECT_NEAR(got->top_radius, 1.5, 1e-9);
+  EXPECT_DOUBLE_EQ(got->height, 6);
+  EXPECT_DOUBLE_EQ(got->turns, 2.5);
+  EXPECT_NEAR(got->start_angle, 0.5, 1e-12);
+  EXPECT_FALSE(got->ccw);
+  EXPECT_EQ(got->constrain, doc::HelixConstrain::TurnHeight);
+}
+
 }  // namespace
 }  // namespace quodra::io
 
