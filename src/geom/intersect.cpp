@@ -142,8 +142,8 @@ std::vector<Vec2> circle_circle_intersections(const CircleGeom& a, const CircleG
 }
 
 std::vector<Vec2> segment_intersections(const Segment& a, const Segment& b, bool extend) {
-  // Snapping, trimming and boundary searches count arc hits within the sweep only, also
-  // with lines extended; a whole circle is asked for with a full-turn arc.
+  // Extended, lines are infinite and arcs their whole circles; bounded, a hit counts only
+  // within both pieces.
   std::vector<Vec2> out;
   const auto* la = std::get_if<LineGeom>(&a);
   const auto* lb = std::get_if<LineGeom>(&b);
@@ -159,14 +159,14 @@ std::vector<Vec2> segment_intersections(const Segment& a, const Segment& b, bool
     const LineGeom& line = la ? *la : *lb;
     const ArcGeom& arc = std::get<ArcSegment>(la ? b : a).arc;
     for (const CircleHit& h : line_circle_intersections(line, circle_of(arc)))
-      if ((extend || (h.t >= -kEndSlack && h.t <= 1 + kEndSlack)) && angle_in_sweep(angle_about(arc.center, h.point), arc))
+      if (extend || (h.t >= -kEndSlack && h.t <= 1 + kEndSlack && angle_in_sweep(angle_about(arc.center, h.point), arc)))
         out.push_back(h.point);
     return out;
   }
   const ArcGeom& a1 = std::get<ArcSegment>(a).arc;
   const ArcGeom& a2 = std::get<ArcSegment>(b).arc;
   for (Vec2 p : circle_circle_intersections(circle_of(a1), circle_of(a2)))
-    if (angle_in_sweep(angle_about(a1.center, p), a1) && angle_in_sweep(angle_about(a2.center, p), a2))
+    if (extend || (angle_in_sweep(angle_about(a1.center, p), a1) && angle_in_sweep(angle_about(a2.center, p), a2)))
       out.push_back(p);
   return out;
 }

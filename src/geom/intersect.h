@@ -41,8 +41,8 @@ std::vector<CircleHit> line_circle_intersections(const LineGeom& line, const Cir
 /// The points of two circles: the one left of the line from a's centre to b's first.
 std::vector<Vec2> circle_circle_intersections(const CircleGeom& a, const CircleGeom& b);
 
-/// The crossings of two polyline pieces; with `extend` line pieces are infinite lines.
-/// Arc hits count within the sweep (a full-turn arc is the whole circle). Line–arc points
+/// The crossings of two polyline pieces; with `extend` line pieces are infinite lines and
+/// arcs their whole circles, without it a hit must lie on both pieces. Line–arc points
 /// come in order along the line.
 std::vector<Vec2> segment_intersections(const Segment& a, const Segment& b, bool extend);
 

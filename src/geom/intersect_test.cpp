@@ -74,13 +74,17 @@ TEST(Intersect, TwoCircles) {
 
 TEST(Intersect, PiecesWithAndWithoutExtension) {
   const Segment line = LineGeom{{-2, 0}, {2, 0}};
-  // An arc that would cross the line only on its missing part: no point, also with the
-  // line extended; the full-turn arc of the same circle gives both.
+  // An arc that would cross the line only on its missing part: no point as it stands,
+  // both points once extended to its whole circle, in order along the line.
   const Segment upper = ArcSegment{{{0, -0.5}, 1, 0.6, std::numbers::pi - 0.6}, true};
   EXPECT_TRUE(segment_intersections(line, upper, false).empty());
-  EXPECT_TRUE(segment_intersections(line, upper, true).empty());
+  const auto whole = segment_intersections(line, upper, true);
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_TRUE(near_point(whole[0], {-std::sqrt(0.75), 0}));
+  EXPECT_TRUE(near_point(whole[1], {std::sqrt(0.75), 0}));
+  EXPECT_EQ(segment_intersections(upper, line, true).size(), 2u);
   EXPECT_EQ(segment_intersections(line, ArcSegment{{{0, -0.5}, 1, 0, 0}, true}, false).size(), 2u);
-  // With the line extended, crossings beyond its ends count; the arc's sweep still does.
+  // With the line extended, crossings beyond its ends count.
   const Segment stub = LineGeom{{-0.1, 0}, {0.1, 0}};
   EXPECT_TRUE(segment_intersections(stub, ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true}, false).empty());
   EXPECT_EQ(segment_intersections(ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true}, stub, true).size(), 2u);
@@ -96,7 +100,8 @@ TEST(Intersect, PiecesWithAndWithoutExtension) {
   const auto aa = segment_intersections(arc_a, arc_b, false);
   ASSERT_EQ(aa.size(), 1u);
   EXPECT_TRUE(near_point(aa[0], {0.5, kH}));
-  EXPECT_EQ(segment_intersections(arc_a, arc_b, true).size(), 1u);
+  // Extended, the two quarter arcs meet as whole circles, at both crossings.
+  EXPECT_EQ(segment_intersections(arc_a, arc_b, true).size(), 2u);
 }
 
 TEST(Intersect, ConstructionGuides) {
