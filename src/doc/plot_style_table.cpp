@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/json_text.h"
+#include "doc/record_read.h"
 #include "base/utf8.h"
 
 namespace quodra::doc {
@@ -77,173 +78,71 @@ json style_to_json(const PlotStyle& s) {
 
 json real_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
-// ---- Reading ---------------------------------------------------------------------------
+// ---- Reading ----------------------------------------------------------------------------
 
-using Err = std::string;
+namespace rr = record_read;
 
-std::string type_text(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return fmt::format("integer `{}`", v.dump());
-    case json::value_t::number_float: return fmt::format("floating point `{}`", v.dump());
-    case json::value_t::string: return fmt::format("string {}", v.dump());
-    case json::value_t::array: return "a sequence";
-    default: return "a map";
-  }
-}
-
-std::expected<std::string, Err> read_string(const json& v, std::string_view field) {
-  if (!v.is_string()) return std::unexpected(fmt::format("{}: invalid type: {}, expected a string", field, type_text(v)));
-  return v.get<std::string>();
-}
-
-std::expected<bool, Err> read_bool(const json& v, std::string_view field) {
-  if (!v.is_boolean()) return std::unexpected(fmt::format("{}: invalid type: {}, expected a boolean", field, type_text(v)));
-  return v.get<bool>();
-}
-
-std::expected<std::uint64_t, Err> read_uint(const json& v, std::string_view field, std::uint64_t max) {
-  bool integral = v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
-  if (!integral) {
-    if (v.is_number_integer())
-      return std::unexpected(fmt::format("{}: invalid value: {}, expected an integer from 0 to {}", field, type_text(v), max));
-    return std::unexpected(fmt::format("{}: invalid type: {}, expected an integer from 0 to {}", field, type_text(v), max));
-  }
-  std::uint64_t u = v.get<std::uint64_t>();
-  if (u > max) return std::unexpected(fmt::format("{}: invalid value: {}, expected an integer from 0 to {}", field, type_text(v), max));
-  return u;
-}
-
-std::expected<double, Err> read_real(const json& v, std::string_view field) {
-  if (!v.is_number()) return std::unexpected(fmt::format("{}: invalid type: {}, expected a number", field, type_text(v)));
-  return v.get<double>();
-}
-
-template <std::size_t N>
-std::expected<std::size_t, Err> read_enum(const json& v, std::string_view field, const std::array<std::string_view, N>& names) {
-  const std::string* name = nullptr;
-  if (v.is_string()) {
-    name = &v.get_ref<const std::string&>();
-  } else if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) {
-    name = &v.begin().key();
-  } else {
-    return std::unexpected(fmt::format("{}: invalid type: {}, expected a variant name", field, type_text(v)));
-  }
-  for (std::size_t i = 0; i < N; ++i)
-    if (*name == names[i]) return i;
-  std::string expected;
-  for (std::size_t i = 0; i < N; ++i) expected += fmt::format("{}`{}`", i ? ", " : "", names[i]);
-  return std::unexpected(fmt::format("{}: unknown variant `{}`, expected one of {}", field, *name, expected));
-}
-
-// Members in declaration order: the order of the array form.
-constexpr std::array<std::string_view, 14> kStyleFields = {
+// Keys in declaration order: the order of the array form.
+constexpr std::array<std::string_view, 14> kStyleKeys = {
     "name", "description", "color", "grayscale", "screening", "linetype", "lineweight",
     "end",  "join",        "fill",  "adaptive",  "dither",    "pen",      "virtualPen"};
-constexpr std::array<std::string_view, 8> kTableFields = {
+constexpr std::array<std::string_view, 8> kTableKeys = {
     "name", "description", "kind", "styles", "scaleFactor", "applyScaleFactor", "lineweights", "lineweightsInInches"};
 
-// Calls set(field index, value) for each member present, in either form.
-template <std::size_t N, class F>
-std::expected<void, Err> each_member(const json& v, const std::array<std::string_view, N>& fields,
-                                     std::string_view what, F&& set) {
-  if (v.is_object()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      auto it = v.find(std::string(fields[i]));
-      if (it == v.end()) continue;
-      if (auto r = set(i, *it); !r) return r;
-    }
-    return {};
-  }
-  if (v.is_array()) {
-    if (v.size() > N)
-      return std::unexpected(fmt::format("invalid length {}, expected {} with at most {} elements", v.size(), what, N));
-    for (std::size_t i = 0; i < v.size(); ++i)
-      if (auto r = set(i, v[i]); !r) return r;
-    return {};
-  }
-  return std::unexpected(fmt::format("invalid type: {}, expected {}", type_text(v), what));
+template <class E>
+rr::Read<void> assign_enum(E& out, const json& v, rr::Names names) {
+  auto i = rr::read_enum(v, names);
+  if (!i) return std::unexpected(std::move(i.error()));
+  out = static_cast<E>(*i);
+  return {};
 }
 
-std::expected<PlotStyle, Err> style_from_json(const json& v) {
-  PlotStyle s;
-  auto r = each_member(v, kStyleFields, "struct PlotStyle", [&](std::size_t i, const json& m) -> std::expected<void, Err> {
-    std::string_view f = kStyleFields[i];
-    switch (i) {
-      case 0: { auto x = read_string(m, f); if (!x) return std::unexpected(x.error()); s.name = *x; break; }
-      case 1: { auto x = read_string(m, f); if (!x) return std::unexpected(x.error()); s.description = *x; break; }
-      case 2: {
-        auto x = plot_color_from_value(m);
-        if (!x) return std::unexpected(fmt::format("{}: {}", f, x.error()));
-        s.color = *x;
-        break;
+rr::Read<void> style_field(PlotStyle& s, std::size_t i, const json& v) {
+  switch (i) {
+    case 0: return rr::assign(s.name, rr::read_string(v));
+    case 1: return rr::assign(s.description, rr::read_string(v));
+    case 2: return rr::assign(s.color, plot_color_from_value(v));
+    case 3: return rr::assign(s.grayscale, rr::read_bool(v));
+    case 4: return rr::assign(s.screening, rr::read_int<std::uint8_t>(v, "u8"));
+    case 5: return rr::assign(s.linetype, rr::read_optional_string(v));
+    case 6:
+      if (v.is_null()) {
+        s.lineweight.reset();
+        return {};
       }
-      case 3: { auto x = read_bool(m, f); if (!x) return std::unexpected(x.error()); s.grayscale = *x; break; }
-      case 4: { auto x = read_uint(m, f, 255); if (!x) return std::unexpected(x.error()); s.screening = std::uint8_t(*x); break; }
-      case 5:
-        if (m.is_null()) { s.linetype.reset(); break; }
-        { auto x = read_string(m, f); if (!x) return std::unexpected(x.error()); s.linetype = *x; }
-        break;
-      case 6:
-        if (m.is_null()) { s.lineweight.reset(); break; }
-        { auto x = read_uint(m, f, 65535); if (!x) return std::unexpected(x.error()); s.lineweight = std::uint16_t(*x); }
-        break;
-      case 7: { auto x = read_enum(m, f, kEndNames); if (!x) return std::unexpected(x.error()); s.end = EndStyle(*x); break; }
-      case 8: { auto x = read_enum(m, f, kJoinNames); if (!x) return std::unexpected(x.error()); s.join = JoinStyle(*x); break; }
-      case 9: { auto x = read_enum(m, f, kFillNames); if (!x) return std::unexpected(x.error()); s.fill = FillStyle(*x); break; }
-      case 10: { auto x = read_bool(m, f); if (!x) return std::unexpected(x.error()); s.adaptive = *x; break; }
-      case 11: { auto x = read_bool(m, f); if (!x) return std::unexpected(x.error()); s.dither = *x; break; }
-      case 12: { auto x = read_uint(m, f, 255); if (!x) return std::unexpected(x.error()); s.pen = std::uint8_t(*x); break; }
-      default: { auto x = read_uint(m, f, 255); if (!x) return std::unexpected(x.error()); s.virtual_pen = std::uint8_t(*x); break; }
-    }
-    return {};
-  });
-  if (!r) return std::unexpected(r.error());
-  return s;
+      return rr::assign(s.lineweight, rr::read_int<std::uint16_t>(v, "u16"));
+    case 7: return assign_enum(s.end, v, kEndNames);
+    case 8: return assign_enum(s.join, v, kJoinNames);
+    case 9: return assign_enum(s.fill, v, kFillNames);
+    case 10: return rr::assign(s.adaptive, rr::read_bool(v));
+    case 11: return rr::assign(s.dither, rr::read_bool(v));
+    case 12: return rr::assign(s.pen, rr::read_int<std::uint8_t>(v, "u8"));
+    default: return rr::assign(s.virtual_pen, rr::read_int<std::uint8_t>(v, "u8"));
+  }
 }
 
-std::expected<PlotStyleTable, Err> table_from_json(const json& v) {
-  PlotStyleTable t;
-  auto r = each_member(v, kTableFields, "struct PlotStyleTable", [&](std::size_t i, const json& m) -> std::expected<void, Err> {
-    std::string_view f = kTableFields[i];
-    switch (i) {
-      case 0: { auto x = read_string(m, f); if (!x) return std::unexpected(x.error()); t.name = *x; break; }
-      case 1: { auto x = read_string(m, f); if (!x) return std::unexpected(x.error()); t.description = *x; break; }
-      case 2: { auto x = read_enum(m, f, kKindNames); if (!x) return std::unexpected(x.error()); t.kind = PlotStyleKind(*x); break; }
-      case 3: {
-        if (!m.is_array()) return std::unexpected(fmt::format("styles: invalid type: {}, expected a sequence", type_text(m)));
-        t.styles.clear();
-        t.styles.reserve(m.size());
-        for (std::size_t k = 0; k < m.size(); ++k) {
-          auto s = style_from_json(m[k]);
-          if (!s) return std::unexpected(fmt::format("styles[{}]: {}", k, s.error()));
-          t.styles.push_back(std::move(*s));
-        }
-        break;
-      }
-      case 4: { auto x = read_real(m, f); if (!x) return std::unexpected(x.error()); t.scale_factor = *x; break; }
-      case 5: { auto x = read_bool(m, f); if (!x) return std::unexpected(x.error()); t.apply_scale_factor = *x; break; }
-      case 6: {
-        if (!m.is_array()) return std::unexpected(fmt::format("lineweights: invalid type: {}, expected a sequence", type_text(m)));
-        t.lineweights.clear();
-        for (const json& e : m) {
-          auto x = read_real(e, f);
-          if (!x) return std::unexpected(x.error());
-          t.lineweights.push_back(*x);
-        }
-        break;
-      }
-      default: { auto x = read_bool(m, f); if (!x) return std::unexpected(x.error()); t.lineweights_in_inches = *x; break; }
-    }
-    return {};
-  });
-  if (!r) return std::unexpected(r.error());
-  return t;
+rr::Read<void> table_field(PlotStyleTable& t, std::size_t i, const json& v) {
+  switch (i) {
+    case 0: return rr::assign(t.name, rr::read_string(v));
+    case 1: return rr::assign(t.description, rr::read_string(v));
+    case 2: return assign_enum(t.kind, v, kKindNames);
+    case 3: return rr::assign(t.styles, rr::read_list<PlotStyle>(v, plot_style_from_value));
+    case 4: return rr::assign(t.scale_factor, rr::read_real(v));
+    case 5: return rr::assign(t.apply_scale_factor, rr::read_bool(v));
+    case 6: return rr::assign(t.lineweights, rr::read_list<double>(v, rr::read_real));
+    default: return rr::assign(t.lineweights_in_inches, rr::read_bool(v));
+  }
 }
 
 }  // namespace
+
+std::expected<PlotStyle, std::string> plot_style_from_value(const nlohmann::json& v) {
+  return rr::read_record(v, kStyleKeys, "struct PlotStyle", PlotStyle{}, style_field);
+}
+
+std::expected<PlotStyleTable, std::string> plot_style_table_from_value(const nlohmann::json& v) {
+  return rr::read_record(v, kTableKeys, "struct PlotStyleTable", PlotStyleTable{}, table_field);
+}
 
 PlotStyle normal_plot_style() {
   PlotStyle s;
@@ -291,7 +190,7 @@ std::expected<PlotStyleTable, std::string> parse_plot_style_table_json(std::stri
   if (version > 1)
     return std::unexpected(fmt::format("plot style table format version {} is newer than this Quodra reads", version));
   if (version == 0) return std::unexpected(std::string("plot style table format version 0 is not a version Quodra wrote"));
-  auto table = table_from_json(v);
+  auto table = plot_style_table_from_value(v);
   if (!table) return std::unexpected("bad plot style table: " + table.error());
   return normalize_plot_style_table(std::move(*table));
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "doc/properties.h"
 
 namespace quodra::doc {
@@ -61,6 +63,11 @@ PlotStyle normal_plot_style();
 /// The table as indented JSON text (keys sorted, defaults left out, with the format
 /// version member); empty text if writing fails.
 std::string plot_style_table_to_json(const PlotStyleTable& table);
+/// The records read from JSON values, by key or by position, as they stand (the loader
+/// normalises afterwards); the first refusal ends the read. The keys beside a table's
+/// own, such as the format member, are skipped.
+std::expected<PlotStyle, std::string> plot_style_from_value(const nlohmann::json& v);
+std::expected<PlotStyleTable, std::string> plot_style_table_from_value(const nlohmann::json& v);
 /// Reads the JSON text form (at most 4 MiB) and normalises the table, or the refusal.
 std::expected<PlotStyleTable, std::string> parse_plot_style_table_json(std::string_view text);
 /// Puts a table into range (see PlotStyleTable).

@@ -95,12 +95,16 @@ TEST(PlotStyleJson, Refusals) {
       {"{\"vantelPlotStyleTable\":1} x", "not a Quodra plot style table: "},
       {"\xEF\xBB\xBF{\"vantelPlotStyleTable\":1}", "not a Quodra plot style table: "},
       {std::string(200, '[') + std::string(200, ']'), "not a Quodra plot style table: "},
-      {R"({"vantelPlotStyleTable":1,"styles":[{"end":"Round"}]})", "bad plot style table: "},
-      {R"({"vantelPlotStyleTable":1,"styles":[{"lineweight":70000}]})", "bad plot style table: "},
-      {R"({"vantelPlotStyleTable":1,"styles":[{"color":5}]})", "bad plot style table: "},
-      {R"({"vantelPlotStyleTable":1,"kind":{"named":null,"x":null}})", "bad plot style table: "},
+      {R"({"vantelPlotStyleTable":1,"styles":[{"end":"Round"}]})",
+       "bad plot style table: unknown variant `Round`, expected one of `object`, `butt`, `square`, `round`, `diamond`"},
+      {R"({"vantelPlotStyleTable":1,"styles":[{"lineweight":70000}]})",
+       "bad plot style table: invalid value: integer `70000`, expected u16"},
+      {R"({"vantelPlotStyleTable":1,"styles":[{"color":5}]})",
+       "bad plot style table: data did not match any variant of untagged enum Any"},
+      {R"({"vantelPlotStyleTable":1,"kind":{"named":null,"x":null}})",
+       "bad plot style table: invalid value: map, expected map with a single key"},
       {R"({"vantelPlotStyleTable":1,"styles":[["a","b",null,false,1,null,null,"object","object","object",true,true,0,0,9]]})",
-       "bad plot style table: "},
+       "bad plot style table: invalid length 15, expected fewer elements in array"},
   };
   for (const Case& c : cases) {
     auto r = parse_plot_style_table_json(c.text);
@@ -108,6 +112,58 @@ TEST(PlotStyleJson, Refusals) {
     EXPECT_EQ(r.error().substr(0, c.error_prefix.size()), c.error_prefix) << c.text << " -> " << r.error();
   }
   EXPECT_FALSE(parse_plot_style_table_json(R"({"vantelPlotStyleTable":0})").has_value());
+}
+
+// The records read as they stand, each refusal worded by what was wrong and nothing
+// else: no key or position is added.
+TEST(PlotStyleRecords, RefusalsNameTheValue) {
+  struct Case {
+    const char* table;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"kind":"ColorDependent"})", "unknown variant `ColorDependent`, expected `colorDependent` or `named`"},
+      {R"({"kind":5})", "invalid type: integer `5`, expected string or map"},
+      {R"({"kind":{"named":0}})", "invalid type: integer `0`, expected unit"},
+      {R"({"name":null})", "invalid type: null, expected a string"},
+      {R"({"scaleFactor":true})", "invalid type: boolean `true`, expected f64"},
+      {R"({"styles":{}})", "invalid type: map, expected a sequence"},
+      {R"({"styles":[3]})", "invalid type: integer `3`, expected struct PlotStyle"},
+      {R"({"lineweights":[0.25,true]})", "invalid type: boolean `true`, expected f64"},
+      {R"({"styles":[{"screening":256}]})", "invalid value: integer `256`, expected u8"},
+      {R"({"styles":[{"pen":-1}]})", "invalid value: integer `-1`, expected u8"},
+      {R"({"styles":[{"pen":1.0}]})", "invalid type: floating point `1.0`, expected u8"},
+      {R"({"styles":[{"lineweight":65536}]})", "invalid value: integer `65536`, expected u16"},
+      {R"({"styles":[{"lineweight":0.35}]})", "invalid type: floating point `0.35`, expected u16"},
+      {R"({"styles":[{"linetype":7}]})", "invalid type: integer `7`, expected a string"},
+      {R"({"styles":[{"color":"#f80"}]})", "colour must be \"#rrggbb\""},
+      {R"({"styles":[{"fill":"hatch"}]})",
+       "unknown variant `hatch`, expected one of `object`, `solid`, `checkerboard`, `crosshatch`, `diamonds`, "
+       "`horizontalBars`, `slantLeft`, `slantRight`, `squareDots`, `verticalBars`"},
+      {R"(["a","b","named",[],1.0,false,[],false,0])", "invalid length 9, expected fewer elements in array"},
+      {R"("table")", "invalid type: string \"table\", expected struct PlotStyleTable"},
+  };
+  for (const Case& c : cases) {
+    auto r = plot_style_table_from_value(json::parse(c.table));
+    ASSERT_FALSE(r.has_value()) << c.table;
+    EXPECT_EQ(r.error(), c.error) << c.table;
+  }
+
+  // Read as given: out-of-range values wait for the loader's normalisation.
+  auto t = plot_style_table_from_value(json::parse(
+      R"({"Name":"skipped","name":"A","format":{"deep":[1]},"styles":[{"screening":250,"linetype":"","lineweight":65535},["S","D"]]})"));
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ(t->name, "A");
+  EXPECT_EQ(t->kind, PlotStyleKind::ColorDependent);
+  ASSERT_EQ(t->styles.size(), 2u);
+  EXPECT_EQ(t->styles[0].screening, 250);
+  EXPECT_EQ(t->styles[0].linetype, std::optional<std::string>(""));
+  EXPECT_EQ(t->styles[0].lineweight, std::optional<std::uint16_t>(65535));
+  EXPECT_EQ(t->styles[1].name, "S");
+  EXPECT_EQ(t->styles[1].description, "D");
+  EXPECT_EQ(t->styles[1].screening, 100);
+  EXPECT_TRUE(t->styles[1].adaptive && t->styles[1].dither);
+  EXPECT_TRUE(plot_style_table_from_value(json::array())->styles.empty());
 }
 
 TEST(PlotStyleJson, SizeLimitIsExact) {
