@@ -27,6 +27,7 @@
 #include "doc/header_vars.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
+#include "geom/curve.h"
 #include "geom/ellipse.h"
 #include "geom/spline_sampling.h"
 
@@ -322,10 +323,14 @@ struct Measure {
           const ArrayCopies shown = array_copies_shown(ins);
           const Vec2 vc = shown.cols > 1 ? rotate({(shown.cols - 1.0) * ins.col_spacing, 0}, c, s) : Vec2{};
           const Vec2 vr = shown.rows > 1 ? rotate({0, (shown.rows - 1.0) * ins.row_spacing}, c, s) : Vec2{};
-          Box all{{}, &cache.left_out};
-          for (Vec2 p : {cell.min, Vec2{cell.max.x, cell.min.y}, cell.max, Vec2{cell.min.x, cell.max.y}})
-            all(p), all(p + vc), all(p + vr), all(p + vc + vr);
-          cell = all.e;
+          const std::array<Vec2, 4> box_corners{cell.min, Vec2{cell.max.x, cell.min.y}, cell.max,
+                                                Vec2{cell.min.x, cell.max.y}};
+          const std::vector<Vec2> offsets{Vec2{}, vc, vr, vc + vr};
+          cell = geom::array_corner_extents(box_corners, offsets);
+          // The copies that overflow are left out of the box; the pass counts them.
+          for (Vec2 o : offsets)
+            for (Vec2 p : box_corners)
+              if (!geom::is_finite(p + o)) ++cache.left_out;
         }
         b.unite(cell);
       }
