@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geom/spline_construction.h"
+#include "geom/spline_eval.h"
+#include "geom/spline_fit.h"
+#include "geom/spline_fit_knots.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/hatch_edges.h"
 #include "io/dxf_read/pair_values.h"
@@ -40,27 +44,30 @@ doc::Spline read_spline_geometry(PairSpan pairs) {
   }
   s.control = points_2d(own, 10);
   s.fit = points_2d(own, 11);
+  geom::FitOptions read;
   if (has_code(own, 12)) {
     doc::Vec3 t = pair_point(own, 12);
-    s.fit_opts.start_tangent = geom::Vec2{t.x, t.y};
+    read.start_tangent = geom::Vec2{t.x, t.y};
   }
   if (has_code(own, 13)) {
     doc::Vec3 t = pair_point(own, 13);
-    s.fit_opts.end_tangent = geom::Vec2{t.x, t.y};
+    read.end_tangent = geom::Vec2{t.x, t.y};
   }
-  s.fit_opts.tolerance = pair_real_or(own, 44, 0.0);
-  if (!s.weights.empty() && s.weights.size() != s.control.size()) s.weights.clear();
-  // A record whose knots do not fit its control points gets a clamped uniform vector.
-  if (!s.control.empty() && s.knots.size() != s.control.size() + s.degree + 1) {
-    std::size_t n = s.control.size();
-    if (n <= s.degree) s.degree = std::max<std::size_t>(1, n - 1);
-    s.knots.clear();
-    std::size_t m = n + s.degree + 1, inner = n - s.degree;
-    for (std::size_t i = 0; i < m; ++i) {
-      if (i <= s.degree) s.knots.push_back(0.0);
-      else if (i >= n) s.knots.push_back(double(inner));
-      else s.knots.push_back(double(i - s.degree));
-    }
+  read.tolerance = pair_real_or(own, 44, 0.0);
+  s.fit_opts = geom::normalize_fit_options(read);
+  if (geom::spline_is_valid(s)) {
+    // The file names no knot spacing; the knots tell which one its fit points were fitted
+    // with, so that a refit keeps the curve's shape.
+    if (s.fit.size() > 2) s.fit_opts.knots = geom::infer_knot_spacing(s);
+    return s;
+  }
+  // Control data that does not fit together: the fit points make the curve again, or,
+  // without them, the control points with a clamped uniform knot vector.
+  if (s.fit.size() >= 2) return geom::spline_through_points(s.fit, s.closed, s.fit_opts);
+  if (s.control.size() >= 2) {
+    doc::Spline rebuilt = geom::spline_from_control_points(std::move(s.control), s.degree);
+    rebuilt.closed = s.closed;
+    return rebuilt;
   }
   return s;
 }

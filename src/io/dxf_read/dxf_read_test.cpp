@@ -13,6 +13,9 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "geom/spline_construction.h"
+#include "geom/spline_eval.h"
+#include "geom/spline_fit.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
@@ -367,6 +370,53 @@ TEST(DxfReadEntityFromPairs, LowerCaseTypeAndCaretsKept) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->value, "A^B");
   EXPECT_EQ(t->height, 2.5);
+}
+
+// A spline record keeps its knot spacing through the knots its fit points were fitted
+// with, and one whose control data does not fit together is made again from its points.
+TEST(DxfReadEntityFromPairs, SplinesKeepTheirSpacingOrAreRefitted) {
+  const std::vector<geom::Vec2> fit{{0, 0}, {1, 0}, {4, 0}, {5, 0}, {9, 0}, {9.5, 0}};
+  const auto spline_pairs = [&](const geom::Spline& s, bool with_knots) {
+    std::vector<dxf::DxfPair> p{dxf::DxfPair::integer(71, std::int64_t(s.degree)), dxf::DxfPair::integer(70, 8)};
+    if (with_knots)
+      for (double k : s.knots) p.push_back(dxf::DxfPair::real(40, k));
+    for (geom::Vec2 c : s.control) p.push_back(dxf::DxfPair::real(10, c.x)), p.push_back(dxf::DxfPair::real(20, c.y));
+    for (geom::Vec2 f : s.fit) p.push_back(dxf::DxfPair::real(11, f.x)), p.push_back(dxf::DxfPair::real(21, f.y));
+    p.push_back(dxf::DxfPair::real(12, 3)), p.push_back(dxf::DxfPair::real(22, 4));
+    p.push_back(dxf::DxfPair::real(44, -1));
+    return p;
+  };
+  const auto read = [](const std::vector<dxf::DxfPair>& pairs) {
+    auto r = entity_from_dxf_pairs("SPLINE", pairs);
+    EXPECT_TRUE(r);
+    return r ? *r->second.get_if<geom::Spline>() : geom::Spline{};
+  };
+  for (geom::KnotSpacing spacing : {geom::KnotSpacing::Chord, geom::KnotSpacing::SqrtChord, geom::KnotSpacing::Uniform}) {
+    geom::FitOptions opts;
+    opts.knots = spacing;
+    opts.start_tangent = geom::Vec2{3, 4};
+    const geom::Spline made = geom::spline_through_points(fit, false, opts);
+    const geom::Spline back = read(spline_pairs(made, true));
+    EXPECT_EQ(back.knots, made.knots);
+    EXPECT_EQ(back.fit_opts.knots, spacing) << int(spacing);
+    ASSERT_TRUE(back.fit_opts.start_tangent);
+    EXPECT_NEAR(back.fit_opts.start_tangent->x, 0.6, 1e-15);
+    EXPECT_NEAR(back.fit_opts.start_tangent->y, 0.8, 1e-15);
+    EXPECT_EQ(back.fit_opts.tolerance, 0.0);
+  }
+  // Knots that do not match the control points: the curve through the fit points.
+  const geom::Spline made = geom::spline_through_points(fit, false, {});
+  const geom::Spline refit = read(spline_pairs(made, false));
+  ASSERT_TRUE(geom::spline_is_valid(refit));
+  EXPECT_EQ(refit.fit, fit);
+  const geom::Vec2 end = geom::spline_eval(refit, 1.0);
+  EXPECT_NEAR(end.x, 9.5, 1e-9);
+  // Without fit points, the control points with a clamped uniform vector.
+  geom::Spline bare = made;
+  bare.fit.clear();
+  const geom::Spline rebuilt = read(spline_pairs(bare, false));
+  EXPECT_EQ(rebuilt.control, made.control);
+  EXPECT_EQ(rebuilt.knots, geom::spline_from_control_points(made.control, 3).knots);
 }
 
 }  // namespace
