@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "geom/curve.h"
 #include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
@@ -175,21 +176,11 @@ doc::Lineweight lineweight_from_code(std::int64_t v) {
 
 doc::Vec3 ocs_to_wcs_point(doc::Vec3 n, doc::Vec3 p) {
   if (std::abs(n.z - 1) < 1e-12 && std::abs(n.x) < 1e-12 && std::abs(n.y) < 1e-12) return p;
-  double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(len > 0) || !std::isfinite(len)) return p;
-  doc::Vec3 az{n.x / len, n.y / len, n.z / len};
-  auto cross = [](doc::Vec3 a, doc::Vec3 b) {
-    return doc::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-  };
-  auto unit = [](doc::Vec3 a) {
-    double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return l > 0 ? doc::Vec3{a.x / l, a.y / l, a.z / l} : a;
-  };
-  doc::Vec3 ax = (std::abs(az.x) < 1.0 / 64 && std::abs(az.y) < 1.0 / 64) ? unit(cross({0, 1, 0}, az))
-                                                                        : unit(cross({0, 0, 1}, az));
-  doc::Vec3 ay = unit(cross(az, ax));
-  return {ax.x * p.x + ay.x * p.y + az.x * p.z, ax.y * p.x + ay.y * p.y + az.y * p.z,
-          ax.z * p.x + ay.z * p.y + az.z * p.z};
+  const geom::Mat4 m = geom::ocs_matrix(n);
+  const auto row = [&](std::size_t r) { return m[4 * r] * p.x + m[4 * r + 1] * p.y + m[4 * r + 2] * p.z + m[4 * r + 3]; };
+  double w = row(3);
+  if (std::abs(w) < 1e-300) w = 1;
+  return {row(0) / w, row(1) / w, row(2) / w};
 }
 
 PairSpan own_pairs(PairSpan pairs) {
