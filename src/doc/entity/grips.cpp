@@ -7,7 +7,6 @@
 #include "base/utf8.h"
 #include "doc/entity/region_measures.h"
 #include "doc/entity/table_layout.h"
-#include "geom/arc.h"
 #include "geom/bulge.h"
 
 namespace quodra::doc {
@@ -19,12 +18,6 @@ Vec2 xy(const Vec3& p) { return {p.x, p.y}; }
 Vec2 box_center_or_origin(const geom::Extents& box) {
   if (box.is_empty()) return {0.0, 0.0};
   return geom::point_midpoint(box.min, box.max);
-}
-
-// The box of a region's closed loops from their exact bulge geometry.
-Vec2 segment_mid(const geom::Segment& s) {
-  if (const auto* l = std::get_if<geom::LineGeom>(&s)) return geom::point_midpoint(l->start, l->end);
-  return geom::arc_midpoint(std::get<geom::ArcSegment>(s).arc);
 }
 
 template <class F>
@@ -92,7 +85,7 @@ std::vector<Vec2> entity_grip_points(const EntityKind& geometry) {
       const std::vector<geom::Segment> segs = geom::polyline_segments({k.vertices, k.closed});
       for (std::size_t i = 0; i < k.vertices.size(); ++i) {
         g.push_back(k.vertices[i].p);
-        if (i < segs.size()) g.push_back(segment_mid(segs[i]));
+        if (i < segs.size()) g.push_back(geom::segment_midpoint(segs[i]));
       }
     } else if constexpr (std::is_same_v<T, Polyline3d>) {
       for (const Vec3& p : k.points) g.push_back(xy(p));
