@@ -133,17 +133,6 @@ Result lengthen_polyline(doc::LwPolyline pl, std::optional<Vec2> pick, const Len
 
 geom::EllipseGeom ellipse_geom(const doc::Ellipse& e) { return {e.center.xy(), e.major.xy(), e.ratio, e.start, e.end}; }
 
-// The sweep from t0 whose arc length is `len`, by bisection on the parameter.
-double sweep_for_length(const geom::EllipseGeom& e, double t0, double len, double forward_sign) {
-  double lo = 0, hi = geom::kTau;
-  for (int i = 0; i < 200; ++i) {
-    const double mid = (lo + hi) / 2;
-    const double l = forward_sign > 0 ? geom::ellipse_arc_length(e, t0, mid) : geom::ellipse_arc_length(e, t0 - mid, mid);
-    (l < len ? lo : hi) = mid;
-  }
-  return (lo + hi) / 2;
-}
-
 Result lengthen_ellipse(const doc::Ellipse& el, std::optional<Vec2> pick, const LengthenMode& m) {
   const geom::EllipseGeom e = ellipse_geom(el);
   const double span = geom::normalize_angle(el.end - el.start);
@@ -163,8 +152,10 @@ Result lengthen_ellipse(const doc::Ellipse& el, std::optional<Vec2> pick, const 
     if (!usable_length(n)) return std::unexpected(zero_length());
     if (n >= whole - std::max(whole, 1.0) * 1e-9)
       return std::unexpected(fail("The new elliptical arc would be a full ellipse or longer."));
-    if (at_start) start = el.end - sweep_for_length(e, el.end, n, -1);
-    else end = el.start + sweep_for_length(e, el.start, n, 1);
+    // Walked from the end that stays: backwards from the end, forwards from the start.
+    const std::optional<double> t = geom::ellipse_parameter_at_length(e, at_start ? el.end : el.start, at_start ? -n : n);
+    if (!t) return std::unexpected(zero_length());
+    (at_start ? start : end) = *t;
   }
   return doc::Ellipse{{el.center.x, el.center.y, 0}, {el.major.x, el.major.y, 0}, el.ratio,
                       geom::normalize_angle(start), geom::normalize_angle(end)};
