@@ -124,6 +124,23 @@ TEST(DrawingCodec, LayoutViewportsKeepTheirIdsThroughDwgOfEveryVersion) {
   }
 }
 
+// A DWG keeps MEASUREMENT outside its header variables; a metric drawing must come back
+// metric (its paper, hatch and linetype scales follow it).
+TEST(DrawingCodec, MeasurementThroughDwgOfEveryVersion) {
+  for (const bool metric : {true, false}) {
+    doc::Drawing d = metric ? doc::new_metric_drawing() : drawing_at("AC1032");
+    for (std::uint8_t version = 0; version <= 5; ++version) {
+      auto bytes = write_drawing_file(d, "x.dwg", DrawingWriteOptions{0, version});
+      ASSERT_TRUE(bytes) << bytes.error().message_text();
+      auto back = read_drawing_file(*bytes, "x.dwg");
+      ASSERT_TRUE(back) << back.error().message_text();
+      const doc::HeaderValue* m = doc::header_var(back->header, "MEASUREMENT");
+      ASSERT_TRUE(m) << "version " << int(version);
+      EXPECT_EQ(doc::header_value_as_int(*m), metric ? 1 : 0) << "version " << int(version);
+    }
+  }
+}
+
 TEST(DrawingCodec, RefusalsOfSaveAndExport) {
   const doc::Drawing d = drawing_at("AC1032");
   for (const char* ext : {"dwg", "dwt", "svg"}) {
