@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
 #include "base/json_text.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
@@ -119,21 +118,6 @@ std::optional<std::uint64_t> current_id(const engine::Session& s) {
   return d ? std::optional(d->id) : std::nullopt;
 }
 
-// The standard font of a new drawing of the run.
-void use_standard_font(engine::Session& session) {
-  engine::DocumentSlot* doc = session.current_document();
-  if (!doc) return;
-  std::shared_ptr<const doc::Drawing> holder = doc->drawing;
-  auto copy = std::make_shared<doc::Drawing>(*holder);
-  for (doc::TextStyle& s : copy->text_styles)
-    if (base::ascii_iequal(s.name, "Standard")) {
-      s.font = "arial.ttf";
-      break;
-    }
-  doc->drawing = copy;
-  doc->saved_drawing = copy;
-}
-
 }  // namespace
 
 CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
@@ -151,8 +135,7 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
         break;
       case RunOpen::Kind::Metric:
       case RunOpen::Kind::Imperial:
-        engine::new_drawing_document(session, o.kind == RunOpen::Kind::Metric);
-        use_standard_font(session);
+        engine::new_drawing_document(session, o.kind == RunOpen::Kind::Metric, "arial.ttf");
         break;
     }
   }
@@ -176,8 +159,7 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
     }
   }
   if (!session.has_document()) {
-    engine::new_drawing_document(session, session.settings.measureinit);
-    use_standard_font(session);
+    engine::new_drawing_document(session, session.settings.measureinit, "arial.ttf");
   }
   std::vector<ModelViewRecord> records = record_model_views(session);
   std::optional<doc::Handle> last;

@@ -307,18 +307,7 @@ CallResult run_control_method(engine::Session& s, std::string_view method, const
 
 std::unique_ptr<HeadlessSession> new_headless_session() {
   engine::Session s = engine::new_session();
-  engine::new_drawing_document(s, s.settings.measureinit);
-  if (engine::DocumentSlot* doc = s.current_document()) {
-    // The new drawing's Standard style is set on the standard font file, as the desktop
-    // program's new drawings are.
-    doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-    for (doc::TextStyle& style : d.text_styles)
-      if (base::ascii_iequal(style.name, "Standard")) {
-        style.font = "arial.ttf";
-        break;
-      }
-    doc->saved_drawing = doc->drawing;  // a new drawing starts unmodified
-  }
+  engine::new_drawing_document(s, s.settings.measureinit, "arial.ttf");
   return std::make_unique<HeadlessSession>(std::move(s));
 }
 

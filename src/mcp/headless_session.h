@@ -40,7 +40,7 @@ class HeadlessSession final : public ToolTarget {
 CallResult run_control_method(engine::Session& session, std::string_view method, const Json& params);
 
 /// A new session holding one new drawing: metric as MEASUREINIT says, its Standard text
-/// style on "arial.ttf".
+/// style on "arial.ttf" and its layouts on the drawing's default paper.
 std::unique_ptr<HeadlessSession> new_headless_session();
 
 /// The command-line state object of `cmdline.state`; "buffer" and "history" are left

@@ -109,6 +109,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   r2004::SectionStreams header_streams;
   std::span<const std::uint8_t> objects = bytes;
   std::size_t bad_chunks = 0;
+  std::optional<std::int16_t> measurement;
   std::expected<std::vector<r2000::MapEntry>, std::string> map =
       std::unexpected(std::string("the DWG file has no object map"));
   auto take_classes = [&](std::expected<std::vector<DwgClass>, std::string> classes) {
@@ -135,6 +136,9 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
                         : std::expected<std::vector<DwgClass>, std::string>(std::unexpected(data.error())));
     }
     if (const auto* ml = locator(*fh, r2000::kObjectMap)) map = r2000::read_object_map(bytes, ml->offset, &bad_chunks);
+    if (const auto* tl = locator(*fh, r2000::kTemplate);
+        tl && tl->size >= 0 && tl->offset <= bytes.size() && std::uint64_t(tl->size) <= bytes.size() - tl->offset)
+      measurement = r2000::template_measurement(bytes.subspan(std::size_t(tl->offset), std::size_t(tl->size)), doc.version);
   } else {
     auto s = *v == DwgFileVersion::R2007 ? r2007::read_paged_sections(bytes) : r2004::read_paged_sections(bytes);
     if (!s) return std::unexpected(s.error());
@@ -155,6 +159,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     }
     map = r2000::read_object_map(sections.handles, 0, &bad_chunks);
     objects = sections.objects;
+    measurement = r2000::template_measurement(sections.template_bytes, doc.version);
   }
 
   DecodedHeader header;
@@ -167,7 +172,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     ctx.strings = split ? &header_streams.strings : &header_streams.data;
     ctx.handles = split ? &header_streams.handles : &header_streams.data;
     ctx.document = &doc;
-    if (!decode_header_variables(ctx, header))
+    if (!decode_header_variables(ctx, header, measurement))
       report.notices.push_back({"Failsafe: the header variables section ends early", std::nullopt});
   }
 

@@ -60,6 +60,9 @@ struct DecodeContext {
   /// The cells that tables' merged ranges may still cover, shared by every table of the
   /// file (none: the record has a budget of its own, kMergedCellBudget).
   std::uint64_t* merged_cell_budget = nullptr;
+  /// The entities the record lists as its own (2004 and later), in their stored order:
+  /// a block's contents or an insert's attributes have no prev/next links there.
+  std::vector<std::uint64_t> owned;
 
   bool r2000_plus() const { return version >= DwgFileVersion::R2000; }
   bool r2004_plus() const { return version >= DwgFileVersion::R2004; }

@@ -72,7 +72,13 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
     auto next_of = [&](const DecodedRecord& r) { return r.links ? r.next : r.object.handle + 1; };
     std::vector<std::size_t> chain;
     std::unordered_set<std::size_t> in_chain;
+    // From 2004 on the owner lists its entities in their order (a layout's sheet viewport
+    // first, draw order): that list holds, whatever the handles say.
+    if (auto o = by_handle.find(owner); o != by_handle.end())
+      for (std::uint64_t h : records[o->second].owned)
+        if (members.count(h) && in_chain.insert(by_handle[h]).second) chain.push_back(by_handle[h]);
     for (std::size_t start : list) {
+      if (in_chain.count(start)) continue;
       const auto& r = records[start];
       const std::uint64_t p = prev_of(r);
       if (p != 0 && members.count(p)) continue;

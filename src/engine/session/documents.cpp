@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/layouts/layout_names.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
 
@@ -124,10 +126,17 @@ void zoom_view_about_point(Session& session, double factor, geom::Vec2 point) {
   if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(h) && h > 1e-12) set_current_view(*doc, c, h);
 }
 
-std::size_t new_drawing_document(Session& session, bool metric) {
+std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font) {
   ++session.untitled_counter;
   doc::Drawing d = metric ? doc::new_metric_drawing() : doc::new_drawing();
   if (!metric) d.header = doc::imperial_header_vars();
+  if (!standard_font.empty()) {
+    for (doc::TextStyle& style : d.text_styles)
+      if (base::ascii_iequal(style.name, "Standard")) style.font = std::string(standard_font);
+    // A metric drawing's sheets are metric paper from the start.
+    const doc::PlotSettings paper = default_paper_for_drawing(d);
+    for (doc::DrawingLayout& layout : d.layouts) layout.plot_settings = paper;
+  }
   if (!session.settings.pstylepolicy) {
     // The named plot-style policy gives a new drawing named styles from the start.
     doc::set_header_var(d.header, "PSTYLEMODE", std::int64_t{0});

@@ -118,7 +118,10 @@ std::optional<std::variant<base::JsonValue, std::string>> take_lisp_call_result(
 
 // Documents.
 std::size_t add_document(Session& session, DrawingPtr drawing, std::string name, std::optional<std::string> path);
-std::size_t new_drawing_document(Session& session, bool metric);
+/// A new untitled drawing as the current document. With a standard font file name (the
+/// headless programs pass "arial.ttf") its Standard text style takes that font and its
+/// layouts the page setup a new layout of the drawing starts with (ISO A4 when metric).
+std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font = {});
 /// Sets the view of the current space; false when the result would not be finite.
 bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height);
 SpaceView current_view(const DocumentSlot& slot);

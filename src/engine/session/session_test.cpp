@@ -249,6 +249,28 @@ TEST(Session, SelectionAndDocuments) {
   EXPECT_FALSE(s.documents[1].modified());
 }
 
+// With the standard font the headless programs give, a new drawing's Standard text style
+// takes it and its sheets take the drawing's default paper; without it both stay.
+TEST(Session, NewDrawingWithTheStandardFont) {
+  struct Case {
+    bool metric;
+    const char* font;
+    const char* style_font;
+    const char* paper;
+  };
+  for (const Case& c : {Case{true, "arial.ttf", "arial.ttf", "ISO A4 (210.00 x 297.00 MM)"},
+                        Case{false, "arial.ttf", "arial.ttf", "ANSI A (8.50 x 11.00 Inches)"},
+                        Case{true, "", "Vantel Stroke", "ANSI A (8.50 x 11.00 Inches)"}}) {
+    Session s = new_session();
+    new_drawing_document(s, c.metric, c.font);
+    const doc::Drawing& d = *s.current_document()->drawing;
+    EXPECT_EQ(d.text_styles.front().font, c.style_font) << c.metric << c.font;
+    ASSERT_EQ(d.layouts.size(), 2u);
+    for (const doc::DrawingLayout& l : d.layouts) EXPECT_EQ(l.plot_settings.paper, c.paper) << c.metric << c.font;
+    EXPECT_FALSE(s.current_document()->modified());
+  }
+}
+
 TEST(CommandRoad, TypedWordStartsAndInputsReachTheCommand) {
   Session s = new_session();
   s.catalog = &test_catalog();

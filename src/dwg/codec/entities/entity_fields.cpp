@@ -167,7 +167,8 @@ bool read_owned_handles(DecodeContext& ctx, std::int64_t count, bool has_sub_ent
   if (ctx.r2004_plus()) {
     // Each reference takes at least one byte of the handle stream.
     if (!fits(*ctx.handles, count, 8)) return false;
-    for (std::int64_t i = 0; i < count; ++i) ctx.ref();
+    ctx.owned.reserve(std::size_t(count));
+    for (std::int64_t i = 0; i < count; ++i) ctx.owned.push_back(ctx.ref());
   } else {
     ctx.ref();
     ctx.ref();

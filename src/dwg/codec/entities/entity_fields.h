@@ -105,8 +105,9 @@ std::uint64_t dimstyle_handle(EncodeContext& ctx, std::string_view name);
 /// data) and every handle; in all versions then the SEQEND. Used by POLYLINE and INSERT.
 void write_owned_count(EncodeContext& ctx, std::span<const std::uint64_t> owned);
 void write_owned_handles(EncodeContext& ctx, std::span<const std::uint64_t> owned);
-/// Reads what write_owned_* wrote (the handles are not kept: the sub-entities name their
-/// owner). `count` is the 2004+ owned count read from the data.
+/// Reads what write_owned_* wrote; the 2004+ handles go to `ctx.owned` for their order
+/// (the sub-entities name their owner themselves). `count` is the 2004+ owned count read
+/// from the data.
 bool read_owned_handles(DecodeContext& ctx, std::int64_t count, bool has_sub_entities);
 
 /// REGION, 3DSOLID and BODY (any letter case).

@@ -286,7 +286,7 @@ void decode_flags(std::int32_t f, std::vector<Decoded>& out) {
 
 }  // namespace
 
-bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
+bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out, std::optional<std::int16_t> measurement) {
   BitReader& d = *ctx.data;
   std::vector<Decoded> vars;
   if (ctx.document) {
@@ -294,6 +294,7 @@ bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
     vars.push_back({"ACADMAINTVER", {dxf::DxfPair::integer(70, ctx.document->maintenance)}});
     vars.push_back({"DWGCODEPAGE", {dxf::DxfPair::text(3, code_page_name(ctx.document->code_page))}});
   }
+  if (measurement) vars.push_back({"MEASUREMENT", {dxf::DxfPair::integer(70, *measurement)}});
   for (const Var& v : header_table::kVars) {
     if (!present(v, ctx.version)) continue;
     Decoded x;

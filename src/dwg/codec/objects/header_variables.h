@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <vector>
 
 #include "dwg/codec/object_codec.h"
@@ -62,9 +63,11 @@ struct DecodedHeader {
 
 /// Reads the header variables from ctx's streams (one stream before 2007, as for an
 /// object record with own handle 0). Texts are decoded with ctx.text(); the
-/// document, when given, supplies $ACADVER, $ACADMAINTVER and $DWGCODEPAGE. False when
-/// a stream ran out (the pairs read so far are kept).
-bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out);
+/// document, when given, supplies $ACADVER, $ACADMAINTVER and $DWGCODEPAGE, and the
+/// template section's value, when given, $MEASUREMENT. False when a stream ran out (the
+/// pairs read so far are kept).
+bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out,
+                             std::optional<std::int16_t> measurement = std::nullopt);
 
 /// Gives the name references their record names once every object is read; a handle
 /// that names no record gives an empty name.

@@ -244,7 +244,8 @@ bool decode_block_record(DecodeContext& ctx, std::vector<DxfPair>& v) {
     ctx.ref();  // first entity
     ctx.ref();  // last entity
   }
-  for (std::int32_t i = 0; i < owned; ++i) ctx.ref();
+  ctx.owned.reserve(std::size_t(owned));
+  for (std::int32_t i = 0; i < owned; ++i) ctx.owned.push_back(ctx.ref());
   ctx.ref();  // ENDBLK
   std::vector<std::uint64_t> insert_refs;
   for (std::int64_t i = 0; i < inserts; ++i) insert_refs.push_back(ctx.ref());

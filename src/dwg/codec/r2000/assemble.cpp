@@ -85,6 +85,23 @@ std::vector<std::uint8_t> aux_header(const AuxHeaderFields& f) {
   return b;
 }
 
+std::vector<std::uint8_t> template_section(std::uint16_t measurement) {
+  std::vector<std::uint8_t> b;
+  put16(b, 0);
+  put16(b, measurement);
+  return b;
+}
+
+std::optional<std::int16_t> template_measurement(std::span<const std::uint8_t> section, DwgFileVersion version) {
+  if (section.size() < 2) return std::nullopt;
+  const std::size_t chars = std::size_t(section[0] | section[1] << 8);
+  const std::size_t at = 2 + chars * (version >= DwgFileVersion::R2007 ? 2 : 1);
+  if (section.size() < at + 2) return std::nullopt;
+  const std::int16_t m = std::int16_t(section[at] | section[at + 1] << 8);
+  if (m != 0 && m != 1) return std::nullopt;
+  return m;
+}
+
 std::vector<std::uint8_t> assemble_file(const FileParts& p) {
   std::vector<std::uint8_t> f(kFileHeaderSize, 0);
   std::vector<DwgSectionLocator> loc(6);
@@ -108,16 +125,18 @@ std::vector<std::uint8_t> assemble_file(const FileParts& p) {
   place(kObjectMap, encode_object_map(map));
   // No free-space section: its locator stays 0, as real files of this version have it.
   const std::uint32_t second_at = std::uint32_t(f.size());
-  std::vector<std::uint8_t> tmpl;
-  put16(tmpl, 0);
-  put16(tmpl, p.measurement);
+  const std::vector<std::uint8_t> tmpl = template_section(p.measurement);
   std::vector<std::uint8_t> aux = aux_header({DwgFileVersion::R2000, p.maintenance, p.create_day, p.create_ms,
                                                p.update_day, p.update_ms, p.handles.handseed});
-  // The second header repeats the locators, so the sections after it are placed first.
-  const std::size_t second_size = second_header(second_at, loc, p.handles).size();
-  loc[kTemplate] = {kTemplate, second_at + second_size, std::int64_t(tmpl.size())};
-  loc[kAuxHeader] = {kAuxHeader, second_at + second_size + tmpl.size(), std::int64_t(aux.size())};
-  const auto second = second_header(second_at, loc, p.handles);
+  // The second header repeats the locators of the sections after it, and its bit-coded
+  // numbers take more room as those grow: place them until its size settles.
+  std::vector<std::uint8_t> second = second_header(second_at, loc, p.handles);
+  for (std::size_t placed = 0; placed != second.size();) {
+    placed = second.size();
+    loc[kTemplate] = {kTemplate, second_at + placed, std::int64_t(tmpl.size())};
+    loc[kAuxHeader] = {kAuxHeader, second_at + placed + tmpl.size(), std::int64_t(aux.size())};
+    second = second_header(second_at, loc, p.handles);
+  }
   f.insert(f.end(), second.begin(), second.end());
   f.insert(f.end(), tmpl.begin(), tmpl.end());
   f.insert(f.end(), aux.begin(), aux.end());

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,6 +76,13 @@ struct AuxHeaderFields {
 
 /// The AuxHeader record (a byte record, the same in every version that has it).
 std::vector<std::uint8_t> aux_header(const AuxHeaderFields& fields);
+
+/// The template section: an empty description and the drawing's MEASUREMENT (0
+/// imperial, 1 metric), which the header variables do not hold.
+std::vector<std::uint8_t> template_section(std::uint16_t measurement);
+/// MEASUREMENT from a template section (its description is UTF-16 from 2007 on); none
+/// when the section is cut short or holds another value.
+std::optional<std::int16_t> template_measurement(std::span<const std::uint8_t> section, DwgFileVersion version);
 
 /// What the writer puts into a file.
 struct FileParts {

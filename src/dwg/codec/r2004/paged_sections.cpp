@@ -26,7 +26,8 @@ std::expected<PagedSections, std::string> read_paged_sections(std::span<const st
   const Want wants[] = {{"AcDb:Header", &out.header, true},
                         {"AcDb:Classes", &out.classes, false},
                         {"AcDb:Handles", &out.handles, true},
-                        {"AcDb:AcDbObjects", &out.objects, true}};
+                        {"AcDb:AcDbObjects", &out.objects, true},
+                        {"AcDb:Template", &out.template_bytes, false}};
   for (const auto& w : wants) {
     const SectionInfo* s = c->section(w.name);
     if (!s) {

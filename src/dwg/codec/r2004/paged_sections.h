@@ -19,10 +19,12 @@ namespace quodra::dwg::r2004 {
 struct PagedSections {
   Container container;
   std::vector<std::uint8_t> header, classes, handles, objects;
+  std::vector<std::uint8_t> template_bytes;  ///< empty when the file has no template section
 };
 
-/// Reads the container and unpacks the header, classes, object map and objects
-/// sections; a missing or damaged one fails (classes may be missing: empty).
+/// Reads the container and unpacks the header, classes, object map, objects and
+/// template sections; a missing or damaged one fails (classes and template may be
+/// missing: empty).
 std::expected<PagedSections, std::string> read_paged_sections(std::span<const std::uint8_t> file);
 
 /// Whether the header and classes sections carry a second size word.

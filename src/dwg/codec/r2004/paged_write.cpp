@@ -103,9 +103,7 @@ std::vector<std::uint8_t> assemble_paged_file(const PagedParts& p) {
   }
   std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.handle < b.handle; });
 
-  Bytes tmpl;
-  put16(tmpl, 0);
-  put16(tmpl, p.measurement);
+  Bytes tmpl = r2000::template_section(p.measurement);
   const Bytes revisions{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
 
   ContainerOut out;

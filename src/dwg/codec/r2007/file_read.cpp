@@ -48,7 +48,8 @@ std::expected<r2004::PagedSections, std::string> read_paged_sections(std::span<c
   for (auto [name, into, required] : {std::tuple{"AcDb:Header", &out.header, true},
                                       std::tuple{"AcDb:Classes", &out.classes, false},
                                       std::tuple{"AcDb:Handles", &out.handles, true},
-                                      std::tuple{"AcDb:AcDbObjects", &out.objects, true}})
+                                      std::tuple{"AcDb:AcDbObjects", &out.objects, true},
+                                      std::tuple{"AcDb:Template", &out.template_bytes, false}})
     if (auto r = take(name, *into, required); !r) return std::unexpected(r.error());
   return out;
 }

@@ -209,6 +209,7 @@ DecodedRecord decode_record_data(std::span<const std::uint8_t> data_bytes, const
   ctx.merged_cell_budget = env.merged_cell_budget;
   const bool ok = codec->decode(ctx, out);
   rec.name_refs = std::move(ctx.name_refs);
+  rec.owned = std::move(ctx.owned);
   if (!ok || !ctx.ok()) return keep_raw(ok ? "its fields run past the record" : "its codec could not read it");
   rec.main_stream_excess = std::int64_t(data.end()) - std::int64_t(data.position());
 

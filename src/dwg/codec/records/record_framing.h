@@ -35,6 +35,8 @@ struct DecodedRecord {
   std::uint8_t entity_mode = 0;  ///< entities: 0 owner in the record, 1 paper space, 2 model space
   bool links = false;            ///< entities before 2004: prev/next stored
   std::uint64_t prev = 0, next = 0;
+  /// The entities the record lists as its own, in their stored order (2004 and later).
+  std::vector<std::uint64_t> owned;
   /// Why the record was kept undecoded ("" when it was decoded).
   std::string failure;
   /// Main-stream bits left (positive) or overrun (negative) at the handle stream's start

@@ -121,6 +121,8 @@ Outcome start_grip_drag(Session& session, doc::Handle reference, std::uint32_t g
     return r;
   session.point_modifiers.clear();
   session.window_corner.reset();
+  // The picked grip is the point a typed "@" offset counts from.
+  session.last_point = {grip->at.x, grip->at.y, 0.0};
   session_echo(session, "** STRETCH **");
   return {};
 }

@@ -108,6 +108,9 @@ TEST_F(DynBlockTest, DraggingAGripByCallAndInteractively) {
   EXPECT_EQ(last_echo(), "** STRETCH **");
   ASSERT_TRUE(s.running);
   EXPECT_EQ(active_prompt(s)->text, "** STRETCH ** Specify stretch point");
+  // A typed "@" offset would count from the picked grip.
+  ASSERT_TRUE(active_prompt(s)->base_point);
+  EXPECT_EQ((geom::Vec2{s.last_point.x, s.last_point.y}), *active_prompt(s)->base_point);
   click(109, 1);
   EXPECT_FALSE(s.running);
   EXPECT_EQ(undo_steps(), steps + 1);

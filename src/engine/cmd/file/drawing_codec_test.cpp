@@ -84,6 +84,63 @@ TEST(DrawingCodec, DwgVersionOnSave) {
   EXPECT_TRUE(dwt->starts_with("AC1024"));
 }
 
+// DWG keeps no viewport numbers: they come back from each layout's order of viewports,
+// in which the sheet's own viewport (id 1) must stay first, whatever its handle.
+TEST(DrawingCodec, LayoutViewportsKeepTheirIdsThroughDwgOfEveryVersion) {
+  doc::Drawing d = drawing_at("AC1032");
+  d.layouts.clear();
+  d.layouts.push_back(doc::new_layout("Layout1", 1));
+  d.layouts.push_back(doc::new_layout("Layout2", 2));
+  auto viewport = [&](const char* layout, std::uint32_t id, double width) {
+    doc::Viewport v;
+    v.id = id;
+    v.width = width;
+    v.height = width / 2;
+    v.center = {width / 2, width / 4, 0};
+    v.view_height = width;
+    (void)doc::add_entity(d, doc::Space::paper(layout), doc::default_common(), v);
+  };
+  // Layout1's sheet viewport is made by the save; Layout2 holds its own, added last.
+  viewport("Layout1", 2, 390);
+  viewport("Layout2", 2, 100);
+  viewport("Layout2", 1, 420);
+  for (std::uint8_t version = 0; version <= 5; ++version) {
+    auto bytes = write_drawing_file(d, "x.dwg", DrawingWriteOptions{0, version});
+    ASSERT_TRUE(bytes) << bytes.error().message_text();
+    auto back = read_drawing_file(*bytes, "x.dwg");
+    ASSERT_TRUE(back) << back.error().message_text();
+    for (const auto& [layout, floating] : {std::pair{"Layout1", 390.0}, std::pair{"Layout2", 100.0}}) {
+      const doc::DrawingLayout* l = nullptr;
+      for (const auto& x : back->layouts)
+        if (x.name == layout) l = &x;
+      ASSERT_TRUE(l) << layout;
+      std::vector<std::pair<std::uint32_t, bool>> ids;  // id, and whether it is the floating one
+      l->entities.for_each([&](const doc::Entity& e) {
+        if (const auto* v = e.kind.get_if<doc::Viewport>()) ids.emplace_back(v->id, v->width == floating);
+      });
+      const std::vector<std::pair<std::uint32_t, bool>> want{{1, false}, {2, true}};
+      EXPECT_EQ(ids, want) << layout << " at version " << int(version);
+    }
+  }
+}
+
+// A DWG keeps MEASUREMENT outside its header variables; a metric drawing must come back
+// metric (its paper, hatch and linetype scales follow it).
+TEST(DrawingCodec, MeasurementThroughDwgOfEveryVersion) {
+  for (const bool metric : {true, false}) {
+    doc::Drawing d = metric ? doc::new_metric_drawing() : drawing_at("AC1032");
+    for (std::uint8_t version = 0; version <= 5; ++version) {
+      auto bytes = write_drawing_file(d, "x.dwg", DrawingWriteOptions{0, version});
+      ASSERT_TRUE(bytes) << bytes.error().message_text();
+      auto back = read_drawing_file(*bytes, "x.dwg");
+      ASSERT_TRUE(back) << back.error().message_text();
+      const doc::HeaderValue* m = doc::header_var(back->header, "MEASUREMENT");
+      ASSERT_TRUE(m) << "version " << int(version);
+      EXPECT_EQ(doc::header_value_as_int(*m), metric ? 1 : 0) << "version " << int(version);
+    }
+  }
+}
+
 TEST(DrawingCodec, RefusalsOfSaveAndExport) {
   const doc::Drawing d = drawing_at("AC1032");
   for (const char* ext : {"dwg", "dwt", "svg"}) {

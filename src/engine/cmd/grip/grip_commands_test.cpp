@@ -269,6 +269,20 @@ TEST_F(GripFixture, HotGripModeCycleCopiesAndUndo) {
   EXPECT_EQ(doc().drawing->model.count(), 2u);
 }
 
+// A typed relative point counts from the picked grip, not from the last point drawn.
+TEST_F(GripFixture, HotGripRelativePointCountsFromThePickedGrip) {
+  for (const char* typed : {"@0,10", "@10<90"}) {
+    Handle l = line(130, 60, 150, 60);
+    s.last_point = {150, 60, 0};  // where LINE 130,60 @20,0 leaves it
+    ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));
+    ASSERT_TRUE(submit_typed_line(s, typed));
+    EXPECT_FALSE(s.running) << typed;
+    EXPECT_NEAR(line_of(l).a.x, 130, 1e-9) << typed;
+    EXPECT_NEAR(line_of(l).a.y, 70, 1e-9) << typed;
+    EXPECT_EQ(line_of(l).b, (geom::Vec3{150, 60, 0})) << typed;
+  }
+}
+
 TEST_F(GripFixture, HotGripRotateReferenceAndTypedValues) {
   Handle l = line(0, 0, 10, 0);
   ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));

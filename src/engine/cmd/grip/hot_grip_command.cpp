@@ -134,6 +134,8 @@ std::expected<void, CommandError> HotGripCommand::add_hot_grip(Session& session,
   if (index >= grips.size()) return std::unexpected(CommandError::message("no such grip"));
   if (hot_grips_.empty()) {
     base_point_ = grips[index];
+    // Picking a grip enters its point: a typed "@" offset counts from it.
+    session.last_point = {base_point_.x, base_point_.y, 0.0};
     objects_ = {handle};
     for (doc::Handle s : selection_handles(session))
       if (s != handle && std::find(objects_.begin(), objects_.end(), s) == objects_.end()) objects_.push_back(s);
