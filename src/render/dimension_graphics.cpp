@@ -158,4 +158,15 @@ DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension
   return build_dimension_graphics(dim, named, doc::header_real_or(drawing.header, "DIMSCALE", 1.0), text);
 }
 
+doc::MText dimension_text_mtext(const DimGraphics& g, const doc::DimStyle& effective) {
+  doc::MText m;
+  m.insert = {g.text_position.x, g.text_position.y, 0};
+  m.height = g.text_height;
+  m.attach = 5;
+  m.rotation = g.text_angle;
+  m.contents = g.text;
+  m.style = effective.text_style;
+  return m;
+}
+
 }  // namespace quodra::render

@@ -35,4 +35,9 @@ doc::DimStyle named_dim_style(const doc::Drawing& drawing, const doc::Dimension&
 DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim,
                                doc::DimStyle* effective = nullptr);
 
+/// The multiline text a dimension's graphics show: middle-centred on the text position,
+/// turned with the text, in the effective style's text style, holding the graphics' text.
+/// Drawing, exploding and picking the dimension all place its text by it.
+doc::MText dimension_text_mtext(const DimGraphics& graphics, const doc::DimStyle& effective);
+
 }  // namespace quodra::render

@@ -517,16 +517,7 @@ class Drawer {
       for (const auto& f : g.fills) fill_rings({f}, dim_color, FillRule::NonZero);
       if (g.text_background.size() == 4) fill_text_background(style, g.text_background);
     }
-    if (!g.text.empty()) {
-      doc::MText m;
-      m.insert = {g.text_position.x, g.text_position.y, 0};
-      m.height = g.text_height;
-      m.attach = 5;
-      m.rotation = g.text_angle;
-      m.contents = g.text;
-      m.style = style.text_style;
-      mtext_of(m, dim_part_color(style.text_color));
-    }
+    if (!g.text.empty()) mtext_of(dimension_text_mtext(g, style), dim_part_color(style.text_color));
     for (std::size_t i : g.after_text) line(i);
   }
   void draw(const doc::MLine& ml) {

@@ -121,15 +121,7 @@ std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimSt
   }
   lines(true);
   if (!g.display_text.empty()) {
-    doc::MText m;
-    m.insert = {g.text_position.x, g.text_position.y, 0};
-    m.height = g.text_height;
-    m.rotation = g.text_angle;
-    m.width = 0;
-    m.attach = 5;
-    m.line_spacing = 1.0;
-    m.line_spacing_exact = false;
-    m.style = style.text_style;
+    doc::MText m = dimension_text_mtext(g, style);
     m.contents = std::move(contents);
     add(DimPart::Text, std::move(m));
   }

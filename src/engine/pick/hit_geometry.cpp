@@ -204,19 +204,19 @@ void add_text_box(const doc::Drawing& d, const doc::EntityKind& kind, std::vecto
   if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
 }
 
-// The entity's drawn content for the kinds represented by what they draw; nested
-// content shares the budget and the depth limit.
-// The box a dimension's text takes: its height and an average glyph width per
-// character, turned with the text.
-Chain text_box_chain(const render::DimGraphics& g) {
-  const double h = std::isfinite(g.text_height) && g.text_height > 0 ? g.text_height : 0.0;
-  const double w = 0.6 * h * static_cast<double>(g.display_text.size());
-  const Vec2 u{std::cos(g.text_angle), std::sin(g.text_angle)}, v{-u.y, u.x}, c = g.text_position;
-  const Vec2 a = c - u * (w / 2) - v * (h / 2), b = c + u * (w / 2) - v * (h / 2);
-  const Vec2 e = c + u * (w / 2) + v * (h / 2), f = c - u * (w / 2) + v * (h / 2);
-  return {a, b, e, f, a};
+// The laid-out box of the text a dimension without its graphics block shows, as its
+// graphics place it; none when it shows no text.
+std::optional<std::array<Vec2, 4>> unblocked_dimension_text_box(const doc::Drawing& d, const doc::Dimension& dim) {
+  doc::DimStyle style;
+  const render::DimGraphics g = render::dimension_graphics(d, dim, &style);
+  if (g.text.empty()) return std::nullopt;
+  doc::Entity te;
+  te.kind = render::dimension_text_mtext(g, style);
+  return text_box_corners(d, te);
 }
 
+// The entity's drawn content for the kinds represented by what they draw; nested
+// content shares the budget and the depth limit.
 std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, double tol, int depth,
                                  std::size_t& budget, Near* near) {
   std::vector<Chain> out;
@@ -237,11 +237,12 @@ std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, do
         // Without its graphics block (a dimension made or changed in this session): what
         // it draws, not the lines between its definition points, which run along the
         // measured objects and would take their picks.
-        const render::DimGraphics g = render::dimension_graphics(d, r);
+        doc::DimStyle style;
+        const render::DimGraphics g = render::dimension_graphics(d, r, &style);
         for (const std::vector<Vec2>& line : g.polylines) out.push_back(line);
         for (std::vector<Vec2> fill : g.fills)
           if (!fill.empty()) fill.push_back(fill.front()), out.push_back(std::move(fill));
-        out.push_back(text_box_chain(g));
+        if (!g.text.empty()) add_text_box(d, render::dimension_text_mtext(g, style), out);
       }
     } else if constexpr (std::is_same_v<T, doc::MLeader>) {
       for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
@@ -351,12 +352,16 @@ bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double t
   }
   if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
     doc::SharedBlock block = dim->block ? doc::block_by_name(d, *dim->block) : nullptr;
+    if (!block) {
+      // Made or changed in this session: its text is where its graphics put it.
+      const auto box = unblocked_dimension_text_box(d, *dim);
+      return box && inside_quad(*box, p);
+    }
     bool in = false;
-    if (block)
-      block->entities.for_each([&](const doc::Entity& inner) {
-        if (in) return;
-        if (auto box = text_box_corners(d, inner)) in = inside_quad(*box, p);
-      });
+    block->entities.for_each([&](const doc::Entity& inner) {
+      if (in) return;
+      if (auto box = text_box_corners(d, inner)) in = inside_quad(*box, p);
+    });
     return in;
   }
   if (const auto* h = e.kind.get_if<doc::Hatch>(); h && h->solid) {

@@ -14,8 +14,10 @@
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
+#include "engine/spatial/shown.h"
 #include "engine/testing/test_entities.h"
 #include "geom/curve_geometry.h"
+#include "render/explode.h"
 #include "render/text_boxes.h"
 
 namespace quodra::engine {
@@ -380,6 +382,51 @@ TEST(Picking, DimensionWithoutItsBlockLeavesTheMeasuredLineToBePicked) {
   d.model.upsert(make(0x71, dim));
   EXPECT_EQ(hit_test_point(d, std::nullopt, 50, 0, 0.2)->value, 0x70u);
   EXPECT_EQ(hit_test_point(d, std::nullopt, 30, -20, 0.2)->value, 0x71u);
+}
+
+// A click anywhere inside a dimension's text picks the dimension, not only on the
+// glyphs' strokes: made in this session (no graphics block yet) and as read back from a
+// file (the block the file holds, with its text as multiline text). A click clear of
+// the text and of its lines does not.
+TEST(Picking, InsideADimensionsTextPicksIt) {
+  doc::Drawing d = doc::new_metric_drawing();
+  doc::Dimension dim;
+  dim.kind = doc::DimKind{doc::DimKind::Linear{}};
+  dim.style = "ISO-25";
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {120, 0, 0};
+  dim.defpt = {120, -15, 0};
+  const render::DimensionBlock drawn = render::dimension_block(d, dim);
+  const doc::Entity* shown = nullptr;
+  for (const doc::Entity& e : drawn.entities)
+    if (e.kind.is<doc::MText>()) shown = &e;
+  ASSERT_TRUE(shown);
+  const auto corners = text_box_corners(d, *shown);
+  ASSERT_TRUE(corners);
+  geom::Extents box;
+  for (Vec2 c : *corners) box.add(c);
+  ASSERT_GT(box.max.x - box.min.x, 4);  // "120" at 2.5 high
+
+  auto with_block = std::make_shared<doc::BlockDefinition>();
+  with_block->name = "*D1";
+  std::uint64_t h = 0x200;
+  for (const doc::Entity& e : drawn.entities) with_block->entities.upsert(make(h++, e.kind));
+  d.blocks["*D1"] = with_block;
+  doc::Dimension read_back = dim;
+  read_back.block = "*D1";
+
+  for (const doc::Dimension& kind : {dim, read_back}) {
+    doc::Drawing one = d;
+    one.model.upsert(make(0x80, kind));
+    const double w = box.max.x - box.min.x, ht = box.max.y - box.min.y;
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 8; ++j) {
+        const double x = box.min.x + w * (0.1 + 0.8 * i / 6), y = box.min.y + ht * (0.1 + 0.8 * j / 7);
+        const auto hit = hit_test_point(one, std::nullopt, x, y, 0.05);
+        EXPECT_TRUE(hit && hit->value == 0x80u) << (kind.block ? "read back" : "new") << " at " << x << ", " << y;
+      }
+    EXPECT_FALSE(hit_test_point(one, std::nullopt, (box.min.x + box.max.x) / 2, box.max.y + 3, 0.05));
+  }
 }
 
 // An aligned dimension drawn aslant with large text (a plan's dimension scale) is picked
