@@ -2,6 +2,7 @@
 #include "doc/table/table_grid.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "doc/entity/table_layout.h"
 #include "doc/table/reference_shift.h"
@@ -31,13 +32,23 @@ std::size_t col_count(const Table& t) { return t.col_widths.size(); }
 
 }  // namespace
 
+double default_table_column_width(const TableStyle& style) {
+  // A fixed 2.5 suits only the standard style's text: under the metric style's 2.5 text
+  // every cell's text would run over its neighbours.
+  constexpr double kStandardText = 0.18, kStandardWidth = 2.5;
+  const double m = style.text_height;
+  if (!std::isfinite(m) || !(m > 0)) return kStandardWidth;
+  const double w = kStandardWidth * (m / kStandardText);
+  return std::isfinite(w) ? w : kStandardWidth;
+}
+
 Table build_table_geometry(const TableStyle& style, const TableBuildInput& in) {
   const double m = style.text_height, g = style.margin;
   const std::size_t cols = std::max<std::size_t>(1, std::min(in.cols, kMaxTableCols));
   std::size_t rows = std::min(in.rows, kMaxTableRows);
   if (!in.title && !in.header) rows = std::max<std::size_t>(rows, 1);
   const double row_height = in.row_height.value_or(5.0 * m / 3.0 + 2.0 * g);
-  const double col_width = in.col_width.value_or(2.5);
+  const double col_width = in.col_width.value_or(default_table_column_width(style));
 
   Table t = default_table_entity();
   t.insert = {in.x, in.y, 0.0};

@@ -47,6 +47,11 @@ struct TableBuildInput {
 /// least one data row when there is neither title nor header).
 Table build_table_geometry(const TableStyle& style, const TableBuildInput& input);
 
+/// The width a new table's columns get unless one is given: 2.5 for the standard 0.18
+/// text, and as many text heights for another style's text, so that a column holds
+/// about a dozen characters whatever the drawing's units.
+double default_table_column_width(const TableStyle& style);
+
 /// Exactly (row heights) × (column widths) cells, within the grid limits.
 void normalize_table_grid(Table& t);
 

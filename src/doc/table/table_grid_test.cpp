@@ -1,6 +1,8 @@
 // Table construction, normalisation and the grid edits with their merged areas.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "doc/table/table_grid.h"
 
 namespace quodra::doc {
@@ -63,6 +65,28 @@ TEST(TableGrid, BuildFromStyle) {
   EXPECT_EQ(clamped.col_widths.size(), kMaxTableCols);
   EXPECT_EQ(clamped.row_heights[0], 3);
   EXPECT_EQ(clamped.col_widths[0], 4);
+}
+
+// The columns of a new table hold a dozen characters of the style's text: 2.5 wide
+// under the standard 0.18 text, as many text heights under the metric style's 2.5
+// (a 2.5 column there is as narrow as one letter). A given width is kept; a style
+// without a usable text height falls back to 2.5.
+TEST(TableGrid, DefaultColumnsFitTheStylesText) {
+  struct Case {
+    TableStyle style;
+    double width;
+  };
+  TableStyle zero = standard_table_style(), nan = zero;
+  zero.text_height = 0;
+  nan.text_height = std::nan("");
+  for (const Case& c : {Case{standard_table_style(), 2.5}, Case{metric_table_style(), 2.5 * 2.5 / 0.18},
+                        Case{zero, 2.5}, Case{nan, 2.5}}) {
+    const Table t = build_table_geometry(c.style, {.rows = 2, .cols = 3});
+    EXPECT_EQ(t.col_widths, std::vector<double>(3, c.width)) << c.style.text_height;
+  }
+  const Table metric = build_table_geometry(metric_table_style(), {.cols = 2});
+  EXPECT_GE(metric.col_widths[0], 12 * metric.text_height);
+  EXPECT_EQ(build_table_geometry(metric_table_style(), {.cols = 2, .col_width = 40}).col_widths[0], 40);
 }
 
 TEST(TableGrid, NormaliseMakesTheCellsMatchTheSizes) {
