@@ -757,6 +757,9 @@ LoopResult run_window_loop(StartupState startup) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the interface keeps what it needs itself
+  // A click on a number field puts the keyboard in it, as in a text field; dragging it
+  // still changes the value.
+  ImGui::GetIO().ConfigDragClickToInputText = true;
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");

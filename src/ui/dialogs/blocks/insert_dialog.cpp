@@ -18,6 +18,7 @@
 #include "engine/session/session.h"
 #include "render/render_options.h"
 #include "ui/canvas/entity_lists.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/gpu/display_list_paint.h"
@@ -86,7 +87,10 @@ bool insert_from_dialog(AppState& app) {
   }
   // The values are asked by the command itself: on the command line, or in the Edit
   // Attributes dialog when ATTDIA is 1. The rest is answered here, as typed; "<<" reads
-  // the rotation in degrees whatever the drawing's angle units, base and direction.
+  // the rotation in degrees whatever the drawing's angle units, base and direction. As
+  // for a command started from a menu, what was typed at the command line and not sent
+  // is dropped, so that it does not start the first value.
+  command_line_state(app).line.clear();
   if (engine::Outcome r = engine::start_command(app.session, "insert"); !r) {
     s.error = r.error().text();
     return false;
