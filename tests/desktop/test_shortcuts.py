@@ -2,14 +2,14 @@
 typed line, Ctrl+A selects everything, Ctrl+S saves the drawing to its file, Ctrl+W asks
 before it closes a changed drawing, and each function key turns its drafting aid (or the
 expanded command history) over and says so on the command line, while Ctrl with a
-function key leaves it alone."""
+function key leaves it alone. Ctrl+1 opens the Properties palette and types nothing."""
 import os
 import shutil
 import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, frames_later, run, wait_until, xdotool
 
 # One circle, so that what the keys do to a typed line stands beside something kept.
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
@@ -140,5 +140,19 @@ def test_function_keys_turn_their_aids_over(program):
         d.cleanup()
 
 
+def test_ctrl_1_opens_properties_and_types_nothing(program):
+    d = Desktop(program)
+    try:
+        d.focused_window(800, 400)
+        wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
+        xdotool("key", "ctrl+1")
+        wait_until("the Properties palette", lambda: [e for e in elements(d, "property", "Text style") if e["visible"]])
+        frames_later(d, 3)
+        assert cmdline(d)["buffer"] == "", cmdline(d)["buffer"]
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_undo_select_all_and_save, test_function_keys_turn_their_aids_over])
+    run([test_undo_select_all_and_save, test_function_keys_turn_their_aids_over,
+         test_ctrl_1_opens_properties_and_types_nothing])

@@ -79,12 +79,18 @@ bool drafting_toggle_key(const KeyboardShortcut& row) {
   return row.keys.starts_with('F') && std::ranges::find(kToggles, row.id) != std::end(kToggles);
 }
 
-// Takes every press of the chord out of the events; true when there was one.
+// Takes every press of the chord out of the events, with the text that press typed (a
+// digit of Ctrl+1 arrives as text as well, right after its key); true when there was one.
 bool take_chord(std::vector<RawEvent>& events, const KeyChord& chord, bool apple) {
-  return std::erase_if(events, [&](const RawEvent& e) {
-           const auto* k = std::get_if<KeyEvent>(&e);
-           return k && chord_pressed(chord, *k, apple);
-         }) > 0;
+  bool taken = false, its_text = false;
+  std::erase_if(events, [&](const RawEvent& e) {
+    if (its_text && std::holds_alternative<TextEvent>(e)) return true;
+    const auto* k = std::get_if<KeyEvent>(&e);
+    its_text = k && chord_pressed(chord, *k, apple);
+    taken = taken || its_text;
+    return its_text;
+  });
+  return taken;
 }
 
 bool is_status_toggle(std::string_view id) {

@@ -118,6 +118,13 @@ TEST(KeyboardShortcuts, PressesAreTakenOnceAndTextFieldsKeepTheirKeys) {
   EXPECT_TRUE(std::holds_alternative<TextEvent>(events[0]));
   EXPECT_EQ(std::get<KeyEvent>(events[2]).key, kKeyEnter);
 
+  // The digit Ctrl+1 types goes with its press; a digit typed after it stays.
+  events = {press(kKey1, kShortcutCtrl), TextEvent{U'1'}, press(kKey2), TextEvent{U'2'}};
+  EXPECT_EQ(shortcut_commands(*app, events, false, false), (std::vector<std::string_view>{"ui.panel.properties"}));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(std::get<KeyEvent>(events[0]).key, kKey2);
+  EXPECT_EQ(std::get<TextEvent>(events[1]).code_point, U'2');
+
   // With a text field in charge only RazivOduz's chord is taken.
   events = {press(kKeyZ, kShortcutCtrl), press(kKeyA, kShortcutCtrl), press(kKey8, kShortcutCtrlShift)};
   EXPECT_EQ(shortcut_commands(*app, events, true, false), (std::vector<std::string_view>{"ui.toggle.razivoduz"}));
