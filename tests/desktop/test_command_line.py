@@ -3,7 +3,9 @@ with the drawing window in front: a typed LINE with its two points, then Enter t
 leaves one Line in the drawing; Escape drops what was typed; Up recalls the command,
 and a blank after a point acts as Enter. Blanks inside a LISP expression and in a file
 name after SAVEAS stay in the line: the expression's value is shown, and the drawing is
-saved under the typed name, also when SAVEAS asks for it on the command line."""
+saved under the typed name, also when SAVEAS asks for it on the command line. A prompt
+longer than the bar keeps its beginning in view, its first options clickable, beside
+the answer being typed."""
 import os
 import shutil
 import subprocess
@@ -12,7 +14,7 @@ import time
 
 import ezdxf
 
-from desktop_harness import Desktop, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, frames_later, keys_taken, run, wait_until, xdotool
 
 
 
@@ -103,5 +105,33 @@ def test_lisp_and_save_as(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_a_long_prompt_keeps_its_beginning(program):
+    d = Desktop(program)
+    try:
+        d.focused_window(800, 400)
+        xdotool("type", "--delay", "20", "TOLERANCE")
+        xdotool("key", "Return")
+        wait_until("the symbol asked", lambda: "geometric characteristic" in (
+            d.call("cmdline.state")["result"].get("prompt") or ""))
+        xdotool("type", "--delay", "60", "CO")
+        keys_taken(d, "CO")
+        frames_later(d)
+        [bar] = [e for e in elements(d, "textbox", "Command Line") if e["visible"]]
+        left, right = bar["rect"][0], bar["rect"][0] + bar["rect"][2]
+
+        def shown(label):
+            return [e for e in elements(d, "button", label)
+                    if e["visible"] and left <= e["rect"][0] and e["rect"][0] + e["rect"][2] <= right]
+
+        # The options from the first stand in the bar; the last ones, past its end, are
+        # left out rather than the beginning.
+        assert shown("POsition"), [e["label"] for e in elements(d, "button")]
+        assert not shown("None")
+        assert d.call("cmdline.state")["result"]["buffer"] == "CO"
+        xdotool("key", "Escape")
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_typed_line, test_lisp_and_save_as])
+    run([test_typed_line, test_lisp_and_save_as, test_a_long_prompt_keeps_its_beginning])

@@ -75,6 +75,13 @@ std::vector<PromptPiece> prompt_pieces(const CommandLineView& v) {
   return out;
 }
 
+PromptFit fit_prompt(float prompt, float typed, float room, float ellipsis) {
+  if (prompt + typed <= room) return {};
+  const float keep = room - typed - ellipsis;
+  if (keep >= 0.4f * room) return {.keep = keep};
+  return {.scroll = prompt + typed - room};
+}
+
 float input_field_width(float value_width, bool widened, float extra) {
   return std::max(value_width + 10 + (widened ? extra : 0.0f), 48.0f);
 }

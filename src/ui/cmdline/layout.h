@@ -43,6 +43,19 @@ struct PromptPiece {
 /// typed text; the placeholder when idle with nothing typed.
 std::vector<PromptPiece> prompt_pieces(const CommandLineView& view);
 
+/// How the bar fits a prompt `prompt` points wide and the typed text after it, `typed`
+/// points, into `room` points. When all of it does not fit, the prompt keeps its
+/// beginning and is cut after `keep` points, where an ellipsis `ellipsis` points wide
+/// stands before the typed text; only when the typed text leaves too little of the
+/// prompt to read (under two fifths of the room) does the line scroll by `scroll` points
+/// instead, so that the typed text's end and the caret stay in view.
+struct PromptFit {
+  std::optional<float> keep;
+  float scroll = 0;
+  friend bool operator==(const PromptFit&, const PromptFit&) = default;
+};
+PromptFit fit_prompt(float prompt, float typed, float room, float ellipsis);
+
 /// A dynamic input field's width for a value `value_width` wide: the value and its
 /// margins, `extra` more when the field is widened (it shows the lock), at least 48.
 float input_field_width(float value_width, bool widened, float extra = 10);

@@ -99,5 +99,19 @@ TEST(CommandLinePrompt, PiecesOfThePromptLine) {
   EXPECT_EQ(indexes, (std::vector<std::size_t>{0, 1}));
 }
 
+// A prompt longer than the bar keeps its beginning, cut before the typed text with
+// room for the ellipsis; a line whose typed text takes most of the bar scrolls so that
+// its end shows.
+TEST(CommandLinePrompt, ALongPromptKeepsItsBeginning) {
+  struct Case {
+    float prompt, typed;
+    PromptFit fit;
+  };
+  for (const Case& c : {Case{300, 100, {}}, Case{400, 100, {}}, Case{420, 100, {.keep = 390}},
+                        Case{900, 20, {.keep = 470}}, Case{900, 350, {.scroll = 750}}, Case{0, 600, {.scroll = 100}}}) {
+    EXPECT_EQ(fit_prompt(c.prompt, c.typed, 500, 10), c.fit) << c.prompt << " " << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui

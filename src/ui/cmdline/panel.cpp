@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/shortcut_menus.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/text_focus.h"
@@ -189,26 +191,42 @@ void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, 
   const CommandLineView view = command_line_prompt_view(app);
   const std::vector<PromptPiece> pieces = prompt_pieces(view);
   const float gap = view.verbatim && !view.prompt.ends_with(' ') ? 4 : 0;
-  // A prompt too long for the bar is cut at its start rather than pushing the typed text
-  // and the caret out of sight: the line scrolls so that its end stays in view.
-  float end = b.min_x + 30 + gap + text_width(kPromptSize, cl.line) + text_width(kPromptSize, cl.preedit) + 4;
-  for (const PromptPiece& piece : pieces) end += text_width(kPromptSize, piece.text);
-  float x = b.min_x + 30 - std::max(0.0f, end - shown_to);
+  // A prompt too long for the bar keeps its beginning, what is asked, and is cut before
+  // the typed text; a long typed text scrolls the line so that its end stays in view.
+  static constexpr const char* kCut = "\u2026 ";
+  float prompt_w = 0;
+  for (const PromptPiece& piece : pieces) prompt_w += text_width(kPromptSize, piece.text);
+  const float typed_w = gap + text_width(kPromptSize, cl.line) + text_width(kPromptSize, cl.preedit) + 4;
+  const float left = b.min_x + 30;
+  const PromptFit fit = fit_prompt(prompt_w, typed_w, shown_to - left, text_width(kPromptSize, kCut));
+  const float cut_at = fit.keep ? left + *fit.keep : std::numeric_limits<float>::infinity();
+  float x = left - fit.scroll;
   for (const PromptPiece& piece : pieces) {
     using R = PromptPiece::Role;
+    const float w = text_width(kPromptSize, piece.text);
     if (piece.role == R::Keyword) {
-      const float w = text_width(kPromptSize, piece.text);
+      // A keyword that does not fit before the cut is left out whole, and takes no click.
+      if (x + w > cut_at) break;
       // A keyword scrolled out of sight takes no click where it is cut.
       const CmdRect r{std::max(x, shown_from), b.min_y + 3, std::max(x + w, shown_from), b.min_y + 21};
       const bool clicked = hit("kw", int(piece.keyword), r);
+      if (r.max_x > r.min_x) observe_last_item(app.control, piece.text, "button");
       if (ImGui::IsItemHovered()) dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kHover), 2);
       x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, colour::kKeyword), piece.text);
       if (clicked && !blocked) (void)engine::submit_input(app.session, engine::CommandInput::keyword(piece.text));
       continue;
     }
     const std::size_t c = piece.role == R::Label || piece.role == R::Placeholder ? colour::kWeak : colour::kText;
+    if (x + w > cut_at) {
+      dl->PushClipRect(v2(x, b.min_y), v2(cut_at, b.max_y), true);
+      draw_text(dl, kPromptSize, x, mid, palette_color(pal, c), piece.text);
+      dl->PopClipRect();
+      x = cut_at;
+      break;
+    }
     x = draw_text(dl, kPromptSize, x, mid, palette_color(pal, c), piece.text);
   }
+  if (fit.keep) x = draw_text(dl, kPromptSize, std::min(x, cut_at), mid, palette_color(pal, colour::kText), kCut);
   x = draw_text(dl, kPromptSize, x + gap, mid, palette_color(pal, colour::kText), cl.line);
   if (!cl.preedit.empty()) {
     const float start = x;
