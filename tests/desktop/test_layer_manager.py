@@ -1,12 +1,14 @@
 """The Layer Properties Manager as a user drives it: LA opens it, a click on a layer's
 On toggle turns the layer off, the canvas stops showing its objects, and the saved
-drawing has the layer off as an independent reader sees it."""
+drawing has the layer off as an independent reader sees it. The linetype cell's Load...
+list shows the library's names whole; Escape while a layer is renamed ends the rename
+and leaves the manager open, and the next Escape closes it."""
 import os
 import subprocess
 import tempfile
 
-from desktop_harness import (Desktop, click_element, execute, pixels_differing, run, shown_element, wait_until, xdotool,
-                             frames_later)
+from desktop_harness import (Desktop, click_element, elements, execute, pixels_differing, run, shown_element, typed_line,
+                             wait_until, xdotool, frames_later)
 
 # A thick cross on layer Walls, which the canvas shows until the layer is off.
 DXF = ("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
@@ -70,5 +72,61 @@ def test_turn_a_layer_off_in_the_manager(program):
         d.cleanup()
 
 
+def manager_shown(d):
+    return [e for e in elements(d, "dialog", "Layer Properties Manager") if e["visible"]]
+
+
+def test_load_list_and_escape_in_a_rename(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(800, 600)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        execute(d, "layer.new", {"name": "Walls"})
+        typed_line("LA")
+        shown_element(d, "button", "New Layer")
+
+        # The first row's linetype cell, then its Load... submenu.
+        cells = wait_until("the linetype cells", lambda: sorted(
+            [e for e in elements(d, "combobox", "Continuous") if e["visible"]], key=lambda e: e["rect"][1]))
+        click_element(window, cells[0])
+        load = shown_element(d, "menu", "Load...")
+        x, y, w, h = load["rect"]
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        listing = shown_element(d, "list", "Load...")
+        frames_later(d, 3)
+        lx, ly, lw, lh = listing["rect"]
+        names = [e for e in elements(d, "button") if e["visible"] and lx <= e["rect"][0] < lx + lw
+                 and ly <= e["rect"][1] < ly + lh]
+        assert "CENTER" in [e["label"] for e in names], names
+        for e in names:
+            assert e["rect"][0] + e["rect"][2] <= lx + lw, (e["label"], e["rect"], listing["rect"])
+        # Escape closes the innermost menu, one at a time, and leaves the manager.
+        x, y, w, h = shown_element(d, "button", "New Layer")["rect"]
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        for _ in range(2):
+            xdotool("key", "Escape")
+            frames_later(d, 3)
+        wait_until("the menus closed", lambda: not [e for e in elements(d, "menu", "Load...") if e["visible"]])
+        assert manager_shown(d)
+
+        # Escape in the rename field ends the rename; the manager stays.
+        walls = shown_element(d, "listitem", "Walls")
+        x, y, w, h = walls["rect"]
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wait_until("the rename field focused", lambda: [e for e in elements(d, "textbox", "Name") if e["focused"]])
+        xdotool("type", "--delay", "60", "X")
+        frames_later(d, 3)
+        xdotool("key", "Escape")
+        wait_until("the rename ended", lambda: not [e for e in elements(d, "textbox", "Name") if e["visible"]])
+        frames_later(d, 3)
+        assert manager_shown(d), "Escape in the rename closed the manager"
+        assert "Walls" in [l["name"] for l in execute(d, "layer", {})["layers"]]
+        xdotool("key", "Escape")
+        wait_until("the manager closed", lambda: not manager_shown(d))
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_turn_a_layer_off_in_the_manager])
+    run([test_turn_a_layer_off_in_the_manager, test_load_list_and_escape_in_a_rename])

@@ -36,6 +36,7 @@
 #include "ui/palettes/quick/quick_select.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 
@@ -139,8 +140,11 @@ void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys) {
   if (!focus || app.dialog_windows.empty()) return;
   const ImGuiID root = focus->RootWindow ? focus->RootWindow->ID : focus->ID;
   if (std::ranges::find(app.dialog_windows, root) == app.dialog_windows.end()) return;
-  if (take_dismiss_keys(keys, false)) app.cancel_dialog = true;
+  const bool field_edit = text_focus_recent(app.dialog_field_edit, text_focus_frame(app));
+  if (take_dismiss_keys(keys, false) && !field_edit) app.cancel_dialog = true;
 }
+
+void keep_escape_in_field(AppState& app, unsigned field_id) { mark_text_focus(app, field_id, app.dialog_field_edit); }
 
 void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> tools,
                        std::span<const DialogEntry> dialogs) {

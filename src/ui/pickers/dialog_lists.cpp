@@ -77,7 +77,13 @@ void layer_linetype_load_list(std::span<const std::string> library, std::string_
     queue.push_back({"linetype", nlohmann::json{{"load", name}}, name_of_layer, "linetype"});
   };
   const float rows = ImGui::GetFrameHeightWithSpacing() * static_cast<float>(library.size()) + 8;
-  if (ImGui::BeginChild("layer_lt_load", {0, std::min(300.0f, rows)})) {
+  // The submenu sizes itself to what it holds: the list is given the width of its longest
+  // name, or it would take the menu's width before the names were measured and cut them.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float widest = ImGui::CalcTextSize(tr("Load all")).x;
+  for (const std::string& name : library) widest = std::max(widest, ImGui::CalcTextSize(name.c_str()).x);
+  const float width = widest + 2 * (style.FramePadding.x + style.WindowPadding.x) + style.ScrollbarSize;
+  if (ImGui::BeginChild("layer_lt_load", {width, std::min(300.0f, rows)})) {
     for (std::size_t i = 0; i < library.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool chosen = gui::Button(library[i].c_str());
@@ -89,6 +95,7 @@ void layer_linetype_load_list(std::span<const std::string> library, std::string_
     }
   }
   ImGui::EndChild();
+  observe_item_here(tr_string("Load..."), "list");
   ImGui::Separator();
   if (entry(tr("Load all"))) {
     load("*");

@@ -24,6 +24,7 @@
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/graphics_notice.h"
 #include "ui/shell/raw_input.h"
+#include "ui/shell/text_focus.h"
 #include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
 #include "ui/shell/window_drop.h"
@@ -338,6 +339,9 @@ struct AppState {
   /// the focus in one of them cancels it in this frame.
   std::vector<std::uint32_t> dialog_windows;
   bool cancel_dialog = false;
+  /// An in-place field of the open dialog that held the keyboard lately (a layer being
+  /// renamed): Escape then ends its edit and leaves the dialog open.
+  TextFocusMarker dialog_field_edit;
   /// The letter of a temporary override key held with Shift at a point prompt, kept
   /// from the command line while the key is down: a pick made meanwhile used it as the
   /// override, else it is typed when the key comes up.

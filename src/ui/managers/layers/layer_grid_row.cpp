@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -88,6 +89,7 @@ void rename_field(const LayerRowContext& c) {
   focus_new_field("##lpm_rename");
   std::string& text = c.state.rename->second;
   layer_text_field("##lpm_rename", tr("Name"), text, c.name_width);
+  keep_escape_in_field(c.app, ImGui::GetItemID());
   if (!ImGui::IsItemDeactivated()) return;
   if (!escape_pressed())
     if (auto command = rename_command(c.layer, text)) {
@@ -232,6 +234,7 @@ void description_cell(const LayerRowContext& c, const Palette& pal) {
     focus_new_field("##lpm_desc");
     std::string& text = c.state.description_edit->second;
     layer_text_field("##lpm_desc", tr("Description"), text, 200);
+    keep_escape_in_field(c.app, ImGui::GetItemID());
     if (ImGui::IsItemDeactivated()) {
       // Sent as typed, an emptied description included.
       if (!escape_pressed() && text != c.layer.description)
