@@ -36,7 +36,9 @@ FramingMode framing_mode(const FramingArgs& f, std::optional<ExportRect>& window
 }
 
 CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
-  if (!base::is_valid_utf8(args.input)) return std::unexpected(CliError::not_unicode(args.input));
+  // A name no part of the program could open again is refused before any work.
+  for (const std::string& path : {args.input, args.output})
+    if (!base::is_valid_utf8(path)) return std::unexpected(CliError::not_unicode(path));
   std::optional<ExportRect> window;
   FramingMode mode = framing_mode(args.framing, window);
   engine::Session session = engine::new_session();

@@ -121,6 +121,9 @@ std::optional<std::uint64_t> current_id(const engine::Session& s) {
 }  // namespace
 
 CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
+  // Outputs no part of the program could open again are refused before anything runs.
+  for (const std::optional<std::string>* out : {&args.save, &args.export_path})
+    if (*out && !base::is_valid_utf8(**out)) return std::unexpected(CliError::not_unicode(**out));
   engine::Session session = engine::new_session();
   std::optional<ExportRect> window;
   FramingMode mode = framing_mode(args.framing, window);

@@ -12,11 +12,15 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cctype>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "engine/files/file_errors.h"
 #include "engine/session/session.h"
 
@@ -45,25 +49,56 @@ std::string target_tag(std::string_view name) {
   return fmt::format("{:08x}", h);
 }
 
-// The process id of ".quodra-tmp-{pid}-{counter}-{nanoseconds}-{tag}" when the name
-// has that form with the tag given.
-std::optional<pid_t> temp_file_owner(std::string_view name, std::string_view tag) {
-  if (!name.starts_with(kTempPrefix) || !name.ends_with(tag) || name.size() < kTempPrefix.size() + tag.size() + 1)
-    return std::nullopt;
+// The process id of ".quodra-tmp-{pid}-{counter}-{nanoseconds}", with or without the
+// "-{tag}" of the file it was to replace, when the name has that form.
+std::optional<pid_t> temp_file_owner(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return std::nullopt;
   name.remove_prefix(kTempPrefix.size());
-  name.remove_suffix(tag.size());
-  if (!name.ends_with('-')) return std::nullopt;
-  name.remove_suffix(1);
-  int dashes = 0;
-  for (char c : name) {
-    if (c == '-') ++dashes;
-    else if (c < '0' || c > '9') return std::nullopt;
+  auto number = [&](std::string_view& rest) -> std::optional<std::uint64_t> {
+    std::uint64_t v = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+    if (ec != std::errc() || end == rest.data()) return std::nullopt;
+    rest.remove_prefix(std::size_t(end - rest.data()));
+    return v;
+  };
+  const std::optional<std::uint64_t> pid = number(name);
+  if (!pid || *pid == 0 || *pid > std::uint64_t(std::numeric_limits<pid_t>::max())) return std::nullopt;
+  for (int i = 0; i < 2; ++i) {
+    if (!name.starts_with('-')) return std::nullopt;
+    name.remove_prefix(1);
+    if (!number(name)) return std::nullopt;
   }
-  if (dashes != 2) return std::nullopt;
-  pid_t pid = 0;
-  const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (ec != std::errc() || *end != '-' || pid <= 0) return std::nullopt;
-  return pid;
+  if (!name.empty()) {
+    if (name.size() != 9 || name[0] != '-') return std::nullopt;
+    for (char c : name.substr(1))
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return pid_t(*pid);
+}
+
+// Tries up to 32 unique names in the folder with `make`, which gives 0 or the errno of
+// its failure; EEXIST moves on to the next name. The name is recorded for the signal
+// handler before it exists, so that no signal finds a file that is not recorded.
+template <class Make>
+std::expected<std::pair<fs::path, InFlightTemp>, FileError> make_unique_name(const fs::path& folder,
+                                                                             std::string_view replaces, Make make) {
+  const std::string tag = replaces.empty() ? std::string() : "-" + target_tag(replaces);
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    const std::uint64_t counter = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    long long nanos = 0;
+    if (since_epoch.count() > 0)
+      nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000;
+    const std::string name = std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter) +
+                             "-" + std::to_string(nanos) + tag;
+    fs::path path = folder / name;
+    InFlightTemp in_flight(path);
+    const int err = make(path);
+    if (err == 0) return std::pair{std::move(path), std::move(in_flight)};
+    in_flight.release();
+    if (err != EEXIST) return std::unexpected(errno_error(err));
+  }
+  return std::unexpected(own_error(std::errc::file_exists, "could not create a unique temporary file"));
 }
 
 // The records of the temporary files in flight, read by the signal handler: a record
@@ -148,39 +183,133 @@ void set_atomic_write_fault(std::optional<AtomicWriteFault> fault) { t_fault = f
 std::optional<AtomicWriteFault> atomic_write_fault() { return t_fault; }
 
 std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folder, std::string_view replaces) {
-  const std::string tag = replaces.empty() ? std::string() : "-" + target_tag(replaces);
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    const std::uint64_t counter = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    long long nanos = 0;
-    if (since_epoch.count() > 0)
-      nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count() % 1'000'000'000;
-    const std::string name = std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter) +
-                             "-" + std::to_string(nanos) + tag;
-    fs::path path = folder / name;
-    // Recorded before it exists, so that no signal finds a file that is not recorded.
-    InFlightTemp in_flight(path);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path), std::move(in_flight)};
-    const int err = errno;
-    in_flight.release();
-    if (err != EEXIST) return std::unexpected(errno_error(err));
-  }
-  return std::unexpected(own_error(std::errc::file_exists, "could not create a unique temporary file"));
+  int fd = -1;
+  auto made = make_unique_name(folder, replaces, [&](const fs::path& path) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    return fd >= 0 ? 0 : errno;
+  });
+  if (!made) return std::unexpected(made.error());
+  return TempFile{UniqueFd(fd), std::move(made->first), std::move(made->second)};
 }
 
-void remove_stale_temp_files(const fs::path& target) {
-  const std::string tag = target_tag(target.filename().string());
+std::expected<TempFile, FileError> create_replacement_file(const fs::path& folder, std::string_view replaces) {
+  // An unnamed file is named at the end through its entry in /proc, the one way an
+  // unprivileged process can; without /proc it could never be put in place.
+  if (t_fault != AtomicWriteFault::NoUnnamedFiles && ::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      TempFile temp{UniqueFd(fd), folder, {}};
+      temp.unnamed = true;
+      temp.replaces = std::string(replaces);
+      return temp;
+    }
+    // The file system (or the kernel) has no unnamed files: a named one follows.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return std::unexpected(errno_error(errno));
+  }
+  return create_unique_temp_file(folder, replaces);
+}
+
+void discard_replacement(TempFile& temp) {
+  temp.fd.reset();
+  if (!temp.unnamed) ::unlink(temp.path.c_str());
+  temp.in_flight.release();
+}
+
+std::expected<void, FileError> put_replacement_in_place(TempFile& temp, const fs::path& target) {
+  if (temp.unnamed) {
+    // A rename cannot take an unnamed file, so it gets a unique name first, for the
+    // moment until the rename.
+    const std::string fd_entry = "/proc/self/fd/" + std::to_string(temp.fd.get());
+    auto named = make_unique_name(temp.path, temp.replaces, [&](const fs::path& path) {
+      return ::linkat(AT_FDCWD, fd_entry.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    });
+    if (!named) {
+      discard_replacement(temp);
+      return std::unexpected(named.error());
+    }
+    temp.path = std::move(named->first);
+    temp.in_flight = std::move(named->second);
+    temp.unnamed = false;
+  }
+  if (::close(temp.fd.release()) != 0) {
+    const int err = errno;
+    discard_replacement(temp);
+    return std::unexpected(errno_error(err));
+  }
+  if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    discard_replacement(temp);
+    return std::unexpected(errno_error(err));
+  }
+  temp.in_flight.release();
+  return {};
+}
+
+void remove_stale_temp_files(const fs::path& folder) {
+  const auto now = std::chrono::system_clock::now();
+  const uid_t me = ::geteuid();
   std::error_code ec;
-  for (fs::directory_iterator it(folder_of(target), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const std::optional<pid_t> owner = temp_file_owner(name, tag);
+    const std::optional<pid_t> owner = temp_file_owner(name);
     if (!owner || *owner == ::getpid()) continue;
     // Only a process that no longer exists leaves a file for good.
     if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
     struct stat st{};
-    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    // A save running on another machine that shares the folder writes on all along.
+    const auto touched = std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (now - touched < std::chrono::minutes(kStaleTempMinutes)) continue;
+    ::unlink(it->path().c_str());
   }
+}
+
+std::expected<void, FileError> refuse_links_of_others(const fs::path& path) {
+  std::error_code ec;
+  fs::path at = path.is_absolute() ? path.root_path() : fs::current_path(ec);
+  if (ec) return {};  // the write itself will tell
+  const fs::path relative = path.relative_path();
+  std::deque<fs::path> rest(relative.begin(), relative.end());
+  const uid_t me = ::geteuid();
+  int links = 0;
+  while (!rest.empty()) {
+    const fs::path name = std::move(rest.front());
+    rest.pop_front();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    fs::path next = at / name;
+    struct stat st{};
+    // What does not exist (yet) is no link; the write itself meets what fails here.
+    if (::lstat(next.c_str(), &st) != 0) return {};
+    if (!S_ISLNK(st.st_mode)) {
+      at = std::move(next);
+      continue;
+    }
+    struct stat folder{};
+    if (::stat(at.c_str(), &folder) != 0) return {};
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (shared && st.st_uid != me && st.st_uid != folder.st_uid)
+      return std::unexpected(own_error(
+          std::errc::permission_denied,
+          fmt::format("the link {} was made by another user in a shared folder; it is not followed", next.string())));
+    if (++links > 40) return {};  // the chain's own length is the write's to refuse
+    fs::path destination = fs::read_symlink(next, ec);
+    if (ec) return {};
+    if (destination.is_absolute()) at = destination.root_path();
+    const fs::path inner = destination.relative_path();
+    rest.insert(rest.begin(), inner.begin(), inner.end());
+  }
+  return {};
+}
+
+std::expected<void, FileError> check_write_path(const fs::path& path) {
+  if (auto refused = refuse_control_characters(path); !refused) return refused;
+  if (!base::is_valid_utf8(path.native()))
+    return std::unexpected(own_error(std::errc::invalid_argument, std::string(kNotUnicodeName)));
+  return refuse_links_of_others(path);
 }
 
 std::expected<fs::path, FileError> resolve_link_target_path(const fs::path& path) {
@@ -258,7 +387,7 @@ std::expected<std::optional<struct stat>, FileError> existing_write_target(const
 
 std::expected<void, FileError> write_file_atomic(const fs::path& path, std::string_view bytes) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
-  if (auto refused = refuse_control_characters(path); !refused) return std::unexpected(refused.error());
+  if (auto refused = check_write_path(path); !refused) return std::unexpected(refused.error());
   auto target = settle_write_target(path);
   if (!target) return std::unexpected(target.error());
 
@@ -267,12 +396,11 @@ std::expected<void, FileError> write_file_atomic(const fs::path& path, std::stri
   if (assistant_flag()) return std::unexpected(assistant_refusal());
 
   const fs::path folder = folder_of(*target);
-  remove_stale_temp_files(*target);
-  auto temp = create_unique_temp_file(folder, target->filename().string());
+  remove_stale_temp_files(folder);
+  auto temp = create_replacement_file(folder, target->filename().string());
   if (!temp) return std::unexpected(temp.error());
   auto discard = [&](FileError error) -> std::expected<void, FileError> {
-    temp->fd.reset();
-    ::unlink(temp->path.c_str());
+    discard_replacement(*temp);
     return std::unexpected(std::move(error));
   };
 
@@ -287,16 +415,8 @@ std::expected<void, FileError> write_file_atomic(const fs::path& path, std::stri
   }
   if (auto written = write_all_and_sync(temp->fd.get(), bytes); !written) return discard(written.error());
   if (t_fault == AtomicWriteFault::BeforeRename) return discard(errno_error(EIO));
-  if (::close(temp->fd.release()) != 0) {
-    const int err = errno;
-    ::unlink(temp->path.c_str());
-    return std::unexpected(errno_error(err));
-  }
-  if (::rename(temp->path.c_str(), target->c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp->path.c_str());
-    return std::unexpected(errno_error(err));
-  }
+  if (t_fault == AtomicWriteFault::KilledBeforeRename) ::raise(SIGKILL);
+  if (auto placed = put_replacement_in_place(*temp, *target); !placed) return placed;
   sync_folder(folder);
   return {};
 }

@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -52,11 +53,15 @@ class InFlightTemp {
 };
 
 /// A new file opened for writing only, created so that it did not exist before. Until
-/// it is destroyed, a termination signal removes the file.
+/// it is destroyed, a termination signal removes the file. An unnamed one (`unnamed`)
+/// has no name yet: `path` is its folder and `replaces` the name of the file it will
+/// replace, and it vanishes with the process however that ends.
 struct TempFile {
   UniqueFd fd;
   std::filesystem::path path;
   InFlightTemp in_flight;
+  bool unnamed = false;
+  std::string replaces;
 };
 
 /// Installs handlers for SIGTERM, SIGHUP and SIGINT that remove the temporary files of
@@ -74,14 +79,50 @@ std::expected<std::optional<struct stat>, FileError> existing_write_target(const
 /// Creates ".quodra-tmp-{pid}-{counter}-{nanoseconds}" in the folder, trying up to 32
 /// names; the file is made with mode 0666 less the umask. With the name of the file it
 /// will replace, "-{tag}" follows, the tag naming that file, so that what a killed save
-/// left behind can be told apart and cleared by the next save of the same file.
+/// left behind tells which file it was for.
 std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder,
                                                            std::string_view replaces = {});
 
-/// Removes the temporary files a save of `target` left in its folder when the process
-/// that made them is gone (killed, or stopped by a file-size limit before it could
-/// clean up). Files of running processes and of other targets are left alone.
-void remove_stale_temp_files(const std::filesystem::path& target);
+/// The temporary file of a write that will replace the file named `replaces` in the
+/// folder: an unnamed one where the file system has them, so that a write killed
+/// part-way (even by SIGKILL or a power cut) leaves nothing behind; else a named one,
+/// as `create_unique_temp_file` makes it.
+std::expected<TempFile, FileError> create_replacement_file(const std::filesystem::path& folder,
+                                                           std::string_view replaces);
+
+/// Closes a finished replacement and renames it over `target`; an unnamed one is first
+/// linked in under a unique temporary name beside it. On failure nothing of it is left.
+std::expected<void, FileError> put_replacement_in_place(TempFile& temp, const std::filesystem::path& target);
+
+/// Closes an unfinished replacement and removes it.
+void discard_replacement(TempFile& temp);
+
+/// How long a temporary file of ours is left untouched before a save into its folder
+/// may take it for one a killed save left behind.
+inline constexpr int kStaleTempMinutes = 10;
+
+/// Removes the temporary files that killed saves (or saves stopped by a file-size limit
+/// before they could clean up) left in the folder: names of our pattern, files of this
+/// user, whose process is gone and which nobody touched for kStaleTempMinutes. The
+/// files of running saves, of other users and of another machine's save still being
+/// written (whose process this machine cannot see) are left alone.
+void remove_stale_temp_files(const std::filesystem::path& folder);
+
+/// The text of the refusal of a file name that is not UTF-8: no other part of the
+/// program could open such a file again.
+inline constexpr std::string_view kNotUnicodeName = "the file name is not valid Unicode";
+
+/// Refuses a path that reaches its file through a symbolic link that another user made
+/// in a sticky folder anyone may write to (as the system's temporary folder is), unless
+/// the folder's owner made it: such a link could lead a write onto any file of ours.
+/// Every link on the way counts, a folder's as well as the file's own, as with the
+/// system's protected-links rule. Kind permission denied.
+std::expected<void, FileError> refuse_links_of_others(const std::filesystem::path& path);
+
+/// What every write to a path asks first, before anything is made: no control
+/// character (`refuse_control_characters`), a name in UTF-8 (kNotUnicodeName, kind
+/// invalid argument), and no link of another user on the way (`refuse_links_of_others`).
+std::expected<void, FileError> check_write_path(const std::filesystem::path& path);
 
 /// The canonical form of the path's folder joined with the path's own file name.
 std::expected<std::filesystem::path, FileError> resolve_link_target_path(const std::filesystem::path& path);
@@ -98,7 +139,10 @@ void sync_folder(const std::filesystem::path& folder);
 
 /// Test seam: the stage at which the next atomic writes on this thread fail, as a disk
 /// that fills up would. Cleared with none.
-enum class AtomicWriteFault { AfterPartialWrite, BeforeRename };
+/// KilledBeforeRename ends the process by SIGKILL once the bytes are written, as a
+/// kill at the worst moment would; NoUnnamedFiles writes as on a file system without
+/// unnamed files.
+enum class AtomicWriteFault { AfterPartialWrite, BeforeRename, KilledBeforeRename, NoUnnamedFiles };
 void set_atomic_write_fault(std::optional<AtomicWriteFault> fault);
 std::optional<AtomicWriteFault> atomic_write_fault();
 

@@ -138,14 +138,22 @@ TEST(AtomicWrite, ReplacesRegularFilesOnlyDirectlyOrThroughALink) {
   EXPECT_GE(made, 12);
 }
 
-TEST(AtomicWrite, APathWithAControlCharacterIsRefusedBeforeAnythingIsMade) {
+TEST(AtomicWrite, APathWithAControlCharacterOrNotInUtf8IsRefusedBeforeAnythingIsMade) {
   TempDir dir;
   put_text(dir.path / "evil.lsp", "(princ)");
-  for (std::string name : {std::string("evil.lsp\0.dxf", 13), std::string("a\nb.dxf"), std::string("tab\t.dxf"),
-                           std::string("del\x7f.dxf"), std::string("\x1b[2Jesc.dxf")}) {
-    auto r = write_file_atomic(dir.path / name, "0\nEOF\n");
-    ASSERT_FALSE(r.has_value()) << name;
-    EXPECT_EQ(r.error().message, kControlCharacterInPath);
+  const struct {
+    std::string name;
+    std::string_view message;
+  } cases[] = {
+      {std::string("evil.lsp\0.dxf", 13), kControlCharacterInPath}, {"a\nb.dxf", kControlCharacterInPath},
+      {"tab\t.dxf", kControlCharacterInPath},                        {"del\x7f.dxf", kControlCharacterInPath},
+      {"\x1b[2Jesc.dxf", kControlCharacterInPath},                   {"plan-\xff.dxf", kNotUnicodeName},
+      {"pl\xc3.dxf", kNotUnicodeName},
+  };
+  for (const auto& c : cases) {
+    auto r = write_file_atomic(dir.path / c.name, "0\nEOF\n");
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_EQ(r.error().message, c.message);
     EXPECT_EQ(r.error().code, std::make_error_code(std::errc::invalid_argument));
   }
   // The NUL did not cut the name to the file before it, and nothing else was made.
@@ -153,6 +161,50 @@ TEST(AtomicWrite, APathWithAControlCharacterIsRefusedBeforeAnythingIsMade) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   // Names outside ASCII are names like any other.
   EXPECT_TRUE(write_file_atomic(dir.path / "pl\xc3\xa4n.dxf", "x").has_value());
+}
+
+TEST(AtomicWrite, ALinkAnotherUserMadeInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of another owner need the superuser to make";
+  constexpr uid_t kNobody = 65534;
+  TempDir dir;
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner, link_owner;
+    bool folder_link;  // the link is a folder on the way, not the file
+    bool followed;
+  } cases[] = {
+      {"another user's link in a sticky shared folder", 01777, 0, kNobody, false, false},
+      {"another user's folder link in a sticky shared folder", 01777, 0, kNobody, true, false},
+      {"the user's own link there", 01777, 0, 0, false, true},
+      {"the folder owner's link there", 01777, kNobody, kNobody, false, true},
+      {"another user's link in a folder without the sticky bit", 0777, 0, kNobody, false, true},
+      {"another user's link in a sticky folder only its owner writes", 01755, 0, kNobody, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path at = dir.path / std::to_string(n++);
+    fs::create_directories(at / "home");
+    const fs::path plan = at / "home" / "plan.dxf";
+    put_text(plan, "old");
+    const fs::path shared = at / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    const fs::path link = shared / (c.folder_link ? "home" : "out.dxf");
+    fs::create_symlink(c.folder_link ? fs::path("../home") : fs::path("../home/plan.dxf"), link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+
+    auto r = write_file_atomic(c.folder_link ? link / "plan.dxf" : link, "new");
+    EXPECT_EQ(r.has_value(), c.followed) << c.what;
+    EXPECT_EQ(text_of(plan), c.followed ? "new" : "old") << c.what;
+    if (!c.followed && !r) {
+      EXPECT_EQ(r.error().code, std::make_error_code(std::errc::permission_denied)) << c.what;
+      EXPECT_EQ(r.error().message,
+                "the link " + link.string() + " was made by another user in a shared folder; it is not followed");
+    }
+    EXPECT_EQ(temp_files_left_in(at / "home"), std::vector<std::string>{}) << c.what;
+  }
 }
 
 // Runs `body` in a child process and gives its wait status.
@@ -201,6 +253,28 @@ TEST(AtomicWrite, AFileTheUserMayNotWriteStaysAndAReplacedOneKeepsItsOwner) {
   EXPECT_EQ(st.st_gid, kNobody);
   EXPECT_EQ(st.st_mode & 07777, 0620u);
   EXPECT_EQ(text_of(owned), "new");
+}
+
+TEST(AtomicWrite, AKilledWriteLeavesNothingAndTheOldFileWhole) {
+  TempDir dir;
+  put_text(dir.path / "plan.dxf", "old");
+  // A kill cannot be caught: the file being written never had a name.
+  const int status = status_of_child([&] {
+    set_atomic_write_fault(AtomicWriteFault::KilledBeforeRename);
+    (void)write_file_atomic(dir.path / "plan.dxf", std::string(1 << 20, 'x'));
+    return 1;
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(text_of(dir.path / "plan.dxf"), "old");
+  EXPECT_EQ(temp_files_left_in(dir.path), std::vector<std::string>{});
+  // Where the file system has no unnamed files, a named one does the same work.
+  set_atomic_write_fault(AtomicWriteFault::NoUnnamedFiles);
+  auto r = write_file_atomic(dir.path / "plan.dxf", "new");
+  set_atomic_write_fault(std::nullopt);
+  ASSERT_TRUE(r.has_value()) << r.error().message;
+  EXPECT_EQ(text_of(dir.path / "plan.dxf"), "new");
+  EXPECT_EQ(temp_files_left_in(dir.path), std::vector<std::string>{});
 }
 
 TEST(AtomicWrite, ATerminationSignalRemovesTheTemporaryFileInFlight) {

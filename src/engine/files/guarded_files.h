@@ -59,8 +59,10 @@ std::expected<std::filesystem::directory_iterator, FileError> list_folder_unless
 /// target that is not a regular file (a folder, FIFO, device or socket) is refused with
 /// "not a regular file", one without any write permission bit with "the file is
 /// read-only", and one the process may not write with the system's refusal; nothing is
-/// created then. A replaced file keeps its mode, and its owner and group where the
-/// process may set them.
+/// created then. So is a path through a link another user made in a shared folder, and a
+/// name that is not UTF-8 (`check_write_path`). A replaced file keeps its mode, and its
+/// owner and group where the process may set them; a write killed part-way leaves
+/// nothing behind where the file system has unnamed files.
 std::expected<void, FileError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 /// Writes a table export's text as the whole file; the failure is invalid parameters

@@ -83,30 +83,45 @@ TEST(GuardedFiles, FoldersWritesAndListings) {
   EXPECT_EQ(folder_entry_names(*list_folder_unless_assistant(many)).size(), 10000u);
 }
 
-TEST(GuardedFiles, AWriteClearsWhatKilledSavesOfTheSameFileLeft) {
+TEST(GuardedFiles, AWriteClearsWhatKilledSavesLeftInItsFolder) {
   TempDir dir;
   const fs::path drawing = dir.path / "plan.dxf";
   // A process that has ended, as a save killed part-way leaves it.
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
-  // The temporary file a save of `target` by process `pid` would have made.
-  auto leftover = [&](const fs::path& target, pid_t pid) {
+  // The temporary file a save of `target` by process `pid` would have made, last
+  // touched `minutes` ago.
+  auto leftover = [&](const fs::path& target, pid_t pid, int minutes) {
     auto temp = create_unique_temp_file(dir.path, target.filename().string());
     const std::string name = temp.value().path.filename().string();  // ".quodra-tmp-{pid}-…-{tag}"
     const fs::path named = dir.path / fmt::format(".quodra-tmp-{}{}", pid, name.substr(name.find('-', 12)));
     fs::rename(temp->path, named);
+    fs::last_write_time(named, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
     return named;
   };
-  const fs::path stale = leftover(drawing, gone);
-  const fs::path other_file = leftover(dir.path / "other.dxf", gone);
-  const fs::path running = leftover(drawing, ::getppid());
+  const int old = kStaleTempMinutes + 1;
+  const fs::path stale = leftover(drawing, gone, old);
+  const fs::path of_another_file = leftover(dir.path / "other.dxf", gone, old);
+  const fs::path untagged = dir.path / fmt::format(".quodra-tmp-{}-3-12345", gone);
+  touch(untagged);
+  fs::last_write_time(untagged, fs::file_time_type::clock::now() - std::chrono::minutes(old));
+  // Still written by a save this machine cannot see (another machine's, sharing the
+  // folder), by one that runs, and files that are not ours.
+  const fs::path recent = leftover(drawing, gone, 1);
+  const fs::path running = leftover(drawing, ::getppid(), old);
   const fs::path not_ours = dir.path / ".quodra-tmp-notes.txt";
   touch(not_ours);
+  std::vector<fs::path> kept = {recent, running, not_ours};
+  if (::geteuid() == 0) {
+    const fs::path theirs = leftover(dir.path / "theirs.dxf", gone, old);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    kept.push_back(theirs);
+  }
 
   ASSERT_TRUE(write_file_atomic(drawing, "0\nEOF\n").has_value());
-  EXPECT_FALSE(fs::exists(stale));
-  for (const fs::path& p : {other_file, running, not_ours}) EXPECT_TRUE(fs::exists(p)) << p;
+  for (const fs::path& p : {stale, of_another_file, untagged}) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 TEST(GuardedFiles, FileNameStem) {

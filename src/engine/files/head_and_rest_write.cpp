@@ -42,22 +42,20 @@ std::expected<void, FileError> copy_rest(int source, int target) {
 std::expected<void, FileError> write_file_from_head_and_rest(const std::filesystem::path& path, std::string_view head,
                                                              int source) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
-  if (auto refused = refuse_control_characters(path); !refused) return std::unexpected(refused.error());
+  if (auto refused = check_write_path(path); !refused) return std::unexpected(refused.error());
   if (auto existing = existing_write_target(path); !existing) return std::unexpected(existing.error());
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  remove_stale_temp_files(path);
-  auto temp = create_unique_temp_file(folder, path.filename().string());
+  remove_stale_temp_files(folder);
+  auto temp = create_replacement_file(folder, path.filename().string());
   if (!temp) return std::unexpected(temp.error());
   auto discard = [&](FileError error) -> std::expected<void, FileError> {
-    temp->fd.reset();
-    ::unlink(temp->path.c_str());
+    discard_replacement(*temp);
     return std::unexpected(std::move(error));
   };
   if (auto w = write_all(temp->fd.get(), head); !w) return discard(w.error());
   if (auto r = copy_rest(source, temp->fd.get()); !r) return discard(r.error());
-  if (::close(temp->fd.release()) != 0) return discard(errno_error(errno));
-  if (::rename(temp->path.c_str(), path.c_str()) != 0) return discard(errno_error(errno));
+  if (auto placed = put_replacement_in_place(*temp, path); !placed) return placed;
   sync_folder(folder);
   return {};
 }
