@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/printer.h"
@@ -72,28 +73,42 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-// A NUL would cut the name the system sees short of the one the routine gave.
+// A NUL would cut the name the system sees short of the one the routine gave; a name
+// without a file of its own (a folder, "", "x/") could only fail at CLOSE.
 bool can_write_path(const std::string& path) {
   if (engine::assistant_flag() || base::has_ascii_control(path)) return false;
-  fs::path parent = fs::path(path).parent_path();
+  const fs::path p(path);
+  const fs::path name = p.filename();
+  if (name.empty() || name == "." || name == "..") return false;
   std::error_code ec;
+  if (fs::is_directory(p, ec)) return false;
+  fs::path parent = p.parent_path();
   return parent.empty() || fs::is_directory(parent, ec);
 }
 
-// The text of a closed file goes out in one go; failures are ignored. With O_NONBLOCK
-// the open of a FIFO that nobody reads fails at once instead of waiting for a reader
-// for ever; once open, writes block as usual.
-void write_closed_file(const std::string& path, std::string_view text, bool append) {
+// The text of a closed file goes out in one go; a failure to open or write it (a full
+// disk, a refused link) comes back as its text, since the routine's data is then lost.
+// With O_NONBLOCK the open of a FIFO that nobody reads fails at once instead of waiting
+// for a reader for ever; once open, writes block as usual.
+std::expected<void, std::string> write_closed_file(const std::string& path, std::string_view text, bool append) {
+  if (auto refused = engine::check_write_path(path); !refused) return std::unexpected(refused.error().message);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
-  if (fd < 0) return;
+  if (fd < 0) return std::unexpected(std::generic_category().message(errno));
   if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  int failure = 0;
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      failure = n < 0 ? errno : ENOSPC;
+      break;
+    }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  // Some file systems tell of a failed write only when the file is closed.
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) return std::unexpected(std::generic_category().message(failure));
+  return {};
 }
 
 }  // namespace
@@ -189,7 +204,9 @@ LispBuiltinResult bi_close(LispContext& ctx, Args& a) {
   if (it->second.mode != 'r') FILE_ACCESS_CHECK();
   LispOpenFile f = std::move(it->second);
   ctx.interp.open_files.erase(it);
-  if (f.mode != 'r' && !engine::assistant_flag()) write_closed_file(f.path, f.content, f.mode == 'a');
+  if (f.mode != 'r' && !engine::assistant_flag())
+    if (auto written = write_closed_file(f.path, f.content, f.mode == 'a'); !written)
+      return fail("CLOSE failed: \"" + f.path + "\": " + written.error());
   return LispValue();
 }
 LispBuiltinResult bi_read_line(LispContext& ctx, Args& a) {

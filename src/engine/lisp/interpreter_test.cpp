@@ -341,16 +341,23 @@ TEST(Files, WrittenAtCloseReadByLinesAndLoaded) {
   EXPECT_EQ(run("(close f)"), "error: bad argument type: streamp: #<FILE 3>");
   EXPECT_EQ(run("(open \"x\" \"rw\")"), "error: bad argument value: file mode rw");
   EXPECT_EQ(run("(open \"x\")"), "error: too few arguments");
-  EXPECT_EQ(run("(open \"" + d + "missing/x.txt\" \"w\")"), "nil");
-  // Nothing reads the FIFO: the text is dropped instead of the program waiting for a reader.
+  // A name with no file of its own to write is no file to open.
+  for (const std::string& name : {d + "missing/x.txt", d + "folder", d + "to-nothing/", std::string("."),
+                                  std::string(""), d + ".."})
+    EXPECT_EQ(run("(open \"" + name + "\" \"w\")"), "nil") << name;
+  // Text that does not reach its file fails CLOSE with the reason: a full disk, or a FIFO
+  // that nobody reads (the program does not wait for a reader).
+  EXPECT_EQ(run("(setq p (open \"/dev/full\" \"w\")) (write-line \"x\" p) (close p)"),
+            "error: CLOSE failed: \"/dev/full\": No space left on device");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(run("(setq p (open \"" + d + "fifo\" \"w\")) (write-line \"x\" p) (close p)"), "nil");
+  EXPECT_EQ(run("(setq p (open \"" + d + "fifo\" \"w\")) (write-line \"x\" p) (close p)"),
+            "error: CLOSE failed: \"" + d + "fifo\": No such device or address");
   EXPECT_EQ(run("(open \"" + d + "missing.txt\" \"r\")"), "nil");
 
   std::ofstream(dir / "crlf.txt", std::ios::binary) << "a\r\nb\r\n";
   EXPECT_EQ(run("(setq f (open \"" + d + "crlf.txt\" \"r\")) (list (read-line f) (read-line f) (read-line f))"),
             "(\"a\" \"b\" nil)");
-  EXPECT_EQ(run("(write-line \"x\" f)"), "error: bad argument type: streamp: #<FILE 5>");
+  EXPECT_EQ(run("(write-line \"x\" f)"), "error: bad argument type: streamp: #<FILE 6>");
   EXPECT_EQ(run("(read-line)"), "nil");
 
   EXPECT_EQ(run("(findfile \"" + d + "crlf.txt\")"), "\"" + d + "crlf.txt\"");
