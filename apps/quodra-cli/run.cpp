@@ -1,6 +1,5 @@
 // The `run` subcommand: drawings opened in command-line order, scripts and catalog
 // commands run in order with `{last}` chaining, then save and export.
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
@@ -102,15 +101,11 @@ std::string unescape_lines(const std::string& text) {
   return out;
 }
 
-// "--script line 3: `circle 0,0 abc`: Requires numeric distance or second point."; a
-// LISP expression over several lines shows its first.
+// "--script line 3: `circle 0,0 abc`: Requires numeric distance or second point.".
 CliError script_failure(const std::string& source, const engine::ScriptRefusal& at, const std::string& message) {
-  if (at.line == 0) return CliError::message(source + ": " + message);
-  std::string_view text = at.text;
-  const bool cut = text.find('\n') != std::string_view::npos;
-  text = text.substr(0, text.find('\n'));
-  return CliError::message(fmt::format("{} line {}: `{}{}`: {}", source, at.line, base::first_chars(text, 200),
-                                       cut ? " …" : "", message));
+  engine::ScriptRefusal shown = at;
+  shown.message = message;
+  return CliError::message(source + (at.line == 0 ? ": " : " ") + engine::script_refusal_text(shown));
 }
 
 std::optional<std::uint64_t> current_id(const engine::Session& s) {

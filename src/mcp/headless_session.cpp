@@ -12,6 +12,7 @@
 #include "doc/drawing.h"
 #include "engine/files/guarded_files.h"
 #include "engine/session/operations.h"
+#include "engine/session/run_for_call.h"
 #include "mcp/base64.h"
 #include "mcp/command_info.h"
 #include "render/raster_output.h"
@@ -40,7 +41,7 @@ namespace {
 constexpr std::size_t kHistoryTail = 20;
 
 CallResult handler_answer(engine::Session& s, std::string_view command, const Json& params) {
-  engine::HandlerResult r = engine::run_command_handler(s, command, params);
+  engine::HandlerResult r = engine::run_command_for_call(s, command, params);
   if (!r) return std::unexpected(r.error().text());
   return std::move(*r);
 }
@@ -108,7 +109,7 @@ Json input_answer(engine::Session& s, Deliver deliver) {
 
 CallResult script_answer(engine::Session& s, std::string_view text) {
   HistoryMark mark = mark_history(s);
-  engine::Outcome r = engine::run_script(s, text);
+  engine::Outcome r = engine::run_script_for_call(s, text);
   if (!r) return std::unexpected(r.error().text());
   Json o = Json::object();
   o["output"] = lines_since(s, mark);

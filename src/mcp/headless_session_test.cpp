@@ -178,6 +178,13 @@ TEST_F(HeadlessFixture, ScriptAnswersOutputAndState) {
   // Lines go to the running command; with none, an unknown command fails the script.
   call("cmdline.key", R"({"key":"esc"})");
   EXPECT_EQ(error("cmdline.script", R"({"text":"nosuchcommand\nzoom"})"), "unknown command `nosuchcommand`");
+  // Input a line had refused, and a LISP run that failed, fail the call as the command
+  // line's own run does, and leave no prompt open to take the next call's input.
+  EXPECT_EQ(error("cmdline.script", R"({"text":"OSMODE abc\nzoom"})"),
+            "line 1: `OSMODE abc`: invalid parameters for `setvar`: invalid value for OSMODE");
+  EXPECT_EQ(call("cmdline.state", "{}").value()["running"], nullptr);
+  EXPECT_EQ(error("engine.execute", R"j({"command":"lisp","params":{"code":"(car 1)"}})j"),
+            "; error: bad argument type: consp: 1");
 }
 
 TEST_F(HeadlessFixture, RenderSizes) {

@@ -13,6 +13,7 @@
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_format.h"
@@ -102,8 +103,11 @@ std::string shortest_real_text(double x) {
   return s;
 }
 
+// What the session refused of a COMMAND argument is echoed and the call goes on; a
+// caller that runs the routine for a result (a script run, a structured call) is told
+// of it, so that a routine whose command was refused is not reported as done.
 void echo_error(engine::Session& s, const engine::Outcome& r) {
-  if (!r) engine::session_echo(s, r.error().text());
+  if (!r) engine::echo_refused_input(s, r.error().text());
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Command lines and scripts: tokens, structured-call lines and line-by-line scripts.
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
 #include "base/json_parse.h"
+#include "base/utf8.h"
 #include "engine/session/guarded_command.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
+#include "engine/session/run_for_call.h"
 #include "engine/session/script_watch.h"
 
 namespace quodra::engine {
@@ -253,6 +256,43 @@ void echo_refused_input(Session& session, std::string_view message) {
 Step finish_refused(Session& session, std::string_view message) {
   echo_refused_input(session, message);
   return Step::Done;
+}
+
+std::string script_refusal_text(const ScriptRefusal& at) {
+  if (at.line == 0) return at.message;
+  std::string_view text = at.text;
+  const bool cut = text.find('\n') != std::string_view::npos;
+  text = text.substr(0, text.find('\n'));
+  return fmt::format("line {}: `{}{}`: {}", at.line, base::first_chars(text, 200), cut ? " …" : "", at.message);
+}
+
+CallWatch::CallWatch(Session& session)
+    : session_(session), was_running_(session.running.has_value()), watch_(session, true) {}
+
+std::optional<std::string> CallWatch::finish(bool call_failed) {
+  std::optional<ScriptRefusal> refused = watch_.take_refusal();
+  if (!call_failed && !refused) return std::nullopt;
+  // A command that refused the call's input, or that a failed call started, would take
+  // the next call's input as its answer.
+  if (session_.running && (refused || !was_running_)) cancel_command(session_);
+  if (!refused) return std::nullopt;
+  return script_refusal_text(*refused);
+}
+
+Outcome run_script_for_call(Session& session, std::string_view text) {
+  CallWatch watch(session);
+  Outcome r = run_script(session, text);
+  std::optional<std::string> refused = watch.finish(!r);
+  if (refused) return std::unexpected(CommandError::message(*refused));
+  return r;
+}
+
+HandlerResult run_command_for_call(Session& session, std::string_view name, const Json& args) {
+  CallWatch watch(session);
+  HandlerResult r = run_command_handler(session, name, args);
+  std::optional<std::string> refused = watch.finish(!r);
+  if (r && refused) return std::unexpected(CommandError::message(*refused));
+  return r;
 }
 
 }  // namespace quodra::engine

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "engine/files/guarded_files.h"
 #include "engine/session/operations.h"
+#include "engine/session/run_for_call.h"
 #include "mcp/headless_session.h"
 #include "ui/control/control_answers.h"
 #include "ui/control/control_params.h"
@@ -128,7 +129,8 @@ ControlOutcome cmdline_key(AppState& app, const base::JsonValue& params, bool fr
 ControlOutcome cmdline_script(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {
   const std::size_t start = app.session.history.size();
   std::optional<std::string> error;
-  if (engine::Outcome r = engine::run_script(app.session, param_str(params.get(), "text").value_or(std::string())); !r)
+  if (engine::Outcome r = engine::run_script_for_call(app.session, param_str(params.get(), "text").value_or(std::string()));
+      !r)
     error = r.error().text();
   return run_or_defer_input(app, {PendingControlReply::Script{error, start}, from_assistant}, busy_at_start);
 }
@@ -139,7 +141,9 @@ ControlOutcome engine_execute(AppState& app, const base::JsonValue& params, bool
   if (!id) id = param_str(p, "id");
   if (!id) return ReplyNow{control_error_reply("missing `command`")};
   const Json* args = param_member(p, "params");
+  engine::CallWatch watch(app.session);
   auto result = run_command_from_ui(app, *id, args ? *args : Json::object());
+  if (std::optional<std::string> refused = watch.finish(!result); refused && result) result = std::unexpected(*refused);
   return run_or_defer_input(app, {PendingControlReply::Execute{std::move(result)}, from_assistant}, busy_at_start);
 }
 
