@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 #include "base/json_parse.h"
+#include "base/json_sax.h"
 #include "base/utf8.h"
 #include "mcp/compact_json.h"
 #include "mcp/tool_catalog.h"
@@ -111,23 +114,110 @@ std::optional<Json> handle_mcp_message(McpServer& server, const Json& message) {
   return mcp_error_response(id, -32601, fmt::format("method `{}` not found", method));
 }
 
+namespace {
+
+// The parse of a line that also keeps, for each message (by its place in a batch; 0 for
+// a lone message), the text of its id as sent when the id is a number the parse turns
+// into a double: 123456789012345678901234567890 or 1e2 must come back as they were.
+class MessageSax : public base::detail::LimitedSax<Json> {
+  using Base = base::detail::LimitedSax<Json>;
+
+ public:
+  MessageSax(Json& result, std::map<std::size_t, std::string>& id_texts)
+      : Base(result, base::kJsonMaxDepth), id_texts_(id_texts) {}
+
+  bool start_object(std::size_t n) {
+    value_begins();
+    ++depth_;
+    return Base::start_object(n);
+  }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t n) {
+    value_begins();
+    if (depth_ == 0) batch_ = true;
+    ++depth_;
+    return Base::start_array(n);
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  bool key(std::string& k) {
+    id_next_ = depth_ == (batch_ ? 2 : 1) && k == "id";
+    return Base::key(k);
+  }
+  bool null() { return value_begins(), Base::null(); }
+  bool boolean(bool v) { return value_begins(), Base::boolean(v); }
+  bool number_integer(std::int64_t v) { return value_begins(), Base::number_integer(v); }
+  bool number_unsigned(std::uint64_t v) { return value_begins(), Base::number_unsigned(v); }
+  bool string(std::string& v) { return value_begins(), Base::string(v); }
+  bool binary(Json::binary_t& v) { return value_begins(), Base::binary(v); }
+  bool number_float(double v, const std::string& text) {
+    const bool id = id_next_;
+    value_begins();
+    if (id) id_texts_[message_] = text;
+    return Base::number_float(v, text);
+  }
+
+ private:
+  // Every value: one more element of a batch when it stands in the batch itself, and
+  // the end of an id's turn (an id given twice counts with its last value, as in the
+  // parse).
+  void value_begins() {
+    if (batch_ && depth_ == 1) message_ = next_message_++;
+    if (id_next_) id_texts_.erase(message_);
+    id_next_ = false;
+  }
+
+  std::map<std::size_t, std::string>& id_texts_;
+  int depth_ = 0;
+  bool batch_ = false;
+  bool id_next_ = false;
+  std::size_t message_ = 0, next_message_ = 0;
+};
+
+// A response as one line, its id written as the request wrote it.
+std::string response_text(const Json& response, const std::string* id_text) {
+  if (!id_text || !response.is_object() || !response.contains("id")) return compact_json(response);
+  std::string out = "{";
+  for (auto it = response.begin(); it != response.end(); ++it) {
+    if (out.size() > 1) out += ',';
+    out += compact_json(Json(it.key())) + ':' + (it.key() == "id" ? *id_text : compact_json(it.value()));
+  }
+  return out + '}';
+}
+
+}  // namespace
+
 std::optional<std::string> handle_mcp_line(McpServer& server, std::string_view line) {
   std::string_view text = base::trim_unicode(line);
   if (text.empty()) return std::nullopt;
-  auto parsed = base::parse_json_as<Json>(text);
-  if (!parsed) return compact_json(mcp_error_response(nullptr, -32700, "parse error: " + parsed.error()));
-  const Json& value = *parsed;
+  Json value;
+  std::map<std::size_t, std::string> id_texts;
+  MessageSax sax(value, id_texts);
+  const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+  if (!sax.error().empty() || !ok)
+    return compact_json(mcp_error_response(
+        nullptr, -32700, "parse error: " + (sax.error().empty() ? std::string("invalid JSON") : sax.error())));
+  auto id_text = [&](std::size_t message) {
+    auto it = id_texts.find(message);
+    return it == id_texts.end() ? nullptr : &it->second;
+  };
   if (value.is_array()) {
     if (value.empty()) return compact_json(mcp_error_response(nullptr, -32600, "empty batch"));
-    Json responses = Json::array();
-    for (const Json& element : value)
-      if (std::optional<Json> r = handle_mcp_message(server, element)) responses.push_back(std::move(*r));
-    if (responses.empty()) return std::nullopt;
-    return compact_json(responses);
+    std::string replies;
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (std::optional<Json> r = handle_mcp_message(server, value[i]))
+        replies += (replies.empty() ? "[" : ",") + response_text(*r, id_text(i));
+    if (replies.empty()) return std::nullopt;
+    return replies + "]";
   }
   std::optional<Json> response = handle_mcp_message(server, value);
   if (!response) return std::nullopt;
-  return compact_json(*response);
+  return response_text(*response, id_text(0));
 }
 
 }  // namespace quodra::mcp
