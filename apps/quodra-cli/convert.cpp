@@ -13,6 +13,9 @@
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
 #include "handlers.h"
+#include "render/draw_entity.h"
+#include "render/render_view.h"
+#include "render/tessellate.h"
 
 namespace quodra::cli {
 
@@ -94,7 +97,20 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
   }
   auto framing = export_framing(session, mode, window, nullptr);
   if (!framing) return std::unexpected(framing.error());
+  render::LeftOutWatch left_out;
   CliResult written = write_drawing_output(session, args.output, *framing, ctx);
+  // What the renderer's limits kept out of the picture, as the array copies above.
+  if (written) {
+    const render::LeftOut& l = left_out.total();
+    if (const std::uint64_t n = l.deep_references; n != 0)
+      print_note(ctx, fmt::format("{}: {} {} nested {} or more levels deep {} not drawn", args.input, n,
+                                  n == 1 ? "block reference" : "block references", render::kMaxBlockDepth,
+                                  n == 1 ? "is" : "are"));
+    if (const std::uint64_t n = l.large_fills; n != 0)
+      print_note(ctx, fmt::format("{}: {} {} more than {} edges; {} not drawn", args.input, n,
+                                  n == 1 ? "hatch fill has" : "hatch fills have", render::kMaxScanFillEdges,
+                                  n == 1 ? "it is" : "they are"));
+  }
   keep_drawings_until_exit(session);
   return written;
 }

@@ -50,6 +50,7 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   }
   dest.block_instances = saturating_add(dest.block_instances, source.block_instances);
   dest.cached_block_draws = saturating_add(dest.cached_block_draws, source.cached_block_draws);
+  add_left_out(dest.left_out, source.left_out);
 }
 
 }  // namespace quodra::render

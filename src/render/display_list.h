@@ -83,6 +83,15 @@ struct CurvePiece {
   friend bool operator==(const CurvePiece&, const CurvePiece&) = default;
 };
 
+/// What a render left out because one of its limits stopped it: block references it met
+/// nested kMaxBlockDepth deep (drawn without their blocks) and fills with more edges than
+/// the fill may take (kMaxScanFillEdges), counted where they were met.
+struct LeftOut {
+  std::uint64_t deep_references = 0;
+  std::uint64_t large_fills = 0;
+  friend bool operator==(const LeftOut&, const LeftOut&) = default;
+};
+
 /// Primitives in draw order (later ones paint over earlier ones). Invariants: every
 /// primitive's range lies inside its point array; `pending_styles` is never longer
 /// than `primitives`, nor is `primitive_layers`; `curves` are in ascending primitive
@@ -100,6 +109,7 @@ struct DisplayList {
   Extents extents;
   std::uint64_t block_instances = 0;
   std::uint64_t cached_block_draws = 0;
+  LeftOut left_out;
 };
 
 /// True for the kinds whose points live in `fill_vertices`.
@@ -111,5 +121,10 @@ void append_display_list(DisplayList& dest, DisplayList&& source);
 
 /// Adds without wrapping past the largest value.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }
+
+inline void add_left_out(LeftOut& into, const LeftOut& more) {
+  into.deep_references = saturating_add(into.deep_references, more.deep_references);
+  into.large_fills = saturating_add(into.large_fills, more.large_fills);
+}
 
 }  // namespace quodra::render

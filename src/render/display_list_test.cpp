@@ -225,7 +225,55 @@ TEST(Tessellate, ScanLineFillerRefusesTooManyEdges) {
     return std::vector<std::vector<Vec2>>{ring};
   };
   EXPECT_FALSE(triangulate_rings(zigzag(kMaxScanFillEdges)).empty());
+  EXPECT_FALSE(scan_fill_too_large(zigzag(kMaxScanFillEdges)));
   EXPECT_TRUE(triangulate_rings(zigzag(kMaxScanFillEdges + 1)).empty());
+  EXPECT_TRUE(scan_fill_too_large(zigzag(kMaxScanFillEdges + 1)));
+}
+
+// What a limit kept out of a picture is counted in the list and reaches a watch: a chain
+// of blocks one level past the deepest drawn, and a solid hatch past the fill's edges.
+TEST(RenderView, WhatALimitLeavesOutIsCounted) {
+  auto drawing = [](std::uint64_t levels, std::size_t hatch_edges) {
+    doc::Drawing d = doc::new_drawing();
+    for (std::uint64_t i = 0; i < levels; ++i) {
+      auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("B" + std::to_string(i)));
+      doc::Entity line{doc::Handle{0x9000 + 2 * i}, doc::Common{}, doc::Line{{0, 0, 0}, {1, 1, 0}}};
+      blk->entities.upsert(line);
+      if (i > 0) {
+        doc::Insert inner;
+        inner.block = "B" + std::to_string(i - 1);
+        blk->entities.upsert(doc::Entity{doc::Handle{0x9001 + 2 * i}, doc::Common{}, inner});
+      }
+      d.blocks[blk->name] = blk;
+    }
+    doc::Insert top;
+    top.block = "B" + std::to_string(levels - 1);
+    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, top);
+    doc::Hatch h;
+    doc::HatchLoop zigzag;
+    for (std::size_t i = 0; i < hatch_edges; ++i) zigzag.vertices.push_back({{double(i % 2), double(i)}});
+    h.loops = {zigzag};
+    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, h);
+    return d;
+  };
+  const struct {
+    std::uint64_t levels;
+    std::size_t edges;
+    LeftOut left_out;
+  } cases[] = {
+      {kMaxBlockDepth, kMaxScanFillEdges, {0, 0}},
+      {kMaxBlockDepth + 1, kMaxScanFillEdges + 1, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    LeftOutWatch watch;
+    const DisplayList l = render_view(drawing(c.levels, c.edges), std::nullopt, RenderOptions{}, false);
+    EXPECT_EQ(l.left_out, c.left_out) << c.levels;
+    EXPECT_EQ(watch.total(), c.left_out) << c.levels;
+    // The deepest block drawn draws its line: one line a level, and the hatch's fill.
+    std::size_t strokes = 0;
+    for (const DisplayPrimitive& p : l.primitives) strokes += p.kind != PrimitiveKind::Fill;
+    EXPECT_EQ(strokes, kMaxBlockDepth) << c.levels;
+  }
 }
 
 TEST(DrawEntity, EveryKindDrawsSomethingAndDenseHatchesFill) {

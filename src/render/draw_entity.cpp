@@ -687,7 +687,10 @@ class Drawer {
 };
 
 void Drawer::draw_insert(const doc::Insert& ins) {
-  if (ds_.depth >= kMaxBlockDepth) return;
+  if (ds_.depth >= kMaxBlockDepth) {
+    ++ctx_.list.left_out.deep_references;
+    return;
+  }
   auto blk = doc::block_by_name(*ds_.drawing, ins.block);
   if (blk) {
     const doc::ArrayCopies shown = doc::array_copies_shown(ins);

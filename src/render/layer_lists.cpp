@@ -145,6 +145,7 @@ void LayerDisplayLists::compose_all() {
       out.extents.add(l.extents.max);
     }
     out.block_instances = saturating_add(out.block_instances, l.block_instances);
+    add_left_out(out.left_out, l.left_out);
   }
   shown_seq_.clear();
   shown_group_.clear();

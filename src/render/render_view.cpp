@@ -2,6 +2,8 @@
 // a layout through their own transform and clip), in parallel chunks when large.
 #include "render/render_view.h"
 
+#include <utility>
+
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing_lookup.h"
@@ -27,8 +29,10 @@ DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::
 
 namespace {
 
+thread_local LeftOutWatch* t_left_out_watch = nullptr;
+
 // `subset`, for model space only: the entities to draw, in draw order, in place of all.
-DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& request, bool plot_output, bool allow_parallel,
                         std::optional<std::span<const doc::Entity* const>> subset = std::nullopt) {
   auto options = std::make_shared<const RenderOptions>(make_render_options(drawing, layout, request));
@@ -96,7 +100,22 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
   return take_display_list(ctx);
 }
 
+DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                        const RenderOptions& request, bool plot_output, bool allow_parallel,
+                        std::optional<std::span<const doc::Entity* const>> subset = std::nullopt) {
+  DisplayList list = render_all(drawing, layout, request, plot_output, allow_parallel, subset);
+  note_left_out(list.left_out);
+  return list;
+}
+
 }  // namespace
+
+LeftOutWatch::LeftOutWatch() : outer_(std::exchange(t_left_out_watch, this)) {}
+LeftOutWatch::~LeftOutWatch() { t_left_out_watch = outer_; }
+
+void note_left_out(const LeftOut& left_out) {
+  if (t_left_out_watch) add_left_out(t_left_out_watch->total_, left_out);
+}
 
 DisplayList render_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& options, bool plot_output) {

@@ -35,6 +35,26 @@ DisplayList render_view_serial(const doc::Drawing& drawing, std::optional<std::s
 DisplayList render_model_entities(const doc::Drawing& drawing, const RenderOptions& options,
                                   std::span<const doc::Entity* const> entities);
 
+/// While it lives, what every view rendered on this thread leaves out because a limit
+/// stopped it (the lists' `left_out`) is added up here: for a caller that tells the user
+/// what a picture it writes lacks. Watches nest; the innermost one counts.
+class LeftOutWatch {
+ public:
+  LeftOutWatch();
+  ~LeftOutWatch();
+  LeftOutWatch(const LeftOutWatch&) = delete;
+  LeftOutWatch& operator=(const LeftOutWatch&) = delete;
+  const LeftOut& total() const { return total_; }
+
+ private:
+  friend void note_left_out(const LeftOut&);
+  LeftOut total_;
+  LeftOutWatch* outer_;
+};
+
+/// Adds to the watch of this thread, if any.
+void note_left_out(const LeftOut& left_out);
+
 /// What the chunk workers of one render share.
 struct ChunkShared {
   std::shared_ptr<std::atomic<std::uint64_t>> instances;

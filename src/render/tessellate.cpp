@@ -94,17 +94,38 @@ struct Crossing {
 
 }  // namespace
 
-std::vector<Vec2> triangulate_rings(const Rings& rings) {
-  std::vector<Edge> edges;
+namespace {
+
+// Calls `edge` with each edge of the rings the scan-line filler works with, while it
+// returns true; false when it stopped.
+template <class F>
+bool for_each_scan_edge(const Rings& rings, F edge) {
   for (const auto& ring : rings) {
     if (ring.size() < 3) continue;
     for (std::size_t i = 0; i < ring.size(); ++i) {
       const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
       if (!geom::is_finite(a) || !geom::is_finite(b) || !(std::abs(a.y - b.y) > kFlatEdge)) continue;
-      if (edges.size() == kMaxScanFillEdges) return {};
-      edges.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
+      if (!edge(a, b)) return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool scan_fill_too_large(const Rings& rings) {
+  std::size_t n = 0;
+  return !for_each_scan_edge(rings, [&](Vec2, Vec2) { return ++n <= kMaxScanFillEdges; });
+}
+
+std::vector<Vec2> triangulate_rings(const Rings& rings) {
+  std::vector<Edge> edges;
+  const bool all = for_each_scan_edge(rings, [&](Vec2 a, Vec2 b) {
+    if (edges.size() == kMaxScanFillEdges) return false;
+    edges.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
+    return true;
+  });
+  if (!all) return {};
   if (edges.empty()) return {};
 
   std::vector<double> heights;

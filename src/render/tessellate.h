@@ -32,4 +32,8 @@ std::vector<geom::Vec2> triangulate_polygon(const std::vector<std::vector<geom::
 /// holds more than 6,000,000 points.
 std::vector<geom::Vec2> triangulate_rings(const std::vector<std::vector<geom::Vec2>>& rings);
 
+/// Whether the rings hold more edges than the scan-line filler takes, so that a fill of
+/// them is left empty.
+bool scan_fill_too_large(const std::vector<std::vector<geom::Vec2>>& rings);
+
 }  // namespace quodra::render

@@ -193,6 +193,7 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& d, cons
   DisplayList contents = take_display_list(sub);
   apply_stroke_styles(contents, mm_per_unit);
   parent.list.block_instances = saturating_add(parent.list.block_instances, contents.block_instances);
+  add_left_out(parent.list.left_out, contents.left_out);
   clip_merge_display_list(parent.list, contents, clip);
 }
 

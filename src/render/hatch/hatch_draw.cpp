@@ -9,6 +9,7 @@
 #include "render/entity_style.h"
 #include "render/hatch/hatch_pattern_lines.h"
 #include "render/hatch/hatch_prepare.h"
+#include "render/tessellate.h"
 
 namespace quodra::render {
 
@@ -155,6 +156,7 @@ void draw_hatch(RenderContext& ctx, const DrawState& ds, const doc::Entity& enti
     if (!o.fills) return;
     if (!h.gradient) emit_styled_polygon(ctx, ds.entity_id, color, hatch_fill_triangles(r), ds.transform);
     else emit_gradient(ctx, ds, r, layer);
+    if (hatch_fill_triangles(r).empty() && scan_fill_too_large(r.fill_polygons)) ++ctx.list.left_out.large_fills;
     return;
   }
   if (h.background && o.fills)
