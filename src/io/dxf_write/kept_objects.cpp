@@ -334,17 +334,20 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         w.text(5, p.handle);
         continue;
       }
-      if (t.code == 102 && t.value.starts_with("{")) {
-        // A reference group keeps the references that still resolve, or goes whole.
+      if (t.code == 102) {
+        // A reference group keeps the references that still resolve, or goes whole; a
+        // 102 that opens no closed group, or closes none, goes alone.
+        const std::optional<std::size_t> close = brace_group_end(tags, i);
+        if (!close) continue;
         std::vector<std::string> refs;
-        std::size_t j = i + 1;
-        for (; j < tags.size() && !(tags[j].code == 102 && tags[j].value == "}"); ++j)
+        for (std::size_t j = i + 1; j < *close; ++j)
           if (auto r = resolve(tags[j].value)) refs.push_back(*r);
         if (!refs.empty()) {
-          std::int32_t code = t.value == "{ACAD_XDICTIONARY" ? 360 : 330;
-          w.brace_group(std::string_view(t.value).substr(1), code, refs);
+          const std::string_view open = base::trim_ascii(t.value);
+          std::int32_t code = open == "{ACAD_XDICTIONARY" ? 360 : 330;
+          w.brace_group(open.substr(1), code, refs);
         }
-        i = j;
+        i = *close;
         continue;
       }
       if (dictionary && t.code == 3 && i + 1 < tags.size() && (tags[i + 1].code == 350 || tags[i + 1].code == 360)) {

@@ -137,6 +137,53 @@ TEST(KeptObjects, ExtensionDictionaryOfAnUnknownEntityGoesWithIt) {
   EXPECT_TRUE(record);
 }
 
+TEST(KeptObjects, ADamagedGroupOfAKeptRecordIsNotWrittenAgain) {
+  // Visual styles and an entity kept raw whose own data holds a 102 that closes no group
+  // or opens one never closed: other readers reject such records.
+  auto style = [](const std::string& handle, const std::string& name, const std::string& brace) {
+    return dxf({{0, "VISUALSTYLE"}, {5, handle}, {330, "41"}, {100, "AcDbVisualStyle"}, {2, name}, {102, brace},
+                {70, "1"}, {291, "1"}});
+  };
+  std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "ENTITIES"}, {0, "WIDGET"}, {5, "1A"}, {330, "1F"},
+                          {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbWidget"}, {102, "}"}, {1, "widget data"},
+                          {102, "{OWN"}, {1, "grouped"}, {102, "}"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "OBJECTS"},
+                          {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_VISUALSTYLE"},
+                          {350, "41"},
+                          {0, "DICTIONARY"}, {5, "41"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "Stray"},
+                          {350, "40"}, {3, "Open"}, {350, "42"}}) +
+                     style("40", "Stray", "}") + style("42", "Open", "{JUNK") + dxf({{0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  const std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(*read, 5);
+  std::map<std::string, std::string> records;  // the record's name or type: its 102s, and its 291 or 1 values
+  std::string type, name, shape, values;
+  int open = 0;
+  auto end_record = [&] {
+    if (!type.empty()) records[name.empty() ? type : name] = shape + (open > 0 ? " left open" : "") + " | " + values;
+    name.clear(), shape.clear(), values.clear(), open = 0;
+  };
+  for (const dxf::DxfPair& p : pairs) {
+    const std::string v = dxf::pair_value_to_string(p);
+    if (p.code == 0) {
+      end_record();
+      type = v;
+    } else if (p.code == 2 && type == "VISUALSTYLE") {
+      name = v;
+    } else if (p.code == 102) {
+      if (v == "}") shape += open-- > 0 ? ")" : " stray)";
+      else shape += "(", ++open;
+    } else if ((p.code == 291 && type == "VISUALSTYLE") || (p.code == 1 && type == "WIDGET")) {
+      values += v + ";";
+    }
+  }
+  end_record();
+  EXPECT_EQ(records["Stray"], " | 1;");
+  EXPECT_EQ(records["Open"], " | 1;") << "the data after the broken group is kept";
+  EXPECT_EQ(records["WIDGET"], "() | widget data;grouped;") << "a whole group of the entity's own data stays";
+}
+
 TEST(KeptObjects, ProxyObjectsPointAtTheirClassInTheOutputOrder) {
   auto proxy = [](const std::string& handle, const std::string& cls, const std::string& text) {
     return dxf({{0, "ACAD_PROXY_OBJECT"}, {5, handle}, {330, "A0"}, {100, "AcDbProxyObject"}, {90, "499"},

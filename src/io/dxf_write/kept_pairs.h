@@ -38,6 +38,12 @@ std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> 
 /// and before extended data; none without one.
 std::optional<std::size_t> proxy_class_pair(std::span<const doc::RawTag> tags);
 
+/// The place of the "102 }" that closes the group opened by the "102 {…" at `open`;
+/// none when `open` opens no group, or the group is not closed before another 102 or
+/// the end. A reader rejects a record with a 102 group left open or closed twice, so
+/// a damaged one is written without it.
+std::optional<std::size_t> brace_group_end(std::span<const doc::RawTag> tags, std::size_t open);
+
 /// Appends the application names (1001, trimmed) of kept extended data, in order of
 /// appearance.
 void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out);

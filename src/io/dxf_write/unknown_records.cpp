@@ -55,6 +55,15 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
       else if (head_codes.contains(t.code)) continue;
     }
     if (t.code >= 1000) break;
+    if (t.code == 102) {
+      // A group of the type's own data goes out whole when it is closed, else its 102
+      // goes alone.
+      if (const std::optional<std::size_t> close = brace_group_end(tags, i)) {
+        for (; i <= *close; ++i) a.w.pairs.push_back(raw_tag_pair(tags[i]));
+        --i;
+      }
+      continue;
+    }
     if (class_at == i && base::trim_ascii(t.value) != std::to_string(class_number))
       a.w.pairs.push_back(dxf::DxfPair::integer(t.code, class_number));
     else a.w.pairs.push_back(raw_tag_pair(t));
