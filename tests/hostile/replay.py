@@ -1,8 +1,10 @@
 """Replays what a hostile or careless user does to quodra-cli: saves onto FIFOs, devices,
-read-only files and links, paths with a NUL, a signal in the middle of a large save, a
-tiny file that asks for a huge amount of work, scripts that fail. Each row of CASES runs
-the program inside its own temporary folder and checks the exit status, the files left
-there and the time taken.
+read-only files and links (also links another user planted in a shared folder), paths
+with a NUL or not in UTF-8, a signal or a kill in the middle of a large save, a tiny file
+that asks for a huge amount of work or more than a picture draws, scripts and MCP calls
+that fail. Each row of CASES runs the program inside its own temporary folder and checks
+the exit status, the files left there and the time taken. Rows that need a second
+account use the unprivileged user NOBODY, and are skipped where it cannot run the build.
 
 Usage: replay.py QUODRA_CLI [unittest arguments]
 
@@ -32,12 +34,46 @@ FIXED = {"saves", "failures", "bounded-work", "linear-scripts"}
 # No run may take longer than this; a hang is a failure, not a stuck test.
 HANG_LIMIT = 30.0
 
+# The unprivileged user the rows that need a second account use.
+NOBODY = 65534
+
 SMALL_DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
 # One reference of a one-circle block, repeated 32767 x 32767 times at zero spacing.
 MINSERT_DXF = ("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
                "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n70\n32767\n71\n"
                "32767\n0\nENDSEC\n0\nEOF\n")
+
+
+def nested_blocks_dxf(levels, fan):
+    """A line in a block, each further block holding `fan` references of the one before,
+    `levels` blocks in all, and one reference of the last in model space."""
+    blocks = []
+    for i in range(levels):
+        body = "".join(f"0\nINSERT\n8\n0\n2\nB{i - 1}\n10\n{k}\n20\n0\n" for k in range(fan)) if i else ""
+        body += "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        blocks.append(f"0\nBLOCK\n8\n0\n2\nB{i}\n70\n0\n10\n0\n20\n0\n{body}0\nENDBLK\n")
+    return ("0\nSECTION\n2\nBLOCKS\n" + "".join(blocks) + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+            f"0\nINSERT\n8\n0\n2\nB{levels - 1}\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n")
+
+
+def solid_hatch_dxf(loops):
+    """One solid hatch of `loops` unit squares in rows of a thousand."""
+    parts = [f"0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n{loops}\n"]
+    for i in range(loops):
+        x, y = (i % 1000) * 2, (i // 1000) * 2
+        parts.append(f"92\n2\n72\n0\n73\n1\n93\n4\n10\n{x}\n20\n{y}\n10\n{x + 1}\n20\n{y}\n"
+                     f"10\n{x + 1}\n20\n{y + 1}\n10\n{x}\n20\n{y + 1}\n97\n0\n")
+    parts.append("75\n0\n76\n1\n98\n0\n0\nENDSEC\n0\nEOF\n")
+    return "".join(parts)
+
+
+# A file name that is not UTF-8, as the program receives it from a shell.
+NOT_UTF8 = os.fsdecode(b"plan-\xff.dxf")
+
+# Writes a line to `path` from LISP.
+def lisp_write(path):
+    return f'(progn (setq f (open "{path}" "w")) (write-line "from lisp" f) (close f))'
 
 
 class Folder:
@@ -78,6 +114,21 @@ class Folder:
         os.symlink(to, self(name))
         return self(name)
 
+    def shared_folder(self, name):
+        """A folder anyone may write to and only owners delete from, as the system's
+        temporary folder is."""
+        os.mkdir(self(name))
+        os.chmod(self(name), 0o1777)
+        return self(name)
+
+    def foreign_link(self, name, to):
+        """A link that another user made; skipped where one cannot be made."""
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("a link of another owner needs the superuser to make")
+        os.symlink(to, self(name))
+        os.lchown(self(name), NOBODY, NOBODY)
+        return self(name)
+
     def kind(self, name):
         try:
             m = os.lstat(self(name)).st_mode
@@ -98,6 +149,28 @@ class Folder:
 
     def temp_files(self):
         return [n for n in os.listdir(self.root) if n.startswith(".quodra-tmp-")]
+
+
+def become_nobody():
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+def writing_in(pid, folder):
+    """Whether the process holds a temporary file of the folder open: one being written,
+    named or not."""
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if os.path.dirname(target) == folder and (target.endswith(" (deleted)") or os.path.basename(target).startswith(".quodra-tmp-")):
+            return True
+    return False
 
 
 def run(args, cwd, timeout=HANG_LIMIT, **kw):
@@ -186,6 +259,20 @@ def small(d):
     return d.write("a.dxf", SMALL_DXF)
 
 
+def kept(name, message=None):
+    """A check that the run failed and `name` kept its text and kind."""
+    return refused((name, "regular"), message=message)
+
+
+def planted(d, link_to="../plan.dxf", link="shared/out.dxf", own=False):
+    """The user's plan beside a shared folder that holds a link to it, made by another
+    user (or by the user, with `own`)."""
+    d.write("plan.dxf", "kept")
+    d.shared_folder("shared")
+    (d.link if own else d.foreign_link)(link, link_to)
+    return d(link)
+
+
 CASES = [
     # --- A save destroys what is not a drawing file --------------------------------------
     dict(name="convert_onto_a_fifo", fixed_by="saves", status=1,
@@ -223,6 +310,37 @@ CASES = [
     dict(name="plot_onto_a_fifo", fixed_by="saves", status=1,
          setup=lambda d: (d.fifo("out.pdf"), ["run", small(d), "--cmd", "plot " + json_arg({"path": d("out.pdf")})])[1],
          check=refused(("out.pdf", "fifo"))),
+
+    # --- A link another user planted in a shared folder --------------------------------
+    *[dict(name=f"a_save_through_another_users_link_is_refused_{name}", fixed_by="saves", status=1,
+           setup=(lambda args: lambda d: (planted(d), args(d))[1])(args),
+           check=kept("plan.dxf", message="was made by another user in a shared folder"))
+      for name, args in [
+          ("sample", lambda d: ["sample", "floorplan", d("shared/out.dxf")]),
+          ("convert", lambda d: ["convert", small(d), d("shared/out.dxf")]),
+          ("run_save", lambda d: ["run", small(d), "--save", d("shared/out.dxf")]),
+          ("export", lambda d: ["run", small(d), "--cmd", "export " + json_arg({"path": d("shared/out.dxf"), "format": "dxf"})]),
+          ("lisp_file", lambda d: ["run", "--script", lisp_write(d("shared/out.dxf"))]),
+      ]],
+    dict(name="a_save_through_another_users_folder_link_is_refused", fixed_by="saves", status=1,
+         setup=lambda d: (planted(d, link_to="..", link="shared/home"), ["sample", "floorplan", d("shared/home/plan.dxf")])[1],
+         check=kept("plan.dxf", message="was made by another user in a shared folder")),
+    dict(name="a_save_through_the_users_own_link_in_a_shared_folder", fixed_by="saves", status=0,
+         setup=lambda d: (planted(d, own=True), ["sample", "floorplan", d("shared/out.dxf")])[1],
+         check=written("plan.dxf", through="shared/out.dxf")),
+
+    # --- A file name that is not UTF-8: refused before anything is written ---------------
+    *[dict(name=f"a_name_that_is_not_utf8_is_refused_by_{name}", fixed_by="saves", status=1,
+           setup=args,
+           check=lambda t, d, status, out, err, before: (t.assertIn("the file name is not valid Unicode", err),
+                                                         t.assertEqual(d.kind(NOT_UTF8), "missing"),
+                                                         t.assertEqual(d.temp_files(), [])))
+      for name, args in [
+          ("sample", lambda d: ["sample", "floorplan", d(NOT_UTF8)]),
+          ("convert", lambda d: ["convert", small(d), d(NOT_UTF8)]),
+          ("run_save", lambda d: ["run", small(d), "--save", d(NOT_UTF8)]),
+          ("run_export", lambda d: ["run", small(d), "--export", d(NOT_UTF8)]),
+      ]],
 
     # --- A NUL or a control character in a path -----------------------------------------
     dict(name="saveas_with_a_nul_in_the_path", fixed_by="saves", status=1,
@@ -310,6 +428,27 @@ CASES = [
           ("setting_osmode_to_text", "OSMODE abc"),
           ("making_a_layer_with_a_bad_name", "-LAYER M a<b>c\n\n"),
           ("filleting_with_a_negative_radius", "FILLETRAD -5\nFILLET"),
+          ("running_an_unknown_command_from_lisp", '(command "NOSUCHCMD")'),
+          ("whose_routine_is_refused_its_save",
+           'routine {"name":"r","code":"(defun r () (command \\"SAVEAS\\" \\"\\" \\"r.dxf\\"))"}'),
+          ("writing_a_lisp_file_onto_a_full_disk", lisp_write("/dev/full")),
+      ]],
+    dict(name="a_lisp_file_cut_short_by_a_full_disk_fails_with_its_reason", fixed_by="failures", status=1,
+         setup=lambda d: ["run", "--script", lisp_write("/dev/full")],
+         check=lambda t, d, status, out, err, before: t.assertIn('CLOSE failed: "/dev/full": No space left on device', err)),
+
+    # --- What a picture leaves out is told ------------------------------------------------
+    *[dict(name=f"a_picture_tells_what_it_leaves_out_{name}", fixed_by="bounded-work", status=0, seconds=20,
+           setup=(lambda text: lambda d: ["convert", d.write("in.dxf", text), d("out.png")])(text),
+           check=(lambda note: lambda t, d, status, out, err, before: (t.assertIn(note, err),
+                                                                       picture_written("out.png")(t, d, status, out, err, before)))(note))
+      for name, text, note in [
+          ("of_a_block_fan_out_41_levels_deep", nested_blocks_dxf(41, 2),
+           "block references nested 15 or more levels deep are not drawn"),
+          ("of_a_chain_of_17_nested_blocks", nested_blocks_dxf(17, 1),
+           "1 block reference nested 15 or more levels deep is not drawn"),
+          ("of_a_solid_hatch_of_300000_loops", solid_hatch_dxf(300000),
+           "1 hatch fill has more than 200000 edges; it is not drawn"),
       ]],
 ]
 
@@ -325,6 +464,18 @@ class Replay(unittest.TestCase):
             for n in dirs:
                 os.chmod(os.path.join(root, n), 0o755)
         self._tmp.cleanup()
+
+    def skip_unless_runs_as_nobody(self, d):
+        """The program must be reachable by that user for a row run as them to mean
+        anything; a build in a folder only its owner may enter (a clone in the
+        superuser's home) is not, and the start then fails before the program runs."""
+        try:
+            probe = subprocess.run([PROGRAM, "--version"], preexec_fn=become_nobody, cwd=d.root,
+                                   capture_output=True, timeout=HANG_LIMIT)
+        except OSError as e:
+            self.skipTest(f"the program cannot be run as another user here: {e}")
+        if probe.returncode != 0:
+            self.skipTest("the program cannot be run as another user here")
 
     def awaits(self, work):
         if work not in FIXED and os.environ.get("QUODRA_REPLAY_AWAITED") != "1":
@@ -395,19 +546,10 @@ class Replay(unittest.TestCase):
         if os.geteuid() != 0:
             self.skipTest("files of another owner need the superuser to make")
         d = self.d
-        nobody = 65534
         os.chmod(d.root, 0o777)
         theirs = d.write("theirs.dxf", "kept", 0o644)
         source = d.write("a.dxf", SMALL_DXF, 0o644)
-
-        def become_nobody():
-            os.setgid(nobody)
-            os.setuid(nobody)
-
-        # The program must be reachable by that user for the row to mean anything.
-        probe = subprocess.run([PROGRAM, "--version"], preexec_fn=become_nobody, capture_output=True)
-        if probe.returncode != 0:
-            self.skipTest("the program cannot be run as another user here")
+        self.skip_unless_runs_as_nobody(d)
         status, out, err, _ = run(["convert", source, theirs], d.root, preexec_fn=become_nobody)
         self.assertEqual(status, 1, err)
         self.assertEqual(d.text("theirs.dxf"), "kept")
@@ -422,27 +564,78 @@ class Replay(unittest.TestCase):
             for i in range(300000):
                 f.write(f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i}\n21\n1\n")
             f.write("0\nENDSEC\n0\nEOF\n")
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            out_name = f"out-{sig.name}.dxf"
-            caught = False
-            for attempt in range(3):
-                p = subprocess.Popen([PROGRAM, "convert", d("big.dxf"), d(out_name)], cwd=d.root,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                deadline = time.monotonic() + HANG_LIMIT
-                while p.poll() is None and time.monotonic() < deadline:
-                    if d.temp_files():
-                        p.send_signal(sig)
-                        caught = True
+        d.write("kept.dxf", SMALL_DXF)
+        # SIGKILL cannot be caught: only a file that never had a name is sure to go.
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
+            for out_name in (f"out-{sig.name}.dxf", "kept.dxf"):
+                caught = False
+                for attempt in range(3):
+                    p = subprocess.Popen([PROGRAM, "convert", d("big.dxf"), d(out_name)], cwd=d.root,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    deadline = time.monotonic() + HANG_LIMIT
+                    while p.poll() is None and time.monotonic() < deadline:
+                        if writing_in(p.pid, d.root):
+                            p.send_signal(sig)
+                            caught = True
+                            break
+                    status = p.wait(timeout=HANG_LIMIT)
+                    if caught:
+                        self.assertEqual(status, -sig, f"{sig.name} did not end the save by that signal")
                         break
-                status = p.wait(timeout=HANG_LIMIT)
-                if caught:
-                    self.assertEqual(status, -sig, f"{sig.name} did not end the save by that signal")
-                    break
-                self.assertEqual(status, 0)
-                os.unlink(d(out_name))
-            self.assertTrue(caught, f"no save was caught in flight for {sig.name}")
-            self.assertEqual(d.temp_files(), [], sig.name)
-            self.assertEqual(d.kind(out_name), "missing", sig.name)
+                    self.assertEqual(status, 0)
+                    d.write(out_name, SMALL_DXF)
+                self.assertTrue(caught, f"no save was caught in flight for {sig.name}")
+                self.assertEqual(d.temp_files(), [], sig.name)
+                if out_name == "kept.dxf":
+                    self.assertEqual(d.text("kept.dxf"), SMALL_DXF, f"{sig.name} left the old file changed")
+                else:
+                    self.assertEqual(d.kind(out_name), "missing", sig.name)
+
+    def test_mcp_failed_calls_are_errors_and_leave_nothing_half_done(self):
+        d = self.d
+        p = subprocess.Popen([PROGRAM, "mcp"], cwd=d.root, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        try:
+            def send(line):
+                p.stdin.write((line + "\n").encode())
+                p.stdin.flush()
+                ready, _, _ = select.select([p.stdout], [], [], 20)
+                self.assertTrue(ready, f"no answer to {line}")
+                return p.stdout.readline().decode()
+
+            def call(name, arguments):
+                return json.loads(send(json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                                                   "params": {"name": name, "arguments": arguments}})))["result"]
+
+            send(json.dumps({"jsonrpc": "2.0", "id": 0, "method": "initialize",
+                             "params": {"protocolVersion": "2025-06-18", "capabilities": {},
+                                        "clientInfo": {"name": "replay", "version": "1"}}}))
+            # A failure through MCP is the failure of the same call through the command line.
+            for name, arguments, message in [
+                    ("execute", {"command": "lisp", "params": {"code": "(car 1)"}}, "bad argument type"),
+                    ("script", {"text": "CIRCLE 0,0 2\nOSMODE abc\nLINE 0,0 1,1\n"}, "line 2: `OSMODE abc`"),
+                    ("script", {"text": '(command "NOSUCHCMD")'}, "unknown command"),
+            ]:
+                with self.subTest(name=name, arguments=arguments):
+                    result = call(name, arguments)
+                    self.assertTrue(result.get("isError"), result)
+                    self.assertIn(message, result["content"][0]["text"])
+            # The refused OSMODE prompt is gone: CIRCLE starts a circle, and the line after
+            # the refused one never ran.
+            state = json.loads(call("command_line", {"text": "CIRCLE"})["content"][0]["text"])
+            self.assertEqual(state["running"], "circle", state)
+            call("cancel", {})
+            drawing = json.loads(call("inspect_drawing", {})["content"][0]["text"])
+            self.assertEqual(drawing["counts"], {"Circle": 1}, drawing["counts"])
+            # An id comes back as it was sent, digits and all.
+            for text in ["123456789012345678901234567890", "1e2", "-0.50", "7"]:
+                reply = send('{"jsonrpc":"2.0","id":%s,"method":"ping"}' % text)
+                self.assertTrue(reply.startswith('{"id":%s,' % text), reply)
+        finally:
+            p.stdin.close()
+            p.wait(timeout=20)
+            p.stdout.close()
+            p.stderr.close()
 
 
 def add_rows():
