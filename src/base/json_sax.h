@@ -41,6 +41,8 @@ class LimitedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     return false;
   }
   const std::string& error() const { return error_; }
+  /// How many containers are open: 1 inside the top-level object or array.
+  int depth() const { return depth_; }
 
  private:
   bool too_deep() {

@@ -128,25 +128,15 @@ class MessageSax : public base::detail::LimitedSax<Json> {
 
   bool start_object(std::size_t n) {
     value_begins();
-    ++depth_;
     return Base::start_object(n);
-  }
-  bool end_object() {
-    --depth_;
-    return Base::end_object();
   }
   bool start_array(std::size_t n) {
     value_begins();
-    if (depth_ == 0) batch_ = true;
-    ++depth_;
+    if (depth() == 0) batch_ = true;
     return Base::start_array(n);
   }
-  bool end_array() {
-    --depth_;
-    return Base::end_array();
-  }
   bool key(std::string& k) {
-    id_next_ = depth_ == (batch_ ? 2 : 1) && k == "id";
+    id_next_ = depth() == (batch_ ? 2 : 1) && k == "id";
     return Base::key(k);
   }
   bool null() { return value_begins(), Base::null(); }
@@ -167,13 +157,12 @@ class MessageSax : public base::detail::LimitedSax<Json> {
   // the end of an id's turn (an id given twice counts with its last value, as in the
   // parse).
   void value_begins() {
-    if (batch_ && depth_ == 1) message_ = next_message_++;
+    if (batch_ && depth() == 1) message_ = next_message_++;
     if (id_next_) id_texts_.erase(message_);
     id_next_ = false;
   }
 
   std::map<std::size_t, std::string>& id_texts_;
-  int depth_ = 0;
   bool batch_ = false;
   bool id_next_ = false;
   std::size_t message_ = 0, next_message_ = 0;
