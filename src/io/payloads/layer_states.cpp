@@ -213,8 +213,9 @@ class LayerListSax : public base::detail::LimitedSax<nlohmann::ordered_json> {
   bool key(std::string& k) {
     Frame& f = frames_.back();
     f.key = k;
-    const bool checked = (f.role == Role::Record && std::find(kLayerKeys.begin(), kLayerKeys.end(), k) != kLayerKeys.end()) ||
-                         (f.role == Role::Color && (k == "kind" || k == "value"));
+    const bool record_key = std::find(kLayerKeys.begin(), kLayerKeys.end(), k) != kLayerKeys.end();
+    const bool checked =
+        (f.role == Role::Record && record_key) || (f.role == Role::Color && (k == "kind" || k == "value"));
     if (checked) {
       if (std::find(f.seen.begin(), f.seen.end(), k) != f.seen.end()) {
         duplicate_ = "duplicate field `" + k + "`";

@@ -28,7 +28,6 @@ CommandError boundary_error(std::string text) { return CommandError::message(std
 // An open polyline whose ends lie this close together is taken as closed.
 constexpr double kEndsMeet = 1e-6;
 
-
 }  // namespace
 
 std::expected<std::vector<Vec2>, CommandError> closed_boundary_points(const Session& session, doc::Handle handle) {
@@ -65,7 +64,8 @@ std::expected<std::vector<Vec2>, CommandError> closed_boundary_points(const Sess
     ring = std::move(*points);
   } else if (const auto* p3 = e.kind.get_if<doc::Polyline3d>()) {
     const auto& pts = p3->points;
-    const bool ends_meet = pts.size() >= 3 && geom::vec3_length({pts.back().x - pts.front().x, pts.back().y - pts.front().y, pts.back().z - pts.front().z}) <= kEndsMeet;
+    const doc::Vec3 gap{pts.back().x - pts.front().x, pts.back().y - pts.front().y, pts.back().z - pts.front().z};
+    const bool ends_meet = pts.size() >= 3 && geom::vec3_length(gap) <= kEndsMeet;
     if (!p3->closed && !ends_meet)
       return std::unexpected(boundary_error(fmt::format(
           "object {} ({}) is open: close it, or pick a closed polyline or a circle", hex, entity_display_name(e.kind))));
