@@ -23,6 +23,16 @@ constexpr std::size_t kMaxValueBytes = 1000000;
 
 }  // namespace
 
+std::expected<std::string, CommandError> validate_attribute_tag(std::string_view tag) {
+  const std::string_view t = base::trim_unicode(tag);
+  const std::u32string chars = base::utf8_to_u32(t);
+  if (chars.empty() || std::any_of(chars.begin(), chars.end(), base::is_unicode_space))
+    return std::unexpected(CommandError::message("An attribute tag can't be empty or contain spaces."));
+  if (chars.size() > kMaxTagChars)
+    return std::unexpected(CommandError::message("An attribute tag can't be longer than 255 characters."));
+  return std::string(t);
+}
+
 std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::TextStyle> styles,
                                                           const nlohmann::json& args, std::string_view command) {
   AttDefArgs out;
@@ -44,12 +54,9 @@ std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::T
     return it->get<bool>();
   };
   if (auto tag = string_of("tag")) {
-    const std::string_view t = base::trim_unicode(*tag);
-    const std::u32string chars = base::utf8_to_u32(t);
-    if (chars.empty() || std::any_of(chars.begin(), chars.end(), base::is_unicode_space))
-      return bad("An attribute tag can't be empty or contain spaces.");
-    if (chars.size() > kMaxTagChars) return bad("An attribute tag can't be longer than 255 characters.");
-    out.tag = std::string(t);
+    auto valid = validate_attribute_tag(*tag);
+    if (!valid) return bad(valid.error().text());
+    out.tag = std::move(*valid);
   }
   if (auto prompt = string_of("prompt")) {
     if (base::utf8_to_u32(*prompt).size() > kMaxPromptChars)

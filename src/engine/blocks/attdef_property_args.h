@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json_fwd.hpp>
@@ -30,6 +31,10 @@ struct AttDefArgs {
   std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> justification;
   std::optional<bool> invisible, constant, verify, preset, lock_position, multiple_lines;
 };
+
+/// The tag without white space at its ends; refused when that leaves nothing, holds
+/// white space or has more than 255 characters.
+std::expected<std::string, CommandError> validate_attribute_tag(std::string_view tag);
 
 /// Keys of the wrong JSON type count as absent; out-of-range values are refused with
 /// the invalid-parameters error of `command`.

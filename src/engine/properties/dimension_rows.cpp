@@ -167,8 +167,13 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
         };
         auto text = [&](std::size_t i) {
           const double m = work[i].display->measurement;
-          return is_angular(*dims[i]) ? render::format_dim_angle_plain(m, work[i].style)
-                                      : render::format_dim_measurement_plain(m, work[i].style);
+          const doc::DimStyle& st = work[i].style;
+          // The palette writes an angle with a point, whatever separator the style gives
+          // lengths; angular zero suppression keeps its leading (1) and trailing (2) bits.
+          return is_angular(*dims[i])
+                     ? render::format_dim_angle(m, st.angular_unit, st.angular_decimals,
+                                                (4 * st.angular_zero_suppression) & 12, ".")
+                     : render::format_dim_measurement_plain(m, st);
         };
         PropertyRow row = build_row(u, meas, n, value);
         std::string first = text(0);

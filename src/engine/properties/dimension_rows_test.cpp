@@ -121,6 +121,12 @@ TEST(DimensionRows, MeasurementTextsPrefixesAndTheLimit) {
   r = angular.rows();
   EXPECT_EQ(DimFixture::row(r, "Text", "measurement").value.get(), 90.0);
   EXPECT_EQ(DimFixture::row(r, "Text", "measurement").display, "90\xC2\xB0");
+  // The angle's text takes the style's angle format and precision, with a point.
+  ang.overrides = doc::DimOverrides{{"decimalSeparator", base::JsonValue(json(","))},
+                                    {"angularDecimals", base::JsonValue(json(1))}};
+  DimFixture comma;
+  comma.add(ang);
+  EXPECT_EQ(DimFixture::row(comma.rows(), "Text", "measurement").display, "90.0\xC2\xB0");
 
   DimFixture many;
   for (int i = 0; i < 257; ++i) many.add(DimFixture::linear(1));

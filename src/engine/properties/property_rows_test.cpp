@@ -127,6 +127,14 @@ TEST(PropertyRows, CensusFilterAndGeneralGroup) {
   EXPECT_EQ(filtered.groups[1].name, "Text");
   EXPECT_EQ(filtered.groups[2].name, "Geometry");
 
+  // Any Unicode white space around the filter goes: thin, narrow no-break and line
+  // separator spaces as much as blanks.
+  for (std::string_view padded : {"\u2009text\u202f", "\u2028Text\t", "\u3000TeXt\u00a0"}) {
+    auto spaced = property_rows(f.d, sel, padded);
+    ASSERT_TRUE(spaced.filter) << padded;
+    EXPECT_EQ(*spaced.filter, "Text");
+  }
+
   auto ignored = property_rows(f.d, sel, std::string_view("Circle"));
   EXPECT_FALSE(ignored.filter);
   EXPECT_EQ(ignored.count, 3u);

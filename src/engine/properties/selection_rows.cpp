@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/color_names.h"
 #include "engine/names/entity_names.h"
 #include "engine/properties/dimension_rows.h"
@@ -21,22 +22,6 @@ const doc::Entity* find_in_model_or_layouts(const doc::Drawing& d, doc::Handle h
   for (const auto& layout : d.layouts)
     if (const doc::SharedEntity* e = doc::store_entity_by_handle(layout.entities, h)) return e->get();
   return nullptr;
-}
-
-// Trims ASCII white space and the no-break and ideographic spaces a pasted filter may
-// carry.
-std::string_view trim_filter(std::string_view s) {
-  for (bool changed = true; changed;) {
-    changed = false;
-    std::string_view t = base::trim_ascii(s);
-    if (t.size() != s.size()) changed = true;
-    s = t;
-    for (std::string_view sp : {std::string_view("\xC2\xA0"), std::string_view("\xE3\x80\x80"), std::string_view("\xE2\x80\x83")}) {
-      if (s.starts_with(sp)) s.remove_prefix(sp.size()), changed = true;
-      if (s.ends_with(sp)) s.remove_suffix(sp.size()), changed = true;
-    }
-  }
-  return s;
 }
 
 template <class T>
@@ -74,7 +59,7 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
       ++it->count;
   }
   if (filter) {
-    std::string_view f = trim_filter(*filter);
+    std::string_view f = base::trim_unicode(*filter);
     for (const auto& t : out.types)
       if (base::ascii_iequal(t.type, f)) {
         out.filter = t.type;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "doc/anno_scales.h"
 #include "doc/header_vars.h"
 #include "engine/detail/numbers.h"
 #include "engine/session/operations.h"
@@ -89,24 +90,13 @@ bool zoom_to_view(DocumentSlot& slot, ViewHistory& history, ViewState view) {
   return true;
 }
 
-double current_anno_scale_factor(const doc::Drawing& drawing) {
-  std::string name = doc::header_text_or(drawing.header, "CANNOSCALE", "1:1");
-  for (const auto& s : drawing.scales) {
-    if (s.name != name) continue;
-    if (!positive_finite(s.paper_units) || !positive_finite(s.drawing_units)) break;
-    double q = s.drawing_units / s.paper_units;
-    return positive_finite(q) ? q : 1.0;
-  }
-  return 1.0;
-}
-
 std::optional<double> working_space_scale(const DocumentSlot& slot) {
   if (auto vp = active_viewport(slot)) {
     double q = vp->second.view_height / vp->second.height;
     return positive_finite(q) ? q : 1.0;
   }
   if (slot.current_layout) return std::nullopt;
-  return slot.drawing ? current_anno_scale_factor(*slot.drawing) : 1.0;
+  return slot.drawing ? doc::anno_scale_factor(doc::current_anno_scale(*slot.drawing)) : 1.0;
 }
 
 void follow_current_layout(DocumentSlot& slot, const doc::Drawing& previous) {

@@ -38,10 +38,6 @@ double current_view_twist(const DocumentSlot& slot);
 /// view, appends that to the history. False when the view is refused.
 bool zoom_to_view(DocumentSlot& slot, ViewHistory& history, ViewState view);
 
-/// The drawing's current annotation scale as drawing units per paper unit: the entry of
-/// CANNOSCALE (default "1:1") in its scale list when its units are positive and finite.
-double current_anno_scale_factor(const doc::Drawing& drawing);
-
 /// The scale annotative objects use where the user works: the active viewport's, none
 /// on a paper layout, the current annotation scale in model space.
 std::optional<double> working_space_scale(const DocumentSlot& slot);

@@ -104,6 +104,10 @@ TEST(DocumentViews, AnnotationScaleInModelSpace) {
   doc::set_header_text(f.d.header, "CANNOSCALE", "bad");
   f.publish();
   EXPECT_EQ(working_space_scale(f.slot), 1.0);
+  // The scale is found as the drawing's current annotation scale is everywhere else.
+  doc::set_header_text(f.d.header, "CANNOSCALE", " 1:50 ");
+  f.publish();
+  EXPECT_EQ(working_space_scale(f.slot), 50.0);
 }
 
 TEST(DocumentViews, FollowsARenamedLayoutOrFallsBackToModel) {

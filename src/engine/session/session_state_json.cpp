@@ -1,6 +1,9 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session_state_json.h"
 
+#include <cmath>
+#include <vector>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -15,7 +18,17 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json point(const geom::Vec2& p) { return Json::array({p.x, p.y}); }
+Json member_value(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+Json member_value(const geom::Vec2& p) { return Json{{"x", member_value(p.x)}, {"y", member_value(p.y)}}; }
+Json member_value(const std::vector<double>& list) {
+  Json out = Json::array();
+  for (double v : list) out.push_back(member_value(v));
+  return out;
+}
+template <class T>
+Json member_value(const T& v) {
+  return Json(v);
+}
 
 std::size_t entity_count(const doc::Drawing& d) {
   std::size_t n = d.model.count();
@@ -43,15 +56,15 @@ std::string_view isoplane_to_json(std::uint8_t plane) {
   X(pstylepolicy) X(defplstyle) X(deflplstyle) X(dblclkedit) X(mtextfit) X(xfadectl) X(auditctl) X(attreq)          \
   X(polaraddang)
 
-Json settings_json(const Settings& s) {
+Json serialize_settings(const Settings& s) {
   Json o = Json::object();
-#define QUODRA_SETTINGS_MEMBER(name) o[#name] = s.name;
+#define QUODRA_SETTINGS_MEMBER(name) o[#name] = member_value(s.name);
   QUODRA_SETTINGS_FIELDS(QUODRA_SETTINGS_MEMBER)
 #undef QUODRA_SETTINGS_MEMBER
 #undef QUODRA_SETTINGS_FIELDS
   o["isoplane"] = isoplane_to_json(s.isoplane);
-  o["snapunit"] = point(s.snapunit);
-  o["gridunit"] = point(s.gridunit);
+  o["snapunit"] = member_value(s.snapunit);
+  o["gridunit"] = member_value(s.gridunit);
   return o;
 }
 
@@ -82,7 +95,7 @@ Json session_state_json(Session& session) {
   o["prompt"] = prompt_line(session);
   o["running"] = session.running ? Json(session.running->name) : Json(nullptr);
   o["selection"] = std::move(selection);
-  o["settings"] = settings_json(drafting_grid_settings(session));
+  o["settings"] = serialize_settings(drafting_grid_settings(session));
   return o;
 }
 

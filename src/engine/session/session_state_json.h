@@ -20,9 +20,10 @@ nlohmann::json session_state_json(Session& session);
 /// (null when none), dirty, entities (model and paper space), active, revision and
 /// blockEditor; returns the list.
 nlohmann::json open_documents_json(const Session& session, nlohmann::json list);
-/// The settings record as JSON, one member per field under the field's name; points
-/// as [x, y], the isometric plane by its name.
-nlohmann::json settings_json(const Settings& settings);
+/// The settings record as a JSON value, all 77 members under the fields' names: the
+/// snap and grid spacing as {"x", "y"}, the isometric plane by its name, reals that are
+/// not finite as null.
+nlohmann::json serialize_settings(const Settings& settings);
 /// "left", "top" or "right" for the isometric planes 0, 1 and 2.
 std::string_view isoplane_to_json(std::uint8_t plane);
 

@@ -10,8 +10,8 @@
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/session/operations.h"
+#include "engine/session/session_state_json.h"
 #include "engine/state/settings.h"
-#include "engine/sysvars/drafting_settings.h"
 #include "engine/sysvars/sysvar_access.h"
 
 namespace quodra::engine {
@@ -111,7 +111,8 @@ HandlerResult dsettings_api(Session& session, const Json& args) {
       session.settings.gridmajor = static_cast<std::uint32_t>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 1, 100));
   }
   redraw(session);
-  return drafting_settings_json(session);
+  // The drafting settings in effect, the drawing's snap and grid spacing included.
+  return serialize_settings(drafting_grid_settings(session));
 }
 
 // Isometric drafting.

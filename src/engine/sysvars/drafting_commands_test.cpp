@@ -2,6 +2,8 @@
 // object snap words, isometric planes and the drafting-settings values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
@@ -77,9 +79,9 @@ TEST(DraftingCommands, IsometricPlanesAndSettings) {
   EXPECT_EQ(s.settings.isoplane, 1);
   EXPECT_EQ(call(s, "isodraft", {{"plane", "front"}}),
             "error: invalid parameters for `isodraft`: `plane` is left, top, right or orthographic");
-  EXPECT_EQ(settings_json(s.settings)["isoplane"], "top");
+  EXPECT_EQ(serialize_settings(s.settings)["isoplane"], "top");
   EXPECT_EQ(call(s, "isoplane", Json::object())["message"], "<Isoplane Right>");
-  EXPECT_EQ(settings_json(s.settings)["isoplane"], "right");
+  EXPECT_EQ(serialize_settings(s.settings)["isoplane"], "right");
   EXPECT_EQ(call(s, "isoplane", Json::object())["message"], "<Isoplane Left>");
   EXPECT_EQ(call(s, "isoplane", {{"plane", "orthographic"}}),
             "error: invalid parameters for `isoplane`: `plane` is left, top or right");
@@ -92,6 +94,31 @@ TEST(DraftingCommands, IsometricPlanesAndSettings) {
   call(s, "dsettings", {{"gridmajor", 0}, {"polarang", -15}});
   EXPECT_EQ(s.settings.gridmajor, 1u);
   EXPECT_NEAR(s.settings.polarang, 0.2618, 1e-4);
+}
+
+// The drafting settings command answers with the settings form, as the session state
+// carries it: every member, the spacing as {x, y} from the drawing, radians.
+TEST(DraftingCommands, SettingsAnswerInTheirJsonForm) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  Json r = call(s, "dsettings", {{"polarang", 45}});
+  EXPECT_EQ(r.size(), 77u);
+  EXPECT_EQ(r["osmode"], 4133);
+  EXPECT_EQ(r["polarang"], 0.7853981633974483);
+  EXPECT_EQ(r["snapunit"], (Json{{"x", 0.5}, {"y", 0.5}}));
+  EXPECT_EQ(r["isoplane"], "left");
+  EXPECT_EQ(r["polaraddang"], Json::array());
+  r = call(s, "dsettings", {{"snapunit", {2, 3}}, {"gridunit", {0, 0}}});
+  EXPECT_EQ(r["snapunit"], (Json{{"x", 2.0}, {"y", 3.0}}));
+  EXPECT_EQ(r["gridunit"], (Json{{"x", 0.0}, {"y", 0.0}}));
+  EXPECT_EQ(r, serialize_settings(drafting_grid_settings(s)));
+
+  Settings odd;
+  odd.polarang = NAN;
+  odd.polaraddang = {0.5, INFINITY};
+  const Json form = serialize_settings(odd);
+  EXPECT_TRUE(form["polarang"].is_null());
+  EXPECT_EQ(form["polaraddang"], (Json{0.5, nullptr}));
 }
 
 }  // namespace

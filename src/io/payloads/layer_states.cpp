@@ -1,12 +1,14 @@
 // Layer states payload: states with complete layer records, every layer key optional.
 #include "io/payloads/layer_states.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
+#include "base/json_sax.h"
 #include "doc/color_names.h"
 #include "io/payloads/json_payload.h"
 #include "io/payloads/program_xdata.h"
@@ -161,12 +163,99 @@ std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::
   return p;
 }
 
+namespace {
+
+// The snapshot parse: a key of a layer record, or `kind` or `value` of its colour, given
+// twice fails the snapshot, where a plain parse would keep the last value. Keys the
+// records do not know, and whatever values they hold, are passed over unchecked.
+class LayerListSax : public base::detail::LimitedSax<nlohmann::ordered_json> {
+  using Base = base::detail::LimitedSax<nlohmann::ordered_json>;
+  // The list, a record as an object or as an array of values, a record's colour object,
+  // or anything else.
+  enum class Role : std::uint8_t { List, Record, RecordValues, Color, Other };
+  struct Frame {
+    Role role;
+    bool array;
+    std::size_t next = 0;  // elements of an array seen so far
+    std::string key;       // the key of the value being read in an object
+    std::vector<std::string> seen;
+  };
+
+ public:
+  explicit LayerListSax(nlohmann::ordered_json& root) : Base(root, base::kJsonMaxDepth) {}
+
+  bool null() { return element() && Base::null(); }
+  bool boolean(bool v) { return element() && Base::boolean(v); }
+  bool number_integer(std::int64_t v) { return element() && Base::number_integer(v); }
+  bool number_unsigned(std::uint64_t v) { return element() && Base::number_unsigned(v); }
+  bool number_float(double v, const std::string& t) { return element() && Base::number_float(v, t); }
+  bool string(std::string& v) { return element() && Base::string(v); }
+  bool start_object(std::size_t n) {
+    const Role r = child_role(false);
+    element();
+    frames_.push_back({r, false});
+    return Base::start_object(n);
+  }
+  bool start_array(std::size_t n) {
+    const Role r = child_role(true);
+    element();
+    frames_.push_back({r, true});
+    return Base::start_array(n);
+  }
+  bool end_object() {
+    frames_.pop_back();
+    return Base::end_object();
+  }
+  bool end_array() {
+    frames_.pop_back();
+    return Base::end_array();
+  }
+  bool key(std::string& k) {
+    Frame& f = frames_.back();
+    f.key = k;
+    const bool record_key = std::find(kLayerKeys.begin(), kLayerKeys.end(), k) != kLayerKeys.end();
+    const bool checked =
+        (f.role == Role::Record && record_key) || (f.role == Role::Color && (k == "kind" || k == "value"));
+    if (checked) {
+      if (std::find(f.seen.begin(), f.seen.end(), k) != f.seen.end()) {
+        duplicate_ = "duplicate field `" + k + "`";
+        return false;
+      }
+      f.seen.push_back(k);
+    }
+    return Base::key(k);
+  }
+  const std::string& duplicate() const { return duplicate_; }
+
+ private:
+  Role child_role(bool array) const {
+    if (frames_.empty()) return array ? Role::List : Role::Other;
+    const Frame& f = frames_.back();
+    if (f.role == Role::List) return array ? Role::RecordValues : Role::Record;
+    const bool color = (f.role == Role::Record && f.key == "color") || (f.role == Role::RecordValues && f.next == 1);
+    return color && !array ? Role::Color : Role::Other;
+  }
+  bool element() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
+    return true;
+  }
+  std::vector<Frame> frames_;
+  std::string duplicate_;
+};
+
+}  // namespace
+
 std::expected<std::vector<doc::Layer>, std::string> decode_layer_list(std::string_view text) {
-  auto root = parse_payload_json(text, kPayloadTextCap);
-  if (!root) return std::unexpected(root.error());
-  if (!root->is_array()) return std::unexpected("a layer table must be an array");
+  if (text.size() > kPayloadTextCap) return std::unexpected(std::string("the layer table is too long"));
+  nlohmann::ordered_json parsed;
+  LayerListSax sax(parsed);
+  const bool read = nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+  if (!sax.duplicate().empty()) return std::unexpected(sax.duplicate());
+  if (!sax.error().empty()) return std::unexpected(sax.error());
+  if (!read) return std::unexpected(std::string("invalid JSON"));
+  if (!parsed.is_array()) return std::unexpected("a layer table must be an array");
   std::vector<doc::Layer> out;
-  for (const auto& jl : *root) {
+  for (const auto& jl : parsed) {
     auto l = layer_from_json(jl);
     if (!l) return std::unexpected(l.error());
     out.push_back(std::move(*l));

@@ -79,6 +79,36 @@ TEST(LayerStatesPayload, LayerSnapshotsTakeRecordsOfValuesInKeyOrder) {
     EXPECT_FALSE(decode_layer_list(bad)) << bad;
 }
 
+// A record key, or a colour's kind or value, given twice makes the snapshot unusable;
+// keys the record does not know are passed over, repeated or not.
+TEST(LayerStatesPayload, LayerSnapshotsRefuseRepeatedKeys) {
+  struct Case {
+    const char* text;
+    const char* name;  // of the one layer read, or null when the text is refused
+  };
+  const Case cases[] = {
+      {R"([{"name":"A","name":"B"}])", nullptr},
+      {R"([{"name":"A","Name":"B"}])", "A"},
+      {R"([{"name":"A","extra":{"a":1,"a":2},"extra":3}])", "A"},
+      {R"([{"name":"A","color":{"kind":"index","value":1,"value":2}}])", nullptr},
+      {R"([["A",{"kind":"index","kind":"true","value":1}]])", nullptr},
+      {R"([{"name":"A","color":{"value":5,"kind":"index","label":1,"label":2}}])", "A"},
+      {R"([{"transparency":50.0}])", nullptr},
+      {R"([] [])", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto layers = decode_layer_list(c.text);
+    if (!c.name) {
+      EXPECT_FALSE(layers) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(layers) << c.text << ": " << layers.error();
+    ASSERT_EQ(layers->size(), 1u) << c.text;
+    EXPECT_EQ((*layers)[0].name, c.name) << c.text;
+  }
+}
+
 TEST(LayerStatesPayload, HostileTextIsRefused) {
   std::string deep(100000, '[');
   for (const std::string& bad : {deep, std::string(R"({"states":[]})"), std::string(R"({"version":1,"states":[{"name":1,"layers":[]}]})"),

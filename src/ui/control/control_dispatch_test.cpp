@@ -36,7 +36,7 @@ TEST_F(ControlFixture, EveryAnswerCarriesTheSessionState) {
   EXPECT_EQ(state["documents"][0]["path"], nullptr);
   EXPECT_EQ(state["running"], nullptr);
   EXPECT_EQ(state["prompt"], "Command:");
-  EXPECT_EQ(state["settings"]["snapunit"], Json::array({0.5, 0.5}));
+  EXPECT_EQ(state["settings"]["snapunit"], (Json{{"x", 0.5}, {"y", 0.5}}));
 
   engine::set_selection(app->session, {doc::Handle{47}, doc::Handle{255}});
   Json failed = call("app.open");

@@ -67,11 +67,14 @@ Json status_report_json(const cs::StatusReport& r) {
           {"message", r.message}};
 }
 
+// Handles in the exception lists are plain JSON integers, as in the drawing's own
+// constraint record.
 Json settings_json(const doc::ParametricSettings& p) {
   Json bars = Json::array(), dims = Json::array();
-  for (doc::Handle h : p.bar_exceptions) bars.push_back(doc::handle_hex(h));
-  for (doc::Handle h : p.dim_exceptions) dims.push_back(doc::handle_hex(h));
-  return {{"infer", p.infer}, {"distanceTolerance", p.distance_tolerance}, {"angleTolerance", p.angle_tolerance},
+  for (doc::Handle h : p.bar_exceptions) bars.push_back(h.value);
+  for (doc::Handle h : p.dim_exceptions) dims.push_back(h.value);
+  return {{"infer", p.infer}, {"distanceTolerance", number_or_null(p.distance_tolerance)},
+          {"angleTolerance", number_or_null(p.angle_tolerance)},
           {"autoTypes", p.auto_types}, {"barsVisible", p.bars_visible}, {"barExceptions", std::move(bars)},
           {"dimsVisible", p.dims_visible}, {"dimExceptions", std::move(dims)}, {"barTransparency", p.bar_transparency}};
 }

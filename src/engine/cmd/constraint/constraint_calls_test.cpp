@@ -113,6 +113,11 @@ TEST_F(ConstraintCalls, SettingsAndDisplayAreClampedAndKept) {
   auto hide = call("constraintbar", {{"mode", "hide"}, {"handles", {"2A"}}});
   ASSERT_TRUE(call("constraintbar", {{"mode", "hide"}, {"handles", {"2A"}}}));
   EXPECT_EQ(drawing().parametric.settings.bar_exceptions.size(), 1u);
+  // The exceptions are listed as plain handle numbers.
+  auto listed = call("constraintsettings", Json::object());
+  ASSERT_TRUE(listed);
+  EXPECT_EQ((*listed)["barExceptions"], Json::array({42}));
+  EXPECT_EQ((*listed)["dimExceptions"], Json::array());
   auto all = call("dcdisplay.showall", Json::object());
   EXPECT_EQ((*all)["message"], "Dynamic constraints: showall");
   ASSERT_TRUE(call("constraintinfer", {{"value", "1 "}}));

@@ -72,10 +72,14 @@ HandlerResult blocks_reference_api(Session& session, const Json& args) {
 }
 
 HandlerResult blocks_reference_grips_api(Session& session, const Json& args) {
-  auto h = reference_argument(session, args, "blocks.reference.grips");
-  if (!h) return std::unexpected(h.error());
+  constexpr std::string_view kId = "blocks.reference.grips";
+  auto h = json_arg_handle(args, "handle");
+  if (!h) return invalid(kId, "`handle` is required");
+  const doc::Drawing* d = active(session);
+  if (!d) return std::unexpected(CommandError::no_active_document());
+  // Anything but a dynamic block reference has no grips: the list is empty.
   Json grips = Json::array();
-  for (const doc::DynamicGrip& g : doc::dynamic_block_grips(*active(session), *h)) grips.push_back(dynamic_grip_json(g));
+  for (const doc::DynamicGrip& g : doc::dynamic_block_grips(*d, *h)) grips.push_back(dynamic_grip_json(g));
   return grips;
 }
 

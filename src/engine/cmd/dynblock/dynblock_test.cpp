@@ -42,6 +42,15 @@ TEST_F(DynBlockTest, ModelAndReferenceState) {
   ASSERT_TRUE(grips->is_array());  // the list itself, as a reader of grips expects
   ASSERT_EQ(grips->size(), 3u);
   EXPECT_EQ((*grips)[0], (Json{{"node", 1}, {"part", "at"}, {"shape", "point"}, {"at", {105.0, 0.0}}, {"dir", {0.0, 0.0}}, {"property", "Position1"}}));
+  // Any other object, or none, is no dynamic block reference: its list is empty.
+  const doc::Handle plain = line(0, 0, 1, 1);
+  for (const Json& handle : {Json(hex(plain)), Json("FFFF")}) {
+    auto none = call("blocks.reference.grips", Json{{"handle", handle}});
+    ASSERT_TRUE(none) << none.error().text();
+    EXPECT_EQ(*none, Json::array());
+  }
+  EXPECT_EQ(call("blocks.reference.grips", Json::object()).error().text(),
+            CommandError::invalid_params("blocks.reference.grips", "`handle` is required").text());
 }
 
 TEST_F(DynBlockTest, SettingAPropertyIsOneUndoStep) {

@@ -374,7 +374,7 @@ HandlerResult grip_option_handler(Session& session, const Json& args) {
   if (args.contains("option")) {
     const Json& o = args["option"];
     if (o.is_string()) action = parse_grip_action(o.get<std::string>());
-    else if (o.is_object() && o.size() == 1) action = parse_grip_action(o.begin().key());
+    else if (o.is_object() && o.size() == 1 && o.begin().value().is_null()) action = parse_grip_action(o.begin().key());
   }
   if (!action)
     return std::unexpected(

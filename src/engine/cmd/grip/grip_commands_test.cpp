@@ -63,6 +63,10 @@ TEST_F(GripFixture, ArgumentErrors) {
       {"grip.scale", {{"base", {0, 0}}, {"to", {0, 0}}, {"handles", {hex(l)}}}, "scale factor would be zero"},
       {"grip.mirror", {{"base", {1, 1}}, {"to", {1, 1}}, {"handles", {hex(l)}}}, "the mirror line needs two distinct points"},
       {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", "bend"}}, "`option` must be addVertex, removeVertex, toArc, toLine, lengthen or radius"},
+      {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", {{"toArc", 1}}}}, "`option` must be addVertex, removeVertex, toArc, toLine, lengthen or radius"},
+      {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", {{"toArc", nullptr}, {"toLine", nullptr}}}}, "`option` must be addVertex, removeVertex, toArc, toLine, lengthen or radius"},
+      {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", "ToArc"}}, "`option` must be addVertex, removeVertex, toArc, toLine, lengthen or radius"},
+      {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", {{"toArc", nullptr}}}, {"to", {1, 1}}}, "that option doesn't apply to this grip, or the result would be degenerate"},
       {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", "toArc"}, {"to", {1, 1}}}, "that option doesn't apply to this grip, or the result would be degenerate"},
       {"grip", Json::object(), "GRIP is interactive; use grip.stretch, grip.move, grip.rotate, grip.scale or grip.mirror"},
   };

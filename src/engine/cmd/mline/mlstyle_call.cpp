@@ -110,11 +110,7 @@ bool mline_style_eq(const doc::MLineStyle& a, const doc::MLineStyle& b) {
 
 Json mline_styles_json(const doc::Drawing& d) {
   Json styles = Json::array();
-  for (const doc::MLineStyle& s : d.mline_styles) {
-    std::string text;
-    write_mline_style_json(s, text);
-    styles.push_back(Json::parse(text));
-  }
+  for (const doc::MLineStyle& s : d.mline_styles) styles.push_back(mline_style_to_json_value(s).get());
   const doc::HeaderValue* v = doc::header_var(d.header, "CMLSTYLE");
   const std::string* cur = v ? std::get_if<std::string>(v) : nullptr;
   return Json{{"current", cur ? *cur : std::string("STANDARD")}, {"styles", std::move(styles)}};

@@ -113,7 +113,7 @@ TEST_F(GroundSurfaceCommand, LevelTextsAndZeroLevels) {
   EXPECT_EQ((*r)["from_text"], 1);
   EXPECT_EQ((*r)["zero_levels"], 1);
   EXPECT_EQ((*r)["warning"],
-            "This drawing's units are feet; the survey tools assume 1 unit = 1 m. Set the drawing units to Meters "
+            "This drawing's units are Feet; the survey tools assume 1 unit = 1 m. Set the drawing units to Meters "
             "(UNITS command) if this survey is in metres.\n1 point at level 0.000 was used as a ground level: if it "
             "is a 2D spot mark, select its level text too.");
 }

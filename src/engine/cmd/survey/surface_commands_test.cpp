@@ -70,8 +70,8 @@ TEST_F(SurfaceCommands, BoundaryRefusals) {
   for (const Case& c : {
            Case{Json::object(), "invalid parameters for `surfacearea`: `boundary` (a closed polyline or circle) is required"},
            Case{{{"boundary", true}}, "invalid parameters for `surfacearea`: `boundary`: true is not an object handle (a hex string such as \"1A2\")"},
-           Case{{{"boundary", hex(open)}}, "object " + hex(open) + " (lwPolyline) is open: close it, or pick a closed polyline or a circle"},
-           Case{{{"boundary", hex(line)}}, "object " + hex(line) + " (line) is not a closed polyline or a circle"},
+           Case{{{"boundary", hex(open)}}, "object " + hex(open) + " (Polyline) is open: close it, or pick a closed polyline or a circle"},
+           Case{{{"boundary", hex(line)}}, "object " + hex(line) + " (Line) is not a closed polyline or a circle"},
            Case{{{"boundary", hex(bow)}},
                 "The boundary crosses itself near (5.000, 5.000) (object " + hex(bow) + "): redraw it so its sides don't cross."},
            Case{{{"boundary", "FFFFF"}}, "there is no object FFFFF"},
@@ -82,6 +82,26 @@ TEST_F(SurfaceCommands, BoundaryRefusals) {
     ASSERT_FALSE(r) << c.args.dump();
     EXPECT_EQ(r.error().text(), c.text) << c.args.dump();
   }
+  // The kind is named as users see it; a polyline needs three vertices for its meeting
+  // ends to close it, and they meet within 1e-6 as a distance.
+  const doc::Handle label = add(doc::Text{});
+  const doc::Handle two = ring({{0, 0}, {0, 0}}, false);
+  const doc::Handle apart = ring({{0, 0}, {10, 0}, {10, 10}, {8e-7, 8e-7}}, false);
+  const doc::Handle meets = ring({{0, 0}, {10, 0}, {10, 10}, {6e-7, 6e-7}}, false);
+  EXPECT_EQ(closed_boundary_points(s, label).error().text(),
+            "object " + hex(label) + " (Text) is not a closed polyline or a circle");
+  for (doc::Handle h : {two, apart})
+    EXPECT_EQ(closed_boundary_points(s, h).error().text(),
+              "object " + hex(h) + " (Polyline) is open: close it, or pick a closed polyline or a circle");
+  ASSERT_TRUE(closed_boundary_points(s, meets));
+  EXPECT_EQ(closed_boundary_points(s, meets)->size(), 3u);
+  doc::Polyline3d path;
+  path.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {1e-7, 0, 5e-7}};
+  EXPECT_EQ(closed_boundary_points(s, add(path))->size(), 4u);  // ends meet, not equal: both kept
+  path.points.back().z = 2e-6;
+  const doc::Handle high = add(path);
+  EXPECT_EQ(closed_boundary_points(s, high).error().text(),
+            "object " + hex(high) + " (3D Polyline) is open: close it, or pick a closed polyline or a circle");
   // A circle is followed in chords of at most 2 degrees.
   const doc::Handle circle = add(doc::Circle{{10, 10, 0}, 5});
   auto ring_points = closed_boundary_points(s, circle);

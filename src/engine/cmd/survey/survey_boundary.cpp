@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/survey/survey_inputs.h"
+#include "engine/names/entity_names.h"
 #include "engine/session/session.h"
 #include "survey/lot_table.h"
 #include "survey/survey_error.h"
@@ -24,8 +25,8 @@ using geom::Vec2;
 
 CommandError boundary_error(std::string text) { return CommandError::message(std::move(text)); }
 
-bool near(Vec2 a, Vec2 b) { return std::abs(a.x - b.x) <= 1e-6 && std::abs(a.y - b.y) <= 1e-6; }
-
+// An open polyline whose ends lie this close together is taken as closed.
+constexpr double kEndsMeet = 1e-6;
 
 }  // namespace
 
@@ -51,26 +52,29 @@ std::expected<std::vector<Vec2>, CommandError> closed_boundary_points(const Sess
   } else if (const auto* pl = e.kind.get_if<doc::LwPolyline>()) {
     std::vector<geom::PolyVertex> v = pl->vertices;
     bool closed = pl->closed;
-    if (!closed && v.size() > 1 && near(v.front().p, v.back().p)) {
+    if (!closed && v.size() >= 3 && geom::length(v.front().p - v.back().p) <= kEndsMeet) {
       v.pop_back();
       closed = true;
     }
     if (!closed)
       return std::unexpected(boundary_error(fmt::format(
-          "object {} ({}) is open: close it, or pick a closed polyline or a circle", hex, doc::kind_type_name(e.kind.tag()))));
+          "object {} ({}) is open: close it, or pick a closed polyline or a circle", hex, entity_display_name(e.kind))));
     auto points = closed_ring_points(v);
     if (!points) return std::unexpected(boundary_error(curve_following_error(handle, points.error())));
     ring = std::move(*points);
   } else if (const auto* p3 = e.kind.get_if<doc::Polyline3d>()) {
-    for (const doc::Vec3& p : p3->points) ring.push_back(p.xy());
-    const bool ends_meet = ring.size() > 1 && near(ring.front(), ring.back());
+    const auto& pts = p3->points;
+    const doc::Vec3 gap{pts.back().x - pts.front().x, pts.back().y - pts.front().y, pts.back().z - pts.front().z};
+    const bool ends_meet = pts.size() >= 3 && geom::vec3_length(gap) <= kEndsMeet;
     if (!p3->closed && !ends_meet)
       return std::unexpected(boundary_error(fmt::format(
-          "object {} ({}) is open: close it, or pick a closed polyline or a circle", hex, doc::kind_type_name(e.kind.tag()))));
-    if (ends_meet) ring.pop_back();
+          "object {} ({}) is open: close it, or pick a closed polyline or a circle", hex, entity_display_name(e.kind))));
+    if (pts.size() > kMaxFollowPoints)
+      return std::unexpected(boundary_error(curve_following_error(handle, CurveFollowingFailure::TooManyPoints)));
+    for (const doc::Vec3& p : pts) ring.push_back(p.xy());
   } else {
     return std::unexpected(boundary_error(
-        fmt::format("object {} ({}) is not a closed polyline or a circle", hex, doc::kind_type_name(e.kind.tag()))));
+        fmt::format("object {} ({}) is not a closed polyline or a circle", hex, entity_display_name(e.kind))));
   }
   if (ring.size() > 1 && ring.back() == ring.front()) ring.pop_back();
   for (Vec2 p : ring)

@@ -53,7 +53,7 @@ TEST_F(SurveyExport, NumbersAroundImportedPointsAndReadsBack) {
   // Written to a file, the warnings are echoed too: the level-0 one, then the units note.
   const std::string zero_warning =
       "1 point at level 0.000 was used as a ground level: if it is a 2D spot mark, select its level text too.";
-  EXPECT_TRUE((*w)["warning"].get<std::string>().starts_with(zero_warning + "\nThis drawing's units are inches"));
+  EXPECT_TRUE((*w)["warning"].get<std::string>().starts_with(zero_warning + "\nThis drawing's units are Inches"));
   EXPECT_EQ(s.history.at(s.history.size() - 2), zero_warning);
 }
 

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "base/ascii.h"
+#include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/cmd/testing/session_fixture.h"
 
@@ -78,6 +80,9 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
            Case{{{"order", "XYZ"}}, order},
            Case{{{"data", "1,2,3"}, {"layer", ""}}, layer_fault},
            Case{{{"data", "1,2,3"}, {"layer", "a/b"}}, layer_fault},
+           Case{{{"data", "1,2,3"}, {"layer", std::string(256, 'L')}}, layer_fault},
+           Case{{{"data", "1,2,3"}, {"layer", "   "}}, layer_fault},
+           Case{{{"data", "1,2,3"}, {"layer", 5}}, layer_fault},
            Case{{{"data", "1,2,3"}, {"path", ""}}, "invalid parameters for `surveyimport`: give `path` or `data`, not both"},
            Case{Json(nullptr), required},
            Case{Json::array({"1,2,3"}), required},
@@ -103,13 +108,55 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
   EXPECT_EQ(undo_steps(), 0u);
 }
 
+// The note names the drawing's unit as the unit table does, or the setting itself when
+// it names no unit; unitless and metre drawings get none.
+TEST_F(SurveyImport, UnitsNoteNamesTheUnit) {
+  const std::string tail = "; the survey tools assume 1 unit = 1 m. Set the drawing units to Meters (UNITS command) if "
+                           "this survey is in metres.";
+  struct Case {
+    doc::HeaderValue insunits;
+    std::optional<std::string> inner;
+  };
+  const Case cases[] = {
+      {std::int64_t{2}, "units are Feet"},
+      {std::int64_t{4}, "units are Millimeters"},
+      {std::string("4"), "units are Millimeters"},
+      {std::int64_t{22}, "units are US Survey Inch"},
+      {std::int64_t{30}, "units setting INSUNITS = 30"},
+      {std::int64_t{-1}, "units setting INSUNITS = -1"},
+      {std::int64_t{6}, std::nullopt},
+      {std::int64_t{0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    set_var("INSUNITS", c.insunits);
+    const std::optional<std::string> note = units_note(s);
+    if (!c.inner) {
+      EXPECT_FALSE(note) << *note;
+      continue;
+    }
+    ASSERT_TRUE(note) << *c.inner;
+    EXPECT_EQ(*note, "This drawing's " + *c.inner + tail);
+  }
+}
+
+// A layer name is limited to 255 characters, however many bytes they take.
+TEST_F(SurveyImport, LayerNamesCountCharacters) {
+  std::string greek;
+  for (int i = 0; i < 200; ++i) greek += "\u03bb";  // 200 letters in 400 bytes
+  for (const std::string& name : {std::string(255, 'L'), greek}) {
+    auto r = call("surveyimport", Json{{"data", "1,2,3"}, {"order", "ENZ"}, {"label", false}, {"layer", name}});
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(model_entities().back()->common.layer, name);
+  }
+}
+
 TEST_F(SurveyImport, UnitsAndLayers) {
   set_var("INSUNITS", doc::HeaderValue{std::int64_t{4}});
   auto r = call("surveyimport", Json{{"data", "1,2,3"}, {"order", "enz"}, {"label", false}, {"layer", " pts "}});
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ((*r)["handles_count"], 1);
   EXPECT_EQ((*r)["warning"],
-            "This drawing's units are millimetres; the survey tools assume 1 unit = 1 m. Set the drawing units to "
+            "This drawing's units are Millimeters; the survey tools assume 1 unit = 1 m. Set the drawing units to "
             "Meters (UNITS command) if this survey is in metres.");
   r = call("surveyimport", Json{{"data", "1,2,3"}, {"order", "ENZ"}, {"metres", true}, {"layer", "PTS"}});
   ASSERT_TRUE(r);

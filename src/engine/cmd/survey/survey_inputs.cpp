@@ -14,7 +14,7 @@
 #include "engine/args/drawing_scale_arg.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
-#include "engine/units/drawing_units_name.h"
+#include "engine/blocks/block_references.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 
@@ -176,8 +176,8 @@ std::optional<std::string> units_note(const Session& session) {
   if (!v) return std::nullopt;
   const std::optional<std::int64_t> code = doc::header_value_as_int(*v);
   if (!code || *code == 0 || *code == 6) return std::nullopt;
-  const std::optional<std::string_view> name = drawing_units_name(*code);
-  const std::string what = name ? fmt::format("units are {}", *name) : fmt::format("units setting INSUNITS = {}", *code);
+  const std::string what = *code >= 1 && *code <= 24 ? fmt::format("units are {}", insunits_name(*code))
+                                                     : fmt::format("units setting INSUNITS = {}", *code);
   return fmt::format(
       "This drawing's {}; the survey tools assume 1 unit = 1 m. Set the drawing units to Meters (UNITS command) if "
       "this survey is in metres.",

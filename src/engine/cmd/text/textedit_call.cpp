@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/attdef_property_args.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/selection/object_lookup.h"
@@ -20,7 +21,6 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::size_t kMaxEditTextBytes = 1000000;
-constexpr std::size_t kMaxTagChars = 255;
 constexpr std::size_t kMaxPromptChars = 256;
 
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
@@ -68,12 +68,9 @@ std::expected<void, CommandError> apply_entity_text(Session& session, doc::Handl
 }
 
 std::expected<std::string, std::string> normalize_attribute_tag(std::string_view tag) {
-  const std::string_view t = base::trim_unicode(tag);
-  const std::u32string chars = base::utf8_to_u32(t);
-  if (chars.empty() || std::any_of(chars.begin(), chars.end(), base::is_unicode_space))
-    return std::unexpected("An attribute tag can't be empty or contain spaces.");
-  if (chars.size() > kMaxTagChars) return std::unexpected("An attribute tag can't be longer than 255 characters.");
-  return text::unicode_upper(t);
+  auto valid = validate_attribute_tag(tag);
+  if (!valid) return std::unexpected(valid.error().text());
+  return text::unicode_upper(*valid);
 }
 
 std::expected<void, CommandError> edit_attribute_definition(Session& session, doc::Handle handle,
