@@ -65,20 +65,34 @@ def test_a_close_signal_during_a_save_lets_it_finish(program):
         wait_until("the drawing opening", lambda: d.call("drawing.inspect").get("result", {}).get("title") == "big.dxf",
                    timeout=60)
         temps = lambda: [n for n in os.listdir(root) if n.startswith(".quodra-tmp-")]
+
+        def writing():
+            # The replacement is an unnamed file until it is put in place, so the save
+            # is seen in flight by the program's open files: one in our folder, named
+            # or not ("#inode (deleted)").
+            for fd in os.listdir(f"/proc/{d.proc.pid}/fd"):
+                try:
+                    target = os.readlink(f"/proc/{d.proc.pid}/fd/{fd}")
+                except OSError:
+                    continue
+                if target.startswith(root + "/") and os.path.basename(target).startswith((".quodra-tmp-", "#")):
+                    return True
+            return bool(temps())
+
         answer = {}
         saving = threading.Thread(target=lambda: answer.update(execute(d, "saveas", {"path": out})))
         saving.start()
         deadline = time.monotonic() + 60
-        while not temps() and saving.is_alive() and time.monotonic() < deadline:
-            pass
-        caught = bool(temps())
+        caught = False
+        while not caught and saving.is_alive() and time.monotonic() < deadline:
+            caught = writing()
         d.proc.send_signal(signal.SIGTERM)
         saving.join(60)
         try:
             d.proc.wait(20)
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not close within 20 s of SIGTERM")
-        assert caught, "the save's temporary file was never seen"
+        assert caught, "the save was never seen writing its temporary file"
         assert answer.get("ok"), answer
         assert temps() == [], temps()
         with open(out, "rb") as f:
