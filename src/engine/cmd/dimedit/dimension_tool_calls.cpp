@@ -292,9 +292,9 @@ std::expected<std::string, CommandError> tolerance_frame_text_arg(const Json& ar
   if (height && height->is_string()) frame.height = height->get<std::string>();
   if (height && height->is_number())
     frame.height = height->is_number_float() ? base::json_real_text(height->get<double>()) : height->dump();
-  // Without `projected`, a zone height stands for a projected zone, as it always has.
+  // A zone height alone is only a height: the projected-zone symbol is asked for apart.
   const Json* projected = member(args, "projected");
-  frame.projected = projected && projected->is_boolean() ? projected->get<bool>() : height && !frame.height.empty();
+  frame.projected = projected && projected->is_boolean() && projected->get<bool>();
   if (const Json* id = member(args, "datumId"); id && id->is_string()) frame.datum_id = id->get<std::string>();
   return doc::build_tolerance_text(frame);
 }
@@ -315,14 +315,17 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
   t.dir = doc::Vec3{std::cos(r), std::sin(r), 0};
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  if (std::optional<std::string_view> style = arg_str(args, "style")) {
-    const doc::DimStyle* found = doc::dim_style_by_name(*slot->drawing, *style);
-    if (!found) return std::unexpected(invalid_params("tolerance", fmt::format("no dimension style `{}`", *style)));
-    t.style = found->name;
+  // The style named, else the current one; either must exist. The frame keeps the name
+  // as it was given, whatever case the style table spells it in.
+  std::string style = "Standard";
+  if (std::optional<std::string_view> named = arg_str(args, "style")) {
+    style = std::string(*named);
   } else if (const doc::HeaderValue* cur = doc::header_var(slot->drawing->header, "DIMSTYLE")) {
-    if (const auto* name = std::get_if<std::string>(cur); name && doc::dim_style_by_name(*slot->drawing, *name))
-      t.style = *name;
+    if (const auto* name = std::get_if<std::string>(cur)) style = *name;
   }
+  if (!doc::dim_style_by_name(*slot->drawing, style))
+    return std::unexpected(invalid_params("tolerance", fmt::format("no dimension style `{}`", style)));
+  t.style = std::move(style);
   Json result{{"text", t.text}};
   std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(t));
   if (!h) return std::unexpected(h.error());

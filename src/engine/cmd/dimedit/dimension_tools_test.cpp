@@ -128,7 +128,7 @@ TEST_F(DimensionTools, ToleranceFramesFromTheirFieldsOrText) {
        "{\\Fgdt;c}%%v0.1^J{\\Fgdt;u}%%v0.2"},
       {{{"symbol", "flatness"}, {"line2", "straightness"}}, "{\\Fgdt;c}"},
       {{{"height", 2}, {"projected", true}}, "2{\\Fgdt;p}"},
-      {{{"tol1", "0.1"}, {"height", "2.5"}}, "%%v0.1^J2.5{\\Fgdt;p}"},
+      {{{"tol1", "0.1"}, {"height", "2.5"}}, "%%v0.1^J2.5"},
       {{{"tol1", "0.1"}, {"height", "2.5"}, {"projected", false}}, "%%v0.1^J2.5"},
       {{{"tol1", "0.1"}, {"datumId", "A"}}, "%%v0.1^JA"},
       {{{"tol1", true}, {"symbol", "flatness"}}, "{\\Fgdt;c}"},
@@ -159,6 +159,17 @@ TEST_F(DimensionTools, ToleranceFramesFromTheirFieldsOrText) {
   const std::size_t placed = all_of<doc::Tolerance>().size();
   for (const auto& [args, message] : refusals) EXPECT_EQ(error_of("tolerance", args), message) << args.dump();
   EXPECT_EQ(all_of<doc::Tolerance>().size(), placed);
+}
+
+// A style is found whatever its case and kept as typed; a current style that the drawing
+// does not have is refused like a named one, not replaced by another.
+TEST_F(DimensionTools, ToleranceStyleIsKeptAsTypedAndMustExist) {
+  HandlerResult r = call("tolerance", {{"at", {0, 0}}, {"tol1", "0.1"}, {"style", "STANDARD"}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(entity(handle_of(r->at("handle")))->kind.get_if<doc::Tolerance>()->style, "STANDARD");
+  doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "DIMSTYLE", doc::HeaderValue{std::string("Gone")});
+  EXPECT_EQ(error_of("tolerance", {{"at", {0, 0}}, {"tol1", "0.1"}}),
+            "invalid parameters for `tolerance`: no dimension style `Gone`");
 }
 
 // The first three elements fill the datum cells; one that is no datum leaves its cell
