@@ -103,7 +103,9 @@ class TableBreakCommand : public InteractiveCommand {
       return std::unexpected(CommandError::message("Requires a positive number or Off."));
     }
     HandlerResult r = table_break_api(session, args);
-    if (!r) return std::unexpected(r.error());
+    // The table chosen cannot take the break (its layer was locked meanwhile, say): asking
+    // again would only fail again.
+    if (!r) return finish_refused(session, r.error().text());
     session_echo(session, "Table in " + std::to_string((*r)["parts"].get<std::uint64_t>()) + " part(s).");
     return Step::Done;
   }

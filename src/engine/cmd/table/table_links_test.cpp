@@ -96,6 +96,15 @@ TEST_F(TableLinks, TablebreakTyped) {
   type({"O"});
   EXPECT_EQ(s.history.back(), "Table in 1 part(s).");
   EXPECT_FALSE(table(h).breaks->enabled);
+
+  // A break the table cannot take ends the command with the reason.
+  const doc::Handle locked = add(doc::EntityKind(table(h)), "frozen");
+  type({"table.break"});
+  (void)submit_input(s, CommandInput::handles({locked}));
+  lock_layer("frozen");
+  type({"10"});
+  EXPECT_EQ(s.history.back(), "The object is on a locked layer.");
+  EXPECT_FALSE(s.running);
 }
 
 TEST_F(TableLinks, LinkImportAndUpdate) {
