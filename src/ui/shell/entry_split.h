@@ -27,11 +27,14 @@ std::pair<std::vector<Entry>, std::vector<Entry>> partition_keyed_entries(std::v
   return out;
 }
 
-/// The display toggles, then the others, of entries whose first field is the command id.
+/// The display toggles, then the others, of entries whose first field is the command id
+/// (a record's `id`, or a tuple's first element).
 template <class Entry>
 std::pair<std::vector<Entry>, std::vector<Entry>> split_display_toggles(std::vector<Entry> entries) {
-  return partition_keyed_entries(std::move(entries), true,
-                                 [](const Entry& e) { return is_display_toggle(std::get<0>(e)); });
+  return partition_keyed_entries(std::move(entries), true, [](const Entry& e) {
+    if constexpr (requires { e.id; }) return is_display_toggle(e.id);
+    else return is_display_toggle(std::get<0>(e));
+  });
 }
 
 }  // namespace quodra::ui

@@ -65,8 +65,7 @@ std::vector<StatusToggle> status_toggles(const engine::Settings& s, const doc::D
 ToggleSplit split_narrow_status_toggles(std::span<const StatusToggle> toggles) {
   // A narrow bar keeps the drafting aids and leaves the toggles of what is shown to its
   // overflow list.
-  auto [display, others] = partition_keyed_entries(std::vector<StatusToggle>(toggles.begin(), toggles.end()), true,
-                                                   [](const StatusToggle& t) { return is_display_toggle(t.id); });
+  auto [display, others] = split_display_toggles(std::vector<StatusToggle>(toggles.begin(), toggles.end()));
   return {std::move(others), std::move(display)};
 }
 
