@@ -1,13 +1,13 @@
 """EXPORT and PUBLISH typed without arguments ask for the file with the system's file
-dialog and write it: the SVG of the drawing, and (from the publish window, whose file is
-not named yet) a PDF of each sheet that qpdf accepts."""
+dialog and write it: the SVG of the drawing, and a PDF of each sheet that qpdf accepts,
+PUBLISH proposing the drawing's name with ".pdf"."""
 import glob
 import os
 import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import answering_file_dialog, click_element, Desktop, run, shown_element, typed_line, wait_until
+from desktop_harness import answering_file_dialog, Desktop, run, shown_element, typed_line, wait_until
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -32,12 +32,11 @@ def test_export_and_publish_ask_for_their_files(program):
         os.mkdir(os.path.dirname(book))
         open(answer, "w").write(book + "\n")
         typed_line("publish")
-        shown_element(d, "dialog", "Publish")
-        click_element(d.window(), shown_element(d, "button", "Publish"))
         pdfs = wait_until("the sheets", lambda: glob.glob(os.path.join(os.path.dirname(book), "*.pdf")))
         for pdf in pdfs:
             wait_until(f"{pdf} complete",
                        lambda: subprocess.run(["qpdf", "--check", pdf], capture_output=True).returncode == 0)
+        assert any(a.endswith("plan.pdf") for a in open(os.path.join(root, "asked")).read().split("\n"))
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

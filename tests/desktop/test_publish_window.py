@@ -1,4 +1,4 @@
-"""PUBLISH opens the publish window: two layouts ticked and written as one PDF come out as
+"""The publish window (ui.dialog.publish): two layouts ticked and written as one PDF come out as
 a sound file of two pages with ink on each; a long publish shows its progress and, when
 cancelled, leaves no file. PSETUPIN alone asks for a drawing, then offers its named page
 setups to import."""
@@ -85,7 +85,7 @@ def test_two_layouts_in_one_pdf(program):
     try:
         window = d.focused_window(800, 500)
         wait_until("the drawing", lambda: (entity_count(d) or 0) >= 1)
-        typed_line("publish")
+        typed_line("ui.dialog.publish")
         shown_element(d, "dialog", "Publish")
         assert ticked(d, "Model") and ticked(d, "Sheet1") and ticked(d, "Sheet2")
         click(d, window, "checkbox", "Model")
@@ -125,7 +125,7 @@ def test_cancelled_publish_leaves_no_file(program):
     try:
         window = d.focused_window(800, 500)
         wait_until("the drawing", lambda: entity_count(d) == BIG, timeout=90)
-        typed_line("publish")
+        typed_line("ui.dialog.publish")
         shown_element(d, "dialog", "Publish")
         open(os.path.join(root, "answer"), "w").write(os.path.join(root, "big.pdf") + "\n")
         # One file a sheet stops inside its big sheet; one file of all inside its book.

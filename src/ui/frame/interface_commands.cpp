@@ -225,7 +225,6 @@ std::string_view manager_page_of(std::string_view id) {
   if (id == "plot" || id == "print") return "plot";
   if (id == "preview" || id == "pre") return "preview";
   if (id == "pagesetup") return "pagesetup";
-  if (id == "publish") return "publish";
   if (id == "stylesmanager") return "stylesmanager";
   if (id == "plotstyle") return "plotstyle";
   if (id == "parameters" || id == "par") return "parameters";

@@ -16,6 +16,7 @@ namespace quodra::ui {
 std::string_view exchange_command_of(std::string_view word) {
   if (word == "export" || word == "exp") return "export";
   if (word == "import" || word == "imp") return "import";
+  if (word == "publish") return "publish";
   return {};
 }
 
@@ -35,7 +36,9 @@ UiCommandAnswer run_exchange_command(AppState& app, std::string_view word) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (command.empty() || !doc) return {};
   if (!app.services.choose_file) {
-    const char* example = command == "export" ? "export {\"format\": \"svg\"}" : "import {\"path\": \"parts.dxf\"}";
+    const char* example = command == "export"   ? "export {\"format\": \"svg\"}"
+                          : command == "import" ? "import {\"path\": \"parts.dxf\"}"
+                                                : "publish {}";
     std::string upper(command);
     for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
     // The caller puts the refusal on the command line.
@@ -45,10 +48,12 @@ UiCommandAnswer run_exchange_command(AppState& app, std::string_view word) {
   if (command == "import") {
     request = open_drawing_dialog();
   } else {
+    const bool pdf = command == "publish";
     request.kind = FileDialogKind::Save;
-    request.title = "Export";
-    request.file_name = exchange_file_stem(doc->path) + ".svg";
-    request.filters = {{"SVG", {"svg"}}, {"PDF", {"pdf"}}, {"PNG", {"png"}}, {"DXF", {"dxf"}}};
+    request.title = pdf ? "Publish" : "Export";
+    request.file_name = exchange_file_stem(doc->path) + (pdf ? ".pdf" : ".svg");
+    request.filters = pdf ? std::vector<FileFilter>{{"PDF", {"pdf"}}}
+                          : std::vector<FileFilter>{{"SVG", {"svg"}}, {"PDF", {"pdf"}}, {"PNG", {"png"}}, {"DXF", {"dxf"}}};
   }
   const bool asked =
       app.services.choose_file(app, request, [id = std::string(command)](AppState& a, const std::optional<std::string>& path) {

@@ -1,7 +1,7 @@
-// EXPORT and IMPORT started without arguments from the desktop program: the file is
-// asked for with the system's file dialog, then the structured command runs with the
-// chosen path. A call with arguments always goes to the engine's command. (PUBLISH opens
-// the publish window, which asks for its file itself.)
+// EXPORT, IMPORT and PUBLISH started without arguments from the desktop program: the
+// file is asked for with the system's file dialog, then the structured command runs with
+// the chosen path. A call with arguments always goes to the engine's command. (The
+// publish window, ui.dialog.publish, picks the sheets and asks for its file itself.)
 #pragma once
 
 #include <optional>
@@ -13,8 +13,8 @@ namespace quodra::ui {
 struct AppState;
 struct UiCommandAnswer;
 
-/// The structured command a word of the front-ends stands for ("export", "import"), or
-/// empty for any other word.
+/// The structured command a word of the front-ends stands for ("export", "import",
+/// "publish"), or empty for any other word.
 std::string_view exchange_command_of(std::string_view word);
 
 /// The stem of the file name a save dialog suggests: the drawing file's name before its

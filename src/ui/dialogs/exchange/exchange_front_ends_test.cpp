@@ -39,6 +39,8 @@ TEST(ExchangeFrontEnds, AsksForTheFileThenRunsTheCommand) {
   const UiCommandAnswer none = run_exchange_command(*app, "exp");
   EXPECT_EQ(none.kind, K::Error);
   EXPECT_EQ(none.error, "EXPORT: there is no file dialog here; run it with parameters, e.g. export {\"format\": \"svg\"}");
+  EXPECT_EQ(run_exchange_command(*app, "publish").error,
+            "PUBLISH: there is no file dialog here; run it with parameters, e.g. publish {}");
 
   const fs::path dir = fs::temp_directory_path() / fmt::format("quodra-exchange-{}", ::getpid());
   fs::create_directories(dir);
@@ -49,12 +51,12 @@ TEST(ExchangeFrontEnds, AsksForTheFileThenRunsTheCommand) {
     then(a, answer);
     return true;
   };
-  // Given up: nothing runs. PUBLISH is its window's.
-  EXPECT_EQ(run_exchange_command(*app, "export").kind, K::Done);
+  // Given up: nothing runs.
+  EXPECT_EQ(run_exchange_command(*app, "publish").kind, K::Done);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, FileDialogKind::Save);
+  EXPECT_EQ(asked[0].file_name, "Drawing.pdf");
   EXPECT_TRUE(fs::is_empty(dir));
-  EXPECT_EQ(run_exchange_command(*app, "publish").kind, K::NotUi);
 
   answer = (dir / "sheet.svg").string();
   EXPECT_EQ(run_exchange_command(*app, "export").kind, K::Done);
