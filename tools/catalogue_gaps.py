@@ -10,6 +10,7 @@ and ribbon-tab names are looked up in the "menu" context first, as the interface
     tools/catalogue_gaps.py                 a count per catalogue
     tools/catalogue_gaps.py de fr           the missing texts of those catalogues
     tools/catalogue_gaps.py --texts         every text found, one a line
+    tools/catalogue_gaps.py --check         fails, listing them, when any catalogue lacks a text
 """
 import pathlib
 import re
@@ -54,7 +55,7 @@ TABLES = [
     (UI + "palettes/properties/picker_lists.cpp", "kNamedLineweights"),
     (UI + "palettes/quick/quick_select.cpp", "kColourValues"),
     (UI + "palettes/quick/quick_pickers.h", "QUICK_SELECT_OPERATORS"),
-    (UI + "pickers/dimstyle_pickers.cpp", "dimstyle_colour_entries"),
+    (UI + "managers/dimstyles/dimstyle_pickers.cpp", "dimstyle_colour_entries"),
     (UI + "pickers/dialog_lists.cpp", "kFieldColors"),
     # The dimension-style fields, their sections and choice lists.
     ("src/engine/properties/dim_style_fields.cpp", re.compile(r'\{T::\w+,\s*"\w+",\s*\w+,\s*' + STRING)),
@@ -69,7 +70,6 @@ TABLES = [
     (UI + "pickers/choice_lists.cpp", "TEXT_JUSTIFICATIONS"),
     (UI + "pickers/choice_lists.h", "CREDITS_SORT_NAMES"),
     (UI + "pickers/choice_lists.h", "APPLICATION_USAGES"),
-    (UI + "dialogs/account/credits_application.cpp", "kUses"),
     (UI + "dialogs/about/about_dialog.cpp", "kTabs"),
     (UI + "dialogs/plotstyles/plot_style_props.h", "kPlotStyleEndChoices"),
     (UI + "dialogs/plotstyles/plot_style_props.h", "kPlotStyleJoinChoices"),
@@ -401,6 +401,12 @@ def main(argv):
         for context, text in sorted(texts, key=lambda k: (k[1].lower(), k[0])):
             print(f"{context}\t{text}")
         return 0
+    if argv[:1] == ["--check"]:
+        gaps = {p.stem: missing(texts, read_catalogue(p)) for p in sorted(CATALOGUES.glob("*.tsv"))}
+        for code, lacking in gaps.items():
+            for context, text in lacking:
+                print(f"{code}\t{context}\t{text}")
+        return 1 if any(gaps.values()) else 0
     codes = argv or sorted(p.stem for p in CATALOGUES.glob("*.tsv"))
     status = 0
     for code in codes:

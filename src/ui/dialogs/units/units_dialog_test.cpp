@@ -76,7 +76,7 @@ TEST(UnitsDialog, RowCaptionsAreDrawnInTheInterfaceLanguage) {
     };
     f.build();
     f.build();
-    const ObservedElement* box = f.find("Length type", "combobox");
+    const ObservedElement* box = f.find(tr_string("Length type"), "combobox");  // listed as shown
     return std::pair{box ? box->left : -1.0f, widest};
   };
   const auto [english_left, english_widest] = drawn("en");
