@@ -74,6 +74,18 @@ def test_account_line_and_chat_text(program):
         shown_element(d, "text", "(princ 42)")
         assert "(princ 42)" in steps(log)[-1]
 
+        # Over a text with nothing selected in it, the text menu's Copy is greyed.
+        x, y, w, h = shown_element(d, "text", "Use this:")["rect"]
+        xdotool("mousemove", "--window", window, int(x + 2), int(y + h / 2))
+        xdotool("click", "3")
+        left, top, width, height = shown_element(d, "menu", "vt-assistant-text-menu")["rect"]
+        [greyed] = [e for e in elements(d, "button", "Copy")
+                    if e["visible"] and left <= e["rect"][0] <= left + width and top <= e["rect"][1] <= top + height]
+        assert not greyed["enabled"], greyed
+        xdotool("key", "Escape")
+        wait_until("the text menu closed",
+                   lambda: not [e for e in elements(d, "menu", "vt-assistant-text-menu") if e["visible"]])
+
         # A drag over the sentence's first words selects a part of it; the text menu's Copy
         # takes only that part.
         sentence = shown_element(d, "text", SENTENCE)
@@ -87,7 +99,7 @@ def test_account_line_and_chat_text(program):
         xdotool("mouseup", "1")
         time.sleep(0.3)
         xdotool("click", "3")
-        left, top, width, height = shown_element(d, "menu", "cc-assistant-text-menu")["rect"]
+        left, top, width, height = shown_element(d, "menu", "vt-assistant-text-menu")["rect"]
         in_menu = [e for e in elements(d, "button", "Copy")
                    if e["visible"] and left <= e["rect"][0] <= left + width and top <= e["rect"][1] <= top + height]
         assert len(in_menu) == 1, elements(d, "button", "Copy")

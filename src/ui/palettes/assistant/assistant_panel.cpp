@@ -107,7 +107,7 @@ void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderC
 }
 
 // A right-click over a chat text opens the text menu; its Copy takes the part of that
-// text the user selected, or all of it when nothing is selected there.
+// text the user selected, and is greyed when nothing is selected there.
 void open_text_menu(AssistantPanelState& state, std::string text) {
   state.text_menu_text = std::move(text);
   state.open_text_menu = true;
@@ -115,9 +115,9 @@ void open_text_menu(AssistantPanelState& state, std::string text) {
 
 void assistant_text_menu(AppState& app, AssistantPanelState& state) {
   // Opened here, where the menu is drawn: a chat item draws under an id of its own.
-  if (std::exchange(state.open_text_menu, false)) ImGui::OpenPopup("cc-assistant-text-menu");
-  if (!ImGui::BeginPopup("cc-assistant-text-menu")) return;
-  observe_current_window(app.control, "cc-assistant-text-menu", "menu");
+  if (std::exchange(state.open_text_menu, false)) ImGui::OpenPopup("vt-assistant-text-menu");
+  if (!ImGui::BeginPopup("vt-assistant-text-menu")) return;
+  observe_current_window(app.control, "vt-assistant-text-menu", "menu");
   if (assistant_copy_button(app, !state.text_menu_text.empty()).first) {
     ImGui::SetClipboardText(state.text_menu_text.c_str());
     ImGui::CloseCurrentPopup();
@@ -133,7 +133,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
   if (const auto* i = std::get_if<chat::Instruction>(&item)) {
     if (selectable_text(app.control, key, i->text, packed(palette[palette_index::kAccent]), state.text_selection)) {
       const std::string part = selected_part(i->text, state.text_selection, ImGui::GetID(key.c_str()));
-      open_text_menu(state, part.empty() ? i->text : part);
+      open_text_menu(state, part);
     }
     if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {

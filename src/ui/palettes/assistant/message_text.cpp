@@ -214,7 +214,7 @@ bool show_message_text(ObservedControls& controls, std::string_view key, std::st
       const std::string plain = crlf_as_lf(without_line_ends(s.text));
       if (selectable_text(controls, id, plain, colour, selection)) {
         const std::string part = selected_part(plain, selection, ImGui::GetID(id.c_str()));
-        menu_text = part.empty() ? plain : part;
+        menu_text = part;
         menu = true;
       }
       continue;

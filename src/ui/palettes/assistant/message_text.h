@@ -44,7 +44,7 @@ bool selectable_text(ObservedControls& controls, std::string_view key, std::stri
 
 /// A message laid out as plain and code segments. `menu_text` receives what the text
 /// menu's Copy takes when one of its plain texts was right-clicked: the selection there,
-/// else the whole of that text.
+/// empty (Copy greyed) when nothing is selected in it.
 bool show_message_text(ObservedControls& controls, std::string_view key, std::string_view text, std::uint32_t colour,
                        ChatTextSelection& selection, std::string& menu_text);
 
