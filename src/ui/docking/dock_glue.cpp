@@ -90,7 +90,7 @@ std::string_view panel_title(dock::Panel p) {
     case dock::Panel::layers: return "Layers";
     case dock::Panel::properties: return "Properties";
     case dock::Panel::externalReferences: return "External References";
-    case dock::Panel::assistant: return "Assistant";
+    case dock::Panel::assistant: return "Scrivel";
   }
   return "";
 }
