@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import tempfile
 
-from desktop_harness import Desktop, frames_later, input_taken, run, wait_until, xdotool
+from desktop_harness import Desktop, frames_later, input_taken, run, shown_element, wait_until, xdotool
 
 
 
@@ -204,12 +204,15 @@ def test_a_panel_taken_to_the_other_dock_and_back_leaves_the_layout_as_it_was(pr
         xdotool("mousemove", "--window", window, x, y)
         frames_later(d)
         xdotool("click", 3)
-        frames_later(d, 4)  # the menu is laid out hidden in its first frame
-        xdotool("mousemove", "--window", window, x + 30, y + 80)
+        ex, ey, ew, eh = shown_element(d, "menu", "Move Panel to Group")["rect"]
+        xdotool("mousemove", "--window", window, int(ex + 20), int(ey + eh / 2))
         frames_later(d, 4)  # the hovered entry opens its list, laid out hidden first too
-        for step in (90, 150, 185):  # along the entry, into the list
-            xdotool("mousemove", "--window", window, x + step, y + 80)
+        for step in (0.5, 0.8, 1.0):  # along the entry, into the list
+            xdotool("mousemove", "--window", window, int(ex + ew * step + (20 if step == 1.0 else 0)), int(ey + eh / 2))
             frames_later(d)
+        tx, ty, tw, th = shown_element(d, "menuitem", "Tool Sets")["rect"]
+        xdotool("mousemove", "--window", window, int(tx + tw / 2), int(ty + th / 2))
+        frames_later(d)
         xdotool("click", 1)
         moved = wait_until("layers moved beside the tool sets by the menu", beside_tool_sets)
         assert left_groups(live_layout(d)) == [["toolSets", "layers"]]

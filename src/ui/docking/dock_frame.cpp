@@ -131,7 +131,7 @@ struct Frame {
   void show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
                       bool in_column, const dock::ScreenRect& rect);
   void tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
-                const dock::ScreenRect& rect);
+                const dock::ScreenRect& tab, const dock::ScreenRect& rect);
   void show_stack(const dock::node::Stack& stack, const dock::ScreenRect& rect);
   void show_columns(const dock::node::Dock& d, const dock::ScreenRect& rect);
   ColumnPass column_pass();
@@ -147,33 +147,23 @@ void Frame::show_body(Panel p, const dock::ScreenRect& body) {
   if (panels.show_content) panels.show_content(p, body);
 }
 
-// The tab's context menu: float or close the panel or its whole group, minimise or
-// expand a group of a column. Entries the panels or the lock do not allow are greyed.
+// The tab's context menu: the tab's own entries (float, move to another group, close),
+// then a separator and its group's. An entry that the panels or the lock do not allow is
+// left out rather than greyed.
 void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
-                     const dock::ScreenRect& rect) {
+                     const dock::ScreenRect& tab, const dock::ScreenRect& rect) {
   if (!ImGui::BeginPopup(id.c_str())) return;
   const bool lone = lone_window_group;
   const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
   const auto caps = [&](Panel q) { return dock::effective_capabilities(policy, q); };
-  const bool all_closable = std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).closable; });
-  const bool all_float = std::all_of(group.begin(), group.end(),
-                                     [&](Panel q) { return caps(q).movable && caps(q).floatable; });
-  const dock::DockRect float_rect{rect.min_x + 40, rect.min_y + 40, std::max(rect.width(), 240.0f),
-                                  std::max(rect.height(), 200.0f)};
   const dock::DockLabels& l = style.labels;
-  if (gui::MenuItem(l.float_panel.c_str(), nullptr, false, caps(p).movable && caps(p).floatable))
-    queue(dock::change::Float{p, float_rect});
-  if (gui::MenuItem(l.close_panel.c_str(), nullptr, false, caps(p).closable)) queue(dock::change::Close{p});
-  if (group.size() > 1) {
-    // A window holding only this group floats already.
-    if (!lone && gui::MenuItem(l.float_tab_group.c_str(), nullptr, false, all_float))
-      queue(dock::change::MoveGroup{p, dock::target::Float{dock::float_group_rect(
-                                            *panels.host, group, rect, !floating_tree, style.tab_bar_height, bounds)}});
-    if (gui::MenuItem(l.close_tab_group.c_str(), nullptr, false, all_closable)) queue(dock::change::CloseGroup{p});
+  if (caps(p).movable && caps(p).floatable && gui::MenuItem(l.float_panel.c_str())) {
+    // The tab's own window opens just below and right of the tab, at the panel's floating
+    // size for the group's present size, kept on screen.
+    const dock::ScreenRect at{tab.min_x, tab.min_y, tab.min_x + rect.width(), tab.min_y + rect.height()};
+    queue(dock::change::Float{p, dock::float_group_rect(*panels.host, {p}, at, !floating_tree, style.tab_bar_height,
+                                                         bounds)});
   }
-  if ((in_column || lone) && gui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
-    queue(dock::change::SetMinimized{p, !minimized});
-  if (in_column && gui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
   // Into the group of any panel outside this one's: the tab joins it at its end.
   const std::vector<Panel> targets =
       caps(p).movable ? dock::join_candidates(model, p, policy) : std::vector<Panel>{};
@@ -182,7 +172,23 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
       if (gui::MenuItem(text(c).c_str())) queue(dock::change::Move{p, c, dock::placement::Tab{}});
     ImGui::EndMenu();
   }
-  const std::vector<Panel> others = dock::move_group_candidates(model, group, policy);
+  if (caps(p).closable && gui::MenuItem(l.close_panel.c_str())) queue(dock::change::Close{p});
+
+  // The group's menu.
+  ImGui::Separator();
+  const bool close_ok = !options.locked && std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).closable; });
+  const bool move_ok = !options.locked && std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).movable; });
+  const bool float_ok = move_ok && std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).floatable; });
+  if (close_ok && gui::MenuItem(l.close_tab_group.c_str())) queue(dock::change::CloseGroup{p});
+  if ((in_column || lone) && gui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
+    queue(dock::change::SetMinimized{p, !minimized});
+  if (in_column && gui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
+  // A window holding only this group floats already.
+  if (float_ok && !lone && gui::MenuItem(l.float_tab_group.c_str()))
+    queue(dock::change::MoveGroup{p, dock::target::Float{dock::float_group_rect(
+                                          *panels.host, group, rect, !floating_tree, style.tab_bar_height, bounds)}});
+  const std::vector<Panel> others =
+      move_ok ? dock::move_group_candidates(model, group, policy) : std::vector<Panel>{};
   if (!others.empty() && gui::BeginMenu(l.move_group_to.c_str())) {
     for (Panel c : others)
       if (gui::MenuItem(text(c).c_str())) queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
@@ -252,7 +258,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
         draw->AddRect(v2(r.min_x + 2, r.min_y + 2), v2(r.max_x - 2, r.max_y - 2), dock_color(accent()), 0, 0, 1.0f);
     }
     if (interactive && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup((id + "-menu").c_str());
-    tab_menu(id + "-menu", p, tabs, minimized, in_column, rect);
+    tab_menu(id + "-menu", p, tabs, minimized, in_column, r, rect);
     if (clicked && (!is_active || minimized)) {
       // A tab of a minimised group expands the group as it is shown.
       if (minimized) queue(dock::change::SetMinimized{p, false});

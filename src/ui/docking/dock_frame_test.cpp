@@ -386,10 +386,17 @@ TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
     }
     return all;
   };
-  std::vector<DockChange> changes = choose(16);  // the first entry
+  // Float, Move Panel to Group, Close: the window opens 24 points below and right of the
+  // tab, pushed back onto the screen where it would leave it (this tab is at the right).
+  std::vector<DockChange> changes = choose(16);
   ASSERT_EQ(changes.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<change::Float>(changes[0]));
-  changes = choose(16 + ImGui::GetFrameHeight());  // the second
+  const auto* floated = std::get_if<change::Float>(&changes[0]);
+  ASSERT_NE(floated, nullptr);
+  const dock::ScreenRect& tab_rect = find(first.tabs, P::layers)->rect;
+  EXPECT_FLOAT_EQ(floated->rect.y, tab_rect.min_y + 24);
+  EXPECT_LT(floated->rect.x, tab_rect.min_x + 24);
+  EXPECT_FLOAT_EQ(floated->rect.x + floated->rect.width, tk.area.max_x);
+  changes = choose(16 + 2 * ImGui::GetFrameHeight());
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], DockChange(change::Close{P::layers}));
 }
