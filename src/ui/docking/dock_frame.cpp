@@ -35,7 +35,7 @@ using dock::NodePath;
 using dock::Panel;
 
 constexpr const char* kWindowName = "##qz_dock";
-constexpr float kTabPadding = 18.0f;
+constexpr float kTabPadding = 24.0f;  // a tab's caption stands half of it from either edge
 constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the pointer
 constexpr float kStackButtonWidth = 18.0f;
 constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
@@ -239,8 +239,10 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     if (!dock::usable_rect(r)) continue;
     const bool is_active = i == active;
     const bool dragged = state.drag && state.drag->panel == p;
+    const bool hovered = interactive && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+                         ImGui::IsMouseHoveringRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y));
     draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y),
-                        dock_color(is_active || dragged ? style.further[1] : style.further[2]));
+                        dock_color(is_active || dragged || hovered ? style.further[1] : style.further[2]));
     draw->PushClipRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), true);
     const std::string label = text(p);
     draw->AddText(v2(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
