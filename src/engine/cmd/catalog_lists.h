@@ -108,7 +108,10 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("mleader")) append(mleader_command_specs());
   if constexpr (links("annoscale")) append(annoscale_command_entries());
   if constexpr (links("hatch")) append(hatch_command_specs());
-  if constexpr (links("wipeout")) append(wipeout_command_specs());
+  if constexpr (links("wipeout")) {
+    append(wipeout_command_specs());
+    if constexpr (!links("survey")) entries.push_back(scalebar_command_spec());
+  }
   if constexpr (links("bedit")) append(bedit_command_specs());
   if constexpr (links("file")) append(overkill_command_specs());
   if constexpr (links("grip")) append(grip_command_specs());
@@ -130,7 +133,15 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("order")) append(order_command_specs());
   if constexpr (links("constraint")) append(constraint_command_specs());
   if constexpr (links("lisp")) append(lisp::lisp_command_specs());
-  if constexpr (links("survey")) append(survey_command_specs());
+  if constexpr (links("survey")) {
+    // The scale bar's entry is listed with the survey commands, after the lot table.
+    for (CommandSpec& e : survey_command_specs()) {
+      [[maybe_unused]] const bool area_table = e.id == "areatable";
+      entries.push_back(std::move(e));
+      if constexpr (links("wipeout"))
+        if (area_table) entries.push_back(scalebar_command_spec());
+    }
+  }
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());

@@ -1,7 +1,8 @@
 #include "engine/lisp/appload_command.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/utf8.h"
-#include "engine/files/file_access.h"
 #include "engine/lisp/session_lisp.h"
 #include "engine/lisp/source_files.h"
 #include "engine/session/prompt.h"
@@ -32,18 +33,18 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     std::string_view name = base::trim_unicode(typed->text);
     while (!name.empty() && name.front() == '"') name.remove_prefix(1);
     while (!name.empty() && name.back() == '"') name.remove_suffix(1);
-    const std::string path(name);
-    if (!is_lsp_file_name(path)) {
-      engine::session_echo(session, path + ": not an LISP file (APPLOAD loads .lsp files)");
+    auto read = read_lisp_file_args(engine::Json{{"path", std::string(name)}});
+    if (!read) return std::unexpected(read.error());
+    if (const std::string* refusal = std::get_if<std::string>(&*read)) {
+      engine::session_echo(session, *refusal);
       return Step::Done;
     }
-    std::optional<std::string> source = engine::read_text_file_lossy(path);
-    if (!source) return std::unexpected(engine::CommandError::message(path + ": can't read the file"));
+    const auto& [path, source] = std::get<LispFileText>(*read);
     LispHost& host = lisp_host();
-    host.keep_text(session, path, *source);
+    host.keep_text(session, path, source);
     // The file's code may ask the user for input, and a long one goes on in later frames;
     // it is loaded as soon as it runs.
-    auto loaded = host.run_text(session, *source, std::nullopt);
+    auto loaded = host.run_text(session, source, std::nullopt);
     if (!loaded)
       engine::session_echo(session, loaded.error());
     else if (!loaded->error)  // a failing load has already said why

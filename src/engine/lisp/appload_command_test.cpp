@@ -38,14 +38,14 @@ TEST_F(AppLoad, LoadsTheNamedFile) {
 TEST_F(AppLoad, RefusalsAndFailures) {
   type("appload");
   type("notes.txt");
-  EXPECT_EQ(last_echo(), "notes.txt: not an LISP file (APPLOAD loads .lsp files)");
+  EXPECT_EQ(last_echo(), "notes.txt: not a LISP file (APPLOAD loads .lsp files)");
   EXPECT_FALSE(s.running.has_value());
 
   // A file that cannot be read leaves the prompt up; Enter gives up.
   const std::string missing = (folder / "missing.lsp").string();
   type("appload");
   type(missing);
-  EXPECT_EQ(last_echo(), missing + ": can't read the file");
+  EXPECT_EQ(last_echo(), "invalid parameters for `appload`: " + missing + ": can't read the file");
   EXPECT_TRUE(s.running.has_value());
   enter();
   EXPECT_FALSE(s.running.has_value());

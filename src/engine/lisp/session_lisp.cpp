@@ -143,30 +143,11 @@ engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
 }
 
 engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
-  const std::string required = "`path`, or `name` with `data` (base64) or `text`, is required";
-  if (!args.is_object() || args.empty()) return std::unexpected(CommandError::invalid_params("appload", required));
-  auto str = [&](const char* key) -> const std::string* {
-    return args.contains(key) && args[key].is_string() ? &args[key].get_ref<const std::string&>() : nullptr;
-  };
-  std::string name = str("name") ? *str("name") : "untitled.lsp";
-  std::string source;
-  if (const std::string* text = str("text")) {
-    source = *text;
-  } else if (const std::string* data = str("data")) {
-    std::optional<std::string> bytes = base64_decode(*data);
-    if (!bytes) return std::unexpected(CommandError::invalid_params("appload", "invalid base64"));
-    source = base::utf8_lossy(*bytes);
-  } else if (const std::string* path = str("path"); path && !base::trim_unicode(*path).empty()) {
-    if (!is_lsp_file_name(*path))
-      return std::unexpected(
-          CommandError::invalid_params("appload", *path + ": not an LISP file (APPLOAD loads .lsp files)"));
-    std::optional<std::string> text = engine::read_text_file_lossy(*path);
-    if (!text) return std::unexpected(CommandError::invalid_params("appload", *path + ": can't read the file"));
-    source = std::move(*text);
-    name = *path;
-  } else {
-    return std::unexpected(CommandError::invalid_params("appload", required));
-  }
+  auto read = read_lisp_file_args(args);
+  if (!read) return std::unexpected(read.error());
+  if (const std::string* refusal = std::get_if<std::string>(&*read))
+    return std::unexpected(CommandError::invalid_params("appload", *refusal));
+  auto& [name, source] = std::get<LispFileText>(*read);
   LispHost& host = lisp_host();
   std::vector<std::string> before = host.defined_commands(session);
   std::size_t mark = session.history.size();
@@ -198,6 +179,34 @@ void give_value_to_command(Session& s, const LispValue& v) {
 }
 
 }  // namespace
+
+std::expected<std::variant<LispFileText, std::string>, engine::CommandError> read_lisp_file_args(
+    const engine::Json& args) {
+  const std::string required = "`path`, or `name` with `data` (base64) or `text`, is required";
+  if (!args.is_object() || args.empty()) return std::unexpected(CommandError::invalid_params("appload", required));
+  auto str = [&](const char* key) -> const std::string* {
+    return args.contains(key) && args[key].is_string() ? &args[key].get_ref<const std::string&>() : nullptr;
+  };
+  LispFileText file{str("name") ? *str("name") : "untitled.lsp", {}};
+  if (const std::string* text = str("text")) {
+    file.source = *text;
+  } else if (const std::string* data = str("data")) {
+    std::optional<std::string> bytes = base64_decode(*data);
+    if (!bytes) return std::unexpected(CommandError::invalid_params("appload", "invalid base64"));
+    file.source = base::utf8_lossy(*bytes);
+  } else if (const std::string* path = str("path"); path && !base::trim_unicode(*path).empty()) {
+    if (!is_lsp_file_name(*path))
+      return std::variant<LispFileText, std::string>(std::in_place_index<1>,
+                                                     *path + ": not a LISP file (APPLOAD loads .lsp files)");
+    std::optional<std::string> text = engine::read_text_file_lossy(*path);
+    if (!text) return std::unexpected(CommandError::invalid_params("appload", *path + ": can't read the file"));
+    file.source = std::move(*text);
+    file.name = *path;
+  } else {
+    return std::unexpected(CommandError::invalid_params("appload", required));
+  }
+  return std::variant<LispFileText, std::string>(std::move(file));
+}
 
 LispHost& lisp_host() {
   static LispHost* host = new LispHost;  // lives as long as the program; sessions point at it

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/lisp/input_requests.h"
@@ -156,6 +157,17 @@ engine::Json pending_lisp_call_answer(engine::Session& session, std::size_t mark
 /// The process's host; `install_lisp` makes it every new session's interpreter.
 LispHost& lisp_host();
 void install_lisp();
+
+/// A LISP file as `appload` reads it: the name its run goes by and its source text.
+struct LispFileText {
+  std::string name;
+  std::string source;
+};
+/// Reads the file that the arguments `path`, `name` with `data` (base64), or `text`
+/// name. A path that is no .lsp file gives the message the user reads; what can't be
+/// read at all is an error of `appload`.
+std::expected<std::variant<LispFileText, std::string>, engine::CommandError> read_lisp_file_args(
+    const engine::Json& args);
 
 /// The catalog entries `appload` and `lisp`.
 std::vector<engine::CommandSpec> lisp_command_specs();

@@ -446,7 +446,7 @@ TEST_F(Lisp, ApploadLoadsAndReportsNewCommands) {
 
   EXPECT_EQ(call("appload", {{"data", "not base64!"}}).error().text(), "invalid parameters for `appload`: invalid base64");
   EXPECT_EQ(call("appload", {{"path", "x.lsp.bak"}}).error().text(),
-            "invalid parameters for `appload`: x.lsp.bak: not an LISP file (APPLOAD loads .lsp files)");
+            "invalid parameters for `appload`: x.lsp.bak: not a LISP file (APPLOAD loads .lsp files)");
   EXPECT_EQ(call("appload", {{"path", "   "}}).error().text(),
             "invalid parameters for `appload`: `path`, or `name` with `data` (base64) or `text`, is required");
   EXPECT_EQ(call("appload", {{"path", "/nonexistent/a.lsp"}}).error().text(),

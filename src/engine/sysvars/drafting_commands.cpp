@@ -116,7 +116,6 @@ HandlerResult dsettings_api(Session& session, const Json& args) {
 }
 
 // Isometric drafting.
-enum class PlaneArg { Absent, Orthographic, Left, Top, Right };
 constexpr const char* kPlaneNames[] = {"Left", "Top", "Right"};
 
 }  // namespace
@@ -130,8 +129,6 @@ std::optional<std::uint8_t> parse_iso_plane(std::string_view text) {
   return std::nullopt;
 }
 
-namespace {
-
 std::expected<PlaneArg, CommandError> read_plane_arg(std::string_view command, const Json& args) {
   const auto text = arg_str(args, "plane");
   if (!text) return PlaneArg::Absent;
@@ -141,6 +138,8 @@ std::expected<PlaneArg, CommandError> read_plane_arg(std::string_view command, c
   if (!p) return std::unexpected(invalid_params(command, "`plane` is left, top, right or orthographic"));
   return static_cast<PlaneArg>(*p + 2);
 }
+
+namespace {
 
 Json iso_state_result(bool on, std::uint8_t plane) {
   const std::string name = kPlaneNames[plane % 3];

@@ -158,7 +158,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "DBMOD") return flag(doc && doc->modified());
   if (n == "BLOCKEDITOR") return flag(doc && doc->block_editor_open);
   if (n == "UNDOCTL") return doc ? std::optional<json>(json(undo_control_bits(doc->undo))) : std::nullopt;
-  if (n == "UNDOMARKS") return doc ? std::optional<json>(json(doc->undo.marks.size())) : std::nullopt;
+  if (n == "UNDOMARKS") return doc ? std::optional<json>(json(undo_marks_count(doc->undo))) : std::nullopt;
   if (n == "VIEWCTR" || n == "VIEWSIZE") {
     if (!doc) return std::nullopt;
     SpaceView v = current_view(*doc);

@@ -217,7 +217,37 @@ TEST_F(ConstraintCalls, InferenceTiesNewGeometryAndAutoconstrainAddsWhatHolds) {
   EXPECT_EQ((*none)["added"], 0);
   type("DELCONSTRAINT");
   input(CommandInput::handles({b}));
+  EXPECT_EQ(last_echo(), "1 found, 1 total");
+  input(CommandInput::enter());
   EXPECT_EQ(last_echo(), "1 constraint(s) removed");
+}
+
+TEST_F(ConstraintCalls, SelectionCommandsTakeThePreselectionOrCollectPicksUntilEnter) {
+  // Objects selected before the command: the operation runs at once and the selection
+  // is left empty.
+  const doc::Handle a = line(0, 0, 10, 0.01), b = line(10, 0.01, 10, 9);
+  doc().selection = {a, b};
+  type("AUTOCONSTRAIN");
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_FALSE(drawing().constraints.empty());
+  EXPECT_TRUE(doc().selection.empty());
+
+  // Without one, picks collect until Enter; Enter with nothing picked ends quietly.
+  const std::size_t constraints = drawing().constraints.size();
+  type("DCDISPLAY");
+  EXPECT_EQ(prompt_line(s), "DCDISPLAY Select objects:");
+  const std::size_t echoed = s.history.size();
+  enter();
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(s.history.size(), echoed);
+  type("DELCONSTRAINT");
+  input(CommandInput::handles({a}));
+  input(CommandInput::handles({b}));
+  EXPECT_TRUE(s.running.has_value());
+  EXPECT_EQ(drawing().constraints.size(), constraints);
+  enter();
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_TRUE(drawing().constraints.empty());
 }
 
 }  // namespace

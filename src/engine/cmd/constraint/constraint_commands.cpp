@@ -12,6 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/constraint/constraint_calls.h"
 #include "engine/pick/picking.h"
+#include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 
@@ -267,6 +268,8 @@ class ConstraintInferCommand : public InteractiveCommand {
   }
 };
 
+// AUTOCONSTRAIN, DELCONSTRAINT, CONSTRAINTBAR and DCDISPLAY: the objects (the
+// pre-selection, else a selection step ended by Enter), then the mode's operation.
 class ConstraintSelectionCommand : public InteractiveCommand {
  public:
   explicit ConstraintSelectionCommand(ConstraintSelectionMode mode) : mode_(mode) {}
@@ -274,14 +277,23 @@ class ConstraintSelectionCommand : public InteractiveCommand {
     static constexpr std::string_view kNames[] = {"AUTOCONSTRAIN", "DELCONSTRAINT", "CONSTRAINTBAR", "DCDISPLAY"};
     return kNames[static_cast<int>(mode_)];
   }
-  Prompt prompt(Session&) override { return new_prompt("Select objects", true, false, false, true, true); }
+  Prompt prompt(Session&) override { return object_selection_prompt(selection_); }
+  StepResult start(Session& s) override {
+    selection_ = new_object_selection(s);
+    if (!selection_.done) return Step::Continue;
+    return act(s, std::vector<doc::Handle>(selection_.selected));
+  }
   StepResult input(Session& s, const CommandInput& in) override {
-    std::vector<doc::Handle> handles;
-    if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) handles = h->handles;
-    else if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) handles = {p->pick.handle};
-    else if (std::holds_alternative<CommandInput::Enter>(in.v) || std::holds_alternative<CommandInput::Cancel>(in.v))
-      return Step::Done;
-    else return Step::Continue;
+    SelectionStep step = select_objects_step(selection_, s, in);
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+    auto* done = std::get_if<SelectionStep::Done>(&step.v);
+    if (!done) return Step::Continue;
+    return act(s, std::move(done->handles));
+  }
+
+ private:
+  // A failed operation is reported on the command line; the command still ends.
+  StepResult act(Session& s, const std::vector<doc::Handle>& handles) {
     Json list = Json::array();
     for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
     HandlerResult r = [&]() -> HandlerResult {
@@ -300,8 +312,8 @@ class ConstraintSelectionCommand : public InteractiveCommand {
     return Step::Done;
   }
 
- private:
   ConstraintSelectionMode mode_;
+  ObjectSelection selection_;
 };
 
 }  // namespace

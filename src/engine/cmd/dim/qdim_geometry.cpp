@@ -87,8 +87,11 @@ std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& s
         if (const auto* l = std::get_if<geom::LineGeom>(s)) {
           ok = point(l->start) && point(l->end);
         } else {
-          const geom::ArcGeom& a = std::get<geom::ArcSegment>(*s).arc;
-          ok = point(arc_point(a, a.start_angle)) && point(arc_point(a, a.end_angle));
+          // The arc's points in the order the piece is travelled.
+          const geom::ArcSegment& piece = std::get<geom::ArcSegment>(*s);
+          const geom::ArcGeom& a = piece.arc;
+          const double first = piece.ccw ? a.start_angle : a.end_angle, last = piece.ccw ? a.end_angle : a.start_angle;
+          ok = point(arc_point(a, first)) && point(arc_point(a, last));
           g.circles.push_back({a.center, a.radius, owner});
         }
       } else if (const auto* ci = std::get_if<geom::CircleGeom>(&c)) {
@@ -118,10 +121,8 @@ std::optional<std::size_t> qdim_find_point(const std::vector<Vec2>& points, Vec2
 
 void qdim_remove_points(std::vector<Vec2>& points, const std::vector<Vec2>& remove, double tolerance) {
   for (Vec2 r : remove)
-    while (std::optional<std::size_t> i = qdim_find_point(points, r, tolerance)) {
-      points[*i] = points.back();
-      points.pop_back();
-    }
+    while (std::optional<std::size_t> i = qdim_find_point(points, r, tolerance))
+      points.erase(points.begin() + static_cast<std::ptrdiff_t>(*i));  // the others keep their order
 }
 
 std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/dim/dim_test_support.h"
+#include "engine/cmd/dim/qdim_geometry.h"
 
 namespace quodra::engine {
 namespace {
@@ -103,11 +104,33 @@ TEST_F(Qdim, ObjectsGiveTheirPointsAndCircles) {
   EXPECT_TRUE(run({{"handles", {doc::handle_hex(l)}}, {"at", {0, 8}}})[0]->assoc.empty());
 }
 
+TEST_F(Qdim, ArcPointsComeInTravelOrder) {
+  // A clockwise half circle from (0, 0) over the top to (10, 0): its points as it is
+  // travelled, start first, then its centre and radius among the circles.
+  doc::LwPolyline cw;
+  cw.vertices = {{{0, 0}, -1.0}, {{10, 0}}};
+  const doc::Handle h = add(cw);
+  auto g = qdim_collect_geometry(s, {h});
+  ASSERT_TRUE(g) << g.error().text();
+  ASSERT_EQ(g->points.size(), 2u);
+  EXPECT_NEAR(g->points[0].x, 0, 1e-9);
+  EXPECT_NEAR(g->points[1].x, 10, 1e-9);
+  ASSERT_EQ(g->circles.size(), 1u);
+  EXPECT_NEAR(g->circles[0].center.x, 5, 1e-9);
+  EXPECT_NEAR(g->circles[0].radius, 5, 1e-9);
+}
+
 TEST_F(Qdim, RemovedPointsAndTolerance) {
   const Json pts = Json::array({{0, 0}, {10, 0}, {20, 0}});
   EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10.0000001, 0}}}, {"tolerance", -1}}).size(), 1u);
   EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10.0000001, 0}}}, {"tolerance", 0}}).size(), 2u);
   EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10, 0}}}, {"tolerance", 0}}).size(), 1u);
+
+  // Removing a point leaves the others in their order: of two points at one x, the
+  // earlier one stays the dimension's defining point.
+  std::vector<Vec2> kept = {{0, 0}, {5, 0}, {10, 1}, {10, 2}};
+  qdim_remove_points(kept, {{5, 0}}, 0);
+  EXPECT_EQ(kept, (std::vector<Vec2>{{0, 0}, {10, 1}, {10, 2}}));
 }
 
 TEST_F(Qdim, RefusalsChangeNothing) {

@@ -98,21 +98,20 @@ double ellipse_parameter_of_direction(const EllipseValue& e, geom::Vec2 d) {
 
 HandlerResult isocircle_api(Session& session, const Json& args) {
   const Json& iso = args.at("isocircle");
-  std::uint8_t plane = session.settings.isoplane % 3;
-  if (iso.is_object()) {
-    // A plane named the way ISOPLANE takes it; anything else, orthographic included, is refused.
-    if (auto it = iso.find("plane"); it != iso.end() && it->is_string()) {
-      const auto p = parse_iso_plane(it->get_ref<const std::string&>());
-      if (!p) return std::unexpected(invalid_params("ellipse", "an isocircle's `plane` is left, top or right"));
-      plane = *p;
-    }
-  }
-  std::optional<geom::Vec2> c = arg_point(iso, "center");
+  auto c = require_point_arg(iso, "center", "ellipse");
+  if (!c) return std::unexpected(c.error());
   // A diameter, when given, wins over a radius.
   const bool by_diameter = iso.is_object() && iso.contains("diameter");
-  const double r = by_diameter ? json_arg_f64_or(iso, "diameter", std::nan("")) * 0.5
-                               : json_arg_f64_or(iso, "radius", std::nan(""));
-  std::optional<EllipseValue> e = c ? isocircle(*c, r, plane) : std::nullopt;
+  auto size = require_number_arg(iso, by_diameter ? "diameter" : "radius", "ellipse");
+  if (!size) return std::unexpected(size.error());
+  const double r = by_diameter ? *size / 2 : *size;
+  auto p = read_plane_arg("ellipse", iso);
+  if (!p) return std::unexpected(p.error());
+  if (*p == PlaneArg::Orthographic)
+    return std::unexpected(invalid_params("ellipse", "an isocircle's `plane` is left, top or right"));
+  const std::uint8_t plane =
+      *p == PlaneArg::Absent ? session.settings.isoplane % 3 : static_cast<std::uint8_t>(static_cast<int>(*p) - 2);
+  std::optional<EllipseValue> e = isocircle(*c, r, plane);
   if (!e) return std::unexpected(invalid_params("ellipse", "the isocircle needs a finite center and a positive radius"));
   auto h = add(session, *e);
   if (!h) return std::unexpected(h.error());

@@ -86,7 +86,7 @@ TEST(EllipseCalls, FormsAndMessages) {
        El{0, 0, 2 * 1.224744871391589 * std::cos(2 * kPi / 3), 2 * 1.224744871391589 * std::sin(2 * kPi / 3),
           0.5773502691896258, 0, tau}},
       {"ellipse", R"({"isocircle": {"center": [0,0], "radius": 2, "plane": "front"}})",
-       "invalid parameters for `ellipse`: an isocircle's `plane` is left, top or right", std::nullopt},
+       "invalid parameters for `ellipse`: `plane` is left, top, right or orthographic", std::nullopt},
       {"ellipse", R"({"isocircle": {"center": [0,0], "radius": 2, "plane": "o"}})",
        "invalid parameters for `ellipse`: an isocircle's `plane` is left, top or right", std::nullopt},
       // A diameter wins over a radius; planes are named as ISOPLANE takes them.
@@ -94,6 +94,13 @@ TEST(EllipseCalls, FormsAndMessages) {
        El{0, 0, -2 * 1.224744871391589, 0, 0.5773502691896258, 0, tau}},
       {"ellipse", R"({"isocircle": {"center": [0,0], "radius": 0}})",
        "invalid parameters for `ellipse`: the isocircle needs a finite center and a positive radius", std::nullopt},
+      // The centre is asked for first, then the size, then the plane.
+      {"ellipse", R"({"isocircle": {"radius": 2, "plane": "front"}})",
+       "invalid parameters for `ellipse`: `center` ([x, y]) is required", std::nullopt},
+      {"ellipse", R"({"isocircle": {"center": [0,0], "radius": "2", "plane": "front"}})",
+       "invalid parameters for `ellipse`: `radius` (number) is required", std::nullopt},
+      {"ellipse", R"({"isocircle": {"center": [0,0], "diameter": null}})",
+       "invalid parameters for `ellipse`: `diameter` (number) is required", std::nullopt},
       {"ellipse.axis", R"({"p1": [0,0], "p2": [10,0], "distance": 3})", nullptr, El{5, 0, -5, 0, 0.6, 0, tau}},
       {"ellipse.axis", R"({"p1": [0,0], "p2": [0,0], "distance": 3})",
        "invalid parameters for `ellipse.axis`: degenerate ellipse", std::nullopt},

@@ -371,57 +371,94 @@ void echo_result(Session& session, const HandlerResult& r) {
     session_echo(session, (*r)["message"].get<std::string>());
 }
 
-// CUTCLIP, COPYCLIP, CUTBASE and COPYBASE: objects first (the pre-selection, else a
-// selection prompt), then for the base-point forms a base point.
+// CUTCLIP and COPYCLIP: the objects (the pre-selection, else a selection prompt), then
+// the entry's structured handler on them.
 class ClipCommand : public InteractiveCommand {
  public:
-  ClipCommand(std::string_view name, bool cut, bool base) : name_(name), cut_(cut), base_(base) {}
+  ClipCommand(std::string_view name, bool cut) : name_(name), cut_(cut) {}
   std::string_view name() const override { return name_; }
 
   StepResult start(Session& session) override {
     handles_ = selection_handles(session);
     if (handles_.empty()) return Step::Continue;
-    selecting_ = false;
-    if (base_) return Step::Continue;
-    return act(session, std::nullopt);
+    return act(session);
   }
 
-  Prompt prompt(Session&) override {
-    if (selecting_) return object_selection_prompt(selection_);
-    return new_prompt("Specify base point", true, false, false, false, false);
-  }
+  Prompt prompt(Session&) override { return object_selection_prompt(selection_); }
 
   StepResult input(Session& session, const CommandInput& in) override {
-    if (selecting_) {
-      SelectionStep step = select_objects_step(selection_, session, in);
-      if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-      auto* done = std::get_if<SelectionStep::Done>(&step.v);
-      if (!done) return Step::Continue;
-      handles_ = std::move(done->handles);
-      selecting_ = false;
-      if (base_) return Step::Continue;
-      return act(session, std::nullopt);
-    }
-    if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return act(session, geom::Vec2{p->x, p->y});
-    if (const auto* k = std::get_if<CommandInput::Pick>(&in.v)) return act(session, k->pick.point);
-    return std::unexpected(CommandError::message("Requires a point."));
+    SelectionStep step = select_objects_step(selection_, session, in);
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+    auto* done = std::get_if<SelectionStep::Done>(&step.v);
+    if (!done) return Step::Continue;
+    handles_ = std::move(done->handles);
+    return act(session);
   }
 
  private:
-  StepResult act(Session& session, std::optional<geom::Vec2> base) {
+  StepResult act(Session& session) {
     Json args{{"handles", handles_json(handles_)}};
-    if (base) args["base"] = {base->x, base->y};
-    HandlerResult r = cut_ ? (base ? cutbase_api(session, args) : cutclip_api(session, args))
-                           : (base ? copybase_api(session, args) : copyclip_api(session, args));
-    echo_result(session, r);
+    echo_result(session, cut_ ? cutclip_api(session, args) : copyclip_api(session, args));
     return Step::Done;
   }
 
   std::string_view name_;
-  bool cut_, base_;
-  bool selecting_ = true;
+  bool cut_;
   ObjectSelection selection_;
   std::vector<doc::Handle> handles_;
+};
+
+// CUTBASE and COPYBASE: the base point first, then the objects. Objects selected
+// before the command are taken as soon as the base point is given.
+class BasePointCopy : public InteractiveCommand {
+ public:
+  explicit BasePointCopy(bool cut) : cut_(cut) {}
+  std::string_view name() const override { return cut_ ? "CUTBASE" : "COPYBASE"; }
+
+  StepResult start(Session& session) override {
+    selection_ = new_object_selection(session);
+    return Step::Continue;
+  }
+
+  Prompt prompt(Session&) override {
+    if (base_) return object_selection_prompt(selection_);
+    return new_prompt("Specify base point", true, false, false, false, true);
+  }
+
+  StepResult input(Session& session, const CommandInput& in) override {
+    if (!base_) {
+      const auto* p = std::get_if<CommandInput::Point>(&in.v);
+      if (!p) return Step::Continue;
+      base_ = geom::Vec2{p->x, p->y};
+      if (!selection_.done) return Step::Continue;
+      return act(session, std::vector<doc::Handle>(selection_.selected), false);
+    }
+    SelectionStep step = select_objects_step(selection_, session, in);
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+    auto* done = std::get_if<SelectionStep::Done>(&step.v);
+    if (!done) return Step::Continue;
+    return act(session, std::move(done->handles), true);
+  }
+
+ private:
+  // A failure keeps the command at the objects prompt. Objects picked at the prompt
+  // leave the selection empty afterwards; pre-selected ones stay selected after a copy.
+  StepResult act(Session& session, std::vector<doc::Handle> handles, bool picked) {
+    if (cut_) {
+      auto r = cut_objects(session, handles, *base_);
+      if (!r) return std::unexpected(r.error());
+      if (r->second) session_echo(session, *r->second);
+    } else {
+      auto r = copy_to_clipboard(session, handles, *base_);
+      if (!r) return std::unexpected(r.error());
+    }
+    if (picked) set_selection(session, {});
+    return Step::Done;
+  }
+
+  bool cut_;
+  std::optional<geom::Vec2> base_;
+  ObjectSelection selection_;
 };
 
 class PasteCommand : public InteractiveCommand {
@@ -480,16 +517,16 @@ class PasteCommand : public InteractiveCommand {
 }  // namespace
 
 std::expected<CommandPtr, CommandError> new_cutclip_command(Session&) {
-  return std::make_unique<ClipCommand>("CUTCLIP", true, false);
+  return std::make_unique<ClipCommand>("CUTCLIP", true);
 }
 std::expected<CommandPtr, CommandError> new_copyclip_command(Session&) {
-  return std::make_unique<ClipCommand>("COPYCLIP", false, false);
+  return std::make_unique<ClipCommand>("COPYCLIP", false);
 }
 std::expected<CommandPtr, CommandError> new_cutbase_command(Session&) {
-  return std::make_unique<ClipCommand>("CUTBASE", true, true);
+  return std::make_unique<BasePointCopy>(true);
 }
 std::expected<CommandPtr, CommandError> new_copybase_command(Session&) {
-  return std::make_unique<ClipCommand>("COPYBASE", false, true);
+  return std::make_unique<BasePointCopy>(false);
 }
 std::expected<CommandPtr, CommandError> new_pasteclip_command(Session&) { return std::make_unique<PasteCommand>(0); }
 std::expected<CommandPtr, CommandError> new_pasteblock_command(Session&) { return std::make_unique<PasteCommand>(1); }

@@ -71,17 +71,64 @@ TEST_F(EditFixture, CopyWithBasePointThenPaste) {
 TEST_F(EditFixture, InteractiveCopyWithBasePointAndPaste) {
   Handle l = line(10, 10, 12, 10);
   ASSERT_TRUE(submit_typed_line(s, "copybase"));
-  ASSERT_TRUE(submit_input(s, CommandInput::handles({l})));
-  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  EXPECT_NE(prompt_line(s).find("Specify base point"), std::string::npos) << prompt_line(s);
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // Enter does not end the command
   EXPECT_NE(prompt_line(s).find("Specify base point"), std::string::npos) << prompt_line(s);
   ASSERT_TRUE(submit_input(s, CommandInput::point(10, 10)));
+  EXPECT_NE(prompt_line(s).find("Select objects"), std::string::npos) << prompt_line(s);
+  ASSERT_TRUE(submit_input(s, CommandInput::handles({l})));
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
   EXPECT_FALSE(s.running);
   EXPECT_EQ(session_clipboard().base_point, (geom::Vec2{10, 10}));
+  EXPECT_TRUE(doc().selection.empty());
   ASSERT_TRUE(submit_typed_line(s, "pasteclip"));
   ASSERT_TRUE(submit_input(s, CommandInput::point(20, 0)));
   EXPECT_FALSE(s.running);
   ASSERT_EQ(doc().selection.size(), 1u);
   EXPECT_EQ(line_of(hex(doc().selection[0])).b, (geom::Vec3{22, 0, 0}));
+
+  // Enter at the objects prompt with nothing selected ends the command quietly.
+  clear_clipboard();
+  doc().selection.clear();
+  ASSERT_TRUE(submit_typed_line(s, "copybase"));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 0)));
+  const std::size_t echoed = s.history.size();
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(session_clipboard().objects.empty());
+  EXPECT_EQ(s.history.size(), echoed) << s.history.back();
+}
+
+TEST_F(EditFixture, BasePointCommandsTakeThePreselectionAtTheBasePoint) {
+  // A pre-selection is copied as soon as the base point is given; a copy leaves it
+  // selected, a cut empties it.
+  Handle a = line(0, 0, 1, 0), b = line(0, 1, 1, 1);
+  doc().selection = {a, b};
+  ASSERT_TRUE(submit_typed_line(s, "copybase"));
+  ASSERT_TRUE(s.running);
+  EXPECT_NE(prompt_line(s).find("Specify base point"), std::string::npos) << prompt_line(s);
+  ASSERT_TRUE(submit_input(s, CommandInput::point(5, 5)));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(session_clipboard().objects.size(), 2u);
+  EXPECT_EQ(session_clipboard().base_point, (geom::Vec2{5, 5}));
+  EXPECT_EQ(doc().selection, (std::vector<Handle>{a, b}));
+
+  ASSERT_TRUE(submit_typed_line(s, "cutbase"));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(1, 1)));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(doc().drawing->model.count(), 0u);
+  EXPECT_TRUE(doc().selection.empty());
+
+  // Everything on a locked layer: the cut's message is echoed and the command ends.
+  lock_layer("L");
+  Handle c = line(0, 2, 1, 2, "L");
+  ASSERT_TRUE(submit_typed_line(s, "cutbase"));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 0)));
+  ASSERT_TRUE(submit_input(s, CommandInput::handles({c})));
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(s.history.back(), "1 object was on a locked layer. Nothing was cut.");
+  EXPECT_EQ(doc().drawing->model.count(), 1u);
 }
 
 TEST_F(EditFixture, CopyingNothingEmptiesTheClipboard) {

@@ -7,6 +7,7 @@
 #include "doc/drawing.h"
 #include "doc/layout.h"
 #include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_access.h"
 #include "engine/undo/undo_steps.h"
 
 namespace quodra::engine {
@@ -110,6 +111,7 @@ TEST_F(UndoFixture, BackToMarks) {
   step();
   step();
   history().marks = {2, 5};  // 5 lies beyond the current position 4
+  EXPECT_EQ(get_system_variable(s, "UNDOMARKS"), Json(1));
   auto r = call("undo", {{"mode", "back"}});
   EXPECT_EQ((*r)["undone"], (Json{"Step 4", "Step 3"}));
   EXPECT_EQ((*r)["marks"], 0);

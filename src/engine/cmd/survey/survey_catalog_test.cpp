@@ -18,8 +18,8 @@ TEST(SurveyCatalog, EntriesInMenuOrderEachNeedingADrawing) {
     const char* title;
     bool edits;
   };
-  // The scale bar sits between the lot table and the symbols on the Survey menu; its
-  // entry comes with the other scale bar commands.
+  // The scale bar's entry, which sits between the lot table and the symbols, comes with
+  // the other scale bar commands (below).
   const Row rows[] = {
       {"surveyimport", "Import Survey Points", true}, {"levelpoints", "Levels from Text", true},
       {"surveyexport", "Export Survey Points", false}, {"tincreate", "Create Ground Surface", true},
@@ -52,6 +52,17 @@ TEST(SurveyCatalog, EntriesInMenuOrderEachNeedingADrawing) {
   for (const CommandSpec& e : entries) all += std::string(e.argument_text) + "\n";
   for (const char* kept : {"\u2192", "\u00d7", "\u2026", "\u2212", "\u00b1", "\u00b0", "\"number  level  description\""})
     EXPECT_NE(all.find(kept), std::string::npos) << kept;
+}
+
+TEST(SurveyCatalog, TheScaleBarStandsBetweenTheLotTableAndTheSymbols) {
+  // The Survey menu shows the catalog's entries in catalog order.
+  std::vector<std::string_view> survey;
+  for (const CommandSpec& e : command_catalog().entries)
+    if (!e.menu_path.empty() && e.menu_path[0] == "Survey") survey.push_back(e.id);
+  const std::vector<std::string_view> expected = {
+      "surveyimport", "levelpoints", "surveyexport", "tincreate",   "levelat",  "levelinterp",   "surfacearea",
+      "surveyvolume", "longsection", "crosssection", "lotarea",     "areatable", "scalebar",     "surveysymbols"};
+  EXPECT_EQ(survey, expected);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The catalog list of the wipeout family (wipeout, scalebar), joined with the other
-// families' in the catalog's fixed order (engine/cmd/families.cpp).
+// The catalog entries of the wipeout family, joined with the other families' in the
+// catalog's fixed order (engine/cmd/catalog_lists.h).
 #pragma once
 
 #include <vector>
@@ -9,5 +9,8 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> wipeout_command_specs();
+/// The `scalebar` entry, which the catalog lists among the survey commands (after
+/// `areatable`, as on the Survey menu).
+CommandSpec scalebar_command_spec();
 
 }  // namespace quodra::engine
