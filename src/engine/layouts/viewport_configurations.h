@@ -23,8 +23,16 @@ bool is_live_tiling(const doc::ViewportConfig& c);
 bool same_saved_name(const doc::ViewportConfig& c, std::string_view name);
 const doc::ViewportConfig* saved_viewport_configuration(const doc::Drawing& d, std::string_view name);
 
-/// The live tiles with the current one first; it shows the document's model view.
-std::vector<doc::VportTile> live_viewport_tiles(const Session& session, const DocumentSlot& doc);
+/// The live tiles in tile order and the index of the current one, which shows the
+/// document's model view; one whole-area tile while model space is not split.
+struct LiveTiles {
+  std::vector<doc::VportTile> tiles;
+  std::size_t current = 0;
+};
+LiveTiles live_viewport_tiles(const Session& session, const DocumentSlot& doc);
+/// Keeps the tiles' rectangles and views and the current index in the document (emptied
+/// for a single tile); the drawing is not touched.
+void keep_tile_state(DocumentSlot& doc, std::span<const doc::VportTile> tiles, std::size_t current);
 
 /// The saved configurations' names in table order, the live tiling left out.
 std::vector<std::string> vports_configuration_names(const Session& session);

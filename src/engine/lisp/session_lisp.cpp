@@ -740,6 +740,14 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return std::nullopt;
   if (engine::assistant_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
+  // Started like any command: what runs ends first, Enter repeats it and the line shows it.
+  if (session.running && session.pending_edit_text) {
+    engine::end_transparent_over_editor(session);
+    if (auto committed = engine::commit_edited_text(session); !committed) return std::unexpected(committed.error());
+  }
+  if (session.running) engine::cancel_command(session);
+  session.repeat_command = base::ascii_to_lower(name);
+  engine::session_echo(session, "Command: " + base::ascii_to_upper(name));
   std::unique_ptr<Running> r =
       new_running(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Report, true);
   r->label = base::ascii_to_upper(name);

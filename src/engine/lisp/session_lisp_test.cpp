@@ -79,6 +79,9 @@ TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
   const std::size_t shown = s.history.size();
   type("answer");
   EXPECT_EQ(std::count(s.history.begin() + static_cast<std::ptrdiff_t>(shown), s.history.end(), "42"), 0);
+  // Started as a command is: echoed as one, and Enter at the idle line starts it again.
+  type("");
+  EXPECT_EQ(std::count(s.history.begin() + static_cast<std::ptrdiff_t>(shown), s.history.end(), "Command: ANSWER"), 2);
 
   // *ERROR* is called once with the message, and the edits so far stay.
   type("(defun *error* (msg) (princ (strcat \"caught: \" msg)) (princ))");

@@ -58,15 +58,16 @@ Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool t
     }
     if (session.running) cancel_command(session);
   }
-  if (entry.precondition)
-    if (auto reason = entry.precondition(session)) return std::unexpected(CommandError::not_available(std::string(entry.id), *reason));
   if (auto refusal = block_editor_refuses_command(session, entry.id))
     return std::unexpected(CommandError::not_available(std::string(entry.id), *refusal));
+  if (entry.precondition)
+    if (auto reason = entry.precondition(session)) return std::unexpected(CommandError::not_available(std::string(entry.id), *reason));
   if (transparent) {
     session_echo(session, ">>" + base::ascii_to_upper(entry.id));
   } else {
     std::string_view name = display_name.value_or(entry.id);
-    session.repeat_command = base::ascii_to_lower(name);
+    // What a kept routine starts is not what Enter should start again.
+    if (!session.routine_run) session.repeat_command = base::ascii_to_lower(name);
     // A variant (arc.cse) is echoed as the command it is a way of running.
     session_echo(session, "Command: " + base::ascii_to_upper(display_name ? name : name.substr(0, name.find('.'))));
   }
@@ -186,7 +187,7 @@ Outcome start_command(Session& session, std::string_view typed) {
   }
 
   // A command function a LISP routine defined (C:NAME) runs like a command.
-  if (CommandFunctionLookup lookup = command_function_lookup(); lookup && !session.running && !apostrophe)
+  if (CommandFunctionLookup lookup = command_function_lookup(); lookup && !apostrophe)
     if (auto r = lookup(session, name_a)) return *r;
 
   // A system variable typed as a command is answered through SETVAR.

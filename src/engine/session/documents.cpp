@@ -1,6 +1,7 @@
 // Adding and creating documents, and the view of the current space.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
@@ -8,7 +9,10 @@
 #include "doc/header_vars.h"
 #include "engine/layouts/layout_names.h"
 #include "engine/session/operations.h"
+#include "engine/session/document_views.h"
 #include "engine/session/space_access.h"
+#include "engine/views/view_requests.h"
+#include "render/paper_sizes.h"
 
 namespace quodra::engine {
 
@@ -31,14 +35,26 @@ std::size_t append_current(Session& session, DocumentSlot slot) {
   return session.current;
 }
 
-// The view that shows a box on a canvas of the given aspect (width / height), with a
-// margin; none when the box is empty or the view would not be finite.
-std::optional<std::pair<geom::Vec2, double>> view_of_box(const geom::Extents& box, double aspect, double margin) {
+// Midpoint without overflow for bounds of opposite signs near the largest real.
+double mid(double lo, double hi) { return (lo < 0) == (hi < 0) ? lo + (hi - lo) / 2 : lo / 2 + hi / 2; }
+
+// A span that overflows counts as the largest real.
+double span(double lo, double hi) {
+  const double d = hi - lo;
+  return std::isinf(d) ? std::numeric_limits<double>::max() : d;
+}
+
+// The view that shows a box of the view frame (the world turned by the twist) on a
+// canvas of the given aspect (width / height), with a margin; none when the box is empty
+// or the view would not be finite.
+std::optional<std::pair<geom::Vec2, double>> view_of_box(const geom::Extents& box, double aspect, double margin,
+                                                         double twist) {
   if (box.is_empty()) return std::nullopt;
-  double h = std::fmax(geom::bbox_height(box), geom::bbox_width(box) / std::fmax(aspect, 1e-6));
+  double h = std::fmax(span(box.min.y, box.max.y), span(box.min.x, box.max.x) / std::fmax(aspect, 1e-6));
   h = std::fmax(h, 1e-6) * margin;
-  geom::Vec2 c = geom::point_midpoint(box.min, box.max);
-  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(h)) return std::nullopt;
+  geom::Vec2 c{mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)};
+  if (twist != 0.0) c = {c.x * std::cos(twist) + c.y * std::sin(twist), c.y * std::cos(twist) - c.x * std::sin(twist)};
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::isinf(h)) return std::nullopt;
   return std::pair{c, h};
 }
 
@@ -69,9 +85,11 @@ bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height) {
 
 std::size_t add_document(Session& session, DrawingPtr drawing, std::string name, std::optional<std::string> path) {
   DocumentSlot slot = new_document_slot(std::move(drawing), std::move(name), std::move(path));
-  // The first view shows the whole of model space; an empty drawing keeps the default.
+  // The first view shows the whole of model space, as the drawing's own view is turned;
+  // an empty drawing keeps the default.
+  const double twist = current_view_twist(slot);
   double aspect = std::fmax(session.canvas_width, 1.0) / std::fmax(session.canvas_height, 1.0);
-  if (auto v = view_of_box(shown_extents(slot, slot.drawing->model), aspect, 1.1))
+  if (auto v = view_of_box(rotated_box_extents(shown_extents(slot, slot.drawing->model), twist), aspect, 1.1, twist))
     set_current_view(slot, v->first, v->second);
   end_running_command(session);
   return append_current(session, std::move(slot));
@@ -85,6 +103,14 @@ std::expected<geom::Extents, CommandError> drawing_limits(const Session& session
     const geom::Vec3* p = v ? std::get_if<geom::Vec3>(v) : nullptr;
     return p ? geom::Vec2{p->x, p->y} : fallback;
   };
+  // A sheet shows its paper, when its size is known.
+  if (doc->current_layout && !doc->active_viewport_handle)
+    if (auto sheet = render::layout_sheet_size(*doc->drawing, *doc->current_layout)) {
+      geom::Extents box;
+      box.min = {std::fmin(0.0, sheet->size.x), std::fmin(0.0, sheet->size.y)};
+      box.max = {std::fmax(0.0, sheet->size.x), std::fmax(0.0, sheet->size.y)};
+      return box;
+    }
   geom::Vec2 lo = point("LIMMIN", {0, 0}), hi = point("LIMMAX", {12, 9});
   // A component of LIMMAX that is no number leaves LIMMIN's for both ends.
   if (std::isnan(hi.x)) hi.x = lo.x;
@@ -98,22 +124,19 @@ std::expected<geom::Extents, CommandError> drawing_limits(const Session& session
 Outcome zoom_extents_view(Session& session) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  const doc::EntityStore* store = current_space_store(session);
-  geom::Extents box = store ? shown_extents(*doc->drawing, *store) : geom::Extents{};
+  auto shown = current_space_extents(session);
+  if (!shown) return std::unexpected(shown.error());
+  geom::Extents box = *shown;
   if (box.is_empty()) {
     auto limits = drawing_limits(session);
     if (!limits) return std::unexpected(limits.error());
     box = *limits;
   }
-  double aspect = session.canvas_width / std::fmax(session.canvas_height, 1.0);
-  if (auto v = view_of_box(box, aspect, 1.05)) {
-    SpaceView old = current_view(*doc);
-    if (set_current_view(*doc, v->first, v->second)) {
-      auto& history = doc->view_history.views;
-      history.push_back(ViewState{old.center, old.height});
-      if (history.size() > kMaxViewHistory) history.erase(history.begin());
-    }
-  }
+  // Through a floating viewport the fit is the viewport's, in its own proportions.
+  const double twist = current_view_twist(*doc);
+  const double aspect = view_aspect(*doc, canvas_aspect(session));
+  if (auto v = view_of_box(rotated_box_extents(box, twist), aspect, 1.05, twist))
+    apply_view_request(*doc, ViewState{v->first, v->second});
   return {};
 }
 

@@ -7,8 +7,10 @@
 #include <unordered_set>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/files/plot_style_folder.h"
+#include "engine/log/engine_log.h"
 #include "engine/session/document_views.h"
 
 namespace quodra::engine {
@@ -94,6 +96,7 @@ void push_undo_step(DocumentSlot& slot, UndoStep step) { record_undo_step(slot.u
 // The history holds at most 5000 lines after an echo. Single lines trim it to the newest
 // 4000; a block of up to 5000 lines echoed at once survives whole.
 void session_echo(Session& session, std::string_view text) {
+  if (log_enabled(LogLevel::Debug)) log_record(LogLevel::Debug, "vantel_engine", text);
   constexpr std::size_t kMax = 5000, kKeep = 4000;
   auto& h = session.history;
   std::size_t keep = kKeep;
@@ -125,7 +128,7 @@ std::vector<std::string> recent_command_ids(const Session& session, std::size_t 
   for (auto it = session.history.rbegin(); it != session.history.rend() && ids.size() < limit; ++it) {
     std::string_view line = *it;
     if (!line.starts_with("Command: ")) continue;
-    std::string_view word = base::trim_ascii(line.substr(9));
+    std::string_view word = base::trim_unicode(line.substr(9));
     const CommandSpec* entry = find_command(*session.catalog, word);
     if (!entry) continue;
     if (std::find(ids.begin(), ids.end(), entry->id) == ids.end()) ids.emplace_back(entry->id);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -89,6 +90,18 @@ struct DocumentSlot {
   std::optional<std::string> current_layout;  // none: model space
   std::optional<doc::Handle> active_viewport_handle;
   std::vector<SpaceView> views;
+  // The live tiles of model space as this document last showed them: their rectangles
+  // and views in tile order, and which one is current. Kept beside the drawing, whose
+  // "*Active" record is not touched when another tile becomes current; when the
+  // rectangles no longer match that record (after an open or an undo) the record's own
+  // views count and its first tile is current.
+  struct TileView {
+    geom::Vec2 center;
+    double height = 0;
+  };
+  std::vector<std::pair<geom::Vec2, geom::Vec2>> tile_rects;
+  std::vector<TileView> tile_views;
+  std::size_t current_tile = 0;
   std::vector<doc::Handle> selection;  // without duplicates
   std::vector<doc::Handle> previous_selection;
   UndoHistory undo;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/state/settings.h"
@@ -75,11 +76,13 @@ Json open_documents_json(const Session& session, Json documents) {
     d["index"] = i;
     d["title"] = slot.title;
     d["path"] = slot.path ? Json(*slot.path) : Json(nullptr);
-    d["dirty"] = slot.modified();
+    // With the Block Editor open the slot holds the working drawing, which is never the
+    // saved one: the drawing kept aside and the edits since opening tell instead.
+    auto editor = block_editor_state(slot);
+    d["dirty"] = editor ? editor->parent.modified() || block_editor_has_unsaved_changes(slot) : slot.modified();
     d["entities"] = slot.drawing ? entity_count(*slot.drawing) : 0;
     d["active"] = i == session.current;
     d["revision"] = slot.change_counter;
-    auto editor = block_editor_state(slot);
     d["blockEditor"] = editor ? Json(editor->name) : Json(nullptr);
     documents.push_back(std::move(d));
   }

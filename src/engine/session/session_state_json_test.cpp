@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state_json.h"
@@ -39,6 +40,20 @@ TEST(OpenDocumentsJson, OnePerDocumentInOrder) {
   EXPECT_EQ(after[0]["dirty"], true);
   EXPECT_EQ(after[1]["entities"], 0);
   EXPECT_EQ(after[1]["dirty"], true);
+}
+
+// The Block Editor swaps in a working drawing: opening it is no change, an edit in it is.
+TEST(OpenDocumentsJson, DirtyWithTheBlockEditorOpen) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  DocumentSlot& slot = s.documents[0];
+  ASSERT_TRUE(open_block_editor(slot, "Door", true));
+  nlohmann::json opened = open_documents_json(s, nlohmann::json::array());
+  EXPECT_EQ(opened[0]["blockEditor"], "Door");
+  EXPECT_EQ(opened[0]["dirty"], false);
+  (void)doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), doc::default_common(),
+                        doc::Line{{0, 0, 0}, {1, 0, 0}});
+  EXPECT_EQ(open_documents_json(s, nlohmann::json::array())[0]["dirty"], true);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <tuple>
 
@@ -14,6 +15,7 @@
 #include "doc/entity/transform.h"
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
+#include "render/paper_sizes.h"
 
 namespace quodra::engine {
 namespace {
@@ -668,6 +670,32 @@ TEST(Documents, FirstViewLimitsAndZoom) {
 
   Session none = new_session();
   EXPECT_EQ(zoom_extents_view(none).error(), CommandError::no_active_document());
+}
+
+// A drawing kept with a turned model view opens fitted in that turned view, and a sheet's
+// limits are its paper.
+TEST(Documents, FitFollowsTheTwistAndTheSheet) {
+  Session s = new_session();
+  s.canvas_width = 1000;
+  s.canvas_height = 500;
+  doc::Drawing d = doc::new_drawing();
+  d.header = doc::imperial_header_vars();
+  doc::set_header_var(d.header, "VIEWTWIST", std::numbers::pi / 2);
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {100, 10, 0}});
+  add_document(s, std::make_shared<doc::Drawing>(std::move(d)), "turned.dxf", std::nullopt);
+  const SpaceView v = current_view(*s.current_document());
+  EXPECT_NEAR(v.height, 110.0, 1e-9);  // the long side stands upright: 100 × 1.1
+  EXPECT_NEAR(v.center.x, 50.0, 1e-9);
+  EXPECT_NEAR(v.center.y, 5.0, 1e-9);
+
+  DocumentSlot& doc = *s.current_document();
+  doc.current_layout = doc.drawing->layouts.at(0).name;
+  const auto sheet = render::layout_sheet_size(*doc.drawing, *doc.current_layout);
+  ASSERT_TRUE(sheet.has_value());
+  auto limits = drawing_limits(s);
+  ASSERT_TRUE(limits.has_value());
+  EXPECT_EQ(limits->min, (geom::Vec2{0, 0}));
+  EXPECT_EQ(limits->max, (geom::Vec2{sheet->size.x, sheet->size.y}));
 }
 
 // Details on a layer that is off are still part of the drawing a zoom should show; only

@@ -55,11 +55,11 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
     if (!entry) return std::unexpected(CommandError::unknown_command(std::string(name)));
     if (assistant_flag() && command_class(entry->id) != CommandClass::Ordinary)
       return std::unexpected(CommandError::not_available(std::string(entry->id), std::string(kAssistantRefusal)));
+    if (auto refusal = block_editor_refuses_command(session, entry->id))
+      return std::unexpected(CommandError::not_available(std::string(entry->id), *refusal));
     if (entry->precondition)
       if (auto reason = entry->precondition(session))
         return std::unexpected(CommandError::not_available(std::string(entry->id), *reason));
-    if (auto refusal = block_editor_refuses_command(session, entry->id))
-      return std::unexpected(CommandError::not_available(std::string(entry->id), *refusal));
     if (!entry->handler)
       return std::unexpected(CommandError::not_available(std::string(entry->id), "it runs only interactively"));
     CallSnapshot snapshot{snapshot_current(session), entry, block_editor_open(session)};

@@ -1101,7 +1101,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (!tiles.empty() && item_hovered && mouse && !inside_rect(t, *mouse) && !input_suppressed(app) &&
       io.MouseClicked[ImGuiMouseButton_Left])
     if (const std::optional<std::size_t> tile = tile_at(tiles, *mouse)) {
-      if (auto r = engine::click_tiled_viewport(s, *tile); !r) log_error(app, r.error());
+      if (auto r = engine::pick_tiled_viewport(s, *tile); !r) log_error(app, r.error());
       if (app.window.request_repaint) app.window.request_repaint();
       ImGui::GetWindowDrawList()->AddRectFilled({region_x, region_y}, {region_x + region_w, region_y + region_h},
                                                 packed(theme_palette()[palette_index::kModelBackground]));

@@ -1,6 +1,7 @@
 // Tiled viewports of the Model tab: the live tiling is the drawing's "*Active"
-// configuration, whose first tile is the current one and shows the document's model
-// view; saved configurations sit beside it in the same table.
+// configuration; the document keeps which tile is current and the views of the others,
+// and the current tile shows the document's model view. Saved configurations sit beside
+// the live tiling in the same table.
 #include "engine/cmd/view/vports.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ bool is_active(const doc::ViewportConfig& c) { return is_live_tiling(c); }
 
 CommandError vports_error(std::string message) { return invalid_params("-vports", std::move(message)); }
 
-Tiles current_tiles(const Session& session, const DocumentSlot& doc) { return live_viewport_tiles(session, doc); }
+LiveTiles current_tiles(const Session& session, const DocumentSlot& doc) { return live_viewport_tiles(session, doc); }
 
 // Makes the tiles live with tile k current (moved to the front).
 std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std::size_t k) {
@@ -42,6 +43,7 @@ std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   std::erase_if(d.vports, is_active);
   if (tiles.size() >= 2) d.vports.insert(d.vports.begin(), doc::ViewportConfig{"*Active", tiles});
+  keep_tile_state(*doc, tiles, 0);
   if (!doc->current_layout && std::isfinite(tiles[0].center.x) && std::isfinite(tiles[0].center.y) &&
       std::isfinite(tiles[0].height) && tiles[0].height > 1e-12)
     set_current_view(*doc, tiles[0].center, tiles[0].height);
@@ -52,8 +54,8 @@ std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std
 HandlerResult tiles_result(Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  // The current tile is kept first.
-  return Json{{"tiles", tiled_viewports_json(current_tiles(session, *doc), 0, 0)}};
+  const LiveTiles live = current_tiles(session, *doc);
+  return Json{{"tiles", tiled_viewports_json(live.tiles, 0, live.current)}};
 }
 
 }  // namespace
@@ -108,8 +110,9 @@ std::optional<std::vector<Rect>> split_tile(Rect r, int n, std::string arrangeme
   return std::nullopt;
 }
 
-HandlerResult divide(Session& session, const Json& args, Tiles tiles, int n) {
-  const doc::VportTile current = tiles[0];
+HandlerResult divide(Session& session, const Json& args, const LiveTiles& live, int n) {
+  const Tiles& tiles = live.tiles;
+  const doc::VportTile current = tiles[live.current];
   const bool display = base::ascii_iequal(arg_str(args, "applyTo").value_or(""), "display");
   const std::string given(arg_str(args, "arrangement").value_or(""));
   const Rect region = display ? Rect{{0, 0}, {1, 1}} : Rect{current.lower_left, current.upper_right};
@@ -119,7 +122,9 @@ HandlerResult divide(Session& session, const Json& args, Tiles tiles, int n) {
     if (r.second.x - r.first.x < 0.015624 || r.second.y - r.first.y < 0.015624)
       return std::unexpected(CommandError::message("The current viewport is too small to divide."));
   Tiles out;
-  if (!display) out.assign(tiles.begin() + 1, tiles.end());
+  if (!display)
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+      if (i != live.current) out.push_back(tiles[i]);
   if (out.size() + rects->size() > 64) return std::unexpected(CommandError::message("At most 64 viewports can be shown."));
   const std::size_t first_new = out.size();
   for (const Rect& r : *rects) out.push_back({r.first, r.second, current.center, current.height, current.aspect});
@@ -127,13 +132,14 @@ HandlerResult divide(Session& session, const Json& args, Tiles tiles, int n) {
   return tiles_result(session);
 }
 
-HandlerResult join(Session& session, const Json& args, const Tiles& tiles) {
+HandlerResult join(Session& session, const Json& args, const LiveTiles& live) {
+  const Tiles& tiles = live.tiles;
   auto d = vports_tile_number(args, "dominant", tiles.size());
   if (!d) return std::unexpected(d.error());
   auto j = vports_tile_number(args, "join", tiles.size());
   if (!j) return std::unexpected(j.error());
   if (!*j) return std::unexpected(vports_error("`join` (the viewport to join) is required"));
-  const std::size_t dom = d->value_or(0), other = **j;
+  const std::size_t dom = d->value_or(live.current), other = **j;
   if (dom == other) return std::unexpected(CommandError::message("Select a different viewport to join."));
   const doc::VportTile &a = tiles[dom], &b = tiles[other];
   auto near = [](double x, double y) { return std::abs(x - y) <= 1e-6; };
@@ -187,13 +193,17 @@ bool matches(const std::vector<std::string>& patterns, const doc::ViewportConfig
          std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, c.name); });
 }
 
-HandlerResult save(Session& session, const Json& args, const Tiles& tiles) {
+HandlerResult save(Session& session, const Json& args, const LiveTiles& live) {
   const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
   if (!is_valid_vports_name(name))
     return std::unexpected(CommandError::message(fmt::format("\"{}\" is not a valid viewport configuration name.", name)));
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
   std::erase_if(d.vports, [&](const doc::ViewportConfig& c) { return same_saved_name(c, name); });
-  d.vports.push_back({name, tiles});
+  // A saved configuration begins with the tile that was current.
+  Tiles tiles = live.tiles;
+  std::rotate(tiles.begin(), tiles.begin() + static_cast<std::ptrdiff_t>(live.current),
+              tiles.begin() + static_cast<std::ptrdiff_t>(live.current) + 1);
+  d.vports.push_back({name, std::move(tiles)});
   ++session.current_document()->change_counter;
   return Json{{"name", name}, {"message", fmt::format("Viewport configuration \"{}\" saved.", name)}};
 }
@@ -228,9 +238,10 @@ HandlerResult list(Session& session, const Json& args) {
   auto patterns = name_patterns(args);
   if (patterns.empty()) patterns.push_back("*");
   std::string message = "Current configuration:";
-  const Tiles tiles = current_tiles(session, *session.current_document());
+  const LiveTiles live = current_tiles(session, *session.current_document());
+  const Tiles& tiles = live.tiles;
   for (std::size_t i = 0; i < tiles.size(); ++i)
-    message += fmt::format("\n  {}{}  {:.4f},{:.4f}  {:.4f},{:.4f}", i + 1, i == 0 ? '*' : ' ', tiles[i].lower_left.x,
+    message += fmt::format("\n  {}{}  {:.4f},{:.4f}  {:.4f},{:.4f}", i + 1, i == live.current ? '*' : ' ', tiles[i].lower_left.x,
                            tiles[i].lower_left.y, tiles[i].upper_right.x, tiles[i].upper_right.y);
   message += "\nSaved configurations:";
   std::vector<const doc::ViewportConfig*> configurations;
@@ -284,7 +295,7 @@ HandlerResult vports_api(Session& session, const Json& args) {
   if (auto handed = hand_tile_count_to_mview(session, args, option)) return std::move(*handed);
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const Tiles tiles = current_tiles(session, *doc);
+  const LiveTiles live = current_tiles(session, *doc);
   if (option == "list" || option == "?") return list(session, args);
   if (option == "delete" || option == "d") return remove(session, args);
   const bool known = option == "single" || option == "si" || option == "1" || option == "2" || option == "3" ||
@@ -293,15 +304,15 @@ HandlerResult vports_api(Session& session, const Json& args) {
   if (!known) return std::unexpected(vports_error("option must be single, 2, 3, 4, join, save, restore, delete or list"));
   if (auto m = require_model_tab(session); !m) return std::unexpected(m.error());
   if (option == "single" || option == "si" || option == "1") {
-    doc::VportTile one = tiles[0];
+    doc::VportTile one = live.tiles[live.current];
     one.lower_left = {0, 0};
     one.upper_right = {1, 1};
     if (auto r = apply_tiles(session, {one}, 0); !r) return std::unexpected(r.error());
     return tiles_result(session);
   }
-  if (option == "2" || option == "3" || option == "4") return divide(session, args, tiles, option[0] - '0');
-  if (option == "join" || option == "j") return join(session, args, tiles);
-  if (option == "save" || option == "s") return save(session, args, tiles);
+  if (option == "2" || option == "3" || option == "4") return divide(session, args, live, option[0] - '0');
+  if (option == "join" || option == "j") return join(session, args, live);
+  if (option == "save" || option == "s") return save(session, args, live);
   return restore(session, args);
 }
 
@@ -310,38 +321,58 @@ HandlerResult vports_activate_api(Session& session, const Json& args) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   if (!args.is_object() || !args.contains("index") || args["index"].is_null())
     return std::unexpected(invalid_params("vports.activate", "`index` is required"));
-  auto i = vports_tile_number(args, "index", current_tiles(session, *doc).size());
+  auto i = vports_tile_number(args, "index", current_tiles(session, *doc).tiles.size());
   if (!i) return std::unexpected(i.error());
-  if (auto r = make_tiled_viewport_current(session, **i); !r) return std::unexpected(r.error());
+  if (auto r = activate_vport(session, **i); !r) return std::unexpected(r.error());
   return tiles_result(session);
 }
 
 std::vector<TiledViewport> active_vports(const Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || doc->current_layout) return {};
-  const Tiles tiles = current_tiles(session, *doc);
+  const LiveTiles live = current_tiles(session, *doc);
+  const Tiles& tiles = live.tiles;
   if (tiles.size() < 2) return {};
   std::vector<TiledViewport> out;
   for (std::size_t i = 0; i < tiles.size(); ++i)
-    out.push_back({tiles[i].lower_left, tiles[i].upper_right, tiles[i].center, tiles[i].height, i == 0});
+    out.push_back({tiles[i].lower_left, tiles[i].upper_right, tiles[i].center, tiles[i].height, i == live.current});
   return out;
 }
 
-std::expected<void, CommandError> make_tiled_viewport_current(Session& session, std::size_t index) {
+std::expected<void, CommandError> activate_vport(Session& session, std::size_t index) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const Tiles tiles = current_tiles(session, *doc);
-  if (tiles.size() < 2 || index >= tiles.size()) return std::unexpected(CommandError::message("No such viewport."));
-  // The current tile stands first: making it current again changes nothing.
-  if (index == 0) return {};
-  return apply_tiles(session, tiles, index);
+  const LiveTiles live = current_tiles(session, *doc);
+  if (live.tiles.size() < 2 || index >= live.tiles.size())
+    return std::unexpected(CommandError::message("No such viewport."));
+  if (index == live.current) return {};
+  // The tiles keep their numbers and the drawing is left alone; the document remembers
+  // the view of the tile it leaves and shows the chosen one's.
+  keep_tile_state(*doc, live.tiles, index);
+  const doc::VportTile& t = live.tiles[index];
+  if (std::isfinite(t.center.x) && std::isfinite(t.center.y) && std::isfinite(t.height) && t.height > 1e-12)
+    set_current_view(*doc, t.center, t.height);
+  ++doc->change_counter;
+  return {};
 }
 
-std::expected<void, CommandError> click_tiled_viewport(Session& session, std::size_t index) {
+std::expected<std::size_t, CommandError> vports_pick_input(Session& session, const CommandInput& input) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  if (std::holds_alternative<CommandInput::Enter>(input.v) || std::holds_alternative<CommandInput::Point>(input.v))
+    return current_tiles(session, *doc).current;
+  const auto* t = std::get_if<CommandInput::Text>(&input.v);
+  if (!t) return std::unexpected(CommandError::message("Requires a viewport."));
+  auto n = vports_tile_number(Json{{"tile", t->text}}, "tile", vports_tile_count(session));
+  if (!n) return std::unexpected(n.error());
+  return **n;
+}
+
+std::expected<void, CommandError> pick_tiled_viewport(Session& session, std::size_t index) {
   if (const std::optional<Prompt> p = active_prompt(session);
       p && (p->text == "Select viewport to join" || p->text == "Select dominant viewport"))
     return submit_input(session, CommandInput::text(std::to_string(index + 1)));
-  return make_tiled_viewport_current(session, index);
+  return activate_vport(session, index);
 }
 
 namespace {
@@ -376,7 +407,8 @@ NamedVportsView named_vports_view(const Session& session) {
   for (const doc::ViewportConfig& c : doc->drawing->vports)
     if (!is_active(c)) view.saved.push_back(c);
   if (view.model_space)
-    if (const doc::ViewportConfig* c = matching_vports(*doc->drawing, current_tiles(session, *doc))) view.current = c->name;
+    if (const doc::ViewportConfig* c = matching_vports(*doc->drawing, current_tiles(session, *doc).tiles))
+      view.current = c->name;
   return view;
 }
 
@@ -392,7 +424,7 @@ HandlerResult vports_named_api(Session& session, const Json& args) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *doc->drawing;
   if (name.empty()) {
-    return Json{{"current", matching_vports_name(d, current_tiles(session, *doc))},
+    return Json{{"current", matching_vports_name(d, current_tiles(session, *doc).tiles)},
                 {"configurations", viewport_configs_json(d.vports)}};
   }
   const doc::ViewportConfig* found = saved_by_name(d, name);
@@ -422,7 +454,7 @@ HandlerResult vports_count_api(Session& session, const Json& args, int count) {
 
 std::size_t vports_tile_count(Session& session) {
   const DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? current_tiles(session, *doc).size() : 0;
+  return doc && doc->drawing ? current_tiles(session, *doc).tiles.size() : 0;
 }
 
 }  // namespace quodra::engine

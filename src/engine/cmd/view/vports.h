@@ -44,11 +44,15 @@ struct TiledViewport {
 /// The live tiles of model space in tile-number order when more than one is shown;
 /// empty otherwise, and always while a paper layout is current.
 std::vector<TiledViewport> active_vports(const Session& session);
-/// Makes the tile (index from 0) current; the current one keeps its view in its record.
-std::expected<void, CommandError> make_tiled_viewport_current(Session& session, std::size_t index);
-/// A click in a tile that is not current: answers a viewport prompt of VPORTS with the
-/// tile's number, otherwise makes the tile current.
-std::expected<void, CommandError> click_tiled_viewport(Session& session, std::size_t index);
+/// Makes the tile (index from 0) current. Tile numbers stay as they are and the drawing
+/// is not changed; the tile left keeps its view in the document.
+std::expected<void, CommandError> activate_vport(Session& session, std::size_t index);
+/// One answer to a prompt that asks for a viewport: Enter or a point is the current
+/// tile, a text a tile number from 1; the tile's index.
+std::expected<std::size_t, CommandError> vports_pick_input(Session& session, const CommandInput& input);
+/// A click in a tile: answers a viewport prompt of VPORTS with the tile's number,
+/// otherwise makes the tile current.
+std::expected<void, CommandError> pick_tiled_viewport(Session& session, std::size_t index);
 
 /// What the Named Viewports window shows: the saved configurations in their stored
 /// order, whether model space is current, and there the configuration that matches the

@@ -114,7 +114,7 @@ class VportsCommand : public InteractiveCommand {
       }
       case VportsStep::Dominant:
       case VportsStep::JoinTarget: {
-        auto tile = tile_pick(session, in);
+        auto tile = vports_pick_input(session, in);
         if (!tile) return std::unexpected(tile.error());
         if (step_ == VportsStep::Dominant) {
           dominant_ = *tile;
@@ -152,19 +152,6 @@ class VportsCommand : public InteractiveCommand {
       return std::unexpected(CommandError::message("Invalid option keyword."));
     }
     return Step::Continue;
-  }
-
-  // Enter or a point: the current tile; typed text: a tile number from 1.
-  std::expected<std::size_t, CommandError> tile_pick(Session& session, const CommandInput& in) {
-    const DocumentSlot* doc = session.current_document();
-    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-    if (std::holds_alternative<CommandInput::Enter>(in.v) || std::holds_alternative<CommandInput::Point>(in.v))
-      return 0;
-    const auto* t = std::get_if<CommandInput::Text>(&in.v);
-    if (!t) return std::unexpected(CommandError::message("Requires a viewport."));
-    auto n = vports_tile_number(Json{{"tile", t->text}}, "tile", vports_tile_count(session));
-    if (!n) return std::unexpected(n.error());
-    return **n;
   }
 
   std::optional<int> preset_;

@@ -45,7 +45,7 @@ TEST(Vports, DivideJoinActivateAndConfigurations) {
   ASSERT_TRUE(f.call({{"option", "s"}, {"name", "Three"}}));
   ASSERT_TRUE(run_command_handler(f.s, "vports.activate", {{"index", 2}}));
   const std::uint64_t before = f.s.current_document()->change_counter;
-  ASSERT_TRUE(run_command_handler(f.s, "vports.activate", {{"index", 1}}));  // already current
+  ASSERT_TRUE(run_command_handler(f.s, "vports.activate", {{"index", 2}}));  // already current
   EXPECT_EQ(f.s.current_document()->change_counter, before);
   ASSERT_TRUE(f.call({{"option", "si"}}));
   EXPECT_EQ(f.rects().size(), 1u);
@@ -259,12 +259,14 @@ TEST(Vports, TypedVportsCommand) {
 namespace quodra::engine {
 namespace {
 
-// A click in a tile that is not current makes it current, each tile keeping the view
-// it showed; under VPORTS' viewport prompts the click answers with the tile's number.
+// A click in a tile that is not current makes it current, each tile keeping its number
+// and the view it showed; under VPORTS' viewport prompts the click answers with the
+// tile's number.
 TEST(Vports, ClickInATile) {
   Fixture f;
   EXPECT_TRUE(active_vports(f.s).empty());  // a single tile is no tiling
-  ASSERT_TRUE(f.call({{"option", 3}}));
+  EXPECT_EQ(activate_vport(f.s, 0).error().text(), "No such viewport.");
+  ASSERT_TRUE(f.call({{"option", 3}}));  // the right half (current), upper and lower left
   DocumentSlot& doc = *f.s.current_document();
   ASSERT_TRUE(set_current_view(doc, {100, 50}, 20));  // a pan and zoom of the current tile
   std::vector<TiledViewport> tiles = active_vports(f.s);
@@ -272,27 +274,50 @@ TEST(Vports, ClickInATile) {
   EXPECT_TRUE(tiles[0].current);
   EXPECT_FALSE(tiles[1].current || tiles[2].current);
   EXPECT_EQ(tiles[0].center, (geom::Vec2{100, 50}));
-  EXPECT_NE(tiles[1].center, tiles[0].center);
-  const geom::Vec2 third = tiles[2].center, third_corner = tiles[2].lower_left;
+  const std::vector<TiledViewport> before = tiles;
+  const doc::SharedDrawing drawing = doc.drawing;
 
-  ASSERT_TRUE(click_tiled_viewport(f.s, 2));
-  tiles = active_vports(f.s);
-  EXPECT_EQ(tiles[0].lower_left, third_corner);
-  EXPECT_EQ(current_view(doc).center, third);  // the canvas now shows that tile's view
-  // The tile left behind kept the view it had.
-  EXPECT_TRUE(std::ranges::any_of(tiles, [](const TiledViewport& t) { return t.center == geom::Vec2{100, 50}; }));
-  ASSERT_TRUE(click_tiled_viewport(f.s, 0));  // the current one: nothing changes
-  EXPECT_EQ(active_vports(f.s)[0].lower_left, third_corner);
-  EXPECT_EQ(make_tiled_viewport_current(f.s, 3).error().text(), "No such viewport.");
+  // Twice on the third tile: the second click finds it current and changes nothing.
+  for (int click = 0; click < 2; ++click) {
+    const std::uint64_t counter = doc.change_counter;
+    ASSERT_TRUE(pick_tiled_viewport(f.s, 2));
+    EXPECT_EQ(doc.change_counter, counter + (click == 0 ? 1 : 0)) << click;
+    tiles = active_vports(f.s);
+    ASSERT_EQ(tiles.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(tiles[i].lower_left, before[i].lower_left) << i;  // tile numbers stay
+      EXPECT_EQ(tiles[i].current, i == 2) << i;
+    }
+    EXPECT_EQ(current_view(doc).center, before[2].center);  // the canvas shows that tile's view
+    EXPECT_EQ(tiles[0].center, (geom::Vec2{100, 50}));      // the tile left kept its own
+  }
+  EXPECT_EQ(doc.drawing, drawing);  // a change of current tile is no edit
+  EXPECT_EQ(activate_vport(f.s, 3).error().text(), "No such viewport.");
+  const std::string listed = (*f.call({{"option", "list"}}))["message"];
+  EXPECT_TRUE(listed.starts_with("Current configuration:\n"
+                                 "  1   0.5000,0.0000  1.0000,1.0000\n"
+                                 "  2   0.0000,0.5000  0.5000,1.0000\n"
+                                 "  3*  0.0000,0.0000  0.5000,0.5000\n"))
+      << listed;
+  // A saved configuration begins with the tile that was current.
+  ASSERT_TRUE(f.call({{"option", "save"}, {"name", "Mine"}}));
+  const doc::ViewportConfig* saved = saved_viewport_configuration(*doc.drawing, "Mine");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->tiles.front().lower_left, before[2].lower_left);
+  EXPECT_EQ((*f.named(Json::object()))["current"], "Mine");
 
-  // Join: the dominant tile and the one to join are answered by clicks.
+  // Join: Enter takes the current tile as the dominant one, a click gives the other.
   ASSERT_TRUE(submit_typed_line(f.s, "-vports"));
   ASSERT_TRUE(submit_typed_line(f.s, "j"));
-  ASSERT_TRUE(click_tiled_viewport(f.s, 0));  // dominant: the lower left quarter
+  ASSERT_TRUE(submit_typed_line(f.s, ""));     // dominant: the lower left quarter
   ASSERT_TRUE(f.s.running);
-  ASSERT_TRUE(click_tiled_viewport(f.s, 2));  // joined with the upper left one above it
+  ASSERT_TRUE(pick_tiled_viewport(f.s, 1));  // joined with the upper left one above it
   EXPECT_FALSE(f.s.running);
-  EXPECT_EQ(active_vports(f.s).size(), 2u);
+  tiles = active_vports(f.s);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0].lower_left, (geom::Vec2{0, 0}));  // the union leads and is current
+  EXPECT_TRUE(tiles[0].current);
+  EXPECT_EQ(tiles[0].center, before[2].center);  // with the dominant tile's view
 
   doc.current_layout = "Layout1";
   EXPECT_TRUE(active_vports(f.s).empty());
