@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc/handle.h"
@@ -21,7 +22,7 @@ struct StoredObject {
   friend bool operator==(const StoredObject&, const StoredObject&) = default;
 };
 
-/// Five lists and four maps, filled by the DXF reader and merged back by its writer;
+/// Five lists and six maps, filled by the DXF reader and merged back by its writer;
 /// shared by drawing copies and copied whole before a write.
 struct DrawingObjects {
   std::vector<StoredObject> dictionaries;
@@ -35,9 +36,14 @@ struct DrawingObjects {
   /// Upper-case block name -> the extension dictionary its block record had in the file
   /// read (one of `dictionaries`), kept when it held more than the program makes itself.
   std::map<std::string, Handle> block_xdictionaries;
+  /// File handle -> (record type, upper-case name) of the symbol record, block or
+  /// named-object dictionary entry that kept pairs point at by that handle. The writer
+  /// gives these records new handles, so a kept reference follows the record by name.
+  std::map<std::uint64_t, std::pair<std::string, std::string>> handle_refs;
   bool empty() const {
     return dictionaries.empty() && objects.empty() && xrecords.empty() && classes.empty() && proxies.empty() &&
-           named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty();
+           named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty() &&
+           handle_refs.empty();
   }
   friend bool operator==(const DrawingObjects&, const DrawingObjects&) = default;
 };

@@ -27,6 +27,7 @@
 #include "io/dxf_read/arrowhead_blocks.h"
 #include "io/dxf_read/dim_assoc.h"
 #include "io/dxf_read/style_objects.h"
+#include "io/dxf_read/symbol_records.h"
 #include "io/dxf_read/tables.h"
 #include "io/dxf_write/text_escape.h"
 
@@ -267,6 +268,20 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
     }
   }
   if (walk.any_entities() && walk.entity_skipped() > 0) skipped["ENTITIES"] = walk.entity_skipped();
+  SymbolRecordIndex symbol_records;
+  {
+    std::vector<RecordView> tables, block_records, object_records;
+    for (const auto& s : sections) {
+      std::vector<RecordView>* to = s.name == "TABLES"    ? &tables
+                                    : s.name == "BLOCKS"  ? &block_records
+                                    : s.name == "OBJECTS" ? &object_records
+                                                          : nullptr;
+      if (!to) continue;
+      std::vector<RecordView> records = split_record_views(s.pairs);
+      to->insert(to->end(), records.begin(), records.end());
+    }
+    symbol_records = read_symbol_record_index(tables, block_records, object_records);
+  }
   const bool has_end_mark = walk.ends_with_eof();
   std::vector<dxf::DxfPair> objects_pairs;
   for (auto& s : sections)
@@ -303,6 +318,8 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_dim_assoc_objects(objects_pairs, d);
   keep_block_xdictionaries(d, ctx);
   keep_record_extensions(d, ctx);
+  keep_symbol_record_refs(d, symbol_records);
+  SymbolRecordIndex().swap(symbol_records);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 
   if (auto m = doc::header_var(d.header, "MEASUREMENT"); m && doc::header_value_as_int(*m) == 1) {

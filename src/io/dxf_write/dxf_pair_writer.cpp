@@ -36,6 +36,7 @@ DxfPairWriter DxfPairWriter::share() const {
   w.plot_style_handles = plot_style_handles;
   w.layer_handles = layer_handles;
   w.reactors = reactors;
+  w.kept_record_refs = kept_record_refs;
   w.counter_ = counter_;
   w.kept_next_ = kept_next_;
   w.kept_end_ = kept_end_;

@@ -37,6 +37,10 @@ class DxfPairWriter {
   std::unordered_map<std::string, std::string> layer_handles;
   /// Entity handle -> handle texts of the associative hatches that use it as boundary.
   std::unordered_map<std::uint64_t, std::vector<std::string>> reactors;
+  /// Handle of the file read -> the output handle of the symbol record (or named-object
+  /// dictionary entry) it named there, "0" when the output has no such record: where a
+  /// kept pair's reference goes.
+  std::unordered_map<std::uint64_t, std::string> kept_record_refs;
 
   /// Ends the current piece: `pairs` goes to `pieces` and starts empty.
   void cut_piece();

@@ -142,7 +142,9 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   write_classes_section(w, d, ctx);
   note_output_classes(w, d, ctx);
   write_tables_section(w, d, ctx);
+  note_output_record_names(w, d);
   write_blocks_section(w, d, ctx);
+  note_output_record_names(w, d);
   write_entities_section(w, d, ctx);
   write_objects_section(w, d, ctx);
   w.text(0, "EOF");

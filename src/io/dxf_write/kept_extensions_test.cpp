@@ -145,5 +145,75 @@ TEST(KeptExtensions, AColourBookNameGoesWhenTheColourChanged) {
   EXPECT_EQ(value(layer, 430), "");
 }
 
+// Kept data that points at a layer, a text style and a block record by handle follows
+// each record to the handle it is saved under; a reference to a record that is gone
+// becomes 0 rather than naming whatever takes its old handle.
+TEST(KeptExtensions, ReferencesToSymbolRecordsFollowTheirNewHandles) {
+  const std::string file = dxf(
+      {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1018"}, {9, "$HANDSEED"}, {5, "100"}, {0, "ENDSEC"},
+       {0, "SECTION"}, {2, "TABLES"},
+       {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "2"},
+       {0, "LAYER"}, {5, "2A"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+       {2, "Walls"}, {70, "0"}, {62, "1"}, {6, "Continuous"},
+       {0, "LAYER"}, {5, "2B"}, {330, "2"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+       {2, "Gone"}, {70, "0"}, {62, "1"}, {6, "Continuous"},
+       {0, "ENDTAB"},
+       {0, "TABLE"}, {2, "STYLE"}, {5, "3"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
+       {0, "STYLE"}, {5, "2C"}, {330, "3"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbTextStyleTableRecord"},
+       {2, "Notes"}, {70, "0"}, {40, "0.0"}, {41, "1.0"}, {50, "0.0"}, {71, "0"}, {42, "2.5"}, {3, "txt"}, {4, ""},
+       {0, "ENDTAB"}, {0, "ENDSEC"},
+       {0, "SECTION"}, {2, "ENTITIES"},
+       {0, "LINE"}, {5, "30"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "Walls"}, {100, "AcDbLine"},
+       {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
+       {1001, "zApp"}, {1005, "2a"}, {1001, "Mid"}, {1000, "m"},
+       {0, "LINE"}, {5, "31"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+       {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
+       {1001, "ZAPP"}, {1000, "z"},
+       {0, "ENDSEC"},
+       {0, "SECTION"}, {2, "OBJECTS"},
+       {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {281, "1"}, {3, "MYAPP_DATA"}, {350, "40"},
+       {0, "XRECORD"}, {5, "40"}, {330, "C"}, {100, "AcDbXrecord"}, {280, "1"}, {1, "refs"},
+       {340, "2A"}, {340, "002C"}, {340, "2B"}, {340, "30"},
+       {0, "ENDSEC"}, {0, "EOF"}});
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  std::erase_if(d->layers, [](const doc::Layer& l) { return l.name == "Gone"; });
+  const std::string first = saved(*d);
+  const auto all = records(dxf_pairs_of(first));
+  const std::string walls = value(record_with(all, "LAYER", 2, "Walls"), 5);
+  const std::string notes = value(record_with(all, "STYLE", 2, "Notes"), 5);
+  ASSERT_FALSE(walls.empty());
+  ASSERT_FALSE(notes.empty());
+  ASSERT_NE(walls, "2A") << "the fixture needs the layer to move";
+  const Pairs xrecord = record_with(all, "XRECORD", 1, "refs");
+  std::vector<std::string> refs;
+  for (const auto& [code, v] : xrecord)
+    if (code == 340) refs.push_back(v);
+  EXPECT_EQ(refs, (std::vector<std::string>{walls, notes, "0", "30"}));
+  EXPECT_EQ(value(record_with(all, "LINE", 5, "30"), 1005), walls);
+
+  // One APPID record for an application spelled two ways, as its last use spells it;
+  // the added names in the order of their upper-case form.
+  std::vector<std::string> apps;
+  for (const Pairs& r : all)
+    if (r.front().second == "APPID") apps.push_back(value(r, 2));
+  auto at = [&](const std::string& n) { return std::find(apps.begin(), apps.end(), n) - apps.begin(); };
+  EXPECT_EQ(std::count(apps.begin(), apps.end(), "ZAPP") + std::count(apps.begin(), apps.end(), "zApp"), 1);
+  EXPECT_LT(at("Mid"), at("ZAPP"));
+
+  auto back = read_dxf_document(first);
+  ASSERT_TRUE(back) << back.error().message;
+  const std::string second = saved(*back);
+  auto again = read_dxf_document(second);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(saved(*again), second);
+  const auto next = records(dxf_pairs_of(second));
+  std::vector<std::string> refs2;
+  for (const auto& [code, v] : record_with(next, "XRECORD", 1, "refs"))
+    if (code == 340) refs2.push_back(v);
+  EXPECT_EQ(refs2, (std::vector<std::string>{value(record_with(next, "LAYER", 2, "Walls"), 5),
+                                              value(record_with(next, "STYLE", 2, "Notes"), 5), "0", "30"}));
+}
+
 }  // namespace
 }  // namespace quodra::io::kept_extensions_test

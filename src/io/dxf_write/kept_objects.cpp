@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/record_extension.h"
+#include "io/dxf_read/symbol_records.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -287,7 +288,36 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     }
 }
 
+void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d) {
+  if (!d.objects || d.objects->handle_refs.empty()) return;
+  std::vector<RecordView> tables, blocks, objects;
+  auto scan = [&](const std::vector<dxf::DxfPair>& piece) {
+    for (const SectionView& s : split_section_views(piece)) {
+      std::vector<RecordView>* to = s.name == "TABLES"    ? &tables
+                                    : s.name == "BLOCKS"  ? &blocks
+                                    : s.name == "OBJECTS" ? &objects
+                                                          : nullptr;
+      if (!to) continue;
+      std::vector<RecordView> records = split_record_views(s.pairs);
+      to->insert(to->end(), records.begin(), records.end());
+    }
+  };
+  for (const auto& piece : w.pieces) scan(piece);
+  scan(w.pairs);
+  // The output's records by name; of two with one name, the one first in the file.
+  std::map<std::pair<std::string, std::string>, std::uint64_t> by_name;
+  for (auto& [h, key] : read_symbol_record_index(tables, blocks, objects))
+    if (auto [it, fresh] = by_name.try_emplace(key, h); !fresh && h < it->second) it->second = h;
+  for (const auto& [old, key] : d.objects->handle_refs) {
+    // An entity made since the read may have come to hold that handle; it keeps it.
+    if (doc::entity_by_handle(d, doc::Handle{old})) continue;
+    auto it = by_name.find(key);
+    w.kept_record_refs.insert_or_assign(old, it == by_name.end() ? std::string("0") : handle_text(it->second));
+  }
+}
+
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
+  note_output_record_names(w, d);
   // A reference resolves to a written kept object, to the root dictionary, or to an
   // entity of the drawing (whose handles are kept); anything else is gone.
   auto resolve = [&](std::string_view text) -> std::optional<std::string> {
@@ -296,6 +326,8 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     if (auto it = ctx.kept_handle_map.find(*h); it != ctx.kept_handle_map.end()) return it->second;
     if (*h == ctx.kept_root_handle) return ctx.objects.root;
     if (auto it = ctx.kept_owner_handles.find(*h); it != ctx.kept_owner_handles.end()) return it->second;
+    if (auto it = w.kept_record_refs.find(*h); it != w.kept_record_refs.end())
+      return it->second == "0" ? std::nullopt : std::optional<std::string>(it->second);
     if (doc::entity_by_handle(d, doc::Handle{*h})) return std::string(base::trim_ascii(text));
     return std::nullopt;
   };
@@ -370,7 +402,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         if (it != ctx.kept_handle_map.end()) w.text(t.code, it->second);
         else if (h && *h == ctx.kept_root_handle) w.text(t.code, ctx.objects.root);
         else if (owner != ctx.kept_owner_handles.end()) w.text(t.code, owner->second);
-        else w.pairs.push_back(raw_tag_pair(t));
+        else w.pairs.push_back(kept_tag_pair(w, t));
         continue;
       }
       w.pairs.push_back(raw_tag_pair(t));

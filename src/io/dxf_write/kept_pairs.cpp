@@ -7,6 +7,8 @@
 
 #include "base/ascii.h"
 #include "dxf/pair.h"
+#include "doc/handle.h"
+#include "io/dxf_read/symbol_records.h"
 #include "io/dxf_write/section_writers.h"
 
 namespace quodra::io {
@@ -46,6 +48,14 @@ dxf::DxfPair raw_tag_pair(const doc::RawTag& tag) {
   }
 }
 
+dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag) {
+  if (!w.kept_record_refs.empty() && is_reference_code(tag.code))
+    if (auto h = doc::parse_hex_handle(base::trim_ascii(tag.value)))
+      if (auto it = w.kept_record_refs.find(h->value); it != w.kept_record_refs.end())
+        return dxf::DxfPair::text(tag.code, it->second);
+  return raw_tag_pair(tag);
+}
+
 void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata) {
   bool skipping = false;
   for (const doc::RawTag& t : xdata) {
@@ -55,7 +65,7 @@ void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata) {
       skipping = app.empty() || base::ascii_iequal(app, "VANTEL");
     }
     if (skipping) continue;
-    w.pairs.push_back(raw_tag_pair(t));
+    w.pairs.push_back(kept_tag_pair(w, t));
   }
 }
 

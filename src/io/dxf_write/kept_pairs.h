@@ -15,6 +15,10 @@ namespace quodra::io {
 /// The pair of a raw group, typed by its code; an unreadable number gives 0.
 dxf::DxfPair raw_tag_pair(const doc::RawTag& tag);
 
+/// raw_tag_pair, with a reference to a symbol record of the file read pointed at that
+/// record in the output (DxfPairWriter::kept_record_refs).
+dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag);
+
 /// Appends an entity's kept extended data (codes 1000 and up) except the groups of the
 /// program's own application, which the writers build from the model.
 void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata);

@@ -19,6 +19,10 @@ namespace quodra::io {
 void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
 /// Chooses the kept objects written again and gives them new handles (plan step).
 void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
+/// Points the references that kept pairs make to symbol records of the file read at the
+/// records of those names among the TABLES, BLOCKS and OBJECTS written so far
+/// (w.kept_record_refs); called as each of those sections is done.
+void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d);
 /// The kept objects, references remapped (at the end of OBJECTS).
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// The kept CLASS records of classes the writer does not write itself.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <numbers>
 
 #include "base/ascii.h"
@@ -555,12 +556,16 @@ void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
 namespace {
 void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
   std::vector<std::string> names = {"ACAD", "AcadAnnotative", "ACAD_PSEXT", "AcAecLayerStandard", "VANTEL"};
-  std::map<std::string, bool> seen;
-  for (const std::string& n : names) seen[base::ascii_to_upper(n)] = true;
+  std::set<std::string> own;
+  for (const std::string& n : names) own.insert(base::ascii_to_upper(n));
+  // Other applications of kept extended data: one record each, spelled as the last use
+  // spells it, in the order of their upper-case names.
+  std::map<std::string, std::string> added;
   for (const std::string& n : ctx.xdata_apps) {
-    if (n.empty()) continue;
-    if (seen.emplace(base::ascii_to_upper(n), true).second) names.push_back(n);
+    std::string up = base::ascii_to_upper(n);
+    if (!n.empty() && !own.contains(up)) added.insert_or_assign(std::move(up), n);
   }
+  for (auto& [up, n] : added) names.push_back(std::move(n));
   DxfPairWriter& tmp = w;
   tmp.text(0, "TABLE");
   tmp.text(2, "APPID");

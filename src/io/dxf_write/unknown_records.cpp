@@ -66,7 +66,7 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
     }
     if (class_at == i && base::trim_ascii(t.value) != std::to_string(class_number))
       a.w.pairs.push_back(dxf::DxfPair::integer(t.code, class_number));
-    else a.w.pairs.push_back(raw_tag_pair(t));
+    else a.w.pairs.push_back(kept_tag_pair(a.w, t));
   }
   // The reader keeps an entity's foreign extended data in its common properties too;
   // write it once, from there when present.

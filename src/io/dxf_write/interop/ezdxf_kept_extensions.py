@@ -2,7 +2,9 @@
 # save: an independent DXF writer makes a drawing whose layer, text style and line carry
 # extended data of their own application and an extension dictionary holding a record of
 # values; after our reader and writer, the independent reader must find each of them as
-# it was, value for value, in both files our writer makes, and its audit must pass.
+# it was, value for value, in both files our writer makes, and its audit must pass. A
+# record that points at the layer and the text style by handle must point at them in
+# the files written, whatever handles they got there.
 import os, subprocess, sys, tempfile
 import ezdxf
 
@@ -15,15 +17,27 @@ XDATA = {
 RECORD = {
     'layer': [(1, 'layer values'), (70, 3), (40, 0.25)],
     'style': [(1, 'style values')],
-    'line': [(1, 'line values'), (10, (4.0, 5.0, 6.0))],
+    'line': [(1, 'line values'), (10, (4.0, 5.0, 6.0)), (340, 'layer Walls'), (340, 'style Notes')],
 }
+
+
+def resolved(doc, pairs):
+    # Stands the handle of the named layer or text style of `doc` in for its name.
+    out = []
+    for code, v in pairs:
+        if code == 340:
+            kind, name = v.split(' ')
+            record = (doc.layers if kind == 'layer' else doc.styles).get(name)
+            v = record.dxf.handle if record is not None else None
+        out.append((code, v))
+    return out
 
 
 def attach(entity, key):
     entity.set_xdata(APP, XDATA[key])
     xdict = entity.new_extension_dict()
     xrecord = xdict.add_xrecord('MYDATA')
-    xrecord.reset(RECORD[key])
+    xrecord.reset(resolved(entity.doc, RECORD[key]))
 
 
 def values(tags):
@@ -56,7 +70,7 @@ def check(doc, name):
         record = xdict.dictionary.get('MYDATA') if 'MYDATA' in xdict.dictionary else None
         if record is None or record.dxftype() != 'XRECORD':
             problems.append(f'{name}: {key} dictionary lost its record')
-        elif values(record.tags) != expected(RECORD[key]):
+        elif values(record.tags) != expected(resolved(doc, RECORD[key])):
             problems.append(f'{name}: {key} record holds {values(record.tags)}')
         elif xdict.dictionary.dxf.owner != entity.dxf.handle:
             problems.append(f'{name}: {key} dictionary is owned by {xdict.dictionary.dxf.owner}')

@@ -1,0 +1,119 @@
+#include "io/dxf_read/symbol_records.h"
+
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "doc/handle.h"
+#include "dxf/pair.h"
+#include "io/dxf_read/objects.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+
+std::optional<std::uint64_t> symbol_handle_value(std::string_view text) {
+  auto h = doc::parse_hex_handle(base::trim_ascii(text));
+  if (!h) return std::nullopt;
+  return h->value;
+}
+
+// The first 2 pair before the extended data, trimmed and in upper case.
+std::string symbol_record_name(PairSpan pairs) {
+  for (const auto& p : pairs) {
+    if (p.code > 999) break;
+    if (p.code == 2) return base::ascii_to_upper(base::trim_ascii(dxf::pair_value_to_string(p)));
+  }
+  return {};
+}
+
+bool nod_dictionary_type(std::string_view type) { return type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT"; }
+
+}  // namespace
+
+std::optional<std::uint64_t> record_head_handle(PairSpan pairs) {
+  bool in_group = false;
+  for (const auto& p : pairs) {
+    if (p.code > 999) break;
+    if (p.code == 102) {
+      const std::string t(base::trim_ascii(dxf::pair_value_to_string(p)));
+      in_group = !t.empty() && t.front() == '{';
+    } else if (!in_group && (p.code == 5 || p.code == 105)) {
+      return symbol_handle_value(dxf::pair_value_to_string(p));
+    }
+  }
+  return std::nullopt;
+}
+
+SymbolRecordIndex read_symbol_record_index(std::span<const RecordView> tables, std::span<const RecordView> blocks,
+                                           std::span<const RecordView> objects) {
+  SymbolRecordIndex index;
+  auto insert_first = [&](std::optional<std::uint64_t> h, std::string type, std::string name) {
+    if (h) index.try_emplace(*h, std::move(type), std::move(name));
+  };
+  for (const RecordView& r : tables) {
+    std::string name = symbol_record_name(r.pairs);
+    if (!name.empty() || r.type == "TABLE") insert_first(record_head_handle(r.pairs), std::string(r.type), std::move(name));
+  }
+  std::string block;
+  for (const RecordView& r : blocks) {
+    if (r.type == "BLOCK") {
+      block = symbol_record_name(r.pairs);
+      insert_first(record_head_handle(r.pairs), "BLOCK", block);
+    } else if (r.type == "ENDBLK") {
+      insert_first(record_head_handle(r.pairs), "ENDBLK", block);
+    }
+  }
+  if (objects.empty() || !nod_dictionary_type(objects.front().type)) return index;
+  insert_first(record_head_handle(objects.front().pairs), "NOD", "");
+  std::unordered_map<std::uint64_t, const RecordView*> by_handle;
+  for (const RecordView& r : objects)
+    if (auto h = record_head_handle(r.pairs)) by_handle.try_emplace(*h, &r);
+  for (const auto& [entry, key] : dictionary_entry_list(objects.front().pairs)) {
+    const std::optional<std::uint64_t> h = symbol_handle_value(key);
+    const std::string parent = base::ascii_to_upper(base::trim_ascii(entry));
+    insert_first(h, "NOD", parent);
+    auto child = h ? by_handle.find(*h) : by_handle.end();
+    if (child == by_handle.end() || !nod_dictionary_type(child->second->type)) continue;
+    for (const auto& [name, sub] : dictionary_entry_list(child->second->pairs))
+      insert_first(symbol_handle_value(sub), "NOD/" + parent, base::ascii_to_upper(base::trim_ascii(name)));
+  }
+  return index;
+}
+
+void keep_symbol_record_refs(doc::Drawing& d, const SymbolRecordIndex& index) {
+  if (index.empty() || !d.objects) return;
+  const doc::DrawingObjects& kept = *d.objects;
+  std::unordered_set<std::uint64_t> retained;
+  for (const auto* list : {&kept.dictionaries, &kept.xrecords, &kept.objects, &kept.proxies})
+    for (const doc::StoredObject& o : *list)
+      if (o.handle.value != 0) retained.insert(o.handle.value);
+  std::map<std::uint64_t, std::pair<std::string, std::string>> refs;
+  auto scan = [&](std::span<const doc::RawTag> tags) {
+    for (const doc::RawTag& t : tags) {
+      if (!is_reference_code(t.code)) continue;
+      const std::optional<std::uint64_t> h = symbol_handle_value(t.value);
+      if (!h || *h == 0 || retained.contains(*h) || refs.contains(*h)) continue;
+      if (auto it = index.find(*h); it != index.end()) refs.emplace(*h, it->second);
+    }
+  };
+  for (const auto* list : {&kept.dictionaries, &kept.xrecords, &kept.objects, &kept.proxies})
+    for (const doc::StoredObject& o : *list) scan(o.tags);
+  for (const auto& [handle, tags] : kept.extension_data) scan(tags);
+  for (const auto& [key, tags] : kept.context_data)
+    if (key != "ACDSDATA") scan(tags);
+  auto entities = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) {
+      scan({e.common.xdata.begin(), e.common.xdata.end()});
+      if (const auto* u = e.kind.get_if<doc::Unknown>()) scan(u->tags);
+    });
+  };
+  entities(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) entities(l.entities);
+  for (const auto& [name, b] : d.blocks)
+    if (b) entities(b->entities);
+  if (refs.empty()) return;
+  doc::drawing_objects_make_mut(d.objects).handle_refs = std::move(refs);
+}
+
+}  // namespace quodra::io

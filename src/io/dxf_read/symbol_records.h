@@ -1,0 +1,44 @@
+// Which symbol record, block or named-object dictionary entry each handle of a file
+// names. Kept data points at such records by handle, and the writer gives them new
+// handles, so what stays stable is the record's type and name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "io/dxf_read/read_context.h"
+
+namespace quodra::io {
+
+/// Handle -> (record type, upper-case name): TABLES records by their type as written
+/// (a TABLE head under the name of its table), "BLOCK" and "ENDBLK" records of the
+/// BLOCKS section by their block's name, the named-object dictionary as ("NOD", "") with
+/// its entries as ("NOD", entry) and the entries of the dictionaries it lists as
+/// ("NOD/" + parent entry, entry). Where two records give one handle, the first wins.
+using SymbolRecordIndex = std::unordered_map<std::uint64_t, std::pair<std::string, std::string>>;
+
+/// The index of one file, or of a file being written, from the records of its TABLES,
+/// BLOCKS and OBJECTS sections.
+SymbolRecordIndex read_symbol_record_index(std::span<const RecordView> tables, std::span<const RecordView> blocks,
+                                           std::span<const RecordView> objects);
+
+/// The record's own handle: the first 5 or 105 pair outside 102 groups, before the
+/// extended data; nullopt when it has none that reads as a handle.
+std::optional<std::uint64_t> record_head_handle(PairSpan pairs);
+
+/// Group codes whose values are handles of other records.
+inline bool is_reference_code(std::int32_t c) {
+  return (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005;
+}
+
+/// After the objects are read: which handles that the kept pairs of other programs hold
+/// (kept objects, record extensions, extended data, entities kept raw) name a symbol
+/// record rather than a kept object, with that record's type and name, so that a save
+/// can point them at the record's new handle.
+void keep_symbol_record_refs(doc::Drawing& d, const SymbolRecordIndex& index);
+
+}  // namespace quodra::io
