@@ -13,16 +13,18 @@ namespace quodra::io {
 
 namespace {
 
-// Applications whose data the writer makes again from the model: the program's own
-// everywhere; on symbol records also annotative styles, layer transparency and layer
-// descriptions, and a dimension style's overrides (its variables). Entities keep their
-// annotative marks, which the writer does not make; a dimension's overrides are sorted
-// out by the dimension reader, which keeps those the model does not hold.
+// Applications whose data the writer makes again from the model: the program's own,
+// transparency and layer descriptions everywhere (an entity's transparency is its 440
+// group); on symbol records also annotative styles and a dimension style's overrides
+// (its variables). Entities keep their annotative marks, which the writer does not
+// make; a dimension's overrides are sorted out by the dimension reader, which keeps
+// those the model does not hold (linetype overrides and the like), so that each is
+// written once.
 bool rebuilt_application(std::string_view type, std::string_view upper, ExtensionForm form) {
   if (upper.empty() || base::ascii_iequal(upper, kProgramApp)) return true;
+  if (upper == "ACCMTRANSPARENCY" || upper == "ACAECLAYERSTANDARD") return true;
   if (form != ExtensionForm::Table) return false;
-  return upper == "ACADANNOTATIVE" || upper == "ACCMTRANSPARENCY" || upper == "ACAECLAYERSTANDARD" ||
-         (upper == "ACAD" && type == "DIMSTYLE");
+  return upper == "ACADANNOTATIVE" || (upper == "ACAD" && type == "DIMSTYLE");
 }
 
 std::uint64_t handle_of(std::string_view text) {

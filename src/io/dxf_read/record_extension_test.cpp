@@ -59,6 +59,8 @@ TEST(ForeignXdata, KeepsWholeWellFormedGroupsOfApplicationsTheWriterDoesNotMake)
        join({group("VANTEL"), group(" "), group("MYAPP")}), {"MYAPP"}},
       {"an entity keeps its annotative mark and ACAD data", "LINE", ExtensionForm::Entity,
        join({group("AcadAnnotative"), group("ACAD")}), {"AcadAnnotative", "ACAD"}},
+      {"an entity's transparency and layer standard are the model's", "LINE", ExtensionForm::Entity,
+       join({group("AcCmTransparency", {{1071, "33554661"}}), group("acaeclayerstandard"), group("MYAPP")}), {"MYAPP"}},
       {"a layer's rebuilt groups go, in any case", "LAYER", ExtensionForm::Table,
        join({group("acadannotative"), group("AcCmTransparency"), group("AcAecLayerStandard"), group("ACAD"),
              group("MYAPP")}),

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
@@ -57,6 +58,7 @@ std::string other_programs_file() {
               {420, "16711680"}, {430, "RAL$RAL 3000"}, {6, "Continuous"},
               {1001, "MYAPP"}, {1002, "{"}, {1000, "kept"}, {1070, "7"}, {1002, "}"},
               {1001, "AcCmTransparency"}, {1071, "33554661"},
+              {1001, "AcAecLayerStandard"}, {1000, ""}, {1000, "Outer walls"},
               {0, "ENDTAB"},
               {0, "TABLE"}, {2, "STYLE"}, {5, "3"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "1"},
               {0, "STYLE"}, {5, "11"}, {330, "3"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbTextStyleTableRecord"},
@@ -65,9 +67,9 @@ std::string other_programs_file() {
               {0, "ENDTAB"}, {0, "ENDSEC"},
               {0, "SECTION"}, {2, "ENTITIES"},
               {0, "LINE"}, {5, "30"}, {102, "{ACAD_XDICTIONARY"}, {360, "50"}, {102, "}"}, {330, "1F"},
-              {100, "AcDbEntity"}, {8, "Walls"}, {62, "5"}, {420, "255"}, {430, "BOOK$BLUE"}, {100, "AcDbLine"},
-              {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
-              {1001, "MYAPP"}, {1000, "line"},
+              {100, "AcDbEntity"}, {8, "Walls"}, {62, "5"}, {420, "255"}, {430, "BOOK$BLUE"}, {440, "33554559"},
+              {100, "AcDbLine"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
+              {1001, "AcCmTransparency"}, {1071, "33554559"}, {1001, "MYAPP"}, {1000, "line"},
               {0, "ENDSEC"},
               {0, "SECTION"}, {2, "OBJECTS"},
               {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {281, "1"},
@@ -122,6 +124,17 @@ TEST(KeptExtensions, OtherProgramsDataOnLayersStylesAndEntitiesIsWrittenBack) {
   EXPECT_TRUE(in_order(line, {420, "255"}, {430, "BOOK$BLUE"}));
   EXPECT_EQ(from(line, {1001, "MYAPP"}), (Pairs{{1001, "MYAPP"}, {1000, "line"}}));
   expect_kept_dictionary(all, line, "line data");
+  // The line's transparency is its 440 group, from the model; the kept data does not
+  // bring a second one. No record of the file names an application twice.
+  EXPECT_EQ(value(line, 440), "33554559");
+  EXPECT_EQ(std::count(line.begin(), line.end(), std::pair<int, std::string>{1001, "AcCmTransparency"}), 0);
+  for (const Pairs& r : all) {
+    std::vector<std::string> apps;
+    for (const auto& [code, v] : r)
+      if (code == 1001) apps.push_back(base::ascii_to_upper(v));
+    std::sort(apps.begin(), apps.end());
+    EXPECT_EQ(std::adjacent_find(apps.begin(), apps.end()), apps.end()) << r.front().second << " " << value(r, 5);
+  }
 
   // Read back, it is kept again the same way.
   auto back = read_dxf_document(first);
