@@ -14,6 +14,7 @@ namespace quodra::io {
 
 namespace {
 constexpr std::size_t kListCap = 10'000'000;
+constexpr std::int64_t kMaxFileSplineDegree = 10;
 
 std::vector<geom::Vec2> points_2d(PairSpan pairs, std::int32_t code) {
   std::vector<geom::Vec2> out;
@@ -34,8 +35,9 @@ std::vector<geom::Vec2> points_2d(PairSpan pairs, std::int32_t code) {
 doc::Spline read_spline_geometry(PairSpan pairs) {
   doc::Spline s;
   PairSpan own = own_pairs(pairs);
+  // Files hold degrees up to 10; a larger one is read as the highest they hold.
   std::int64_t deg = pair_int_or(own, 71, 3);
-  s.degree = std::uint64_t(std::clamp<std::int64_t>(deg, 1, 64));
+  s.degree = std::uint64_t(std::clamp<std::int64_t>(deg, 1, kMaxFileSplineDegree));
   std::int64_t flags = pair_int_or(own, 70, 0);
   s.closed = flags & 1;
   for (const auto& p : own) {

@@ -419,6 +419,71 @@ TEST(DxfReadEntityFromPairs, SplinesKeepTheirSpacingOrAreRefitted) {
   EXPECT_EQ(rebuilt.knots, geom::spline_from_control_points(made.control, 3).knots);
 }
 
+TEST(DxfReadEntityFromPairs, SplineDegreeIsReadWithinTheDegreesFilesHold) {
+  const std::vector<std::pair<std::optional<std::int64_t>, std::uint64_t>> cases = {
+      {std::nullopt, 3}, {0, 1}, {-4, 1}, {10, 10}, {12, 10}, {64, 10}};
+  for (const auto& [given, degree] : cases) {
+    std::vector<dxf::DxfPair> pairs{dxf::DxfPair::real(10, 0), dxf::DxfPair::real(20, 0)};
+    if (given) pairs.push_back(dxf::DxfPair::integer(71, *given));
+    auto r = entity_from_dxf_pairs("SPLINE", pairs);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->second.get_if<geom::Spline>()->degree, degree) << (given ? *given : -1);
+  }
+  // Knots that go down make the record unsound: the curve is rebuilt from its points.
+  std::vector<dxf::DxfPair> down{dxf::DxfPair::integer(71, 1)};
+  for (double k : {0.0, 0.0, 1.0, 0.5}) down.push_back(dxf::DxfPair::real(40, k));
+  for (double x : {0.0, 4.0}) down.push_back(dxf::DxfPair::real(10, x)), down.push_back(dxf::DxfPair::real(20, 0));
+  auto r = entity_from_dxf_pairs("SPLINE", down);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->second.get_if<geom::Spline>()->knots, (std::vector<double>{0, 0, 1, 1}));
+}
+
+// The helix groups stand after the AcDbHelix marker; the spline before it carries the
+// curve, whose last point gives the top radius and, without a turn height, the height.
+TEST(DxfReadEntityFromPairs, HelixTakesItsTopFromTheEndOfItsSpline) {
+  using P = std::vector<std::pair<int, double>>;
+  const P spline_to_top = {{10, 2}, {20, 0}, {30, 0}, {10, 0}, {20, 5}, {30, 10}};
+  struct Case {
+    const char* what;
+    P spline, helix;
+    bool marker;
+    double base, top, height, turns;
+    doc::HelixConstrain constrain;
+  };
+  const std::vector<Case> cases = {
+      {"radius 2 to 5 over 10", spline_to_top, {{10, 0}, {20, 0}, {30, 0}, {11, 2}, {21, 0}, {31, 0}, {40, 2}},
+       true, 2, 5, 10, 1, doc::HelixConstrain::Height},
+      {"a turn height wins over the end", spline_to_top, {{40, 2}, {41, 3}, {42, 2}, {280, 1}}, true, 2, 5, 6, 3,
+       doc::HelixConstrain::Turns},
+      {"a negative radius is the start point's distance", {}, {{11, 3}, {21, 4}, {31, 0}, {40, -2}, {280, 0}}, true,
+       5, 5, 0, 1, doc::HelixConstrain::TurnHeight},
+      {"turns within their limits", {}, {{40, 1}, {41, 1000}, {42, 1}}, true, 1, 1, 1000, 500,
+       doc::HelixConstrain::Height},
+      {"a tilted axis", {{10, 0}, {20, 0}, {30, 3}}, {{12, 0}, {22, 1}, {32, 0}, {40, 1}}, true, 1, 3, 3, 1,
+       doc::HelixConstrain::Height},
+      {"a zero axis is the z axis", {{10, 0}, {20, 0}, {30, 3}}, {{12, 0}, {22, 0}, {32, 0}, {40, 1}}, true, 1, 0, 3,
+       1, doc::HelixConstrain::Height},
+      {"no helix marker", spline_to_top, {}, false, 0, 5, 10, 1, doc::HelixConstrain::Height},
+  };
+  for (const Case& c : cases) {
+    std::vector<dxf::DxfPair> pairs{dxf::DxfPair::text(100, "AcDbEntity"), dxf::DxfPair::text(100, "AcDbSpline")};
+    for (const auto& [code, v] : c.spline) pairs.push_back(dxf::DxfPair::real(code, v));
+    if (c.marker) pairs.push_back(dxf::DxfPair::text(100, "AcDbHelix"));
+    for (const auto& [code, v] : c.helix)
+      pairs.push_back(code >= 280 ? dxf::DxfPair::integer(code, std::int64_t(v)) : dxf::DxfPair::real(code, v));
+    auto r = entity_from_dxf_pairs("HELIX", pairs);
+    ASSERT_TRUE(r) << c.what;
+    const auto* h = r->second.get_if<doc::Helix>();
+    ASSERT_NE(h, nullptr) << c.what;
+    EXPECT_NEAR(h->base_radius, c.base, 1e-12) << c.what;
+    EXPECT_NEAR(h->top_radius, c.top, 1e-12) << c.what;
+    EXPECT_NEAR(h->height, c.height, 1e-12) << c.what;
+    EXPECT_NEAR(h->turns, c.turns, 1e-12) << c.what;
+    EXPECT_EQ(h->constrain, c.constrain) << c.what;
+    EXPECT_TRUE(h->ccw) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::io
 
