@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "doc/mline_style.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
 #include "geom/spline_fit.h"
@@ -244,44 +245,107 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   return h;
 }
 
+namespace {
+
+struct MLineRecordVertex {
+  doc::Vec3 p, dir, miter;
+  std::vector<std::vector<double>> lists;  // element parameter lists
+};
+
+geom::Vec2 unit_or_zero(double x, double y) {
+  const double len = std::hypot(x, y);
+  return std::isfinite(len) && len > 1e-9 ? geom::Vec2{x / len, y / len} : geom::Vec2{};
+}
+
+}  // namespace
+
 doc::MLine read_mline_geometry(PairSpan pairs) {
   doc::MLine m;
   PairSpan own = own_pairs(pairs);
-  m.style = pair_text_or(own, 2, "STANDARD");
-  m.scale = pair_real_or(own, 40, 1.0);
-  std::int64_t j = pair_int_or(own, 70, 0);
-  m.justification = j == 1 ? doc::MLineJustification::Zero : j == 2 ? doc::MLineJustification::Bottom : doc::MLineJustification::Top;
-  std::int64_t f = pair_int_or(own, 71, 0);
-  m.closed = f & 2;
-  m.no_start_caps = f & 4;
-  m.no_end_caps = f & 8;
-  std::int64_t nelem = std::clamp<std::int64_t>(pair_int_or(own, 73, 0), 0, 16);
-  for (std::size_t i = 0; i < own.size(); ++i) {
-    if (own[i].code != 11) continue;
-    if (m.vertices.size() >= 1'000'000) break;
+  std::size_t from = 0;
+  while (from < own.size() && !is_marker(own[from], "AcDbMline")) ++from;
+  if (from == own.size()) from = 0;
+  std::string scratch;
+  std::vector<MLineRecordVertex> vs;
+  bool intake = false, full = false;
+  std::int64_t just = 0, flags = 0;
+  for (const auto& p : own.subspan(from)) {
+    if (full) break;
+    MLineRecordVertex* v = vs.empty() ? nullptr : &vs.back();
+    switch (p.code) {
+      case 2: m.style = std::string(pair_text(p, scratch)); break;
+      case 40: m.scale = pair_real_value(p); break;
+      case 70: just = dxf::pair_value_as_int(p); break;
+      case 71: flags = dxf::pair_value_as_int(p); break;
+      case 11:
+        if ((full = vs.size() >= 100'000)) break;
+        vs.push_back({{pair_real_value(p), 0, 0}, {}, {}, {}});
+        intake = false;
+        break;
+      case 21: if (v) v->p.y = pair_real_value(p); break;
+      case 31: if (v) v->p.z = pair_real_value(p); break;
+      case 12: if (v) v->dir.x = pair_real_value(p); break;
+      case 22: if (v) v->dir.y = pair_real_value(p); break;
+      case 32: if (v) v->dir.z = pair_real_value(p); break;
+      case 13: if (v) v->miter.x = pair_real_value(p); break;
+      case 23: if (v) v->miter.y = pair_real_value(p); break;
+      case 33: if (v) v->miter.z = pair_real_value(p); break;
+      case 74:
+        intake = v && v->lists.size() < 16;
+        if (intake) v->lists.emplace_back();
+        break;
+      case 41:
+        if (intake && v->lists.back().size() <= 2001) v->lists.back().push_back(pair_real_value(p));
+        break;
+      default: break;
+    }
+  }
+  m.justification = just == 1 ? doc::MLineJustification::Zero
+                  : just == 2 ? doc::MLineJustification::Bottom
+                              : doc::MLineJustification::Top;
+  m.closed = flags & 2;
+  m.no_start_caps = flags & 4;
+  m.no_end_caps = flags & 8;
+
+  // The record places each element by its distance along the first vertex's miter; as
+  // an offset across the multiline that is the distance times the sine between the
+  // miter and the segment, over the scale. The style of that name, when the drawing has
+  // one with as many elements, takes over later.
+  const std::size_t count = vs.empty() ? 1 : std::clamp<std::size_t>(vs.front().lists.size(), 1, 16);
+  geom::Vec2 d = vs.empty() ? geom::Vec2{} : unit_or_zero(vs.front().dir.x, vs.front().dir.y);
+  if (d == geom::Vec2{} && vs.size() >= 2) d = unit_or_zero(vs[1].p.x - vs[0].p.x, vs[1].p.y - vs[0].p.y);
+  if (d == geom::Vec2{}) d = {1, 0};
+  geom::Vec2 mi = vs.empty() ? geom::Vec2{} : unit_or_zero(vs.front().miter.x, vs.front().miter.y);
+  if (mi == geom::Vec2{}) mi = {-d.y, d.x};
+  const double sine = d.x * mi.y - d.y * mi.x;
+  const double k = std::fabs(m.scale) > 1e-12 ? m.scale : 1.0;
+  m.def = doc::standard_mline_style();
+  m.def.name = m.style;
+  m.def.elements.assign(count, doc::MLineElement{});
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::vector<double>* list = !vs.empty() && i < vs.front().lists.size() ? &vs.front().lists[i] : nullptr;
+    const double offset = (list && !list->empty() ? list->front() : 0.0) * sine / k;
+    m.def.elements[i].offset = std::isfinite(offset) ? offset : 0.0;
+  }
+
+  // After the distance along the miter, a list gives where the element's visible pieces
+  // start and end along the segment: the first piece's start, then the rest relative
+  // to it; between the pieces the element is cut.
+  m.vertices.reserve(vs.size());
+  for (const MLineRecordVertex& rv : vs) {
     doc::MLineVertex v;
-    v.p.x = pair_real_value(own[i]);
-    std::size_t q = i + 1;
-    if (q < own.size() && own[q].code == 21) v.p.y = pair_real_value(own[q++]);
-    if (q < own.size() && own[q].code == 31) v.p.z = pair_real_value(own[q++]);
-    // Element parameters (74 count then 41s) and fill parameters (75 then 42s).
-    std::uint64_t e = 0;
-    while (q < own.size() && own[q].code != 11) {
-      if (own[q].code == 74) {
-        std::int64_t n = dxf::pair_value_as_int(own[q]);
-        std::vector<double> params;
-        ++q;
-        while (q < own.size() && own[q].code == 41 && n-- > 0) params.push_back(pair_real_value(own[q++]));
-        if (params.size() >= 3 && e < std::uint64_t(nelem)) {
-          for (std::size_t k = 1; k + 1 < params.size(); k += 2) v.cuts.push_back({e, params[k], params[k + 1]});
-        }
-        ++e;
-        continue;
-      }
-      ++q;
+    v.p = rv.p;
+    for (std::size_t e = 0; e < rv.lists.size() && v.cuts.size() < 1000; ++e) {
+      const std::vector<double>& q = rv.lists[e];
+      if (q.size() < 2) continue;
+      const double h = q[1];
+      auto cut = [&](double a, double b) {
+        if (b > a && v.cuts.size() < 1000) v.cuts.push_back({e, a, b});
+      };
+      if (h > 1e-12) cut(0.0, h);
+      for (std::size_t j = 2; j < q.size(); j += 2) cut(q[j] + h, j + 1 < q.size() ? q[j + 1] + h : 1e12);
     }
     m.vertices.push_back(std::move(v));
-    i = q - 1;
   }
   return m;
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <string>
@@ -690,6 +691,51 @@ TEST(DxfReadDamaged, KeptRecordsThatWouldSpoilTheFileAreLeftOut) {
         if (t.code == 2) styles.push_back(t.value);
   EXPECT_EQ(styles, (std::vector<std::string>{"Whole"}));
   EXPECT_TRUE(warns(cut, "the last VISUALSTYLE record of the OBJECTS section was cut off with the file"));
+}
+
+// An MLINE record places its elements by their distance along the first vertex's miter
+// and cuts them where its parameter lists leave gaps between visible pieces.
+TEST(DxfReadEntityFromPairs, MultilineElementsAndCutsFromTheirParameters) {
+  const double r = std::sqrt(0.5);
+  struct Case {
+    const char* what;
+    double scale, miter_x, miter_y;
+    std::vector<std::vector<double>> lists;
+    std::vector<double> offsets;
+    std::vector<doc::MLineCut> cuts;
+  };
+  const std::vector<Case> cases = {
+      {"square miter", 20, 0, 1, {{10}, {-10}}, {0.5, -0.5}, {}},
+      {"45-degree miter", 20, r, r, {{10 / r}, {-10 / r}}, {0.5, -0.5}, {}},
+      {"scale 0 divides by 1", 0, 0, 1, {{2}}, {2}, {}},
+      {"pieces 2-7 and from 9", 1, 0, 1, {{0, 2, 5, 7}}, {0}, {{0, 0, 2}, {0, 7, 9}}},
+      {"a piece 0-5 only", 1, 0, 1, {{0, 0, 5}, {1, 0}}, {0, 1}, {{0, 5, 1e12}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<dxf::DxfPair> pairs{dxf::DxfPair::text(100, "AcDbMline"), dxf::DxfPair::real(40, c.scale),
+                                    dxf::DxfPair::integer(71, 6)};
+    for (int v = 0; v < 2; ++v) {
+      pairs.push_back(dxf::DxfPair::real(11, 10.0 * v)), pairs.push_back(dxf::DxfPair::real(21, 0));
+      pairs.push_back(dxf::DxfPair::real(12, 1)), pairs.push_back(dxf::DxfPair::real(22, 0));
+      pairs.push_back(dxf::DxfPair::real(13, c.miter_x)), pairs.push_back(dxf::DxfPair::real(23, c.miter_y));
+      for (const auto& list : c.lists) {
+        pairs.push_back(dxf::DxfPair::integer(74, std::int64_t(list.size())));
+        for (double q : list) pairs.push_back(dxf::DxfPair::real(41, q));
+      }
+    }
+    auto got = entity_from_dxf_pairs("MLINE", pairs);
+    ASSERT_TRUE(got) << c.what;
+    const auto* m = got->second.get_if<doc::MLine>();
+    ASSERT_NE(m, nullptr) << c.what;
+    EXPECT_EQ(m->style, "STANDARD") << c.what;
+    EXPECT_TRUE(m->closed && m->no_start_caps && !m->no_end_caps) << c.what;
+    std::vector<double> offsets;
+    for (const doc::MLineElement& e : m->def.elements) offsets.push_back(e.offset);
+    ASSERT_EQ(offsets.size(), c.offsets.size()) << c.what;
+    for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_NEAR(offsets[i], c.offsets[i], 1e-12) << c.what;
+    ASSERT_EQ(m->vertices.size(), 2u) << c.what;
+    EXPECT_EQ(m->vertices[0].cuts, c.cuts) << c.what;
+  }
 }
 
 }  // namespace

@@ -306,8 +306,11 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
     if (const auto* ml = e.kind.get_if<doc::MLine>()) {
       if (!mut) return true;
       auto* m = mut->kind.get_if<doc::MLine>();
+      // The style of that name, when it places as many elements as the record does.
       for (const auto& s : d.mline_styles)
-        if (base::ascii_iequal(s.name, ml->style)) m->def = s;
+        if (base::ascii_iequal(base::trim_ascii(s.name), base::trim_ascii(ml->style)) &&
+            s.elements.size() == ml->def.elements.size())
+          m->def = s;
       return true;
     }
     return false;

@@ -202,6 +202,7 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
   const std::vector<geom::Vec2> dirs = doc::mline_segment_directions(m);
   const std::vector<geom::Vec2> miters = doc::mline_miter_directions(m);
   const std::vector<double> offsets = doc::mline_element_offsets(m);
+  const std::size_t segments = n < 2 ? 0 : m.closed ? n : n - 1;
   for (std::size_t i = 0; i < n; ++i) {
     const geom::Vec2 d = dirs.empty() ? geom::Vec2{1, 0} : dirs[std::min(i, dirs.size() - 1)];
     const geom::Vec2 dir = d == geom::Vec2{} ? geom::Vec2{1, 0} : d;
@@ -214,8 +215,29 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
     for (std::size_t k = 0; k < m.def.elements.size(); ++k) {
       const double along = offsets[k] * (usable ? stretch : 1.0);
       std::vector<double> params = {std::isfinite(along) ? along : 0.0};
-      for (const doc::MLineCut& cut : m.vertices[i].cuts)
-        if (cut.element == k) params.push_back(cut.start), params.push_back(cut.end);
+      // Where the element is drawn along the segment from this vertex: the start of its
+      // first visible piece, then the ends and starts of the pieces relative to it (the
+      // last end left out when it is the segment's end).
+      if (i < segments) {
+        const std::size_t b = (i + 1) % n;
+        const geom::Vec2 from = geom::Vec2{m.vertices[i].p.x, m.vertices[i].p.y} + miters[i] * offsets[k];
+        const geom::Vec2 to = geom::Vec2{m.vertices[b].p.x, m.vertices[b].p.y} + miters[b] * offsets[k];
+        const double len = geom::length(to - from);
+        const double f = std::isfinite(len) ? len : 0.0;
+        const auto pieces = doc::visible_stretches(m.vertices[i].cuts, k, f);
+        if (pieces.empty()) {
+          params.push_back(f);
+        } else {
+          const double s0 = pieces.front().first;
+          params.push_back(s0);
+          for (std::size_t j = 0; j < pieces.size(); ++j) {
+            if (j > 0) params.push_back(pieces[j].first - s0);
+            if (j + 1 < pieces.size() || std::fabs(pieces[j].second - f) > 1e-9) params.push_back(pieces[j].second - s0);
+          }
+        }
+      } else {
+        params.push_back(0.0);
+      }
       w.integer(74, std::int64_t(params.size()));
       for (double v : params) w.real(41, v);
       w.integer(75, 0);
