@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/handle.h"
 #include "geom/curve.h"
 #include "io/payloads/program_xdata.h"
 
@@ -61,7 +62,11 @@ std::vector<SectionView> split_section_views(PairSpan pairs) {
   return out;
 }
 
-std::string handle_key_text(std::string_view text) { return base::ascii_to_upper(base::trim_ascii(text)); }
+std::string handle_key_text(std::string_view text) {
+  // 002a, 2A and 2a are one handle; a text that is no handle still meets its own kind.
+  if (auto h = doc::parse_hex_handle(text)) return doc::handle_hex(*h);
+  return base::ascii_to_upper(base::trim_ascii(text));
+}
 
 std::uint32_t intern_owner(DxfReadContext& ctx, std::optional<std::string> text) {
   if (!text) return 0;

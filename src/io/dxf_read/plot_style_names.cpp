@@ -37,7 +37,7 @@ std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary
   for (const auto& r : records) {
     if (r.type != "ACDBDICTIONARYWDFLT" && r.type != "DICTIONARY") continue;
     const auto* h5 = first_pair(r.pairs, 5);
-    if (!h5 || !base::ascii_iequal(base::trim_ascii(pair_text(*h5, scratch)), handle)) continue;
+    if (!h5 || handle_key_text(pair_text(*h5, scratch)) != handle) continue;
     std::vector<std::pair<std::string, std::string>> out;
     auto entries = dictionary_entry_list(r.pairs);
     std::size_t n = std::min<std::size_t>(entries.size(), 100'000);

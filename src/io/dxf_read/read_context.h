@@ -109,7 +109,8 @@ struct DxfReadContext {
 /// The number of an owner handle text in ctx.owner_texts (added when new); 0 for none.
 std::uint32_t intern_owner(DxfReadContext& ctx, std::optional<std::string> text);
 
-/// A handle text as a key: trimmed and ASCII upper-cased.
+/// A handle text as a key: the handle in upper-case hexadecimal without leading zeros,
+/// or, for a text that is no hexadecimal handle, the text trimmed and ASCII upper-cased.
 std::string handle_key_text(std::string_view text);
 
 /// Saturating add for counters read from files.
