@@ -23,7 +23,7 @@ bool written_by_model(std::string_view name) {
                                      "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME", "ACAD_SCALELIST",    "ACAD_TABLESTYLE",
                                      "ACAD_IMAGE_DICT",   "ACAD_IMAGE_VARS"};
   std::string up = base::ascii_to_upper(base::trim_ascii(name));
-  if (up.starts_with("VANTEL_")) return true;  // the program's own records are made again or dropped
+  if (up.starts_with("VANTEL")) return true;  // the program's own records are made again or dropped
   for (const char* n : kOwn)
     if (up == n) return true;
   return false;

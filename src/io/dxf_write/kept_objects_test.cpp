@@ -41,13 +41,14 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
       {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"}, {0, "ENDSEC"},
       {0, "SECTION"}, {2, "OBJECTS"},
       {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"},
-      {3, "acad_group"}, {350, "B0"}, {3, "LOOP"}, {350, "C0"},
+      {3, "acad_group"}, {350, "B0"}, {3, "LOOP"}, {350, "C0"}, {3, "VantelNotes"}, {350, "E0"},
       {0, "DICTIONARY"}, {5, "A0"}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"}, {330, "C"},
       {100, "AcDbDictionary"}, {3, "one"}, {350, "A1"}, {3, "two"}, {350, "A2"}, {3, "gone"}, {350, "FFFF"},
       {0, "XRECORD"}, {5, "A1"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "first"},
       {0, "XRECORD"}, {5, "A2"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "second"}, {340, "A1"},
       {0, "DICTIONARY"}, {5, "B0"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "x"}, {350, "B1"},
       {0, "XRECORD"}, {5, "B1"}, {330, "B0"}, {100, "AcDbXrecord"}, {1, "stale group data"},
+      {0, "XRECORD"}, {5, "E0"}, {330, "C"}, {100, "AcDbXrecord"}, {1, "the program's own, made again"},
       {0, "XRECORD"}, {5, "D1"}, {330, "D2"}, {100, "AcDbXrecord"}, {1, "in a loop"},
       {0, "XRECORD"}, {5, "D2"}, {330, "D1"}, {100, "AcDbXrecord"}, {1, "in a loop"},
       {0, "ENDSEC"}, {0, "EOF"}});
@@ -57,6 +58,7 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->find("stale group data"), std::string::npos) << "the writer makes ACAD_GROUP itself";
   EXPECT_EQ(bytes->find("in a loop"), std::string::npos);
+  EXPECT_EQ(bytes->find("the program's own"), std::string::npos) << "every entry beginning with VANTEL is the program's";
   // CLASS records by name.
   auto pairs = document_to_dxf_pairs(*read, 5);
   auto classes = [&](std::string_view name) {
