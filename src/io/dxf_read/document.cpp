@@ -270,17 +270,9 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   if (walk.any_entities() && walk.entity_skipped() > 0) skipped["ENTITIES"] = walk.entity_skipped();
   SymbolRecordIndex symbol_records;
   {
-    std::vector<RecordView> tables, block_records, object_records;
-    for (const auto& s : sections) {
-      std::vector<RecordView>* to = s.name == "TABLES"    ? &tables
-                                    : s.name == "BLOCKS"  ? &block_records
-                                    : s.name == "OBJECTS" ? &object_records
-                                                          : nullptr;
-      if (!to) continue;
-      std::vector<RecordView> records = split_record_views(s.pairs);
-      to->insert(to->end(), records.begin(), records.end());
-    }
-    symbol_records = read_symbol_record_index(tables, block_records, object_records);
+    SymbolRecordSections records;
+    for (const auto& s : sections) records.add(s.name, s.pairs);
+    symbol_records = records.index();
   }
   const bool has_end_mark = walk.ends_with_eof();
   std::vector<dxf::DxfPair> objects_pairs;

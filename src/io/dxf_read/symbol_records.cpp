@@ -45,6 +45,16 @@ std::optional<std::uint64_t> record_head_handle(PairSpan pairs) {
   return std::nullopt;
 }
 
+void SymbolRecordSections::add(std::string_view section, PairSpan pairs) {
+  std::vector<RecordView>* to = section == "TABLES"    ? &tables
+                                : section == "BLOCKS"  ? &blocks
+                                : section == "OBJECTS" ? &objects
+                                                       : nullptr;
+  if (!to) return;
+  std::vector<RecordView> records = split_record_views(pairs);
+  to->insert(to->end(), records.begin(), records.end());
+}
+
 SymbolRecordIndex read_symbol_record_index(std::span<const RecordView> tables, std::span<const RecordView> blocks,
                                            std::span<const RecordView> objects) {
   SymbolRecordIndex index;

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "io/dxf_read/read_context.h"
 
@@ -25,6 +26,14 @@ using SymbolRecordIndex = std::unordered_map<std::uint64_t, std::pair<std::strin
 /// BLOCKS and OBJECTS sections.
 SymbolRecordIndex read_symbol_record_index(std::span<const RecordView> tables, std::span<const RecordView> blocks,
                                            std::span<const RecordView> objects);
+
+/// The records of a file's TABLES, BLOCKS and OBJECTS sections, gathered section by
+/// section (a name met twice adds its records after the first), for the index.
+struct SymbolRecordSections {
+  std::vector<RecordView> tables, blocks, objects;
+  void add(std::string_view section, PairSpan pairs);
+  SymbolRecordIndex index() const { return read_symbol_record_index(tables, blocks, objects); }
+};
 
 /// The record's own handle: the first 5 or 105 pair outside 102 groups, before the
 /// extended data; nullopt when it has none that reads as a handle.

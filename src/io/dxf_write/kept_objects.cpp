@@ -290,23 +290,13 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
 
 void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d) {
   if (!d.objects || d.objects->handle_refs.empty()) return;
-  std::vector<RecordView> tables, blocks, objects;
-  auto scan = [&](const std::vector<dxf::DxfPair>& piece) {
-    for (const SectionView& s : split_section_views(piece)) {
-      std::vector<RecordView>* to = s.name == "TABLES"    ? &tables
-                                    : s.name == "BLOCKS"  ? &blocks
-                                    : s.name == "OBJECTS" ? &objects
-                                                          : nullptr;
-      if (!to) continue;
-      std::vector<RecordView> records = split_record_views(s.pairs);
-      to->insert(to->end(), records.begin(), records.end());
-    }
-  };
-  for (const auto& piece : w.pieces) scan(piece);
-  scan(w.pairs);
-  // The output's records by name; of two with one name, the one first in the file.
+  SymbolRecordSections records;
+  for (const auto& piece : w.pieces)
+    for (const SectionView& s : split_section_views(piece)) records.add(s.name, s.pairs);
+  for (const SectionView& s : split_section_views(w.pairs)) records.add(s.name, s.pairs);
+  // The output's records by name; of two with one name, the one with the lower handle.
   std::map<std::pair<std::string, std::string>, std::uint64_t> by_name;
-  for (auto& [h, key] : read_symbol_record_index(tables, blocks, objects))
+  for (auto& [h, key] : records.index())
     if (auto [it, fresh] = by_name.try_emplace(key, h); !fresh && h < it->second) it->second = h;
   for (const auto& [old, key] : d.objects->handle_refs) {
     // An entity made since the read may have come to hold that handle; it keeps it.
