@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -736,6 +737,37 @@ TEST(DxfReadEntityFromPairs, MultilineElementsAndCutsFromTheirParameters) {
     ASSERT_EQ(m->vertices.size(), 2u) << c.what;
     EXPECT_EQ(m->vertices[0].cuts, c.cuts) << c.what;
   }
+}
+
+// An image is listed under its definition's entry in the image dictionary, and takes
+// the definition's pixel size only when it is one.
+TEST(DxfReadImages, NameFromTheDictionaryAndOnlyAUsablePixelSize) {
+  const std::string objects = dxf({{0, "SECTION"}, {2, "OBJECTS"},
+                                   {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"},
+                                   {3, "ACAD_IMAGE_DICT"}, {350, "D"},
+                                   {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {100, "AcDbDictionary"},
+                                   {3, "Site plan"}, {350, "E"}, {3, "Survey"}, {350, "F"},
+                                   {0, "IMAGEDEF"}, {5, "E"}, {330, "D"}, {100, "AcDbRasterImageDef"},
+                                   {1, "/maps/plan_v2.png"}, {10, "640"}, {20, "480"}, {11, "0"}, {21, "0"},
+                                   {0, "IMAGEDEF"}, {5, "F"}, {330, "D"}, {100, "AcDbRasterImageDef"},
+                                   {1, "/maps/survey.png"}, {10, "10"}, {20, "10"}, {11, "0.5"}, {21, "0.25"},
+                                   {0, "ENDSEC"}});
+  auto image = [](const std::string& handle, const std::string& def) {
+    return dxf({{0, "IMAGE"}, {5, handle}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbRasterImage"},
+                {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "640"}, {23, "480"},
+                {340, def}});
+  };
+  auto d = read_dxf_document(with_sections(image("30", "e") + image("31", "0F"), objects));
+  ASSERT_TRUE(d) << d.error().message;
+  std::map<std::string, std::pair<std::string, geom::Vec2>> got;
+  d->model.for_each([&](const doc::Entity& e) {
+    if (const auto* im = e.kind.get_if<doc::Image>()) got[im->path] = {im->name, im->pixel_size};
+  });
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got["/maps/plan_v2.png"].first, "Site plan");
+  EXPECT_EQ(got["/maps/plan_v2.png"].second, (geom::Vec2{1, 1}));
+  EXPECT_EQ(got["/maps/survey.png"].first, "Survey");
+  EXPECT_EQ(got["/maps/survey.png"].second, (geom::Vec2{0.5, 0.25}));
 }
 
 TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {

@@ -248,9 +248,14 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
     std::uint8_t units = 0;
   };
   std::unordered_map<std::uint64_t, ImageDef> defs;
+  // The name a drawing lists an image under is its definition's dictionary entry.
+  std::unordered_map<std::uint64_t, std::string> entry_names;
   std::string scratch;
   for (const auto& r : records) {
-    if (r.type == "IMAGEDEF") {
+    if (r.type == "DICTIONARY") {
+      for (auto& [name, handle] : dictionary_entry_list(r.pairs))
+        if (auto h = doc::parse_hex_handle(handle)) entry_names.insert_or_assign(h->value, std::move(name));
+    } else if (r.type == "IMAGEDEF") {
       auto h = doc::parse_hex_handle(base::trim_ascii(pair_text_or(r.pairs, 5, "")));
       if (!h) continue;
       ImageDef def;
@@ -259,7 +264,7 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       def.size = {s.x, s.y};
       def.pixel = {px.x, px.y};
       def.units = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(r.pairs, 281, 0), 0, 255));
-      defs.emplace(h->value, std::move(def));
+      defs.insert_or_assign(h->value, std::move(def));
     } else if (r.type == "MLINESTYLE") {
       doc::MLineStyle s = read_mline_style(r.pairs);
       if (s.name.empty()) continue;
@@ -289,9 +294,13 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       if (h)
         if (auto it = defs.find(h->value); it != defs.end()) {
           img->path = it->second.path;
-          img->pixel_size = it->second.pixel;
+          const geom::Vec2 px = it->second.pixel;
+          if (std::isfinite(px.x) && std::isfinite(px.y) && px.x > 0 && px.y > 0) img->pixel_size = px;
           img->resolution_units = it->second.units;
-          img->name = std::filesystem::path(it->second.path).stem().string();
+          // A definition no dictionary names is listed under its file's name.
+          auto entry = entry_names.find(h->value);
+          img->name = entry != entry_names.end() ? entry->second
+                                                 : std::filesystem::path(it->second.path).stem().string();
         }
       return true;
     }
