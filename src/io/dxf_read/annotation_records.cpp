@@ -2,6 +2,7 @@
 // from their records.
 #include <cmath>
 
+#include "base/utf8.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/payloads/dimension_marks.h"
@@ -13,17 +14,22 @@ doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 ex) {
   doc::Insert i;
   PairSpan own = own_pairs(pairs);
   i.block = pair_text_or(own, 2, "");
-  i.insert = ocs_to_wcs_point(ex, pair_point(own, 10));
+  i.insert = pair_point(own, 10);
   i.scale = {pair_real_or(own, 41, 1.0), pair_real_or(own, 42, 1.0), pair_real_or(own, 43, 1.0)};
   i.rotation = deg_to_rad(pair_real_or(own, 50, 0.0));
-  if (ex.z < 0) {
-    i.scale.x = -i.scale.x;
-    i.rotation = norm_angle(3.141592653589793 - i.rotation);
-  }
-  i.cols = std::uint32_t(std::clamp<std::int64_t>(pair_int_or(own, 70, 1), 1, 32767));
-  i.rows = std::uint32_t(std::clamp<std::int64_t>(pair_int_or(own, 71, 1), 1, 32767));
+  i.cols = std::uint32_t(std::clamp<std::int64_t>(pair_int_or(own, 70, 1), 1, 10'000));
+  i.rows = std::uint32_t(std::clamp<std::int64_t>(pair_int_or(own, 71, 1), 1, 10'000));
   i.col_spacing = pair_real_or(own, 44, 0.0);
   i.row_spacing = pair_real_or(own, 45, 0.0);
+  // A reference seen from below (extrusion close to 0, 0, -1) has its x axis reversed in
+  // world coordinates: x = -x turns its rotation the other way and its x scale and
+  // column spacing negative.
+  if (ex.z < 0 && std::hypot(ex.x, ex.y) <= 0.001 * std::fabs(ex.z)) {
+    i.insert = ocs_to_wcs_point(ex, i.insert);
+    i.scale.x = -i.scale.x;
+    i.rotation = -i.rotation;
+    i.col_spacing = -i.col_spacing;
+  }
   return i;
 }
 
@@ -53,7 +59,8 @@ doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
   t.style = pair_text_or(own, 3, "Standard");
   t.insert = pair_point(own, 10);
   if (has_code(own, 11)) t.dir = pair_point(own, 11);
-  t.text = pair_text_or(own, 1, "");  // as written: "^J" separates the frame's rows
+  // As written: "^J" separates the frame's rows.
+  t.text = std::string(base::first_chars(pair_text_or(own, 1, ""), 4096));
   return t;
 }
 

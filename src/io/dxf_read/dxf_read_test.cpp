@@ -770,6 +770,43 @@ TEST(DxfReadImages, NameFromTheDictionaryAndOnlyAUsablePixelSize) {
   EXPECT_EQ(got["/maps/survey.png"].second, (geom::Vec2{0.5, 0.25}));
 }
 
+// A block reference seen from below is mirrored into world coordinates: x = -x turns
+// its rotation the other way and its x scale and column spacing negative. An extrusion
+// only near (0, 0, -1) counts; the columns and rows of an array are limited.
+TEST(DxfReadEntityFromPairs, BlockReferencesMirroredAndLimited) {
+  auto insert = [](double ex, std::int64_t cols) {
+    std::vector<dxf::DxfPair> p{dxf::DxfPair::text(100, "AcDbEntity"), dxf::DxfPair::text(100, "AcDbBlockReference"),
+                                dxf::DxfPair::text(2, "B"),         dxf::DxfPair::real(10, 3),
+                                dxf::DxfPair::real(20, 4),          dxf::DxfPair::real(30, 0),
+                                dxf::DxfPair::real(41, 2),          dxf::DxfPair::real(50, 30),
+                                dxf::DxfPair::integer(70, cols),    dxf::DxfPair::real(44, 5),
+                                dxf::DxfPair::real(210, ex),        dxf::DxfPair::real(220, 0),
+                                dxf::DxfPair::real(230, -1)};
+    auto r = entity_from_dxf_pairs("INSERT", p);
+    EXPECT_TRUE(r);
+    return r ? *r->second.get_if<doc::Insert>() : doc::Insert{};
+  };
+  const doc::Insert below = insert(0, 3);
+  EXPECT_NEAR(below.insert.x, -3, 1e-12);
+  EXPECT_NEAR(below.insert.y, 4, 1e-12);
+  EXPECT_EQ(below.scale.x, -2);
+  EXPECT_EQ(below.scale.y, 1);
+  EXPECT_NEAR(below.rotation, -M_PI / 6, 1e-15);
+  EXPECT_EQ(below.col_spacing, -5);
+  EXPECT_EQ(below.cols, 3u);
+  const doc::Insert tilted = insert(0.1, 20'000);
+  EXPECT_EQ(tilted.insert.x, 3);
+  EXPECT_EQ(tilted.scale.x, 2);
+  EXPECT_NEAR(tilted.rotation, M_PI / 6, 1e-15);
+  EXPECT_EQ(tilted.cols, 10'000u);
+  EXPECT_EQ(insert(0, -5).cols, 1u);
+
+  std::vector<dxf::DxfPair> frame{dxf::DxfPair::text(1, std::string(5000, 'x'))};
+  auto t = entity_from_dxf_pairs("TOLERANCE", frame);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->second.get_if<doc::Tolerance>()->text.size(), 4096u);
+}
+
 TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"00001f", "1F"}, {" 1f ", "1F"}, {"1F", "1F"}, {"000", "0"}, {"+1f", "+1F"}, {"xyz ", "XYZ"}, {"  ", ""},
