@@ -211,7 +211,8 @@ TEST(KeptExtensions, ReferencesToSymbolRecordsFollowTheirNewHandles) {
   for (const Pairs& r : all)
     if (r.front().second == "APPID") apps.push_back(value(r, 2));
   auto at = [&](const std::string& n) { return std::find(apps.begin(), apps.end(), n) - apps.begin(); };
-  EXPECT_EQ(std::count(apps.begin(), apps.end(), "ZAPP") + std::count(apps.begin(), apps.end(), "zApp"), 1);
+  EXPECT_EQ(std::count(apps.begin(), apps.end(), "ZAPP"), 1);
+  EXPECT_EQ(std::count(apps.begin(), apps.end(), "zApp"), 0);
   EXPECT_LT(at("Mid"), at("ZAPP"));
 
   auto back = read_dxf_document(first);
