@@ -13,6 +13,7 @@
 #include <numbers>
 #include <set>
 
+#include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "io/dxf_read/dxf_reader.h"
@@ -23,6 +24,7 @@
 #include "io/dxf_write/text_escape.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/mline_geometry.h"
+#include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "dxf/pair_writer.h"
 
@@ -759,6 +761,28 @@ TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
   ASSERT_NE(with_xdata, viewports.end());
   EXPECT_EQ(values_of(*with_xdata, 1000), (std::vector<std::string>{"VPFROZEN", "Quiet", "Gone", "VPCOLORS", "Quiet",
                                                                      "Red", "Walls", "Color 8"}));
+}
+
+// Every application that extended data names anywhere in the file has its APPID record,
+// or other programs drop that data: the writer's own five come first, layer transparency
+// and descriptions among them.
+TEST(DxfWriter, EveryApplicationOfExtendedDataIsRegistered) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Layer glass;
+  glass.name = "Glass";
+  glass.transparency = 50;
+  glass.description = "panes";
+  d.layers.push_back(glass);
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::string> apps;
+  for (auto& r : records_of(pairs, "APPID")) apps.push_back(values_of(r, 2).at(0));
+  EXPECT_EQ(apps, (std::vector<std::string>{"ACAD", "VANTEL", "AcadAnnotative", "AcCmTransparency",
+                                            "AcAecLayerStandard"}));
+  for (const DxfPair& p : pairs)
+    if (p.code == 1001)
+      EXPECT_TRUE(std::ranges::any_of(apps, [&](const std::string& a) {
+        return base::ascii_iequal(a, dxf::pair_value_to_string(p));
+      })) << dxf::pair_value_to_string(p) << " has no APPID record";
 }
 
 }  // namespace
