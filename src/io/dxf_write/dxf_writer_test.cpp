@@ -17,6 +17,7 @@
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_pair_writer.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
@@ -783,6 +784,30 @@ TEST(DxfWriter, EveryApplicationOfExtendedDataIsRegistered) {
       EXPECT_TRUE(std::ranges::any_of(apps, [&](const std::string& a) {
         return base::ascii_iequal(a, dxf::pair_value_to_string(p));
       })) << dxf::pair_value_to_string(p) << " has no APPID record";
+}
+
+// A 3D polyline's thickness, read from its POLYLINE record, is written back there.
+TEST(DxfWriter, ThreeDPolylineKeepsItsThickness) {
+  const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                                {0, "POLYLINE"}, {5, "30"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDb3dPolyline"},
+                                {66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {39, "2.5"}, {70, "8"},
+                                {0, "VERTEX"}, {5, "31"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
+                                {100, "AcDb3dPolylineVertex"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "32"},
+                                {0, "VERTEX"}, {5, "32"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
+                                {100, "AcDb3dPolylineVertex"}, {10, "1.0"}, {20, "2.0"}, {30, "3.0"}, {70, "32"},
+                                {0, "SEQEND"}, {5, "33"}, {100, "AcDbEntity"}, {8, "0"},
+                                {0, "ENDSEC"}, {0, "EOF"}});
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  const auto pairs = document_to_dxf_pairs(*d, 5);
+  const auto polylines = records_of(pairs, "POLYLINE");
+  ASSERT_EQ(polylines.size(), 1u);
+  EXPECT_EQ(real_of(polylines[0], 39), 2.5);
+  auto back = read_dxf_document(*write_dxf(*d, {dxf::DrawingVersion::R2018, false}));
+  ASSERT_TRUE(back) << back.error().message;
+  double thickness = 0;
+  back->model.for_each([&](const doc::Entity& e) { if (e.kind.is<doc::Polyline3d>()) thickness = e.common.thickness; });
+  EXPECT_EQ(thickness, 2.5);
 }
 
 }  // namespace
