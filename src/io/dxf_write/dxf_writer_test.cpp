@@ -810,6 +810,36 @@ TEST(DxfWriter, ThreeDPolylineKeepsItsThickness) {
   EXPECT_EQ(thickness, 2.5);
 }
 
+// A spline fitted through points keeps its fit tolerance and end tangents through a save.
+TEST(DxfWriter, SplineKeepsItsFitToleranceAndEndTangents) {
+  const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                                {0, "SPLINE"}, {5, "30"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"},
+                                {70, "8"}, {71, "3"}, {72, "0"}, {73, "0"}, {74, "3"}, {44, "0.01"},
+                                {12, "1.0"}, {22, "0.0"}, {32, "0.0"}, {13, "0.0"}, {23, "1.0"}, {33, "0.0"},
+                                {11, "0.0"}, {21, "0.0"}, {31, "0.0"}, {11, "5.0"}, {21, "2.0"}, {31, "0.0"},
+                                {11, "10.0"}, {21, "8.0"}, {31, "0.0"},
+                                {0, "ENDSEC"}, {0, "EOF"}});
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  auto fit_of = [](const doc::Drawing& drawing) {
+    geom::FitOptions out;
+    drawing.model.for_each([&](const doc::Entity& e) {
+      if (const auto* s = e.kind.get_if<doc::Spline>()) out = s->fit_opts;
+    });
+    return out;
+  };
+  const geom::FitOptions read = fit_of(*d);
+  ASSERT_TRUE(read.start_tangent && read.end_tangent);
+  const auto spline = records_of(document_to_dxf_pairs(*d, 5), "SPLINE");
+  ASSERT_EQ(spline.size(), 1u);
+  EXPECT_EQ(real_of(spline[0], 44), read.tolerance);
+  EXPECT_EQ(real_of(spline[0], 12), read.start_tangent->x);
+  EXPECT_EQ(real_of(spline[0], 23), read.end_tangent->y);
+  auto back = read_dxf_document(*write_dxf(*d, {dxf::DrawingVersion::R2018, false}));
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(fit_of(*back), read);
+}
+
 }  // namespace
 }  // namespace quodra::io
 
