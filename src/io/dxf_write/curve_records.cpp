@@ -55,7 +55,13 @@ void write_spline_body(DxfPairWriter& w, const geom::Spline& s) {
   w.integer(74, std::int64_t(s.fit.size()));
   w.real(42, 1e-10);
   w.real(43, 1e-10);
-  if (!s.fit.empty()) w.real(44, 1e-10);
+  // The fit data as the spline was made: refitting its fit points later needs the same
+  // tolerance and end tangents to give the same curve.
+  if (!s.fit.empty()) {
+    w.real(44, s.fit_opts.tolerance);
+    if (const auto& t = s.fit_opts.start_tangent) w.point(12, t->x, t->y, 0.0);
+    if (const auto& t = s.fit_opts.end_tangent) w.point(13, t->x, t->y, 0.0);
+  }
   for (double k : knots) w.real(40, k);
   if (rational)
     for (double x : s.weights) w.real(41, x);

@@ -13,9 +13,11 @@
 #include <numbers>
 #include <set>
 
+#include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_pair_writer.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
@@ -23,6 +25,7 @@
 #include "io/dxf_write/text_escape.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/mline_geometry.h"
+#include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "dxf/pair_writer.h"
 
@@ -759,6 +762,82 @@ TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
   ASSERT_NE(with_xdata, viewports.end());
   EXPECT_EQ(values_of(*with_xdata, 1000), (std::vector<std::string>{"VPFROZEN", "Quiet", "Gone", "VPCOLORS", "Quiet",
                                                                      "Red", "Walls", "Color 8"}));
+}
+
+// Every application that extended data names anywhere in the file has its APPID record,
+// or other programs drop that data: the writer's own five come first, layer transparency
+// and descriptions among them.
+TEST(DxfWriter, EveryApplicationOfExtendedDataIsRegistered) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Layer glass;
+  glass.name = "Glass";
+  glass.transparency = 50;
+  glass.description = "panes";
+  d.layers.push_back(glass);
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::string> apps;
+  for (auto& r : records_of(pairs, "APPID")) apps.push_back(values_of(r, 2).at(0));
+  EXPECT_EQ(apps, (std::vector<std::string>{"ACAD", "VANTEL", "AcadAnnotative", "AcCmTransparency",
+                                            "AcAecLayerStandard"}));
+  for (const DxfPair& p : pairs)
+    if (p.code == 1001)
+      EXPECT_TRUE(std::ranges::any_of(apps, [&](const std::string& a) {
+        return base::ascii_iequal(a, dxf::pair_value_to_string(p));
+      })) << dxf::pair_value_to_string(p) << " has no APPID record";
+}
+
+// A 3D polyline's thickness, read from its POLYLINE record, is written back there.
+TEST(DxfWriter, ThreeDPolylineKeepsItsThickness) {
+  const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                                {0, "POLYLINE"}, {5, "30"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDb3dPolyline"},
+                                {66, "1"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {39, "2.5"}, {70, "8"},
+                                {0, "VERTEX"}, {5, "31"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
+                                {100, "AcDb3dPolylineVertex"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {70, "32"},
+                                {0, "VERTEX"}, {5, "32"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbVertex"},
+                                {100, "AcDb3dPolylineVertex"}, {10, "1.0"}, {20, "2.0"}, {30, "3.0"}, {70, "32"},
+                                {0, "SEQEND"}, {5, "33"}, {100, "AcDbEntity"}, {8, "0"},
+                                {0, "ENDSEC"}, {0, "EOF"}});
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  const auto pairs = document_to_dxf_pairs(*d, 5);
+  const auto polylines = records_of(pairs, "POLYLINE");
+  ASSERT_EQ(polylines.size(), 1u);
+  EXPECT_EQ(real_of(polylines[0], 39), 2.5);
+  auto back = read_dxf_document(*write_dxf(*d, {dxf::DrawingVersion::R2018, false}));
+  ASSERT_TRUE(back) << back.error().message;
+  double thickness = 0;
+  back->model.for_each([&](const doc::Entity& e) { if (e.kind.is<doc::Polyline3d>()) thickness = e.common.thickness; });
+  EXPECT_EQ(thickness, 2.5);
+}
+
+// A spline fitted through points keeps its fit tolerance and end tangents through a save.
+TEST(DxfWriter, SplineKeepsItsFitToleranceAndEndTangents) {
+  const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                                {0, "SPLINE"}, {5, "30"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"},
+                                {70, "8"}, {71, "3"}, {72, "0"}, {73, "0"}, {74, "3"}, {44, "0.01"},
+                                {12, "1.0"}, {22, "0.0"}, {32, "0.0"}, {13, "0.0"}, {23, "1.0"}, {33, "0.0"},
+                                {11, "0.0"}, {21, "0.0"}, {31, "0.0"}, {11, "5.0"}, {21, "2.0"}, {31, "0.0"},
+                                {11, "10.0"}, {21, "8.0"}, {31, "0.0"},
+                                {0, "ENDSEC"}, {0, "EOF"}});
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  auto fit_of = [](const doc::Drawing& drawing) {
+    geom::FitOptions out;
+    drawing.model.for_each([&](const doc::Entity& e) {
+      if (const auto* s = e.kind.get_if<doc::Spline>()) out = s->fit_opts;
+    });
+    return out;
+  };
+  const geom::FitOptions read = fit_of(*d);
+  ASSERT_TRUE(read.start_tangent && read.end_tangent);
+  const auto spline = records_of(document_to_dxf_pairs(*d, 5), "SPLINE");
+  ASSERT_EQ(spline.size(), 1u);
+  EXPECT_EQ(real_of(spline[0], 44), read.tolerance);
+  EXPECT_EQ(real_of(spline[0], 12), read.start_tangent->x);
+  EXPECT_EQ(real_of(spline[0], 23), read.end_tangent->y);
+  auto back = read_dxf_document(*write_dxf(*d, {dxf::DrawingVersion::R2018, false}));
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(fit_of(*back), read);
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
     write_entity_head(a, "POLYLINE", own, c, "AcDb3dPolyline");
     w.integer(66, 1);
     w.point(10, 0.0, 0.0, 0.0);
+    if (c.thickness != 0.0) w.real(39, c.thickness);
     w.integer(70, 8 | (p3->closed ? 1 : 0));
     write_kept_xdata(w, xdata_of(c));
     EntityWriteArgs sub{a.w, a.drawing, a.ctx, own, a.paper_space};

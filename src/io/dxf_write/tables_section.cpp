@@ -555,7 +555,9 @@ void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
 
 namespace {
 void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
-  std::vector<std::string> names = {"ACAD", "AcadAnnotative", "ACAD_PSEXT", "AcAecLayerStandard", "VANTEL"};
+  // The applications the writer itself puts extended data under (layers write their
+  // transparency under AcCmTransparency), then those of kept data.
+  std::vector<std::string> names = {"ACAD", "VANTEL", "AcadAnnotative", "AcCmTransparency", "AcAecLayerStandard"};
   std::set<std::string> own;
   for (const std::string& n : names) own.insert(base::ascii_to_upper(n));
   // Other applications of kept extended data: one record each, spelled as the last use
