@@ -370,6 +370,45 @@ TEST(ViewportRender, PlotOutputGlyphsFollowTheirFills) {
   }
 }
 
+// Asked for glyph outlines, a glyph the viewport leaves whole keeps its stand-in and its
+// record; one the viewport cuts is cut from its own triangles, as without stand-ins.
+TEST(ViewportRender, GlyphStandInsCutByTheViewportAreCutFromTheGlyph) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Sheet s;
+  doc::TextStyle tt = doc::standard_text_style();
+  tt.name = "TrueType";
+  tt.font = "DejaVuSans.ttf";
+  s.d.text_styles.push_back(tt);
+  doc::Text t;
+  t.insert = {16.5, 0, 0};
+  t.height = 3;
+  t.value = "OO";
+  t.style = "TrueType";
+  (void)s.model(t);
+  RenderOptions outlines;
+  outlines.glyph_outlines = true;
+  const DisplayList with = render_view(s.d, "Sheet", outlines, true);
+  const DisplayList without = render_view(s.d, "Sheet", RenderOptions{}, true);
+  ASSERT_EQ(with.glyphs.size(), 2u);
+  EXPECT_TRUE(with.glyphs[0].stand_in);
+  ASSERT_LT(with.glyphs[0].primitive, with.primitives.size());
+  EXPECT_EQ(with.glyphs[1].primitive, 0xFFFFFFFEu);
+  auto fills = [](const DisplayList& l) {
+    std::vector<std::vector<Vec2>> out;
+    for (const DisplayPrimitive& p : l.primitives)
+      if (p.kind == PrimitiveKind::Fill)
+        out.emplace_back(l.fill_vertices.begin() + p.first, l.fill_vertices.begin() + p.first + p.count);
+    return out;
+  };
+  const auto a = fills(with), b = fills(without);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_LT(a[0].size(), b[0].size());  // the whole glyph's stand-in, its hull
+  EXPECT_EQ(a[1], b[1]);
+  EXPECT_NEAR(with.extents.min.x, without.extents.min.x, 1e-9);
+  EXPECT_NEAR(with.extents.max.y, without.extents.max.y, 1e-9);
+}
+
 TEST(ViewportRender, ContentsByHandle) {
   Sheet s;
   const doc::Handle line = s.model(doc::Line{{-100, 0, 0}, {100, 0, 0}});
