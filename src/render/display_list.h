@@ -40,7 +40,7 @@ struct DisplayPrimitive {
 };
 
 /// One filled font glyph of plot output (or of a render asking for glyph outlines),
-/// linked to its fill primitive. A stand-in's fill is the glyph's convex hull, not its
+/// linked to its fill primitive. A stand-in's fill is the glyph's box, not its
 /// shape: the glyph is drawn from the record, or from its triangles where a clip cuts it.
 struct GlyphRecord {
   Vec2 min, max;

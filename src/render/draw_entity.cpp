@@ -307,8 +307,9 @@ class Drawer {
     return s && s->fill != doc::FillStyle::Object && s->fill != doc::FillStyle::Solid;
   }
   // The glyph's cached triangles (in outline units, 1000 per em) placed by the glyph's
-  // own transform, or with `stand_in` its hull's; false when the cache has none, so the
-  // caller fills the contours.
+  // own transform, or with `stand_in` those of its box, the list's extents then growing
+  // by the glyph's own (its hull's); false when the cache has none, so the caller fills
+  // the contours.
   bool cached_glyph(const text::GlyphPlacement& g, PackedColor color, bool& stand_in) {
     const Affine2& t = ds_.transform;
     const Vec2 at = t.apply(Vec2{g.x, g.y});
@@ -319,8 +320,15 @@ class Drawer {
     const auto geometry = glyph_geometry_cached(g.face_data, g.face_index, g.glyph_id,
                                                 {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance);
     if (geometry->triangles.empty()) return false;
-    stand_in = stand_in && !geometry->hull_triangles.empty();
-    emit_styled_polygon(ctx_, ds_.entity_id, color, stand_in ? geometry->hull_triangles : geometry->triangles, glyph);
+    stand_in = stand_in && !geometry->box_triangles.empty();
+    if (!stand_in) {
+      emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
+      return true;
+    }
+    const Extents before = ctx_.list.extents;
+    emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->box_triangles, glyph);
+    ctx_.list.extents = before;
+    for (const Vec2 p : geometry->hull) ctx_.list.extents.add(glyph.apply(p));
     return true;
   }
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their

@@ -62,7 +62,7 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint64_t estimate(const GlyphGeometry& g) {
-  std::uint64_t points = saturating_add(g.triangles.size(), g.hull_triangles.size());
+  std::uint64_t points = saturating_add(g.triangles.size(), g.hull.size() + g.box_triangles.size());
   for (const auto& r : g.rings) points = saturating_add(points, std::uint64_t{r.size()});
   const std::uint64_t bytes = saturating_add(saturating_mul(points, 16), saturating_mul(g.rings.size(), 24));
   return saturating_add(bytes, 96);
@@ -76,14 +76,13 @@ double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   return geom::length(p - (a + d * t));
 }
 
-// The convex hull of the rings' points (monotone chain, counter-clockwise) as a fan of
-// triangles; the extents of any affine image of a glyph are those of its hull's image.
-std::vector<Vec2> hull_triangles(const std::vector<std::vector<Vec2>>& rings) {
+// The corners of the convex hull of the rings' points (monotone chain).
+std::vector<Vec2> convex_hull(const std::vector<std::vector<Vec2>>& rings) {
   std::vector<Vec2> pts;
   for (const auto& r : rings) pts.insert(pts.end(), r.begin(), r.end());
   std::sort(pts.begin(), pts.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-  if (pts.size() < 3) return {};
+  if (pts.size() < 3) return pts;
   std::vector<Vec2> hull(2 * pts.size());
   std::size_t k = 0;
   auto turn = [](Vec2 o, Vec2 a, Vec2 b) { return geom::cross(a - o, b - o); };
@@ -96,11 +95,7 @@ std::vector<Vec2> hull_triangles(const std::vector<std::vector<Vec2>>& rings) {
     hull[k++] = pts[i];
   }
   hull.resize(k - 1);
-  std::vector<Vec2> out;
-  if (hull.size() < 3) return out;
-  out.reserve(3 * (hull.size() - 2));
-  for (std::size_t i = 1; i + 1 < hull.size(); ++i) out.insert(out.end(), {hull[0], hull[i], hull[i + 1]});
-  return out;
+  return hull;
 }
 
 }  // namespace
@@ -185,7 +180,15 @@ std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData&
     }
   }
   built->triangles = triangulate_polygon(built->rings, FillRule::NonZero);
-  if (!built->triangles.empty()) built->hull_triangles = hull_triangles(built->rings);
+  if (!built->triangles.empty()) {
+    built->hull = convex_hull(built->rings);
+    geom::Extents box;
+    for (const Vec2 p : built->hull) box.add(p);
+    if (box.max.x > box.min.x && box.max.y > box.min.y) {
+      const Vec2 a = box.min, b{box.max.x, box.min.y}, c = box.max, d{box.min.x, box.max.y};
+      built->box_triangles = {a, b, c, a, c, d};
+    }
+  }
   std::shared_ptr<const GlyphGeometry> geometry = std::move(built);
   const std::uint64_t size = estimate(*geometry);
   if (size > kMaxGlyphGeometryBytes) return geometry;

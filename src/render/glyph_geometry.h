@@ -23,12 +23,14 @@ struct GlyphDetail {
 };
 
 /// A glyph's fill in outline units (1000 per em): triangles, three points each, the
-/// rings they fill, and the triangles of the rings' convex hull (empty when the hull has
-/// no area). Never changes once built.
+/// rings they fill, the corners of the rings' convex hull (whose image under any affine
+/// map has the extents of the glyph's), and the two triangles of the rings' box (empty
+/// when the box has no area). Never changes once built.
 struct GlyphGeometry {
   std::vector<geom::Vec2> triangles;
   std::vector<std::vector<geom::Vec2>> rings;
-  std::vector<geom::Vec2> hull_triangles;
+  std::vector<geom::Vec2> hull;
+  std::vector<geom::Vec2> box_triangles;
 };
 
 /// Most entries, and most estimated bytes, the cache holds; passing either empties it.

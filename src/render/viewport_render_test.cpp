@@ -403,7 +403,7 @@ TEST(ViewportRender, GlyphStandInsCutByTheViewportAreCutFromTheGlyph) {
   const auto a = fills(with), b = fills(without);
   ASSERT_EQ(a.size(), 2u);
   ASSERT_EQ(b.size(), 2u);
-  EXPECT_LT(a[0].size(), b[0].size());  // the whole glyph's stand-in, its hull
+  EXPECT_EQ(a[0].size(), 6u);  // the whole glyph's stand-in, its box
   EXPECT_EQ(a[1], b[1]);
   EXPECT_NEAR(with.extents.min.x, without.extents.min.x, 1e-9);
   EXPECT_NEAR(with.extents.max.y, without.extents.max.y, 1e-9);
