@@ -348,20 +348,26 @@ TEST(ViewportRender, PlotOutputLayersStayInStep) {
   EXPECT_EQ(l.primitive_layers.back(), notes_index);
 }
 
-// A text in an outline font keeps its glyph records through a viewport in plot output,
-// each linked to the fill it came with, so that vector output can write real text.
-TEST(ViewportRender, PlotOutputGlyphsFollowTheirFills) {
-  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
-  Sheet s;
+// A text in a style "TrueType" of an outline face, in model space.
+void add_outline_text(Sheet& s, Vec2 at, double height, const char* value) {
   doc::TextStyle tt = doc::standard_text_style();
   tt.name = "TrueType";
   tt.font = "DejaVuSans.ttf";
   s.d.text_styles.push_back(tt);
   doc::Text t;
-  t.height = 2;
-  t.value = "Ab";
+  t.insert = {at.x, at.y, 0};
+  t.height = height;
+  t.value = value;
   t.style = "TrueType";
   (void)s.model(t);
+}
+
+// A text in an outline font keeps its glyph records through a viewport in plot output,
+// each linked to the fill it came with, so that vector output can write real text.
+TEST(ViewportRender, PlotOutputGlyphsFollowTheirFills) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Sheet s;
+  add_outline_text(s, {0, 0}, 2, "Ab");
   const DisplayList l = render_view(s.d, "Sheet", RenderOptions{}, true);
   ASSERT_EQ(l.glyphs.size(), 2u);
   for (const GlyphRecord& g : l.glyphs) {
@@ -375,16 +381,7 @@ TEST(ViewportRender, PlotOutputGlyphsFollowTheirFills) {
 TEST(ViewportRender, GlyphStandInsCutByTheViewportAreCutFromTheGlyph) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
   Sheet s;
-  doc::TextStyle tt = doc::standard_text_style();
-  tt.name = "TrueType";
-  tt.font = "DejaVuSans.ttf";
-  s.d.text_styles.push_back(tt);
-  doc::Text t;
-  t.insert = {16.5, 0, 0};
-  t.height = 3;
-  t.value = "OO";
-  t.style = "TrueType";
-  (void)s.model(t);
+  add_outline_text(s, {16.5, 0}, 3, "OO");
   RenderOptions outlines;
   outlines.glyph_outlines = true;
   const DisplayList with = render_view(s.d, "Sheet", outlines, true);

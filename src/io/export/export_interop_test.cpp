@@ -16,10 +16,10 @@
 #include <tuple>
 
 #include "base/testing/corpus.h"
-#include "doc/block_definition.h"
 #include "doc/text_style.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/export/export.h"
+#include "io/export/outline_text_for_tests.h"
 #include "io/export/sheet_geometry.h"
 #include "render/test_drawing.h"
 
@@ -329,34 +329,6 @@ TEST_F(ExportInterop, ClippedViewportShowsOnlyInsideItsBoundary) {
   EXPECT_EQ(outside, 0u);
 }
 
-// Three "O"s in an outline face: upright, turned and mirrored by a block reference.
-doc::Drawing three_os() {
-  doc::Drawing d = doc::new_drawing();
-  doc::TextStyle tt = doc::standard_text_style();
-  tt.name = "Outline";
-  tt.font = "DejaVuSans.ttf";
-  d.text_styles.push_back(tt);
-  doc::Text t;
-  t.height = 20;
-  t.value = "O";
-  t.style = "Outline";
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
-  t.insert = {60, 0, 0};
-  t.rotation = 0.6;
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
-  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("FLIP"));
-  t.insert = {0, 0, 0};
-  t.rotation = 0;
-  blk->entities.upsert(doc::Entity{doc::Handle{0x9000}, doc::Common{}, t});
-  d.blocks["FLIP"] = blk;
-  doc::Insert ins;
-  ins.block = "FLIP";
-  ins.insert = {140, 0, 0};
-  ins.scale = {-1, 1, 1};
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, ins);
-  return d;
-}
-
 // The share of ink in the box of each third of a picture's ink (left to right): about
 // half for an "O" whose hole is open, nearly all for one filled solid.
 std::vector<double> ink_shares(const Picture& p, std::uint32_t bg) {
@@ -385,7 +357,7 @@ std::vector<double> ink_shares(const Picture& p, std::uint32_t bg) {
 // rsvg-convert against our PNG of the same window, the PDF with text as outlines through
 // pdftoppm against our PNG plot, and in each the hole of every O stays open.
 TEST_F(ExportInterop, OutlineGlyphsDrawTheSameShapeThroughEveryWriter) {
-  const doc::Drawing d = three_os();
+  const doc::Drawing d = outline_text_drawing("O", 20);
   const ExportWindow window{-10, -15, 170, 40};
   const std::string svg = export_svg_text(d, std::nullopt, window, true);
   const std::string svg_path = write("os.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));

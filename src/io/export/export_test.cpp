@@ -12,10 +12,10 @@
 #include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "doc/text_style.h"
 #include "io/export/export.h"
 #include "io/export/export_options.h"
 #include "io/export/one_line_drawing_for_tests.h"
+#include "io/export/outline_text_for_tests.h"
 #include "io/export/pdf_document.h"
 #include "io/export/pdf_page.h"
 #include "io/export/plot_progress.h"
@@ -703,37 +703,6 @@ TEST(PlotRequest, LayoutMarginsWorkOnACopy) {
 
 // ---- texts in outline faces ----
 
-// "OXO" upright, "OO" turned, and one "O" mirrored by the block reference that holds it,
-// all in an outline face.
-doc::Drawing outline_text_drawing() {
-  doc::Drawing d = doc::new_drawing();
-  doc::TextStyle tt = doc::standard_text_style();
-  tt.name = "Outline";
-  tt.font = "DejaVuSans.ttf";
-  d.text_styles.push_back(tt);
-  doc::Text t;
-  t.height = 10;
-  t.value = "OXO";
-  t.style = "Outline";
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
-  t.insert = {0, 30, 0};
-  t.value = "OO";
-  t.rotation = 0.5;
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
-  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("FLIP"));
-  t.insert = {0, 0, 0};
-  t.value = "O";
-  t.rotation = 0;
-  blk->entities.upsert(doc::Entity{doc::Handle{0x9000}, doc::Common{}, t});
-  d.blocks["FLIP"] = blk;
-  doc::Insert ins;
-  ins.block = "FLIP";
-  ins.insert = {90, 0, 0};
-  ins.scale = {-1, 1, 1};
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, ins);
-  return d;
-}
-
 // The path data of every glyph definition of an SVG, in order.
 std::vector<std::string> svg_glyph_paths(const std::string& svg) {
   std::vector<std::string> out;
@@ -744,13 +713,13 @@ std::vector<std::string> svg_glyph_paths(const std::string& svg) {
 
 TEST(OutlineText, EachGlyphIsWrittenOnceAsItsOutlineAndPlacedWhereItRecurs) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
-  const doc::Drawing d = outline_text_drawing();
+  const doc::Drawing d = outline_text_drawing("OXO", 10);
   for (const std::string& svg : {export_svg_text(d, std::nullopt, std::nullopt, true),
                                  *plot_svg_text(d, std::nullopt, ExportOptions{})}) {
-    // O and X once each, placed six times; no glyph is written as triangles.
+    // O and X once each, placed nine times; no glyph is written as triangles.
     const std::vector<std::string> paths = svg_glyph_paths(svg);
     ASSERT_EQ(paths.size(), 2u) << svg.substr(0, 2000);
-    EXPECT_EQ(count_of(svg, "<use href=\"#g"), 6u);
+    EXPECT_EQ(count_of(svg, "<use href=\"#g"), 9u);
     EXPECT_EQ(count_of(svg, "<path fill="), 0u);
     // The O: its outline and its hole, each of quadratic pieces as the face has them.
     EXPECT_EQ(count_of(paths[0], "M"), 2u) << paths[0];
@@ -765,7 +734,7 @@ TEST(OutlineText, EachGlyphIsWrittenOnceAsItsOutlineAndPlacedWhereItRecurs) {
   ASSERT_TRUE(pdf) << pdf.error().message();
   const std::string p = as_text(*pdf);
   EXPECT_EQ(count_of(p, "/Subtype /Form"), 2u);
-  EXPECT_EQ(count_of(p, " Do Q"), 6u);
+  EXPECT_EQ(count_of(p, " Do Q"), 9u);
   EXPECT_GE(count_of(p, " c "), 16u);  // the O's curves, as cubics
   EXPECT_EQ(count_of(p, "/Font"), 0u);
   EXPECT_LT(p.size(), 20000u);
