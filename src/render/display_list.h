@@ -39,7 +39,9 @@ struct DisplayPrimitive {
   friend bool operator==(const DisplayPrimitive&, const DisplayPrimitive&) = default;
 };
 
-/// One filled font glyph of plot output, linked to its fill primitive.
+/// One filled font glyph of plot output (or of a render asking for glyph outlines),
+/// linked to its fill primitive. A stand-in's fill is the glyph's box, not its
+/// shape: the glyph is drawn from the record, or from its triangles where a clip cuts it.
 struct GlyphRecord {
   Vec2 min, max;
   std::shared_ptr<const void> font_data;
@@ -51,6 +53,7 @@ struct GlyphRecord {
   std::uint16_t glyph_id = 0;
   std::uint32_t primitive = 0xFFFFFFFFu;
   std::uint32_t point_count = 0;
+  bool stand_in = false;
 };
 
 struct TextBox {

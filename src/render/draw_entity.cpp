@@ -284,7 +284,7 @@ class Drawer {
     if (m.dot) emit_point(ctx_, ds_, st_.color, c.x, c.y);
     for (const auto& line : m.polylines) emit_hairline(ctx_, ds_, st_.color, line);
   }
-  void record_glyph(const text::GlyphPlacement& g, std::uint32_t primitive) {
+  void record_glyph(const text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in) {
     const Affine2& t = ds_.transform;
     GlyphRecord r;
     r.font_data = g.face_data;
@@ -297,11 +297,20 @@ class Drawer {
     r.character = g.character;
     r.glyph_id = g.glyph_id;
     r.primitive = primitive;
+    r.stand_in = stand_in;
     ctx_.list.glyphs.push_back(std::move(r));
   }
+  // A plot style that fills with a pattern works on the glyph's own triangles.
+  bool patterned_fill(PackedColor color) const {
+    if (!ctx_.plot_styles) return false;
+    const doc::PlotStyle* s = applying_plot_style(*ctx_.plot_styles, color, ctx_.named_style);
+    return s && s->fill != doc::FillStyle::Object && s->fill != doc::FillStyle::Solid;
+  }
   // The glyph's cached triangles (in outline units, 1000 per em) placed by the glyph's
-  // own transform; false when the cache has none, so the caller fills the contours.
-  bool cached_glyph(const text::GlyphPlacement& g, PackedColor color) {
+  // own transform, or with `stand_in` those of its box, the list's extents then growing
+  // by the glyph's own (its hull's); false when the cache has none, so the caller fills
+  // the contours.
+  bool cached_glyph(const text::GlyphPlacement& g, PackedColor color, bool& stand_in) {
     const Affine2& t = ds_.transform;
     const Vec2 at = t.apply(Vec2{g.x, g.y});
     const Affine2 glyph{(t.a * g.a + t.c * g.b) / 1000, (t.b * g.a + t.d * g.b) / 1000,
@@ -311,7 +320,15 @@ class Drawer {
     const auto geometry = glyph_geometry_cached(g.face_data, g.face_index, g.glyph_id,
                                                 {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance);
     if (geometry->triangles.empty()) return false;
-    emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
+    stand_in = stand_in && !geometry->box_triangles.empty();
+    if (!stand_in) {
+      emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
+      return true;
+    }
+    const Extents before = ctx_.list.extents;
+    emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->box_triangles, glyph);
+    ctx_.list.extents = before;
+    for (const Vec2 p : geometry->hull) ctx_.list.extents.add(glyph.apply(p));
     return true;
   }
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
@@ -329,13 +346,19 @@ class Drawer {
       for (const auto& g : o.placements)
         if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
     }
+    // Outputs that draw glyphs from their outlines get a stand-in fill and the placement.
+    const bool outlines_out = filled && ctx_.options->glyph_outlines && !patterned_fill(color);
     for (std::size_t i = 0; i < o.fills.size(); ++i) {
       const auto& f = o.fills[i];
       if (filled) {
         const std::size_t before = ctx_.list.primitives.size();
-        if (!placed[i] || !cached_glyph(*placed[i], color)) fill_rings(f, color, FillRule::NonZero);
-        if (ctx_.plot_output && placed[i] && ctx_.list.primitives.size() == before + 1)
-          record_glyph(*placed[i], static_cast<std::uint32_t>(before));
+        bool stand_in = outlines_out;
+        if (!placed[i] || !cached_glyph(*placed[i], color, stand_in)) {
+          stand_in = false;
+          fill_rings(f, color, FillRule::NonZero);
+        }
+        if ((ctx_.plot_output || outlines_out) && placed[i] && ctx_.list.primitives.size() == before + 1)
+          record_glyph(*placed[i], static_cast<std::uint32_t>(before), stand_in);
         continue;
       }
       for (auto ring : f) {

@@ -62,7 +62,7 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint64_t estimate(const GlyphGeometry& g) {
-  std::uint64_t points = g.triangles.size();
+  std::uint64_t points = saturating_add(g.triangles.size(), g.hull.size() + g.box_triangles.size());
   for (const auto& r : g.rings) points = saturating_add(points, std::uint64_t{r.size()});
   const std::uint64_t bytes = saturating_add(saturating_mul(points, 16), saturating_mul(g.rings.size(), 24));
   return saturating_add(bytes, 96);
@@ -74,6 +74,28 @@ double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   if (!(len2 > 0)) return geom::length(p - a);
   const double t = std::clamp(geom::dot(p - a, d) / len2, 0.0, 1.0);
   return geom::length(p - (a + d * t));
+}
+
+// The corners of the convex hull of the rings' points (monotone chain).
+std::vector<Vec2> convex_hull(const std::vector<std::vector<Vec2>>& rings) {
+  std::vector<Vec2> pts;
+  for (const auto& r : rings) pts.insert(pts.end(), r.begin(), r.end());
+  std::sort(pts.begin(), pts.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+  if (pts.size() < 3) return pts;
+  std::vector<Vec2> hull(2 * pts.size());
+  std::size_t k = 0;
+  auto turn = [](Vec2 o, Vec2 a, Vec2 b) { return geom::cross(a - o, b - o); };
+  for (const Vec2 p : pts) {
+    while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0) --k;
+    hull[k++] = p;
+  }
+  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  hull.resize(k - 1);
+  return hull;
 }
 
 }  // namespace
@@ -158,6 +180,15 @@ std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData&
     }
   }
   built->triangles = triangulate_polygon(built->rings, FillRule::NonZero);
+  if (!built->triangles.empty()) {
+    built->hull = convex_hull(built->rings);
+    geom::Extents box;
+    for (const Vec2 p : built->hull) box.add(p);
+    if (box.max.x > box.min.x && box.max.y > box.min.y) {
+      const Vec2 a = box.min, b{box.max.x, box.min.y}, c = box.max, d{box.min.x, box.max.y};
+      built->box_triangles = {a, b, c, a, c, d};
+    }
+  }
   std::shared_ptr<const GlyphGeometry> geometry = std::move(built);
   const std::uint64_t size = estimate(*geometry);
   if (size > kMaxGlyphGeometryBytes) return geometry;
@@ -174,6 +205,17 @@ std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData&
   c.bytes = saturating_add(c.bytes, size);
   c.map.emplace(key, Entry{geometry, font});
   return geometry;
+}
+
+std::vector<Vec2> placed_glyph_triangles(const GlyphRecord& g) {
+  // The renderer stores a text::FontData (shared bytes) in every glyph record.
+  const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+  const std::array<double, 4> m{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000};
+  const auto geometry = glyph_geometry_cached(font, g.face_index, g.glyph_id, m, 0.0);
+  std::vector<Vec2> out;
+  out.reserve(geometry->triangles.size());
+  for (const Vec2 p : geometry->triangles) out.push_back(g.origin + Vec2{m[0] * p.x + m[2] * p.y, m[1] * p.x + m[3] * p.y});
+  return out;
 }
 
 std::size_t glyph_geometry_cache_size() {

@@ -12,6 +12,8 @@
 
 namespace quodra::render {
 
+struct GlyphRecord;
+
 /// How finely a glyph is kept: its exact outline, an outline simplified by 2^level
 /// outline units, or its bounding box (a glyph too small to show its shape).
 struct GlyphDetail {
@@ -20,11 +22,15 @@ struct GlyphDetail {
   friend bool operator==(const GlyphDetail&, const GlyphDetail&) = default;
 };
 
-/// A glyph's fill in outline units (1000 per em): triangles, three points each, and the
-/// rings they fill. Never changes once built.
+/// A glyph's fill in outline units (1000 per em): triangles, three points each, the
+/// rings they fill, the corners of the rings' convex hull (whose image under any affine
+/// map has the extents of the glyph's), and the two triangles of the rings' box (empty
+/// when the box has no area). Never changes once built.
 struct GlyphGeometry {
   std::vector<geom::Vec2> triangles;
   std::vector<std::vector<geom::Vec2>> rings;
+  std::vector<geom::Vec2> hull;
+  std::vector<geom::Vec2> box_triangles;
 };
 
 /// Most entries, and most estimated bytes, the cache holds; passing either empties it.
@@ -46,6 +52,10 @@ std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData&
 /// (kept ends, closed); the ring as given when that would leave fewer than four points or
 /// when the work passes a million distance checks.
 std::vector<geom::Vec2> simplify_ring(const std::vector<geom::Vec2>& ring, double tolerance);
+
+/// The exact triangles of a recorded glyph where the record places it (in the list's
+/// coordinates); empty when the glyph has none.
+std::vector<geom::Vec2> placed_glyph_triangles(const GlyphRecord& g);
 
 /// Entries the cache holds now (for tests).
 std::size_t glyph_geometry_cache_size();

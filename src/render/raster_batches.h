@@ -15,7 +15,7 @@ namespace quodra::render {
 /// pixels (0 for fills) and its shape kind. Operations of one colour commute under
 /// OVER, which is what lets them move past each other.
 struct PaintKey {
-  enum class Shape : std::uint8_t { Fill, RoundStroke, ButtStroke };
+  enum class Shape : std::uint8_t { Fill, RoundStroke, ButtStroke, Glyph };
   std::uint32_t rgba = 0;
   float width = 0.0f;
   Shape shape = Shape::Fill;

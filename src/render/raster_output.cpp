@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <span>
+#include <unordered_map>
 
+#include "render/glyph_geometry.h"
 #include "render/raster_batches.h"
 #include "render/raster_png.h"
 
@@ -27,6 +30,7 @@ constexpr double kGuard = 4096;
 // Outlines and points of one batch before the next operation of its key opens another.
 constexpr std::size_t kBatchOutlines = 128;
 constexpr std::size_t kBatchPoints = 2048;
+constexpr std::size_t kBatchStamps = 4096;
 
 struct Px {
   float x, y;
@@ -129,12 +133,32 @@ struct CairoDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
+// A glyph's coverage at one size and sub-pixel phase: `width` × `height` bytes of
+// alpha, row after row, its top left corner `dx`, `dy` whole pixels from the pixel the
+// glyph's origin falls in.
+struct GlyphMask {
+  int dx = 0, dy = 0, width = 0, height = 0;
+  std::vector<unsigned char> alpha;
+};
+
+// One glyph painted from its mask, the mask's top left corner at pixel x, y.
+struct GlyphStamp {
+  const GlyphMask* mask;
+  int x, y;
+};
+
 // The outlines one batch paints: subpath i runs from starts[i] to starts[i + 1].
 struct BatchPath {
   std::vector<Vec2> points;
   std::vector<std::uint32_t> starts;
   std::vector<float> top, bottom;  // per outline: rows it may touch, grown by its reach
   float min_y = std::numeric_limits<float>::max(), max_y = -std::numeric_limits<float>::max();
+  std::vector<GlyphStamp> stamps;  // a glyph batch's masks, in draw order
+  void stamp(const GlyphMask& m, int x, int y) {
+    stamps.push_back({&m, x, y});
+    min_y = std::min(min_y, static_cast<float>(y));
+    max_y = std::max(max_y, static_cast<float>(y + m.height));
+  }
   void begin() { starts.push_back(static_cast<std::uint32_t>(points.size())); }
   void end(double reach) {
     const std::size_t from = starts.back();
@@ -155,6 +179,20 @@ std::uint32_t pack_rgba(int r, int g, int b, int a) {
 // surface whose first row is image row y0.
 void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path, double y0, double y1) {
   if (path.max_y < y0 || path.min_y > y1) return;
+  if (key.shape == PaintKey::Shape::Glyph) {
+    cairo_set_source_rgba(c, (key.rgba >> 24) / 255.0, ((key.rgba >> 16) & 0xFF) / 255.0,
+                          ((key.rgba >> 8) & 0xFF) / 255.0, (key.rgba & 0xFF) / 255.0);
+    for (const GlyphStamp& s : path.stamps) {
+      const GlyphMask& m = *s.mask;
+      if (s.y + m.height < y0 || s.y > y1) continue;
+      // A surface of its own over the shared bytes: the bands paint on several threads.
+      cairo_surface_t* a = cairo_image_surface_create_for_data(const_cast<unsigned char*>(m.alpha.data()),
+                                                               CAIRO_FORMAT_A8, m.width, m.height, m.width);
+      cairo_mask_surface(c, a, s.x, s.y - y0);
+      cairo_surface_destroy(a);
+    }
+    return;
+  }
   bool any = false;
   for (std::size_t i = 0; i < path.starts.size(); ++i) {
     if (path.bottom[i] < y0 || path.top[i] > y1) continue;
@@ -180,10 +218,115 @@ void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path, double 
   cairo_stroke(c);
 }
 
+// Masks a plan keeps at most (bytes), and the largest side of one: a glyph larger than
+// that on the image is filled from its triangles.
+constexpr std::size_t kMaxGlyphMaskBytes = 64u << 20;
+constexpr int kMaxGlyphMaskSide = 512;
+// Sub-pixel positions a mask is made for, per axis.
+constexpr double kGlyphPhases = 4;
+
+// Glyph masks by glyph, pixel size and phase, each made once from the glyph cache's
+// outline and kept for the plan's life (stamps point into them).
+class GlyphMasks {
+ public:
+  // The mask for the glyph placed at pixel position `at` by the pixel matrix `m`
+  // (outline units to pixels) and the whole pixel it is relative to; none when the glyph
+  // is too large for a mask or has no outline.
+  const GlyphMask* find(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at, int& ix, int& iy) {
+    const double fx = std::floor(at.x), fy = std::floor(at.y);
+    ix = static_cast<int>(fx);
+    iy = static_cast<int>(fy);
+    const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
+              py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
+    const Key key{g.font_data.get(), g.face_index, g.glyph_id, m, px, py};
+    if (auto it = masks_.find(key); it != masks_.end()) return it->second.get();
+    if (full_) return nullptr;
+    auto mask = build(g, m, {(px + 0.5) / kGlyphPhases, (py + 0.5) / kGlyphPhases});
+    if (mask && bytes_ + mask->alpha.size() > kMaxGlyphMaskBytes) {
+      full_ = true;  // later glyphs are filled from their triangles
+      return nullptr;
+    }
+    const GlyphMask* out = mask.get();
+    if (mask) bytes_ += mask->alpha.size();
+    masks_.emplace(key, std::move(mask));
+    return out;
+  }
+
+ private:
+  struct Key {
+    const void* data;
+    std::uint32_t face;
+    std::uint16_t glyph;
+    std::array<double, 4> m;
+    int px, py;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      std::uint64_t h = std::hash<const void*>{}(k.data);
+      for (std::uint64_t v : {std::uint64_t{k.face}, std::uint64_t{k.glyph}, std::bit_cast<std::uint64_t>(k.m[0]),
+                              std::bit_cast<std::uint64_t>(k.m[1]), std::bit_cast<std::uint64_t>(k.m[2]),
+                              std::bit_cast<std::uint64_t>(k.m[3]), std::uint64_t(k.px * 8 + k.py)})
+        h = (h ^ v) * 0x100000001b3ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+
+  std::unique_ptr<GlyphMask> build(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 phase) {
+    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+    const std::array<double, 4> em{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000};
+    const auto geometry = glyph_geometry_cached(font, g.face_index, g.glyph_id, em, 0.0);
+    if (geometry->rings.empty()) return nullptr;
+    auto at = [&](Vec2 q) { return Vec2{phase.x + m[0] * q.x + m[2] * q.y, phase.y + m[1] * q.x + m[3] * q.y}; };
+    Extents box;
+    for (const auto& ring : geometry->rings)
+      for (const Vec2 q : ring) box.add(at(q));
+    if (box.is_empty() || !geom::is_finite(box.min) || !geom::is_finite(box.max)) return nullptr;
+    if (box.max.x - box.min.x > kMaxGlyphMaskSide || box.max.y - box.min.y > kMaxGlyphMaskSide) return nullptr;
+    auto mask = std::make_unique<GlyphMask>();
+    mask->dx = static_cast<int>(std::floor(box.min.x)) - 1;
+    mask->dy = static_cast<int>(std::floor(box.min.y)) - 1;
+    mask->width = static_cast<int>(std::ceil(box.max.x)) + 1 - mask->dx;
+    mask->height = static_cast<int>(std::ceil(box.max.y)) + 1 - mask->dy;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, mask->width);
+    if (stride != mask->width) {
+      // Rows padded to the stride cairo wants; the stamp then reads the padded width.
+      mask->width = stride;
+    }
+    mask->alpha.assign(std::size_t(mask->width) * mask->height, 0);
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
+        cairo_image_surface_create_for_data(mask->alpha.data(), CAIRO_FORMAT_A8, mask->width, mask->height,
+                                            mask->width),
+        cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), cairo_destroy);
+    cairo_t* c = cr.get();
+    cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+    for (const auto& ring : geometry->rings) {
+      if (ring.size() < 3) continue;
+      for (std::size_t k = 0; k < ring.size(); ++k) {
+        const Vec2 p = at(ring[k]);
+        if (k == 0) cairo_move_to(c, p.x - mask->dx, p.y - mask->dy);
+        else cairo_line_to(c, p.x - mask->dx, p.y - mask->dy);
+      }
+      cairo_close_path(c);
+    }
+    cairo_fill(c);
+    cairo_surface_flush(surface.get());
+    if (cairo_status(c) != CAIRO_STATUS_SUCCESS) return nullptr;
+    return mask;
+  }
+
+  std::unordered_map<Key, std::unique_ptr<GlyphMask>, KeyHash> masks_;
+  std::size_t bytes_ = 0;
+  bool full_ = false;
+};
+
 // The batches of a display list: painted in order, batch b with key keys[b].
 struct PaintPlan {
   std::vector<PaintKey> keys;
   std::vector<BatchPath> paths;
+  std::shared_ptr<GlyphMasks> masks;
 };
 
 PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const RasterStyle& style) {
@@ -210,7 +353,9 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
     if (*b >= paths.size()) paths.resize(*b + 1);
     // cairo stroke and fill times grow faster than the path once a path is large
     // (every crossing inside it is tessellated), so batches are kept moderate.
-    if (paths[*b].starts.size() >= kBatchOutlines || paths[*b].points.size() >= kBatchPoints) batcher.close_batch(key);
+    if (paths[*b].starts.size() >= kBatchOutlines || paths[*b].points.size() >= kBatchPoints ||
+        paths[*b].stamps.size() >= kBatchStamps)
+      batcher.close_batch(key);
     return &paths[*b];
   };
   Pieces pieces;
@@ -233,8 +378,16 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   // What anti-aliasing and rounding may reach beyond a shape's outline.
   constexpr double kMargin = 2.0;
   const std::uint32_t mask_rgba = pack_rgba(style.background[0], style.background[1], style.background[2], 255);
+  // Glyphs with a record are painted from masks of their coverage, made once per size.
+  std::unordered_map<std::uint32_t, const GlyphRecord*> glyph_of;
+  for (const GlyphRecord& g : list.glyphs)
+    if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size()) glyph_of.emplace(g.primitive, &g);
+  auto masks = std::make_shared<GlyphMasks>();
+  std::vector<Vec2> own_triangles;
+  Mapper to_pixels{view};
 
-  for (const DisplayPrimitive& p : list.primitives) {
+  for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
+    const DisplayPrimitive& p = list.primitives[pi];
     int ri = p.red, gi = p.green, bi = p.blue;
     if (p.color_flags) ri = gi = bi = contrast > 0 ? 255 : 0;
     const int alpha_i = ((100 - std::min<int>(p.transparency, 90)) * 51 + 10) / 20;
@@ -292,6 +445,27 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
         Mapper map{view};
+        if (auto it = p.kind == PrimitiveKind::Fill ? glyph_of.find(static_cast<std::uint32_t>(pi)) : glyph_of.end();
+            it != glyph_of.end()) {
+          const GlyphRecord& g = *it->second;
+          const Vec2 at = to_pixels(g.origin);
+          const double k = view.scale / 1000;
+          const std::array<double, 4> m{g.matrix[0] * k, -g.matrix[1] * k, g.matrix[2] * k, -g.matrix[3] * k};
+          int ix = 0, iy = 0;
+          const bool placed = geom::is_finite(at) && std::abs(at.x) < kGuard * 4 + view.width &&
+                              std::abs(at.y) < kGuard * 4 + view.height;
+          if (const GlyphMask* mask = placed ? masks->find(g, m, at, ix, iy) : nullptr) {
+            const int x = ix + mask->dx, y = iy + mask->dy;
+            batcher.touch_box(x - kMargin, y - kMargin, x + mask->width + kMargin, y + mask->height + kMargin);
+            if (BatchPath* path = path_for({rgba, 0.0f, PaintKey::Shape::Glyph}, false)) path->stamp(*mask, x, y);
+            break;
+          }
+          if (g.stand_in) {
+            // The stand-in is not the glyph's shape: its own triangles are.
+            own_triangles = placed_glyph_triangles(g);
+            pts = own_triangles;
+          }
+        }
         std::vector<std::vector<Vec2>> rings;
         for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
           std::vector<Vec2> tri{map(pts[i]), map(pts[i + 1]), map(pts[i + 2])};
@@ -324,6 +498,7 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   plan.keys.reserve(paths.size());
   for (std::size_t b = 0; b < paths.size(); ++b) plan.keys.push_back(batcher.batch_key(b));
   plan.paths = std::move(paths);
+  plan.masks = std::move(masks);
   return plan;
 }
 

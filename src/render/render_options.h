@@ -41,6 +41,10 @@ struct RenderOptions {
   /// Circles, arcs and ellipses keep their exact curve beside their points (`curves`),
   /// and every primitive its layer (`primitive_layers`), for vector files.
   bool vector_output = false;
+  /// Filled outline glyphs go to the output as placements (`glyphs`, each with a convex
+  /// stand-in fill that keeps the extents and the clipping right) instead of their
+  /// triangles: for writers that draw a glyph from its outline once per glyph.
+  bool glyph_outlines = false;
 };
 
 /// The request completed from the header: relative point sizes get a reference length

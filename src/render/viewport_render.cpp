@@ -14,6 +14,7 @@
 #include "render/clip.h"
 #include "render/cull_box.h"
 #include "render/entity_style.h"
+#include "render/glyph_geometry.h"
 #include "render/near/block_geometry.h"
 #include "render/paper_sizes.h"
 #include "render/plot_styles.h"
@@ -219,6 +220,10 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
   if (!box && !region) return;
   // Where each source fill went whole (same points), for its glyph record.
   std::unordered_map<std::size_t, std::uint32_t> whole_fills;
+  // Stand-in fills of glyphs: cut by the clip, the glyph's own triangles are cut instead.
+  std::unordered_map<std::size_t, const GlyphRecord*> stand_ins;
+  for (const GlyphRecord& g : source.glyphs)
+    if (g.stand_in && g.primitive < source.primitives.size()) stand_ins.emplace(g.primitive, &g);
   std::size_t next_curve = 0;
   for (std::size_t pi = 0; pi < source.primitives.size(); ++pi) {
     while (next_curve < source.curves.size() && source.curves[next_curve].primitive < pi) ++next_curve;
@@ -263,8 +268,12 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
       }
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
-        const std::vector<Vec2> t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
+        std::vector<Vec2> t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
         const std::size_t before = dest.primitives.size();
+        if (auto it = t != pts ? stand_ins.find(pi) : stand_ins.end(); it != stand_ins.end()) {
+          pts = placed_glyph_triangles(*it->second);
+          t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
+        }
         push(t, p.kind);
         if (dest.primitives.size() > before && t == pts) whole_fills.emplace(pi, static_cast<std::uint32_t>(before));
         break;

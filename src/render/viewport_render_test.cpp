@@ -348,26 +348,62 @@ TEST(ViewportRender, PlotOutputLayersStayInStep) {
   EXPECT_EQ(l.primitive_layers.back(), notes_index);
 }
 
-// A text in an outline font keeps its glyph records through a viewport in plot output,
-// each linked to the fill it came with, so that vector output can write real text.
-TEST(ViewportRender, PlotOutputGlyphsFollowTheirFills) {
-  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
-  Sheet s;
+// A text in a style "TrueType" of an outline face, in model space.
+void add_outline_text(Sheet& s, Vec2 at, double height, const char* value) {
   doc::TextStyle tt = doc::standard_text_style();
   tt.name = "TrueType";
   tt.font = "DejaVuSans.ttf";
   s.d.text_styles.push_back(tt);
   doc::Text t;
-  t.height = 2;
-  t.value = "Ab";
+  t.insert = {at.x, at.y, 0};
+  t.height = height;
+  t.value = value;
   t.style = "TrueType";
   (void)s.model(t);
+}
+
+// A text in an outline font keeps its glyph records through a viewport in plot output,
+// each linked to the fill it came with, so that vector output can write real text.
+TEST(ViewportRender, PlotOutputGlyphsFollowTheirFills) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Sheet s;
+  add_outline_text(s, {0, 0}, 2, "Ab");
   const DisplayList l = render_view(s.d, "Sheet", RenderOptions{}, true);
   ASSERT_EQ(l.glyphs.size(), 2u);
   for (const GlyphRecord& g : l.glyphs) {
     ASSERT_LT(g.primitive, l.primitives.size());
     EXPECT_EQ(l.primitives[g.primitive].kind, PrimitiveKind::Fill);
   }
+}
+
+// Asked for glyph outlines, a glyph the viewport leaves whole keeps its stand-in and its
+// record; one the viewport cuts is cut from its own triangles, as without stand-ins.
+TEST(ViewportRender, GlyphStandInsCutByTheViewportAreCutFromTheGlyph) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  Sheet s;
+  add_outline_text(s, {16.5, 0}, 3, "OO");
+  RenderOptions outlines;
+  outlines.glyph_outlines = true;
+  const DisplayList with = render_view(s.d, "Sheet", outlines, true);
+  const DisplayList without = render_view(s.d, "Sheet", RenderOptions{}, true);
+  ASSERT_EQ(with.glyphs.size(), 2u);
+  EXPECT_TRUE(with.glyphs[0].stand_in);
+  ASSERT_LT(with.glyphs[0].primitive, with.primitives.size());
+  EXPECT_EQ(with.glyphs[1].primitive, 0xFFFFFFFEu);
+  auto fills = [](const DisplayList& l) {
+    std::vector<std::vector<Vec2>> out;
+    for (const DisplayPrimitive& p : l.primitives)
+      if (p.kind == PrimitiveKind::Fill)
+        out.emplace_back(l.fill_vertices.begin() + p.first, l.fill_vertices.begin() + p.first + p.count);
+    return out;
+  };
+  const auto a = fills(with), b = fills(without);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(a[0].size(), 6u);  // the whole glyph's stand-in, its box
+  EXPECT_EQ(a[1], b[1]);
+  EXPECT_NEAR(with.extents.min.x, without.extents.min.x, 1e-9);
+  EXPECT_NEAR(with.extents.max.y, without.extents.max.y, 1e-9);
 }
 
 TEST(ViewportRender, ContentsByHandle) {

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <tuple>
 
 #include "base/testing/corpus.h"
 #include "doc/text_style.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/export/export.h"
+#include "io/export/outline_text_for_tests.h"
 #include "io/export/sheet_geometry.h"
 #include "render/test_drawing.h"
 
@@ -325,6 +327,76 @@ TEST_F(ExportInterop, ClippedViewportShowsOnlyInsideItsBoundary) {
     }
   EXPECT_EQ(inside, 0u);
   EXPECT_EQ(outside, 0u);
+}
+
+// The share of ink in the box of each third of a picture's ink (left to right): about
+// half for an "O" whose hole is open, nearly all for one filled solid.
+std::vector<double> ink_shares(const Picture& p, std::uint32_t bg) {
+  int x0 = p.width, x1 = -1;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (channel_gap(p.at(x, y), bg) >= 96) x0 = std::min(x0, x), x1 = std::max(x1, x);
+  std::vector<double> out;
+  if (x1 < x0) return out;
+  for (int part = 0; part < 3; ++part) {
+    const int a = x0 + (x1 - x0 + 1) * part / 3, b = x0 + (x1 - x0 + 1) * (part + 1) / 3;
+    int bx0 = b, bx1 = -1, by0 = p.height, by1 = -1;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = a; x < b; ++x)
+        if (channel_gap(p.at(x, y), bg) >= 96)
+          bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+    std::size_t ink = 0;
+    for (int y = by0; y <= by1; ++y)
+      for (int x = bx0; x <= bx1; ++x) ink += channel_gap(p.at(x, y), bg) >= 96 ? 1 : 0;
+    out.push_back(bx1 < bx0 ? 0.0 : double(ink) / double((bx1 - bx0 + 1) * (by1 - by0 + 1)));
+  }
+  return out;
+}
+
+// Glyphs written as outlines draw the same picture in every reader: the SVG through
+// rsvg-convert against our PNG of the same window, the PDF with text as outlines through
+// pdftoppm against our PNG plot, and in each the hole of every O stays open.
+TEST_F(ExportInterop, OutlineGlyphsDrawTheSameShapeThroughEveryWriter) {
+  const doc::Drawing d = outline_text_drawing("O", 20);
+  const ExportWindow window{-10, -15, 170, 40};
+  const std::string svg = export_svg_text(d, std::nullopt, window, true);
+  const std::string svg_path = write("os.svg", std::vector<std::uint8_t>(svg.begin(), svg.end()));
+  const std::string out = (dir_ / "os-svg.png").string();
+  ToolRun r = run({"/usr/bin/rsvg-convert", "-o", out, svg_path});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Picture svg_pic = load_png(out);
+  ASSERT_EQ(svg_pic.width, 1600);
+  auto png = export_png_bytes(d, std::nullopt, 1600, std::uint32_t(svg_pic.height), window);
+  ASSERT_TRUE(png);
+  const Picture png_pic = load_png(write("os.png", *png));
+  const std::uint32_t dark = 0xFF212830u, white = 0xFFFFFFFFu;
+  EXPECT_LT(unmatched_ink(svg_pic, white, png_pic, dark), 0.03);
+  EXPECT_LT(unmatched_ink(png_pic, dark, svg_pic, white), 0.03);
+
+  ExportOptions o;
+  o.text_as_geometry = true;
+  auto pdf = export_pdf_bytes(d, std::nullopt, o);
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  const std::string pdf_path = write("os.pdf", *pdf);
+  EXPECT_EQ(run({"/usr/bin/qpdf", "--check", pdf_path}).status, 0);
+  const std::string base = (dir_ / "os-pdf").string();
+  ASSERT_EQ(run({"/usr/bin/pdftoppm", "-r", "100", "-png", "-singlefile", pdf_path, base}).status, 0);
+  const Picture pdf_pic = load_png(base + ".png");
+  auto plot = plot_png_bytes(d, std::nullopt, ExportOptions{}, 100.0);
+  ASSERT_TRUE(plot) << plot.error().message();
+  const Picture plot_pic = load_png(write("os-plot.png", *plot));
+  EXPECT_LT(unmatched_ink(pdf_pic, white, plot_pic, white), 0.03);
+  EXPECT_LT(unmatched_ink(plot_pic, white, pdf_pic, white), 0.03);
+
+  for (const auto& [name, pic, bg] : {std::tuple{"svg", &svg_pic, white}, std::tuple{"png", &png_pic, dark},
+                                      std::tuple{"pdf", &pdf_pic, white}, std::tuple{"plot", &plot_pic, white}}) {
+    const std::vector<double> shares = ink_shares(*pic, bg);
+    ASSERT_EQ(shares.size(), 3u) << name;
+    for (double share : shares) {
+      EXPECT_GT(share, 0.2) << name;
+      EXPECT_LT(share, 0.75) << name;  // the hole is open
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "io/export/export.h"
 #include "io/export/export_options.h"
 #include "io/export/one_line_drawing_for_tests.h"
+#include "io/export/outline_text_for_tests.h"
 #include "io/export/pdf_document.h"
 #include "io/export/pdf_page.h"
 #include "io/export/plot_progress.h"
@@ -23,6 +24,7 @@
 #include "io/export/sheet_geometry.h"
 #include "io/export/svg_output.h"
 #include "io/svg_import/svg_import.h"
+#include "text/font_catalog.h"
 
 namespace quodra::io {
 namespace {
@@ -697,6 +699,45 @@ TEST(PlotRequest, LayoutMarginsWorkOnACopy) {
   auto out = run_plot(d, std::string_view("layout1"), json::parse(R"j({"margins":[20,20,20,20],"output":"png","resolution":50})j"));
   ASSERT_TRUE(out) << out.error().message();
   EXPECT_EQ(d.layouts[0].plot_settings, before);
+}
+
+// ---- texts in outline faces ----
+
+// The path data of every glyph definition of an SVG, in order.
+std::vector<std::string> svg_glyph_paths(const std::string& svg) {
+  std::vector<std::string> out;
+  static const std::regex def("<path id=\"g[0-9]+\" d=\"([^\"]*)\"");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), def), end; it != end; ++it) out.push_back((*it)[1]);
+  return out;
+}
+
+TEST(OutlineText, EachGlyphIsWrittenOnceAsItsOutlineAndPlacedWhereItRecurs) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const doc::Drawing d = outline_text_drawing("OXO", 10);
+  for (const std::string& svg : {export_svg_text(d, std::nullopt, std::nullopt, true),
+                                 *plot_svg_text(d, std::nullopt, ExportOptions{})}) {
+    // O and X once each, placed nine times; no glyph is written as triangles.
+    const std::vector<std::string> paths = svg_glyph_paths(svg);
+    ASSERT_EQ(paths.size(), 2u) << svg.substr(0, 2000);
+    EXPECT_EQ(count_of(svg, "<use href=\"#g"), 9u);
+    EXPECT_EQ(count_of(svg, "<path fill="), 0u);
+    // The O: its outline and its hole, each of quadratic pieces as the face has them.
+    EXPECT_EQ(count_of(paths[0], "M"), 2u) << paths[0];
+    EXPECT_EQ(count_of(paths[0], "Z"), 2u) << paths[0];
+    EXPECT_GE(count_of(paths[0], "Q"), 8u) << paths[0];
+    EXPECT_LT(paths[0].size(), 1200u);
+  }
+  ExportOptions o;
+  o.text_as_geometry = true;
+  o.compress = false;
+  auto pdf = export_pdf_bytes(d, std::nullopt, o);
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  const std::string p = as_text(*pdf);
+  EXPECT_EQ(count_of(p, "/Subtype /Form"), 2u);
+  EXPECT_EQ(count_of(p, " Do Q"), 9u);
+  EXPECT_GE(count_of(p, " c "), 16u);  // the O's curves, as cubics
+  EXPECT_EQ(count_of(p, "/Font"), 0u);
+  EXPECT_LT(p.size(), 20000u);
 }
 
 }  // namespace

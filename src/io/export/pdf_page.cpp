@@ -10,6 +10,8 @@
 #include "base/utf8.h"
 #include "io/export/font_embedding.h"
 #include "render/clip.h"
+#include "render/glyph_geometry.h"
+#include "text/glyph_path.h"
 
 namespace quodra::io {
 
@@ -216,6 +218,9 @@ class PageWriter {
         real_text(*it->second, *font, r, g, b, t);
         return;
       }
+      if (glyph_form(*it->second, r, g, b, t)) return;
+      // The stand-in of a glyph is not its shape: its own triangles are.
+      if (it->second->stand_in && !page_glyph_triangles(*it->second)) return;
     }
     const std::vector<Vec2>* tris = &pts_;
     std::vector<Vec2> clipped;
@@ -248,6 +253,87 @@ class PageWriter {
     if (det == 0.0f || !std::isfinite(det)) return;
     c_.set_fill(r, gg, b, opacity_of(t));
     c_.glyph(font, g.glyph_id, g.character, m);
+  }
+
+  // The glyph as its outline form (written on first use) under the glyph's matrix;
+  // false when the glyph has no outline or its placement cannot be written.
+  bool glyph_form(const render::GlyphRecord& g, std::uint8_t r, std::uint8_t gg, std::uint8_t b, std::uint8_t t) {
+    const double f = s_.scale * s_.points_per_unit / 1000;
+    const Vec2 pos = s_.to_page(g.origin);
+    const double m[6] = {g.matrix[0] * f, g.matrix[1] * f, g.matrix[2] * f, g.matrix[3] * f, pos.x, pos.y};
+    for (double v : m)
+      if (!std::isfinite(v) || std::abs(v) > kFar) return false;
+    if (m[0] * m[3] - m[1] * m[2] == 0) return false;
+    const auto key = std::make_tuple(g.font_data.get(), g.face_index, g.glyph_id);
+    auto it = fonts_.glyph_forms.find(key);
+    if (it == fonts_.glyph_forms.end()) it = fonts_.glyph_forms.emplace(key, outline_form(g)).first;
+    if (!it->second) return false;
+    c_.set_fill(r, gg, b, opacity_of(t));
+    // Forms are written in thousandths of an em, so the matrix takes em units × 1000.
+    const double em[6] = {m[0] * 1000, m[1] * 1000, m[2] * 1000, m[3] * 1000, m[4], m[5]};
+    c_.form(*it->second, em);
+    return true;
+  }
+
+  // The glyph's outline, curves kept (quadratic pieces as the cubics they equal), as a
+  // form in em units; none when it has no outline.
+  std::optional<std::uint32_t> outline_form(const render::GlyphRecord& g) {
+    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+    const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
+    if (path.empty()) return std::nullopt;
+    std::string ops;
+    Extents box;
+    auto point = [&](Vec2 p) {
+      p = p / 1000;
+      box.add(p);
+      fmt::format_to(std::back_inserter(ops), "{:.5f} {:.5f} ", p.x, p.y);
+    };
+    Vec2 at{0, 0};
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < path.ops.size(); ++i) {
+      const char op = path.ops[i];
+      const std::size_t n = op == 'C' ? 3 : op == 'Q' ? 2 : 1;
+      if (k + n > path.points.size()) break;
+      const Vec2* q = path.points.data() + k;
+      k += n;
+      if (op == 'M') {
+        if (i > 0) ops += "h ";
+        point(q[0]);
+        ops += "m ";
+      } else if (op == 'L') {
+        point(q[0]);
+        ops += "l ";
+      } else if (op == 'Q') {
+        point(at + (q[0] - at) * (2.0 / 3.0));
+        point(q[1] + (q[0] - q[1]) * (2.0 / 3.0));
+        point(q[1]);
+        ops += "c ";
+      } else {
+        point(q[0]);
+        point(q[1]);
+        point(q[2]);
+        ops += "c ";
+      }
+      at = q[n - 1];
+    }
+    ops += "h f\n";
+    if (box.is_empty()) return std::nullopt;
+    // A margin keeps the form's clip clear of the edges' anti-aliasing.
+    const double bbox[4] = {box.min.x - 0.01, box.min.y - 0.01, box.max.x + 0.01, box.max.y + 0.01};
+    auto form = doc_.add_form(ops, bbox);
+    if (!form) return std::nullopt;
+    return *form;
+  }
+
+  // The glyph's own triangles on the page in place of its stand-in; false when it has none.
+  bool page_glyph_triangles(const render::GlyphRecord& g) {
+    const std::vector<Vec2> own = render::placed_glyph_triangles(g);
+    pts_.clear();
+    for (const Vec2 v : own) {
+      if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+      pts_.push_back(s_.to_page(v));
+    }
+    return !pts_.empty();
   }
 
   PdfContent& c_;

@@ -31,6 +31,7 @@ std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& 
   double tol = 0.05 / f.unit_mm / std::max(s, 1e-300);
   if (!std::isfinite(tol) || !(tol > 0)) tol = 0.001;
   render::RenderOptions ro = plot_render_options(tol, r);
+  ro.glyph_outlines = true;
   if (window) ro.point_size_reference = o.window->y1 - o.window->y0;
   ro.stop = std::move(stop);
 

@@ -49,6 +49,9 @@ class PdfContent {
   /// One glyph at font size 1 under the text matrix [a b c d e f]; `character` is the
   /// source text recorded for searching and copying.
   void glyph(std::uint32_t font, std::uint16_t glyph_id, std::uint32_t character, const double m[6]);
+  /// The form (of `PdfDocument::add_form`) drawn under the matrix [a b c d e f] in the
+  /// colours in force.
+  void form(std::uint32_t form, const double m[6]);
   std::size_t size() const { return ops_.size(); }
 
  private:
@@ -62,7 +65,8 @@ class PdfContent {
   double width_ = -1;
   int stroke_alpha_ = 100, fill_alpha_ = 100;  // per cent
   std::vector<bool> gstates_;                   // by alpha per cent: used on this page
-  std::vector<std::uint32_t> fonts_, layers_;
+  std::vector<std::uint32_t> fonts_, layers_, forms_;
+  std::vector<bool> form_used_;
 };
 
 /// One PDF document under construction. Pages are written one at a time; fonts are
@@ -80,6 +84,11 @@ class PdfDocument {
   /// A font to draw glyphs with; none when the face cannot be read. The glyphs used are
   /// embedded as a subset when the document is finished.
   std::optional<std::uint32_t> embed_font(const text::FontData& data, std::uint32_t face_index);
+
+  /// A form XObject of path operators `ops` in its own coordinates inside `bbox` (x0 y0
+  /// x1 y1) that sets no colour, so that one shape written once is drawn wherever it
+  /// recurs in the colour of each place.
+  std::expected<std::uint32_t, PdfWriterError> add_form(std::string_view ops, const double bbox[4]);
 
   PdfContent& begin_page(double width, double height, std::string_view label);
   /// A link over the rectangle (page points, y upward) to an ASCII URI.

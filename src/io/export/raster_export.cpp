@@ -104,7 +104,9 @@ OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view
   double s = plot_scale(model, fit, area, f, o);
   double tol = std::max(0.2 / (s * p), 1e-9);
   if (!std::isfinite(tol)) tol = 0.001;
-  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(tol, r), true);
+  render::RenderOptions ro = plot_render_options(tol, r);
+  ro.glyph_outlines = true;
+  render::DisplayList list = render::render_view(drawing, sheet, ro, true);
   if (!window) area = list.extents;
   s = plot_scale(model, fit, area, f, o);
   scale_plot_lineweights(list, s, model, *ps);
@@ -146,7 +148,9 @@ OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::str
     double k = fit_pixels(box.max.x - box.min.x, box.max.y - box.min.y, width, height, window ? 1.0 : 0.95);
     if (std::isfinite(0.25 / k)) tol = std::max(tol, 0.25 / k);
   }
-  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(tol, r), false);
+  render::RenderOptions ro = plot_render_options(tol, r);
+  ro.glyph_outlines = true;
+  render::DisplayList list = render::render_view(drawing, sheet, ro, false);
   render::ImageView view;
   view.width = width;
   view.height = height;

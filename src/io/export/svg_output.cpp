@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -13,8 +14,10 @@
 #include "io/export/sheet_geometry.h"
 #include "io/svg_import/svg_import.h"
 #include "render/entity_extents.h"
+#include "render/glyph_geometry.h"
 #include "render/render_view.h"
 #include "render/stroke_styles.h"
+#include "text/glyph_path.h"
 
 namespace quodra::io {
 
@@ -143,6 +146,63 @@ bool curve_matches(const render::CurvePiece& k, const Vec2* v, std::size_t count
          geom::length(v[count - 1] - at(k.start + k.sweep)) <= tol;
 }
 
+// Glyphs written once each as a path of their outline (curves kept, in units of 1000
+// per em, y up) and placed by `<use>`; glyphs are told apart by face and glyph id.
+class SvgGlyphs {
+ public:
+  explicit SvgGlyphs(const DisplayList& list) {
+    for (std::size_t i = 0; i < list.glyphs.size(); ++i) {
+      const render::GlyphRecord& g = list.glyphs[i];
+      if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size()) by_primitive_.emplace(g.primitive, &g);
+    }
+  }
+  const render::GlyphRecord* of(std::size_t primitive) const {
+    auto it = by_primitive_.find(static_cast<std::uint32_t>(primitive));
+    return it == by_primitive_.end() ? nullptr : it->second;
+  }
+  // The id of the glyph's path, written into `out` (as a definition) the first time;
+  // none when the glyph has no outline to write.
+  std::optional<std::size_t> id(const render::GlyphRecord& g, std::string& out) {
+    const Key key{g.font_data.get(), g.face_index, g.glyph_id};
+    if (auto it = ids_.find(key); it != ids_.end()) return it->second;
+    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+    const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
+    std::optional<std::size_t> id;
+    if (!path.empty()) {
+      id = next_++;
+      fmt::format_to(std::back_inserter(out), "<defs><path id=\"g{}\" d=\"", *id);
+      std::size_t k = 0;
+      for (std::size_t i = 0; i < path.ops.size(); ++i) {
+        const char op = path.ops[i];
+        const std::size_t n = op == 'C' ? 3 : op == 'Q' ? 2 : 1;
+        if (op == 'M' && i > 0) out += 'Z';
+        out += op;
+        for (std::size_t j = 0; j < n && k < path.points.size(); ++j, ++k)
+          fmt::format_to(std::back_inserter(out), "{}{:.6g} {:.6g}", j ? " " : "", path.points[k].x, path.points[k].y);
+      }
+      out += "Z\"/></defs>";
+    }
+    ids_.emplace(key, id);
+    return id;
+  }
+
+ private:
+  struct Key {
+    const void* data;
+    std::uint32_t face;
+    std::uint16_t glyph;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      return std::hash<const void*>{}(k.data) ^ (std::size_t{k.face} << 20) ^ (std::size_t{k.glyph} * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<std::uint32_t, const render::GlyphRecord*> by_primitive_;
+  std::unordered_map<Key, std::optional<std::size_t>, KeyHash> ids_;
+  std::size_t next_ = 1;
+};
+
 }  // namespace
 
 std::string write_svg(const DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
@@ -172,6 +232,8 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
   const bool shared = source.has_value();
   std::optional<std::string_view> open_layer;
   std::size_t groups = 0;
+  SvgGlyphs glyphs(list);
+  std::vector<Vec2> own_triangles;
   std::size_t next_curve = 0;
   for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
     const DisplayPrimitive& p = list.primitives[pi];
@@ -296,6 +358,30 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
         break;
       case 3:
       case 4:
+        if (const render::GlyphRecord* g = kind == 3 ? glyphs.of(pi) : nullptr) {
+          const double m[6] = {g->matrix[0] / 1000, -g->matrix[1] / 1000, g->matrix[2] / 1000, -g->matrix[3] / 1000,
+                               g->origin.x - f.left, f.top - g->origin.y};
+          const bool finite = std::all_of(std::begin(m), std::end(m), [](double e) { return std::isfinite(e); });
+          if (const auto id = finite ? glyphs.id(*g, out) : std::nullopt) {
+            fmt::format_to(std::back_inserter(out), "<use href=\"#g{}\" transform=\"matrix({:.7g} {:.7g} {:.7g} {:.7g} ",
+                           *id, m[0], m[1], m[2], m[3]);
+            w.num(m[4]);
+            out += ' ';
+            w.num(m[5]);
+            out += ")\" fill=\"";
+            colour();
+            out += '"';
+            opacity();
+            out += "/>";
+            break;
+          }
+          if (g->stand_in) {
+            // The stand-in is not the glyph's shape: its own triangles are.
+            own_triangles = render::placed_glyph_triangles(*g);
+            v = own_triangles.data();
+            count = own_triangles.size();
+          }
+        }
         out += "<path fill=\"";
         colour();
         out += '"';
@@ -372,6 +458,7 @@ SvgSource svg_source(const doc::Drawing& drawing, const DisplayList& list) {
 render::RenderOptions svg_render_options(double tolerance, const PlotRendering& r) {
   render::RenderOptions o = plot_render_options(tolerance, r);
   o.vector_output = true;
+  o.glyph_outlines = true;
   return o;
 }
 

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Times whole-process exports of the benchmark drawing of ../shared/bench/gen_perf.py
+# (mixed100k.dxf) and of a drawing of many multiline texts, in one run: `quodra-cli
+# convert` to PDF, PNG and SVG against the program's own open (`quodra-cli info`), and,
+# where they are installed, LibreCAD's dxf2pdf and python3-ezdxf's readfile; prints the
+# times, output sizes and peak memory, the ratios and whether the goals hold:
+#   PDF at least 15x faster than dxf2pdf; PNG within 8x and SVG within 15x of our own
+#   open; the SVG at most 2.5x the size of the DXF.
+#   [RUNS=n] bench/export_compare.sh [BUILD_DIR]
+# Each figure is the median of RUNS runs (3; dxf2pdf and ezdxf run once).
+# The drawings are generated once under BUILD_DIR/dxf-bench/data (never in the tree).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+gen="$root/../shared/bench/gen_perf.py"
+python=/usr/bin/python3   # Debian's python3, which has python3-ezdxf
+cli="$build/apps/quodra-cli/quodra-cli"
+work="$build/dxf-bench"
+runs=${RUNS:-3}
+[[ -x "$cli" ]] || { echo "missing $cli: build the quodra-cli target" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time (apt-get install time)" >&2; exit 1; }
+have_ezdxf=yes
+"$python" -c 'import ezdxf' 2>/dev/null || have_ezdxf=no
+have_librecad=no
+command -v librecad >/dev/null && have_librecad=yes
+
+mkdir -p "$work/data" "$work/out"
+if [[ ! -s "$work/data/mixed100k.dxf" ]]; then
+  [[ $have_ezdxf == yes ]] || { echo "python3-ezdxf is needed to generate the drawings" >&2; exit 1; }
+  echo "generating mixed100k.dxf in $work/data ..."
+  (cd "$work" && "$python" -c "import sys; sys.path.insert(0, '$(dirname "$gen")'); import gen_perf; gen_perf.mixed().saveas('data/mixed100k.dxf')")
+fi
+# 20,000 multiline texts of five paragraphs each: 100,000 paragraphs.
+if [[ ! -s "$work/data/mtext100k.dxf" ]]; then
+  [[ $have_ezdxf == yes ]] || { echo "python3-ezdxf is needed to generate the drawings" >&2; exit 1; }
+  echo "generating mtext100k.dxf in $work/data ..."
+  "$python" - "$work/data/mtext100k.dxf" <<'PY'
+import random, sys, ezdxf
+r = random.Random(5); doc = ezdxf.new('R2018', units=4); msp = doc.modelspace()
+for i in range(20_000):
+    words = ' '.join(f"P{i}-{k}" for k in range(3))
+    text = '\\P'.join(f"{words} line {p}" for p in range(5))
+    msp.add_mtext(text, dxfattribs={'char_height': 2.5, 'insert': (r.uniform(0, 10000), r.uniform(0, 10000)), 'width': 60})
+doc.saveas(sys.argv[1])
+PY
+fi
+
+# "<wall ms> <peak KB>" of one run of a command.
+one_run() {
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/run.rss" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  t1=$(date +%s%N)
+  echo "$(( (t1 - t0) / 1000000 )) $(tail -1 "$work/run.rss")"
+}
+# The median run of RUNS runs (by wall time).
+median_run() {
+  local n=$1; shift
+  local all=()
+  for ((i = 0; i < n; i++)); do all+=("$(one_run "$@")") || return 1; done
+  printf '%s\n' "${all[@]}" | sort -n | sed -n "$(( (n + 1) / 2 ))p"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
+verdict() { awk -v x="$1" -v goal="$2" -v below="$3" 'BEGIN { if (x == "-") { print "-"; exit }
+  ok = below ? (x <= goal) : (x >= goal); print (ok ? "holds" : "missed") }'; }
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; median of $runs runs"
+printf '%-16s %-8s %9s %9s %11s %9s\n' file work ms "peak MB" "out MB" "x info"
+all_hold=yes
+for f in mixed100k.dxf mtext100k.dxf; do
+  in="$work/data/$f"
+  dxf_bytes=$(stat -c %s "$in")
+  read -r info_ms info_kb < <(median_run "$runs" "$cli" info --compact "$in")
+  printf '%-16s %-8s %9s %9.1f %11s %9s\n' "$f" info "$info_ms" "$(awk -v k="$info_kb" 'BEGIN { print k / 1024 }')" - 1.0
+  declare -A ms=() size=()
+  for ext in pdf png svg; do
+    out="$work/out/${f%.dxf}.$ext"
+    read -r t kb < <(median_run "$runs" "$cli" convert "$in" "$out")
+    ms[$ext]=$t
+    size[$ext]=$(stat -c %s "$out")
+    printf '%-16s %-8s %9s %9.1f %11.1f %9s\n' "$f" "$ext" "$t" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
+      "$(awk -v b="${size[$ext]}" 'BEGIN { print b / 1048576 }')" "$(ratio "$t" "$info_ms")"
+  done
+  lc_ms=-
+  if [[ $have_librecad == yes ]]; then
+    read -r lc_ms lc_kb < <(QT_QPA_PLATFORM=offscreen one_run librecad dxf2pdf -o "$work/out/${f%.dxf}-librecad.pdf" "$in") || lc_ms=-
+    [[ $lc_ms == - ]] || printf '%-16s %-8s %9s %9.1f %11s %9s\n' "$f" dxf2pdf "$lc_ms" \
+      "$(awk -v k="$lc_kb" 'BEGIN { print k / 1024 }')" - "$(ratio "$lc_ms" "$info_ms")"
+  fi
+  ez_ms=-
+  if [[ $have_ezdxf == yes ]]; then
+    read -r ez_ms ez_kb < <(one_run "$python" -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' "$in")
+    printf '%-16s %-8s %9s %9.1f %11s %9s\n' "$f" "ezdxf" "$ez_ms" "$(awk -v k="$ez_kb" 'BEGIN { print k / 1024 }')" - \
+      "$(ratio "$ez_ms" "$info_ms")"
+  fi
+  pdf_x=$([[ $lc_ms == - ]] && echo - || ratio "$lc_ms" "${ms[pdf]}")
+  png_x=$(ratio "${ms[png]}" "$info_ms")
+  svg_x=$(ratio "${ms[svg]}" "$info_ms")
+  svg_size_x=$(ratio "${size[svg]}" "$dxf_bytes")
+  open_x=$([[ $ez_ms == - ]] && echo - || ratio "$ez_ms" "$info_ms")
+  echo "  $f: PDF ${pdf_x}x faster than dxf2pdf ($(verdict "$pdf_x" 15 0), goal 15x);" \
+    "PNG ${png_x}x our open ($(verdict "$png_x" 8 1), goal 8x); SVG ${svg_x}x our open ($(verdict "$svg_x" 15 1), goal 15x);" \
+    "SVG ${svg_size_x}x the DXF ($(verdict "$svg_size_x" 2.5 1), goal 2.5x); open ${open_x}x ezdxf"
+  for v in "$(verdict "$pdf_x" 15 0)" "$(verdict "$png_x" 8 1)" "$(verdict "$svg_x" 15 1)" "$(verdict "$svg_size_x" 2.5 1)"; do
+    [[ $v == missed ]] && all_hold=no
+  done
+  unset ms size
+done
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "goals hold for every file: $all_hold"
