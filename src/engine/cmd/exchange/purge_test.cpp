@@ -55,6 +55,22 @@ TEST_F(Purge, UsedBlocksAndStyles) {
   EXPECT_EQ(unreferenced(PurgeKind::Groups), std::vector<std::string>{"Gone"});
 }
 
+TEST_F(Purge, NamesThatOnlyStylesLeadersOrViewportsUseAreKept) {
+  for (const char* lt : {"Dashed", "Hidden", "Center", "Spare"}) edit().linetypes.push_back(doc::Linetype{.name = lt});
+  edit().dim_styles.push_back(doc::DimStyle{.name = "Notes"});
+  edit().dim_styles.back().dim_linetype = "dashed";
+  edit().dim_styles.push_back(doc::DimStyle{.name = "Callouts"});
+  edit().mline_styles.push_back(doc::MLineStyle{.name = "Wall", .elements = {{0.5, doc::Color::by_layer(), "Hidden"}}});
+  add(doc::Leader{.vertices = {{0, 0, 0}, {1, 1, 0}}, .style = "NOTES"});
+  edit().plot_style_names = {"Normal", "Thick", "Spare"};
+  doc::Viewport vp;
+  vp.layer_plot_styles = {{"0", "Thick"}};
+  *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), vp);
+  EXPECT_EQ(unreferenced(PurgeKind::Linetypes), (std::vector<std::string>{"Center", "Spare"}));
+  EXPECT_EQ(unreferenced(PurgeKind::DimStyles), std::vector<std::string>{"Callouts"});
+  EXPECT_EQ(unreferenced(PurgeKind::PlotStyles), std::vector<std::string>{"Spare"});
+}
+
 TEST_F(Purge, AllAtOnceReportsEveryKind) {
   block("Inner", {doc::MLine{.style = "Twin"}});
   block("Outer", {doc::Insert{.block = "Inner"}});
