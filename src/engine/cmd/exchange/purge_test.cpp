@@ -65,7 +65,7 @@ TEST_F(Purge, NamesThatOnlyStylesLeadersOrViewportsUseAreKept) {
   edit().plot_style_names = {"Normal", "Thick", "Spare"};
   doc::Viewport vp;
   vp.layer_plot_styles = {{"0", "Thick"}};
-  *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), vp);
+  ASSERT_TRUE(doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), vp));
   EXPECT_EQ(unreferenced(PurgeKind::Linetypes), (std::vector<std::string>{"Center", "Spare"}));
   EXPECT_EQ(unreferenced(PurgeKind::DimStyles), std::vector<std::string>{"Callouts"});
   EXPECT_EQ(unreferenced(PurgeKind::PlotStyles), std::vector<std::string>{"Spare"});
