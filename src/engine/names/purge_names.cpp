@@ -8,6 +8,7 @@
 #include "doc/dim_style.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "doc/header_vars.h"
 #include "engine/annotation/text_style_references.h"
 #include "engine/names/wildcard.h"
@@ -160,6 +161,10 @@ NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::s
     stack.pop_back();
     if (!reached.insert(key(name)).second) continue;
     if (const doc::SharedBlock b = doc::block_by_name(d, name)) walk_store(b->entities);
+    // An anonymous block evaluated from a dynamic block keeps that block in use: the
+    // references are its instances, and without it they could no longer be edited.
+    if (name.starts_with('*') && doc::block_record_xdata(d, name))
+      if (std::optional<std::string> dynamic = doc::represented_dynamic_block(d, name)) stack.push_back(*dynamic);
   }
   return reached;
 }

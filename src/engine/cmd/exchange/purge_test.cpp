@@ -8,6 +8,7 @@
 
 #include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_block_fixture.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -69,6 +70,16 @@ TEST_F(Purge, NamesThatOnlyStylesLeadersOrViewportsUseAreKept) {
   EXPECT_EQ(unreferenced(PurgeKind::Linetypes), (std::vector<std::string>{"Center", "Spare"}));
   EXPECT_EQ(unreferenced(PurgeKind::DimStyles), std::vector<std::string>{"Callouts"});
   EXPECT_EQ(unreferenced(PurgeKind::PlotStyles), std::vector<std::string>{"Spare"});
+}
+
+TEST_F(Purge, ADynamicBlockReferencedOnlyThroughItsEvaluatedFormsIsKept) {
+  edit() = doc::testing::door_drawing();  // DOOR, whose block record is 2F
+  block("*U1", {doc::Line{}});
+  doc::set_block_record_xdata(doc::drawing_objects_make_mut(edit().objects), "*U1",
+                              {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}});
+  block("*U2");
+  add(doc::Insert{.block = "*U1"});
+  EXPECT_EQ(unreferenced(PurgeKind::Blocks), std::vector<std::string>{"*U2"});
 }
 
 TEST_F(Purge, AllAtOnceReportsEveryKind) {
