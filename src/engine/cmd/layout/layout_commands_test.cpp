@@ -193,7 +193,7 @@ TEST_F(TypedLayout, APickedViewportIsFoundInsideItsClipOutlineOnly) {
   type("mview");
   type("l");
   type("on");
-  click(0.5, 0.5);  // inside the rectangle, outside the clipping circle
+  click(3.2, 3.2);  // inside the viewport's rectangle (the circle's box), outside the circle
   EXPECT_EQ(last_echo(), "No viewport found there.");
   click(5, 5);
   EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
@@ -204,7 +204,7 @@ TEST_F(TypedLayout, APickedViewportIsFoundInsideItsClipOutlineOnly) {
   type("mview");
   type("l");
   type("off");
-  click(0.5, 0.5);
+  click(3.2, 3.2);
   EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
   enter();
 }
