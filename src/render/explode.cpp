@@ -224,6 +224,9 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   } else if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
     for (std::size_t i = 1; i < p3->points.size(); ++i)
       out.push_back(piece(entity, doc::Line{p3->points[i - 1], p3->points[i]}));
+    // A closed outline keeps its closing edge as a line of its own.
+    if (p3->closed && p3->points.size() > 2)
+      out.push_back(piece(entity, doc::Line{p3->points.back(), p3->points.front()}));
   } else if (const auto* m = k.get_if<doc::MText>()) {
     std::string plain = text::mtext_to_plain_text(m->contents);
     std::size_t start = 0, i = 0;

@@ -136,6 +136,25 @@ TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
   EXPECT_FALSE(explode_entity(d, {doc::Handle{4}, annotative, doc::Text{}}));
 }
 
+TEST(ExplodeEntity, ThreeDPolylinesBecomeLinesKeepingHeightsAndTheClosingEdge) {
+  const doc::Drawing d = doc::new_drawing();
+  doc::Polyline3d p;
+  p.points = {{0, 0, 1}, {4, 0, 2}, {4, 3, 3}, {0, 3, 4}};
+  auto open = explode_entity(d, {doc::Handle{1}, doc::Common{}, p});
+  ASSERT_TRUE(open);
+  ASSERT_EQ(open->size(), 3u);
+  EXPECT_EQ(open->front().kind.get_if<doc::Line>()->b, (doc::Vec3{4, 0, 2}));
+  p.closed = true;
+  auto closed = explode_entity(d, {doc::Handle{2}, doc::Common{}, p});
+  ASSERT_TRUE(closed);
+  ASSERT_EQ(closed->size(), 4u);
+  const doc::Line& back = *closed->back().kind.get_if<doc::Line>();
+  EXPECT_EQ(back.a, (doc::Vec3{0, 3, 4}));
+  EXPECT_EQ(back.b, (doc::Vec3{0, 0, 1}));
+  p.points.resize(1);
+  EXPECT_TRUE(explode_entity(d, {doc::Handle{3}, doc::Common{}, p})->empty());
+}
+
 // Element lines keep their element's own colour and linetype, unless those defer to the
 // multiline; caps keep the multiline's.
 TEST(ExplodeEntity, MultilineElementsAndCaps) {

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "doc/linetype.h"
 
 namespace quodra::engine {
 
@@ -95,6 +96,10 @@ bool text_style_in_use(const doc::Drawing& d, std::string_view style) {
   for (const doc::TableStyle& s : d.table_styles)
     for (const doc::CellStyle& c : s.cell_styles)
       if (base::ascii_iequal(c.text_style, style)) return true;
+  // A linetype's text elements are written in a text style of the drawing.
+  for (const doc::Linetype& lt : d.linetypes)
+    for (const doc::LinetypeElement& el : lt.elements)
+      if (el.style && base::ascii_iequal(*el.style, style)) return true;
   bool found = false;
   auto look = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) { found = found || names_style(e, style); });
@@ -114,6 +119,9 @@ void rename_text_style_references(doc::Drawing& d, std::string_view from, const 
   for (doc::TableStyle& s : d.table_styles)
     for (doc::CellStyle& c : s.cell_styles)
       if (base::ascii_iequal(c.text_style, from)) c.text_style = to;
+  for (doc::Linetype& lt : d.linetypes)
+    for (doc::LinetypeElement& el : lt.elements)
+      if (el.style && base::ascii_iequal(*el.style, from)) el.style = to;
   edit_matching(
       d, [&](const doc::Entity& e) { return names_style(e, from); },
       [&](doc::Entity& e) {

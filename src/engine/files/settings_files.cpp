@@ -129,7 +129,8 @@ bool is_plotter_file_name(std::string_view name) {
 
 bool is_plot_style_file_name(std::string_view name) {
   return name.size() >= 5 && name.size() <= 255 && (ends_with_ci(name, ".ctb") || ends_with_ci(name, ".stb")) &&
-         !name.starts_with('.') && name.find_first_of(std::string_view("/:\\\0", 4)) == std::string_view::npos;
+         !name.starts_with('.') && name.find_first_of(std::string_view("/:\\\0", 4)) == std::string_view::npos &&
+         base::trim_unicode(name).size() == name.size();
 }
 
 std::expected<fs::path, std::string> plotter_file_path(std::string_view name) { return path_of(kPlotters, name); }

@@ -1,6 +1,7 @@
 // The settings-folder file tables, the routines folder and the printer query lines.
 #include "engine/files/settings_files.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/files/temp_dir_for_tests.h"
@@ -35,8 +36,9 @@ TEST(SettingsFiles, ReadWriteDeleteWithLimitsAndRules) {
   spit(dir.path / "plotters" / "bad.plotter.json", "\xff");
   EXPECT_FALSE(read_plotter_file("bad.plotter.json").has_value());
   EXPECT_EQ(read_plotter_file("x.json").error(), "`x.json` is not a plotter configuration file name");
-  EXPECT_EQ(write_plot_style_file("a/b.ctb", "x").error(),
-            "`a/b.ctb` is not a plot style table file name (name.ctb or name.stb)");
+  for (const char* bad : {"a/b.ctb", " mono.ctb", ".ctb"})
+    EXPECT_EQ(write_plot_style_file(bad, "x").error(),
+              fmt::format("`{}` is not a plot style table file name (name.ctb or name.stb)", bad));
   ASSERT_TRUE(write_plot_style_file("mono.CTB", std::string("\0\1", 2)).has_value());
   EXPECT_EQ(read_plot_style_file("mono.CTB"), std::string("\0\1", 2));
   ASSERT_TRUE(delete_plot_style_file("mono.CTB").has_value());

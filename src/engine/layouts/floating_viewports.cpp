@@ -105,6 +105,23 @@ std::optional<doc::Handle> viewport_at_point(const Session& session, geom::Vec2 
   return std::nullopt;
 }
 
+std::optional<doc::Handle> viewport_under_point(const doc::Drawing& drawing, const doc::EntityStore& sheet,
+                                                geom::Vec2 p) {
+  std::optional<doc::Handle> found;
+  sheet.for_each([&](const doc::Entity& e) {
+    const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
+    if (!v || v->id == 1) return;
+    std::optional<ClipPolygon> clip;
+    if (viewport_is_clipped(e.handle, *v))
+      if (const doc::SharedEntity* boundary = doc::entity_by_handle(drawing, *v->clip))
+        if (auto path = curve_to_clip_path((*boundary)->kind)) clip = make_clip_polygon(std::move(*path));
+    const bool inside = clip ? clip_polygon_contains(*clip, p)
+                             : std::fabs(p.x - v->center.x) <= v->width / 2 && std::fabs(p.y - v->center.y) <= v->height / 2;
+    if (inside) found = e.handle;
+  });
+  return found;
+}
+
 std::vector<doc::Handle> viewports_by_handles(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                                               std::span<const doc::Handle> handles) {
   std::vector<doc::Handle> out;

@@ -62,6 +62,13 @@ std::optional<ClipPolygon> viewport_clip_polygon(const doc::EntityStore& store, 
 /// clipped, rectangle, edges included) holds the sheet point.
 std::optional<doc::Handle> viewport_at_point(const Session& session, geom::Vec2 p);
 
+/// The floating viewport of a sheet (any but the sheet's own, id 1, whether on or off)
+/// drawn last whose clip outline, or rectangle when it is not clipped or its boundary
+/// is gone or unusable, holds the sheet point (edges included); the prompt-driven
+/// viewport picks.
+std::optional<doc::Handle> viewport_under_point(const doc::Drawing& drawing, const doc::EntityStore& sheet,
+                                                geom::Vec2 p);
+
 /// The floating viewports named by the handles in one space (none: model space; a
 /// layout matched exactly), first reached first, without repeats. A clip boundary
 /// names the viewport it clips; other handles are left out.

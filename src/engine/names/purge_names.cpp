@@ -8,6 +8,7 @@
 #include "doc/dim_style.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "doc/header_vars.h"
 #include "engine/annotation/text_style_references.h"
 #include "engine/names/wildcard.h"
@@ -78,6 +79,13 @@ NameSet linetypes_in_use(const doc::Drawing& d) {
   NameSet used;
   walk_entities(d, true, [&](const doc::Entity& e) { used.insert(key(e.common.linetype)); });
   for (const doc::Layer& l : d.layers) used.insert(key(l.linetype));
+  // Styles draw with linetypes too; purging one of those would leave the style naming a
+  // linetype the drawing no longer has.
+  for (const doc::DimStyle& s : d.dim_styles)
+    for (const std::string* lt : {&s.dim_linetype, &s.ext_linetype1, &s.ext_linetype2})
+      if (!lt->empty()) used.insert(key(*lt));
+  for (const doc::MLineStyle& s : d.mline_styles)
+    for (const doc::MLineElement& el : s.elements) used.insert(key(el.linetype));
   return used;
 }
 
@@ -94,7 +102,12 @@ NameSet plot_styles_in_use(const doc::Drawing& d) {
   NameSet used;
   used.insert(key(doc::header_text_or(d.header, "CPLOTSTYLE", "")));
   for (const doc::Layer& l : d.layers) used.insert(key(l.plot_style));
-  walk_entities(d, true, [&](const doc::Entity& e) { used.insert(key(e.common.plot_style)); });
+  walk_entities(d, true, [&](const doc::Entity& e) {
+    used.insert(key(e.common.plot_style));
+    // A viewport's per-layer overrides name plot styles as well.
+    if (const auto* vp = e.kind.get_if<doc::Viewport>())
+      for (const auto& [layer, style] : vp->layer_plot_styles) used.insert(key(style));
+  });
   return used;
 }
 
@@ -148,6 +161,10 @@ NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::s
     stack.pop_back();
     if (!reached.insert(key(name)).second) continue;
     if (const doc::SharedBlock b = doc::block_by_name(d, name)) walk_store(b->entities);
+    // An anonymous block evaluated from a dynamic block keeps that block in use: the
+    // references are its instances, and without it they could no longer be edited.
+    if (name.starts_with('*') && doc::block_record_xdata(d, name))
+      if (std::optional<std::string> dynamic = doc::represented_dynamic_block(d, name)) stack.push_back(*dynamic);
   }
   return reached;
 }
@@ -167,6 +184,8 @@ std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kin
       return unused(d.dim_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
                       if (const auto* x = k.get_if<doc::Dimension>()) return &x->style;
                       if (const auto* x = k.get_if<doc::Tolerance>()) return &x->style;
+                      // A leader takes its arrow and sizes from its dimension style.
+                      if (const auto* x = k.get_if<doc::Leader>()) return &x->style;
                       return nullptr;
                     }),
                     {"standard", current(d, "DIMSTYLE", "Standard")});

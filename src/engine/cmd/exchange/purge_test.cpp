@@ -8,6 +8,7 @@
 
 #include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_block_fixture.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -53,6 +54,32 @@ TEST_F(Purge, UsedBlocksAndStyles) {
   edit().groups.push_back(doc::DrawingGroup{.name = "Gone", .members = {doc::Handle{0xFFFF}}});
   edit().groups.push_back(doc::DrawingGroup{.name = "Kept", .members = {doc::Handle{0xFFFF}, line(0, 0, 1, 1)}});
   EXPECT_EQ(unreferenced(PurgeKind::Groups), std::vector<std::string>{"Gone"});
+}
+
+TEST_F(Purge, NamesThatOnlyStylesLeadersOrViewportsUseAreKept) {
+  for (const char* lt : {"Dashed", "Hidden", "Center", "Spare"}) edit().linetypes.push_back(doc::Linetype{.name = lt});
+  edit().dim_styles.push_back(doc::DimStyle{.name = "Notes"});
+  edit().dim_styles.back().dim_linetype = "dashed";
+  edit().dim_styles.push_back(doc::DimStyle{.name = "Callouts"});
+  edit().mline_styles.push_back(doc::MLineStyle{.name = "Wall", .elements = {{0.5, doc::Color::by_layer(), "Hidden"}}});
+  add(doc::Leader{.vertices = {{0, 0, 0}, {1, 1, 0}}, .style = "NOTES"});
+  edit().plot_style_names = {"Normal", "Thick", "Spare"};
+  doc::Viewport vp;
+  vp.layer_plot_styles = {{"0", "Thick"}};
+  ASSERT_TRUE(doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), vp));
+  EXPECT_EQ(unreferenced(PurgeKind::Linetypes), (std::vector<std::string>{"Center", "Spare"}));
+  EXPECT_EQ(unreferenced(PurgeKind::DimStyles), std::vector<std::string>{"Callouts"});
+  EXPECT_EQ(unreferenced(PurgeKind::PlotStyles), std::vector<std::string>{"Spare"});
+}
+
+TEST_F(Purge, ADynamicBlockReferencedOnlyThroughItsEvaluatedFormsIsKept) {
+  edit() = doc::testing::door_drawing();  // DOOR, whose block record is 2F
+  block("*U1", {doc::Line{}});
+  doc::set_block_record_xdata(doc::drawing_objects_make_mut(edit().objects), "*U1",
+                              {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}});
+  block("*U2");
+  add(doc::Insert{.block = "*U1"});
+  EXPECT_EQ(unreferenced(PurgeKind::Blocks), std::vector<std::string>{"*U2"});
 }
 
 TEST_F(Purge, AllAtOnceReportsEveryKind) {

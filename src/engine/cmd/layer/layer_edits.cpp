@@ -45,6 +45,7 @@ void rename_in_viewports(doc::Drawing& d, std::string_view from, std::string_vie
           bool named = std::any_of(vp->frozen_layers.begin(), vp->frozen_layers.end(),
                                    [&](const std::string& n) { return layer_name_equal(n, from); });
           for (const auto& [n, c] : vp->layer_colors) named = named || layer_name_equal(n, from);
+          for (const auto& [n, ps] : vp->layer_plot_styles) named = named || layer_name_equal(n, from);
           if (named) hs.push_back(e->handle);
         }
     for (doc::Handle h : hs)
@@ -54,6 +55,10 @@ void rename_in_viewports(doc::Drawing& d, std::string_view from, std::string_vie
         for (std::string& n : vp->frozen_layers)
           if (layer_name_equal(n, from)) n = std::string(to);
         for (auto& [n, c] : vp->layer_colors)
+          if (layer_name_equal(n, from)) n = std::string(to);
+        // A plot-style override left under the old name would belong to no layer, and the
+        // audit removes such entries: the override would be lost.
+        for (auto& [n, ps] : vp->layer_plot_styles)
           if (layer_name_equal(n, from)) n = std::string(to);
       });
   }

@@ -47,6 +47,7 @@ struct Fixture {
     doc::Viewport vp;
     vp.frozen_layers = {"Walls", "Doors"};
     vp.layer_colors = {{"walls", doc::Color::index(1)}};
+    vp.layer_plot_styles = {{"Walls", "Thick"}};
     viewport = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
     doc::set_header_text(d.header, "CLAYER", "Doors");
   }
@@ -168,6 +169,7 @@ TEST(LayerCommands, RenameReachesObjectsBlocksViewportsAndTheCurrentLayer) {
   const auto& vp = *f.entity(f.viewport).kind.get_if<doc::Viewport>();
   EXPECT_EQ(vp.frozen_layers, (std::vector<std::string>{"Structure", "Doors"}));
   EXPECT_EQ(vp.layer_colors[0].first, "Structure");
+  EXPECT_EQ(vp.layer_plot_styles[0].first, "Structure");
   ASSERT_TRUE(f.call("layer.set", {{"name", "doors"}, {"newName", "Openings"}}));
   EXPECT_EQ(doc::header_text_or(f.d().header, "CLAYER", ""), "Openings");
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -179,6 +180,33 @@ TEST_F(TypedLayout, MviewLockSelectsViewportsOnce) {
   click(2, 2);  // a viewport that is off can still be picked to turn it on
   enter();
   EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->on);
+}
+
+TEST_F(TypedLayout, APickedViewportIsFoundInsideItsClipOutlineOnly) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  auto made = call("mview", Json{{"p1", {0, 0}}, {"p2", {10, 10}}});
+  ASSERT_TRUE(made);
+  const doc::Handle vp = handle_of((*made)["viewports"][0]);
+  const doc::Handle circle =
+      *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), doc::Circle{{5, 5, 0}, 2});
+  ASSERT_TRUE(call("vpclip", Json{{"handle", hex(vp)}, {"object", hex(circle)}}));
+  type("mview");
+  type("l");
+  type("on");
+  click(3.2, 3.2);  // inside the viewport's rectangle (the circle's box), outside the circle
+  EXPECT_EQ(last_echo(), "No viewport found there.");
+  click(5, 5);
+  EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
+  enter();
+
+  // With its boundary gone the viewport's rectangle decides again.
+  doc::remove_entity_by_handle(edit(), circle);
+  type("mview");
+  type("l");
+  type("off");
+  click(3.2, 3.2);
+  EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
+  enter();
 }
 
 TEST_F(TypedLayout, VpclipWithASelectedViewportAsksForTheBoundary) {

@@ -88,20 +88,13 @@ std::expected<std::vector<geom::PolyVertex>, StepResult> outline_step(PolygonBou
   return std::unexpected(StepResult(Step::Continue));
 }
 
-// The topmost floating viewport of the current sheet whose rectangle holds the point,
-// switched off or not: turning viewports on starts from ones that are off.
-std::optional<doc::Handle> viewport_under_point(const Session& session, geom::Vec2 p) {
+// The topmost floating viewport of the current sheet under the point, switched off or
+// not: turning viewports on starts from ones that are off.
+std::optional<doc::Handle> sheet_viewport_at(const Session& session, geom::Vec2 p) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || !doc->current_layout) return std::nullopt;
   const doc::EntityStore* store = doc::space_entities(*doc->drawing, std::string_view(*doc->current_layout));
-  std::optional<doc::Handle> found;
-  if (store)
-    store->for_each([&](const doc::Entity& e) {
-      const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
-      if (v && v->id != 1 && std::fabs(p.x - v->center.x) <= v->width / 2 && std::fabs(p.y - v->center.y) <= v->height / 2)
-        found = e.handle;
-    });
-  return found;
+  return store ? viewport_under_point(*doc->drawing, *store, p) : std::nullopt;
 }
 
 }  // namespace
@@ -243,7 +236,7 @@ StepResult MviewCommand::object_step(Session& session, const CommandInput& input
 StepResult MviewCommand::select_step(Session& session, const CommandInput& input) {
   std::vector<doc::Handle> candidates;
   if (auto p = point_of(input)) {
-    if (auto h = viewport_under_point(session, *p)) candidates.push_back(*h);
+    if (auto h = sheet_viewport_at(session, *p)) candidates.push_back(*h);
   } else if (const auto* hs = handles_of(input)) {
     candidates = viewports_in_current_space(session, *hs);
   } else if (is_enter(input)) {
@@ -415,7 +408,7 @@ StepResult VpclipCommand::input(Session& session, const CommandInput& input) {
       if (is_enter(input)) return Step::Done;
       std::optional<doc::Handle> found;
       if (auto p = point_of(input)) {
-        found = viewport_at_point(session, *p);
+        found = sheet_viewport_at(session, *p);
       } else if (const auto* hs = handles_of(input)) {
         const DocumentSlot* doc = session.current_document();
         if (doc && doc->drawing && doc->current_layout) {

@@ -148,6 +148,11 @@ TEST_F(TextStyles, DeleteSeesEveryKindOfReference) {
   expect_in_use("cell style of a table style");
   edit().table_styles.pop_back();
 
+  doc::Linetype gas{"Gas", "Gas line", {{.length = 0.5}, {.text = "G", .style = "NOTES", .length = -0.2}}};
+  edit().linetypes.push_back(gas);
+  expect_in_use("text element of a linetype");
+  edit().linetypes.pop_back();
+
   doc::Insert ref;
   ref.attribs.emplace_back().text.style = "NOTES";
   put_in_block("Outer", doc::EntityKind(ref));
@@ -169,6 +174,7 @@ TEST_F(TextStyles, RenameFollowsEveryReferenceAndTheCurrentStyle) {
   doc::AttDef def;
   def.text.style = "Notes";
   put_in_block("Tag", doc::EntityKind(def));
+  edit().linetypes.push_back(doc::Linetype{"Gas", "Gas line", {{.text = "G", .style = "notes", .length = -0.2}}});
 
   ok("style.rename", {{"from", "notes"}, {"to", " Labels "}});
   EXPECT_EQ(textstyle(), "Labels");
@@ -178,6 +184,7 @@ TEST_F(TextStyles, RenameFollowsEveryReferenceAndTheCurrentStyle) {
   EXPECT_EQ(drawing().mleader_styles.back().text_style, "Labels");
   const doc::Entity* inner = drawing().blocks.at("Tag")->entities.find(doc::Handle{0x900})->get();
   EXPECT_EQ(inner->kind.get_if<doc::AttDef>()->text.style, "Labels");
+  EXPECT_EQ(drawing().linetypes.back().elements.front().style, "Labels");
 
   ok("style.rename", {{"from", "Labels"}, {"to", "LABELS"}});  // letter case only
   EXPECT_EQ(style("labels")->name, "LABELS");
