@@ -10,18 +10,12 @@
 #include "doc/entity/transform.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/session/session.h"
+#include "engine/snap/snap_geometry.h"
 #include "geom/curve.h"
 
 namespace quodra::engine {
 
 namespace {
-
-constexpr int kMaxDimensionPickDepth = 16;
-
-geom::Affine2 compose(const geom::Affine2& t, const geom::Affine2& m) {
-  return {t.a * m.a + t.c * m.b, t.b * m.a + t.d * m.b, t.a * m.c + t.c * m.d,
-          t.b * m.c + t.d * m.d, t.a * m.e + t.c * m.f + t.e, t.b * m.e + t.d * m.f + t.f};
-}
 
 // Equal column lengths, a right angle between them and no collapse.
 bool is_similarity(const geom::Affine2& t) {
@@ -34,7 +28,6 @@ struct Search {
   const doc::Drawing& drawing;
   geom::Vec2 pick;
   double aperture;
-  std::size_t budget = kNearestCircleBudget;
   struct Hit {
     double distance;
     std::optional<CircleUnderPick> circle;  // none: an object of another kind
@@ -66,28 +59,6 @@ struct Search {
     }
     if (!best || d < best->distance || (d == best->distance && hit.circle && !best->circle)) best = hit;
   }
-
-  void insert(const doc::Insert& ref, const geom::Affine2& parent, int depth) {
-    if (depth > kMaxDimensionPickDepth) return;
-    const doc::SharedBlock block = doc::block_by_name(drawing, ref.block);
-    if (!block) return;
-    for (const geom::Affine2& instance : insert_transforms(drawing, ref, budget)) {
-      const geom::Affine2 t = compose(parent, instance);
-      bool spent = false;
-      block->entities.for_each([&](const doc::Entity& e) {
-        if (spent || budget == 0) {
-          spent = true;
-          return;
-        }
-        --budget;
-        if (const auto* nested = e.kind.get_if<doc::Insert>())
-          insert(*nested, t, depth + 1);
-        else
-          entity(e, t);
-      });
-      if (budget == 0) return;
-    }
-  }
 };
 
 }  // namespace
@@ -95,7 +66,10 @@ struct Search {
 std::optional<CircleUnderPick> nearest_circle_in_block(const doc::Drawing& drawing, const doc::Insert& insert,
                                                        geom::Vec2 pick, double aperture) {
   Search search{drawing, pick, aperture};
-  search.insert(insert, geom::Affine2::identity(), 0);
+  // The block is walked as object snap walks it, without culling.
+  std::size_t budget = kNearestCircleBudget;
+  walk_block_entities(drawing, insert, geom::Affine2::identity(), 0, budget, nullptr, {},
+                      [&](const doc::Entity& e, const geom::Affine2& t) { search.entity(e, t); });
   if (!search.best || !search.best->circle) return std::nullopt;
   const CircleUnderPick& c = *search.best->circle;
   if (!std::isfinite(c.center.x) || !std::isfinite(c.center.y) || !std::isfinite(c.radius) || !(c.radius > 0))

@@ -27,6 +27,17 @@ TEST(DimensionPicks, ACircleInABlockIsFoundOnlyWhenNothingNearerAndItStaysRound)
   block->name = "B";
   block->entities.upsert(entity_with_handle(doc::Circle{{0, 0, 0}, 1}, 0x9001));
   block->entities.upsert(entity_with_handle(doc::Line{{3, -1, 0}, {3, 1, 0}}, 0x9002));
+  // Not shown, so never in the way: an invisible line and one on a frozen layer, both
+  // just inside the circle's left quadrant.
+  doc::Entity invisible = entity_with_handle(doc::Line{{-0.9, -1, 0}, {-0.9, 1, 0}}, 0x9003);
+  invisible.common.visible = false;
+  block->entities.upsert(invisible);
+  doc::Entity frozen = entity_with_handle(doc::Line{{-0.9, -1, 0}, {-0.9, 1, 0}}, 0x9004);
+  frozen.common.layer = "Frozen";
+  block->entities.upsert(frozen);
+  doc::Layer layer = doc::new_layer("Frozen");
+  layer.frozen = true;
+  d.layers.push_back(layer);
   d.blocks["B"] = block;
   doc::Insert ref;
   ref.block = "B";
@@ -40,6 +51,7 @@ TEST(DimensionPicks, ACircleInABlockIsFoundOnlyWhenNothingNearerAndItStaysRound)
   };
   const std::vector<Case> cases = {
       {"on the scaled circle", {2, 2, 1}, {12, 0}, 2.0},
+      {"hidden lines are passed over", {2, 2, 1}, {8.2, 0}, 2.0},
       {"the line is nearer", {2, 2, 1}, {15.9, 0}, std::nullopt},
       {"stretched: measured, never a circle", {2, 1, 1}, {12, 0}, std::nullopt},
       {"nothing within the aperture", {2, 2, 1}, {10, 10}, std::nullopt},

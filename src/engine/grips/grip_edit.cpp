@@ -7,7 +7,10 @@
 #include "doc/dim_text_metrics.h"
 #include "doc/entity/transform.h"
 #include "doc/entity/grips.h"
+#include "engine/pick/hit_geometry.h"
 #include "geom/arc.h"
+#include "geom/spline_eval.h"
+#include "geom/spline_fit.h"
 
 namespace quodra::engine {
 
@@ -25,18 +28,6 @@ void set_xy(doc::Vec3& p, Vec2 q) {
   p.y = q.y;
 }
 double angle_of(Vec2 v) { return geom::normalize_angle(std::atan2(v.y, v.x)); }
-
-// The bulge of the piece from a through p to b: 0 when the three points make no arc.
-double bulge_through_point(Vec2 a, Vec2 p, Vec2 b) {
-  auto arc = geom::arc_from_three_points(a, p, b);
-  if (!arc) return 0.0;
-  double sweep = geom::normalize_angle(arc->end_angle - arc->start_angle);
-  if (sweep <= geom::kSweepTol) sweep = geom::kTau;
-  Vec2 start = arc->center + Vec2{std::cos(arc->start_angle), std::sin(arc->start_angle)} * arc->radius;
-  double tol = std::max(arc->radius, 1.0) * 1e-6;
-  if (std::isfinite(tol) && geom::length(start - a) <= tol) return std::tan(sweep / 4);
-  return std::tan(-sweep / 4);
-}
 
 std::optional<EntityKind> moved(const EntityKind& g, Vec2 delta) { return translated_geometry(g, delta.x, delta.y); }
 
@@ -114,7 +105,7 @@ std::optional<EntityKind> stretch_polyline(doc::LwPolyline pl, std::size_t index
       pl.vertices[a].p = pl.vertices[a].p + delta;
       if (b != a) pl.vertices[b].p = pl.vertices[b].p + delta;
     } else {
-      pl.vertices[a].bulge = bulge_through_point(pl.vertices[a].p, p, pl.vertices[b].p);
+      pl.vertices[a].bulge = pick::bulge_through_point(pl.vertices[a].p, p, pl.vertices[b].p);
     }
     return pl;
   }
@@ -245,7 +236,7 @@ std::optional<EntityKind> apply_polyline_action(doc::LwPolyline pl, std::size_t 
       if (!seg || !point) return std::nullopt;
       std::size_t a = seg->index, b = (seg->index + 1) % n;
       if (a >= n || b >= n) return std::nullopt;
-      double bulge = bulge_through_point(pl.vertices[a].p, *point, pl.vertices[b].p);
+      double bulge = pick::bulge_through_point(pl.vertices[a].p, *point, pl.vertices[b].p);
       if (!std::isfinite(bulge) || std::abs(bulge) < 1e-12) return std::nullopt;
       pl.vertices[a].bulge = bulge;
       return pl;
@@ -334,11 +325,18 @@ std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t i
       set_xy(l.vertices[i], p);
       return l;
     } else if constexpr (std::is_same_v<T, doc::Spline>) {
-      // Moving a fit point needs the curve fitted again through the fit points; this
-      // kernel has no fitting yet, so only control-point splines take the edit.
-      if (!k.fit.empty()) return std::nullopt;
-      T s = k;
-      s.control[i] = p;
+      if (k.fit.empty()) {
+        T s = k;
+        s.control[i] = p;
+        return s;
+      }
+      // A fitted curve follows its fit points: it is fitted again through them. Too few
+      // distinct places left would give a curve that nothing can evaluate.
+      std::vector<Vec2> fit = k.fit;
+      fit[i] = p;
+      if (geom::dedupe_fit_points(fit, k.closed).first.size() < (k.closed ? 3u : 2u)) return std::nullopt;
+      T s = geom::spline_through_points(fit, k.closed, k.fit_opts);
+      if (!geom::spline_is_valid(s)) return std::nullopt;
       return s;
     } else if constexpr (std::is_same_v<T, doc::Helix>) {
       if (i == 0) return moved(geometry, delta);

@@ -8,6 +8,7 @@
 #include "engine/grips/grip_edit.h"
 #include "doc/drawing.h"
 #include "doc/entity/grips.h"
+#include "geom/spline_fit.h"
 
 namespace quodra::engine {
 namespace {
@@ -118,6 +119,21 @@ TEST(GripEdit, EllipseAxisSwapWhenTheMajorEndIsDraggedInside) {
   auto f = stretch_grip(full, 1, {1, 0})->get_if<doc::Ellipse>();
   EXPECT_EQ(f->start, 0.0);
   EXPECT_EQ(f->end, geom::kTau);
+}
+
+// A fitted spline's grips are its fit points: dragging one refits the curve through the
+// moved point; a drag that leaves too few distinct points is refused.
+TEST(GripEdit, SplineFitPointRefitsTheCurve) {
+  const std::vector<Vec2> fit = {{0, 0}, {5, 5}, {10, 0}};
+  const geom::Spline s = geom::spline_through_points(fit, false, {});
+  auto out = stretch_grip(EntityKind{s}, 1, {5, 8});
+  ASSERT_TRUE(out.has_value());
+  const auto& moved = *out->get_if<doc::Spline>();
+  EXPECT_EQ(moved.fit, (std::vector<Vec2>{{0, 0}, {5, 8}, {10, 0}}));
+  EXPECT_NE(moved.control, s.control);
+  EXPECT_EQ(doc::entity_grip_points(*out)[1], (Vec2{5, 8}));
+  const geom::Spline two = geom::spline_through_points(std::vector<Vec2>{{0, 0}, {10, 0}}, false, {});
+  EXPECT_FALSE(stretch_grip(EntityKind{two}, 0, {10, 0}).has_value());
 }
 
 TEST(GripPoints, PolylineDegenerateSegmentHasNoMidpoint) {

@@ -20,6 +20,7 @@
 #include "render/entity_extents.h"
 #include "render/near/block_geometry.h"
 #include "render/near/block_margins.h"
+#include "render/near/near_context.h"
 
 namespace quodra::engine::pick {
 
@@ -413,7 +414,8 @@ std::vector<geom::Affine2> insert_transforms(const doc::Drawing& d, const doc::I
 }
 
 double point_marker_half_size(const doc::Drawing& d) {
-  const double size = doc::header_real_or(d.header, "PDSIZE", 0);
+  // The marker as displayed: a dot (or nothing) has no size, whatever PDSIZE says.
+  const double size = render::point_marker_size(d);
   return size > 0 && std::isfinite(size) ? size / 2 : 0;
 }
 

@@ -83,6 +83,9 @@ TEST(HitGeometry, InsideTextsMarkersAndSolidFills) {
   EXPECT_NEAR(entity_pick_distance(d, t, right + 0.2, 1, 0.1), 0.2, 1e-9);
   doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{2.0});
   const Entity pt = make(2, doc::Point{{0, 0, 0}});
+  // The default PDMODE shows a dot: the marker size does not widen it.
+  EXPECT_NEAR(entity_pick_distance(d, pt, 0.9, -0.9, 0.1), std::hypot(0.9, 0.9), 1e-12);
+  doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{3}});  // a cross of size 2
   EXPECT_EQ(entity_pick_distance(d, pt, 0.9, -0.9, 0.1), 0);
   EXPECT_NEAR(entity_pick_distance(d, pt, 1.1, 0, 0.1), 1.1, 1e-12);
   doc::Hatch h;

@@ -56,7 +56,7 @@ void add_measures(const doc::EntityKind& kind, Json& out) {
 
 }  // namespace
 
-base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entity& e) {
+base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entity& e, bool with_bounds) {
   Json out = Json::object();
   const doc::Common& c = e.common;
   out["handle"] = doc::handle_hex(e.handle);
@@ -78,7 +78,7 @@ base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entit
   std::expected<base::JsonValue, std::string> geometry = entity_kind_to_json_value(e.kind);
   if (!geometry) return out;
   out["geometry"] = std::move(geometry->get());
-  const geom::Extents box = doc::entity_extents(drawing, e);
+  const geom::Extents box = with_bounds ? doc::entity_extents(drawing, e) : geom::Extents{};
   if (box.min.x <= box.max.x && box.min.y <= box.max.y)
     out["bounds"] = Json::array({Json::array({json_number_or_null(box.min.x), json_number_or_null(box.min.y)}),
                                  Json::array({json_number_or_null(box.max.x), json_number_or_null(box.max.y)})});

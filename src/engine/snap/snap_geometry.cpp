@@ -19,6 +19,7 @@
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
+#include "render/dimension_graphics.h"
 #include "render/entity_extents.h"
 
 namespace quodra::engine {
@@ -108,6 +109,21 @@ void dimension_nodes(SnapCollector& c, const doc::Dimension& d) {
   else if (std::holds_alternative<K::Ordinate>(v)) pts = {d.p13.xy(), d.p14.xy()};
   else pts = {d.defpt.xy(), d.p13.xy(), d.p14.xy()};
   for (Vec2 p : pts) add(c, kOsnapNode, p);
+}
+
+// A dimension drawn from its points (no block holds its geometry): the ends of each
+// drawn piece, the middle of a straight one, and the lines near the cursor.
+void dimension_drawn_lines(SnapCollector& c, const doc::Drawing& d, const doc::Dimension& dim) {
+  const render::DimGraphics g = render::dimension_graphics(d, dim);
+  for (const std::vector<Vec2>& pl : g.polylines) {
+    if (pl.empty()) continue;
+    add(c, kOsnapEnd, pl.front()), add(c, kOsnapEnd, pl.back());
+    if (pl.size() == 2) add(c, kOsnapMid, geom::point_midpoint(pl[0], pl[1]));
+    for (std::size_t i = 0; i + 1 < pl.size(); ++i) {
+      const Curve line = geom::Segment{geom::LineGeom{pl[i], pl[i + 1]}};
+      if (curve_touches_box(line, c.query, c.aperture)) c.geometry.curves.push_back(line);
+    }
+  }
 }
 
 void table_snap_geometry(SnapCollector& c, const doc::Table& t) {
@@ -269,40 +285,47 @@ void entity_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::En
   }
 }
 
-void block_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Insert& ins, const geom::Affine2& parent,
-                         int depth, const std::vector<std::string>& excluded) {
+void walk_block_entities(const doc::Drawing& d, const doc::Insert& ins, const geom::Affine2& parent, int depth,
+                         std::size_t& budget, const geom::Extents* cull, const std::vector<std::string>& excluded,
+                         const BlockEntityVisitor& visit) {
   if (depth >= kSnapBlockDepth) return;
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   if (!block || block->entities.empty()) return;
-  const geom::Extents cull = grown(c.query, c.aperture);
-  const bool can_cull = !(c.modes & kOsnapGeometricCenter);
-  for (const geom::Affine2& inst : insert_transforms(d, ins, c.budget)) {
-    if (c.budget == 0) return;
-    --c.budget;
+  for (const geom::Affine2& inst : insert_transforms(d, ins, budget)) {
+    if (budget == 0) return;
+    --budget;
     const geom::Affine2 t = geom::affine2_compose(parent, inst);
     bool stop = false;
     block->entities.for_each([&](const doc::Entity& inner) {
       if (stop) return;
-      if (c.budget == 0) return void(stop = true);
-      if (can_cull && !inner.kind.is<doc::Insert>() && !inner.kind.is<doc::Ray>() && !inner.kind.is<doc::XLine>()) {
+      if (budget == 0) return void(stop = true);
+      if (cull && !inner.kind.is<doc::Insert>() && !inner.kind.is<doc::Ray>() && !inner.kind.is<doc::XLine>()) {
         const geom::Extents b = render::entity_extents(d, inner);
         if (!b.is_empty() && std::isfinite(b.min.x + b.min.y + b.max.x + b.max.y)) {
           geom::Extents m;
           for (Vec2 p : {b.min, b.max, Vec2{b.min.x, b.max.y}, Vec2{b.max.x, b.min.y}}) m.add(t.apply(p));
-          if (!extents_meet(grown(m, 1e-9 * (geom::bbox_width(m) + geom::bbox_height(m)) + 1e-300), cull)) return;
+          if (!extents_meet(grown(m, 1e-9 * (geom::bbox_width(m) + geom::bbox_height(m)) + 1e-300), *cull)) return;
         }
       }
-      --c.budget;
+      --budget;
       if (!inner.common.visible || inner.kind.is<doc::AttDef>()) return;
       if (inner.common.layer != "0" && (!entity_is_shown(d, inner) || excluded_layer(inner, excluded))) return;
       if (const auto* nested = inner.kind.get_if<doc::Insert>()) {
-        block_snap_geometry(c, d, *nested, t, depth + 1, excluded);
+        walk_block_entities(d, *nested, t, depth + 1, budget, cull, excluded, visit);
         return;
       }
-      entity_snap_geometry(c, d, inner, &t);
+      visit(inner, t);
     });
     if (stop) return;
   }
+}
+
+void block_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Insert& ins, const geom::Affine2& parent,
+                         int depth, const std::vector<std::string>& excluded) {
+  const geom::Extents cull = grown(c.query, c.aperture);
+  const bool can_cull = !(c.modes & kOsnapGeometricCenter);
+  walk_block_entities(d, ins, parent, depth, c.budget, can_cull ? &cull : nullptr, excluded,
+                      [&](const doc::Entity& e, const geom::Affine2& t) { entity_snap_geometry(c, d, e, &t); });
 }
 
 std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& d, SpaceRef space, const CachedSpatialIndex* index,
@@ -337,6 +360,8 @@ std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& d, SpaceRef
         at.block = *dim->block;
         at.insert = block->base_point;
         block_snap_geometry(c, d, at, geom::Affine2::identity(), 0, excluded);
+      } else {
+        dimension_drawn_lines(c, d, *dim);
       }
       dimension_nodes(c, *dim);
     } else if (const auto* table = e.kind.get_if<doc::Table>()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,17 @@ void entity_snap_geometry(SnapCollector& c, const doc::Drawing& drawing, const d
                           const geom::Affine2* transform);
 /// Adds one curve's point and edge candidates by mode and keeps the curve.
 void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve);
+/// One block entity under its instance transform, as a block walk hands it on.
+using BlockEntityVisitor = std::function<void(const doc::Entity&, const geom::Affine2&)>;
+/// Walks a block reference's instances and the entities of its block, nested references
+/// recursing (16 levels at most), each instance and each entity spending one unit of the
+/// budget; the walk ends when it is spent. Entities hidden by their own flag, by their
+/// layer (except on layer "0", which takes the reference's) or by an excluded layer, and
+/// attribute definitions, are passed over. With a cull rectangle, entities whose box
+/// under the instance transform misses it are skipped without spending.
+void walk_block_entities(const doc::Drawing& drawing, const doc::Insert& insert, const geom::Affine2& parent,
+                         int depth, std::size_t& budget, const geom::Extents* cull,
+                         const std::vector<std::string>& excluded, const BlockEntityVisitor& visit);
 /// Walks a block reference's instances and entities within the shared budget.
 void block_snap_geometry(SnapCollector& c, const doc::Drawing& drawing, const doc::Insert& insert,
                          const geom::Affine2& parent, int depth, const std::vector<std::string>& excluded);

@@ -120,6 +120,23 @@ TEST(Osnap, EachModeOnItsKind) {
   EXPECT_EQ(snap(d, 3, 0.1, 0.5, 512).label, "Nearest");
 }
 
+// A dimension that no block draws (as after a grip edit) snaps to the lines it is drawn
+// with: the dimension line's end and the extension line's far end.
+TEST(Osnap, DimensionWithoutBlockOffersItsDrawnLines) {
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {10, 5, 0};
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, dim));
+  const SnapResult end = snap(d, 9.9, 4.95, 0.5, 1);
+  EXPECT_EQ(end.label, "Endpoint");
+  EXPECT_NEAR(end.point.x, 10, 1e-9);
+  EXPECT_NEAR(end.point.y, 5, 1e-9);
+  EXPECT_EQ(snap(d, 2, 5.1, 0.5, 512).label, "Nearest");
+}
+
 TEST(Osnap, BlockContentsThroughTheInstanceTransform) {
   doc::Drawing d = doc::new_drawing();
   auto block = std::make_shared<doc::BlockDefinition>();

@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/detail/numbers.h"
 #include "engine/log/engine_log.h"
+#include "text/font_settings.h"
 
 namespace quodra::engine {
 
@@ -108,7 +109,8 @@ ExtentsContext extents_context(const doc::Drawing& drawing) {
   for (const doc::Layer& l : drawing.layers)
     if (!l.on || l.frozen) c.hidden_layers.push_back(l.name);
   c.text_styles = std::make_shared<const std::vector<doc::TextStyle>>(drawing.text_styles);
-  c.fontalt = doc::header_text_or(drawing.header, "FONTALT", "");
+  c.fontalt = text::font_alt_setting();
+  c.font_fallback = text::font_fallback_setting();
   const doc::HeaderValue* am = doc::header_var(drawing.header, "ATTMODE");
   std::optional<std::int64_t> attmode = am && std::holds_alternative<std::int64_t>(*am)
                                             ? std::optional<std::int64_t>(std::get<std::int64_t>(*am))
@@ -138,7 +140,7 @@ bool index_context_matches(const CachedSpatialIndex& index, const doc::Drawing& 
     }
   if (h != c.hidden_layers.size()) return false;
   if (*c.text_styles != drawing.text_styles) return false;
-  if (c.fontalt != doc::header_text_or(drawing.header, "FONTALT", "")) return false;
+  if (c.fontalt != text::font_alt_setting() || c.font_fallback != text::font_fallback_setting()) return false;
   const doc::HeaderValue* am = doc::header_var(drawing.header, "ATTMODE");
   const std::int64_t attmode = am && std::holds_alternative<std::int64_t>(*am) ? std::get<std::int64_t>(*am) : 1;
   return c.attmode == attmode;

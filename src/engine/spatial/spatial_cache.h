@@ -40,7 +40,9 @@ struct ExtentsContext {
   bool anno_all_visible = true;
   std::vector<std::string> hidden_layers;
   std::shared_ptr<const std::vector<doc::TextStyle>> text_styles;
+  // The process-wide font settings, which decide the faces texts are laid out in.
   std::string fontalt;
+  std::string font_fallback;
   std::int64_t attmode = 1;
 };
 

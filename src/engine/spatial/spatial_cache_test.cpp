@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/testing/test_entities.h"
 #include "render/entity_extents.h"
+#include "text/font_settings.h"
 
 namespace quodra::engine {
 namespace {
@@ -105,6 +106,22 @@ TEST(SpatialCache, ContextChangesMakeTheIndexStale) {
   EXPECT_NE(a->index.caches()[0], b->index.caches()[0]);  // nothing reused across contexts
   doc::set_header_var(d.header, "DIMSCALE", doc::HeaderValue{geom::Vec3{1, 2, 3}});
   EXPECT_DOUBLE_EQ(effective_dimscale(d), 1);
+}
+
+// Texts are laid out in the faces the process-wide font settings choose, so changing
+// them (SETVAR FONTALT, FONTFALLBACK) must not leave text boxes of the old faces filed.
+TEST(SpatialCache, FontSettingsMakeTheIndexStale) {
+  const std::string alt = text::font_alt_setting(), fallback = text::font_fallback_setting();
+  doc::Drawing d = line_drawing(300);
+  SharedSpatialIndex a = cached_spatial_index(d, d.model);
+  text::set_font_alt(alt == "simplex" ? "txt" : "simplex");
+  EXPECT_EQ(cached_index_if_current(d, std::nullopt), nullptr);
+  SharedSpatialIndex b = cached_spatial_index(d, d.model);
+  EXPECT_NE(a, b);
+  text::set_font_fallback(fallback == "Noto Sans" ? "DejaVu Sans" : "Noto Sans");
+  EXPECT_EQ(cached_index_if_current(d, std::nullopt), nullptr);
+  text::set_font_alt(alt);
+  text::set_font_fallback(fallback);
 }
 
 TEST(SpatialCache, KeepsTheFourMostRecentlyUsed) {

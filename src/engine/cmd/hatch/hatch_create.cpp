@@ -222,7 +222,8 @@ doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group) {
   h.style = settings.style;
   h.elevation = 0.0;
   h.background.reset();
-  h.pattern_lines = user_pattern_lines(h.pattern);
+  // The settings' pattern keeps its lines under a gradient, which shows as SOLID.
+  h.pattern_lines = user_pattern_lines(settings.pattern);
   return h;
 }
 

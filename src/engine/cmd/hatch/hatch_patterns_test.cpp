@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
+#include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
 
 namespace quodra::engine {
@@ -53,6 +55,15 @@ TEST_F(PatternFixture, LoadReplaceAndKeepBuiltIns) {
   EXPECT_TRUE(user_pattern_lines("NOPE").empty());
   ASSERT_EQ(user_pattern_lines("Tile").size(), 1u);
   EXPECT_EQ(user_pattern_lines("Tile")[0].delta.y, 3);
+
+  // A gradient shows as SOLID but keeps the lines of the pattern it was set up with.
+  HatchSettings gradient;
+  gradient.pattern = "TILE";
+  gradient.gradient = doc::Gradient{};
+  const doc::Hatch h = build_hatch_entity(gradient, {});
+  EXPECT_EQ(h.pattern, "SOLID");
+  ASSERT_EQ(h.pattern_lines.size(), 1u);
+  EXPECT_EQ(h.pattern_lines[0].delta.y, 3);
 }
 
 TEST_F(PatternFixture, AtMost4096UserPatterns) {

@@ -123,6 +123,12 @@ TEST_F(TypedLayout, MviewInTheModelTabAndOnALayout) {
   type("mv");
   enter();  // Fit: one viewport over the printable area
   EXPECT_EQ(last_echo(), "1 viewport(s) created, zoomed to the model extents.");
+  EXPECT_TRUE(selection_handles(s).empty());  // fitted, not drawn: nothing selected
+  type("mview");
+  click(1, 1);
+  click(3, 3);
+  ASSERT_EQ(selection_handles(s).size(), 1u);  // the one viewport drawn by its corners
+  EXPECT_TRUE(doc::entity_by_handle(drawing(), selection_handles(s)[0])->get()->kind.is<doc::Viewport>());
   type("mview");
   type("2");
   type("Left");
@@ -130,7 +136,7 @@ TEST_F(TypedLayout, MviewInTheModelTabAndOnALayout) {
   type("h");
   click(0, 0);
   click(4, 4);
-  EXPECT_EQ(viewports_on("Layout1"), 3u);
+  EXPECT_EQ(viewports_on("Layout1"), 4u);
   type("vports.2");
   type("ON");
   EXPECT_EQ(last_echo(), "Requires a point or option keyword.");

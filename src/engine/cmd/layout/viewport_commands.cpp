@@ -157,7 +157,15 @@ StepResult MviewCommand::create(Session& session, std::optional<Corners> corners
     state_ = State::Main;
     return std::unexpected(r.error());
   }
-  session_echo(session, fmt::format("{} viewport(s) created, zoomed to the model extents.", (*r)["viewports"].size()));
+  const Json& made = (*r)["viewports"];
+  // One viewport drawn by its corners is selected, ready for its grips.
+  if (count_ == 1 && corners) {
+    std::vector<doc::Handle> selected;
+    if (made.is_array() && !made.empty() && made[0].is_string())
+      if (auto h = doc::parse_hex_handle(made[0].get<std::string>())) selected.push_back(*h);
+    set_selection(session, selected);
+  }
+  session_echo(session, fmt::format("{} viewport(s) created, zoomed to the model extents.", made.size()));
   return Step::Done;
 }
 

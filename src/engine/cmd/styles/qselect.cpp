@@ -16,9 +16,9 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/args/loose_key.h"
-#include "engine/forms/entity_json.h"
 #include "engine/names/entity_names.h"
 #include "engine/names/wildcard.h"
+#include "engine/properties/object_description.h"
 #include "engine/session/document_views.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
@@ -106,34 +106,33 @@ void push_scalar(std::vector<std::pair<std::string, Json>>& list, std::string na
   list.emplace_back(std::move(name), value);
 }
 
-// The common properties first, then the geometry's fields, points split into X, Y, Z.
-std::vector<std::pair<std::string, Json>> entity_properties(const doc::Entity& e) {
+// The object's description as the properties call gives it: the common properties
+// first, then the other keys in byte order, then the geometry's members, points split
+// into their X, Y and Z.
+std::vector<std::pair<std::string, Json>> entity_properties(const doc::Drawing& d, const doc::Entity& e) {
   std::vector<std::pair<std::string, Json>> list;
-  const doc::Common& c = e.common;
-  push_scalar(list, "type", std::string(entity_display_name(e.kind)));
-  push_scalar(list, "layer", c.layer);
-  push_scalar(list, "color", doc::color_display_name(c.color));
-  push_scalar(list, "linetype", c.linetype);
-  push_scalar(list, "lineweight", doc::lineweight_display_name(c.lineweight));
-  push_scalar(list, "ltscale", c.ltscale);
-  push_scalar(list, "handle", doc::handle_hex(e.handle));
-  push_scalar(list, "visible", c.visible);
-  push_scalar(list, "plotStyle", c.plot_style);
-  push_scalar(list, "thickness", c.thickness);
-  std::expected<base::JsonValue, std::string> geometry = entity_kind_to_json_value(e.kind);
-  if (!geometry || !geometry->get().is_object()) return list;
+  // The bounds take no part in quick select: they are not worth laying the object out.
+  const base::JsonValue description = object_description(d, e, false);
+  const Json& record = description.get();
+  if (!record.is_object()) return list;
+  for (const char* key : {"type", "layer", "color", "linetype", "lineweight", "ltscale", "handle", "visible"})
+    if (auto it = record.find(key); it != record.end()) push_scalar(list, key, *it);
   std::vector<std::string> keys;
-  for (auto it = geometry->get().begin(); it != geometry->get().end(); ++it) keys.push_back(it.key());
+  for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
+  std::sort(keys.begin(), keys.end());
+  for (const std::string& key : keys)
+    if (key != "bounds" && key != "geometry") push_scalar(list, key, record[key]);
+  auto geometry = record.find("geometry");
+  if (geometry == record.end() || !geometry->is_object()) return list;
+  keys.clear();
+  for (auto it = geometry->begin(); it != geometry->end(); ++it) keys.push_back(it.key());
   std::sort(keys.begin(), keys.end());
   for (const std::string& key : keys) {
     if (key == "type") continue;
-    const Json& v = geometry->get()[key];
+    const Json& v = (*geometry)[key];
     if (v.is_object()) {
       for (const char* axis : {"x", "y", "z"})
         if (auto m = v.find(axis); m != v.end()) push_scalar(list, key + base::ascii_to_upper(axis), *m);
-    } else if (v.is_array() && v.size() >= 2 && v.size() <= 3 && v[0].is_number()) {
-      static constexpr const char* kAxes[] = {"X", "Y", "Z"};
-      for (std::size_t i = 0; i < v.size(); ++i) push_scalar(list, key + kAxes[i], v[i]);
     } else {
       push_scalar(list, key, v);
     }
@@ -217,7 +216,7 @@ HandlerResult qselect_api(Session& session, const Json& given) {
         pass = compare_values(Json(std::string(entity_display_name(e.kind))), op, *value);
       } else {
         pass = false;
-        for (const auto& [name, v] : entity_properties(e))
+        for (const auto& [name, v] : entity_properties(d, e))
           if (property_key(name) == wanted_key) {
             pass = compare_values(v, op, *value);
             break;
@@ -261,7 +260,7 @@ HandlerResult qselect_info_api(Session& session, const Json& given) {
     if (c == counts.end()) counts.emplace_back(display, 1);
     else ++c->second;
     if (!type_matches(e, type) || names.size() >= 200) continue;
-    for (const auto& [name, v] : entity_properties(e))
+    for (const auto& [name, v] : entity_properties(*slot->drawing, e))
       if (name != "handle" && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   std::sort(counts.begin(), counts.end());

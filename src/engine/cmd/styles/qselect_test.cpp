@@ -45,6 +45,10 @@ TEST_F(QuickSelect, FiltersAndModes) {
       {{{"type", "Circle"}, {"property", "radius"}, {"operator", ">"}, {"value", "2"}}, {hex(circle)}},
       {{{"property", "Layer"}, {"operator", "like"}, {"value", "wa*"}}, {hex(a), hex(c), hex(circle)}},
       {{{"property", "nosuch"}, {"value", 1}}, {}},
+      // the measures of the object's description: line b is 5 long, the circle's area ~19.6
+      {{{"property", "length"}, {"operator", ">"}, {"value", 4}}, {hex(a), hex(b)}},
+      {{{"property", "Area"}, {"operator", "<"}, {"value", "20"}}, {hex(circle)}},
+      {{{"property", "transparency"}, {"value", "ByLayer"}}, {hex(a), hex(b), hex(c), hex(circle)}},
       {{{"type", "Line"}, {"layer", "Doors"}, {"mode", "exclude"}}, {hex(a), hex(c)}},
   };
   for (const Case& k : cases) EXPECT_EQ(picked(k.args), k.want) << k.args.dump();
@@ -82,6 +86,7 @@ TEST_F(QuickSelect, InfoCountsTypesAndListsProperties) {
   EXPECT_EQ(names.front(), "type");
   EXPECT_NE(std::find(names.begin(), names.end(), "radius"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "handle"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "circumference"), names.end());
   EXPECT_EQ(r["operators"].size(), 5u);
 }
 
