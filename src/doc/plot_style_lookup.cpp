@@ -53,9 +53,9 @@ PlotStyleTable new_named_plot_style_table(std::string name, std::string descript
   return normalize_plot_style_table(std::move(t));
 }
 
-std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
-  std::string n = base::ascii_to_lower(base::trim_unicode(name));
-  if (!n.ends_with(".ctb") && !n.ends_with(".stb")) n += ".ctb";
+namespace {
+
+std::optional<PlotStyleTable> make_builtin_plot_style_table(const std::string& n) {
   static constexpr Rgb kBlack{0, 0, 0};
   if (n == "default.ctb") return color_table(n, "Object colours, linetypes and lineweights", nullptr);
   if (n == "grayscale.ctb")
@@ -77,6 +77,22 @@ std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
     t.styles.front().color = kBlack;
     return t;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
+  std::string n = base::ascii_to_lower(base::trim_unicode(name));
+  if (!n.ends_with(".ctb") && !n.ends_with(".stb")) n += ".ctb";
+  // Built once: plot style lookups run for every page setup a mode question visits.
+  static const std::vector<PlotStyleTable> tables = [] {
+    std::vector<PlotStyleTable> out;
+    for (std::string_view b : BUILTIN_PLOT_STYLE_TABLES) out.push_back(*make_builtin_plot_style_table(std::string(b)));
+    return out;
+  }();
+  for (const PlotStyleTable& t : tables)
+    if (t.name == n) return t;
   return std::nullopt;
 }
 
@@ -130,7 +146,7 @@ void register_plot_style_source(PlotStyleSource source) {
   if (g_source.compare_exchange_strong(expected, owned.get(), std::memory_order_acq_rel)) (void)owned.release();
 }
 
-std::optional<PlotStyleTable> resolve_plot_style_table(const Drawing& drawing, std::string_view name) {
+std::optional<PlotStyleTable> find_plot_style_table(const Drawing& drawing, std::string_view name) {
   if (is_no_plot_style_table(name)) return std::nullopt;
   std::string_view t = base::trim_unicode(name);
   for (const PlotStyleTable& table : drawing.plot_style_tables)
@@ -140,7 +156,7 @@ std::optional<PlotStyleTable> resolve_plot_style_table(const Drawing& drawing, s
   return std::nullopt;
 }
 
-std::vector<std::string> all_plot_style_table_names(const Drawing& drawing) {
+std::vector<std::string> plot_style_table_names(const Drawing& drawing) {
   std::vector<std::string> out;
   for (const PlotStyleTable& t : drawing.plot_style_tables) out.push_back(t.name);
   auto add = [&](std::string_view n) {
@@ -158,6 +174,11 @@ std::expected<PlotStyleTable, std::string> read_plot_style_table(std::span<const
   constexpr std::string_view kBinary = "PIAFILEVERSION_";
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with(kBinary)) return read_ctb_stb(bytes);
+  if (!base::is_valid_utf8(text))
+    return std::unexpected(std::string("not a plot style table (neither a binary table nor text)"));
+  // Editors that save with byte order marks are common; the JSON reader refuses them.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   return parse_plot_style_table_json(text);
 }
 

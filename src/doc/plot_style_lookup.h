@@ -45,9 +45,9 @@ struct PlotStyleSource {
 void register_plot_style_source(PlotStyleSource source);
 
 /// A copy of the table the name resolves to, or none.
-std::optional<PlotStyleTable> resolve_plot_style_table(const Drawing& drawing, std::string_view name);
+std::optional<PlotStyleTable> find_plot_style_table(const Drawing& drawing, std::string_view name);
 /// The drawing's tables as stored, then the built-in and folder names not listed yet.
-std::vector<std::string> all_plot_style_table_names(const Drawing& drawing);
+std::vector<std::string> plot_style_table_names(const Drawing& drawing);
 
 /// A table file's bytes: the binary form when they begin with "PIAFILEVERSION_", else
 /// the JSON text form; at most 4 MiB.

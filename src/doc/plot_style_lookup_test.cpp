@@ -33,13 +33,20 @@ TEST(PlotStyleLookup, DrawingTablesComeFirst) {
   own.name = "Monochrome.CTB";
   own.description = "mine";
   d.plot_style_tables.push_back(own);
-  EXPECT_EQ(resolve_plot_style_table(d, " monochrome.ctb ")->description, "mine");
-  EXPECT_EQ(resolve_plot_style_table(d, "NONE"), std::nullopt);
-  EXPECT_EQ(resolve_plot_style_table(d, "default.stb")->styles.size(), 4u);
-  const std::vector<std::string> names = all_plot_style_table_names(d);
+  EXPECT_EQ(find_plot_style_table(d, " monochrome.ctb ")->description, "mine");
+  EXPECT_EQ(find_plot_style_table(d, "NONE"), std::nullopt);
+  EXPECT_EQ(find_plot_style_table(d, "default.stb")->styles.size(), 4u);
+  const std::vector<std::string> names = plot_style_table_names(d);
   ASSERT_GE(names.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5),
             (std::vector<std::string>{"Monochrome.CTB", "default.ctb", "grayscale.ctb", "default.stb", "monochrome.stb"}));
+  // The drawing's own tables are all offered, even two whose names differ only in case.
+  own.name = "MONOCHROME.ctb";
+  d.plot_style_tables.push_back(own);
+  const std::vector<std::string> both = plot_style_table_names(d);
+  ASSERT_GE(both.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(both.begin(), both.begin() + 3),
+            (std::vector<std::string>{"Monochrome.CTB", "MONOCHROME.ctb", "default.ctb"}));
 }
 
 TEST(CtbToStb, OneStyleForEachDistinctColourStyle) {
@@ -75,6 +82,22 @@ TEST(PlotStyleLookup, ReadsEitherFileForm) {
   EXPECT_EQ(*from_json, table);
   const std::string junk = "PIAFILEVERSION_2.0,CTBVER1,compress\r\npmzlibcodec";
   EXPECT_FALSE(read_plot_style_table(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size())));
+}
+
+TEST(PlotStyleLookup, TextFilesWithByteOrderMarksOrBadBytes) {
+  const std::string json = plot_style_table_to_json(*builtin_plot_style_table("default.stb"));
+  auto read = [](const std::string& text) {
+    return read_plot_style_table(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& marked : {bom + json, bom + bom + json}) {
+    auto table = read(marked);
+    ASSERT_TRUE(table) << table.error();
+    EXPECT_EQ(table->styles.size(), 4u);
+  }
+  for (const std::string& bad : {std::string("\xFF\xFE{"), json + "\xC3"})
+    EXPECT_EQ(read(bad).error(), "not a plot style table (neither a binary table nor text)");
+  EXPECT_TRUE(read("PIAFILEVERSION").error().starts_with("not a Quodra plot style table: "));
 }
 
 }  // namespace

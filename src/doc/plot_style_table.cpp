@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/json_text.h"
+#include "doc/plot_style_mode.h"
 #include "doc/record_read.h"
 #include "base/utf8.h"
 
@@ -30,9 +32,12 @@ constexpr std::array<std::string_view, 10> kFillNames = {
 
 std::string clean_text(std::string_view s) { return std::string(base::first_chars(base::trim_unicode(s), 255)); }
 
-// Full Unicode lower case (ICU, root locale) for comparing style names; invalid UTF-8
-// falls back to ASCII folding.
-std::string unicode_lower(const std::string& s) {
+}  // namespace
+
+std::string plot_style_name_key(std::string_view s) {
+  // Most names are ASCII, and their lower case needs no trip through UTF-16.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return base::ascii_to_lower(s);
   UErrorCode err = U_ZERO_ERROR;
   int32_t n16 = 0;
   u_strFromUTF8(nullptr, 0, &n16, s.data(), int32_t(s.size()), &err);
@@ -54,6 +59,8 @@ std::string unicode_lower(const std::string& s) {
   out.resize(std::size_t(n8));
   return out;
 }
+
+namespace {
 
 // ---- Writing ---------------------------------------------------------------------------
 
@@ -218,7 +225,7 @@ PlotStyleTable normalize_plot_style_table(PlotStyleTable t) {
     std::unordered_set<std::string> seen;
     for (PlotStyle& s : t.styles) {
       if (s.name.empty()) continue;
-      if (!seen.insert(unicode_lower(s.name)).second) continue;
+      if (!seen.insert(plot_style_name_key(s.name)).second) continue;
       kept.push_back(std::move(s));
     }
     if (kept.size() > 1024) kept.resize(1024);

@@ -212,4 +212,11 @@ bool is_valid_printer_name(const PrinterInfo& printer) {
   return count <= 256;
 }
 
+std::string_view print_file_extension(std::string_view printer_name) {
+  const std::string lower = base::ascii_to_lower(printer_name);
+  if (lower.find("pdf") != std::string::npos) return "pdf";
+  if (lower.find("xps") != std::string::npos) return "oxps";
+  return "prn";
+}
+
 }  // namespace quodra::doc

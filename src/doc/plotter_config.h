@@ -94,5 +94,8 @@ const DevicePaper* default_device_paper(const PlotterConfig& config);
 
 /// A trimmed name that is not empty, has at most 256 characters and no control character.
 bool is_valid_printer_name(const PrinterInfo& printer);
+/// The extension of the file a printer that prints to a file writes, guessed from its
+/// name: "pdf" when it holds pdf, else "oxps" when it holds xps, else "prn".
+std::string_view print_file_extension(std::string_view printer_name);
 
 }  // namespace quodra::doc

@@ -222,6 +222,10 @@ TEST(PlotterConfig, PrinterNames) {
   EXPECT_FALSE(is_valid_printer_name({.name = "  "}));
   EXPECT_FALSE(is_valid_printer_name({.name = "bad\tname"}));
   EXPECT_FALSE(is_valid_printer_name({.name = std::string(257, 'p')}));
+  // The file a printer that prints to a file writes, proposed by its name.
+  const std::pair<const char*, const char*> extensions[] = {
+      {"Cups-PDF", "pdf"}, {"Microsoft XPS Document Writer", "oxps"}, {"PDFxps", "pdf"}, {"Office_Laser", "prn"}};
+  for (const auto& [name, extension] : extensions) EXPECT_EQ(print_file_extension(name), extension) << name;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/detail/digits.h"
+#include "doc/header_vars.h"
+#include "doc/plot_style_mode.h"
 #include "doc/entity/transform.h"
 
 namespace quodra::doc {
@@ -195,6 +197,31 @@ bool entity_uses_named_plot_style(const Entity& e) {
     for (const auto& [layer, style] : vp->layer_plot_styles)
       if (names_named_style(style)) return true;
   return false;
+}
+
+std::vector<std::string> used_plot_style_names(const Drawing& d) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  auto add = [&](std::string_view raw) {
+    const std::string_view name = base::trim_unicode(raw);
+    if (is_special_plot_style_name(name) || !seen.insert(plot_style_name_key(name)).second) return;
+    out.emplace_back(name);
+  };
+  for (const Layer& l : d.layers) add(l.plot_style);
+  auto store = [&](ChunkList chunks) {
+    walk(chunks, [&](const Entity& e) {
+      add(e.common.plot_style);
+      if (const auto* vp = e.kind.get_if<Viewport>())
+        for (const auto& [layer, style] : vp->layer_plot_styles) add(style);
+    });
+    return false;
+  };
+  store(d.model.chunks());
+  each_list(WalkScope::layouts(d), store);
+  each_list(WalkScope::blocks(d), store);
+  if (const HeaderValue* v = header_var(d.header, "CPLOTSTYLE"))
+    if (const auto* text = std::get_if<std::string>(v)) add(*text);
+  return out;
 }
 
 std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint> constraints, const EntityStore& store) {

@@ -64,6 +64,11 @@ bool is_special_plot_style_name(std::string_view name);
 /// The entity names a named plot style (neither special nor Normal), itself or, for a
 /// viewport, through one of its layer overrides.
 bool entity_uses_named_plot_style(const Entity& e);
+/// The distinct plot style names that CPLOTSTYLE, the layers and the entities (with a
+/// viewport's layer overrides) of model space, the layouts and the blocks refer to, in
+/// the order first met (layers, model space, layouts, blocks, then CPLOTSTYLE); trimmed,
+/// special names left out, repeats told apart by Unicode lower case.
+std::vector<std::string> used_plot_style_names(const Drawing& d);
 /// The constraints all of whose references name an entity of the store, as copies.
 std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint> constraints, const EntityStore& store);
 

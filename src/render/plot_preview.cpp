@@ -82,7 +82,7 @@ std::expected<PlotPreviewResult, std::string> plot_preview(const doc::Drawing& d
   std::shared_ptr<const doc::PlotStyleTable> table;
   bool lineweights = req.lineweights.value_or(ps.lineweights);
   if (ps.plot_with_plot_styles)
-    if (auto t = doc::resolve_plot_style_table(drawing, ps.plot_style_table)) {
+    if (auto t = doc::find_plot_style_table(drawing, ps.plot_style_table)) {
       table = std::make_shared<const doc::PlotStyleTable>(std::move(*t));
       lineweights = true;
     }

@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "doc/header_vars.h"
+#include "doc/store_walks.h"
 #include "engine/annotation/text_style_references.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/block_editor_state.h"
@@ -100,14 +101,7 @@ NameSet styles_in_use(const doc::Drawing& d, StyleOf&& style_of) {
 
 NameSet plot_styles_in_use(const doc::Drawing& d) {
   NameSet used;
-  used.insert(key(doc::header_text_or(d.header, "CPLOTSTYLE", "")));
-  for (const doc::Layer& l : d.layers) used.insert(key(l.plot_style));
-  walk_entities(d, true, [&](const doc::Entity& e) {
-    used.insert(key(e.common.plot_style));
-    // A viewport's per-layer overrides name plot styles as well.
-    if (const auto* vp = e.kind.get_if<doc::Viewport>())
-      for (const auto& [layer, style] : vp->layer_plot_styles) used.insert(key(style));
-  });
+  for (const std::string& n : doc::used_plot_style_names(d)) used.insert(key(n));
   return used;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "doc/plot_style_lookup.h"
 #include "doc/store_walks.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -12,21 +13,22 @@ namespace quodra::engine {
 std::optional<std::vector<std::string>> available_plot_style_names(const doc::Drawing& d,
                                                                    std::optional<std::string_view> layout) {
   if (plot_style_mode(d) != PlotStyleMode::Named) return std::nullopt;
-  auto named_table = [&](const doc::PlotSettings& settings) -> const doc::PlotStyleTable* {
-    const doc::PlotStyleTable* t = find_plot_style_table(d, settings.plot_style_table);
-    return t && t->kind == doc::PlotStyleKind::Named ? t : nullptr;
+  auto named_table = [&](const doc::PlotSettings& settings) -> std::optional<doc::PlotStyleTable> {
+    std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, settings.plot_style_table);
+    if (t && t->kind == doc::PlotStyleKind::Named) return t;
+    return std::nullopt;
   };
   // Model space's page setup first, then the paper layouts in their order.
-  std::vector<std::pair<std::string_view, const doc::PlotStyleTable*>> by_layout;
+  std::vector<std::pair<std::string_view, std::optional<doc::PlotStyleTable>>> by_layout;
   if (d.model_page_setup) by_layout.emplace_back("Model", named_table(*d.model_page_setup));
   for (const doc::DrawingLayout& l : d.layouts) by_layout.emplace_back(l.name, named_table(l.plot_settings));
   std::vector<const doc::PlotStyleTable*> tables;
   for (const auto& [name, t] : by_layout)
-    if (t) tables.push_back(t);
+    if (t) tables.push_back(&*t);
   if (layout) {
     auto it = std::find_if(by_layout.begin(), by_layout.end(),
                            [&](const auto& entry) { return base::ascii_iequal(entry.first, *layout); });
-    if (it != by_layout.end() && it->second) tables.assign(1, it->second);
+    if (it != by_layout.end() && it->second) tables.assign(1, &*it->second);
   }
   std::vector<std::string> names;
   auto add = [&](const std::string& name) {

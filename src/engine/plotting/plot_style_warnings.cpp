@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/plot_style_lookup.h"
+#include "doc/plot_style_mode.h"
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
 #include "engine/plotting/plot_args.h"
@@ -24,32 +25,11 @@ constexpr std::size_t kMaxWarnedSheets = 256;
 
 bool names_no_table(std::string_view trimmed) { return trimmed.empty() || base::ascii_iequal(trimmed, "none"); }
 
-bool has_suffix(std::string_view name, std::string_view suffix) {
-  return name.size() >= suffix.size() && base::ascii_iequal(name.substr(name.size() - suffix.size()), suffix);
-}
-
 }  // namespace
-
-const doc::PlotStyleTable* find_plot_style_table(const doc::Drawing& drawing, std::string_view name) {
-  std::string_view want = base::trim_unicode(name);
-  if (names_no_table(want)) return nullptr;
-  for (const doc::PlotStyleTable& t : drawing.plot_style_tables)
-    if (base::ascii_iequal(base::trim_unicode(t.name), want)) return &t;
-  // The built-in tables live as long as the program, so a pointer to one stays good.
-  static const std::vector<doc::PlotStyleTable> builtins = [] {
-    std::vector<doc::PlotStyleTable> out;
-    for (std::string_view n : doc::BUILTIN_PLOT_STYLE_TABLES) out.push_back(*doc::builtin_plot_style_table(n));
-    return out;
-  }();
-  if (auto b = doc::builtin_plot_style_table(want))
-    for (const doc::PlotStyleTable& t : builtins)
-      if (t.name == b->name) return &t;
-  return nullptr;
-}
 
 std::optional<std::string> missing_plot_style_table(const doc::PlotSettings& settings, const doc::Drawing& drawing) {
   std::string_view name = base::trim_unicode(settings.plot_style_table);
-  if (names_no_table(name) || doc::resolve_plot_style_table(drawing, name)) return std::nullopt;
+  if (names_no_table(name) || doc::find_plot_style_table(drawing, name)) return std::nullopt;
   return std::string(name);
 }
 
@@ -102,97 +82,26 @@ std::expected<void, CommandError> report_missing_plot_style(Session& session, co
   return {};
 }
 
-std::vector<std::string> plot_style_table_names(const doc::Drawing& drawing) {
-  std::vector<std::string> out;
-  for (std::string& name : doc::all_plot_style_table_names(drawing)) {
-    bool seen = std::any_of(out.begin(), out.end(), [&](const std::string& n) { return base::ascii_iequal(n, name); });
-    if (!seen) out.push_back(std::move(name));
-  }
-  return out;
-}
-
-namespace {
-
-enum class TableKind : std::uint8_t { Unknown, Named, ColorDependent };
-
-// The table's own kind when it can be found (the drawing's tables, the built-in ones,
-// the plot styles folder), else what its file name says.
-TableKind table_kind(const doc::Drawing& drawing, std::string_view name) {
-  const std::string_view trimmed = base::trim_unicode(name);
-  if (names_no_table(trimmed)) return TableKind::Unknown;
-  if (const auto t = doc::resolve_plot_style_table(drawing, name))
-    return t->kind == doc::PlotStyleKind::Named ? TableKind::Named : TableKind::ColorDependent;
-  if (is_named_plot_style_file(trimmed)) return TableKind::Named;
-  if (has_suffix(trimmed, ".ctb")) return TableKind::ColorDependent;
-  return TableKind::Unknown;
-}
-
-bool names_a_plot_style(std::string_view style) {
-  const std::string_view t = base::trim_unicode(style);
-  return !doc::is_special_plot_style_name(t) && !base::ascii_iequal(t, "Normal");
-}
-
-}  // namespace
-
-PlotStyleMode page_setup_plot_style_mode(const doc::Drawing& drawing, std::optional<std::string_view> space) {
-  const std::string_view left_out = space ? base::trim_unicode(*space) : std::string_view();
-  const bool model_left_out = space && base::ascii_iequal(left_out, "model");
-  bool color = false;
-  auto named = [&](const std::string& table) {
-    const TableKind k = table_kind(drawing, table);
-    if (k == TableKind::ColorDependent) color = true;
-    return k == TableKind::Named;
-  };
-  if (drawing.model_page_setup && !model_left_out && named(drawing.model_page_setup->plot_style_table))
-    return PlotStyleMode::Named;
-  for (const doc::DrawingLayout& l : drawing.layouts) {
-    if (space && !model_left_out && base::ascii_iequal(l.name, left_out)) continue;
-    if (named(l.plot_settings.plot_style_table)) return PlotStyleMode::Named;
-  }
-  return color ? PlotStyleMode::ColorDependent : PlotStyleMode::Undecided;
-}
-
-bool has_named_plot_style_refs(const doc::Drawing& drawing) {
-  if (const doc::HeaderValue* v = doc::header_var(drawing.header, "CPLOTSTYLE"))
-    if (const auto* text = std::get_if<std::string>(v); text && names_a_plot_style(*text)) return true;
-  for (const doc::Layer& layer : drawing.layers)
-    if (names_a_plot_style(layer.plot_style)) return true;
-  auto scan = [](const doc::EntityStore& store) {
-    return doc::any_entity_in_chunks(store.chunks(), doc::entity_uses_named_plot_style);
-  };
-  if (scan(drawing.model)) return true;
-  for (const doc::DrawingLayout& l : drawing.layouts)
-    if (scan(l.entities)) return true;
-  for (const auto& [name, block] : drawing.blocks)
-    if (block && scan(block->entities)) return true;
-  return false;
-}
-
 std::expected<void, CommandError> check_plot_style_table_mode(std::string_view command, const doc::Drawing& drawing,
                                                               std::optional<std::string_view> space,
                                                               std::string_view previous, std::string_view next) {
   std::string_view was = base::trim_unicode(previous), now = base::trim_unicode(next);
   if (base::ascii_iequal(was, now)) return {};
-  const TableKind kind = table_kind(drawing, now);
-  if (kind == TableKind::Unknown) return {};
+  const std::optional<doc::PlotStyleKind> kind = doc::plot_style_table_kind(drawing, now);
+  if (!kind) return {};
   // PSTYLEMODE decides; without it, the other sheets' tables, then the plot styles the
   // drawing's objects and layers name. The sheet being changed does not count: its own
   // table is what is being replaced.
-  PlotStyleMode mode = PlotStyleMode::Undecided;
-  if (const doc::HeaderValue* v = doc::header_var(drawing.header, "PSTYLEMODE")) {
-    const auto i = doc::header_value_as_int(*v);
-    if (i == 0) mode = PlotStyleMode::Named;
-    if (i == 1) mode = PlotStyleMode::ColorDependent;
-  }
-  if (mode == PlotStyleMode::Undecided) mode = page_setup_plot_style_mode(drawing, space);
-  if (mode == PlotStyleMode::Undecided && has_named_plot_style_refs(drawing)) mode = PlotStyleMode::Named;
-  if (kind == TableKind::ColorDependent && mode == PlotStyleMode::Named)
+  PlotStyleMode mode = doc::explicit_plot_style_mode(drawing);
+  if (mode == PlotStyleMode::Undecided) mode = doc::page_setup_plot_style_mode(drawing, space);
+  if (mode == PlotStyleMode::Undecided && doc::has_named_plot_style_refs(drawing)) mode = PlotStyleMode::Named;
+  if (kind == doc::PlotStyleKind::ColorDependent && mode == PlotStyleMode::Named)
     return std::unexpected(CommandError::invalid_params(
         std::string(command),
         fmt::format("`{}` is a colour-dependent table, but this drawing uses named plot styles: pick a named (.stb) "
                     "table (CONVERTPSTYLES converts the drawing to colour-dependent plot styles)",
                     now)));
-  if (kind == TableKind::Named && mode == PlotStyleMode::ColorDependent)
+  if (kind == doc::PlotStyleKind::Named && mode == PlotStyleMode::ColorDependent)
     return std::unexpected(CommandError::invalid_params(
         std::string(command),
         fmt::format("`{}` is a named table, but this drawing uses colour-dependent plot styles: pick a colour-dependent "

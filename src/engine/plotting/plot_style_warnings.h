@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
+#include "doc/plot_style_lookup.h"
 #include "engine/state/command_error.h"
 #include "engine/sysvars/drawing_helpers.h"
 
@@ -23,11 +24,6 @@ namespace quodra::engine {
 inline constexpr std::size_t kMaxPlotStyleTableNameChars = 260;
 
 struct Session;
-
-/// The drawing's own table of that name (trimmed, ASCII case ignored), else the built-in
-/// one; none for an empty name, "none", or a name neither knows. (Tables of the plot
-/// styles folder are reached by doc::resolve_plot_style_table.)
-const doc::PlotStyleTable* find_plot_style_table(const doc::Drawing& drawing, std::string_view name);
 
 /// The trimmed table name when the page setup names a table the drawing cannot find.
 std::optional<std::string> missing_plot_style_table(const doc::PlotSettings& settings, const doc::Drawing& drawing);
@@ -51,17 +47,7 @@ std::vector<std::string> plot_style_warnings(const doc::Drawing& drawing, const 
 std::expected<void, CommandError> report_missing_plot_style(Session& session, const doc::PlotSettings& settings,
                                                             nlohmann::json& result);
 
-/// The drawing's own tables, the built-in ones and the plot styles folder's, dropping
-/// names that repeat (ASCII case ignored).
-std::vector<std::string> plot_style_table_names(const doc::Drawing& drawing);
-
-/// The kind the page setups' tables give, leaving out the page setup of `space` (a
-/// layout name, or "model"): named as soon as one names a named table, colour-dependent
-/// when one names a colour-dependent table, else undecided.
-PlotStyleMode page_setup_plot_style_mode(const doc::Drawing& drawing, std::optional<std::string_view> space);
-/// True when CPLOTSTYLE, a layer or an object (of any space or block) names a plot
-/// style other than Normal and ByLayer, ByBlock, ByColor.
-bool has_named_plot_style_refs(const doc::Drawing& drawing);
+using doc::plot_style_table_names;
 
 /// Refuses a new table of the other plot style kind than the drawing uses; passes when
 /// the name did not change (trimmed, ASCII case ignored) or names no known kind of

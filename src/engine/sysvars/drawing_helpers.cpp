@@ -1,4 +1,4 @@
-// Plot style mode, current colour text and annotation scale of a drawing.
+// Current colour text and annotation scale of a drawing.
 #include "engine/sysvars/drawing_helpers.h"
 
 #include <cmath>
@@ -9,20 +9,8 @@
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "engine/plotting/plot_style_warnings.h"
 
 namespace quodra::engine {
-
-PlotStyleMode plot_style_mode(const doc::Drawing& d) {
-  if (const doc::HeaderValue* v = doc::header_var(d.header, "PSTYLEMODE")) {
-    auto i = doc::header_value_as_int(*v);
-    if (i == 0) return PlotStyleMode::Named;
-    if (i == 1) return PlotStyleMode::ColorDependent;
-  }
-  if (const PlotStyleMode m = page_setup_plot_style_mode(d, std::nullopt); m != PlotStyleMode::Undecided) return m;
-  // Nothing names a table: the styles that layers and objects name decide.
-  return has_named_plot_style_refs(d) ? PlotStyleMode::Named : PlotStyleMode::Undecided;
-}
 
 std::string current_color_text(const doc::Drawing& d) {
   if (const doc::HeaderValue* v = doc::header_var(d.header, "CECOLOR_RGB")) {

@@ -6,14 +6,12 @@
 #include <string>
 
 #include "doc/drawing.h"
+#include "doc/plot_style_mode.h"
 
 namespace quodra::engine {
 
-enum class PlotStyleMode : std::uint8_t { Named, ColorDependent, Undecided };
-/// PSTYLEMODE 0 named, 1 colour-dependent; otherwise the page setups' tables (one named
-/// table outweighs any colour-dependent ones); otherwise named when CPLOTSTYLE, a layer,
-/// an object or a viewport's layer override names a named style.
-PlotStyleMode plot_style_mode(const doc::Drawing& drawing);
+using PlotStyleMode = doc::PlotStyleMode;
+using doc::plot_style_mode;
 
 /// "RGB:r,g,b", "BYBLOCK", the colour number, or "BYLAYER".
 std::string current_color_text(const doc::Drawing& drawing);

@@ -658,6 +658,33 @@ TEST(DxfWriter, ViewportOverridesSnapAngleAndTwistComeBack) {
   EXPECT_NEAR(doc::header_real_or(back->header, "VIEWTWIST", 0), 0.5, 1e-12);
 }
 
+// Plot styles set after the file was read (on a layer, an object, a block's object and
+// as the current style) have no entry of their own yet; the save gives them one, so
+// they come back instead of falling to Normal or ByLayer.
+TEST(DxfWriter, PlotStylesSetSinceReadingComeBack) {
+  doc::Drawing d = sample_new_drawing();
+  doc::set_header_var(d.header, "PSTYLEMODE", std::int64_t{0});
+  doc::set_header_text(d.header, "CPLOTSTYLE", "Draft");
+  d.plot_style_names = {"Kept"};
+  doc::Layer walls;
+  walls.name = "Walls";
+  walls.plot_style = "Thick";
+  d.layers.push_back(walls);
+  doc::Common styled = doc::default_common();
+  styled.plot_style = "Style 1";
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), styled, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::Layer* layer = doc::layer_by_name(*back, "Walls");
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->plot_style, "Thick");
+  const doc::SharedEntity* e = doc::entity_by_handle(*back, h);
+  ASSERT_TRUE(e);
+  EXPECT_EQ((*e)->common.plot_style, "Style 1");
+  EXPECT_EQ(doc::header_text_or(back->header, "CPLOTSTYLE", ""), "Draft");
+  EXPECT_EQ(back->plot_style_names, (std::vector<std::string>{"Kept", "Thick", "Style 1", "Draft"}));
+}
+
 // The records of one type in the written pairs, each from its 0 pair to the next.
 std::vector<std::vector<DxfPair>> records_of(const std::vector<DxfPair>& pairs, std::string_view type) {
   std::vector<std::vector<DxfPair>> out;
@@ -755,8 +782,9 @@ TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
   EXPECT_TRUE(values_of(layers["0"], 290).empty());  // it plots: nothing to say
   EXPECT_EQ(values_of(layers["Quiet"], 290), std::vector<std::string>{"0"});
   EXPECT_EQ(values_of(layers["site|Walls"], 70), std::vector<std::string>{"49"});
-  // A plot style the file lacks falls back to Normal's.
-  EXPECT_EQ(values_of(layers["Quiet"], 390), values_of(layers["0"], 390));
+  // A plot style only a layer names still gets an entry of its own.
+  ASSERT_EQ(values_of(layers["Quiet"], 390).size(), 1u);
+  EXPECT_NE(values_of(layers["Quiet"], 390), values_of(layers["0"], 390));
   const auto viewports = records_of(pairs, "VIEWPORT");
   const auto with_xdata = std::ranges::find_if(viewports, [](const auto& r) { return !values_of(r, 1001).empty(); });
   ASSERT_NE(with_xdata, viewports.end());

@@ -7,6 +7,8 @@
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "base/utf8.h"
+#include "doc/plot_style_mode.h"
+#include "doc/store_walks.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
@@ -229,19 +231,16 @@ void write_other_variables(DxfPairWriter& w, const doc::Drawing& d) {
   }
 }
 
-bool named_plot_styles(const doc::Drawing& d) {
-  return doc::header_int_or(d.header, "PSTYLEMODE", 1) == 0;
-}
+bool named_plot_styles(const doc::Drawing& d) { return doc::plot_style_mode(d) == doc::PlotStyleMode::Named; }
 
 void write_plot_style_header(DxfPairWriter& w, const doc::Drawing& d) {
   bool named = named_plot_styles(d);
   w.text(9, "$PSTYLEMODE");
   w.integer(290, named ? 0 : 1);
   std::string style = doc::header_text_or(d.header, "CPLOTSTYLE", "ByLayer");
-  std::string_view t = base::trim_ascii(style);
+  std::string_view t = base::trim_unicode(style);
   std::optional<std::string> handle;
-  bool special = t.empty() || base::ascii_iequal(t, "ByLayer") || base::ascii_iequal(t, "ByBlock") ||
-                 base::ascii_iequal(t, "ByColor");
+  const bool special = doc::is_special_plot_style_name(t);
   if (named && !special) {
     auto it = w.plot_style_handles.find(base::ascii_to_upper(t));
     if (it != w.plot_style_handles.end()) handle = it->second;

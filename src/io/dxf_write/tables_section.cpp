@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
@@ -219,7 +220,7 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
   // the file lacks falls back to Normal.
   auto plot_style_handle = [&](std::string_view style) -> std::optional<std::string> {
     if (w.plot_style_handles.empty()) return std::nullopt;
-    auto it = w.plot_style_handles.find(base::ascii_to_upper(base::trim_ascii(style)));
+    auto it = w.plot_style_handles.find(base::ascii_to_upper(base::trim_unicode(style)));
     if (it == w.plot_style_handles.end()) it = w.plot_style_handles.find("NORMAL");
     if (it == w.plot_style_handles.end()) return std::nullopt;
     return it->second;

@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
+#include "doc/store_walks.h"
 #include "io/dxf_read/arrowhead_blocks.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/entity_writer.h"
@@ -29,6 +31,9 @@
 namespace quodra::io {
 
 namespace {
+
+// Past this many plot style names a file is not a drawing anyone made by hand.
+constexpr std::size_t kMaxPlotStyleNames = 100000;
 
 // A list of names without repeats; the last name is remembered because entities in a
 // row mostly share their layer and linetype.
@@ -387,15 +392,20 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   o.scale_list = w.new_handle();
   o.model_layout = w.new_handle();
   for (LayoutBlock& lb : ctx.layouts) lb.layout_handle = w.new_handle();
+  // The names the drawing keeps, then every name a layer, an object or CPLOTSTYLE uses:
+  // a style set since the file was read must have a place to point to.
   w.plot_style_handles.emplace("NORMAL", o.normal_placeholder);
-  for (const std::string& n : d.plot_style_names) {
-    std::string key = base::ascii_to_upper(base::trim_ascii(n));
-    if (key.empty() || key == "NORMAL" || key == "BYLAYER" || key == "BYBLOCK" || w.plot_style_handles.contains(key))
-      continue;
+  auto add_plot_style = [&](std::string_view raw) {
+    const std::string_view n = base::trim_unicode(raw);
+    if (doc::is_special_plot_style_name(n) || o.plot_styles.size() + 1 >= kMaxPlotStyleNames) return;
+    std::string key = base::ascii_to_upper(n);
+    if (w.plot_style_handles.contains(key)) return;
     std::string h = w.new_handle();
-    w.plot_style_handles.emplace(key, h);
-    o.plot_styles.emplace_back(std::string(base::trim_ascii(n)), h);
-  }
+    w.plot_style_handles.emplace(std::move(key), h);
+    o.plot_styles.emplace_back(std::string(n), std::move(h));
+  };
+  for (const std::string& n : d.plot_style_names) add_plot_style(n);
+  for (const std::string& n : doc::used_plot_style_names(d)) add_plot_style(n);
   for (const doc::AnnoScale& s : d.scales) o.scales.emplace_back(s.name, w.new_handle());
   for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
   for (const doc::MLineStyle& s : d.mline_styles) o.mline_style_handles.emplace_back(s.name, w.new_handle());

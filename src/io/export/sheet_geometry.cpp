@@ -116,7 +116,7 @@ SheetFrame sheet_frame(const doc::PlotSettings& ps, const doc::Drawing& drawing)
 PlotRendering plot_rendering(const doc::Drawing& drawing, const doc::PlotSettings& ps, const ExportOptions& o) {
   PlotRendering r;
   if (ps.plot_with_plot_styles) {
-    if (auto t = doc::resolve_plot_style_table(drawing, ps.plot_style_table))
+    if (auto t = doc::find_plot_style_table(drawing, ps.plot_style_table))
       r.table = std::make_shared<const doc::PlotStyleTable>(std::move(*t));
   }
   r.lineweights = r.table ? true : o.lineweights.value_or(ps.lineweights);

@@ -204,24 +204,8 @@ HandlerResult rename_dim_style(Session& session, std::string_view from, std::str
 // The stored plot style names, then the names in use that are not stored (exactly).
 std::vector<std::string> known_plot_style_names(const doc::Drawing& d) {
   std::vector<std::string> out = d.plot_style_names;
-  auto add = [&](std::string_view raw) {
-    const std::string_view name = base::trim_unicode(raw);
-    if (!doc::is_special_plot_style_name(name) && std::find(out.begin(), out.end(), name) == out.end())
-      out.emplace_back(name);
-  };
-  add(doc::header_text_or(d.header, "CPLOTSTYLE", "ByLayer"));
-  for (const doc::Layer& l : d.layers) add(l.plot_style);
-  auto store = [&](const doc::EntityStore& s) {
-    for (const auto& chunk : s.chunks())
-      for (const auto& e : chunk->entities) {
-        add(e->common.plot_style);
-        if (const auto* vp = e->kind.get_if<doc::Viewport>())
-          for (const auto& [layer, style] : vp->layer_plot_styles) add(style);
-      }
-  };
-  for_each_space_store(d, store);
-  for (const auto& [name, block] : d.blocks)
-    if (block) store(block->entities);
+  for (std::string& name : doc::used_plot_style_names(d))
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/plot_style_lookup.h"
 #include "engine/args/list_arg_readers.h"
 #include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/named_page_setups.h"
@@ -46,7 +47,7 @@ const doc::PlotStyleTable* source_table(const PageSetupSource& source, std::stri
 // file extension.
 std::optional<doc::PlotStyleKind> import_table_kind(const doc::Drawing& d, const PageSetupSource& source,
                                                     std::string_view name) {
-  if (const doc::PlotStyleTable* t = find_plot_style_table(d, name)) return t->kind;
+  if (const std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, name)) return t->kind;
   if (const doc::PlotStyleTable* t = source_table(source, name)) return t->kind;
   if (is_named_plot_style_file(name)) return doc::PlotStyleKind::Named;
   if (has_suffix(name, ".ctb")) return doc::PlotStyleKind::ColorDependent;

@@ -8,6 +8,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_mode.h"
 #include "doc/store_walks.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/pagesetup/typed_failures.h"
@@ -44,17 +45,10 @@ std::string current_plot_style(const Session& session) {
   return text ? *text : "ByLayer";
 }
 
-const doc::PlotStyleTable* current_layout_plot_style_table(const Session& session) {
+std::optional<doc::PlotStyleTable> current_layout_plot_style_table(const Session& session) {
   const DocumentSlot* slot = session.current_document();
-  if (!slot) return nullptr;
-  const doc::Drawing& d = *slot->drawing;
-  if (slot->current_layout) {
-    const doc::DrawingLayout* l = doc::layout_by_name(d, *slot->current_layout);
-    return l ? find_plot_style_table(d, l->plot_settings.plot_style_table) : nullptr;
-  }
-  for (const doc::DrawingLayout& l : d.layouts)
-    if (const doc::PlotStyleTable* t = find_plot_style_table(d, l.plot_settings.plot_style_table)) return t;
-  return nullptr;
+  if (!slot) return std::nullopt;
+  return doc::layout_plot_style_table(*slot->drawing, slot->current_layout);
 }
 
 HandlerResult plotstyle_api(Session& session, const Json& args) {
@@ -144,7 +138,7 @@ StepResult PlotStyleCommand::apply(Session& session, std::string_view name) {
       if ((*r)[key].is_string()) applied = (*r)[key].template get<std::string>();
       break;
     }
-  if (const doc::PlotStyleTable* table = current_layout_plot_style_table(session);
+  if (const std::optional<doc::PlotStyleTable> table = current_layout_plot_style_table(session);
       table && !is_special_plot_style_name(applied) && !find_plot_style_in_table(*table, applied))
     session_echo(session, fmt::format("Plot style \"{}\" is not in {}: objects with it print as Normal.", applied, table->name));
   return Step::Done;
@@ -163,7 +157,7 @@ StepResult PlotStyleCommand::input(Session& session, const CommandInput& in) {
   else
     return std::unexpected(CommandError::message("Requires a plot style name, ByLayer or ByBlock."));
   if (word == "?") {
-    const doc::PlotStyleTable* table = current_layout_plot_style_table(session);
+    const std::optional<doc::PlotStyleTable> table = current_layout_plot_style_table(session);
     if (!table) {
       session_echo(session, "No layout uses a named plot style table yet (PAGESETUP picks one): ByLayer, ByBlock and any "
                             "style name can be given.");

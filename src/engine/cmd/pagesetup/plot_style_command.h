@@ -2,6 +2,7 @@
 // PLOTSTYLE command that hands every change to it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@ namespace quodra::engine {
 
 /// CPLOTSTYLE when it holds text, else "ByLayer".
 std::string current_plot_style(const Session& session);
-/// The table in use on the current layout (on the Model tab: the first that resolves).
-const doc::PlotStyleTable* current_layout_plot_style_table(const Session& session);
+/// The named table of the current layout's page setup; on the Model tab, or when the
+/// layout has none, the first named table of the layouts in tab order.
+std::optional<doc::PlotStyleTable> current_layout_plot_style_table(const Session& session);
 
 /// {name, handles?} sets the objects' plot style, or CPLOTSTYLE when none are given.
 HandlerResult plotstyle_api(Session& session, const Json& args);

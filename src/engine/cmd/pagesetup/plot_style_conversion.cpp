@@ -12,6 +12,8 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_lookup.h"
+#include "doc/plot_style_mode.h"
 #include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/plotting/plot_args.h"
 #include "engine/plotting/plot_style_manager_args.h"
@@ -43,20 +45,8 @@ bool alike(const doc::PlotStyle& a, const doc::PlotStyle& b) {
 // sheets name no colour-dependent table of their own.
 doc::PlotStyleTable plain_color_table() { return new_color_dependent_table("default.ctb", ""); }
 
-enum class Kind : std::uint8_t { Unknown, ColorDependent, Named };
-
-Kind table_kind(const doc::Drawing& d, std::string_view name) {
-  std::string_view t = base::trim_unicode(name);
-  if (t.empty() || base::ascii_iequal(t, "none")) return Kind::Unknown;
-  if (const doc::PlotStyleTable* table = find_plot_style_table(d, t))
-    return table->kind == doc::PlotStyleKind::Named ? Kind::Named : Kind::ColorDependent;
-  if (is_named_plot_style_file(t)) return Kind::Named;
-  if (t.size() >= 4 && base::ascii_iequal(t.substr(t.size() - 4), ".ctb")) return Kind::ColorDependent;
-  return Kind::Unknown;
-}
-
-std::expected<const doc::PlotStyleTable*, CommandError> resolve_table(const doc::Drawing& d, std::string_view name) {
-  if (const doc::PlotStyleTable* t = find_plot_style_table(d, name)) return t;
+std::expected<doc::PlotStyleTable, CommandError> resolve_table(const doc::Drawing& d, std::string_view name) {
+  if (std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, name)) return std::move(*t);
   return std::unexpected(convert_error(fmt::format("no plot style table `{}`", name)));
 }
 
@@ -127,25 +117,27 @@ std::uint64_t rewrite_entity_plot_styles(doc::Drawing& d, Rule rule) {
   return n;
 }
 
-void set_page_setup_tables_of_kind(doc::Drawing& d, Kind kind, const std::string& name) {
+void set_page_setup_tables_of_kind(doc::Drawing& d, doc::PlotStyleKind kind, const std::string& name) {
   const doc::Drawing& before = d;
-  if (d.model_page_setup && table_kind(before, d.model_page_setup->plot_style_table) == kind)
+  if (d.model_page_setup && doc::plot_style_table_kind(before, d.model_page_setup->plot_style_table) == kind)
     d.model_page_setup->plot_style_table = name;
   for (doc::PageSetup& s : d.page_setups)
-    if (table_kind(before, s.settings.plot_style_table) == kind) s.settings.plot_style_table = name;
+    if (doc::plot_style_table_kind(before, s.settings.plot_style_table) == kind) s.settings.plot_style_table = name;
 }
 
-const doc::PlotStyleTable* first_color_table(const DocumentSlot& slot) {
+std::optional<doc::PlotStyleTable> first_color_table(const DocumentSlot& slot) {
   const doc::Drawing& d = *slot.drawing;
-  auto color = [&](const doc::DrawingLayout* l) -> const doc::PlotStyleTable* {
-    const doc::PlotStyleTable* t = l ? find_plot_style_table(d, l->plot_settings.plot_style_table) : nullptr;
-    return t && t->kind == doc::PlotStyleKind::ColorDependent ? t : nullptr;
+  auto color = [&](const doc::DrawingLayout* l) -> std::optional<doc::PlotStyleTable> {
+    if (!l) return std::nullopt;
+    std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, l->plot_settings.plot_style_table);
+    if (t && t->kind == doc::PlotStyleKind::ColorDependent) return t;
+    return std::nullopt;
   };
   if (slot.current_layout)
-    if (const doc::PlotStyleTable* t = color(doc::layout_by_name(d, *slot.current_layout))) return t;
+    if (auto t = color(doc::layout_by_name(d, *slot.current_layout))) return t;
   for (const doc::DrawingLayout* l : layouts_by_tab_order(d))
-    if (const doc::PlotStyleTable* t = color(l)) return t;
-  return nullptr;
+    if (auto t = color(l)) return t;
+  return std::nullopt;
 }
 
 HandlerResult to_named(DocumentSlot& slot, const Json& args) {
@@ -157,22 +149,21 @@ HandlerResult to_named(DocumentSlot& slot, const Json& args) {
     return std::unexpected(convert_error("`table` (the named plot style table to convert to) is required"));
   auto named = resolve_table(d, wanted);
   if (!named) return std::unexpected(named.error());
-  if ((*named)->kind != doc::PlotStyleKind::Named)
+  if (named->kind != doc::PlotStyleKind::Named)
     return std::unexpected(
-        convert_error(fmt::format("`{}` is a colour-dependent table: pick a named (.stb) table", (*named)->name)));
-  const doc::PlotStyleTable plain = plain_color_table();
-  const doc::PlotStyleTable* source = nullptr;
+        convert_error(fmt::format("`{}` is a colour-dependent table: pick a named (.stb) table", named->name)));
+  std::optional<doc::PlotStyleTable> source;
   if (auto from = args.find("from"); from != args.end() && from->is_string()) {
-    source = find_plot_style_table(d, from->get_ref<const std::string&>());
+    source = doc::find_plot_style_table(d, from->get_ref<const std::string&>());
     if (!source || source->kind != doc::PlotStyleKind::ColorDependent)
       return std::unexpected(convert_error(fmt::format("`from`: no colour-dependent plot style table `{}`",
                                              base::trim_unicode(from->get_ref<const std::string&>()))));
   } else {
     source = first_color_table(slot);
-    if (!source) source = &plain;
+    if (!source) source = plain_color_table();
   }
-  const std::vector<std::string> map = colour_style_map(*source, **named);
-  const std::string table_name = (*named)->name, source_name = source->name;
+  const std::vector<std::string> map = colour_style_map(*source, *named);
+  const std::string table_name = named->name, source_name = source->name;
   auto style_of = [&](const doc::Color& c, std::string_view by_layer, std::string_view by_block, std::string_view zero) {
     if (c.is_by_layer()) return std::string(by_layer);
     if (c.is_by_block()) return std::string(by_block);
@@ -192,7 +183,7 @@ HandlerResult to_named(DocumentSlot& slot, const Json& args) {
   std::uint64_t objects = rewrite_entity_plot_styles(
       copy, [&](const doc::Entity& e) { return style_of(e.common.color, "ByLayer", "ByBlock", "ByLayer"); });
   for (doc::DrawingLayout& l : copy.layouts) l.plot_settings.plot_style_table = table_name;
-  set_page_setup_tables_of_kind(copy, Kind::ColorDependent, table_name);
+  set_page_setup_tables_of_kind(copy, doc::PlotStyleKind::ColorDependent, table_name);
   doc::set_header_var(copy.header, "PSTYLEMODE", std::int64_t{0});
   doc::set_header_text(copy.header, "CPLOTSTYLE", "ByLayer");
   slot.drawing = std::make_shared<const doc::Drawing>(std::move(copy));
@@ -214,10 +205,10 @@ HandlerResult to_color_dependent(DocumentSlot& slot, const Json& args) {
     if (!name.empty() && !base::ascii_iequal(name, "none")) {
       auto table = resolve_table(d, name);
       if (!table) return std::unexpected(table.error());
-      if ((*table)->kind == doc::PlotStyleKind::Named)
+      if (table->kind == doc::PlotStyleKind::Named)
         return std::unexpected(
-            convert_error(fmt::format("`{}` is a named table: pick a colour-dependent (.ctb) table", (*table)->name)));
-      sheets_table = (*table)->name;
+            convert_error(fmt::format("`{}` is a named table: pick a colour-dependent (.ctb) table", table->name)));
+      sheets_table = table->name;
     }
   }
   doc::Drawing copy = d;
@@ -236,9 +227,10 @@ HandlerResult to_color_dependent(DocumentSlot& slot, const Json& args) {
     });
     for (doc::Handle h : overridden)
       if (doc::Entity* e = l.entities.edit(h)) e->kind.get_if<doc::Viewport>()->layer_plot_styles.clear();
-    if (table_kind(d, l.plot_settings.plot_style_table) == Kind::Named) l.plot_settings.plot_style_table = sheets_table;
+    if (doc::plot_style_table_kind(d, l.plot_settings.plot_style_table) == doc::PlotStyleKind::Named)
+      l.plot_settings.plot_style_table = sheets_table;
   }
-  set_page_setup_tables_of_kind(copy, Kind::Named, sheets_table);
+  set_page_setup_tables_of_kind(copy, doc::PlotStyleKind::Named, sheets_table);
   copy.plot_style_names.clear();
   doc::set_header_var(copy.header, "PSTYLEMODE", std::int64_t{1});
   doc::set_header_text(copy.header, "CPLOTSTYLE", "ByLayer");
@@ -257,7 +249,7 @@ std::vector<std::string> named_table_names(const Session& session) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return out;
   for (const std::string& n : plot_style_table_names(*slot->drawing))
-    if (table_kind(*slot->drawing, n) == Kind::Named) out.push_back(n);
+    if (doc::plot_style_table_kind(*slot->drawing, n) == doc::PlotStyleKind::Named) out.push_back(n);
   return out;
 }
 

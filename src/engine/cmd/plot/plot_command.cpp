@@ -35,7 +35,8 @@ std::string page_setup_device(Session& session, const std::string& layout) {
 std::string file_extension(const std::string& device) {
   auto found = find_plot_device(device);
   if (!found) return "pdf";
-  return found->output == doc::PlotOutput::Printer ? "pdf" : std::string(doc::plot_output_name(found->output));
+  return std::string(found->output == doc::PlotOutput::Printer ? doc::print_file_extension(found->name)
+                                                              : doc::plot_output_name(found->output));
 }
 
 Prompt literal(Prompt p) {

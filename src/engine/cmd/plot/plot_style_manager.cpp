@@ -56,7 +56,7 @@ const Table* drawing_table(const doc::Drawing& d, std::string_view name) {
 }
 
 std::expected<Table, CommandError> find_table_or_error(const doc::Drawing& d, std::string_view name) {
-  auto t = doc::resolve_plot_style_table(d, name);
+  auto t = doc::find_plot_style_table(d, name);
   if (!t) return std::unexpected(styles_error(fmt::format("no plot style table `{}`", name)));
   return std::move(*t);
 }
@@ -143,8 +143,8 @@ HandlerResult list_action(Session& session) {
   DocumentSlot* slot = document(session);
   if (!slot) return std::unexpected(CommandError::no_active_document());
   Json tables = Json::array();
-  for (const std::string& name : doc::all_plot_style_table_names(*slot->drawing))
-    if (auto t = doc::resolve_plot_style_table(*slot->drawing, name)) tables.push_back(summary(*slot->drawing, *t));
+  for (const std::string& name : doc::plot_style_table_names(*slot->drawing))
+    if (auto t = doc::find_plot_style_table(*slot->drawing, name)) tables.push_back(summary(*slot->drawing, *t));
   return Json{{"tables", std::move(tables)}};
 }
 
@@ -168,7 +168,7 @@ HandlerResult new_action(Session& session, const Json& args) {
   const doc::Drawing& d = *slot->drawing;
   std::string wanted(base::trim_unicode(text_arg(args, "name").value_or(text_arg(args, "table").value_or(""))));
   auto check_free = [&](const std::string& n) -> std::expected<void, CommandError> {
-    if (doc::resolve_plot_style_table(d, n))
+    if (doc::find_plot_style_table(d, n))
       return std::unexpected(styles_error(fmt::format("plot style table `{}` already exists", n)));
     return {};
   };
@@ -258,7 +258,7 @@ HandlerResult rename_action(Session& session, const Json& args) {
     const std::string old = own->name;
     auto next = normalize_table_name(*to, is_named(*own));
     if (!next) return std::unexpected(next.error());
-    if (!base::ascii_iequal(*next, old) && doc::resolve_plot_style_table(*slot->drawing, *next))
+    if (!base::ascii_iequal(*next, old) && doc::find_plot_style_table(*slot->drawing, *next))
       return std::unexpected(styles_error(fmt::format("plot style table `{}` already exists", *next)));
     for (Table& t : doc::drawing_make_mut(slot->drawing).plot_style_tables)
       if (base::ascii_iequal(t.name, old)) t.name = *next;
@@ -273,7 +273,7 @@ HandlerResult rename_action(Session& session, const Json& args) {
     const bool same = base::ascii_iequal(*next, *file);
     if (!same && find_plot_style_file(*next))
       return std::unexpected(styles_error(fmt::format("the plot styles folder already has `{}`", *next)));
-    if (!same && doc::resolve_plot_style_table(*slot->drawing, *next))
+    if (!same && doc::find_plot_style_table(*slot->drawing, *next))
       return std::unexpected(styles_error(fmt::format("plot style table `{}` already exists", *next)));
     auto bytes = read_plot_style_file(*file);
     if (!bytes) return std::unexpected(styles_error(bytes.error()));
@@ -410,7 +410,7 @@ HandlerResult convertctb_api(Session& session, const Json& args) {
       return fail("pass `from`, the colour-dependent table to convert (the current layout has none)");
     from = std::string(base::trim_unicode(l->plot_settings.plot_style_table));
   }
-  auto source = doc::resolve_plot_style_table(d, from);
+  auto source = doc::find_plot_style_table(d, from);
   if (!source) return fail(fmt::format("no plot style table `{}`", from));
   if (is_named(*source)) return std::unexpected(table_exists_error("convertctb", source->name));
   bool folder = false;
@@ -426,7 +426,7 @@ HandlerResult convertctb_api(Session& session, const Json& args) {
       const auto* p = std::get_if<CommandError::InvalidParams>(&n.error().v);
       return fail(p ? p->message : n.error().text());
     }
-    if (doc::resolve_plot_style_table(d, *n)) return fail(fmt::format("plot style table `{}` already exists", *n));
+    if (doc::find_plot_style_table(d, *n)) return fail(fmt::format("plot style table `{}` already exists", *n));
     name = *n;
   } else {
     name = unique_table_name(d, table_name_stem(source->name), ".stb");

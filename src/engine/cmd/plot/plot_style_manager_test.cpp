@@ -54,7 +54,7 @@ TEST_F(StylesManager, ListsBuiltInDrawingAndFolderTables) {
   EXPECT_EQ(tables[1]["builtin"], true);
   EXPECT_EQ(tables[6]["inFolder"], true);
   // The folder's table plots like any other: a page setup may name it by any case.
-  EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "office.ctb")->styles[0].color, (doc::Rgb{0, 0, 0}));
+  EXPECT_EQ(doc::find_plot_style_table(drawing(), "office.ctb")->styles[0].color, (doc::Rgb{0, 0, 0}));
 }
 
 TEST_F(StylesManager, NewCopyRenameDelete) {

@@ -14,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/plotter_config.h"
 #include "engine/cmd/plot/plot_run.h"
 #include "engine/plotting/plot_call.h"
 #include "engine/plotting/plot_devices.h"
@@ -218,7 +219,7 @@ std::optional<std::string> plot_file_extension(const PlotDialogState& state, con
   // A printer chosen by name is found among the printers, past a file device of that name.
   if (const doc::PlotterConfig* printer = find_printer_config(choices.devices, state.settings.device)) {
     std::optional<doc::PrinterInfo> system = engine::find_system_printer(printer->name);
-    if (system && system->writes_to_file) return std::string("pdf");
+    if (system && system->writes_to_file) return std::string(doc::print_file_extension(system->name));
     return std::nullopt;
   }
   const doc::PlotterConfig* device = device_named(choices.devices, state.settings.device);

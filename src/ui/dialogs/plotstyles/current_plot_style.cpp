@@ -69,7 +69,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       const doc::Drawing& d = *slot->drawing;
       const std::string current = selection_plot_style(d, slot->selection, engine::current_plot_style(app.session));
       if (!pick) pick = current;
-      const doc::PlotStyleTable* table = engine::current_layout_plot_style_table(app.session);
+      const std::optional<doc::PlotStyleTable> table = engine::current_layout_plot_style_table(app.session);
       std::vector<std::string> offered{"ByLayer", "ByBlock"};
       if (table)
         for (const doc::PlotStyle& s : table->styles) offered.push_back(s.name);
@@ -90,8 +90,8 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       } else {
         ImGui::SetNextItemWidth(180);
         if (gui::BeginCombo("##plotstyle_table", shown.c_str())) {
-          for (const std::string& n : doc::all_plot_style_table_names(d)) {
-            auto t = doc::resolve_plot_style_table(d, n);
+          for (const std::string& n : doc::plot_style_table_names(d)) {
+            auto t = doc::find_plot_style_table(d, n);
             if (!t || t->kind != doc::PlotStyleKind::Named) continue;
             if (gui::Selectable(n.c_str(), base::ascii_iequal(n, shown)))
               pagesetup = nlohmann::json{{"layout", *slot->current_layout}, {"plotStyleTable", n}};

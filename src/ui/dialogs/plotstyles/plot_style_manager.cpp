@@ -279,13 +279,13 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextDisabled("%s", tr("Open a drawing first."));
     } else {
       const doc::Drawing& d = *slot->drawing;
-      const std::vector<std::string> names = doc::all_plot_style_table_names(d);
+      const std::vector<std::string> names = doc::plot_style_table_names(d);
       if (std::ranges::none_of(names, [&](const std::string& n) { return base::ascii_iequal(n, s.table); })) {
         s.table = names.empty() ? std::string() : names.front();
         s.picks = {};
       }
       const std::optional<doc::PlotStyleTable> t =
-          s.table.empty() ? std::nullopt : doc::resolve_plot_style_table(d, s.table);
+          s.table.empty() ? std::nullopt : doc::find_plot_style_table(d, s.table);
       if (const doc::DrawingLayout* layout = slot->current_layout ? doc::layout_by_name(d, *slot->current_layout) : nullptr) {
         layout_row(app, *layout, t ? t->name : std::string(), call);
         ImGui::Separator();

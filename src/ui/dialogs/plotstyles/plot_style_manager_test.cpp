@@ -77,7 +77,7 @@ TEST(PlotStyleManager, EditsReachTheTableAndRefusalsChangeNothing) {
   engine::new_drawing_document(app->session, true);
   ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager",
                                   base::JsonValue(Json{{"action", "new"}, {"name", "pens.ctb"}})));
-  const auto table = [&] { return *doc::resolve_plot_style_table(*app->session.current_document()->drawing, "pens.ctb"); };
+  const auto table = [&] { return *doc::find_plot_style_table(*app->session.current_document()->drawing, "pens.ctb"); };
   const std::vector<std::string> one{"Color_1"}, three{"Color_2", "Color_3", "Color_4"};
   for (const auto& [names, field, value] :
        std::vector<std::tuple<std::vector<std::string>, std::string, Json>>{{one, "color", "#ff0000"},
@@ -167,7 +167,7 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
   type("Pens");
   press(kManagerEnterKey);
 
-  EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "a.ctb")->description, "Pens");
+  EXPECT_EQ(doc::find_plot_style_table(drawing(), "a.ctb")->description, "Pens");
 
   // A clash is refused beside the name; the next name is taken and stays chosen.
   auto rename_with_prefix = [&](const char* prefix) {
@@ -179,8 +179,8 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
   rename_with_prefix("b");
   EXPECT_NE(f.find("invalid parameters for `stylesmanager`: plot style table `ba.ctb` already exists", "notice"), nullptr);
   rename_with_prefix("z");
-  EXPECT_TRUE(doc::resolve_plot_style_table(drawing(), "za.ctb"));
-  EXPECT_FALSE(doc::resolve_plot_style_table(drawing(), "a.ctb"));
+  EXPECT_TRUE(doc::find_plot_style_table(drawing(), "za.ctb"));
+  EXPECT_FALSE(doc::find_plot_style_table(drawing(), "a.ctb"));
   EXPECT_EQ(f.find("za.ctb", "listitem")->selected, std::optional<bool>(true));
 
   f.click(at("Use for this layout", "button"));
@@ -195,7 +195,7 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
   f.double_click(at("Screening", "field"));
   type("150");
   press(kManagerEnterKey);
-  EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "za.ctb")->styles[0].screening, 100);
+  EXPECT_EQ(doc::find_plot_style_table(drawing(), "za.ctb")->styles[0].screening, 100);
   EXPECT_EQ(f.find("invalid parameters for `stylesmanager`: `screening` must be 0 to 100", "notice"), nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_lookup.h"
 #include "engine/plotting/plot_style_names.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/block_editor_state.h"
@@ -146,7 +147,7 @@ PlotRowFacts plot_row_facts(const doc::Drawing& drawing, const std::optional<std
   f.attached_to = f.layout->name;
   const std::string& stored = f.layout->plot_settings.plot_style_table;
   if (!base::trim_ascii(stored).empty()) f.table_name = stored;
-  if (const doc::PlotStyleTable* t = engine::find_plot_style_table(drawing, stored))
+  if (const std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(drawing, stored))
     f.table_type = t->kind == doc::PlotStyleKind::Named ? "Named" : "Color-dependent";
   return f;
 }
