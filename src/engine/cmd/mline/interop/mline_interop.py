@@ -110,12 +110,13 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         doc = read_clean(self, out)
         crossed = doc.entitydb[a]
         # Both elements of the first open from 4.5 to 5.5 along its first segment (each
-        # element's parameters: its offset, then the stretch left out).
+        # element's parameters: its offset, then where the drawn pieces start and end, the
+        # last end left out as it is the segment's end).
         params = [list(p) for p in crossed.vertices[0].line_params]
         self.assertEqual(len(params), 2)
         for offset, p in zip((0.5, -0.5), params):
-            self.assertEqual(len(p), 3)
-            for got, want in zip(p, (offset, 4.5, 5.5)):
+            self.assertEqual(len(p), 4)
+            for got, want in zip(p, (offset, 0, 4.5, 5.5)):
                 self.assertAlmostEqual(got, want, delta=TOL)
         self.assertEqual([tuple(round(x, 6) for x in v.location)[:2] for v in doc.entitydb[b].vertices],
                          [(5, -5), (5, -3), (5, 5)])
