@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -163,7 +165,7 @@ class SvgGlyphs {
   // The id of the glyph's path, written into `out` (as a definition) the first time;
   // none when the glyph has no outline to write.
   std::optional<std::size_t> id(const render::GlyphRecord& g, std::string& out) {
-    const Key key{g.font_data.get(), g.face_index, g.glyph_id};
+    const GlyphKey key{g.font_data.get(), g.face_index, g.glyph_id};
     if (auto it = ids_.find(key); it != ids_.end()) return it->second;
     const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
     const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
@@ -187,19 +189,10 @@ class SvgGlyphs {
   }
 
  private:
-  struct Key {
-    const void* data;
-    std::uint32_t face;
-    std::uint16_t glyph;
-    friend bool operator==(const Key&, const Key&) = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const noexcept {
-      return std::hash<const void*>{}(k.data) ^ (std::size_t{k.face} << 20) ^ (std::size_t{k.glyph} * 0x9E3779B97F4A7C15ull);
-    }
-  };
+  // The face's data, its index in the file and the glyph, as the PDF writer tells glyphs apart.
+  using GlyphKey = std::tuple<const void*, std::uint32_t, std::uint16_t>;
   std::unordered_map<std::uint32_t, const render::GlyphRecord*> by_primitive_;
-  std::unordered_map<Key, std::optional<std::size_t>, KeyHash> ids_;
+  std::map<GlyphKey, std::optional<std::size_t>> ids_;
   std::size_t next_ = 1;
 };
 
