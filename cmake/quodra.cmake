@@ -33,12 +33,8 @@ function(quodra_library name)
   if(QUODRA_BUILD_TESTS AND tests)
     add_executable(${name}_tests ${tests} ${ARG_TEST_SOURCES})
     quodra_lean_test_program(${name}_tests)
-    target_link_libraries(${name}_tests PRIVATE ${target} ${ARG_TEST_DEPS}
+    target_link_libraries(${name}_tests PRIVATE ${target} ${ARG_TEST_DEPS} quodra_test_paths
                           GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name}_tests PRIVATE
-      QUODRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      QUODRA_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
-      QUODRA_DEFAULT_CORPUS_DIR="${QUODRA_DEFAULT_CORPUS}")
     gtest_discover_tests(${name}_tests
       PROPERTIES LABELS unit
       DISCOVERY_TIMEOUT 120)

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/testing/paths.h"
 #include "mcp/fake_target_test_support.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tool_arguments.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The catalogue as written down for agents: names, descriptions and schemas, in order.
 Json expected_catalogue() {
-  std::ifstream in(QUODRA_TESTDATA_DIR "/mcp/tool_catalog.json");
+  std::ifstream in(std::string(quodra::testing::testdata_dir()) + "/mcp/tool_catalog.json");
   return Json::parse(in);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "base/testing/paths.h"
 #include "render/raster_output.h"
 #include "render/render_context.h"
 #include "render/render_view.h"
@@ -205,7 +206,7 @@ TEST(Golden, EveryKindMatchesStoredPicture) {
   box.add({0, 0});
   box.add({100, 72});
   ImageView view = fit_view_to_image(box, 800, 576, 0.02);
-  const std::filesystem::path golden = std::filesystem::path(QUODRA_TESTDATA_DIR) / "golden" / "every_kind.png";
+  const std::filesystem::path golden = std::filesystem::path(quodra::testing::testdata_dir()) / "golden" / "every_kind.png";
   for (bool aa : {true, false}) {
     RasterStyle style;
     style.anti_alias = aa;

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/testing/paths.h"
+
 extern char** environ;
 
 namespace quodra::assistant::testing {
@@ -36,7 +38,7 @@ class FakeService {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string queue_path = (dir_ / "queue.json").string(), log_path = (dir_ / "log.jsonl").string();
-    std::vector<std::string> args = {"/usr/bin/python3", QUODRA_FAKE_SERVICE, "--queue", queue_path, "--log", log_path};
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(quodra::testing::source_dir()) + "/tests/support/fake_assistant_service.py", "--queue", queue_path, "--log", log_path};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -4,7 +4,6 @@
 // A test that needs it starts with QUODRA_CORPUS_OR_SKIP: without a corpus the test is
 // skipped with one message that says how to point the tests at one, and under
 // QUODRA_REQUIRE_CORPUS=1 (as CI runs) a missing corpus fails the test instead.
-// Test programs only: QUODRA_DEFAULT_CORPUS_DIR is defined for them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/testing/paths.h"
 
 namespace quodra::testing {
 
@@ -24,7 +24,7 @@ namespace quodra::testing {
 inline std::filesystem::path corpus_dir() {
   namespace fs = std::filesystem;
   const char* env = std::getenv("QUODRA_CORPUS");
-  fs::path dir = env && *env ? fs::path(env) : fs::path(QUODRA_DEFAULT_CORPUS_DIR);
+  fs::path dir = env && *env ? fs::path(env) : fs::path(default_corpus_dir());
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return {};
   return fs::weakly_canonical(dir, ec);
@@ -37,7 +37,7 @@ inline bool corpus_required() {
 
 inline std::string corpus_missing_message() {
   const char* env = std::getenv("QUODRA_CORPUS");
-  const std::string where = env && *env ? env : QUODRA_DEFAULT_CORPUS_DIR;
+  const std::string where = env && *env ? std::string(env) : std::string(default_corpus_dir());
   return (corpus_required() ? "QUODRA_REQUIRE_CORPUS=1 but there is no corpus at " : "corpus test skipped: no corpus at ") +
          where + " (set QUODRA_CORPUS to a corpus folder)";
 }

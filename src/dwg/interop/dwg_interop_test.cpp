@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/testing/corpus.h"
+#include "base/testing/paths.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/small_documents_for_tests.h"
@@ -69,7 +70,7 @@ TEST_F(DwgInterop, OurFilesOpenInGdalAndEzdxf) {
   const ProgramRun small = run_program({"/usr/bin/ogrinfo", "-ro", "-so", "-al", files[1]});
   EXPECT_NE(small.output.find("Feature Count: 2"), std::string::npos) << small.output;
 
-  std::vector<std::string> command{"/usr/bin/python3", QUODRA_SOURCE_DIR "/src/dwg/interop/ezdxf_dwg_check.py"};
+  std::vector<std::string> command{"/usr/bin/python3", std::string(quodra::testing::source_dir()) + "/src/dwg/interop/ezdxf_dwg_check.py"};
   command.insert(command.end(), files.begin(), files.end());
   const ProgramRun ezdxf = run_program(command);
   EXPECT_EQ(ezdxf.status, 0) << ezdxf.output;

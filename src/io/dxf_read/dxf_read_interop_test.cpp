@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/testing/paths.h"
 #include "io/dxf_read/corpus_files.h"
 #include "io/dxf_read/dxf_reader.h"
 
@@ -82,7 +83,7 @@ TEST(DxfReadInterop, AgreesWithAnIndependentReader) {
   QUODRA_CORPUS_OR_SKIP();
   auto files = testing::corpus_dxf_files();
   ASSERT_FALSE(files.empty()) << "no DXF files found under " << quodra::testing::corpus_dir();
-  std::vector<std::string> argv{"/usr/bin/python3", std::string(QUODRA_TESTDATA_DIR) + "/dxf_read/ezdxf_summary.py"};
+  std::vector<std::string> argv{"/usr/bin/python3", std::string(quodra::testing::testdata_dir()) + "/dxf_read/ezdxf_summary.py"};
   for (const auto& f : files) argv.push_back(f.string());
   auto all = nlohmann::json::parse(run_capture(argv), nullptr, false);
   ASSERT_TRUE(all.is_object()) << "the independent reader gave no result";

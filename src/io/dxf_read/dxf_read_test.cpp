@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/paths.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "geom/spline_construction.h"
@@ -517,7 +518,7 @@ TEST(DxfReadPayloads, LayerStatesAppliedAndHostileOnesDropped) {
 }
 
 doc::Drawing read_damaged(const std::string& name) {
-  auto d = read_dxf_file(std::string(QUODRA_TESTDATA_DIR) + "/damaged/" + name);
+  auto d = read_dxf_file(std::string(quodra::testing::testdata_dir()) + "/damaged/" + name);
   EXPECT_TRUE(d) << name << ": " << (d ? "" : d.error().message);
   return d ? std::move(*d) : doc::Drawing{};
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/testing/paths.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/about/libraries.h"
 #include "ui/settings/ui_state.h"
@@ -83,8 +84,9 @@ std::set<std::string> linked_system_libraries(const std::string& link_line) {
 }
 
 TEST(AboutLibraries, ListEveryLibraryTheDesktopProgramLinks) {
-  std::ifstream ninja(QUODRA_BUILD_NINJA);
-  if (!ninja) GTEST_SKIP() << "no Ninja build file at " << QUODRA_BUILD_NINJA;
+  const std::string build_ninja = std::string(quodra::testing::binary_dir()) + "/build.ninja";
+  std::ifstream ninja(build_ninja);
+  if (!ninja) GTEST_SKIP() << "no Ninja build file at " << build_ninja;
   std::string line, link_line;
   bool in_program = false;
   while (std::getline(ninja, line)) {
