@@ -375,13 +375,13 @@ class Drawer {
     auto idx = static_cast<std::size_t>(s - ctx_.plot_styles->table->styles.data());
     if (idx >= ctx_.plot_styles->linetypes.size() || !ctx_.plot_styles->linetypes[idx]) return;
     const DashPattern& base = *ctx_.plot_styles->linetypes[idx];
-    double scale = std::isfinite(e_.common.ltscale) && e_.common.ltscale > 0 ? e_.common.ltscale : 1.0;
+    // Only the pattern is replaced: it is drawn at the entity's own linetype scale
+    // (LTSCALE, the entity's and the enclosing references' factors).
     st_.dashes.clear();
-    for (double d : base) st_.dashes.push_back(d * scale);
+    for (double d : base) st_.dashes.push_back(d * st_.linetype_scale);
     // The plot style's linetype brings no texts; it fits its dashes to each curve when
     // the style asks for it.
     st_.linetype_record = nullptr;
-    st_.linetype_scale = scale;
     adaptive_ = s->adaptive;
   }
   void text_of(const doc::Text& t) {
@@ -784,6 +784,7 @@ DrawState Drawer::inner_state(const Affine2& local) const {
   inner.inherited_lineweight = st_.lineweight;
   inner.inherited_linetype = st_.linetype;
   inner.inherited_transparency = st_.transparency;
+  inner.inherited_named_style = ctx_.named_style;
   // The reference's own linetype scale carries on into its contents.
   const double own = e_.common.ltscale;
   if (std::isfinite(own) && own > 0) inner.linetype_scale = ds_.linetype_scale * own;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 
@@ -68,8 +69,9 @@ std::pair<PackedColor, float> apply_plot_style(const ResolvedPlotStyles& styles,
                                                std::optional<std::uint32_t> named, float width, bool use_lineweights) {
   const doc::PlotStyle* s = applying_plot_style(styles, color, named);
   if (!s) return {color, width};
-  if (!s->color && !s->grayscale && s->screening >= 100 && !(use_lineweights && s->lineweight)) return {color, width};
   if (use_lineweights && s->lineweight) width = std::min(2.11f, static_cast<float>(*s->lineweight) / 100.0f);
+  // A style that only sets a lineweight keeps the colour as it is, colour 7 included.
+  if (!s->color && !s->grayscale && s->screening >= 100) return {color, width};
   int r = color.red, g = color.green, b = color.blue;
   if (s->color) {
     r = s->color->r;
@@ -89,21 +91,33 @@ std::pair<PackedColor, float> apply_plot_style(const ResolvedPlotStyles& styles,
           width};
 }
 
-std::optional<std::uint32_t> entity_named_plot_style(const ResolvedPlotStyles& styles,
-                                                     std::optional<std::uint32_t> inherited,
-                                                     const doc::Drawing& drawing, std::string_view layer,
+std::optional<std::uint32_t> entity_named_plot_style(const ResolvedPlotStyles& styles, const DrawState& ds,
                                                      const doc::Common& common) {
   if (!styles.table || styles.table->kind != doc::PlotStyleKind::Named) return std::nullopt;
-  std::string_view name = common.plot_style;
-  if (base::ascii_iequal(name, "ByBlock")) return inherited;
-  if (base::ascii_iequal(name, "ByLayer")) {
-    const doc::Layer* l = doc::layer_by_name(drawing, layer);
-    name = l ? std::string_view(l->plot_style) : std::string_view("Normal");
-  }
   const auto& list = styles.table->styles;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (base::ascii_iequal(list[i].name, name)) return static_cast<std::uint32_t>(i);
-  return std::nullopt;
+  auto find = [&](std::string_view name) -> std::optional<std::uint32_t> {
+    name = base::trim_unicode(name);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (base::ascii_iequal(list[i].name, name)) return static_cast<std::uint32_t>(i);
+    return std::nullopt;
+  };
+  // A name the table lacks plots with the table's "Normal" style, as ByLayer on a
+  // missing layer does; only a table without "Normal" leaves the entity unstyled.
+  auto find_or_normal = [&](std::string_view name) {
+    const std::optional<std::uint32_t> i = find(name);
+    return i ? i : find("Normal");
+  };
+  const std::string_view name = base::trim_unicode(common.plot_style);
+  if (base::ascii_iequal(name, "ByBlock")) return ds.inherited_named_style ? ds.inherited_named_style : find("Normal");
+  if (name.empty() || base::ascii_iequal(name, "ByLayer")) {
+    const std::string_view layer = effective_layer(ds, common);
+    // A viewport's own plot style for the layer comes before the layer's.
+    for (const auto& [l, style] : ds.layer_plot_styles)
+      if (base::ascii_iequal(l, layer)) return find_or_normal(style);
+    const doc::Layer* found = ds.drawing ? doc::layer_by_name(*ds.drawing, layer) : nullptr;
+    return find_or_normal(found ? std::string_view(found->plot_style) : std::string_view("Normal"));
+  }
+  return find_or_normal(name);
 }
 
 }  // namespace quodra::render

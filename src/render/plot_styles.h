@@ -43,11 +43,10 @@ const doc::PlotStyle* applying_plot_style(const ResolvedPlotStyles& styles, Pack
 std::pair<PackedColor, float> apply_plot_style(const ResolvedPlotStyles& styles, PackedColor color,
                                                std::optional<std::uint32_t> named, float width, bool use_lineweights);
 
-/// The index of the entity's style in a named table (ByLayer through the layer, ByBlock
-/// inherited); none for a colour-dependent table or an unknown name.
-std::optional<std::uint32_t> entity_named_plot_style(const ResolvedPlotStyles& styles,
-                                                     std::optional<std::uint32_t> inherited,
-                                                     const doc::Drawing& drawing, std::string_view layer,
+/// The index of the entity's style in a named table: ByBlock inherited from the block
+/// reference, ByLayer (or no name) through the viewport's or the drawing's layer, a name
+/// the table lacks through "Normal"; none for a colour-dependent table or without "Normal".
+std::optional<std::uint32_t> entity_named_plot_style(const ResolvedPlotStyles& styles, const DrawState& ds,
                                                      const doc::Common& common);
 
 }  // namespace quodra::render

@@ -3,6 +3,8 @@
 
 #include "render/plot_styles.h"
 #include "render/render_context.h"
+#include "render/render_entity.h"
+#include "doc/header_vars.h"
 #include "render/render_view.h"
 
 namespace quodra::render {
@@ -38,6 +40,100 @@ TEST(PlotStyles, ColourDependentMappingAndPendingStyles) {
   ASSERT_EQ(ctx.list.pending_styles.size(), 4u);
   EXPECT_EQ(ctx.list.pending_styles[0], PendingStrokeStyle{});
   EXPECT_EQ(ctx.list.pending_styles[3].end, 3);
+}
+
+std::shared_ptr<const ResolvedPlotStyles> named_styles(std::vector<std::string> names) {
+  auto t = std::make_shared<doc::PlotStyleTable>();
+  t->kind = doc::PlotStyleKind::Named;
+  for (std::string& n : names) t->styles.push_back(doc::PlotStyle{.name = std::move(n)});
+  t->styles.back().color = doc::Rgb{200, 0, 0};
+  auto r = std::make_shared<ResolvedPlotStyles>();
+  r->table = t;
+  r->linetypes.resize(t->styles.size());
+  return r;
+}
+
+TEST(PlotStyles, NamedStyleOfAnEntity) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Layer walls = doc::new_layer("Walls");
+  walls.plot_style = "Blue";
+  d.layers.push_back(walls);
+  const auto table = named_styles({"Normal", "Red", "Blue"});
+  struct Case {
+    std::string plot_style, layer;
+    std::optional<std::uint32_t> inherited;
+    std::optional<std::string> inherited_layer, viewport_style;
+    std::optional<std::uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"ByLayer", "Walls", {}, {}, {}, 2},
+      {"", "Walls", {}, {}, {}, 2},  // no name is ByLayer
+      {" red ", "0", {}, {}, {}, 1},
+      {"Missing", "0", {}, {}, {}, 0},  // a name the table lacks plots as Normal
+      {"ByLayer", "Gone", {}, {}, {}, 0},
+      {"ByLayer", "Walls", {}, {}, "RED", 1},  // the viewport's style for the layer wins
+      {"ByLayer", "0", {}, "Walls", {}, 2},   // layer 0 inside a reference on Walls
+      {"ByBlock", "0", 1, {}, {}, 1},
+      {"ByBlock", "0", {}, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    DrawState ds = top_level_draw_state(d, 1);
+    ds.inherited_named_style = c.inherited;
+    ds.inherited_layer = c.inherited_layer;
+    if (c.viewport_style) ds.layer_plot_styles = {{"WALLS", *c.viewport_style}};
+    doc::Common common = doc::default_common();
+    common.plot_style = c.plot_style;
+    common.layer = c.layer;
+    EXPECT_EQ(entity_named_plot_style(*table, ds, common), c.expected) << c.plot_style << " on " << c.layer;
+  }
+  doc::Common missing = doc::default_common();
+  missing.plot_style = "Missing";
+  EXPECT_EQ(entity_named_plot_style(*named_styles({"Red"}), top_level_draw_state(d, 1), missing), std::nullopt);
+}
+
+// A ByBlock entity in a block plots with the style of the reference that shows it.
+TEST(PlotStyles, ByBlockStyleComesFromTheReference) {
+  doc::Drawing d = doc::new_drawing();
+  doc::BlockDefinition b = doc::new_block_definition("B");
+  doc::Common inner = doc::default_common();
+  inner.plot_style = "ByBlock";
+  doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), inner, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  d.blocks["B"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  doc::Entity ref{*doc::take_handle(d), doc::default_common(), doc::Insert{.block = "B"}};
+  ref.common.plot_style = "Red";
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), true, named_styles({"Normal", "Red"}));
+  render_entity(ctx, top_level_draw_state(d, ref.handle.value), ref);
+  ASSERT_EQ(ctx.list.primitives.size(), 1u);
+  EXPECT_EQ(ctx.list.primitives[0].red, 200);
+}
+
+// A plot style's linetype replaces the pattern only: it is drawn at the entity's own
+// linetype scale, LTSCALE included.
+TEST(PlotStyles, StyleLinetypeKeepsTheLinetypeScale) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  doc::set_header_var(d.header, "LTSCALE", doc::HeaderValue{2.0});
+  auto t = std::make_shared<doc::PlotStyleTable>();
+  t->kind = doc::PlotStyleKind::ColorDependent;
+  t->styles.resize(255);
+  t->styles[6].linetype = "DASHED";
+  t->styles[6].adaptive = false;
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), true, linetype_patterns_for(d, t));
+  render_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, doc::Line{{0, 0, 0}, {8, 0, 0}}});
+  EXPECT_EQ(ctx.list.primitives.size(), 2u);  // 0-2 and 4-6
+}
+
+// A style that sets only a lineweight leaves colour 7 as colour 7.
+TEST(PlotStyles, LineweightOnlyStyleKeepsTheColour) {
+  auto t = std::make_shared<doc::PlotStyleTable>();
+  t->kind = doc::PlotStyleKind::ColorDependent;
+  t->styles.resize(255);
+  t->styles[6].lineweight = 250;
+  ResolvedPlotStyles r{t, std::vector<std::optional<DashPattern>>(255)};
+  const PackedColor white{1, 255, 255, 255, 7};
+  const auto [color, width] = apply_plot_style(r, white, std::nullopt, 0.25f, true);
+  EXPECT_EQ(color, white);
+  EXPECT_FLOAT_EQ(width, 2.11f);
 }
 
 TEST(PlotStyles, ViewTableChoice) {

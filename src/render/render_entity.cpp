@@ -34,8 +34,7 @@ void render_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& e
   const auto saved_transparency = ctx.transparency;
   ctx.named_style.reset();
   if (ctx.plot_styles)
-    ctx.named_style = entity_named_plot_style(*ctx.plot_styles, ds.inherited_named_style, d,
-                                              effective_layer(ds, entity.common), entity.common);
+    ctx.named_style = entity_named_plot_style(*ctx.plot_styles, ds, entity.common);
   const std::size_t n = ctx.list.primitives.size();
   draw_entity(ctx, ds, entity);
   ctx.named_style = saved_style;
