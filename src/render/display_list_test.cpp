@@ -578,6 +578,40 @@ TEST(DrawEntity, AnnotativeTextFollowsTheCurrentScale) {
   EXPECT_EQ(height_of(d), 0.0);
 }
 
+// A text marked to follow the paper's orientation draws unturned, where its box and its
+// pick margins are measured; without the mark it turns.
+TEST(DrawEntity, PaperOrientedTextDrawsUnturned) {
+  doc::Drawing d = doc::new_drawing();
+  RenderOptions o;
+  o.text = false;
+  o.text_boxes = true;
+  doc::Text text;
+  text.value = "ABC";
+  text.height = 2;
+  text.rotation = 1.0;
+  doc::MText mtext;
+  mtext.contents = "ABC";
+  mtext.height = 2;
+  mtext.rotation = 1.0;
+  for (const doc::EntityKind& kind : {doc::EntityKind(text), doc::EntityKind(mtext)}) {
+    doc::Entity e{doc::Handle{1}, doc::Common{}, kind};
+    auto box_of = [&](const doc::Entity& x) {
+      RenderContext ctx = fresh(o);
+      render_entity(ctx, top_level_draw_state(d, 1), x);
+      EXPECT_EQ(ctx.list.text_boxes.size(), 1u);
+      return ctx.list.text_boxes.empty() ? TextBox{} : ctx.list.text_boxes[0];
+    };
+    const TextBox turned = box_of(e);
+    doc::Entity flat = e;
+    if (auto* t = flat.kind.get_if<doc::Text>()) t->rotation = 0;
+    if (auto* m = flat.kind.get_if<doc::MText>()) m->rotation = 0;
+    const TextBox unturned = box_of(flat);
+    EXPECT_NE(turned, unturned);
+    e.common.xdata = {{1001, "AcadAnnoPO"}, {1070, "1"}};
+    EXPECT_EQ(box_of(e), unturned);
+  }
+}
+
 // Each floating viewport shows annotative objects at its own scale: a text carrying
 // both viewports' scales has one paper height in both, whatever the model's CANNOSCALE,
 // and one that lacks a viewport's scale is left out there under ANNOALLVISIBLE 0.

@@ -208,11 +208,27 @@ class Drawer {
     geom::BulgePolyline bp{p.vertices, p.closed};
     bool wide = p.const_width > 0;
     for (const auto& v : p.vertices) wide = wide || v.start_width > 0 || v.end_width > 0;
+    const bool dashed = ctx_.options->linetypes && !st_.dashes.empty();
     if (!wide) {
+      if (!dashed || p.plinegen) {
+        curve(geom::polyline_to_points(bp, tol_));
+        return;
+      }
+      // Without linetype generation the pattern starts again at every vertex.
+      std::vector<Vec2> pts;
+      for (const geom::Segment& seg : geom::polyline_segments(bp)) {
+        pts.clear();
+        geom::segment_points(seg, tol_, pts);
+        curve(pts);
+      }
+      return;
+    }
+    if (!ctx_.options->fills || !fill_mode()) {
+      // Unfilled, a wide polyline shows as its centre line.
       curve(geom::polyline_to_points(bp, tol_));
       return;
     }
-    if (ctx_.options->linetypes && !st_.dashes.empty()) {
+    if (dashed) {
       wide_dashes(p);
       return;
     }
@@ -282,7 +298,8 @@ class Drawer {
     const Vec2 c = p.p.xy();
     const PointMarker m = point_marker_geometry(mode, size, c.x, c.y, p.angle, tol_);
     if (m.dot) emit_point(ctx_, ds_, st_.color, c.x, c.y);
-    for (const auto& line : m.polylines) emit_hairline(ctx_, ds_, st_.color, line);
+    // The marker's strokes plot with the point's lineweight, as any other stroke does.
+    for (const auto& line : m.polylines) emit_styled_polyline(ctx_, ds_, st_.color, width(), line);
   }
   void record_glyph(const text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in) {
     const Affine2& t = ds_.transform;
@@ -441,8 +458,23 @@ class Drawer {
       for (const BackgroundQuad& q : quads)
         emit_styled_polyline(ctx_, ds_, color, width(), std::array<Vec2, 5>{q[0], q[1], q[2], q[3], q[0]});
   }
-  void draw(const doc::Text& t) { text_of(t); }
-  void draw(const doc::MText& m) { mtext_of(m, st_.color); }
+  // A text that follows the paper's orientation (an annotative text whose stored turn
+  // is undone on the sheet) draws unturned, as its box is measured.
+  template <class T>
+  const T& unturned(const T& t, std::optional<T>& copy) const {
+    if (t.rotation == 0 || !doc::anno_po_flag(e_.common)) return t;
+    copy = t;
+    copy->rotation = 0;
+    return *copy;
+  }
+  void draw(const doc::Text& t) {
+    std::optional<doc::Text> copy;
+    text_of(unturned(t, copy));
+  }
+  void draw(const doc::MText& m) {
+    std::optional<doc::MText> copy;
+    mtext_of(unturned(m, copy), st_.color);
+  }
   void draw(const doc::AttDef& a) {
     if (ds_.depth > 0) {
       // Through a reference only a constant definition shows, with its value, as an
@@ -598,10 +630,13 @@ class Drawer {
     for (const auto& s : a.strokes) emit_styled_polyline(ctx_, ds_, st_.color, width(), s);
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, a.fill_triangles, ds_.transform);
   }
+  // The style's arrow size at the style's scale, or DIMSCALE where the style has none
+  // (or there is no style).
   double arrow_size(std::string_view style_name) {
     const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, style_name);
-    double scale = s && s->scale > 0 ? s->scale : 1.0;
-    return s ? s->arrow_size * scale : 0.18;
+    doc::DimStyle unscaled;
+    unscaled.scale = 0;
+    return (s ? s->arrow_size : 0.18) * effective_dimscale(*ds_.drawing, s ? *s : unscaled);
   }
   ArrowKind leader_kind(std::string_view style_name) {
     const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, style_name);
@@ -619,8 +654,21 @@ class Drawer {
       curve(pts);
       if (pts.size() >= 2) leader_arrow(pts[0], pts[1], size);
     }
-    if (m.text) mtext_of(*m.text, st_.color);
-    if (m.block) draw_insert(*m.block);
+    // The landing runs from the end of the leaders towards the content, the dogleg's
+    // length along x; with block content only when it has a length and leaders lead to it.
+    const Vec2 landing = m.landing.xy();
+    auto landing_line = [&](double content_x) {
+      const double g = content_x >= landing.x ? m.dogleg : -m.dogleg;
+      emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{landing, {landing.x + g, landing.y}});
+    };
+    if (m.text) {
+      landing_line(m.text->insert.x);
+      mtext_of(*m.text, st_.color);
+    }
+    if (m.block) {
+      if (m.dogleg > 0 && !m.leaders.empty()) landing_line(m.block->insert.x);
+      draw_insert(*m.block);
+    }
   }
   std::vector<std::vector<Vec2>> loop_rings(const std::vector<doc::HatchLoop>& loops) {
     std::vector<std::vector<Vec2>> rings;
@@ -634,10 +682,14 @@ class Drawer {
   void draw(const doc::Hatch& h) { draw_hatch(ctx_, ds_, e_, h, st_.color, width(), tol_); }
   void draw(const doc::Solid& s) { solid(s.corners); }
   void draw(const doc::Trace& s) { solid(s.corners); }
-  void solid(const std::array<doc::Vec3, 4>& c) {
+  // FILLMODE counts as on unless it is the integer 0.
+  bool fill_mode() const {
     const doc::HeaderValue* fm = doc::header_var(ds_.drawing->header, "FILLMODE");
     const std::optional<std::int64_t> fillmode = fm ? doc::header_value_as_int(*fm) : std::nullopt;
-    if (!ctx_.options->fills || (fillmode && *fillmode == 0)) {
+    return !(fillmode && *fillmode == 0);
+  }
+  void solid(const std::array<doc::Vec3, 4>& c) {
+    if (!ctx_.options->fills || !fill_mode()) {
       emit_styled_polyline(ctx_, ds_, st_.color, width(),
                            std::array<Vec2, 5>{c[0].xy(), c[1].xy(), c[3].xy(), c[2].xy(), c[0].xy()});
       return;

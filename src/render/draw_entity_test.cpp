@@ -160,6 +160,18 @@ TEST(DrawEntityRows, PointMarkersBySizeRule) {
     const Vec2 a = ctx.list.vertices[p.first], b = ctx.list.vertices[p.first + 1];
     EXPECT_NEAR(geom::length(b - a), c.size * c.scale, 1e-9) << c.pdsize << " at scale " << c.scale;
   }
+  // The marker's strokes carry the point's lineweight.
+  doc::Drawing d = doc::new_drawing();
+  doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{2}});
+  doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{2.0});
+  RenderOptions o;
+  o.lineweights = true;
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+  doc::Common heavy;
+  heavy.lineweight = doc::Lineweight::mm100(50);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, heavy, doc::Point{}});
+  ASSERT_EQ(ctx.list.primitives.size(), 2u);
+  EXPECT_FLOAT_EQ(ctx.list.primitives[0].width, 0.5f);
 }
 
 // Element pieces that meet run on as one stroke (so a linetype flows round corners); a
@@ -229,6 +241,90 @@ TEST(DrawEntityRows, DashedWidePolylines) {
     }
     EXPECT_EQ(fill_points, 5u * 6) << pixel;
     EXPECT_EQ(strokes, pixel > 0 ? 5u : 0u) << pixel;
+  }
+}
+
+// Without linetype generation a thin polyline's pattern starts again at each vertex: two
+// sides of 2.5 under a 1-on, 1-off pattern give two dashes each; with it the pattern runs
+// on, three dashes, the middle one round the corner. A wide polyline that is not filled
+// is its centre line.
+TEST(DrawEntityRows, PolylinePatternsAndUnfilledWidth) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  doc::Common dashed;
+  dashed.linetype = "DASHED";
+  doc::LwPolyline corner;
+  corner.vertices = {{{0, 0}}, {{2.5, 0}}, {{2.5, 2.5}}};
+  auto strokes = [&](const doc::Drawing& dr, const doc::Common& c, const doc::LwPolyline& p) {
+    RenderOptions o;
+    o.lineweights = true;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(dr, 1), doc::Entity{doc::Handle{1}, c, p});
+    std::vector<std::pair<PrimitiveKind, float>> out;
+    for (const auto& prim : ctx.list.primitives) out.emplace_back(prim.kind, prim.width);
+    return out;
+  };
+  EXPECT_EQ(strokes(d, dashed, corner).size(), 4u);
+  corner.plinegen = true;
+  EXPECT_EQ(strokes(d, dashed, corner).size(), 3u);
+
+  doc::LwPolyline band;
+  band.vertices = {{{0, 0}}, {{10, 0}}};
+  band.const_width = 0.5;
+  doc::Common heavy;
+  heavy.lineweight = doc::Lineweight::mm100(30);
+  EXPECT_EQ(strokes(d, heavy, band), (std::vector<std::pair<PrimitiveKind, float>>{{PrimitiveKind::Fill, 0.0f}}));
+  doc::set_header_var(d.header, "FILLMODE", doc::HeaderValue{std::int64_t{0}});
+  EXPECT_EQ(strokes(d, heavy, band), (std::vector<std::pair<PrimitiveKind, float>>{{PrimitiveKind::Stroke, 0.3f}}));
+}
+
+// A leader's arrowhead is the style's arrow size at the style's scale, or at DIMSCALE
+// when the style's scale is 0 or the style is missing.
+TEST(DrawEntityRows, LeaderArrowTakesDimscale) {
+  doc::Leader leader;
+  leader.vertices = {{0, 0, 0}, {10, 0, 0}};
+  struct Case { const char* style; double style_scale, dimscale, length; };
+  for (const Case& c : {Case{"Standard", 1, 10, 0.18}, {"Standard", 0, 10, 1.8}, {"Missing", 1, 10, 1.8}}) {
+    doc::Drawing d = doc::new_drawing();
+    doc::set_header_var(d.header, "DIMSCALE", doc::HeaderValue{c.dimscale});
+    for (doc::DimStyle& s : d.dim_styles) s.scale = c.style_scale;
+    leader.style = c.style;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, leader});
+    double reach = 0;
+    for (const Vec2 p : ctx.list.fill_vertices) reach = std::max(reach, p.x);
+    EXPECT_NEAR(reach, c.length, 1e-9) << c.style << " at style scale " << c.style_scale;
+  }
+}
+
+// A multileader's landing runs the dogleg's length towards its content; text content
+// always has one, block content only with a dogleg.
+TEST(DrawEntityRows, MultileaderLandings) {
+  doc::MLeader m;
+  m.leaders = {{{0, 0, 0}, {5, 5, 0}}};
+  m.landing = {10, 5, 0};
+  m.dogleg = 2;
+  m.arrow_size = 1;
+  doc::MText text;
+  text.contents = "A";
+  text.height = 1;
+  text.insert = {4, 5, 0};  // left of the landing: the landing runs towards -x
+  m.text = text;
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+  draw_entity(ctx, top_level_draw_state(doc::new_drawing(), 1), doc::Entity{doc::Handle{1}, doc::Common{}, m});
+  std::vector<std::vector<Vec2>> lines;
+  for (const auto& p : ctx.list.primitives)
+    if (p.kind == PrimitiveKind::Stroke && p.count == 2)
+      lines.emplace_back(ctx.list.vertices.begin() + p.first, ctx.list.vertices.begin() + p.first + 2);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::vector<Vec2>{{10, 5}, {8, 5}}), lines.end());
+
+  doc::MLeader block = m;
+  block.text.reset();
+  block.block = doc::Insert{.block = "MISSING", .insert = {12, 5, 0}};
+  for (const double dogleg : {0.0, 2.0}) {
+    block.dogleg = dogleg;
+    const Out o = draw_one(doc::new_drawing(), block);
+    EXPECT_EQ(o.strokes, dogleg > 0 ? 2u : 1u) << dogleg;  // the leader, then the landing
   }
 }
 
