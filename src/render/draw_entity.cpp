@@ -233,6 +233,9 @@ class Drawer {
       return;
     }
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, wide_polyline_triangles(p, tol_), ds_.transform);
+    // On screen the centre line goes along, so that a band narrower than a pixel still shows.
+    if (!ctx_.plot_output && ctx_.options->pixel_size > 0 && ctx_.transparency == 0)
+      emit_hairline(ctx_, ds_, st_.color, geom::polyline_to_points(bp, tol_));
   }
   // Each dash a filled piece of the band; the dashes' centre lines go along as hairlines
   // so that a band narrower than a pixel still shows its pattern.

@@ -247,7 +247,7 @@ TEST(DrawEntityRows, DashedWidePolylines) {
 // Without linetype generation a thin polyline's pattern starts again at each vertex: two
 // sides of 2.5 under a 1-on, 1-off pattern give two dashes each; with it the pattern runs
 // on, three dashes, the middle one round the corner. A wide polyline that is not filled
-// is its centre line.
+// is its centre line; a filled one on screen gets its centre line as a hairline.
 TEST(DrawEntityRows, PolylinePatternsAndUnfilledWidth) {
   doc::Drawing d = doc::new_drawing();
   d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
@@ -255,9 +255,10 @@ TEST(DrawEntityRows, PolylinePatternsAndUnfilledWidth) {
   dashed.linetype = "DASHED";
   doc::LwPolyline corner;
   corner.vertices = {{{0, 0}}, {{2.5, 0}}, {{2.5, 2.5}}};
-  auto strokes = [&](const doc::Drawing& dr, const doc::Common& c, const doc::LwPolyline& p) {
+  auto strokes = [&](const doc::Drawing& dr, const doc::Common& c, const doc::LwPolyline& p, double pixel = 0) {
     RenderOptions o;
     o.lineweights = true;
+    o.pixel_size = pixel;
     RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
     draw_entity(ctx, top_level_draw_state(dr, 1), doc::Entity{doc::Handle{1}, c, p});
     std::vector<std::pair<PrimitiveKind, float>> out;
@@ -274,6 +275,9 @@ TEST(DrawEntityRows, PolylinePatternsAndUnfilledWidth) {
   doc::Common heavy;
   heavy.lineweight = doc::Lineweight::mm100(30);
   EXPECT_EQ(strokes(d, heavy, band), (std::vector<std::pair<PrimitiveKind, float>>{{PrimitiveKind::Fill, 0.0f}}));
+  // On screen its centre line goes along as a hairline.
+  EXPECT_EQ(strokes(d, heavy, band, 0.01),
+            (std::vector<std::pair<PrimitiveKind, float>>{{PrimitiveKind::Fill, 0.0f}, {PrimitiveKind::Stroke, 0.0f}}));
   doc::set_header_var(d.header, "FILLMODE", doc::HeaderValue{std::int64_t{0}});
   EXPECT_EQ(strokes(d, heavy, band), (std::vector<std::pair<PrimitiveKind, float>>{{PrimitiveKind::Stroke, 0.3f}}));
 }
