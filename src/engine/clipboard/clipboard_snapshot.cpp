@@ -180,6 +180,10 @@ doc::Entity prepare_pasted_entity(doc::Drawing& into, const doc::Entity& e, cons
     dim->assoc.clear();
     if (dim->block)
       if (auto it = renames.find(*dim->block); it != renames.end()) dim->block = it->second;
+  } else if (auto* ml = copy.kind.get_if<doc::MLeader>(); ml && ml->block) {
+    // A multileader's block content follows its block too, or it would show the block
+    // that already bore that name here.
+    if (auto it = renames.find(ml->block->block); it != renames.end()) ml->block->block = it->second;
   }
   return copy;
 }

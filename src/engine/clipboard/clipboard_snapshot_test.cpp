@@ -63,5 +63,28 @@ TEST(ClipboardMerge, CountsWhatItAddsAndRefusesWithoutHandles) {
   EXPECT_EQ(refused.error(), doc::kHandlesExhausted);
 }
 
+// What refers to a block that was copied under another name follows it: a reference, a
+// dimension's picture and a multileader's block content; a dimension loses its associations.
+TEST(ClipboardMerge, ReferencesFollowARenamedBlock) {
+  const BlockRenames renames{{"*U1", "*U2"}};
+  doc::Dimension dim;
+  dim.block = "*U1";
+  dim.assoc.push_back({});
+  doc::MLeader leader;
+  leader.block = doc::Insert{.block = "*U1"};
+  const doc::EntityKind kinds[] = {doc::Insert{.block = "*U1"}, dim, leader};
+  for (const doc::EntityKind& kind : kinds) {
+    doc::Drawing into = doc::new_drawing();
+    const doc::Entity pasted = prepare_pasted_entity(into, doc::Entity{doc::Handle{7}, doc::default_common(), kind}, renames);
+    EXPECT_NE(pasted.handle, doc::Handle{7});
+    if (const auto* i = pasted.kind.get_if<doc::Insert>()) EXPECT_EQ(i->block, "*U2");
+    if (const auto* d = pasted.kind.get_if<doc::Dimension>()) {
+      EXPECT_EQ(d->block, std::optional<std::string>("*U2"));
+      EXPECT_TRUE(d->assoc.empty());
+    }
+    if (const auto* m = pasted.kind.get_if<doc::MLeader>()) EXPECT_EQ(m->block->block, "*U2");
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine
