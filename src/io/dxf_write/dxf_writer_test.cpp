@@ -993,6 +993,51 @@ TEST(DxfWriter, DimensionOverridesAreWrittenAsOtherReadersApplyThem) {
   }
 }
 
+// Every image definition gets a name of its own in the image dictionary, which is the
+// name the images read back under: the image's name, else its file's name without the
+// extension, else "Image", with "_2", "_3" for a name already taken in any case. Images
+// of one file and name share a definition.
+TEST(DxfWriter, ImageDefinitionsGetNamesOfTheirOwn) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/maps/a.png", "Plan", "Plan"},          {"/maps/b.png", "PLAN", "PLAN_2"},
+      {"/maps/c.png", " plan ", "plan_3"},      {"/maps/site.v2.png", "", "site.v2"},
+      {"C:\\maps\\survey.jpg", "", "survey"}, {".png", "", "Image"},
+      {"", "", "Image_2"},                      {"/maps/a.png", "Plan", "Plan"},
+  };
+  doc::Drawing d = sample_new_drawing();
+  std::vector<doc::Handle> handles;
+  for (const Case& c : cases) {
+    doc::Image img;
+    img.size = {10, 10};
+    img.path = c.path;
+    img.name = c.name;
+    handles.push_back(*doc::add_entity(d, doc::Space::model(), doc::default_common(), img));
+  }
+  // Image frames are shown, as Quodra draws them.
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  auto vars = std::find_if(pairs.begin(), pairs.end(),
+                           [](const DxfPair& p) { return p.code == 0 && text_of(p) == "RASTERVARIABLES"; });
+  ASSERT_NE(vars, pairs.end());
+  auto frame = std::find_if(vars + 1, pairs.end(), [](const DxfPair& p) { return p.code == 70 || p.code == 0; });
+  ASSERT_NE(frame, pairs.end());
+  EXPECT_EQ(frame->code, 70);
+  EXPECT_EQ(text_of(*frame), "1");
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const doc::SharedEntity* e = back->model.find(handles[i]);
+    ASSERT_NE(e, nullptr) << i;
+    const auto* img = (*e)->kind.get_if<doc::Image>();
+    ASSERT_NE(img, nullptr) << i;
+    EXPECT_EQ(img->name, cases[i].want) << cases[i].path << " " << cases[i].name;
+  }
+}
+
 // A file's own DIMSAH beside a first arrow block is written once, not once more.
 TEST(DxfWriter, KeptDimsahIsWrittenOnceBesideArrowBlocks) {
   const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "DIMENSION"}, {5, "100"}, {8, "0"}, {2, ""},
