@@ -146,12 +146,16 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
   const auto& d = *e.kind.get_if<doc::Dimension>();
   const std::string* xdict = nullptr;
-  if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) xdict = &it->second.first;
+  const std::string* assoc = nullptr;
+  if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) {
+    xdict = &it->second.first;
+    assoc = &it->second.second;
+  }
   const bool arc_record = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && writes_arc_dimension_records(a.ctx);
   const bool jogged_record =
       std::holds_alternative<doc::DimKind::Radius>(d.kind.v) && d.marks.jogged && writes_jogged_radius_records(a.ctx);
   write_entity_head(a, arc_record ? "ARC_DIMENSION" : jogged_record ? "LARGE_RADIAL_DIMENSION" : "DIMENSION",
-                    handle_text(e.handle.value), e.common, "AcDbDimension", xdict);
+                    handle_text(e.handle.value), e.common, "AcDbDimension", xdict, assoc);
   std::string block;
   if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
   else if (d.block) block = *d.block;

@@ -27,8 +27,10 @@ void write_entity_pairs(EntityWriteArgs& a, const doc::Entity& e);
 
 /// 0 type, 5 handle, reactors, extension dictionary, 330 owner, 100 AcDbEntity and the
 /// common properties, then 100 subclass (when not empty).
+/// `reactor` (an associative dimension's DIMASSOC) leads the reactor list.
 void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
-                       std::string_view subclass, const std::string* xdict = nullptr);
+                       std::string_view subclass, const std::string* xdict = nullptr,
+                       const std::string* reactor = nullptr);
 
 /// Colour groups of a record: 62 (nearest index for a true colour) and 420 for a true
 /// colour; nothing for ByLayer unless by_layer_code is set.
