@@ -8,6 +8,7 @@
 
 #include "io/dxf_read/dim_assoc.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 
@@ -69,6 +70,34 @@ TEST(DimAssoc, ModelAssociationsComeBack) {
   // Vertex 2 is the end of segment 2; vertex 0 of a closed polyline the end of the closing segment.
   EXPECT_EQ(assoc_of(*back, ha), (std::vector<doc::DimAssoc>{{"p13", poly, {S::Vertex{2}}}, {"p14", poly, {S::Vertex{0}}}}));
   EXPECT_TRUE(assoc_of(*back, hn).empty());
+}
+
+// An associative dimension names its DIMASSOC object among its reactors, so that other
+// programs attach the association to it; the DIMASSOC names the dimension back.
+TEST(DimAssoc, DimensionListsItsDimassocAsReactor) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Handle l1 = add(d, doc::Line{{0, 0, 0}, {0, -5, 0}});
+  doc::Dimension lin = dimension(doc::DimKind{doc::DimKind::Linear{}});
+  lin.assoc = {{"p13", l1, {S::Start{}}}};
+  const doc::Handle h = add(d, lin);
+  const std::string dim = fmt::format("{:X}", h.value);
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  const auto pairs = dxf_pairs_of(*bytes);
+  std::string reactor, assoc_owner;
+  for (std::size_t i = 0; i + 3 < pairs.size(); ++i) {
+    if (pairs[i] == std::pair{0, std::string("DIMENSION")} && pairs[i + 1] == std::pair{5, dim}) {
+      ASSERT_EQ(pairs[i + 2], (std::pair{102, std::string("{ACAD_REACTORS")}));
+      reactor = pairs[i + 3].second;
+    }
+  }
+  ASSERT_FALSE(reactor.empty());
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i] == std::pair{0, std::string("DIMASSOC")} && pairs[i + 1] == std::pair{5, reactor}) {
+      for (std::size_t j = i + 2; j < pairs.size() && pairs[j].first != 0; ++j)
+        if (pairs[j - 1] == std::pair{100, std::string("AcDbDimAssoc")} && pairs[j].first == 330) assoc_owner = pairs[j].second;
+    }
+  EXPECT_EQ(assoc_owner, dim);
 }
 
 // A DIMASSOC object with the given flags and point references (pairs after each group 1).

@@ -136,9 +136,11 @@ void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx) {
     const auto& names = f->kind == doc::DimVariable::TextStyle ? ctx.text_style_names
                         : f->kind == doc::DimVariable::Block   ? ctx.block_record_names
                                                            : ctx.linetype_names;
+    // An arrow block given as handle 0 is the default arrow, a blank name.
+    const bool default_arrow = f->kind == doc::DimVariable::Block && r.target == "0";
     auto it = names.find(r.target);
-    if (it == names.end() || it->second.empty()) continue;
-    auto v = doc::dim_override_field_value(r.field, nlohmann::json(it->second));
+    if (!default_arrow && (it == names.end() || it->second.empty())) continue;
+    auto v = doc::dim_override_field_value(r.field, nlohmann::json(default_arrow ? std::string() : it->second));
     if (!v) continue;
     doc::Entity* e = edit_read_entity(d, doc::Handle{r.handle});
     doc::Dimension* dim = e ? e->kind.get_if<doc::Dimension>() : nullptr;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/color_names.h"
 #include "doc/dim_style.h"
 #include "io/dxf_write/entity_writer.h"
@@ -35,6 +36,14 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
     w.text(1002, "{");
     open = true;
   };
+  bool separate_arrows = false;
+  // A 1070 value holds 16 bits: a number beyond them is left out rather than cut.
+  auto short_int = [&](std::int64_t code, std::int64_t v) {
+    if (v < -32768 || v > 32767) return;
+    begin();
+    w.integer(1070, code);
+    w.integer(1070, v);
+  };
   static const doc::DimOverrides none;
   const doc::DimOverrides& all = overrides ? *overrides : none;
   for (auto it = all.begin(); it != all.end(); ++it) {
@@ -61,10 +70,8 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         break;
       case doc::DimVariable::Int:
       case doc::DimVariable::Bool:
-        if (!j.is_number() && !j.is_boolean()) break;
-        begin();
-        w.integer(1070, f->code);
-        w.integer(1070, j.is_boolean() ? (j.get<bool>() ? 1 : 0) : j.get<std::int64_t>());
+        if (j.is_boolean()) short_int(f->code, j.get<bool>() ? 1 : 0);
+        else if (j.is_number_integer()) short_int(f->code, j.get<std::int64_t>());
         break;
       case doc::DimVariable::Text:
         if (!j.is_string()) break;
@@ -74,9 +81,12 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         break;
       case doc::DimVariable::Char:
         if (!j.is_string()) break;
-        begin();
-        w.integer(1070, f->code);
-        w.integer(1070, j.get<std::string>().empty() ? 46 : static_cast<unsigned char>(j.get<std::string>()[0]));
+        if (const std::string& t = j.get_ref<const std::string&>(); t.empty()) {
+          short_int(f->code, 46);
+        } else {
+          std::size_t at = 0;
+          short_int(f->code, std::int64_t(base::next_code_point(t, at)));
+        }
         break;
       case doc::DimVariable::TextStyle: {
         if (!j.is_string()) break;
@@ -90,25 +100,39 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
       case doc::DimVariable::Block:
       case doc::DimVariable::Linetype: {
         if (!j.is_string()) break;
-        const auto& map = f->kind == doc::DimVariable::Block ? a.ctx.block_handles : a.ctx.linetype_handles;
-        std::string h = handle_by_name(map, j.get<std::string>());
-        if (h == "0") break;
+        const bool block = f->kind == doc::DimVariable::Block;
+        const std::string& name = j.get_ref<const std::string&>();
+        // A blank arrow block is the default arrow, which the handle 0 stands for; a
+        // blank linetype names nothing.
+        const bool blank = base::trim_ascii(name).empty();
+        if (blank && !block) break;
+        std::string h = blank ? std::string("0") : handle_by_name(block ? a.ctx.block_handles : a.ctx.linetype_handles, name);
+        if (!blank && h == "0") break;
         begin();
         w.integer(1070, f->code);
         w.text(1005, h);
+        if (f->code == 343 || f->code == 344) separate_arrows = true;
         break;
       }
       case doc::DimVariable::Color: {
         auto c = doc::color_from_value(j);
         if (!c) break;
-        begin();
-        w.integer(1070, f->code);
-        w.integer(1070, color_number(*c));
+        short_int(f->code, color_number(*c));
         break;
       }
     }
   }
-  for (const doc::RawTag& t : unmodelled) {
+  // Other readers apply the first and second arrow blocks only with DIMSAH on.
+  if (separate_arrows) {
+    w.integer(1070, 173);
+    w.integer(1070, 1);
+  }
+  for (std::size_t i = 0; i < unmodelled.size(); ++i) {
+    const doc::RawTag& t = unmodelled[i];
+    if (separate_arrows && t.code == 1070 && base::trim_ascii(t.value) == "173" && i + 1 < unmodelled.size()) {
+      ++i;  // the kept DIMSAH gives way to the one just written
+      continue;
+    }
     begin();
     w.pairs.push_back(raw_tag_pair(t));
   }
@@ -122,12 +146,16 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
   const auto& d = *e.kind.get_if<doc::Dimension>();
   const std::string* xdict = nullptr;
-  if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) xdict = &it->second.first;
+  const std::string* assoc = nullptr;
+  if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) {
+    xdict = &it->second.first;
+    assoc = &it->second.second;
+  }
   const bool arc_record = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && writes_arc_dimension_records(a.ctx);
   const bool jogged_record =
       std::holds_alternative<doc::DimKind::Radius>(d.kind.v) && d.marks.jogged && writes_jogged_radius_records(a.ctx);
   write_entity_head(a, arc_record ? "ARC_DIMENSION" : jogged_record ? "LARGE_RADIAL_DIMENSION" : "DIMENSION",
-                    handle_text(e.handle.value), e.common, "AcDbDimension", xdict);
+                    handle_text(e.handle.value), e.common, "AcDbDimension", xdict, assoc);
   std::string block;
   if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
   else if (d.block) block = *d.block;

@@ -28,6 +28,8 @@
 #include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "dxf/pair_writer.h"
+#include "doc/color_names.h"
+#include <nlohmann/json.hpp>
 
 namespace quodra::io {
 namespace {
@@ -928,6 +930,125 @@ TEST(DxfWriter, LoadedReferenceContentAndItsSymbolsAreNotSaved) {
   EXPECT_EQ(d.blocks.at("site")->entities.count(), 1u);
   EXPECT_TRUE(d.blocks.contains("site|door"));
   EXPECT_EQ(d.text_styles.size(), text_styles);
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// The pairs inside the DSTYLE group of the first dimension of the drawing.
+std::vector<std::pair<int, std::string>> dstyle_pairs(const doc::Drawing& d) {
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::pair<int, std::string>> out;
+  bool in_dimension = false, in_group = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string v = text_of(pairs[i]);
+    if (pairs[i].code == 0) {
+      if (in_dimension) break;
+      in_dimension = v == "DIMENSION";
+    } else if (in_dimension && pairs[i].code == 1000 && v == "DSTYLE") {
+      in_group = true;
+      ++i;  // its "{"
+    } else if (in_group) {
+      if (pairs[i].code == 1002) break;
+      out.emplace_back(pairs[i].code, v);
+    }
+  }
+  return out;
+}
+
+// Each override as other readers take it: a blank arrow block is the default arrow
+// (handle 0) and turns DIMSAH on like any first or second arrow block, a separator is the
+// code point of its character, and a number beyond 16 bits is left out, not cut.
+TEST(DxfWriter, DimensionOverridesAreWrittenAsOtherReadersApplyThem) {
+  using Pairs = std::vector<std::pair<int, std::string>>;
+  struct Case {
+    const char* field;
+    nlohmann::json value;
+    Pairs want;
+  };
+  const Case cases[] = {
+      {"arrowBlock1", "", {{1070, "343"}, {1005, "0"}, {1070, "173"}, {1070, "1"}}},
+      {"arrowBlock2", "  ", {{1070, "344"}, {1005, "0"}, {1070, "173"}, {1070, "1"}}},
+      {"arrowBlock", "", {{1070, "342"}, {1005, "0"}}},
+      {"decimalSeparator", ",", {{1070, "278"}, {1070, "44"}}},
+      {"decimalSeparator", "\u00b7", {{1070, "278"}, {1070, "183"}}},
+      {"decimals", 70000, {}},
+      {"dimLineColor", doc::color_to_json(doc::Color::by_layer()), {{1070, "176"}, {1070, "256"}}},
+      {"jogAngle", 45.0, {{1070, "50"}, {1040, "0.7853981633974483"}}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Dimension dim;
+    dim.kind.v = doc::DimKind::Aligned{};
+    dim.p13 = {0, 0, 0};
+    dim.p14 = {10, 0, 0};
+    dim.defpt = dim.text_mid = {5, 3, 0};
+    dim.overrides.emplace();
+    (*dim.overrides)[c.field] = c.value;
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    EXPECT_EQ(dstyle_pairs(d), c.want) << c.field << " " << c.value.dump();
+  }
+}
+
+// Every image definition gets a name of its own in the image dictionary, which is the
+// name the images read back under: the image's name, else its file's name without the
+// extension, else "Image", with "_2", "_3" for a name already taken in any case. Images
+// of one file and name share a definition.
+TEST(DxfWriter, ImageDefinitionsGetNamesOfTheirOwn) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"/maps/a.png", "Plan", "Plan"},          {"/maps/b.png", "PLAN", "PLAN_2"},
+      {"/maps/c.png", " plan ", "plan_3"},      {"/maps/site.v2.png", "", "site.v2"},
+      {"C:\\maps\\survey.jpg", "", "survey"}, {".png", "", "Image"},
+      {"", "", "Image_2"},                      {"/maps/a.png", "Plan", "Plan"},
+  };
+  doc::Drawing d = sample_new_drawing();
+  std::vector<doc::Handle> handles;
+  for (const Case& c : cases) {
+    doc::Image img;
+    img.size = {10, 10};
+    img.path = c.path;
+    img.name = c.name;
+    handles.push_back(*doc::add_entity(d, doc::Space::model(), doc::default_common(), img));
+  }
+  // Image frames are shown, as Quodra draws them.
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  auto vars = std::find_if(pairs.begin(), pairs.end(),
+                           [](const DxfPair& p) { return p.code == 0 && text_of(p) == "RASTERVARIABLES"; });
+  ASSERT_NE(vars, pairs.end());
+  auto frame = std::find_if(vars + 1, pairs.end(), [](const DxfPair& p) { return p.code == 70 || p.code == 0; });
+  ASSERT_NE(frame, pairs.end());
+  EXPECT_EQ(frame->code, 70);
+  EXPECT_EQ(text_of(*frame), "1");
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const doc::SharedEntity* e = back->model.find(handles[i]);
+    ASSERT_NE(e, nullptr) << i;
+    const auto* img = (*e)->kind.get_if<doc::Image>();
+    ASSERT_NE(img, nullptr) << i;
+    EXPECT_EQ(img->name, cases[i].want) << cases[i].path << " " << cases[i].name;
+  }
+}
+
+// A file's own DIMSAH beside a first arrow block is written once, not once more.
+TEST(DxfWriter, KeptDimsahIsWrittenOnceBesideArrowBlocks) {
+  const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "DIMENSION"}, {5, "100"}, {8, "0"}, {2, ""},
+                                {10, "5"}, {20, "3"}, {11, "5"}, {21, "3"}, {70, "33"}, {3, "Standard"},
+                                {100, "AcDbAlignedDimension"}, {13, "0"}, {23, "0"}, {14, "10"}, {24, "0"},
+                                {1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "343"}, {1005, "0"},
+                                {1070, "173"}, {1070, "1"}, {1002, "}"}, {0, "ENDSEC"}, {0, "EOF"}});
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  const std::vector<std::pair<int, std::string>> want = {{1070, "343"}, {1005, "0"}, {1070, "173"}, {1070, "1"}};
+  EXPECT_EQ(dstyle_pairs(*d), want);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ void write_kept_color_name(DxfPairWriter& w, const doc::Color& c,
 }
 
 void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
-                       std::string_view subclass, const std::string* xdict) {
+                       std::string_view subclass, const std::string* xdict, const std::string* reactor) {
   DxfPairWriter& w = a.w;
   const DxfWriteContext::KeptRecord* kept = nullptr;
   if (!a.ctx.kept_entities.empty())
@@ -57,12 +57,15 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
   if (!xdict && kept && !kept->xdict.empty()) xdict = &kept->xdict;
   w.text(0, type);
   w.text(5, handle);
+  std::vector<std::string> reactors;
+  if (reactor) reactors.push_back(*reactor);
   if (!w.reactors.empty()) {
     if (auto h = doc::parse_hex_handle(handle)) {
       auto it = w.reactors.find(h->value);
-      if (it != w.reactors.end() && !it->second.empty()) w.brace_group("ACAD_REACTORS", 330, it->second);
+      if (it != w.reactors.end()) reactors.insert(reactors.end(), it->second.begin(), it->second.end());
     }
   }
+  if (!reactors.empty()) w.brace_group("ACAD_REACTORS", 330, reactors);
   if (xdict) w.brace_group("ACAD_XDICTIONARY", 360, {*xdict});
   w.text(330, a.owner);
   w.text(100, "AcDbEntity");

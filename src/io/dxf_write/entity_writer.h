@@ -27,8 +27,10 @@ void write_entity_pairs(EntityWriteArgs& a, const doc::Entity& e);
 
 /// 0 type, 5 handle, reactors, extension dictionary, 330 owner, 100 AcDbEntity and the
 /// common properties, then 100 subclass (when not empty).
+/// `reactor` (an associative dimension's DIMASSOC) leads the reactor list.
 void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
-                       std::string_view subclass, const std::string* xdict = nullptr);
+                       std::string_view subclass, const std::string* xdict = nullptr,
+                       const std::string* reactor = nullptr);
 
 /// Colour groups of a record: 62 (nearest index for a true colour) and 420 for a true
 /// colour; nothing for ByLayer unless by_layer_code is set.
@@ -64,8 +66,15 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::string_view dxf_type,
                               const std::vector<doc::RawTag>& tags);
 
-/// The single-line text body shared by TEXT, ATTDEF and ATTRIB (groups 10 to 11).
-void write_text_geometry(DxfPairWriter& w, const doc::Text& t, const DxfWriteContext& ctx);
+/// The point written as a text's first alignment point (group 10): the stored insertion
+/// point while it agrees with where the text starts when laid out from its alignment
+/// point, else that start, so that readers placing text by group 10 put it where it is
+/// drawn.
+geom::Vec3 text_first_alignment_point(const doc::Drawing& d, const doc::Text& t);
+
+/// The single-line text body shared by TEXT, ATTDEF and ATTRIB (groups 10 to 11);
+/// `first` is the point written under group 10.
+void write_text_geometry(DxfPairWriter& w, const doc::Text& t, geom::Vec3 first, const DxfWriteContext& ctx);
 
 /// A hatch's pattern line as its record holds it: placed by the hatch's angle (radians),
 /// scale and origin; the angle in degrees (53), base point (43, 44), offset (45, 46).
@@ -85,7 +94,7 @@ void write_mtext_columns(DxfPairWriter& w, const doc::MText& m, std::uint8_t mod
 namespace quodra::io {
 /// The text body and attribute groups of an ATTRIB record, with the embedded multiline
 /// text of a multiline attribute when the version holds one.
-void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, const DxfWriteContext& ctx);
+void write_attribute_text(DxfPairWriter& w, const doc::Drawing& d, const doc::Attrib& at, const DxfWriteContext& ctx);
 }  // namespace quodra::io
 
 namespace quodra::io {

@@ -73,7 +73,7 @@ void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
     if (!res_bl || !def_bl) w.integer(370, lineweight_number(res.lineweight));
     if (!def.visible) w.integer(60, 1);
     w.text(100, "AcDbText");
-    write_attribute_text(w, at, a.ctx);
+    write_attribute_text(w, a.drawing, at, a.ctx);
   }
   w.text(0, "SEQEND");
   w.text(5, w.new_handle());

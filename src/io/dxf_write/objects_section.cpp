@@ -417,15 +417,12 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
 
   if (!o.image_dict.empty()) {
     Entries images;
-    for (const ImageDefPlan& p : ctx.image_defs) {
-      std::string n = p.name.empty() ? p.path : p.name;
-      images.emplace_back(n.empty() ? "IMAGE" : n, p.handle);
-    }
+    for (const ImageDefPlan& p : ctx.image_defs) images.emplace_back(p.entry, p.handle);
     dictionary(w, o.image_dict, o.root, images);
     object_head(w, "RASTERVARIABLES", o.image_vars, o.root);
     w.text(100, "AcDbRasterVariables");
     w.integer(90, 0);
-    w.integer(70, 0);
+    w.integer(70, 1);  // image frames shown, as Quodra draws them
     w.integer(71, 1);
     w.integer(72, 0);
     for (const ImageDefPlan& p : ctx.image_defs) {

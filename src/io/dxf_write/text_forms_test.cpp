@@ -14,6 +14,7 @@
 #include "io/dxf_write/sample_drawings.h"
 #include "render/text_boxes.h"
 #include "text/mtext_layout.h"
+#include "text/text_codes.h"
 
 namespace quodra::io {
 namespace {
@@ -304,6 +305,73 @@ TEST(MTextColumnsSaved, ASingleUnbrokenColumnStaysInTheExtendedData) {
   ASSERT_NE(record, std::string::npos);
   const std::string body = flat.substr(record, flat.find("\n  0\n", record) - record);
   EXPECT_EQ(body.find("\n 50\n"), body.rfind("\n 50\n")) << body;  // the rotation only
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// The first alignment point (10, 20) of every TEXT record, in file order.
+std::vector<geom::Vec2> text_first_points(const doc::Drawing& d) {
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<geom::Vec2> out;
+  bool in_text = false;
+  double x = 0;
+  for (const dxf::DxfPair& p : pairs) {
+    const std::string v = dxf::pair_value_to_string(p);
+    if (p.code == 0) in_text = v == "TEXT";
+    else if (in_text && p.code == 10) x = std::stod(v);
+    else if (in_text && p.code == 20) {
+      out.push_back({x, std::stod(v)});
+      in_text = false;
+    }
+  }
+  return out;
+}
+
+// Readers that place text by group 10 must find it where it is drawn: a justified text
+// whose stored insertion point is stale writes where it starts when laid out from its
+// alignment point, one whose insertion point agrees (within the tolerance) keeps it.
+TEST(TextForms, FirstAlignmentPointIsWhereTheTextStarts) {
+  doc::Drawing d = sample_new_drawing();
+  doc::TextStyle stroke = doc::standard_text_style();
+  stroke.name = "Stroke";
+  stroke.font = "Quodra Stroke";
+  d.text_styles.push_back(stroke);
+  const double h = 2.0, w = text::text_width("ABCD", h, 1.0);
+  const geom::Vec2 start{10 - w / 2, 5};  // centred on (10, 5), on its baseline
+  struct Case {
+    const char* what;
+    doc::TextHAlign halign;
+    geom::Vec2 insert, align, want;
+  };
+  const Case cases[] = {
+      {"left baseline keeps its insertion point", doc::TextHAlign::Left, {1, 1}, {50, 50}, {1, 1}},
+      {"centred, insertion point on the alignment point", doc::TextHAlign::Center, {10, 5}, {10, 5}, start},
+      {"centred, insertion point within the tolerance", doc::TextHAlign::Center,
+       {start.x + 0.4 * h, start.y + 0.1 * h}, {10, 5}, {start.x + 0.4 * h, start.y + 0.1 * h}},
+      {"centred, insertion point too far across the baseline", doc::TextHAlign::Center,
+       {start.x, start.y + 0.3 * h}, {10, 5}, start},
+      {"aligned keeps its insertion point", doc::TextHAlign::Aligned, {0, 0}, {10, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    doc::Text t;
+    t.value = "ABCD";
+    t.height = h;
+    t.style = "Stroke";
+    t.halign = c.halign;
+    t.insert = {c.insert.x, c.insert.y, 0};
+    t.align_pt = geom::Vec3{c.align.x, c.align.y, 0};
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  }
+  const auto got = text_first_points(d);
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, cases[i].want.x, 1e-9) << cases[i].what;
+    EXPECT_NEAR(got[i].y, cases[i].want.y, 1e-9) << cases[i].what;
+  }
 }
 
 }  // namespace

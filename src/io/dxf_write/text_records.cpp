@@ -7,11 +7,43 @@
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/text_escape.h"
+#include "render/style_font.h"
+#include "render/text_boxes.h"
+#include "text/text_codes.h"
+#include "text/text_placement.h"
 
 namespace quodra::io {
 
-void write_text_geometry(DxfPairWriter& w, const doc::Text& t, const DxfWriteContext& ctx) {
-  w.point(10, t.insert);
+geom::Vec3 text_first_alignment_point(const doc::Drawing& d, const doc::Text& t) {
+  const geom::Vec3 insert = t.insert;
+  if (!t.align_pt || t.halign == doc::TextHAlign::Aligned || t.halign == doc::TextHAlign::Fit ||
+      (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline))
+    return insert;
+  const geom::Vec3 align = *t.align_pt;
+  // Where the text starts when laid out from its alignment point, as it is drawn.
+  const text::TextLayout layout =
+      text::layout_text_outlines(render::style_font(d, t.style), t.value, render::text_layout_params(d, t), false);
+  geom::Vec2 start = text::place_point(layout, geom::Vec2{0.0, 0.0});
+  if (!std::isfinite(start.x) || !std::isfinite(start.y)) start = insert.xy();
+  const geom::Vec3 computed{start.x, start.y, insert.z};
+  if (insert.x == align.x && insert.y == align.y) return computed;
+  // A stored insertion point close to that start is kept as the file had it.
+  const double h = std::fabs(t.height), r = t.rotation;
+  const double dx = insert.x - computed.x, dy = insert.y - computed.y;
+  const double u = dx * std::cos(r) + dy * std::sin(r);
+  const double v = dy * std::cos(r) - dx * std::sin(r);
+  bool near = false;
+  if (t.value.find('\n') == std::string::npos) {
+    const double width = text::text_width(t.value, h, std::fabs(t.width_factor));
+    near = std::fabs(u) <= 0.5 * h + 0.1 * width && std::fabs(v) <= 0.2 * h;
+  } else {
+    near = std::hypot(u, v) <= 0.5 * h + 0.2 * std::hypot(align.x - computed.x, align.y - computed.y);
+  }
+  return near ? insert : computed;
+}
+
+void write_text_geometry(DxfPairWriter& w, const doc::Text& t, geom::Vec3 first, const DxfWriteContext& ctx) {
+  w.point(10, first);
   w.real(40, t.height);
   w.text(1, single_line_value(ctx, t.value));
   if (t.rotation != 0.0) w.angle_deg(50, t.rotation);
@@ -161,7 +193,7 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (const auto* t = e.kind.get_if<doc::Text>()) {
     write_entity_head(a, "TEXT", h, c, "AcDbText");
     if (c.thickness != 0.0) w.real(39, c.thickness);
-    write_text_geometry(w, *t, a.ctx);
+    write_text_geometry(w, *t, text_first_alignment_point(a.drawing, *t), a.ctx);
     w.text(100, "AcDbText");
     if (t->valign != doc::TextVAlign::Baseline) w.integer(73, std::int64_t(t->valign));
   } else if (const auto* m = e.kind.get_if<doc::MText>()) {
@@ -175,16 +207,24 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
     return;
   } else if (const auto* d = e.kind.get_if<doc::AttDef>()) {
     write_entity_head(a, "ATTDEF", h, c, "AcDbText");
-    doc::Text body = d->text;
-    write_text_geometry(w, body, a.ctx);
+    const doc::Text& body = d->text;
+    geom::Vec3 first = text_first_alignment_point(a.drawing, body);
+    // A definition without a default value is placed by the extent of its tag.
+    const geom::Vec3& in = body.insert;
+    if (body.value.empty() && (first.x != in.x || first.y != in.y || first.z != in.z)) {
+      doc::Text tagged = body;
+      tagged.value = d->tag;
+      first = text_first_alignment_point(a.drawing, tagged);
+    }
+    write_text_geometry(w, body, first, a.ctx);
     write_attribute_tail(w, *d, true, a.ctx);
     if (writes_embedded_mtext(a.ctx)) write_embedded_mtext(w, *d, true, a.ctx);
   }
   write_kept_xdata(w, xdata_of(c));
 }
 
-void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, const DxfWriteContext& ctx) {
-  write_text_geometry(w, at.text, ctx);
+void write_attribute_text(DxfPairWriter& w, const doc::Drawing& d, const doc::Attrib& at, const DxfWriteContext& ctx) {
+  write_text_geometry(w, at.text, text_first_alignment_point(d, at.text), ctx);
   write_attribute_tail(w, at, false, ctx);
   if (writes_embedded_mtext(ctx)) write_embedded_mtext(w, at, false, ctx);
 }

@@ -50,6 +50,7 @@ struct ImageDefPlan {
   std::string handle;
   std::string path;
   std::string name;
+  std::string entry;  ///< its name in the image dictionary, unique ignoring ASCII case
   geom::Vec2 size;
   geom::Vec2 pixel_size;
   std::uint8_t resolution_units = 0;

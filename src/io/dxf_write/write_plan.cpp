@@ -219,6 +219,27 @@ std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const s
   return p;
 }
 
+// The image dictionary's name of a new definition: the image's name, else its file's
+// name without the extension, else "Image"; one already taken (ignoring ASCII case)
+// gets "_2", "_3" and so on.
+std::string image_entry_name(const doc::Image& img, std::set<std::string>& used,
+                             std::map<std::string, std::uint64_t>& next) {
+  std::string base(base::trim_unicode(img.name));
+  if (base.empty()) {
+    std::string_view file = img.path;
+    if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    if (const std::size_t dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
+    base = std::string(base::trim_unicode(file));
+    if (base.empty()) base = "Image";
+  }
+  const std::string key = base::ascii_to_upper(base::trim_unicode(base));
+  std::uint64_t& n = next.try_emplace(key, 2).first->second;
+  std::string candidate = base;
+  while (used.contains(base::ascii_to_upper(base::trim_unicode(candidate)))) candidate = base + "_" + std::to_string(n++);
+  used.insert(base::ascii_to_upper(base::trim_unicode(candidate)));
+  return candidate;
+}
+
 std::string unique_anonymous(const doc::Drawing& d, std::set<std::string>& taken, char letter, std::size_t& n) {
   for (;;) {
     std::string name = std::string("*") + letter + std::to_string(++n);
@@ -446,6 +467,8 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   if (!u.images.empty()) {
     o.image_dict = w.new_handle();
     o.image_vars = w.new_handle();
+    std::set<std::string> used_entries;
+    std::map<std::string, std::uint64_t> next_entry;
     for (const doc::Entity* e : u.images) {
       const auto* img = e->kind.get_if<doc::Image>();
       auto it = std::find_if(ctx.image_defs.begin(), ctx.image_defs.end(),
@@ -455,6 +478,7 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
         p.handle = w.new_handle();
         p.path = img->path;
         p.name = img->name;
+        p.entry = image_entry_name(*img, used_entries, next_entry);
         p.size = img->size;
         p.pixel_size = img->pixel_size;
         p.resolution_units = img->resolution_units;

@@ -105,6 +105,7 @@ std::expected<std::string, DrawingFileError> write_drawing_file(const doc::Drawi
     case FileKind::Dxf:
       return encode_dxf(drawing, version, options.binary != 0);
     case FileKind::Dwg:
+    case FileKind::Dwt:
       if (options.binary) return std::unexpected(binary_refused(path));
       return encode_dwg(drawing, options.version == 255 ? raised_dwg_version(drawing, own) : version);
     default:

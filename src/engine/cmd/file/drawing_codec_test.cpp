@@ -78,10 +78,14 @@ TEST(DrawingCodec, DwgVersionOnSave) {
     ASSERT_TRUE(bytes) << bytes.error().message_text();
     EXPECT_EQ(bytes->substr(0, 6), c.written) << c.acadver.value_or("none") << " at " << int(c.version);
   }
-  // A template is a DWG in the drawing's own version whatever version was chosen.
-  auto dwt = write_drawing_file(drawing_at("AC1024"), "x.dwt", DrawingWriteOptions{0, 0});
-  ASSERT_TRUE(dwt);
-  EXPECT_TRUE(dwt->starts_with("AC1024"));
+  // A template is a DWG: in the drawing's own version unless one was chosen, and then in
+  // that one, which is the version SAVEAS reports and gives the document.
+  auto own = write_drawing_file(drawing_at("AC1024"), "x.dwt", DrawingWriteOptions{0, 255});
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->starts_with("AC1024"));
+  auto chosen = write_drawing_file(drawing_at("AC1024"), "x.dwt", DrawingWriteOptions{0, 0});
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(chosen->starts_with("AC1015"));
 }
 
 // DWG keeps no viewport numbers: they come back from each layout's order of viewports,
