@@ -6,16 +6,12 @@
 
 #include "assistant/saturating.h"
 #include "base/utf8.h"
-#include "doc/entity/array_copies.h"
 #include "cli_main.h"
 #include "drawing_files.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
 #include "handlers.h"
-#include "render/draw_entity.h"
-#include "render/render_view.h"
-#include "render/tessellate.h"
 
 namespace quodra::cli {
 
@@ -78,39 +74,10 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
     if (total != 0)
       print_note(ctx, fmt::format("{}: {} {} not drawn ({})", args.input, total, total == 1 ? "entity" : "entities",
                                   entries_text(unknown)));
-    // Arrays of references past the copies drawn of one reference.
-    std::uint64_t cut = 0, copies = 0;
-    auto count_cut = [&](const doc::Entity& e) {
-      if (const auto* ins = e.kind.get_if<doc::Insert>())
-        if (const std::uint64_t n = doc::array_copies_shown(*ins).left_out; n != 0) {
-          cut = assistant::sat_add(cut, 1);
-          copies = assistant::sat_add(copies, n);
-        }
-    };
-    d.model.for_each(count_cut);
-    for (const auto& l : d.layouts) l.entities.for_each(count_cut);
-    for (const auto& [name, b] : d.blocks) b->entities.for_each(count_cut);
-    if (cut != 0)
-      print_note(ctx, fmt::format("{}: {} {} more than {} copies; {} copies are not drawn", args.input, cut,
-                                  cut == 1 ? "array reference has" : "array references have", doc::kMaxArrayCopies,
-                                  copies));
   }
   auto framing = export_framing(session, mode, window, nullptr);
   if (!framing) return std::unexpected(framing.error());
-  render::LeftOutWatch left_out;
   CliResult written = write_drawing_output(session, args.output, *framing, ctx);
-  // What the renderer's limits kept out of the picture, as the array copies above.
-  if (written) {
-    const render::LeftOut& l = left_out.total();
-    if (const std::uint64_t n = l.deep_references; n != 0)
-      print_note(ctx, fmt::format("{}: {} {} nested {} or more levels deep {} not drawn", args.input, n,
-                                  n == 1 ? "block reference" : "block references", render::kMaxBlockDepth,
-                                  n == 1 ? "is" : "are"));
-    if (const std::uint64_t n = l.large_fills; n != 0)
-      print_note(ctx, fmt::format("{}: {} {} more than {} edges; {} not drawn", args.input, n,
-                                  n == 1 ? "hatch fill has" : "hatch fills have", render::kMaxScanFillEdges,
-                                  n == 1 ? "it is" : "they are"));
-  }
   keep_drawings_until_exit(session);
   return written;
 }

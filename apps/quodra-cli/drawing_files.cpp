@@ -17,6 +17,7 @@
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
 #include "engine/session/operations.h"
+#include "render/render_view.h"
 
 namespace quodra::cli {
 
@@ -149,10 +150,13 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   // a picture shows what is on screen.
   const bool drawing_file = kind == engine::FileKind::Dxf || kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt;
   const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_to_write(*doc) : doc->drawing;
+  render::LeftOutWatch left_out;
   auto bytes = encode_drawing_for_path(*drawing, path, window);
   if (!bytes) return std::unexpected(CliError::output(bytes.error().message_text()));
   if (auto ok = write_output_file(path, *bytes); !ok) return ok;
   print_note(ctx, "wrote " + path + " (" + std::to_string(bytes->size()) + " bytes)");
+  // What the renderer's limits kept out of the picture.
+  for (const std::string& notice : render::left_out_notices(left_out.total())) print_note(ctx, path + ": " + notice);
   if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt) {
     const auto lost = engine::with_dwg_writer_left_out(
         engine::objects_lost_on_save(*drawing, engine::drawing_version_index(*drawing)));

@@ -87,11 +87,18 @@ struct CurvePiece {
 };
 
 /// What a render left out because one of its limits stopped it: block references it met
-/// nested kMaxBlockDepth deep (drawn without their blocks) and fills with more edges than
-/// the fill may take (kMaxScanFillEdges), counted where they were met.
+/// nested kMaxBlockDepth deep (drawn without their blocks), fills with more edges than
+/// the fill may take (kMaxScanFillEdges), array references drawn with fewer copies than
+/// they ask (doc::kMaxArrayCopies, arrays inside arrays counted together) and the copies
+/// not drawn, texts longer than text::kMaxTextCharacters and their characters not
+/// drawn; counted where they were met.
 struct LeftOut {
   std::uint64_t deep_references = 0;
   std::uint64_t large_fills = 0;
+  std::uint64_t cut_arrays = 0;
+  std::uint64_t array_copies = 0;
+  std::uint64_t long_texts = 0;
+  std::uint64_t text_characters = 0;
   friend bool operator==(const LeftOut&, const LeftOut&) = default;
 };
 
@@ -128,6 +135,10 @@ inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a
 inline void add_left_out(LeftOut& into, const LeftOut& more) {
   into.deep_references = saturating_add(into.deep_references, more.deep_references);
   into.large_fills = saturating_add(into.large_fills, more.large_fills);
+  into.cut_arrays = saturating_add(into.cut_arrays, more.cut_arrays);
+  into.array_copies = saturating_add(into.array_copies, more.array_copies);
+  into.long_texts = saturating_add(into.long_texts, more.long_texts);
+  into.text_characters = saturating_add(into.text_characters, more.text_characters);
 }
 
 }  // namespace quodra::render

@@ -16,6 +16,7 @@
 #include "render/render_view.h"
 #include "render/tessellate.h"
 #include "render/test_drawing.h"
+#include "text/text_shown.h"
 
 namespace quodra::render {
 namespace {
@@ -521,11 +522,106 @@ TEST(DrawEntity, ArrayCopiesAreDrawnOnceAndBounded) {
     ASSERT_TRUE(doc::add_entity(one, doc::Space::model(), doc::Common{}, ref));
     const DisplayList l = render_view_serial(one, std::nullopt, RenderOptions{}, false);
     EXPECT_EQ(l.primitives.size(), std::uint64_t(c.drawn_cols) * c.drawn_rows) << c.cols << "x" << c.rows;
+    EXPECT_EQ(l.left_out.cut_arrays, c.left_out != 0 ? 1u : 0u) << c.cols << "x" << c.rows;
+    EXPECT_EQ(l.left_out.array_copies, c.left_out) << c.cols << "x" << c.rows;
     geom::Extents e;
     one.model.for_each([&](const doc::Entity& x) { e = doc::entity_extents(one, x); });
     EXPECT_DOUBLE_EQ(e.max.x, (c.drawn_cols - 1) * c.col_spacing + 1);
     EXPECT_DOUBLE_EQ(e.max.y, (c.drawn_rows - 1) * c.row_spacing + 1);
   }
+}
+
+// An array inside an array shares the budget of one reference's copies with the arrays
+// around it, so the circles drawn stay within it however the copies multiply; each
+// reference drawn with fewer copies than it asks is counted, with the copies it leaves out.
+TEST(DrawEntity, NestedArraysShareOneBudgetOfCopies) {
+  struct Case {
+    std::uint32_t outer_cols, outer_rows, inner_cols, inner_rows;
+    std::size_t circles;
+    std::uint64_t cut, copies;
+  };
+  const Case cases[] = {
+      {10, 10, 10, 10, 10'000, 0, 0},
+      // 100 outer copies leave 1000 for each inner array: its first row.
+      {10, 10, 1000, 1000, 100'000, 100, 100 * (1'000'000ull - 1000)},
+      // The outer array takes the whole budget; each inner one draws its first copy.
+      {1000, 1000, 2, 1, 100'000, 1 + 100'000, 900'000 + 100'000},
+      // Three rows of 30000 outer copies, each with one inner copy of 900 million.
+      {30000, 30000, 30000, 30000, 90'000, 1 + 90'000, (900'000'000ull - 90'000) + 90'000 * (900'000'000ull - 1)},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = doc::new_drawing();
+    auto dot = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("DOT"));
+    dot->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Circle{{0, 0, 0}, 1}});
+    d.blocks["DOT"] = dot;
+    doc::Insert inner;
+    inner.block = "DOT";
+    inner.cols = c.inner_cols, inner.rows = c.inner_rows;
+    inner.col_spacing = inner.row_spacing = 3;
+    auto grid = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("GRID"));
+    grid->entities.upsert({doc::Handle{0x9001}, doc::Common{}, inner});
+    d.blocks["GRID"] = grid;
+    doc::Insert outer;
+    outer.block = "GRID";
+    outer.cols = c.outer_cols, outer.rows = c.outer_rows;
+    outer.col_spacing = outer.row_spacing = 3.0 * std::max(c.inner_cols, c.inner_rows);
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::Common{}, outer));
+    const DisplayList l = render_view(d, std::nullopt, RenderOptions{}, false);
+    EXPECT_EQ(l.primitives.size(), c.circles) << c.outer_cols << " of " << c.inner_cols;
+    EXPECT_EQ(l.left_out.cut_arrays, c.cut) << c.outer_cols << " of " << c.inner_cols;
+    EXPECT_EQ(l.left_out.array_copies, c.copies) << c.outer_cols << " of " << c.inner_cols;
+  }
+}
+
+// A text draws its first characters only, the box and the picture of those; the
+// characters after them are counted. Characters, not bytes: "é" takes two.
+TEST(DrawEntity, OneTextDrawsAtMostItsBudgetOfCharacters) {
+  const std::size_t n = text::kMaxTextCharacters;
+  auto repeat = [](std::string_view piece, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string value, drawn;
+    LeftOut left_out;
+  };
+  const Case cases[] = {
+      {"text at the budget", repeat("ab", n / 2), repeat("ab", n / 2), {}},
+      {"text past it", repeat("ab", n / 2) + "xyz", repeat("ab", n / 2), {.long_texts = 1, .text_characters = 3}},
+      {"two-byte characters", repeat("\xC3\xA9", n + 7), repeat("\xC3\xA9", n), {.long_texts = 1, .text_characters = 7}},
+  };
+  auto render = [](const std::string& value, bool multiline) {
+    doc::Drawing d = doc::new_drawing();
+    if (multiline) {
+      doc::MText m;
+      m.contents = value;
+      m.width = 1e9;
+      (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, m);
+    } else {
+      doc::Text t;
+      t.value = value;
+      (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
+    }
+    return render_view_serial(d, std::nullopt, RenderOptions{}, false);
+  };
+  for (const Case& c : cases)
+    for (const bool multiline : {false, true}) {
+      const DisplayList l = render(c.value, multiline), drawn = render(c.drawn, multiline);
+      EXPECT_EQ(l.left_out, c.left_out) << c.what << (multiline ? " (MTEXT)" : "");
+      EXPECT_EQ(l.primitives.size(), drawn.primitives.size()) << c.what << (multiline ? " (MTEXT)" : "");
+      EXPECT_EQ(l.vertices, drawn.vertices) << c.what << (multiline ? " (MTEXT)" : "");
+    }
+}
+
+// What a render left out is told in one sentence for each limit, in the singular where
+// one thing was left out.
+TEST(RenderView, LeftOutNotices) {
+  EXPECT_TRUE(left_out_notices(LeftOut{}).empty());
+  EXPECT_EQ(left_out_notices(LeftOut{.cut_arrays = 1, .array_copies = 1, .long_texts = 2, .text_characters = 30}),
+            (std::vector<std::string>{"1 array reference has more than 100000 copies; 1 copy is not drawn",
+                                      "2 texts have more than 100000 characters; 30 characters are not drawn"}));
 }
 
 // The limit of instances and the entities inside them holds for the whole render: the

@@ -39,6 +39,7 @@
 #include "render/wide_polyline.h"
 #include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
+#include "text/text_shown.h"
 #include "text/stroke_font.h"
 #include "text/text_placement.h"
 
@@ -404,26 +405,38 @@ class Drawer {
     st_.linetype_record = nullptr;
     adaptive_ = s->adaptive;
   }
+  // The front of a text that is drawn; a longer one is counted as left out.
+  std::string_view shown_text(std::string_view text) {
+    const text::TextShown shown = text::text_shown(text);
+    if (shown.left_out != 0) {
+      LeftOut& l = ctx_.list.left_out;
+      l.long_texts = saturating_add(l.long_texts, 1);
+      l.text_characters = saturating_add(l.text_characters, shown.left_out);
+    }
+    return shown.text;
+  }
   void text_of(const doc::Text& t) {
     if (t.value.empty()) return;
     const text::TextParams p = text_layout_params(*ds_.drawing, t);
+    const std::string_view value = shown_text(t.value);
     if (!ctx_.options->text) {
       // Boxes stand for the texts: the text's own frame, turned with it.
       emit_text_box(ctx_, ds_, text_corners(*ds_.drawing, t));
       return;
     }
     auto face = style_font(*ds_.drawing, t.style);
-    text::PlacedText placed = text::text_outlines_with_box(face, t.value, p);
+    text::PlacedText placed = text::text_outlines_with_box(face, value, p);
     outlines(placed.outlines, st_.color);
   }
   void mtext_of(const doc::MText& m, PackedColor color) {
-    // The same layout input as the text boxes, so a drawn MText fills its box.
-    const text::MTextLayoutInput in = mtext_layout_params(*ds_.drawing, m);
-    text::MTextOutlines o = text::layout_mtext_outlines(m.contents, in);
     if (!ctx_.options->text) {
+      shown_text(m.contents);
       emit_text_box(ctx_, ds_, mtext_corners(*ds_.drawing, m));
       return;
     }
+    // The same layout input as the text boxes, so a drawn MText fills its box.
+    const text::MTextLayoutInput in = mtext_layout_params(*ds_.drawing, m);
+    const text::MTextOutlines o = text::layout_mtext_outlines(shown_text(m.contents), in);
     if (m.background) mtext_background(m, o, color);
     for (const auto& g : o.groups) {
       PackedColor c = color;
@@ -762,6 +775,8 @@ class Drawer {
   EntityStyle st_;
   double tol_;
   bool adaptive_ = false;
+  // The array copies of the block contents drawn next (DrawState::array_copies).
+  std::uint64_t copies_inside_ = ds_.array_copies;
 };
 
 void Drawer::draw_insert(const doc::Insert& ins) {
@@ -771,8 +786,19 @@ void Drawer::draw_insert(const doc::Insert& ins) {
   }
   auto blk = doc::block_by_name(*ds_.drawing, ins.block);
   if (blk) {
-    const doc::ArrayCopies shown = doc::array_copies_shown(ins);
+    // An array inside an array shares one budget of copies with those around it: the
+    // copies of a reference are those it draws times those drawn around it.
+    const std::uint64_t around = std::max<std::uint64_t>(ds_.array_copies, 1);
+    const doc::ArrayCopies shown =
+        doc::array_copies_shown(ins, std::max<std::uint64_t>(doc::kMaxArrayCopies / around, 1));
     const std::uint32_t cols = shown.cols, rows = shown.rows;
+    if (shown.left_out != 0) {
+      LeftOut& l = ctx_.list.left_out;
+      l.cut_arrays = saturating_add(l.cut_arrays, 1);
+      l.array_copies = saturating_add(l.array_copies, shown.left_out);
+    }
+    const std::uint64_t drawn = std::uint64_t(cols) * rows;
+    copies_inside_ = around > ~0ull / drawn ? ~0ull : around * drawn;
     // Past the instance limit the attributes are still drawn.
     for (std::uint32_t r = 0; r < rows && ctx_.list.block_instances < kMaxBlockInstances; ++r)
       for (std::uint32_t c = 0; c < cols; ++c) {
@@ -834,6 +860,7 @@ DrawState Drawer::inner_state(const Affine2& local) const {
   DrawState inner = ds_;
   inner.transform = geom::affine2_compose(ds_.transform, local);
   inner.depth = ds_.depth + 1;
+  inner.array_copies = copies_inside_;
   inner.inherited_layer = st_.layer;
   inner.inherited_color = st_.resolved;
   inner.inherited_lineweight = st_.lineweight;
@@ -854,6 +881,7 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
   } else {
     inner.transform = geom::affine2_compose(ds_.transform, local);
     inner.depth = ds_.depth + 1;
+    inner.array_copies = copies_inside_;
   }
   // The instance and each entity drawn inside it count towards one limit of the whole
   // render. Workers drawing in parallel take the instance's places in the shared count

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "render/text_boxes.h"
+#include "text/text_shown.h"
 
 namespace quodra::render {
 
@@ -41,7 +42,7 @@ std::vector<BackgroundQuad> mtext_background_quads(const doc::Drawing& drawing, 
     doc::MText copy = mtext;
     copy.rotation = 0.0;
     copy.background.reset();
-    upright = text::layout_mtext_outlines(copy.contents, mtext_layout_params(drawing, copy));
+    upright = text::layout_mtext_outlines(text::text_shown(copy.contents).text, mtext_layout_params(drawing, copy));
   }
   const text::MTextOutlines& layout = upright ? *upright : laid_out;
 

@@ -4,15 +4,20 @@
 
 #include <utility>
 
+#include <fmt/format.h>
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing_lookup.h"
+#include "doc/entity/array_copies.h"
+#include "render/draw_entity.h"
 #include "render/paper_sizes.h"
 #include "render/plot_styles.h"
 #include "render/render_context.h"
 #include "render/render_entity.h"
 #include "render/stroke_styles.h"
+#include "render/tessellate.h"
 #include "render/viewport_render.h"
+#include "text/text_shown.h"
 
 namespace quodra::render {
 
@@ -115,6 +120,27 @@ LeftOutWatch::~LeftOutWatch() { t_left_out_watch = outer_; }
 
 void note_left_out(const LeftOut& left_out) {
   if (t_left_out_watch) add_left_out(t_left_out_watch->total_, left_out);
+}
+
+std::vector<std::string> left_out_notices(const LeftOut& l) {
+  std::vector<std::string> out;
+  auto one = [](std::uint64_t n) { return n == 1; };
+  if (const std::uint64_t n = l.deep_references; n != 0)
+    out.push_back(fmt::format("{} {} nested {} or more levels deep {} not drawn", n,
+                              one(n) ? "block reference" : "block references", kMaxBlockDepth, one(n) ? "is" : "are"));
+  if (const std::uint64_t n = l.large_fills; n != 0)
+    out.push_back(fmt::format("{} {} more than {} edges; {} not drawn", n, one(n) ? "hatch fill has" : "hatch fills have",
+                              kMaxScanFillEdges, one(n) ? "it is" : "they are"));
+  if (const std::uint64_t n = l.cut_arrays; n != 0)
+    // An array inside an array has the copies of those around it too.
+    out.push_back(fmt::format("{} {} more than {} copies; {} {} not drawn", n,
+                              one(n) ? "array reference has" : "array references have", doc::kMaxArrayCopies,
+                              l.array_copies, one(l.array_copies) ? "copy is" : "copies are"));
+  if (const std::uint64_t n = l.long_texts; n != 0)
+    out.push_back(fmt::format("{} {} more than {} characters; {} {} not drawn", n, one(n) ? "text has" : "texts have",
+                              text::kMaxTextCharacters, l.text_characters,
+                              one(l.text_characters) ? "character is" : "characters are"));
+  return out;
 }
 
 DisplayList render_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,

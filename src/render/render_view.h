@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/drawing.h"
 #include "render/display_list.h"
@@ -54,6 +56,11 @@ class LeftOutWatch {
 
 /// Adds to the watch of this thread, if any.
 void note_left_out(const LeftOut& left_out);
+
+/// What was not drawn and why, one sentence for each limit that stopped a render
+/// ("2 texts have more than 100000 characters; 9800000 characters are not drawn");
+/// none when nothing was left out.
+std::vector<std::string> left_out_notices(const LeftOut& left_out);
 
 /// What the chunk workers of one render share.
 struct ChunkShared {

@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "render/style_font.h"
 #include "text/mtext_codes.h"
+#include "text/text_shown.h"
 
 namespace quodra::render {
 
@@ -55,9 +56,11 @@ text::MTextLayoutInput mtext_layout_params(const doc::Drawing& d, const doc::MTe
   return in;
 }
 
+// The boxes are those of the characters drawn (text::text_shown).
 std::optional<TextCorners> text_corners(const doc::Drawing& d, const doc::Text& t) {
-  if (base::trim_ascii(t.value).empty()) return std::nullopt;
-  const text::TextLayout l = text::layout_text_outlines(style_font(d, t.style), t.value, text_layout_params(d, t), false);
+  const std::string_view value = text::text_shown(t.value).text;
+  if (base::trim_ascii(value).empty()) return std::nullopt;
+  const text::TextLayout l = text::layout_text_outlines(style_font(d, t.style), value, text_layout_params(d, t), false);
   const double w = l.outlines.advance, h = l.height, descent = l.descent > 0 ? l.descent : h / 3;
   TextCorners out{Vec2{0, h}, Vec2{w, h}, Vec2{w, -descent}, Vec2{0, -descent}};
   for (Vec2& c : out) c = text::place_point(l, c);
@@ -65,8 +68,9 @@ std::optional<TextCorners> text_corners(const doc::Drawing& d, const doc::Text& 
 }
 
 std::optional<TextCorners> mtext_corners(const doc::Drawing& d, const doc::MText& m) {
-  if (base::trim_ascii(text::mtext_to_plain_text(m.contents)).empty()) return std::nullopt;
-  const text::MTextLayout l = text::layout_mtext(m.contents, mtext_layout_params(d, m));
+  const std::string_view contents = text::text_shown(m.contents).text;
+  if (base::trim_ascii(text::mtext_to_plain_text(contents)).empty()) return std::nullopt;
+  const text::MTextLayout l = text::layout_mtext(contents, mtext_layout_params(d, m));
   const double c = std::cos(l.rotation), s = std::sin(l.rotation);
   TextCorners out;
   for (std::size_t i = 0; i < 4; ++i) {

@@ -13,6 +13,7 @@ FIXED when that work is merged (or set QUODRA_REPLAY_AWAITED=1 to run every row)
 """
 import json
 import os
+import resource
 import select
 import signal
 import socket
@@ -39,10 +40,35 @@ NOBODY = 65534
 
 SMALL_DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
+# The address space a run that must stay small in memory may take; a run past it fails
+# to allocate and ends with a failing status instead of the picture.
+MEMORY_LIMIT = 1 << 30
+
 # One reference of a one-circle block, repeated 32767 x 32767 times at zero spacing.
 MINSERT_DXF = ("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
                "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n70\n32767\n71\n"
                "32767\n0\nENDSEC\n0\nEOF\n")
+
+
+# A reference of 30000 x 30000 copies of a block that holds a reference of 30000 x 30000
+# circles.
+NESTED_MINSERT_DXF = (
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
+    "0\nENDBLK\n0\nBLOCK\n8\n0\n2\nC\n70\n0\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n"
+    "70\n30000\n71\n30000\n44\n3\n45\n3\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nC\n"
+    "10\n0\n20\n0\n70\n30000\n71\n30000\n44\n90000\n45\n90000\n0\nENDSEC\n0\nEOF\n")
+
+
+def long_text_dxf(kind, chars):
+    """One TEXT or MTEXT of `chars` letters without a space, a single word (an MTEXT's in
+    chunks of 250)."""
+    words = "abcdefghij" * (chars // 10)
+    if kind == "TEXT":
+        body = f"1\n{words}\n"
+    else:
+        chunks = [words[i:i + 250] for i in range(0, len(words), 250)]
+        body = "41\n100\n" + "".join(f"3\n{c}\n" for c in chunks[:-1]) + f"1\n{chunks[-1]}\n"
+    return f"0\nSECTION\n2\nENTITIES\n0\n{kind}\n8\n0\n10\n0\n20\n0\n40\n1\n{body}0\nENDSEC\n0\nEOF\n"
 
 
 def nested_blocks_dxf(levels, fan):
@@ -173,10 +199,18 @@ def writing_in(pid, folder):
     return False
 
 
-def run(args, cwd, timeout=HANG_LIMIT, **kw):
-    """(status, stdout, stderr, seconds); a run past the timeout is killed and fails the row."""
+def limit_memory(limit):
+    """A preexec_fn that caps the address space of the child at `limit` bytes."""
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def run(args, cwd, timeout=HANG_LIMIT, memory=None, **kw):
+    """(status, stdout, stderr, seconds); a run past the timeout is killed and fails the row.
+    With `memory` the run may take at most that many bytes of address space."""
     env = dict(os.environ)
     env.pop("VANTEL_CONFIG_DIR", None)
+    if memory is not None:
+        kw["preexec_fn"] = limit_memory(memory)
     start = time.monotonic()
     p = subprocess.Popen([PROGRAM, *args], cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, env=env, **kw)
@@ -450,6 +484,38 @@ CASES = [
           ("of_a_solid_hatch_of_300000_loops", solid_hatch_dxf(300000),
            "1 hatch fill has more than 200000 edges; it is not drawn"),
       ]],
+
+    # --- What one text or an array of arrays costs is bounded, and told -------------------
+    # Each export runs in a gigabyte of address space; before the budgets these took 2 to
+    # 6 GB. The picture keeps the first characters of a long text and the copies of nested
+    # arrays the budget of one reference allows.
+    *[dict(name=f"an_export_of_{name}_to_{ext}_stays_small_and_tells_what_it_leaves_out", fixed_by="bounded-work",
+           status=0, seconds=30, memory=MEMORY_LIMIT,
+           setup=(lambda text, ext: lambda d: ["convert", d.write("in.dxf", text), d("out." + ext)])(text, ext),
+           check=(lambda note, ext: lambda t, d, status, out, err, before: (
+               t.assertIn(note, err),
+               t.assertLess(os.path.getsize(d("out." + ext)), 64 << 20),
+               t.assertEqual(d.temp_files(), [])))(note, ext))
+      for name, text, note, exts in [
+          ("a_text_of_10_mb", long_text_dxf("TEXT", 10_000_000),
+           "1 text has more than 100000 characters; 9900000 characters are not drawn", ("svg", "pdf", "png")),
+          ("an_mtext_of_10_mb", long_text_dxf("MTEXT", 10_000_000),
+           "1 text has more than 100000 characters; 9900000 characters are not drawn", ("svg", "png")),
+          ("a_text_of_1_mb", long_text_dxf("TEXT", 1_000_000),
+           "1 text has more than 100000 characters; 900000 characters are not drawn", ("svg",)),
+          ("an_array_of_arrays_of_30000_squared", NESTED_MINSERT_DXF,
+           "array references have more than 100000 copies", ("svg", "pdf")),
+      ] for ext in exts],
+    *[dict(name=f"the_{name}_command_tells_what_its_picture_leaves_out", fixed_by="bounded-work", status=0, seconds=30,
+           memory=MEMORY_LIMIT,
+           setup=(lambda command: lambda d: ["run", d.write("in.dxf", long_text_dxf("TEXT", 1_000_000)),
+                                             "--cmd", command(d)])(command),
+           check=lambda t, d, status, out, err, before: t.assertIn(
+               "1 text has more than 100000 characters; 900000 characters are not drawn", out))
+      for name, command in [
+          ("export", lambda d: "export " + json_arg({"path": d("out.svg")})),
+          ("plot", lambda d: "plot " + json_arg({"path": d("out.pdf")})),
+      ]],
 ]
 
 
@@ -487,7 +553,7 @@ class Replay(unittest.TestCase):
         args = case["setup"](d)
         before = {n: d.text(n) for n in d.names() if d.kind(n) == "regular"}
         limit = case.get("seconds", HANG_LIMIT)
-        status, out, err, seconds = run(args, d.root, timeout=max(limit, HANG_LIMIT))
+        status, out, err, seconds = run(args, d.root, timeout=max(limit, HANG_LIMIT), memory=case.get("memory"))
         self.assertLessEqual(seconds, limit, f"{shown(args)} took {seconds:.1f} s")
         self.assertGreaterEqual(status, 0, f"{shown(args)} was killed by signal {-status}: {err}")
         if case["status"] is not None:

@@ -26,6 +26,7 @@
 #include "engine/session/session.h"
 #include "io/export/plot_progress.h"
 #include "io/export/plot_request.h"
+#include "render/render_view.h"
 
 namespace quodra::engine {
 
@@ -325,6 +326,7 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
     if (job.path) result["path"] = *job.path;
     return result;
   }
+  render::LeftOutWatch left_out;
   auto bytes = io::run_plot(*job.drawing, as_space(job.sheet), job.request, progress);
   // A stopped render is short: it is never written.
   if (cancelled()) return std::unexpected(plot_cancelled());
@@ -337,13 +339,23 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
   } else {
     result["data"] = encode_base64(data);
   }
-  if (!job.warnings.empty()) result["warnings"] = job.warnings;
+  // The job's own warnings, then what the picture lacks because a limit of the renderer
+  // stopped it.
+  std::vector<std::string> warnings = job.warnings;
+  for (std::string& n : render::left_out_notices(left_out.total())) warnings.push_back(std::move(n));
+  if (!warnings.empty()) result["warnings"] = warnings;
   return result;
 }
 
 HandlerResult finish_plot_job(Session& session, const PlotJob& job, HandlerResult rendered) {
-  if (rendered)
+  if (!rendered) return rendered;
+  // A plot to a file lists the job's warnings with its own; a printed one does not.
+  if (!rendered->contains("warnings")) {
     for (const std::string& w : job.warnings) session_echo(session, w);
+    return rendered;
+  }
+  for (const Json& w : (*rendered)["warnings"])
+    if (w.is_string()) session_echo(session, w.get<std::string>());
   return rendered;
 }
 

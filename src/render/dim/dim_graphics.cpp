@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "text/mtext_outlines.h"
+#include "text/text_shown.h"
 
 namespace quodra::render {
 
@@ -143,7 +144,7 @@ std::pair<double, double> measure_dim_text(const DimMetrics& m, std::string_view
   in.attach = 5;
   in.font = m.font;
   in.width_factor = m.width_factor;
-  const text::MTextOutlines o = text::layout_mtext_outlines(text, in);
+  const text::MTextOutlines o = text::layout_mtext_outlines(text::text_shown(text).text, in);
   if (o.extents.is_empty()) return {0.0, 0.0};
   auto span = [](double hi, double lo) {
     const double d = hi - lo;

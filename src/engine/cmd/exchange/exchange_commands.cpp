@@ -15,6 +15,7 @@
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
 #include "engine/session/session.h"
+#include "render/render_view.h"
 
 namespace quodra::engine {
 
@@ -70,15 +71,25 @@ HandlerResult export_api(Session& session, const Json& args) {
         if (l.name == name) l.entities = store;
     own->block_editor_saved.reset();
   }
+  render::LeftOutWatch left_out;
   auto bytes = hooks->export_file(own ? *own : *doc->drawing, "export." + format);
   if (!bytes) return std::unexpected(export_error(bytes.error()));
   const std::size_t size = bytes->size();
+  Json out{{"bytes", size}, {"format", format}};
   if (path) {
     if (auto w = write_file_atomic(*path, *bytes); !w)
       return std::unexpected(export_error(*path + ": " + w.error().message));
-    return Json{{"bytes", size}, {"format", format}, {"message", "Exported to " + *path}, {"path", *path}};
+    out["message"] = "Exported to " + *path;
+    out["path"] = *path;
+  } else {
+    out["data"] = encode_base64(*bytes);
   }
-  return Json{{"bytes", size}, {"data", encode_base64(*bytes)}, {"format", format}};
+  // What the picture lacks because a limit of the renderer stopped it.
+  if (const std::vector<std::string> notices = render::left_out_notices(left_out.total()); !notices.empty()) {
+    for (const std::string& n : notices) session_echo(session, n);
+    out["warnings"] = notices;
+  }
+  return out;
 }
 
 HandlerResult import_api(Session& session, const Json& args) {
