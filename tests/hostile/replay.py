@@ -2,8 +2,9 @@
 read-only files and links (also links another user planted in a shared folder), paths
 with a NUL or not in UTF-8, a signal or a kill in the middle of a large save, a tiny file
 that asks for a huge amount of work or more than a picture draws, scripts and MCP calls
-that fail. Each row of CASES runs the program inside its own temporary folder and checks
-the exit status, the files left there and the time taken. Rows that need a second
+that fail. Each row of CASES runs the program inside its own temporary folder (under a
+limit of its address space where the row gives one) and checks the exit status, the files
+left there and the time taken. Rows that need a second
 account use the unprivileged user NOBODY, and are skipped where it cannot run the build.
 
 Usage: replay.py QUODRA_CLI [unittest arguments]
