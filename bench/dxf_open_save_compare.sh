@@ -107,7 +107,8 @@ if command -v taskset >/dev/null && (( $(nproc) > cores )); then pin=(taskset -c
 whole_run() {
   local t0 t1
   t0=$(date +%s%N)
-  "${pin[@]}" /usr/bin/time -f '%M' -o "$work/whole.rss" "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
+  "${pin[@]}" /usr/bin/time -f '%M' -o "$work/whole.rss" "$@" >/dev/null 2>"$work/whole.err" ||
+    { echo "failed: $*" >&2; cat "$work/whole.err" >&2; return 1; }
   t1=$(date +%s%N)
   echo "$(( (t1 - t0) / 1000000 )) $(tail -1 "$work/whole.rss")"
 }
