@@ -5,7 +5,7 @@
 # and prints times, peak memory and the ratios. Then it times whole processes as a user
 # runs them on 8 cores, `quodra-cli info` against ezdxf's readfile and `quodra-cli
 # convert` from DXF to DXF against ezdxf's readfile and saveas, and says whether the goals
-# hold for each drawing of gen_perf.py: an open at least 100 times faster than ezdxf's at
+# hold for each drawing of gen_perf.py: an open at least 100 times faster than ezdxf's in
 # at most a quarter of its peak memory, and a read plus write at least 60 times faster.
 #   [RUNS=n] bench/dxf_open_save_compare.sh [BUILD_DIR] [nolines]
 # In the first table each figure is the best of RUNS runs (the machine's other work only
