@@ -3,14 +3,13 @@
 # corpus, found as the tests find it, when there is one)
 # with the program's reader and writer and with python3-ezdxf, side by side in one run,
 # and prints times, peak memory and the ratios. Then it times whole processes as a user
-# runs them, `quodra-cli info` against ezdxf's readfile on 8 cores, and says whether the
-# goals hold for each drawing of gen_perf.py: an open at least 60 times faster than
-# ezdxf's and a read plus write at least 40 times faster (both in one process, the first
-# table), and at most a third of its peak memory (the whole `quodra-cli info` process
-# against ezdxf's readfile, the second).
+# runs them on 8 cores, `quodra-cli info` against ezdxf's readfile and `quodra-cli
+# convert` from DXF to DXF against ezdxf's readfile and saveas, and says whether the goals
+# hold for each drawing of gen_perf.py: an open at least 100 times faster than ezdxf's in
+# at most a quarter of its peak memory, and a read plus write at least 60 times faster.
 #   [RUNS=n] bench/dxf_open_save_compare.sh [BUILD_DIR] [nolines]
-# Each of our figures is the best of RUNS runs (ezdxf's too, in the first table): the
-# machine's other work only ever makes a run slower.
+# In the first table each figure is the best of RUNS runs (the machine's other work only
+# ever makes a run slower); in the whole-process one the median.
 # The drawings are generated once under BUILD_DIR/dxf-bench/data (never in the tree).
 set -euo pipefail
 
@@ -98,7 +97,9 @@ done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # Whole processes on 8 cores (pinned when the machine has more), each the median of RUNS
-# runs, ours and ezdxf's taken in turn so that both meet the same load.
+# runs, ours and ezdxf's taken in turn so that both meet the same load: the open as
+# `quodra-cli info` against ezdxf's readfile, the read plus write as `quodra-cli convert`
+# from DXF to DXF against ezdxf's readfile and saveas.
 cores=8
 pin=()
 if command -v taskset >/dev/null && (( $(nproc) > cores )); then pin=(taskset -c "0-$((cores - 1))"); fi
@@ -106,45 +107,53 @@ if command -v taskset >/dev/null && (( $(nproc) > cores )); then pin=(taskset -c
 whole_run() {
   local t0 t1
   t0=$(date +%s%N)
-  "${pin[@]}" /usr/bin/time -f '%M' -o "$work/whole.rss" "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
+  "${pin[@]}" /usr/bin/time -f '%M' -o "$work/whole.rss" "$@" >/dev/null 2>"$work/whole.err" ||
+    { echo "failed: $*" >&2; cat "$work/whole.err" >&2; return 1; }
   t1=$(date +%s%N)
   echo "$(( (t1 - t0) / 1000000 )) $(tail -1 "$work/whole.rss")"
 }
 median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
+# "<ms> <MB>" of the medians of the runs on stdin.
+medians() {
+  local all; all=$(cat)
+  echo "$(cut -d' ' -f1 <<<"$all" | median) $(cut -d' ' -f2 <<<"$all" | median | awk '{ printf "%.1f", $1 / 1024 }')"
+}
+ezdxf_open='import sys, ezdxf; ezdxf.readfile(sys.argv[1])'
+ezdxf_rw='import sys, ezdxf; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])'
 
 echo
-echo "whole process on $cores cores, median of $runs runs: quodra-cli info against ezdxf readfile"
-printf '%-16s %9s %9s %8s %9s %9s %8s\n' file "info ms" "ezdxf ms" faster "peak MB" "ezdxf MB" memory
-declare -A memory
+echo "whole process on $cores cores, median of $runs runs"
+printf '%-16s %-6s %9s %9s %8s %9s %9s %8s\n' file work "ms" "ezdxf ms" faster "peak MB" "ezdxf MB" memory
+declare -A whole_open_x whole_rw_x memory
 for f in "${files[@]}"; do
   p="$work/data/$f"
-  ours=() theirs=()
+  o=() eo=() w=() ew=()
   for ((i = 0; i < runs; i++)); do
-    r=$(whole_run "$cli" info --compact "$p") || exit 1
-    ours+=("$r")
-    r=$(whole_run "$python" -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' "$p") || exit 1
-    theirs+=("$r")
+    o+=("$(whole_run "$cli" info --compact "$p")") || exit 1
+    eo+=("$(whole_run "$python" -c "$ezdxf_open" "$p")") || exit 1
+    w+=("$(whole_run "$cli" convert "$p" "$work/saved/cli.dxf")") || exit 1
+    ew+=("$(whole_run "$python" -c "$ezdxf_rw" "$p" "$work/saved/ezdxf.dxf")") || exit 1
   done
-  ms=$(printf '%s\n' "${ours[@]}" | cut -d' ' -f1 | median)
-  kb=$(printf '%s\n' "${ours[@]}" | cut -d' ' -f2 | median)
-  e_ms=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f1 | median)
-  e_kb=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f2 | median)
-  read -r faster fraction < <(awk -v a="$ms" -v b="$e_ms" -v m="$kb" -v n="$e_kb" 'BEGIN {
-    printf "%.1f %.2f\n", (a > 0 ? b / a : 0), (n > 0 ? m / n : 1) }')
-  memory[$f]=$fraction
-  printf '%-16s %9s %9s %7sx %9.1f %9.1f %8s\n' "$f" "$ms" "$e_ms" "$faster" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v k="$e_kb" 'BEGIN { print k / 1024 }')" "$fraction"
+  for kind in open r+w; do
+    if [[ $kind == open ]]; then ours=("${o[@]}") theirs=("${eo[@]}"); else ours=("${w[@]}") theirs=("${ew[@]}"); fi
+    read -r ms mb <<<"$(printf '%s\n' "${ours[@]}" | medians)"
+    read -r e_ms e_mb <<<"$(printf '%s\n' "${theirs[@]}" | medians)"
+    read -r faster fraction < <(awk -v a="$ms" -v b="$e_ms" -v m="$mb" -v n="$e_mb" 'BEGIN {
+      printf "%.1f %.2f\n", (a > 0 ? b / a : 0), (n > 0 ? m / n : 1) }')
+    if [[ $kind == open ]]; then whole_open_x[$f]=$faster memory[$f]=$fraction; else whole_rw_x[$f]=$faster; fi
+    printf '%-16s %-6s %9s %9s %7sx %9s %9s %8s\n' "$f" "$kind" "$ms" "$e_ms" "$faster" "$mb" "$e_mb" "$fraction"
+  done
 done
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
-echo "goals: open at least 60x ezdxf, peak memory at most 1/3 of ezdxf's, read plus write at least 40x"
-printf '%-16s %-22s %-22s %-22s\n' file "open (60x)" "memory (1/3)" "read+write (40x)"
+echo "goals (whole processes): open at least 100x ezdxf, its peak memory at most 1/4 of ezdxf's, read plus write at least 60x"
+printf '%-16s %-22s %-22s %-22s\n' file "open (100x)" "memory (1/4)" "read+write (60x)"
 all_hold=yes
 verdict() { awk -v x="$1" -v goal="$2" -v below="$3" 'BEGIN { ok = below ? (x <= goal) : (x >= goal); print (ok ? "holds" : "missed") }'; }
 for f in "${files[@]}"; do
-  o=$(verdict "${open_x[$f]}" 60 0) m=$(verdict "${memory[$f]}" 0.3333 1) w=$(verdict "${rw_x[$f]}" 40 0)
+  o=$(verdict "${whole_open_x[$f]}" 100 0) m=$(verdict "${memory[$f]}" 0.25 1) w=$(verdict "${whole_rw_x[$f]}" 60 0)
   for v in "$o" "$m" "$w"; do [[ "$v" == holds ]] || all_hold=no; done
-  printf '%-16s %-22s %-22s %-22s\n' "$f" "${open_x[$f]}x $o" "${memory[$f]} $m" "${rw_x[$f]}x $w"
+  printf '%-16s %-22s %-22s %-22s\n' "$f" "${whole_open_x[$f]}x $o" "${memory[$f]} $m" "${whole_rw_x[$f]}x $w"
 done
 echo "goals hold for every file: $all_hold"

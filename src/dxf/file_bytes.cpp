@@ -1,8 +1,6 @@
 // Reading a whole file with POSIX calls: one buffer sized by fstat and filled by pread(2)
 // (a file that grows meanwhile is read up to its size at open). The file is not mapped:
-// another program truncating a mapped file would kill this one with SIGBUS. A large file
-// is read in slices on a few threads, since the first write to each fresh page of the
-// buffer costs more than the copy itself and those faults run in parallel.
+// another program truncating a mapped file would kill this one with SIGBUS.
 #include "dxf/file_bytes.h"
 
 #include <fcntl.h>
@@ -39,28 +37,7 @@ FileBytes::~FileBytes() {
   std::free(data_);
 }
 
-std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
-  auto fail = [&](int err) { return std::unexpected(fmt::format("cannot read {}: {}", path, std::strerror(err))); };
-  // O_NONBLOCK: a FIFO with no writer is refused below instead of waiting forever for
-  // one; reads of a regular file are not affected by it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(errno);
-  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
-  const auto size = std::size_t(st.st_size);
-
-  FileBytes file;
-  // One spare byte keeps the allocation non-empty for an empty file.
-  char* p = static_cast<char*>(std::malloc(size + 1));
-  if (p == nullptr) return fail(ENOMEM);
-  file.data_ = p;
-  detail::advise_huge_pages(p, size + 1);
-
+std::expected<std::size_t, int> pread_in_slices(int fd, char* p, std::size_t size) {
   // Slices ending on huge-page boundaries of the buffer; each past the first gets a thread.
   constexpr std::size_t kSlice = std::size_t(4) << 20;
   constexpr std::size_t kMaxSlices = 4;
@@ -110,11 +87,37 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   // The bytes are the file's leading run: up to the first slice that came up short.
   std::size_t done = 0;
   for (const Slice& s : parts) {
-    if (s.err != 0) return fail(s.err);
+    if (s.err != 0) return std::unexpected(s.err);
     done += s.got;
     if (s.begin + s.got < s.end) break;
   }
-  file.size_ = done;
+  return done;
+}
+
+std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
+  auto fail = [&](int err) { return std::unexpected(fmt::format("cannot read {}: {}", path, std::strerror(err))); };
+  // O_NONBLOCK: a FIFO with no writer is refused below instead of waiting forever for
+  // one; reads of a regular file are not affected by it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+  const auto size = std::size_t(st.st_size);
+
+  FileBytes file;
+  // One spare byte keeps the allocation non-empty for an empty file.
+  char* p = static_cast<char*>(std::malloc(size + 1));
+  if (p == nullptr) return fail(ENOMEM);
+  file.data_ = p;
+  detail::advise_huge_pages(p, size + 1);
+  const auto got = pread_in_slices(fd, p, size);
+  if (!got) return fail(got.error());
+  file.size_ = *got;
   return file;
 }
 

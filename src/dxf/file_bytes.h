@@ -27,6 +27,13 @@ class FileBytes {
   std::size_t size_ = 0;
 };
 
+/// Fills p[0, size) from the start of an open file with pread(2), without moving its
+/// offset; a large range is read in slices on a few threads at once, since the first
+/// write to each fresh page of a buffer costs more than the copy and those faults run in
+/// parallel. Gives how many bytes were read: all of them, or the file's leading run when
+/// it is shorter now; or the errno of a read that failed.
+std::expected<std::size_t, int> pread_in_slices(int fd, char* p, std::size_t size);
+
 /// Reads a whole regular file; the error is a message naming the path and the cause.
 std::expected<FileBytes, std::string> read_file_bytes(const std::string& path);
 

@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "dxf/file_bytes.h"
 #include "dxf/huge_pages.h"
 #include "engine/files/file_errors.h"
 #include "engine/session/session.h"
@@ -80,6 +81,17 @@ std::expected<std::string, FileError> read_file_unless_assistant(const fs::path&
   // make those faults few.
   dxf::detail::advise_huge_pages(bytes.data(), bytes.capacity());
   std::uint64_t wanted = limit == ~0ull ? ~0ull : limit + 1;
+  // The size found at open is read at once, a large file on a few threads; the reads
+  // below then take what the file grew by since, and the byte past the limit.
+  if (const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(hint, 1u << 30)); first > 0) {
+    std::expected<std::size_t, int> got = 0;
+    bytes.resize_and_overwrite(first, [&](char* p, std::size_t) {
+      got = dxf::pread_in_slices(fd, p, first);
+      return got ? *got : 0;
+    });
+    if (!got) return std::unexpected(errno_error(got.error()));
+    if (::lseek(fd, off_t(bytes.size()), SEEK_SET) < 0) return std::unexpected(errno_error(errno));
+  }
   constexpr std::size_t kGrowth = std::size_t(1) << 20;  // a file that grew since fstat
   while (bytes.size() < wanted) {
     const std::size_t have = bytes.size();
