@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/frame/frame_ui.h"
@@ -40,7 +41,7 @@ TEST(StartPage, ActionsNamesAndRowWidths) {
 // The page in the frame of a program with no drawing open: New makes one, and once it is
 // closed again a recent file's row opens that file.
 TEST(StartPage, NewAndRecentRowsOpenDrawings) {
-  engine::install_builtin_file_formats();
+  engine::install_drawing_hooks();
   engine::TempDir dir;
   const std::string file = (dir.path / "recent.dxf").string();
   std::ofstream(file) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";

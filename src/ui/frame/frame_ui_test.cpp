@@ -11,14 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/documents/document_services.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/failure.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/textedit/sheet_text.h"
@@ -31,7 +32,7 @@ using testing::HeadlessFrame;
 constexpr const char* kOneLine = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
 
 TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
-  engine::install_builtin_file_formats();
+  engine::install_drawing_hooks();
   engine::TempDir dir;
   const std::string file = (dir.path / "dropped.dxf").string();
   std::ofstream(file) << kOneLine;
@@ -63,7 +64,7 @@ TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
 // records them: each is offered to the panels with where it landed (the panel window's
 // own toolkit context, frame and pointer), and what they leave opens as drawings.
 TEST(FrameUi, DroppedFilesAPanelKeepsAreNotOpened) {
-  engine::install_builtin_file_formats();
+  engine::install_drawing_hooks();
   engine::TempDir dir;
   const std::string file = (dir.path / "dropped.dxf").string(), picture = (dir.path / "red.png").string(),
                     second = (dir.path / "second.dxf").string();
@@ -243,7 +244,7 @@ TEST(FrameUi, EscapeClosesAnOpenMenuWithoutCancellingTheCommand) {
 }
 
 TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
-  engine::install_builtin_file_formats();
+  engine::install_drawing_hooks();
   engine::TempDir dir;
   const std::string broken = (dir.path / "broken.dxf").string();
   std::ofstream(broken) << "garbage\n";

@@ -10,6 +10,7 @@
 
 #include "doc/drawing.h"
 #include "engine/cmd/edit/clipboard.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
@@ -27,7 +28,7 @@ struct ClipboardApp {
   std::unique_ptr<AppState> app;
   testing::HeadlessFrame frame;
   ClipboardApp() {
-    engine::install_builtin_file_formats();
+    engine::install_drawing_hooks();
     engine::clear_clipboard();
     app = new_app_state(engine::new_session());
     engine::new_drawing_document(app->session, true);

@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/exchange/exchange_commands.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/session/operations.h"
 
@@ -21,7 +22,7 @@ struct ExchangeFixture : ::testing::Test {
   Session s = new_session();
   std::filesystem::path dir;
   void SetUp() override {
-    install_builtin_file_formats();
+    install_drawing_hooks();
     new_drawing_document(s, false);
     dir = std::filesystem::temp_directory_path() /
           ("quodra-exchange-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

@@ -1,6 +1,7 @@
 // AUDIT, RECOVER and scripts over damaged drawings: corpus files and files cut or
 // broken on purpose.
 #include "engine/cmd/file/audit_commands.h"
+#include "engine/cmd/file/drawing_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ const fs::path kCorpus = quodra::testing::corpus_dir();
 
 // The DXF text of a drawing with one line on layer "0".
 std::string line_drawing_dxf() {
-  install_builtin_file_formats();
+  install_drawing_hooks();
   Session s = new_session();
   new_drawing_document(s, true);
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
@@ -124,7 +125,7 @@ TEST(Recover, ReadsWhatItCanOfAFileCutInAPairAndRunsWithNoDrawingOpen) {
 
 TEST(Recover, CorpusDrawings) {
   QUODRA_CORPUS_OR_SKIP();
-  install_builtin_file_formats();
+  install_drawing_hooks();
   Session s = new_session();
   // A circle of radius zero or less is repaired; DWG files are read through the DWG bridge.
   const fs::path bad_circle = kCorpus / "dxf-ezdxf" / "circle_radius_le_0.dxf";

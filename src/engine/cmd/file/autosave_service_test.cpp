@@ -17,6 +17,7 @@
 
 #include "doc/drawing.h"
 #include "engine/cmd/file/audit_commands.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/autosave_files.h"
 #include "engine/session/operations.h"
@@ -77,7 +78,7 @@ TEST(AutosaveFiles, LocksTellLiveRunsFromEndedOnes) {
 
 TEST(AutosaveService, WritesChangedDrawingsAndDeletesSavedOnes) {
   TempDir dir;
-  install_builtin_file_formats();
+  install_drawing_hooks();
   set_save_file_path(dir.path.string());
   set_save_time_minutes(10);
   Session s = new_session();
@@ -107,7 +108,7 @@ TEST(AutosaveService, WritesChangedDrawingsAndDeletesSavedOnes) {
 
 TEST(AutosaveService, AKilledRunsDrawingIsRecovered) {
   TempDir dir;
-  install_builtin_file_formats();
+  install_drawing_hooks();
   set_save_file_path(dir.path.string());
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);

@@ -31,19 +31,6 @@ bool looks_like_dwg(std::string_view bytes) {
   return digit(bytes[4]) && digit(bytes[5]);
 }
 
-// With `taken`, the bytes are its and the DXF reader may give them back as it reads.
-std::expected<doc::Drawing, std::string> builtin_read(std::string_view bytes, const std::string& name,
-                                                      std::string* taken = nullptr) {
-  if (looks_like_dwg(bytes)) return read_dwg_bytes(bytes);
-  const FileKind kind = file_kind_from_extension(name);
-  if (kind == FileKind::Svg || kind == FileKind::Svgz) return io::import_svg(bytes);
-  // Anything that is not an image or SVG is read as DXF (autosave files among them).
-  if (kind == FileKind::Png || kind == FileKind::Pdf) return std::unexpected(unsupported_read_message(name));
-  auto drawing = taken ? io::read_dxf_bytes(std::move(*taken)) : io::read_dxf_document(bytes);
-  if (!drawing) return std::unexpected(drawing.error().message);
-  return std::move(*drawing);
-}
-
 std::expected<LoadedDrawing, CommandError> loaded_drawing(std::expected<doc::Drawing, std::string> drawing, bool binary,
                                                           std::string name, std::optional<std::string> path) {
   // The reader's refusal is about the file, not about how `open` was called.
@@ -51,33 +38,6 @@ std::expected<LoadedDrawing, CommandError> loaded_drawing(std::expected<doc::Dra
   LoadedDrawing loaded{std::move(*drawing), std::move(name), std::nullopt, binary};
   if (path && is_drawing_kind_path(*path)) loaded.path = std::move(path);
   return loaded;
-}
-
-std::expected<std::string, std::string> from_output(io::OutputBytes bytes) {
-  if (!bytes) return std::unexpected(bytes.error().message());
-  return std::string(bytes->begin(), bytes->end());
-}
-
-std::expected<std::string, std::string> builtin_write(const doc::Drawing& drawing, const std::string& path,
-                                                      FormatOptions options) {
-  const std::uint8_t version = options.version == 255 ? drawing_version_index(drawing) : options.version;
-  switch (file_kind_from_extension(path)) {
-    case FileKind::Dxf:
-      return io::write_dxf(drawing, io::DxfWriteOptions{dxf::DrawingVersion(version), options.binary});
-    case FileKind::Dwg:
-    case FileKind::Dwt:
-      return write_dwg_bytes(drawing, version);
-    case FileKind::Svg:
-      return io::export_svg_text(drawing, drawing.current_layout, std::nullopt, false);
-    case FileKind::Png:
-      return from_output(io::export_png_bytes(drawing, drawing.current_layout, 1600, 1200, std::nullopt));
-    case FileKind::Pdf:
-      return from_output(io::export_pdf_bytes(drawing, drawing.current_layout, io::ExportOptions{}));
-    case FileKind::Svgz:
-    case FileKind::Other:
-      break;
-  }
-  return std::unexpected("can't write a file of this kind: " + path);
 }
 
 }  // namespace
@@ -126,24 +86,6 @@ std::expected<RecoveredDrawing, std::string> salvage_refused_file(std::string_vi
   auto salvaged = io::read_dxf_salvaged(bytes);
   if (!salvaged) return std::unexpected(std::move(refusal));
   return RecoveredDrawing{std::move(salvaged->drawing), std::move(salvaged->left_out)};
-}
-
-void install_builtin_file_formats() {
-  if (!file_hooks()) {
-    FileHooks hooks;
-    hooks.open = [](std::string_view bytes, const std::string& name) { return builtin_read(bytes, name); };
-    hooks.open_taken = [](std::string bytes, const std::string& name) { return builtin_read(bytes, name, &bytes); };
-    hooks.recover = [](std::string_view bytes, const std::string& name) -> std::expected<RecoveredDrawing, std::string> {
-      auto d = builtin_read(bytes, name);
-      if (!d) return salvage_refused_file(bytes, name, std::move(d.error()));
-      return RecoveredDrawing{std::move(*d), std::nullopt};
-    };
-    hooks.export_file = [](const doc::Drawing& d, const std::string& path) {
-      return builtin_write(d, path, FormatOptions{});
-    };
-    install_file_hooks(std::move(hooks));
-  }
-  if (!save_hook()) install_save_hook(builtin_write);
 }
 
 bool starts_with_binary_sentinel(std::string_view bytes) { return bytes.starts_with(kBinaryDxfSentinel); }

@@ -21,12 +21,6 @@ struct Session;
 /// the drawing's own version.
 using FormatOptions = SaveOptions;
 
-/// Installs the engine's own readers and writers as the file-format services: DXF
-/// (text and binary) read and written; DWG answered with "DWG: …" / "DWG write: …"
-/// failures until a DWG codec is slotted in. Does nothing when services were already
-/// installed. Call once at start, before any command runs.
-void install_builtin_file_formats();
-
 /// Opens a drawing file (at most 512 MiB) as a new current document; its reading
 /// warnings are echoed. Returns the new document's index. Failures read
 /// "{path}: {error}" or the reader's text.

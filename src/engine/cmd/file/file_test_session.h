@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "doc/drawing.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/session/operations.h"
 
@@ -16,7 +17,7 @@ namespace quodra::engine {
 
 /// A session with the built-in file formats and one drawing holding a line.
 inline Session session_with_line() {
-  install_builtin_file_formats();
+  install_drawing_hooks();
   Session s = new_session();
   new_drawing_document(s, true);
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_group.h"
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/layout_template.h"
 #include "engine/files/file_hooks.h"
@@ -32,7 +33,7 @@ struct Fixture {
   doc::Handle line, circle;
 
   Fixture() {
-    install_builtin_file_formats();
+    install_drawing_hooks();
     new_drawing_document(s, true);
     doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
     for (const char* n : {"ModelOnly", "FrozenHere", "Tinted", "SheetLayer", "OtherLayer"})
