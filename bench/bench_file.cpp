@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "doc/drawing.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/cmd/file/overkill.h"
 #include "engine/session/operations.h"
@@ -41,7 +42,7 @@ void BM_OverkillLines(benchmark::State& state) {
 BENCHMARK(BM_OverkillLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveDxf(benchmark::State& state) {
-  engine::install_builtin_file_formats();
+  engine::install_drawing_hooks();
   engine::Session s = session_with_lines(state.range(0));
   const std::string path =
       (std::filesystem::temp_directory_path() / ("quodra_bench_save_" + std::to_string(::getpid()) + ".dxf")).string();
