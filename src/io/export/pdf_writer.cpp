@@ -596,23 +596,33 @@ std::expected<std::vector<std::uint8_t>, PdfWriterError> PdfDocument::finish() {
   catalog += " >>";
   d.set(1, std::move(catalog));
 
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::size_t total = out.size();
+  // The file is written straight into the bytes returned, each object let go once
+  // written: no second copy of a document of tens of megabytes.
+  std::vector<std::uint8_t> out;
+  std::size_t total = 64;
   for (const auto& o : d.objects) total += o.size() + 32;
   out.reserve(total + d.objects.size() * 20 + 256);
+  auto put = [&](std::string_view s) { out.insert(out.end(), s.begin(), s.end()); };
+  put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
   std::vector<std::size_t> offsets(d.objects.size());
+  std::string text;
   for (std::size_t i = 0; i < d.objects.size(); ++i) {
     offsets[i] = out.size();
-    fmt::format_to(std::back_inserter(out), "{} 0 obj\n", i + 1);
-    out += d.objects[i];
-    out += "\nendobj\n";
+    text.clear();
+    fmt::format_to(std::back_inserter(text), "{} 0 obj\n", i + 1);
+    put(text);
+    put(d.objects[i]);
+    std::string().swap(d.objects[i]);
+    put("\nendobj\n");
   }
   const std::size_t xref = out.size();
-  fmt::format_to(std::back_inserter(out), "xref\n0 {}\n0000000000 65535 f \n", d.objects.size() + 1);
-  for (std::size_t off : offsets) fmt::format_to(std::back_inserter(out), "{:010} 00000 n \n", off);
-  fmt::format_to(std::back_inserter(out), "trailer\n<< /Size {} /Root 1 0 R /Info {} 0 R >>\nstartxref\n{}\n%%EOF\n",
+  text.clear();
+  fmt::format_to(std::back_inserter(text), "xref\n0 {}\n0000000000 65535 f \n", d.objects.size() + 1);
+  for (std::size_t off : offsets) fmt::format_to(std::back_inserter(text), "{:010} 00000 n \n", off);
+  fmt::format_to(std::back_inserter(text), "trailer\n<< /Size {} /Root 1 0 R /Info {} 0 R >>\nstartxref\n{}\n%%EOF\n",
                  d.objects.size() + 1, d.info, xref);
-  return std::vector<std::uint8_t>(out.begin(), out.end());
+  put(text);
+  return out;
 }
 
 }  // namespace quodra::io

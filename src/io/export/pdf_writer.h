@@ -113,6 +113,7 @@ class PdfDocument {
   std::expected<void, PdfWriterError> end_page();
   std::size_t page_count() const;
 
+  /// The file; the document is spent by it.
   std::expected<std::vector<std::uint8_t>, PdfWriterError> finish();
 
  private:
