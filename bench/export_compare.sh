@@ -6,9 +6,10 @@
 # times, output sizes and peak memory, the ratios and whether the goals hold:
 #   PDF at least 15x faster than dxf2pdf; PNG within 8x and SVG within 15x of our own
 #   open; the SVG at most 2.5x the size of the DXF.
-#   [RUNS=n] bench/export_compare.sh [BUILD_DIR]
+#   [RUNS=n] [DATA=dir] bench/export_compare.sh [BUILD_DIR]
 # Each figure is the median of RUNS runs (3; dxf2pdf and ezdxf run once).
-# The drawings are generated once under BUILD_DIR/dxf-bench/data (never in the tree).
+# The drawings are generated once under BUILD_DIR/dxf-bench/data (never in the tree), or
+# read from DATA when it holds them. The first lines name the machine and the build.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,17 +26,19 @@ have_ezdxf=yes
 have_librecad=no
 command -v librecad >/dev/null && have_librecad=yes
 
-mkdir -p "$work/data" "$work/out"
-if [[ ! -s "$work/data/mixed100k.dxf" ]]; then
+data="${DATA:-$work/data}"
+mkdir -p "$data" "$work/out"
+if [[ ! -s "$data/mixed100k.dxf" ]]; then
   [[ $have_ezdxf == yes ]] || { echo "python3-ezdxf is needed to generate the drawings" >&2; exit 1; }
-  echo "generating mixed100k.dxf in $work/data ..."
-  (cd "$work" && "$python" -c "import sys; sys.path.insert(0, '$(dirname "$gen")'); import gen_perf; gen_perf.mixed().saveas('data/mixed100k.dxf')")
+  echo "generating mixed100k.dxf in $data ..."
+  "$python" -c "import sys; sys.path.insert(0, '$(dirname "$gen")'); import gen_perf; gen_perf.mixed().saveas(sys.argv[1])" \
+    "$data/mixed100k.dxf"
 fi
 # 20,000 multiline texts of five paragraphs each: 100,000 paragraphs.
-if [[ ! -s "$work/data/mtext100k.dxf" ]]; then
+if [[ ! -s "$data/mtext100k.dxf" ]]; then
   [[ $have_ezdxf == yes ]] || { echo "python3-ezdxf is needed to generate the drawings" >&2; exit 1; }
-  echo "generating mtext100k.dxf in $work/data ..."
-  "$python" - "$work/data/mtext100k.dxf" <<'PY'
+  echo "generating mtext100k.dxf in $data ..."
+  "$python" - "$data/mtext100k.dxf" <<'PY'
 import random, sys, ezdxf
 r = random.Random(5); doc = ezdxf.new('R2018', units=4); msp = doc.modelspace()
 for i in range(20_000):
@@ -65,11 +68,14 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else
 verdict() { awk -v x="$1" -v goal="$2" -v below="$3" 'BEGIN { if (x == "-") { print "-"; exit }
   ok = below ? (x <= goal) : (x >= goal); print (ok ? "holds" : "missed") }'; }
 
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+echo "machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1), $(nproc) cores;" \
+  "build: $build (${build_type:-unknown type})"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; median of $runs runs"
 printf '%-16s %-8s %9s %9s %11s %9s\n' file work ms "peak MB" "out MB" "x info"
 all_hold=yes
 for f in mixed100k.dxf mtext100k.dxf; do
-  in="$work/data/$f"
+  in="$data/$f"
   dxf_bytes=$(stat -c %s "$in")
   read -r info_ms info_kb < <(median_run "$runs" "$cli" info --compact "$in")
   printf '%-16s %-8s %9s %9.1f %11s %9s\n' "$f" info "$info_ms" "$(awk -v k="$info_kb" 'BEGIN { print k / 1024 }')" - 1.0

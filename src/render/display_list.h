@@ -129,6 +129,10 @@ inline bool uses_fill_vertices(PrimitiveKind k) { return k == PrimitiveKind::Fil
 /// is dest's primitives then source's.
 void append_display_list(DisplayList& dest, DisplayList&& source);
 
+/// The lists one after the other, as appending each in turn gives, joined side by
+/// side; the parts are left empty.
+DisplayList join_display_lists(std::vector<DisplayList>&& parts);
+
 /// Adds without wrapping past the largest value.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }
 

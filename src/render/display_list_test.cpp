@@ -325,17 +325,21 @@ TEST(DrawEntity, LinetypeDashesAndByBlockColour) {
 }
 
 TEST(RenderView, ParallelEqualsSerial) {
-  for (std::size_t n : {511u, 512u, 20000u}) {
-    doc::Drawing d = mixed_drawing(n);
-    DisplayList p = render_view(d, std::nullopt, RenderOptions{}, false);
-    DisplayList s = render_view_serial(d, std::nullopt, RenderOptions{}, false);
-    ASSERT_EQ(p.primitives.size(), s.primitives.size()) << n;
-    EXPECT_TRUE(p.primitives == s.primitives) << n;
-    EXPECT_TRUE(p.vertices == s.vertices) << n;
-    EXPECT_TRUE(p.fill_vertices == s.fill_vertices) << n;
-    EXPECT_EQ(p.extents, s.extents);
-    EXPECT_EQ(p.block_instances, s.block_instances);
-  }
+  for (bool plot : {false, true})
+    for (std::size_t n : {511u, 512u, 20000u}) {
+      doc::Drawing d = mixed_drawing(n);
+      DisplayList p = render_view(d, std::nullopt, RenderOptions{}, plot);
+      DisplayList s = render_view_serial(d, std::nullopt, RenderOptions{}, plot);
+      ASSERT_EQ(p.primitives.size(), s.primitives.size()) << n;
+      EXPECT_TRUE(p.primitives == s.primitives) << n;
+      EXPECT_TRUE(p.vertices == s.vertices) << n;
+      EXPECT_TRUE(p.fill_vertices == s.fill_vertices) << n;
+      EXPECT_EQ(p.primitive_layers, s.primitive_layers) << n;
+      ASSERT_EQ(p.glyphs.size(), s.glyphs.size()) << n;
+      for (std::size_t i = 0; i < p.glyphs.size(); ++i) EXPECT_EQ(p.glyphs[i].primitive, s.glyphs[i].primitive) << i;
+      EXPECT_EQ(p.extents, s.extents);
+      EXPECT_EQ(p.block_instances, s.block_instances);
+    }
 }
 
 TEST(RenderView, StopFlagAndMissingLayout) {
@@ -643,6 +647,9 @@ TEST(DrawEntity, InstanceLimitIsSharedByParallelWorkers) {
   EXPECT_LT(serial.primitives.size(), kMaxBlockInstances);
   EXPECT_GT(serial.primitives.size(), kMaxBlockInstances - 2000);
   EXPECT_EQ(parallel.primitives.size(), serial.primitives.size());
+  // A plot that meets the limit draws exactly what one worker draws, every time.
+  EXPECT_TRUE(render_view(d, std::nullopt, RenderOptions{}, true).primitives ==
+              render_view_serial(d, std::nullopt, RenderOptions{}, true).primitives);
 }
 
 }  // namespace

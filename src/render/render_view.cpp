@@ -55,7 +55,7 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
   if (!store) return take_display_list(ctx);
   if (layout) subset.reset();
   const std::size_t count = subset ? subset->size() : store->count();
-  const bool parallel = allow_parallel && !plot_output && !layout && !styles && count >= kParallelThreshold;
+  const bool parallel = allow_parallel && !layout && !styles && count >= kParallelThreshold;
   if (!parallel && subset) {
     for (const doc::Entity* e : *subset) render_entity(ctx, top_level_draw_state(drawing, e->handle.value), *e);
     return take_display_list(ctx);
@@ -92,16 +92,13 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
     std::size_t b = i * kChunkEntities, n = std::min(kChunkEntities, refs.size() - b);
     parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
   });
-  std::size_t prims = 0, verts = 0, fills = 0;
-  for (const auto& p : parts) {
-    prims += p.primitives.size();
-    verts += p.vertices.size();
-    fills += p.fill_vertices.size();
-  }
-  ctx.list.primitives.reserve(prims);
-  ctx.list.vertices.reserve(verts);
-  ctx.list.fill_vertices.reserve(fills);
-  for (auto& p : parts) append_display_list(ctx.list, std::move(p));
+  // A plot comes out the same every time. Below the point and instance limits the
+  // workers draw what one worker would; where a limit was reached, what they left out
+  // depends on their timing, so the plot is drawn again by one worker.
+  if (plot_output && (saturating_add(shared.units->load(), 4) > options->point_budget ||
+                      shared.instances->load() >= kMaxBlockInstances))
+    return render_all(drawing, layout, request, plot_output, false, subset);
+  ctx.list = join_display_lists(std::move(parts));
   return take_display_list(ctx);
 }
 

@@ -4,8 +4,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <cstdio>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include <fmt/format.h>
+#include <zlib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -563,6 +569,93 @@ TEST(PdfPage, InfiniteLinesAreCutAtTheClip) {
   std::string t = page_text(s);
   EXPECT_NE(t.find("0 50 m\n200 50 l"), std::string::npos) << t;
   EXPECT_EQ(count_of(t, " m\n"), 1u);
+}
+
+// The stroke colour (red channel), stroke opacity (per cent) and layer in force at each
+// stroke of a page's uncompressed content, following q/Q and BDC/EMC.
+struct StrokeState {
+  int red = 0, alpha = 100, layer = -1;
+  friend bool operator==(const StrokeState&, const StrokeState&) = default;
+};
+std::vector<StrokeState> strokes_of(const std::string& pdf, std::set<int>& gstates_used) {
+  const std::size_t from = pdf.find("stream\n") + 7, to = pdf.find("\nendstream", from);
+  std::istringstream in(pdf.substr(from, to - from));
+  std::vector<StrokeState> stack{StrokeState{}}, out;
+  std::vector<int> layers;
+  for (std::string line; std::getline(in, line);) {
+    StrokeState& now = stack.back();
+    int n = 0;
+    double r = 0;
+    if (line == "q") stack.push_back(now);
+    else if (line == "Q" && stack.size() > 1) stack.pop_back();
+    else if (line.ends_with(" RG") && std::sscanf(line.c_str(), "%lf", &r) == 1) now.red = int(std::lround(r * 255));
+    else if (std::sscanf(line.c_str(), "/G%d gs", &n) == 1) now.alpha = n / 101, gstates_used.insert(n);
+    else if (std::sscanf(line.c_str(), "/OC /OC%d BDC", &n) == 1) layers.push_back(n);
+    else if (line == "EMC" && !layers.empty()) layers.pop_back();
+    else if (line == "S") out.push_back({now.red, now.alpha, layers.empty() ? -1 : layers.back()});
+  }
+  EXPECT_EQ(stack.size(), 1u);
+  EXPECT_TRUE(layers.empty());
+  return out;
+}
+
+TEST(PdfPage, LongPagesWrittenInPartsKeepEachPrimitivesColourOpacityAndLayer) {
+  // Enough primitives for several parts; layer runs and transparency cross the part
+  // boundaries, and one opacity is drawn only in the last part.
+  constexpr std::uint32_t n = 3 * 4096 + 300;
+  std::vector<DisplayPrimitive> prims;
+  std::vector<Vec2> v;
+  std::vector<std::uint32_t> on_layer;
+  std::vector<StrokeState> want;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint8_t t = i >= 3 * 4096 + 100 ? 20 : (i / 3) % 2 ? 50 : 0;
+    prims.push_back(stroke_prim(2 * i, static_cast<std::uint8_t>(i % 7 * 30), t));
+    v.push_back({double(i % 200), 10});
+    v.push_back({double(i % 200), 60});
+    on_layer.push_back(i / 1000 % 3);
+    want.push_back({int(i % 7 * 30), 100 - t, int(i / 1000 % 3)});
+  }
+  PreparedSheet s = blank_sheet();
+  s.list = list_of(prims, v);
+  s.list.primitive_layers = on_layer;
+  const LayerGroupMap layers{{0, 0}, {1, 1}, {2, 2}};
+  const std::string t = page_text(s, 3, layers);
+  std::set<int> gstates;
+  EXPECT_EQ(strokes_of(t, gstates), want);
+  for (int k : gstates) EXPECT_NE(t.find(fmt::format("/G{} <<", k)), std::string::npos) << k;
+  EXPECT_EQ(page_text(s, 3, layers), t);  // the same bytes again
+}
+
+TEST(PdfWriter, LongStreamsDeflateInPiecesToTheSameBytes) {
+  // A page written partly in place and partly in parts joined after it.
+  auto document = [](bool compress) {
+    PdfDocument pdf(compress, "t", "Quodra", "Quodra");
+    PdfContent& c = pdf.begin_page(100, 100, "1");
+    for (int i = 0; i < 100000; ++i) c.line_to(i % 997 * 0.1, i % 991 * 0.1);
+    std::vector<PdfContent> parts;
+    for (int k = 0; k < 3; ++k) {
+      parts.push_back(pdf.page_part());
+      for (int i = 0; i < 70000 * k + 10; ++i) parts.back().line_to(i % 983 * 0.1, k);
+    }
+    c.append(parts);
+    c.move_to(1, 1);
+    EXPECT_TRUE(pdf.end_page());
+    return as_text(*pdf.finish());
+  };
+  const std::string plain = document(false), packed = document(true);
+  auto data = [](const std::string& pdf) {
+    const std::size_t from = pdf.find("stream\n") + 7;
+    return pdf.substr(from, pdf.find("\nendstream", from) - from);
+  };
+  const std::string ops = data(plain), z = data(packed);
+  ASSERT_GT(ops.size(), 2u << 20);
+  std::string back(ops.size(), '\0');
+  uLongf size = back.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &size, reinterpret_cast<const Bytef*>(z.data()), z.size()),
+            Z_OK);  // checks the joined stream's check value too
+  back.resize(size);
+  EXPECT_EQ(back, ops);
+  EXPECT_EQ(document(true), packed);
 }
 
 TEST(PdfPage, LinkUris) {

@@ -2,8 +2,12 @@
 #include "io/export/pdf_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+#include <tbb/parallel_for.h>
 
 #include <fmt/format.h>
 
@@ -37,17 +41,139 @@ struct PendingStroke {
   std::uint8_t r = 0, g = 0, b = 0, t = 0;
 };
 
+// How each glyph record is drawn, settled before the page is written: the font of
+// its real text, else the form of its outline, else neither (its fill, or its own
+// triangles for a stand-in). By the glyph's fill primitive; the first record of a
+// primitive holds.
+struct GlyphPlan {
+  const render::GlyphRecord* record = nullptr;
+  std::optional<std::uint32_t> font, form;
+};
+struct GlyphPlans {
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> of_primitive;  // index into `plans`, or kNone
+  std::vector<GlyphPlan> plans;
+
+  const GlyphPlan* find(std::size_t primitive) const {
+    if (primitive >= of_primitive.size() || of_primitive[primitive] == kNone) return nullptr;
+    return &plans[of_primitive[primitive]];
+  }
+};
+
+// Primitives one part of a page holds: pages with more are written in parts side by
+// side. A fixed count, so that the bytes of a page do not depend on the threads.
+constexpr std::size_t kPartPrimitives = 4096;
+
+// The page matrix of a glyph at `f` page points per em unit × 1000; none when it cannot
+// be written.
+std::optional<std::array<double, 6>> glyph_matrix(const PreparedSheet& s, const render::GlyphRecord& g, double f) {
+  const Vec2 pos = s.to_page(g.origin);
+  const std::array<double, 6> m{g.matrix[0] * f, g.matrix[1] * f, g.matrix[2] * f, g.matrix[3] * f, pos.x, pos.y};
+  for (double v : m)
+    if (!std::isfinite(v) || std::abs(v) > kFar) return std::nullopt;
+  return m;
+}
+
+// The glyph's outline, curves kept (quadratic pieces as the cubics they equal), as a
+// form in em units; none when it has no outline.
+std::optional<std::uint32_t> outline_form(PdfDocument& doc, const render::GlyphRecord& g) {
+  const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+  const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
+  if (path.empty()) return std::nullopt;
+  std::string ops;
+  Extents box;
+  auto point = [&](Vec2 p) {
+    p = p / 1000;
+    box.add(p);
+    fmt::format_to(std::back_inserter(ops), "{:.5f} {:.5f} ", p.x, p.y);
+  };
+  Vec2 at{0, 0};
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < path.ops.size(); ++i) {
+    const char op = path.ops[i];
+    const std::size_t n = op == 'C' ? 3 : op == 'Q' ? 2 : 1;
+    if (k + n > path.points.size()) break;
+    const Vec2* q = path.points.data() + k;
+    k += n;
+    if (op == 'M') {
+      if (i > 0) ops += "h ";
+      point(q[0]);
+      ops += "m ";
+    } else if (op == 'L') {
+      point(q[0]);
+      ops += "l ";
+    } else if (op == 'Q') {
+      point(at + (q[0] - at) * (2.0 / 3.0));
+      point(q[1] + (q[0] - q[1]) * (2.0 / 3.0));
+      point(q[1]);
+      ops += "c ";
+    } else {
+      point(q[0]);
+      point(q[1]);
+      point(q[2]);
+      ops += "c ";
+    }
+    at = q[n - 1];
+  }
+  ops += "h f\n";
+  if (box.is_empty()) return std::nullopt;
+  // A margin keeps the form's clip clear of the edges' anti-aliasing.
+  const double bbox[4] = {box.min.x - 0.01, box.min.y - 0.01, box.max.x + 0.01, box.max.y + 0.01};
+  auto form = doc.add_form(ops, bbox);
+  if (!form) return std::nullopt;
+  return *form;
+}
+
+// Whether the primitive's vertices let it be drawn: a vertex that is not finite drops it.
+bool finite_points(const PreparedSheet& s, const DisplayPrimitive& p) {
+  const auto& src = render::uses_fill_vertices(p.kind) ? s.list.fill_vertices : s.list.vertices;
+  if (static_cast<std::size_t>(p.first) + p.count > src.size()) return true;
+  for (std::uint32_t i = 0; i < p.count; ++i) {
+    const Vec2 v = src[p.first + i];
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+  }
+  return true;
+}
+
+// Embeds the fonts and writes the glyph forms the page draws, in the order the page
+// first draws them, so that the parts written after it only read the document.
+GlyphPlans plan_glyphs(PdfDocument& doc, const PreparedSheet& s, PdfFontCache& fonts) {
+  GlyphPlans out;
+  const auto& list = s.list;
+  if (list.glyphs.empty()) return out;
+  out.of_primitive.assign(list.primitives.size(), GlyphPlans::kNone);
+  for (const auto& g : list.glyphs)
+    if (g.glyph_id != 0 && g.primitive < list.primitives.size() && out.of_primitive[g.primitive] == GlyphPlans::kNone) {
+      out.of_primitive[g.primitive] = static_cast<std::uint32_t>(out.plans.size());
+      out.plans.push_back(GlyphPlan{&g, {}, {}});
+    }
+  for (std::size_t i = 0; i < list.primitives.size(); ++i) {
+    if (out.of_primitive[i] == GlyphPlans::kNone) continue;
+    const DisplayPrimitive& p = list.primitives[i];
+    if (!render::uses_fill_vertices(p.kind) || !finite_points(s, p)) continue;
+    GlyphPlan& plan = out.plans[out.of_primitive[i]];
+    const render::GlyphRecord& g = *plan.record;
+    plan.font = lookup_pdf_font(doc, fonts, g);
+    if (plan.font) continue;
+    const auto m = glyph_matrix(s, g, s.scale * s.points_per_unit / 1000);
+    if (!m || (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] == 0) continue;
+    const auto key = std::make_tuple(g.font_data.get(), g.face_index, g.glyph_id);
+    auto it = fonts.glyph_forms.find(key);
+    if (it == fonts.glyph_forms.end()) it = fonts.glyph_forms.emplace(key, outline_form(doc, g)).first;
+    plan.form = it->second;
+  }
+  return out;
+}
+
+// Writes primitives [first, last) of a sheet; reads the document and the plans only.
 class PageWriter {
  public:
-  PageWriter(PdfContent& c, const PreparedSheet& s, const LayerGroupMap& layers, PdfDocument& doc,
-             PdfFontCache& fonts)
-      : c_(c), s_(s), layers_(layers), doc_(doc), fonts_(fonts) {}
+  PageWriter(PdfContent& c, const PreparedSheet& s, const LayerGroupMap& layers, const GlyphPlans& glyphs)
+      : c_(c), s_(s), layers_(layers), glyphs_(glyphs) {}
 
-  std::expected<void, std::string> run() {
+  std::expected<void, std::string> run(std::size_t first, std::size_t last) {
     const auto& list = s_.list;
-    for (const auto& g : list.glyphs)
-      if (g.glyph_id != 0 && g.primitive < list.primitives.size()) glyph_index_.emplace(g.primitive, &g);
-    for (std::size_t i = 0; i < list.primitives.size(); ++i) {
+    for (std::size_t i = first; i < last && i < list.primitives.size(); ++i) {
       if (auto r = layer_for(i); !r) return r;
       draw(list.primitives[i], i);
     }
@@ -213,14 +339,15 @@ class PageWriter {
   void fill(const DisplayPrimitive&, std::size_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b,
             std::uint8_t t) {
     flush();
-    if (auto it = glyph_index_.find(static_cast<std::uint32_t>(index)); it != glyph_index_.end()) {
-      if (auto font = lookup_pdf_font(doc_, fonts_, *it->second)) {
-        real_text(*it->second, *font, r, g, b, t);
+    if (const GlyphPlan* found = glyphs_.find(index)) {
+      const GlyphPlan& plan = *found;
+      if (plan.font) {
+        real_text(*plan.record, *plan.font, r, g, b, t);
         return;
       }
-      if (glyph_form(*it->second, r, g, b, t)) return;
+      if (plan.form && glyph_form(*plan.record, *plan.form, r, g, b, t)) return;
       // The stand-in of a glyph is not its shape: its own triangles are.
-      if (it->second->stand_in && !page_glyph_triangles(*it->second)) return;
+      if (plan.record->stand_in && !page_glyph_triangles(*plan.record)) return;
     }
     const std::vector<Vec2>* tris = &pts_;
     std::vector<Vec2> clipped;
@@ -255,74 +382,17 @@ class PageWriter {
     c_.glyph(font, g.glyph_id, g.character, m);
   }
 
-  // The glyph as its outline form (written on first use) under the glyph's matrix;
-  // false when the glyph has no outline or its placement cannot be written.
-  bool glyph_form(const render::GlyphRecord& g, std::uint8_t r, std::uint8_t gg, std::uint8_t b, std::uint8_t t) {
-    const double f = s_.scale * s_.points_per_unit / 1000;
-    const Vec2 pos = s_.to_page(g.origin);
-    const double m[6] = {g.matrix[0] * f, g.matrix[1] * f, g.matrix[2] * f, g.matrix[3] * f, pos.x, pos.y};
-    for (double v : m)
-      if (!std::isfinite(v) || std::abs(v) > kFar) return false;
-    if (m[0] * m[3] - m[1] * m[2] == 0) return false;
-    const auto key = std::make_tuple(g.font_data.get(), g.face_index, g.glyph_id);
-    auto it = fonts_.glyph_forms.find(key);
-    if (it == fonts_.glyph_forms.end()) it = fonts_.glyph_forms.emplace(key, outline_form(g)).first;
-    if (!it->second) return false;
+  // The glyph as its outline form under the glyph's matrix; false when its placement
+  // cannot be written.
+  bool glyph_form(const render::GlyphRecord& g, std::uint32_t form, std::uint8_t r, std::uint8_t gg, std::uint8_t b,
+                  std::uint8_t t) {
+    const auto m = glyph_matrix(s_, g, s_.scale * s_.points_per_unit / 1000);
+    if (!m || (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] == 0) return false;
     c_.set_fill(r, gg, b, opacity_of(t));
     // Forms are written in thousandths of an em, so the matrix takes em units × 1000.
-    const double em[6] = {m[0] * 1000, m[1] * 1000, m[2] * 1000, m[3] * 1000, m[4], m[5]};
-    c_.form(*it->second, em);
+    const double em[6] = {(*m)[0] * 1000, (*m)[1] * 1000, (*m)[2] * 1000, (*m)[3] * 1000, (*m)[4], (*m)[5]};
+    c_.form(form, em);
     return true;
-  }
-
-  // The glyph's outline, curves kept (quadratic pieces as the cubics they equal), as a
-  // form in em units; none when it has no outline.
-  std::optional<std::uint32_t> outline_form(const render::GlyphRecord& g) {
-    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
-    const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
-    if (path.empty()) return std::nullopt;
-    std::string ops;
-    Extents box;
-    auto point = [&](Vec2 p) {
-      p = p / 1000;
-      box.add(p);
-      fmt::format_to(std::back_inserter(ops), "{:.5f} {:.5f} ", p.x, p.y);
-    };
-    Vec2 at{0, 0};
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < path.ops.size(); ++i) {
-      const char op = path.ops[i];
-      const std::size_t n = op == 'C' ? 3 : op == 'Q' ? 2 : 1;
-      if (k + n > path.points.size()) break;
-      const Vec2* q = path.points.data() + k;
-      k += n;
-      if (op == 'M') {
-        if (i > 0) ops += "h ";
-        point(q[0]);
-        ops += "m ";
-      } else if (op == 'L') {
-        point(q[0]);
-        ops += "l ";
-      } else if (op == 'Q') {
-        point(at + (q[0] - at) * (2.0 / 3.0));
-        point(q[1] + (q[0] - q[1]) * (2.0 / 3.0));
-        point(q[1]);
-        ops += "c ";
-      } else {
-        point(q[0]);
-        point(q[1]);
-        point(q[2]);
-        ops += "c ";
-      }
-      at = q[n - 1];
-    }
-    ops += "h f\n";
-    if (box.is_empty()) return std::nullopt;
-    // A margin keeps the form's clip clear of the edges' anti-aliasing.
-    const double bbox[4] = {box.min.x - 0.01, box.min.y - 0.01, box.max.x + 0.01, box.max.y + 0.01};
-    auto form = doc_.add_form(ops, bbox);
-    if (!form) return std::nullopt;
-    return *form;
   }
 
   // The glyph's own triangles on the page in place of its stand-in; false when it has none.
@@ -339,11 +409,9 @@ class PageWriter {
   PdfContent& c_;
   const PreparedSheet& s_;
   const LayerGroupMap& layers_;
-  PdfDocument& doc_;
-  PdfFontCache& fonts_;
+  const GlyphPlans& glyphs_;
   std::optional<std::uint32_t> current_;
   PendingStroke pending_;
-  std::unordered_map<std::uint32_t, const render::GlyphRecord*> glyph_index_;
   std::vector<Vec2> pts_;
   std::vector<std::vector<Vec2>> pieces_;
 };
@@ -425,8 +493,31 @@ std::expected<void, std::string> write_pdf_page(PdfDocument& doc, const Prepared
     c.rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
     c.clip_to_path();
   }
-  PageWriter writer(c, sheet, layers, doc, fonts);
-  auto drawn = writer.run();
+  const GlyphPlans glyphs = plan_glyphs(doc, sheet, fonts);
+  const std::size_t count = sheet.list.primitives.size();
+  std::expected<void, std::string> drawn;
+  if (count <= kPartPrimitives) {
+    drawn = PageWriter(c, sheet, layers, glyphs).run(0, count);
+  } else {
+    // Each part in a graphics state of its own, so that it starts from the page's and
+    // none depends on what the part before it set.
+    const std::size_t n = (count + kPartPrimitives - 1) / kPartPrimitives;
+    std::vector<PdfContent> parts;
+    parts.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) parts.push_back(doc.page_part());
+    std::vector<std::expected<void, std::string>> results(n);
+    tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
+      parts[i].save();
+      results[i] = PageWriter(parts[i], sheet, layers, glyphs).run(i * kPartPrimitives, (i + 1) * kPartPrimitives);
+      parts[i].restore();
+    });
+    for (const auto& r : results)
+      if (!r) {
+        drawn = r;
+        break;
+      }
+    if (drawn) c.append(parts);
+  }
   c.restore();
   if (!drawn) return drawn;
   if (auto r = doc.end_page(); !r) return std::unexpected(fmt::format("PDF export failed: {}", r.error().description));

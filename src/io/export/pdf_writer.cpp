@@ -6,8 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
 #include <zlib.h>
 
 #include "base/utf8.h"
@@ -81,7 +83,28 @@ void append_utf16be(std::string& out, std::uint32_t c) {
   }
 }
 
-std::expected<std::string, PdfWriterError> deflate_bytes(std::string_view in) {
+// Streams longer than this are deflated in pieces side by side and joined into one
+// zlib stream. A fixed size, so that the bytes do not depend on the threads.
+constexpr std::size_t kDeflatePiece = std::size_t{1} << 20;
+
+// Deflates one piece as raw deflate data: the last one ends the stream, the others end
+// on a byte boundary with an empty stored block so that the next can follow.
+bool deflate_piece(std::string_view in, bool last, std::string& out) {
+  z_stream z{};
+  if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&z, static_cast<uLong>(in.size())) + 64);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return ok;
+}
+
+std::expected<std::string, PdfWriterError> deflate_one(std::string_view in) {
   z_stream z{};
   if (deflateInit(&z, kDeflateLevel) != Z_OK) return std::unexpected(PdfWriterError{false, "compression failed"});
   std::string out;
@@ -95,6 +118,45 @@ std::expected<std::string, PdfWriterError> deflate_bytes(std::string_view in) {
   deflateEnd(&z);
   if (rc != Z_STREAM_END) return std::unexpected(PdfWriterError{false, "compression failed"});
   out.resize(produced);
+  return out;
+}
+
+// The zlib stream of the segments one after the other. Long data is deflated in pieces
+// (each segment cut at kDeflatePiece) side by side and the pieces joined.
+std::expected<std::string, PdfWriterError> deflate_bytes(std::span<const std::string_view> segments) {
+  std::size_t size = 0;
+  for (std::string_view s : segments) size += s.size();
+  if (size <= kDeflatePiece) {
+    if (segments.size() == 1) return deflate_one(segments[0]);
+    std::string joined;
+    joined.reserve(size);
+    for (std::string_view s : segments) joined += s;
+    return deflate_one(joined);
+  }
+  std::vector<std::string_view> in;
+  for (std::string_view s : segments)
+    for (std::size_t at = 0; at < s.size(); at += kDeflatePiece) in.push_back(s.substr(at, kDeflatePiece));
+  const std::size_t n = in.size();
+  std::vector<std::string> pieces(n);
+  std::vector<uLong> sums(n);
+  std::vector<char> ok(n, 0);
+  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
+    sums[i] = adler32(1, reinterpret_cast<const Bytef*>(in[i].data()), static_cast<uInt>(in[i].size()));
+    ok[i] = deflate_piece(in[i], i + 1 == n, pieces[i]);
+  });
+  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return std::unexpected(PdfWriterError{false, "compression failed"});
+  // The zlib header of the level (32K window, fastest), the pieces, then the check
+  // value of the whole input.
+  std::string out = "\x78\x01";
+  std::size_t total = out.size() + 4;
+  for (const auto& p : pieces) total += p.size();
+  out.reserve(total);
+  uLong sum = sums[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    out += pieces[i];
+    if (i > 0) sum = adler32_combine(sum, sums[i], static_cast<z_off_t>(in[i].size()));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((sum >> shift) & 0xFF);
   return out;
 }
 
@@ -141,12 +203,23 @@ struct PdfDocument::Impl {
   void set(std::uint32_t n, std::string body) { objects[n - 1] = std::move(body); }
   std::expected<std::uint32_t, PdfWriterError> stream(std::string_view dict_extra, std::string_view data,
                                                       bool deflate) {
+    return stream(dict_extra, std::span(&data, 1), deflate);
+  }
+  // A stream of the segments one after the other.
+  std::expected<std::uint32_t, PdfWriterError> stream(std::string_view dict_extra,
+                                                      std::span<const std::string_view> segments, bool deflate) {
     std::string body;
     std::string packed;
+    std::string_view data;
     if (deflate) {
-      auto z = deflate_bytes(data);
+      auto z = deflate_bytes(segments);
       if (!z) return std::unexpected(z.error());
       packed = std::move(*z);
+      data = packed;
+    } else if (segments.size() == 1) {
+      data = segments[0];
+    } else {
+      for (std::string_view s : segments) packed += s;
       data = packed;
     }
     body = fmt::format("<<{}{} /Length {}>>\nstream\n", dict_extra, deflate ? " /Filter /FlateDecode" : "",
@@ -249,7 +322,7 @@ std::expected<void, PdfWriterError> PdfContent::end_layer() {
 
 void PdfContent::glyph(std::uint32_t font, std::uint16_t glyph_id, std::uint32_t character, const double m[6]) {
   if (!doc_ || font >= doc_->impl_->fonts.size()) return;
-  doc_->impl_->fonts[font].glyphs.emplace(glyph_id, character);
+  glyph_chars_.try_emplace(static_cast<std::uint64_t>(font) << 16 | glyph_id, character);
   if (std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
   fmt::format_to(std::back_inserter(ops_), "BT /F{} 1 Tf ", font);
   for (int i = 0; i < 6; ++i) num(m[i], i < 4 ? 5 : 3), ops_ += ' ';
@@ -266,6 +339,43 @@ void PdfContent::form(std::uint32_t form, const double m[6]) {
   ops_ += "q ";
   for (int i = 0; i < 6; ++i) num(m[i], i < 4 ? 6 : 3), ops_ += ' ';
   fmt::format_to(std::back_inserter(ops_), "cm /X{} Do Q\n", form);
+}
+
+std::size_t PdfContent::size() const {
+  std::size_t n = ops_.size();
+  for (const std::string& s : done_) n += s.size();
+  return n;
+}
+
+void PdfContent::append(std::span<PdfContent> parts) {
+  for (PdfContent& part : parts) append_part(part);
+}
+
+void PdfContent::append_part(PdfContent& part) {
+  // The operators move as they are, segment after segment, never copied into one.
+  if (!ops_.empty()) done_.push_back(std::exchange(ops_, std::string()));
+  for (std::string& s : part.done_) done_.push_back(std::move(s));
+  part.done_.clear();
+  if (!part.ops_.empty()) done_.push_back(std::exchange(part.ops_, std::string()));
+  if (gstates_.size() < part.gstates_.size()) gstates_.resize(part.gstates_.size(), false);
+  for (std::size_t k = 0; k < part.gstates_.size(); ++k)
+    if (part.gstates_[k]) gstates_[k] = true;
+  auto add_new = [](std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from) {
+    for (std::uint32_t x : from)
+      if (std::find(to.begin(), to.end(), x) == to.end()) to.push_back(x);
+  };
+  add_new(fonts_, part.fonts_);
+  add_new(layers_, part.layers_);
+  for (std::uint32_t f : part.forms_) {
+    if (form_used_.size() <= f) form_used_.resize(f + 1, false);
+    if (!form_used_[f]) {
+      form_used_[f] = true;
+      forms_.push_back(f);
+    }
+  }
+  // Parts are appended in page order: a glyph keeps the character it was first drawn with.
+  for (const auto& [key, character] : part.glyph_chars_) glyph_chars_.try_emplace(key, character);
+  part.glyph_chars_.clear();
 }
 
 // ---- document ----
@@ -325,6 +435,13 @@ PdfContent& PdfDocument::begin_page(double width, double height, std::string_vie
   return impl_->content;
 }
 
+PdfContent PdfDocument::page_part() {
+  PdfContent part;
+  part.doc_ = this;
+  part.ops_.reserve(1 << 16);
+  return part;
+}
+
 void PdfDocument::add_link(double x0, double y0, double x1, double y1, std::string_view uri) {
   impl_->links.push_back(LinkAnnot{x0, y0, x1, y1, std::string(uri)});
 }
@@ -335,7 +452,12 @@ std::expected<void, PdfWriterError> PdfDocument::end_page() {
   d.page_open = false;
   PdfContent& c = d.content;
   if (c.open_layer_) return std::unexpected(PdfWriterError{false, "a marked-content section was left open"});
-  auto contents = d.stream("", c.ops_, d.compress);
+  for (const auto& [key, character] : c.glyph_chars_)
+    d.fonts[key >> 16].glyphs.emplace(static_cast<std::uint16_t>(key & 0xFFFF), character);
+  c.glyph_chars_.clear();
+  std::vector<std::string_view> segments(c.done_.begin(), c.done_.end());
+  segments.push_back(c.ops_);
+  auto contents = d.stream("", segments, d.compress);
   if (!contents) return std::unexpected(contents.error());
   std::string res = "<< /ProcSet [/PDF /Text]";
   if (!c.fonts_.empty()) {
@@ -381,6 +503,7 @@ std::expected<void, PdfWriterError> PdfDocument::end_page() {
   d.page_objects.push_back(page);
   c.ops_.clear();
   c.ops_.shrink_to_fit();
+  c.done_.clear();
   return {};
 }
 
@@ -473,23 +596,33 @@ std::expected<std::vector<std::uint8_t>, PdfWriterError> PdfDocument::finish() {
   catalog += " >>";
   d.set(1, std::move(catalog));
 
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::size_t total = out.size();
+  // The file is written straight into the bytes returned, each object let go once
+  // written: no second copy of a document of tens of megabytes.
+  std::vector<std::uint8_t> out;
+  std::size_t total = 64;
   for (const auto& o : d.objects) total += o.size() + 32;
   out.reserve(total + d.objects.size() * 20 + 256);
+  auto put = [&](std::string_view s) { out.insert(out.end(), s.begin(), s.end()); };
+  put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
   std::vector<std::size_t> offsets(d.objects.size());
+  std::string text;
   for (std::size_t i = 0; i < d.objects.size(); ++i) {
     offsets[i] = out.size();
-    fmt::format_to(std::back_inserter(out), "{} 0 obj\n", i + 1);
-    out += d.objects[i];
-    out += "\nendobj\n";
+    text.clear();
+    fmt::format_to(std::back_inserter(text), "{} 0 obj\n", i + 1);
+    put(text);
+    put(d.objects[i]);
+    std::string().swap(d.objects[i]);
+    put("\nendobj\n");
   }
   const std::size_t xref = out.size();
-  fmt::format_to(std::back_inserter(out), "xref\n0 {}\n0000000000 65535 f \n", d.objects.size() + 1);
-  for (std::size_t off : offsets) fmt::format_to(std::back_inserter(out), "{:010} 00000 n \n", off);
-  fmt::format_to(std::back_inserter(out), "trailer\n<< /Size {} /Root 1 0 R /Info {} 0 R >>\nstartxref\n{}\n%%EOF\n",
+  text.clear();
+  fmt::format_to(std::back_inserter(text), "xref\n0 {}\n0000000000 65535 f \n", d.objects.size() + 1);
+  for (std::size_t off : offsets) fmt::format_to(std::back_inserter(text), "{:010} 00000 n \n", off);
+  fmt::format_to(std::back_inserter(text), "trailer\n<< /Size {} /Root 1 0 R /Info {} 0 R >>\nstartxref\n{}\n%%EOF\n",
                  d.objects.size() + 1, d.info, xref);
-  return std::vector<std::uint8_t>(out.begin(), out.end());
+  put(text);
+  return out;
 }
 
 }  // namespace quodra::io

@@ -7,8 +7,10 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/font_face.h"
@@ -52,13 +54,20 @@ class PdfContent {
   /// The form (of `PdfDocument::add_form`) drawn under the matrix [a b c d e f] in the
   /// colours in force.
   void form(std::uint32_t form, const double m[6]);
-  std::size_t size() const { return ops_.size(); }
+  std::size_t size() const;
+  /// Appends parts of the page written apart (of `PdfDocument::page_part`), in order:
+  /// their operators after these, the resources they use added to the page's, the parts
+  /// left empty. Each part must leave the graphics state as it found it and close its
+  /// marked-content sections.
+  void append(std::span<PdfContent> parts);
 
  private:
   friend class PdfDocument;
   void opacity(bool stroke, double a);
+  void append_part(PdfContent& part);
   void num(double v, int decimals = 3);
   std::string ops_;
+  std::vector<std::string> done_;  // operators before `ops_`, of appended parts
   PdfDocument* doc_ = nullptr;
   std::optional<std::uint32_t> open_layer_;
   std::int32_t stroke_rgb_ = -1, fill_rgb_ = -1;
@@ -67,6 +76,10 @@ class PdfContent {
   std::vector<bool> gstates_;                   // by alpha per cent: used on this page
   std::vector<std::uint32_t> fonts_, layers_, forms_;
   std::vector<bool> form_used_;
+  // Glyphs drawn, (font << 16 | glyph id) to the first source character drawn with
+  // it; handed to the document when the page ends, so that parts written on other
+  // threads never touch the document's fonts.
+  std::unordered_map<std::uint64_t, std::uint32_t> glyph_chars_;
 };
 
 /// One PDF document under construction. Pages are written one at a time; fonts are
@@ -91,11 +104,16 @@ class PdfDocument {
   std::expected<std::uint32_t, PdfWriterError> add_form(std::string_view ops, const double bbox[4]);
 
   PdfContent& begin_page(double width, double height, std::string_view label);
+  /// Empty content for a part of the open page, to be written on any thread and joined
+  /// with `PdfContent::append`; while parts are written the document takes no layers,
+  /// fonts or forms.
+  PdfContent page_part();
   /// A link over the rectangle (page points, y upward) to an ASCII URI.
   void add_link(double x0, double y0, double x1, double y1, std::string_view uri);
   std::expected<void, PdfWriterError> end_page();
   std::size_t page_count() const;
 
+  /// The file; the document is spent by it.
   std::expected<std::vector<std::uint8_t>, PdfWriterError> finish();
 
  private:
