@@ -92,8 +92,6 @@ HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::j
       if (auto parsed = doc::parse_color(*c)) g.color1 = *parsed;
     if (auto c = arg_str(args, "color2"))
       if (auto parsed = doc::parse_color(*c)) g.color2 = *parsed;
-    g.angle = 0.0;
-    if (auto a = json_number(args, "angle")) g.angle = std::isfinite(*a) ? *a * kDegree : 0.0;
     g.centered = arg_bool(args, "centered", true);
     s.gradient = g;
   }
@@ -108,6 +106,8 @@ HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::j
   if (const auto* v = header_of(session, "HPANG"))
     if (auto r = doc::header_value_as_real(*v); r && std::isfinite(*r)) s.angle = *r;
   if (auto a = json_number(args, "angle"); a && std::isfinite(*a)) s.angle = *a * kDegree;
+  // A gradient turns by the same angle as a pattern would, HPANG included.
+  if (s.gradient) s.gradient->angle = s.angle;
 
   s.associative = true;
   if (const auto* v = header_of(session, "HPASSOC"); v && std::holds_alternative<std::int64_t>(*v))

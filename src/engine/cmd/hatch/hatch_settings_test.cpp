@@ -70,6 +70,10 @@ TEST_F(SettingsFixture, DefaultsFromVariablesAndArguments) {
   EXPECT_EQ(st.gradient->color2, doc::Color::rgb(0, 255, 0));
   EXPECT_NEAR(st.gradient->angle, geom::kPi / 6, 1e-15);
   EXPECT_FALSE(st.gradient->centered);
+  // Without an `angle` a gradient turns by HPANG, as a pattern does.
+  st = hatch_settings_from_args(s, json::object(), true);
+  ASSERT_TRUE(st.gradient);
+  EXPECT_EQ(st.gradient->angle, 0.5);
 }
 
 TEST_F(SettingsFixture, TypedChanges) {
