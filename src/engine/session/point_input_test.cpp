@@ -350,11 +350,28 @@ TEST(SelectionModes, ModesCollectTheirShapes) {
   }
 }
 
+TEST(SelectionModes, OnlyFencesAndPolygonsOfferUndo) {
+  struct Case { const char* word; const char* first; const char* next; };
+  const Case cases[] = {
+      {"w", "SELECT Specify first corner:", "SELECT Specify opposite corner:"},
+      {"f", "SELECT Specify first fence point:", "SELECT Specify next fence point or [Undo]:"},
+      {"cp", "SELECT Specify first polygon point:", "SELECT Specify endpoint of line or [Undo]:"},
+  };
+  for (const Case& c : cases) {
+    Session s = point_session();
+    ASSERT_TRUE(start_command(s, "select").has_value());
+    ASSERT_TRUE(submit_text_input(s, c.word, false).has_value());
+    EXPECT_EQ(prompt_line(s), c.first);
+    ASSERT_TRUE(submit_input(s, CommandInput::point(40, 40)).has_value());
+    EXPECT_EQ(prompt_line(s), c.next);
+  }
+}
+
 TEST(SelectionModes, WrongAnswersAndTheEndOfTheCommand) {
   Session s = point_session();
   ASSERT_TRUE(start_command(s, "select").has_value());
   ASSERT_TRUE(submit_text_input(s, "f", false).has_value());
-  EXPECT_EQ(prompt_line(s), "SELECT Specify first fence point or [Undo]:");
+  EXPECT_EQ(prompt_line(s), "SELECT Specify first fence point:");
   ASSERT_TRUE(submit_text_input(s, "nonsense", false).has_value());
   EXPECT_EQ(s.history.back(), "Invalid point.");
   EXPECT_TRUE(s.selection_mode.has_value());

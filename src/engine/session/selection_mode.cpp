@@ -41,8 +41,10 @@ Prompt selection_mode_prompt(const SelectionModeRecord& r) {
   // Still an object-selection prompt, so the session keeps routing its answers.
   Prompt p = new_prompt(text, true, false, false, true, true);
   if (!first) p.base_point = r.points.back();
-  p.rectangle = !first && (r.mode == Mode::Window || r.mode == Mode::Crossing || r.mode == Mode::Box);
-  p.keywords = {"Undo"};
+  const bool corners = r.mode == Mode::Window || r.mode == Mode::Crossing || r.mode == Mode::Box;
+  p.rectangle = !first && corners;
+  // Only a fence or polygon has points to take back; a corner box is picked again instead.
+  if (!first && !corners) p.keywords = {"Undo"};
   return p;
 }
 
