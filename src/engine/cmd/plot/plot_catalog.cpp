@@ -147,7 +147,7 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .argument_text = "not available yet",
                   .precondition = require_document,
                   .handler = share_not_available},
-      // Supplied for completeness; the catalog withholds it.
+      // Offered, so that typing it explains why orbiting is not there.
       CommandSpec{.id = "3dorbit",
                   .title = "Orbit",
                   .aliases = {"3do", "orbit"},

@@ -129,7 +129,8 @@ HandlerResult mtext_api(Session& session, const Json& args) {
     if (!(*ls >= 0.25 && *ls <= 4.0)) return mtext_invalid("`lineSpacing` must be from 0.25 to 4");
     settings.line_spacing = *ls;
   }
-  settings.line_spacing_exact = arg_bool(args, "exact", false);
+  // `exact` is the older spelling of the key; callers may still send it.
+  settings.line_spacing_exact = arg_bool(args, "lineSpacingExact", arg_bool(args, "exact", false));
   const std::optional<geom::Vec2> corner = arg_point(args, "corner");
   const double width = corner ? build_mtext_geometry(settings, *at, corner, {}).width : settings.width.value_or(0.0);
   auto columns = mtext_columns_arg(args, settings.height, width);

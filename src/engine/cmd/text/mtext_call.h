@@ -36,7 +36,7 @@ doc::MText build_mtext_geometry(const MTextSettings& settings, geom::Vec2 first,
 CommandError mtext_unknown_style_error(std::string_view name);
 
 /// {at, text | file, corner?, width?, height?, rotation? (degrees), justify?, style?,
-/// lineSpacing?, exact?, columns?, list?, indent?, firstIndent?, rightIndent?, align?,
+/// lineSpacing?, lineSpacingExact?, columns?, list?, indent?, firstIndent?, rightIndent?, align?,
 /// tabs?} -> {"handle"}.
 HandlerResult mtext_api(Session& session, const Json& args);
 

@@ -196,6 +196,11 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
       s, created(s, "mtext", {{"at", {0, 0}}, {"text", "x"}, {"width", 5}, {"columns", {{"height", 9}}}}));
   ASSERT_TRUE(cols.columns);
   EXPECT_EQ(cols.columns->gutter, 0.2);
+  // The key the argument text names, and the older spelling callers may still send.
+  for (const char* key : {"lineSpacingExact", "exact"})
+    EXPECT_TRUE(kind_of<doc::MText>(s, created(s, "mtext", {{"at", {0, 0}}, {"text", "x"}, {key, true}}))
+                    .line_spacing_exact)
+        << key;
 
   MTextSettings tl;
   tl.columns = doc::MTextColumns{};

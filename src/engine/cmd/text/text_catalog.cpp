@@ -21,11 +21,12 @@ std::vector<CommandSpec> text_command_specs() {
                   .factory = &new_command_from_session<TextCommand>, .precondition = require_document, .handler = text_api, .edits_drawing = true},
       CommandSpec{.id = "mtext", .title = "Multiline Text", .menu_path = {"Draw", "Text", "Multiline Text..."},
                   .aliases = {"t", "mt"},
-                  .argument_text = "{at, text | file, corner?, width?, height?, rotation? (degrees), "
-                                   "justify?: TL|TC|TR|ML|MC|MR|BL|BC|BR, style?, lineSpacing?, exact?, "
-                                   "columns?: {type, count, gutter, height, heights, reversed}, "
-                                   "list?: bullet|number|lower|upper, indent?, firstIndent?, rightIndent?, "
-                                   "align?, tabs?}",
+                  .argument_text = "{at, text, height?, width?, attach?: 1..9 | justify?: TL..BR, rotation?, "
+                                   "style?, lineSpacing?, lineSpacingExact?, list?: bullet|number|lower|upper, "
+                                   "indent?, firstIndent?, rightIndent?, tabs?: [..], "
+                                   "align?: left|center|right|justify|distributed, columns?: {type: static|dynamic, "
+                                   "count?, gutter?, height, heights?, reversed?}} (indents and tabs in text heights; "
+                                   "width = one column)",
                   .factory = &new_command<MTextCommand>, .precondition = require_document, .handler = mtext_api, .edits_drawing = true},
       CommandSpec{.id = "textedit", .title = "Edit Text...", .menu_path = {"Modify", "Object", "Edit Text..."},
                   .aliases = {"ed", "ddedit"},
