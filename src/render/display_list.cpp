@@ -3,25 +3,57 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_for.h>
+
 namespace quodra::render {
 
 namespace {
-}  // namespace
 
-void append_display_list(DisplayList& dest, DisplayList&& source) {
-  const std::size_t old_prims = dest.primitives.size();
+// Where one list's primitives, points and glyphs start in the merged list.
+struct Bases {
+  std::size_t prims = 0, verts = 0, fills = 0, glyphs = 0;
+};
+
+Bases ends_of(const DisplayList& l) {
+  return {l.primitives.size(), l.vertices.size(), l.fill_vertices.size(), l.glyphs.size()};
+}
+
+// Sizes the merged arrays to `n`, growing the storage at least twofold so that list
+// after list appended one at a time stays linear.
+template <typename T>
+void grow_to(std::vector<T>& v, std::size_t n) {
+  if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+  v.resize(n);
+}
+
+// Copies the source's primitives, points and glyphs into the merged arrays, already
+// sized, at `at`, re-basing their indices; touches nothing else of `dest`, so that
+// sources can be placed side by side at once.
+void place_bulk(DisplayList& dest, DisplayList& source, const Bases& at) {
+  const auto vbase = static_cast<std::uint32_t>(at.verts);
+  const auto fbase = static_cast<std::uint32_t>(at.fills);
+  auto prim = dest.primitives.begin() + static_cast<std::ptrdiff_t>(at.prims);
+  for (DisplayPrimitive p : source.primitives) {
+    p.first += uses_fill_vertices(p.kind) ? fbase : vbase;
+    *prim++ = p;
+  }
+  std::copy(source.vertices.begin(), source.vertices.end(),
+            dest.vertices.begin() + static_cast<std::ptrdiff_t>(at.verts));
+  std::copy(source.fill_vertices.begin(), source.fill_vertices.end(),
+            dest.fill_vertices.begin() + static_cast<std::ptrdiff_t>(at.fills));
+  auto glyph = dest.glyphs.begin() + static_cast<std::ptrdiff_t>(at.glyphs);
+  for (GlyphRecord& g : source.glyphs) {
+    if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(at.prims);
+    *glyph++ = std::move(g);
+  }
+}
+
+// Everything else of the source, whose primitives start at `old_prims` in `dest`.
+void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims) {
   if (!source.pending_styles.empty()) {
     dest.pending_styles.resize(old_prims);
     dest.pending_styles.insert(dest.pending_styles.end(), source.pending_styles.begin(), source.pending_styles.end());
   }
-  const auto vbase = static_cast<std::uint32_t>(dest.vertices.size());
-  const auto fbase = static_cast<std::uint32_t>(dest.fill_vertices.size());
-  for (DisplayPrimitive p : source.primitives) {
-    p.first += uses_fill_vertices(p.kind) ? fbase : vbase;
-    dest.primitives.push_back(p);
-  }
-  dest.vertices.insert(dest.vertices.end(), source.vertices.begin(), source.vertices.end());
-  dest.fill_vertices.insert(dest.fill_vertices.end(), source.fill_vertices.begin(), source.fill_vertices.end());
   if (!source.primitive_layers.empty()) {
     // Primitives drawn outside an entity (a viewport's frame) have no layer entry; pad
     // so that the appended layers stay beside their own primitives.
@@ -32,10 +64,6 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   for (CurvePiece c : source.curves) {
     c.primitive += static_cast<std::uint32_t>(old_prims);
     dest.curves.push_back(c);
-  }
-  for (GlyphRecord g : source.glyphs) {
-    if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(old_prims);
-    dest.glyphs.push_back(std::move(g));
   }
   dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
   if (!source.extents.is_empty()) {
@@ -51,6 +79,36 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   dest.block_instances = saturating_add(dest.block_instances, source.block_instances);
   dest.cached_block_draws = saturating_add(dest.cached_block_draws, source.cached_block_draws);
   add_left_out(dest.left_out, source.left_out);
+}
+
+}  // namespace
+
+void append_display_list(DisplayList& dest, DisplayList&& source) {
+  const Bases at = ends_of(dest);
+  grow_to(dest.primitives, at.prims + source.primitives.size());
+  grow_to(dest.vertices, at.verts + source.vertices.size());
+  grow_to(dest.fill_vertices, at.fills + source.fill_vertices.size());
+  grow_to(dest.glyphs, at.glyphs + source.glyphs.size());
+  place_bulk(dest, source, at);
+  append_rest(dest, std::move(source), at.prims);
+}
+
+void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources) {
+  std::vector<Bases> at(sources.size());
+  Bases end = ends_of(dest);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    at[i] = end;
+    const Bases n = ends_of(sources[i]);
+    end = {end.prims + n.prims, end.verts + n.verts, end.fills + n.fills, end.glyphs + n.glyphs};
+  }
+  dest.primitives.resize(end.prims);
+  dest.vertices.resize(end.verts);
+  dest.fill_vertices.resize(end.fills);
+  dest.glyphs.resize(end.glyphs);
+  // The bulk of a large view lies in these arrays; each source fills its own stretch.
+  tbb::parallel_for(std::size_t{0}, sources.size(), [&](std::size_t i) { place_bulk(dest, sources[i], at[i]); });
+  for (std::size_t i = 0; i < sources.size(); ++i) append_rest(dest, std::move(sources[i]), at[i].prims);
+  tbb::parallel_for(std::size_t{0}, sources.size(), [&](std::size_t i) { sources[i] = DisplayList{}; });
 }
 
 }  // namespace quodra::render

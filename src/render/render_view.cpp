@@ -87,16 +87,7 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
     std::size_t b = i * kChunkEntities, n = std::min(kChunkEntities, refs.size() - b);
     parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
   });
-  std::size_t prims = 0, verts = 0, fills = 0;
-  for (const auto& p : parts) {
-    prims += p.primitives.size();
-    verts += p.vertices.size();
-    fills += p.fill_vertices.size();
-  }
-  ctx.list.primitives.reserve(prims);
-  ctx.list.vertices.reserve(verts);
-  ctx.list.fill_vertices.reserve(fills);
-  for (auto& p : parts) append_display_list(ctx.list, std::move(p));
+  append_display_lists(ctx.list, std::move(parts));
   return take_display_list(ctx);
 }
 
