@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing_lookup.h"
+#include "render/draw_entity.h"
 #include "render/paper_sizes.h"
 #include "render/plot_styles.h"
 #include "render/render_context.h"
@@ -50,12 +51,12 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
   if (!store) return take_display_list(ctx);
   if (layout) subset.reset();
   const std::size_t count = subset ? subset->size() : store->count();
-  const bool parallel = allow_parallel && !plot_output && !layout && !styles && count >= kParallelThreshold;
-  if (!parallel && subset) {
-    for (const doc::Entity* e : *subset) render_entity(ctx, top_level_draw_state(drawing, e->handle.value), *e);
-    return take_display_list(ctx);
-  }
-  if (!parallel) {
+  const bool parallel = allow_parallel && !layout && !styles && count >= kParallelThreshold;
+  auto serial = [&]() -> DisplayList {
+    if (subset) {
+      for (const doc::Entity* e : *subset) render_entity(ctx, top_level_draw_state(drawing, e->handle.value), *e);
+      return take_display_list(ctx);
+    }
     std::size_t viewports = 0;
     for (const auto& chunk : store->chunks())
       for (const auto& e : chunk->entities) {
@@ -71,7 +72,8 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
       }
     if (ctx.list.sheet) apply_stroke_styles(ctx.list, ctx.list.sheet->mm_per_unit);
     return take_display_list(ctx);
-  }
+  };
+  if (!parallel) return serial();
   std::vector<const doc::Entity*> all;
   if (!subset) {
     all.reserve(store->count());
@@ -88,6 +90,20 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
     parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
   });
   append_display_lists(ctx.list, std::move(parts));
+  if (plot_output) {
+    // Plot output is the same list whatever the threads did. Near a limit of the whole
+    // render (the point budget, the count of block instances) which entities stop at it
+    // depends on the workers' timing, so the view is drawn again on one thread; short
+    // of the limits no worker met one, and the list is the one a single worker draws.
+    const DisplayList& l = ctx.list;
+    const std::uint64_t units =
+        saturating_add(saturating_add(l.vertices.size(), l.fill_vertices.size()), 4ull * l.text_boxes.size());
+    const std::uint64_t instances = std::max(l.block_instances, shared.instances->load(std::memory_order_relaxed));
+    if (saturating_add(units, 4) > options->point_budget || instances >= kMaxBlockInstances) {
+      ctx = new_render_context(options, plot_output, styles);
+      return serial();
+    }
+  }
   return take_display_list(ctx);
 }
 
