@@ -70,16 +70,22 @@ TEST(GlyphGeometry, OneBuildPerGlyphAndDetail) {
   EXPECT_EQ(box->triangles.size(), 6u);  // two triangles
 }
 
-// A text drawn through the cache covers what its laid-out contours cover, turned and
-// mirrored alike.
-TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
-  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+// A drawing whose text style "Outline" draws in DejaVu Sans.
+doc::Drawing outline_style_drawing(bool backwards) {
   doc::Drawing d = doc::new_drawing();
   doc::TextStyle style;
   style.name = "Outline";
   style.font = "DejaVu Sans";
-  style.backwards = true;
+  style.backwards = backwards;
   d.text_styles.push_back(style);
+  return d;
+}
+
+// A text drawn through the cache covers what its laid-out contours cover, turned and
+// mirrored alike.
+TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = outline_style_drawing(true);
   doc::Text t;
   t.value = "Hg";
   t.style = "Outline";
@@ -106,11 +112,7 @@ TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
 // where no cache fills a glyph, it still draws the contours its layout would have built.
 TEST(GlyphGeometry, MultilineTextsDrawTheContoursTheirPlacementsGiveBack) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
-  doc::Drawing d = doc::new_drawing();
-  doc::TextStyle style;
-  style.name = "Outline";
-  style.font = "DejaVu Sans";
-  d.text_styles.push_back(style);
+  doc::Drawing d = outline_style_drawing(false);
   doc::MText m;
   m.contents = "Og\\P{\\C1;a\\S1/2;}";
   m.style = "Outline";
