@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times whole-process exports of the benchmark drawing of ../shared/bench/gen_perf.py
-# (mixed100k.dxf) and of a drawing of many multiline texts, in one run: `quodra-cli
-# convert` to PDF, PNG and SVG against the program's own open (`quodra-cli info`), and,
-# where they are installed, LibreCAD's dxf2pdf and python3-ezdxf's readfile; prints the
-# times, output sizes and peak memory, the ratios and whether the goals hold:
+# (mixed100k.dxf), of a drawing of many multiline texts and of one of multiline texts in a
+# CJK face, in one run: `quodra-cli convert` to PDF, PNG and SVG against the program's own
+# open (`quodra-cli info`), and, where they are installed, LibreCAD's dxf2pdf and
+# python3-ezdxf's readfile; prints the times, output sizes and peak memory, the ratios and
+# whether the goals hold:
 #   PDF at least 15x faster than dxf2pdf; PNG within 8x and SVG within 15x of our own
 #   open; the SVG at most 2.5x the size of the DXF.
-#   [RUNS=n] [DATA=dir] bench/export_compare.sh [BUILD_DIR]
+#   [RUNS=n] [DATA=dir] [FILES='mtext100k.dxf ...'] bench/export_compare.sh [BUILD_DIR]
 # Each figure is the median of RUNS runs (3; dxf2pdf and ezdxf run once).
 # The drawings are generated once under BUILD_DIR/dxf-bench/data (never in the tree), or
 # read from DATA when it holds them. The first lines name the machine and the build.
@@ -48,6 +49,35 @@ for i in range(20_000):
 doc.saveas(sys.argv[1])
 PY
 fi
+# 20,000 multiline texts of construction notes in a CJK face (three paragraphs each,
+# wrapped by width as the notes of a real drawing are), when such a face is installed.
+cjk_file=$(fc-list -f '%{file}\n' ':lang=zh' 2>/dev/null | grep -m1 -i 'sans.*regular' || true)
+drawings=(mixed100k.dxf mtext100k.dxf)
+if [[ -n $cjk_file ]]; then
+  drawings+=(cjk20k.dxf)
+  if [[ ! -s "$data/cjk20k.dxf" ]]; then
+    [[ $have_ezdxf == yes ]] || { echo "python3-ezdxf is needed to generate the drawings" >&2; exit 1; }
+    echo "generating cjk20k.dxf in $data (face $(basename "$cjk_file")) ..."
+    "$python" - "$data/cjk20k.dxf" "$(basename "$cjk_file")" <<'PY'
+import random, sys, ezdxf
+notes = ['钢筋混凝土结构施工图设计说明', '本工程设计使用年限为五十年', '图中尺寸均以毫米为单位，标高以米为单位',
+         '未注明的构造做法均按国家现行规范执行', '混凝土强度等级为C30，钢筋保护层厚度25毫米',
+         '梁板钢筋锚固长度见总说明第三条', '施工前应核对建筑与设备专业图纸', '门窗洞口尺寸以现场实测为准',
+         '外墙保温采用挤塑聚苯板，厚度60毫米', '屋面防水等级为二级，设防两道', '楼梯栏杆高度不小于1050毫米',
+         '地下室底板抗渗等级P6', '卫生间楼面标高比同层楼面低20毫米', '所有预埋件应在浇筑混凝土前安装到位']
+r = random.Random(7); doc = ezdxf.new('R2018', units=4); msp = doc.modelspace()
+doc.styles.add('NOTES', font=sys.argv[2])
+for i in range(20_000):
+    text = '\\P'.join(f"{p + 1}. {r.choice(notes)}" for p in range(3))
+    msp.add_mtext(text, dxfattribs={'char_height': 2.5, 'style': 'NOTES',
+                                   'insert': (r.uniform(0, 10000), r.uniform(0, 10000)), 'width': 50})
+doc.saveas(sys.argv[1])
+PY
+  fi
+else
+  echo "no CJK face installed (fc-list :lang=zh finds none): the CJK drawing is left out"
+fi
+[[ -n ${FILES:-} ]] && read -ra drawings <<<"$FILES"
 
 # "<wall ms> <peak KB>" of one run of a command.
 one_run() {
@@ -74,7 +104,7 @@ echo "machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; median of $runs runs"
 printf '%-16s %-8s %9s %9s %11s %9s\n' file work ms "peak MB" "out MB" "x info"
 all_hold=yes
-for f in mixed100k.dxf mtext100k.dxf; do
+for f in "${drawings[@]}"; do
   in="$data/$f"
   dxf_bytes=$(stat -c %s "$in")
   read -r info_ms info_kb < <(median_run "$runs" "$cli" info --compact "$in")

@@ -8,22 +8,52 @@
 namespace quodra::render {
 
 namespace {
-}  // namespace
 
-void append_display_list(DisplayList& dest, DisplayList&& source) {
-  const std::size_t old_prims = dest.primitives.size();
+// Where one list's primitives, points and glyphs start in the merged list.
+struct Bases {
+  std::size_t prims = 0, verts = 0, fills = 0, glyphs = 0;
+};
+
+Bases ends_of(const DisplayList& l) {
+  return {l.primitives.size(), l.vertices.size(), l.fill_vertices.size(), l.glyphs.size()};
+}
+
+// Sizes the merged arrays to `n`, growing the storage at least twofold so that list
+// after list appended one at a time stays linear.
+template <typename T>
+void grow_to(std::vector<T>& v, std::size_t n) {
+  if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+  v.resize(n);
+}
+
+// Copies the source's primitives, points and glyphs into the merged arrays, already
+// sized, at `at`, re-basing their indices; touches nothing else of `dest`, so that
+// sources can be placed side by side at once.
+void place_bulk(DisplayList& dest, DisplayList& source, const Bases& at) {
+  const auto vbase = static_cast<std::uint32_t>(at.verts);
+  const auto fbase = static_cast<std::uint32_t>(at.fills);
+  auto prim = dest.primitives.begin() + static_cast<std::ptrdiff_t>(at.prims);
+  for (DisplayPrimitive p : source.primitives) {
+    p.first += uses_fill_vertices(p.kind) ? fbase : vbase;
+    *prim++ = p;
+  }
+  std::copy(source.vertices.begin(), source.vertices.end(),
+            dest.vertices.begin() + static_cast<std::ptrdiff_t>(at.verts));
+  std::copy(source.fill_vertices.begin(), source.fill_vertices.end(),
+            dest.fill_vertices.begin() + static_cast<std::ptrdiff_t>(at.fills));
+  auto glyph = dest.glyphs.begin() + static_cast<std::ptrdiff_t>(at.glyphs);
+  for (GlyphRecord& g : source.glyphs) {
+    if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(at.prims);
+    *glyph++ = std::move(g);
+  }
+}
+
+// Everything else of the source, whose primitives start at `old_prims` in `dest`.
+void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims) {
   if (!source.pending_styles.empty()) {
     dest.pending_styles.resize(old_prims);
     dest.pending_styles.insert(dest.pending_styles.end(), source.pending_styles.begin(), source.pending_styles.end());
   }
-  const auto vbase = static_cast<std::uint32_t>(dest.vertices.size());
-  const auto fbase = static_cast<std::uint32_t>(dest.fill_vertices.size());
-  for (DisplayPrimitive p : source.primitives) {
-    p.first += uses_fill_vertices(p.kind) ? fbase : vbase;
-    dest.primitives.push_back(p);
-  }
-  dest.vertices.insert(dest.vertices.end(), source.vertices.begin(), source.vertices.end());
-  dest.fill_vertices.insert(dest.fill_vertices.end(), source.fill_vertices.begin(), source.fill_vertices.end());
   if (!source.primitive_layers.empty()) {
     // Primitives drawn outside an entity (a viewport's frame) have no layer entry; pad
     // so that the appended layers stay beside their own primitives.
@@ -34,10 +64,6 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   for (CurvePiece c : source.curves) {
     c.primitive += static_cast<std::uint32_t>(old_prims);
     dest.curves.push_back(c);
-  }
-  for (GlyphRecord g : source.glyphs) {
-    if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(old_prims);
-    dest.glyphs.push_back(std::move(g));
   }
   dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
   if (!source.extents.is_empty()) {
@@ -55,79 +81,34 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   add_left_out(dest.left_out, source.left_out);
 }
 
-DisplayList join_display_lists(std::vector<DisplayList>&& parts) {
-  DisplayList out;
-  if (parts.empty()) return out;
-  // Style entries pad by the primitives before them, which only a walk in order keeps.
-  if (std::any_of(parts.begin(), parts.end(), [](const DisplayList& p) { return !p.pending_styles.empty(); })) {
-    for (DisplayList& p : parts) append_display_list(out, std::move(p));
-    return out;
+}  // namespace
+
+void append_display_list(DisplayList& dest, DisplayList&& source) {
+  const Bases at = ends_of(dest);
+  grow_to(dest.primitives, at.prims + source.primitives.size());
+  grow_to(dest.vertices, at.verts + source.vertices.size());
+  grow_to(dest.fill_vertices, at.fills + source.fill_vertices.size());
+  grow_to(dest.glyphs, at.glyphs + source.glyphs.size());
+  place_bulk(dest, source, at);
+  append_rest(dest, std::move(source), at.prims);
+}
+
+void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources) {
+  std::vector<Bases> at(sources.size());
+  Bases end = ends_of(dest);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    at[i] = end;
+    const Bases n = ends_of(sources[i]);
+    end = {end.prims + n.prims, end.verts + n.verts, end.fills + n.fills, end.glyphs + n.glyphs};
   }
-  struct Base {
-    std::size_t prims = 0, verts = 0, fills = 0, curves = 0, glyphs = 0, boxes = 0;
-  };
-  std::vector<Base> base(parts.size() + 1);
-  std::size_t layers = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const DisplayList& p = parts[i];
-    Base& b = base[i + 1];
-    b = base[i];
-    if (!p.primitive_layers.empty()) layers = b.prims + p.primitive_layers.size();
-    b.prims += p.primitives.size();
-    b.verts += p.vertices.size();
-    b.fills += p.fill_vertices.size();
-    b.curves += p.curves.size();
-    b.glyphs += p.glyphs.size();
-    b.boxes += p.text_boxes.size();
-    if (!p.extents.is_empty()) {
-      if (out.extents.is_empty()) {
-        out.extents = p.extents;
-      } else {
-        out.extents.min = {std::min(out.extents.min.x, p.extents.min.x), std::min(out.extents.min.y, p.extents.min.y)};
-        out.extents.max = {std::max(out.extents.max.x, p.extents.max.x), std::max(out.extents.max.y, p.extents.max.y)};
-      }
-    }
-    out.block_instances = saturating_add(out.block_instances, p.block_instances);
-    out.cached_block_draws = saturating_add(out.cached_block_draws, p.cached_block_draws);
-    add_left_out(out.left_out, p.left_out);
-  }
-  const Base& all = base.back();
-  out.primitives.resize(all.prims);
-  out.vertices.resize(all.verts);
-  out.fill_vertices.resize(all.fills);
-  out.curves.resize(all.curves);
-  out.glyphs.resize(all.glyphs);
-  out.text_boxes.resize(all.boxes);
-  // Primitives drawn outside an entity have no layer entry: the gaps stay unassigned.
-  out.primitive_layers.assign(layers, 0xFFFFFFFFu);
-  tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t i) {
-    DisplayList& p = parts[i];
-    const Base& b = base[i];
-    const auto vbase = static_cast<std::uint32_t>(b.verts), fbase = static_cast<std::uint32_t>(b.fills);
-    const auto pbase = static_cast<std::uint32_t>(b.prims);
-    for (std::size_t k = 0; k < p.primitives.size(); ++k) {
-      DisplayPrimitive q = p.primitives[k];
-      q.first += uses_fill_vertices(q.kind) ? fbase : vbase;
-      out.primitives[b.prims + k] = q;
-    }
-    std::copy(p.vertices.begin(), p.vertices.end(), out.vertices.begin() + static_cast<std::ptrdiff_t>(b.verts));
-    std::copy(p.fill_vertices.begin(), p.fill_vertices.end(), out.fill_vertices.begin() + static_cast<std::ptrdiff_t>(b.fills));
-    std::copy(p.primitive_layers.begin(), p.primitive_layers.end(),
-              out.primitive_layers.begin() + static_cast<std::ptrdiff_t>(b.prims));
-    for (std::size_t k = 0; k < p.curves.size(); ++k) {
-      CurvePiece c = p.curves[k];
-      c.primitive += pbase;
-      out.curves[b.curves + k] = c;
-    }
-    for (std::size_t k = 0; k < p.glyphs.size(); ++k) {
-      GlyphRecord& g = out.glyphs[b.glyphs + k];
-      g = std::move(p.glyphs[k]);
-      if (g.primitive < 0xFFFFFFFEu) g.primitive += pbase;
-    }
-    std::copy(p.text_boxes.begin(), p.text_boxes.end(), out.text_boxes.begin() + static_cast<std::ptrdiff_t>(b.boxes));
-    p = DisplayList{};
-  });
-  return out;
+  dest.primitives.resize(end.prims);
+  dest.vertices.resize(end.verts);
+  dest.fill_vertices.resize(end.fills);
+  dest.glyphs.resize(end.glyphs);
+  // The bulk of a large view lies in these arrays; each source fills its own stretch.
+  tbb::parallel_for(std::size_t{0}, sources.size(), [&](std::size_t i) { place_bulk(dest, sources[i], at[i]); });
+  for (std::size_t i = 0; i < sources.size(); ++i) append_rest(dest, std::move(sources[i]), at[i].prims);
+  tbb::parallel_for(std::size_t{0}, sources.size(), [&](std::size_t i) { sources[i] = DisplayList{}; });
 }
 
 }  // namespace quodra::render

@@ -128,10 +128,9 @@ inline bool uses_fill_vertices(PrimitiveKind k) { return k == PrimitiveKind::Fil
 /// Appends `source` after `dest`, re-basing its point indices; the order of the result
 /// is dest's primitives then source's.
 void append_display_list(DisplayList& dest, DisplayList&& source);
-
-/// The lists one after the other, as appending each in turn gives, joined side by
-/// side; the parts are left empty.
-DisplayList join_display_lists(std::vector<DisplayList>&& parts);
+/// The same as appending each source in turn (leaving them empty), with the copying of
+/// their primitives, points and glyphs shared out over threads.
+void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources);
 
 /// Adds without wrapping past the largest value.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }

@@ -325,21 +325,33 @@ TEST(DrawEntity, LinetypeDashesAndByBlockColour) {
 }
 
 TEST(RenderView, ParallelEqualsSerial) {
-  for (bool plot : {false, true})
-    for (std::size_t n : {511u, 512u, 20000u}) {
-      doc::Drawing d = mixed_drawing(n);
-      DisplayList p = render_view(d, std::nullopt, RenderOptions{}, plot);
-      DisplayList s = render_view_serial(d, std::nullopt, RenderOptions{}, plot);
-      ASSERT_EQ(p.primitives.size(), s.primitives.size()) << n;
-      EXPECT_TRUE(p.primitives == s.primitives) << n;
-      EXPECT_TRUE(p.vertices == s.vertices) << n;
-      EXPECT_TRUE(p.fill_vertices == s.fill_vertices) << n;
-      EXPECT_EQ(p.primitive_layers, s.primitive_layers) << n;
-      ASSERT_EQ(p.glyphs.size(), s.glyphs.size()) << n;
-      for (std::size_t i = 0; i < p.glyphs.size(); ++i) EXPECT_EQ(p.glyphs[i].primitive, s.glyphs[i].primitive) << i;
-      EXPECT_EQ(p.extents, s.extents);
-      EXPECT_EQ(p.block_instances, s.block_instances);
+  // Plot output is drawn in parallel too, and must be the very list one worker draws,
+  // also where a small point budget stops it (it is then drawn again on one thread).
+  struct Case {
+    std::size_t n;
+    bool plot;
+    std::uint64_t budget;
+  };
+  for (const Case c : {Case{511, false, 100000000}, Case{512, false, 100000000}, Case{20000, false, 100000000},
+                       Case{20000, true, 100000000}, Case{20000, true, 3000}}) {
+    doc::Drawing d = mixed_drawing(c.n);
+    RenderOptions o;
+    o.point_budget = c.budget;
+    DisplayList p = render_view(d, std::nullopt, o, c.plot);
+    DisplayList s = render_view_serial(d, std::nullopt, o, c.plot);
+    ASSERT_EQ(p.primitives.size(), s.primitives.size()) << c.n;
+    EXPECT_TRUE(p.primitives == s.primitives) << c.n;
+    EXPECT_TRUE(p.vertices == s.vertices) << c.n;
+    EXPECT_TRUE(p.fill_vertices == s.fill_vertices) << c.n;
+    EXPECT_TRUE(p.primitive_layers == s.primitive_layers) << c.n;
+    ASSERT_EQ(p.glyphs.size(), s.glyphs.size()) << c.n;
+    for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
+      EXPECT_EQ(p.glyphs[i].primitive, s.glyphs[i].primitive);
+      EXPECT_EQ(p.glyphs[i].origin, s.glyphs[i].origin);
     }
+    EXPECT_EQ(p.extents, s.extents);
+    EXPECT_EQ(p.block_instances, s.block_instances);
+  }
 }
 
 TEST(RenderView, StopFlagAndMissingLayout) {
@@ -647,7 +659,7 @@ TEST(DrawEntity, InstanceLimitIsSharedByParallelWorkers) {
   EXPECT_LT(serial.primitives.size(), kMaxBlockInstances);
   EXPECT_GT(serial.primitives.size(), kMaxBlockInstances - 2000);
   EXPECT_EQ(parallel.primitives.size(), serial.primitives.size());
-  // A plot that meets the limit draws exactly what one worker draws, every time.
+  // Plot output stops at the limit exactly where one worker stops.
   EXPECT_TRUE(render_view(d, std::nullopt, RenderOptions{}, true).primitives ==
               render_view_serial(d, std::nullopt, RenderOptions{}, true).primitives);
 }

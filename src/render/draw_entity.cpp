@@ -361,28 +361,32 @@ class Drawer {
     // A filled glyph with a font placement is drawn from the shared cache of filled
     // glyphs; plot output keeps the placement beside the fill, so that outputs that
     // embed fonts can write the glyph as real text.
-    std::vector<const text::GlyphPlacement*> placed;
-    if (filled) {
-      placed.assign(o.fills.size(), nullptr);
-      for (const auto& g : o.placements)
-        if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
-    }
+    std::vector<const text::GlyphPlacement*> placed(o.fills.size(), nullptr);
+    for (const auto& g : o.placements)
+      if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
+    // A placed glyph's fill may come without its contours (the layout leaves them to the
+    // placement); they are built only where the glyph is not drawn from a cache.
+    std::vector<text::Path> built;
+    auto rings_of = [&](std::size_t i) -> const std::vector<text::Path>& {
+      if (!o.fills[i].empty() || !placed[i]) return o.fills[i];
+      built = text::placed_glyph_contours(*placed[i]);
+      return built;
+    };
     // Outputs that draw glyphs from their outlines get a stand-in fill and the placement.
     const bool outlines_out = filled && ctx_.options->glyph_outlines && !patterned_fill(color);
     for (std::size_t i = 0; i < o.fills.size(); ++i) {
-      const auto& f = o.fills[i];
       if (filled) {
         const std::size_t before = ctx_.list.primitives.size();
         bool stand_in = outlines_out;
         if (!placed[i] || !cached_glyph(*placed[i], color, stand_in)) {
           stand_in = false;
-          fill_rings(f, color, FillRule::NonZero);
+          fill_rings(rings_of(i), color, FillRule::NonZero);
         }
         if ((ctx_.plot_output || outlines_out) && placed[i] && ctx_.list.primitives.size() == before + 1)
           record_glyph(*placed[i], static_cast<std::uint32_t>(before), stand_in);
         continue;
       }
-      for (auto ring : f) {
+      for (auto ring : rings_of(i)) {
         if (!ring.empty()) ring.push_back(ring.front());
         emit_hairline(ctx_, ds_, color, ring);
       }
@@ -436,7 +440,10 @@ class Drawer {
     }
     // The same layout input as the text boxes, so a drawn MText fills its box.
     const text::MTextLayoutInput in = mtext_layout_params(*ds_.drawing, m);
-    const text::MTextOutlines o = text::layout_mtext_outlines(shown_text(m.contents), in);
+    // A background is fitted to the glyphs' contours; otherwise glyphs with a placement
+    // are filled from the glyph caches and need none.
+    const text::MTextOutlines o = text::layout_mtext_outlines(
+        shown_text(m.contents), in, m.background ? text::GlyphContours::All : text::GlyphContours::Unplaced);
     if (m.background) mtext_background(m, o, color);
     for (const auto& g : o.groups) {
       PackedColor c = color;

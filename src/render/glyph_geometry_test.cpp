@@ -7,11 +7,13 @@
 #include <cmath>
 
 #include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
 #include "render/draw_entity.h"
 #include "render/style_font.h"
 #include "render/text_boxes.h"
 #include "text/font_catalog.h"
 #include "text/glyph_cache.h"
+#include "text/mtext_outlines.h"
 #include "text/text_placement.h"
 
 namespace quodra::render {
@@ -68,16 +70,22 @@ TEST(GlyphGeometry, OneBuildPerGlyphAndDetail) {
   EXPECT_EQ(box->triangles.size(), 6u);  // two triangles
 }
 
-// A text drawn through the cache covers what its laid-out contours cover, turned and
-// mirrored alike.
-TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
-  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+// A drawing whose text style "Outline" draws in DejaVu Sans.
+doc::Drawing outline_style_drawing(bool backwards) {
   doc::Drawing d = doc::new_drawing();
   doc::TextStyle style;
   style.name = "Outline";
   style.font = "DejaVu Sans";
-  style.backwards = true;
+  style.backwards = backwards;
   d.text_styles.push_back(style);
+  return d;
+}
+
+// A text drawn through the cache covers what its laid-out contours cover, turned and
+// mirrored alike.
+TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = outline_style_drawing(true);
   doc::Text t;
   t.value = "Hg";
   t.style = "Outline";
@@ -98,6 +106,53 @@ TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
   EXPECT_NEAR(got.min.y, want.min.y, 1e-9);
   EXPECT_NEAR(got.max.x, want.max.x, 1e-9);
   EXPECT_NEAR(got.max.y, want.max.y, 1e-9);
+}
+
+// Multiline text leaves a placed glyph's contours to its placement: unfilled, and filled
+// where no cache fills a glyph, it still draws the contours its layout would have built.
+TEST(GlyphGeometry, MultilineTextsDrawTheContoursTheirPlacementsGiveBack) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = outline_style_drawing(false);
+  doc::MText m;
+  m.contents = "Og\\P{\\C1;a\\S1/2;}";
+  m.style = "Outline";
+  m.height = 2.5;
+  m.rotation = 0.4;
+  m.insert = {3, 4, 0};
+  const text::MTextOutlines laid = text::layout_mtext_outlines(m.contents, mtext_layout_params(d, m));
+  std::size_t rings = 0;
+  geom::Extents want;
+  for (const auto& g : laid.groups)
+    for (const auto& fill : g.outlines.fills)
+      for (const auto& ring : fill) {
+        ++rings;
+        for (const Vec2 p : ring) want.add(p);
+      }
+  ASSERT_GT(rings, 5u);
+  auto drawn = [&](bool filled) {
+    doc::set_header_var(d.header, "TEXTFILL", doc::HeaderValue{std::int64_t{filled ? 1 : 0}});
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, m});
+    return std::move(ctx.list);
+  };
+  const DisplayList unfilled = drawn(false);
+  std::size_t outlines = 0;
+  geom::Extents got;
+  for (const DisplayPrimitive& p : unfilled.primitives) {
+    if (p.kind != PrimitiveKind::Stroke) continue;
+    ++outlines;
+    for (std::uint32_t i = 0; i < p.count; ++i) got.add(unfilled.vertices[p.first + i]);
+  }
+  EXPECT_EQ(outlines, rings + 1);  // and the fraction bar
+  EXPECT_NEAR(got.min.x, want.min.x, 1e-9);
+  EXPECT_NEAR(got.min.y, want.min.y, 1e-9);
+  EXPECT_NEAR(got.max.x, want.max.x, 1e-9);
+  EXPECT_NEAR(got.max.y, want.max.y, 1e-9);
+  const DisplayList filled = drawn(true);
+  geom::Extents area;
+  for (const Vec2 p : filled.fill_vertices) area.add(p);
+  EXPECT_NEAR(area.min.x, want.min.x, 1e-9);
+  EXPECT_NEAR(area.max.y, want.max.y, 1e-9);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void LayerDisplayLists::draw(Group& g, const doc::Drawing& d, const RenderOption
     parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(g.entities.data() + b,
                                                                               std::min(kChunkEntities, n - b)));
   });
-  for (DisplayList& p : parts) append_display_list(g.list, std::move(p));
+  append_display_lists(g.list, std::move(parts));
   // Primitives come in the group's entity order and name their entity: follow along.
   g.primitive_seq.reserve(g.list.primitives.size());
   std::size_t cursor = 0;

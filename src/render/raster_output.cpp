@@ -175,9 +175,35 @@ std::uint32_t pack_rgba(int r, int g, int b, int a) {
   return (std::uint32_t(r) << 24) | (std::uint32_t(g) << 16) | (std::uint32_t(b) << 8) | std::uint32_t(a);
 }
 
+// One band's mask patterns, one per glyph mask it paints: a surface of its own over the
+// mask's shared bytes (the bands paint on several threads), made once and moved to each
+// stamp, as cairo_mask_surface would make and move a new one for every stamp.
+class BandMasks {
+ public:
+  BandMasks() = default;
+  BandMasks(const BandMasks&) = delete;
+  BandMasks& operator=(const BandMasks&) = delete;
+  ~BandMasks() {
+    for (auto& [mask, pattern] : patterns_) cairo_pattern_destroy(pattern);
+  }
+  cairo_pattern_t* pattern(const GlyphMask& m) {
+    auto [it, fresh] = patterns_.try_emplace(&m, nullptr);
+    if (fresh) {
+      cairo_surface_t* a = cairo_image_surface_create_for_data(const_cast<unsigned char*>(m.alpha.data()),
+                                                               CAIRO_FORMAT_A8, m.width, m.height, m.width);
+      it->second = cairo_pattern_create_for_surface(a);
+      cairo_surface_destroy(a);  // the pattern holds it
+    }
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<const GlyphMask*, cairo_pattern_t*> patterns_;
+};
+
 // Paints the outlines of the batch that reach rows y0..y1 of the image into a band
 // surface whose first row is image row y0.
-void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path, double y0, double y1) {
+void paint_batch(cairo_t* c, BandMasks& masks, const PaintKey& key, const BatchPath& path, double y0, double y1) {
   if (path.max_y < y0 || path.min_y > y1) return;
   if (key.shape == PaintKey::Shape::Glyph) {
     cairo_set_source_rgba(c, (key.rgba >> 24) / 255.0, ((key.rgba >> 16) & 0xFF) / 255.0,
@@ -185,11 +211,11 @@ void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path, double 
     for (const GlyphStamp& s : path.stamps) {
       const GlyphMask& m = *s.mask;
       if (s.y + m.height < y0 || s.y > y1) continue;
-      // A surface of its own over the shared bytes: the bands paint on several threads.
-      cairo_surface_t* a = cairo_image_surface_create_for_data(const_cast<unsigned char*>(m.alpha.data()),
-                                                               CAIRO_FORMAT_A8, m.width, m.height, m.width);
-      cairo_mask_surface(c, a, s.x, s.y - y0);
-      cairo_surface_destroy(a);
+      cairo_pattern_t* pattern = masks.pattern(m);
+      cairo_matrix_t at;
+      cairo_matrix_init_translate(&at, -static_cast<double>(s.x), -(s.y - y0));
+      cairo_pattern_set_matrix(pattern, &at);
+      cairo_mask(c, pattern);
     }
     return;
   }
@@ -525,7 +551,8 @@ bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style,
   cairo_set_antialias(c, style.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
   cairo_set_miter_limit(c, 4.0);
-  for (std::size_t b = 0; b < plan.paths.size(); ++b) paint_batch(c, plan.keys[b], plan.paths[b], y0, y1);
+  BandMasks masks;
+  for (std::size_t b = 0; b < plan.paths.size(); ++b) paint_batch(c, masks, plan.keys[b], plan.paths[b], y0, y1);
   cairo_surface_flush(surface.get());
   return cairo_status(c) == CAIRO_STATUS_SUCCESS;
 }

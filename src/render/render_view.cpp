@@ -98,7 +98,7 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
   if (plot_output && (saturating_add(shared.units->load(), 4) > options->point_budget ||
                       shared.instances->load() >= kMaxBlockInstances))
     return render_all(drawing, layout, request, plot_output, false, subset);
-  ctx.list = join_display_lists(std::move(parts));
+  append_display_lists(ctx.list, std::move(parts));
   return take_display_list(ctx);
 }
 

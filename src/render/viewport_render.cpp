@@ -188,7 +188,7 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& d, cons
       const std::size_t b = i * kChunkEntities, n = std::min(kChunkEntities, refs.size() - b);
       parts[i] = render_viewport_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
     });
-    for (auto& p : parts) append_display_list(sub.list, std::move(p));
+    append_display_lists(sub.list, std::move(parts));
   }
 
   DisplayList contents = take_display_list(sub);

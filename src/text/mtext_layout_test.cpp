@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
 #include "text/mtext_paragraph.h"
 #include "text/text_codes.h"
@@ -207,6 +208,47 @@ TEST(MTextOutlines, ColourGroupsPlacementAndEmpty) {
   EXPECT_TRUE(empty.paths.empty());
   EXPECT_FALSE(empty.extents.is_empty());
   EXPECT_EQ(empty.line_texts.size(), 1u);
+}
+
+TEST(MTextOutlines, PlacedGlyphsGetTheirContoursBackFromThePlacement) {
+  // Drawing leaves the contours of placed glyphs out; where it needs them after all
+  // (unfilled text, a glyph no cache fills) they must be the ones the layout would have
+  // built: turned, slanted, stretched, stacked, and in a fallback face.
+  MTextLayoutInput in = input(2.5, 30.0);
+  in.font = find_font("DejaVu Sans");
+  ASSERT_TRUE(in.font) << "fonts-dejavu-core is installed by scripts/setup";
+  in.rotation = 0.7;
+  in.insert = {12, -3};
+  in.width_factor = 0.8;
+  in.oblique = 0.25;
+  const std::string contents = "Ob\\S1/2; {\\C1;gO} 中文\\P{\\H2x;x\\L_}";
+  const MTextOutlines all = layout_mtext_outlines(contents, in);
+  const MTextOutlines lean = layout_mtext_outlines(contents, in, GlyphContours::Unplaced);
+  ASSERT_EQ(lean.groups.size(), all.groups.size());
+  std::size_t placed = 0;
+  for (std::size_t k = 0; k < all.groups.size(); ++k) {
+    const TextOutlines& a = all.groups[k].outlines;
+    const TextOutlines& b = lean.groups[k].outlines;
+    EXPECT_EQ(b.strokes, a.strokes);
+    ASSERT_EQ(b.fills.size(), a.fills.size());
+    ASSERT_EQ(b.placements.size(), a.placements.size());
+    for (const GlyphPlacement& g : b.placements) {
+      ASSERT_LT(g.fill_index, b.fills.size());
+      EXPECT_TRUE(b.fills[g.fill_index].empty());
+      const std::vector<Path> rebuilt = placed_glyph_contours(g);
+      const std::vector<Path>& want = a.fills[g.fill_index];
+      ASSERT_EQ(rebuilt.size(), want.size()) << "glyph " << g.glyph_id;
+      for (std::size_t c = 0; c < want.size(); ++c) {
+        ASSERT_EQ(rebuilt[c].size(), want[c].size());
+        for (std::size_t i = 0; i < want[c].size(); ++i) {
+          EXPECT_NEAR(rebuilt[c][i].x, want[c][i].x, 1e-9);
+          EXPECT_NEAR(rebuilt[c][i].y, want[c][i].y, 1e-9);
+        }
+      }
+      ++placed;
+    }
+  }
+  EXPECT_GE(placed, 8u);
 }
 
 }  // namespace

@@ -13,11 +13,12 @@
 namespace quodra::text {
 namespace {
 
-TextOutlines draw_text(const std::u32string& text, const MTextStyle& st, double height) {
+TextOutlines draw_text(const std::u32string& text, const MTextStyle& st, double height, GlyphContours contours) {
   if (text.empty()) return {};
   const std::string utf8 = base::u32_to_utf8(text);
   if (st.font) {
-    if (auto t = layout_run_in_face(*st.font, utf8, height, st.width_factor, st.oblique)) return std::move(*t);
+    if (auto t = layout_run_in_face(*st.font, utf8, height, st.width_factor, st.oblique, contours))
+      return std::move(*t);
   }
   return layout_stroke_text(utf8, height, st.width_factor, st.oblique);
 }
@@ -29,7 +30,8 @@ void add_moved(TextOutlines& into, TextOutlines part, geom::Vec2 at) {
 
 }  // namespace
 
-MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayoutInput& input) {
+MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayoutInput& input,
+                                    GlyphContours contours) {
   const MTextLayout layout = layout_mtext(contents, input);
   MTextOutlines out;
   for (const LayoutLine& line : layout.lines) {
@@ -41,14 +43,14 @@ MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayout
       const double c = run.width;
       TextOutlines T;
       if (const auto* text = std::get_if<std::u32string>(&run.content)) {
-        add_moved(T, draw_text(*text, st, h), {x, 0});
+        add_moved(T, draw_text(*text, st, h, contours), {x, 0});
       } else if (const auto* s = std::get_if<StackContent>(&run.content)) {
         MTextStyle small = st;
         small.height = 0.7 * h;
         const double wu = measure_text_piece(s->upper, small);
         const double wl = measure_text_piece(s->lower, small);
-        TextOutlines up = draw_text(s->upper, st, 0.7 * h);
-        TextOutlines low = draw_text(s->lower, st, 0.7 * h);
+        TextOutlines up = draw_text(s->upper, st, 0.7 * h, contours);
+        TextOutlines low = draw_text(s->lower, st, 0.7 * h, contours);
         if (s->separator == '#') {
           add_moved(T, std::move(up), {x, 0.4 * h});
           add_moved(T, std::move(low), {x + wu + 0.5 * h, -0.05 * h});

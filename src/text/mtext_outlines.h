@@ -21,7 +21,8 @@ struct ColourGroup {
 };
 
 struct MTextOutlines {
-  /// Every group's strokes, then the contours of its fills, group after group.
+  /// Every group's strokes, then the contours of its fills, group after group (laid out
+  /// with `GlyphContours::Unplaced`, without the placed glyphs' contours).
   std::vector<Path> paths;
   std::vector<ColourGroup> groups;
   std::vector<std::pair<geom::Vec2, geom::Vec2>> column_extents;
@@ -30,6 +31,7 @@ struct MTextOutlines {
 };
 
 /// Lays out and draws the contents. Never fails.
-MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayoutInput& input);
+MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayoutInput& input,
+                                    GlyphContours contours = GlyphContours::All);
 
 }  // namespace quodra::text

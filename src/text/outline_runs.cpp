@@ -30,7 +30,7 @@ bool needs_shaping(std::string_view text) {
 }  // namespace
 
 std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string_view text, double height,
-                                               double width_factor, double oblique) {
+                                               double width_factor, double oblique, GlyphContours contours) {
   if (!detail::open_ft_face(face)) return std::nullopt;
   if (needs_shaping(text)) {
     if (auto shaped = layout_shaped_text(face, text, height, width_factor, oblique)) return shaped;
@@ -48,8 +48,11 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
     const double s = h / g->cap_height;
     if (!base::is_unicode_space(cc.ch) && budget >= g->point_count) {
       budget -= g->point_count;
-      auto contours = transform_contours(g->contours, x, 0.0, s, w, k);
-      push_glyph_fill(out, std::move(contours), glyph_placement(*g, cc.ch, x, 0.0, s, w, k));
+      auto placement = glyph_placement(*g, cc.ch, x, 0.0, s, w, k);
+      const bool placed = placement && placement->face_data && placement->glyph_id != 0;
+      std::vector<Path> fill;
+      if (contours == GlyphContours::All || !placed) fill = transform_contours(g->contours, x, 0.0, s, w, k);
+      push_glyph_fill(out, std::move(fill), std::move(placement));
     }
     const double adv = g->advance * s * w;
     spans.push_back({x, x + adv, cc.underline, cc.overline});

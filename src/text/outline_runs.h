@@ -15,9 +15,10 @@ namespace quodra::text {
 inline constexpr std::size_t kTextPointBudget = 8000000;
 
 /// The text laid out in the face; none only when the face cannot be opened. Text with a
-/// right-to-left character or a combining mark is shaped.
+/// right-to-left character or a combining mark is shaped (its glyphs keep their contours).
 std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string_view text, double height,
-                                               double width_factor, double oblique);
+                                               double width_factor, double oblique,
+                                               GlyphContours contours = GlyphContours::All);
 /// The advance width of the text in the face; none only when the face cannot be opened.
 std::optional<double> text_width_in_font(const FontFace& face, std::string_view text, double height,
                                          double width_factor);

@@ -54,6 +54,21 @@ std::optional<GlyphPlacement> glyph_placement(const GlyphOutline& g, std::uint32
   return p;
 }
 
+std::vector<Path> placed_glyph_contours(const GlyphPlacement& g) {
+  if (!g.face_data) return {};
+  const GlyphOutlinePtr outline = glyph_outline(FontFace{g.face_data, g.face_index}, true, g.glyph_id);
+  // The placement maps em units; outlines are kept at 1000 units per em.
+  const double a = g.a / 1000.0, b = g.b / 1000.0, c = g.c / 1000.0, d = g.d / 1000.0;
+  std::vector<Path> out;
+  out.reserve(outline->contours.size());
+  for (const Contour& contour : outline->contours) {
+    Path& p = out.emplace_back();
+    p.reserve(contour.size());
+    for (const geom::Vec2& v : contour) p.push_back({g.x + a * v.x + c * v.y, g.y + b * v.x + d * v.y});
+  }
+  return out;
+}
+
 void push_glyph_fill(TextOutlines& outlines, std::vector<Path> contours, std::optional<GlyphPlacement> placement) {
   if (contours.empty() && !placement) return;
   if (placement) {

@@ -39,6 +39,13 @@ struct TextOutlines {
   double advance = 0.0;
 };
 
+/// Which glyphs a layout gives contours. Drawing that fills a placed glyph from the glyph
+/// caches never reads its contours, and building them (a copy of the glyph's outline per
+/// character) is most of a long text's layout: with `Unplaced` a glyph that gets a
+/// placement (with face data and a glyph id other than 0) keeps an empty fill entry, and
+/// `placed_glyph_contours` gives its contours where they are needed after all.
+enum class GlyphContours : std::uint8_t { All, Unplaced };
+
 /// The horizontal extent of one drawn character, for underlines and overlines.
 struct GlyphSpan {
   double x0 = 0.0;
@@ -55,6 +62,9 @@ std::vector<Path> transform_contours(const std::vector<Path>& contours, double x
 /// past 65535 or an em size that is not positive and finite.
 std::optional<GlyphPlacement> glyph_placement(const GlyphOutline& outline, std::uint32_t character, double x,
                                               double y, double scale, double width_factor, double slant);
+/// The contours of a placed glyph where the placement puts them (empty when its face has
+/// no such glyph outline).
+std::vector<Path> placed_glyph_contours(const GlyphPlacement& placement);
 /// Appends one fill entry (and its placement, whose fill index is set here).
 void push_glyph_fill(TextOutlines& outlines, std::vector<Path> contours, std::optional<GlyphPlacement> placement);
 /// Appends the other record's strokes, fills and placements (fill indices moved up);

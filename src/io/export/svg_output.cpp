@@ -25,6 +25,17 @@ namespace quodra::io {
 
 namespace {
 
+// fmt::format_to into the string, through a buffer on the stack: a large drawing writes
+// millions of numbers, and formatting straight into the string's back inserter costs
+// several times the formatting itself.
+template <typename... T>
+void put(std::string& out, fmt::format_string<T...> f, T&&... args) {
+  char buf[128];
+  const auto r = fmt::format_to_n(buf, sizeof buf, f, std::forward<T>(args)...);
+  if (r.size <= sizeof buf) out.append(buf, r.size);
+  else fmt::format_to(std::back_inserter(out), f, std::forward<T>(args)...);
+}
+
 using render::DisplayList;
 using render::DisplayPrimitive;
 using render::PrimitiveKind;
@@ -80,14 +91,14 @@ SvgFrame frame_of(const DisplayList& list, std::optional<ExportWindow> window) {
 class SvgWriter {
  public:
   SvgWriter(std::string& out, const SvgFrame& f) : out_(out), f_(f) {}
-  void num(double v) { fmt::format_to(std::back_inserter(out_), "{:.{}f}", v, f_.decimals); }
+  void num(double v) { put(out_, "{:.{}f}", v, f_.decimals); }
   void x(double v) { num(v - f_.left); }
   void y(double v) { num(f_.top - v); }
   void text(std::string_view s) { out_.append(s); }
   void attr(std::string_view name, double v) {
-    fmt::format_to(std::back_inserter(out_), " {}=\"{:.{}f}\"", name, v, f_.decimals);
+    put(out_, " {}=\"{:.{}f}\"", name, v, f_.decimals);
   }
-  void color(std::uint8_t r, std::uint8_t g, std::uint8_t b) { fmt::format_to(std::back_inserter(out_), "#{:02x}{:02x}{:02x}", r, g, b); }
+  void color(std::uint8_t r, std::uint8_t g, std::uint8_t b) { put(out_, "#{:02x}{:02x}{:02x}", r, g, b); }
   // An attribute value: markup characters and the white space an XML reader would fold
   // as references, other control characters (which XML cannot hold) as U+FFFD.
   void attribute_text(std::string_view s) {
@@ -172,7 +183,7 @@ class SvgGlyphs {
     std::optional<std::size_t> id;
     if (!path.empty()) {
       id = next_++;
-      fmt::format_to(std::back_inserter(out), "<defs><path id=\"g{}\" d=\"", *id);
+      put(out, "<defs><path id=\"g{}\" d=\"", *id);
       std::size_t k = 0;
       for (std::size_t i = 0; i < path.ops.size(); ++i) {
         const char op = path.ops[i];
@@ -180,7 +191,7 @@ class SvgGlyphs {
         if (op == 'M' && i > 0) out += 'Z';
         out += op;
         for (std::size_t j = 0; j < n && k < path.points.size(); ++j, ++k)
-          fmt::format_to(std::back_inserter(out), "{}{:.6g} {:.6g}", j ? " " : "", path.points[k].x, path.points[k].y);
+          put(out, "{}{:.6g} {:.6g}", j ? " " : "", path.points[k].x, path.points[k].y);
       }
       out += "Z\"/></defs>";
     }
@@ -209,14 +220,14 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
   w.num(f.w);
   out += ' ';
   w.num(f.h);
-  fmt::format_to(std::back_inserter(out), "\" width=\"1600\" height=\"{:.0f}\"", std::isfinite(ph) ? ph : 1600.0);
+  put(out, "\" width=\"1600\" height=\"{:.0f}\"", std::isfinite(ph) ? ph : 1600.0);
   if (source) {
     // The frame's own mapping undone: x = x' + left, y = top − y'.
     fmt::format_to(std::back_inserter(out),
                    " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" xmlns:quodra=\"{}\" "
                    "quodra:transform=\"matrix(1 0 0 -1 {} {})\"",
                    kSvgOwnNamespace, f.left, f.top);
-    if (source->units) fmt::format_to(std::back_inserter(out), " quodra:units=\"{}\"", *source->units);
+    if (source->units) put(out, " quodra:units=\"{}\"", *source->units);
   }
   out += "><rect width=\"100%\" height=\"100%\" fill=\"white\"/>";
 
@@ -235,7 +246,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
       const std::string_view layer = index < source->layers.size() ? std::string_view(source->layers[index]) : "0";
       if (!open_layer || *open_layer != layer) {
         if (open_layer) out += "</g>";
-        fmt::format_to(std::back_inserter(out), "<g id=\"layer{}\" inkscape:groupmode=\"layer\" inkscape:label=\"",
+        put(out, "<g id=\"layer{}\" inkscape:groupmode=\"layer\" inkscape:label=\"",
                        ++groups);
         w.attribute_text(layer);
         out += "\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">";
@@ -259,7 +270,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
     auto opacity = [&] {
       if (mask || p.transparency == 0) return;
       unsigned a = ((100u - std::min<unsigned>(p.transparency, 90)) * 255u + 50u) / 100u;
-      fmt::format_to(std::back_inserter(out), " opacity=\"{:.2f}\"", a / 255.0);
+      put(out, " opacity=\"{:.2f}\"", a / 255.0);
     };
     auto stroke_width = [&] {
       double sw = use_widths ? static_cast<double>(p.width) / width_scale : f.d;
@@ -299,7 +310,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
             // only group transforms still gets it right.
             const bool turned = !e.circle && e.angle != 0;
             if (turned) {
-              fmt::format_to(std::back_inserter(out), "<g transform=\"rotate({} ", degrees);
+              put(out, "<g transform=\"rotate({} ", degrees);
               point(e.center);
               out += ")\">";
             }
@@ -331,7 +342,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
           for (int i = 1; i <= pieces; ++i) {
             out += 'A';
             point({e.rx, e.ry});
-            fmt::format_to(std::back_inserter(out), " {} {} {} ", degrees, std::fabs(piece) > std::numbers::pi ? 1 : 0,
+            put(out, " {} {} {} ", degrees, std::fabs(piece) > std::numbers::pi ? 1 : 0,
                            sweep_flag);
             point(e.at(curve->start + piece * i));
           }
@@ -356,7 +367,7 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
                                g->origin.x - f.left, f.top - g->origin.y};
           const bool finite = std::all_of(std::begin(m), std::end(m), [](double e) { return std::isfinite(e); });
           if (const auto id = finite ? glyphs.id(*g, out) : std::nullopt) {
-            fmt::format_to(std::back_inserter(out), "<use href=\"#g{}\" transform=\"matrix({:.7g} {:.7g} {:.7g} {:.7g} ",
+            put(out, "<use href=\"#g{}\" transform=\"matrix({:.7g} {:.7g} {:.7g} {:.7g} ",
                            *id, m[0], m[1], m[2], m[3]);
             w.num(m[4]);
             out += ' ';
