@@ -76,7 +76,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         if (!j.is_string()) break;
         begin();
         w.integer(1070, f->code);
-        w.integer(1070, j.get<std::string>().empty() ? 46 : static_cast<unsigned char>(j.get<std::string>()[0]));
+        w.integer(1070, separator_code(j.get<std::string>()));
         break;
       case doc::DimVariable::TextStyle: {
         if (!j.is_string()) break;
@@ -91,8 +91,10 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
       case doc::DimVariable::Linetype: {
         if (!j.is_string()) break;
         const auto& map = f->kind == doc::DimVariable::Block ? a.ctx.block_handles : a.ctx.linetype_handles;
-        std::string h = handle_by_name(map, j.get<std::string>());
-        if (h == "0") break;
+        // No name is the standard arrowhead or linetype, written as the null handle so
+        // that the override outlives a style that names another one.
+        std::string h = j.get<std::string>().empty() ? "0" : handle_by_name(map, j.get<std::string>());
+        if (h == "0" && !j.get<std::string>().empty()) break;
         begin();
         w.integer(1070, f->code);
         w.text(1005, h);
