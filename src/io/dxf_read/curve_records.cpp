@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "doc/mline_style.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
@@ -199,7 +200,8 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   PairSpan own = own_pairs(pairs);
   std::string scratch;
   h.pattern = pair_text_or(own, 2, "SOLID");
-  h.solid = pair_int_or(own, 70, 0) & 1;
+  // A fill named SOLID is solid whatever its flag says: it has no pattern to draw.
+  h.solid = (pair_int_or(own, 70, 0) & 1) || base::ascii_iequal(h.pattern, "SOLID");
   h.associative = pair_int_or(own, 71, 0) != 0;
   h.style = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(own, 75, 0), 0, 2));
   h.elevation = pair_point(own, 10).z;

@@ -285,7 +285,7 @@ TEST(DxfReadEntry, ViewportLayerOverridesAreRead) {
 
 // Gradient fills: the record's groups give the colours, one slot per 463; a record
 // that turns the gradient off has none whatever the program's marker says, and a record
-// without gradient groups takes the marker.
+// without gradient groups takes the marker. A fill named SOLID is solid.
 TEST(DxfReadEntry, HatchGradientFromGroupsOrMarker) {
   auto hatch = [](std::vector<std::pair<int, std::string>> gradient) {
     std::vector<std::pair<int, std::string>> p = {{0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "2"},
@@ -307,10 +307,14 @@ TEST(DxfReadEntry, HatchGradientFromGroupsOrMarker) {
     for (const auto& [c, v] : pairs) out += std::to_string(c) + "\n" + v + "\n";
     return out;
   };
-  auto d = read_dxf_document(with_sections(text_of(groups) + text_of(off) + text_of(only_marker)));
+  auto named_solid = hatch({});
+  named_solid[1].second = "solid";
+  named_solid[2].second = "0";
+  auto d = read_dxf_document(with_sections(text_of(groups) + text_of(off) + text_of(only_marker) + text_of(named_solid)));
   ASSERT_TRUE(d) << d.error().message;
   auto es = model_entities(*d);
-  ASSERT_EQ(es.size(), 3u);
+  ASSERT_EQ(es.size(), 4u);
+  EXPECT_TRUE(es[3]->kind.get_if<doc::Hatch>()->solid) << "a fill named SOLID has no pattern to draw";
   const auto* g = es[0]->kind.get_if<doc::Hatch>();
   ASSERT_TRUE(g && g->gradient);
   EXPECT_EQ(g->gradient->name, "SPHERICAL");
