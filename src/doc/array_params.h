@@ -1,9 +1,8 @@
 // Parameters of an associative array, kept in the array's block definition and saved
-// with the drawing as a JSON object.
+// with the drawing as a JSON object (the io library reads and writes that form).
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
@@ -65,10 +64,5 @@ bool array_params_valid(const ArrayParams& p);
 
 /// The block of a replaced position, or the source block when none replaces it.
 const std::string& array_item_block(const ArrayParams& p, std::uint32_t i, std::uint32_t j, std::uint32_t level);
-
-/// The saved JSON text form (keys in declared order; the cache is not saved).
-std::string array_params_to_json(const ArrayParams& p);
-/// Reads the saved form; fails with a message when a member is missing or mistyped.
-std::expected<ArrayParams, std::string> array_params_from_json(std::string_view text);
 
 }  // namespace quodra::doc

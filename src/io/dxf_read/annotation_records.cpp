@@ -1,14 +1,113 @@
 // Block references, leaders, tolerance frames, wipeouts, dimensions and multileaders
 // from their records.
+#include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/handle.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/payloads/dimension_marks.h"
 #include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
+
+namespace {
+
+// The associations as the program's "ASSOC" group keeps them: one { } group per
+// dimension point, with the point's name, the object's handle (and a second one for an
+// intersection), the snap number and its angle or vertex index.
+std::vector<doc::DimAssoc> read_assoc_group(PairSpan block) {
+  std::vector<doc::DimAssoc> out;
+  std::string scratch;
+  auto is_open = [&](const dxf::DxfPair& p) { return p.code == 1002 && base::trim_ascii(pair_text(p, scratch)) == "{"; };
+  for (std::size_t i = 0; i < block.size() && out.size() < 4096; ++i) {
+    if (!is_open(block[i])) continue;
+    std::size_t end = i + 1;
+    while (end < block.size() && block[end].code != 1002) ++end;
+    PairSpan g = block.subspan(i + 1, end - i - 1);
+    i = end;
+    const dxf::DxfPair* name = first_pair(g, 1000);
+    const std::string point = name ? std::string(base::trim_unicode(pair_text(*name, scratch))) : std::string();
+    if (point != "defpt" && point != "p13" && point != "p14" && point != "p15" && point != "p16") continue;
+    std::vector<doc::Handle> handles;
+    for (const auto& p : g)
+      if (p.code == 1005)
+        if (auto h = doc::parse_hex_handle(pair_text(p, scratch))) handles.push_back(*h);
+    const dxf::DxfPair* snap = first_pair(g, 1070);
+    if (handles.empty() || !snap) continue;
+    doc::DimSnap s;
+    switch (dxf::pair_value_as_int(*snap)) {
+      case 0: s.v = doc::DimSnap::Start{}; break;
+      case 1: s.v = doc::DimSnap::End{}; break;
+      case 2: s.v = doc::DimSnap::Mid{}; break;
+      case 3: s.v = doc::DimSnap::Center{}; break;
+      case 4: {
+        const dxf::DxfPair* a = first_pair(g, 1040);
+        if (!a) continue;
+        s.v = doc::DimSnap::OnCircle{pair_real_value(*a)};
+        break;
+      }
+      case 5:
+        if (handles.size() < 2) continue;
+        s.v = doc::DimSnap::Intersection{handles[1]};
+        break;
+      case 6: {
+        const dxf::DxfPair* k = first_pair(g, 1071);
+        if (!k || dxf::pair_value_as_int(*k) < 0) continue;
+        s.v = doc::DimSnap::Vertex{std::uint64_t(dxf::pair_value_as_int(*k))};
+        break;
+      }
+      default: continue;
+    }
+    out.push_back({point, handles[0], s});
+  }
+  return out;
+}
+
+// The marks as the program's "MARKS" group keeps them: each marker word followed by its
+// values in fixed places.
+doc::DimMarks read_marks_group(PairSpan block) {
+  doc::DimMarks m;
+  const std::size_t n = std::min<std::size_t>(block.size(), 4096);
+  std::string scratch;
+  auto at = [&](std::size_t k, std::int32_t code) -> const dxf::DxfPair* {
+    return k < n && block[k].code == code ? &block[k] : nullptr;
+  };
+  auto point = [&](std::size_t k) -> std::optional<doc::Vec3> {
+    const auto *x = at(k, 1010), *y = at(k + 1, 1020), *z = at(k + 2, 1030);
+    if (!x || !y || !z) return std::nullopt;
+    return doc::Vec3{pair_real_value(*x), pair_real_value(*y), pair_real_value(*z)};
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (block[i].code != 1000) continue;
+    const std::string_view word = pair_text(block[i], scratch);
+    if (word == "BREAK") {
+      const auto p = point(i + 1);
+      const auto* size = at(i + 4, 1040);
+      const auto* automatic = at(i + 5, 1070);
+      if (p && size && pair_real_value(*size) > 0)
+        m.breaks.push_back({*p, pair_real_value(*size), automatic && dxf::pair_value_as_int(*automatic) != 0});
+    } else if (word == "JOGGED") {
+      const auto c = point(i + 1), j = point(i + 4);
+      if (c && j) m.jogged = doc::JoggedRadius{*c, *j};
+    } else if (word == "JOGLINE") {
+      if (const auto p = point(i + 1)) m.jog_line = *p;
+    } else if (word == "INSPECT") {
+      const auto* shape = at(i + 1, 1070);
+      const auto *label = at(i + 2, 1000), *rate = at(i + 3, 1000);
+      const std::int64_t sh = shape ? dxf::pair_value_as_int(*shape) : -1;
+      if (sh >= 0 && sh <= 2 && label && rate) {
+        std::string l(pair_text(*label, scratch));
+        m.inspect = doc::Inspection{std::uint8_t(sh), std::move(l), std::string(pair_text(*rate, scratch))};
+      }
+    }
+  }
+  return m;
+}
+
+}  // namespace
 
 doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 ex) {
   doc::Insert i;
@@ -153,8 +252,16 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
     d.marks.jogged = doc::JoggedRadius{d.p13, d.p14};
     d.p13 = d.p14 = {};
   }
-  if (std::optional<std::string> marks = xdata_text_after_key(pairs, "DIMMARKS"))
+  if (std::optional<std::string> marks = xdata_text_after_key(pairs, "DIMMARKS")) {
     (void)read_dimension_marks(*marks, d.marks);  // marks that do not read are left off
+  } else if (PairSpan group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "MARKS"); !group.empty()) {
+    doc::DimMarks m = read_marks_group(group);
+    if (!m.jogged) m.jogged = d.marks.jogged;  // the jogged radius record's own jog
+    d.marks = std::move(m);
+  }
+  // Associations kept with the dimension itself; a DIMASSOC object adds them otherwise.
+  if (PairSpan group = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ASSOC"); !group.empty())
+    d.assoc = read_assoc_group(group);
   // Oblique extension lines: group 52 in degrees from the dimension line's direction.
   const auto* linear = std::get_if<doc::DimKind::Linear>(&d.kind.v);
   if ((linear || std::holds_alternative<doc::DimKind::Aligned>(d.kind.v)) && has_code(own, 52)) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "doc/mline_style.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
@@ -149,12 +150,58 @@ doc::Helix read_helix_geometry(PairSpan pairs) {
   return h;
 }
 
+namespace {
+
+// The gradient groups: 450 = 1 turns the fill into a gradient; each 463 opens the next
+// of two colour slots, which a 63 index and a 421 true colour (preferred) fill.
+std::optional<doc::Gradient> read_hatch_gradient(PairSpan own) {
+  std::size_t at = 0;
+  while (at < own.size() && own[at].code != 450) ++at;
+  if (at == own.size() || dxf::pair_value_as_int(own[at]) != 1) return std::nullopt;
+  doc::Gradient g = hatch_gradient_defaults();
+  std::optional<doc::Color> index[2], rgb[2];
+  int slot = -1;
+  std::string scratch;
+  for (std::size_t i = at + 1; i < own.size(); ++i) {
+    const dxf::DxfPair& p = own[i];
+    switch (p.code) {
+      case 460: g.angle = pair_real_value(p); break;
+      case 461: g.centered = std::fabs(pair_real_value(p)) < 1e-9; break;
+      case 470: g.name = std::string(pair_text(p, scratch)); break;
+      case 463: if (slot < 2) ++slot; break;
+      case 63:
+        if (slot == 0 || slot == 1) {
+          const std::int64_t v = dxf::pair_value_as_int(p);
+          index[slot] = v == 0 ? doc::Color::by_block() : v >= 1 && v <= 255 ? doc::Color::index(std::uint8_t(v)) : doc::Color::by_layer();
+        }
+        break;
+      case 421:
+        if (slot == 0 || slot == 1) rgb[slot] = true_color_from_int(dxf::pair_value_as_int(p));
+        break;
+      default: break;
+    }
+  }
+  if (rgb[0] || index[0]) g.color1 = rgb[0] ? *rgb[0] : *index[0];
+  if (rgb[1] || index[1]) g.color2 = rgb[1] ? *rgb[1] : *index[1];
+  return g;
+}
+
+}  // namespace
+
+doc::Gradient hatch_gradient_defaults() {
+  doc::Gradient g;
+  g.color1 = doc::Color::index(5);
+  g.color2 = doc::Color::index(7);
+  return g;
+}
+
 std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   doc::Hatch h;
   PairSpan own = own_pairs(pairs);
   std::string scratch;
   h.pattern = pair_text_or(own, 2, "SOLID");
-  h.solid = pair_int_or(own, 70, 0) & 1;
+  // A fill named SOLID is solid whatever its flag says: it has no pattern to draw.
+  h.solid = (pair_int_or(own, 70, 0) & 1) || base::ascii_iequal(h.pattern, "SOLID");
   h.associative = pair_int_or(own, 71, 0) != 0;
   h.style = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(own, 75, 0), 0, 2));
   h.elevation = pair_point(own, 10).z;
@@ -235,13 +282,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       i = q - 1;
     }
   }
-  if (auto g = pair_int_opt(own, 450); g && *g != 0) {
-    doc::Gradient gr;
-    gr.name = pair_text_or(own, 470, "LINEAR");
-    gr.angle = pair_real_or(own, 460, 0.0);
-    gr.centered = pair_real_or(own, 461, 0.0) == 0.0;
-    h.gradient = gr;
-  }
+  h.gradient = read_hatch_gradient(own);
   return h;
 }
 

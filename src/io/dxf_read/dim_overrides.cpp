@@ -19,6 +19,11 @@ namespace quodra::io {
 
 namespace {
 
+bool is_null_handle(const dxf::DxfPair& p) {
+  const std::string key = handle_key_text(dxf::pair_value_to_string(p));
+  return key.empty() || key == "0";
+}
+
 std::optional<nlohmann::json> pair_json(const doc::DimVariable& f, const dxf::DxfPair& p, const DxfReadContext& ctx) {
   std::string scratch;
   auto lookup = [&](const std::unordered_map<std::string, std::string>& m) -> std::optional<nlohmann::json> {
@@ -33,16 +38,18 @@ std::optional<nlohmann::json> pair_json(const doc::DimVariable& f, const dxf::Dx
     case doc::DimVariable::Int: return nlohmann::json(i);
     case doc::DimVariable::Bool: return nlohmann::json(i != 0);
     case doc::DimVariable::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
-    case doc::DimVariable::Char:
-      if (i < 32 || i > 126) return std::nullopt;
-      return nlohmann::json(std::string(1, char(i)));
+    case doc::DimVariable::Char: {
+      auto c = char_of_code(i);
+      if (!c) return std::nullopt;
+      return nlohmann::json(*c);
+    }
     case doc::DimVariable::Color: {
       doc::Color c = i == 0 ? doc::Color::by_block() : (i >= 1 && i <= 255) ? doc::Color::index(std::uint8_t(i)) : doc::Color::by_layer();
       return doc::color_to_json(c);
     }
     case doc::DimVariable::TextStyle: return lookup(ctx.text_style_names);
-    case doc::DimVariable::Block: return lookup(ctx.block_record_names);
-    case doc::DimVariable::Linetype: return lookup(ctx.linetype_names);
+    case doc::DimVariable::Block: return is_null_handle(p) ? nlohmann::json("") : lookup(ctx.block_record_names);
+    case doc::DimVariable::Linetype: return is_null_handle(p) ? nlohmann::json("") : lookup(ctx.linetype_names);
   }
   return std::nullopt;
 }
@@ -77,6 +84,11 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
     for (const doc::DimVariable& c : doc::dim_variable_table())
       if (c.code == code) f = &c;
     if (!f) continue;
+    // A null handle names no block or linetype: the override sets the standard one.
+    if ((f->kind == doc::DimVariable::Block || f->kind == doc::DimVariable::Linetype) && is_null_handle(value)) {
+      if (auto v = doc::dim_override_field_value(f->field, nlohmann::json(""))) out[std::string(f->field)] = base::JsonValue(*v);
+      continue;
+    }
     if (pending && (f->kind == doc::DimVariable::TextStyle || f->kind == doc::DimVariable::Block || f->kind == doc::DimVariable::Linetype)) {
       pending->emplace_back(f->field, handle_key_text(dxf::pair_value_to_string(value)));
       continue;

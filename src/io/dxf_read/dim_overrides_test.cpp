@@ -37,6 +37,14 @@ TEST(DimOverrideList, CodesValuesAndLimits) {
   EXPECT_EQ(kinds.at("decimalSeparator").get(), nlohmann::json(","));
   EXPECT_EQ(kinds.at("textInside").get(), nlohmann::json(true));
   EXPECT_FALSE(kinds.contains("leaderArrowBlock")) << "a handle that names no block";
+  auto null_handles = read({DxfPair::integer(1070, 342), DxfPair::text(1005, "0"), DxfPair::integer(1070, 345),
+                            DxfPair::text(1005, ""), DxfPair::integer(1070, 278), DxfPair::integer(1070, 1643),
+                            DxfPair::integer(1070, 177), DxfPair::integer(1070, 1)});
+  EXPECT_EQ(null_handles.at("arrowBlock").get(), nlohmann::json("")) << "the null handle is the standard arrowhead";
+  EXPECT_EQ(null_handles.at("dimLinetype").get(), nlohmann::json(""));
+  EXPECT_EQ(null_handles.at("decimalSeparator").get(), nlohmann::json("\u066B"));
+  EXPECT_FALSE(read({DxfPair::integer(1070, 278), DxfPair::integer(1070, 130)}).contains("decimalSeparator"))
+      << "a control character is no separator";
 
   std::vector<DxfPair> long_list(8191, DxfPair::text(1000, "pad"));
   long_list.insert(long_list.end(), {DxfPair::integer(1070, 40), DxfPair::real(1040, 3.0)});
@@ -58,6 +66,9 @@ TEST(DimOverrideList, DimensionOverridesComeBack) {
   o["suppressExt1"] = base::JsonValue(nlohmann::json(true));
   o["jogAngle"] = base::JsonValue(nlohmann::json(30.0));
   o["textStyle"] = base::JsonValue(nlohmann::json("Standard"));  // given by handle in the file
+  o["decimalSeparator"] = base::JsonValue(nlohmann::json("\u066B"));  // one character beyond ASCII
+  o["arrowBlock"] = base::JsonValue(nlohmann::json(""));          // the standard arrowhead, a null handle
+  o["dimLinetype"] = base::JsonValue(nlohmann::json(""));
   dim.overrides = o;
   doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});

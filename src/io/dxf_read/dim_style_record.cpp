@@ -96,7 +96,7 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
       case 276: s.fraction_format = u8(i); break;
       case 277: s.linear_unit = u8(i); break;
       case 278:
-        if (i >= 32 && i < 127) s.decimal_separator = std::string(1, char(i));
+        if (auto c = char_of_code(i)) s.decimal_separator = *c;
         break;
       case 279: s.text_move = u8(i); break;
       case 280: s.text_just = u8(i); break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 #include "io/payloads/dimension_marks.h"
@@ -48,6 +49,43 @@ TEST(DimensionMarks, MarksComeBackAfterASaveAndSaveAgainTheSame) {
   auto third = write_dxf(*read_dxf_document(*second), {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(third);
   EXPECT_TRUE(*third == *second);
+}
+
+// Marks and associations in the positional groups of the program's extended data: each
+// mark by its word and the values in their places, each association as one { } group.
+TEST(DimensionMarks, PositionalGroupsAreRead) {
+  const std::string entities =
+      dxf({{0, "LINE"}, {5, "2A"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+           {0, "DIMENSION"}, {5, "100"}, {8, "0"}, {2, "*D1"}, {10, "10"}, {20, "5"}, {70, "1"}, {13, "0"},
+           {23, "0"}, {14, "10"}, {24, "0"}, {1001, "VANTEL"},
+           {1000, "MARKS"}, {1002, "{"},
+           {1000, "BREAK"}, {1010, "4"}, {1020, "5"}, {1030, "0"}, {1040, "0.5"},
+           {1000, "BREAK"}, {1010, "6"}, {1020, "5"}, {1030, "0"}, {1040, "0"}, {1070, "1"},
+           {1000, "JOGLINE"}, {1010, "1"}, {1020, "5"}, {1030, "0"},
+           {1000, "JOGLINE"}, {1010, "3"}, {1020, "5"}, {1030, "0"},
+           {1000, "INSPECT"}, {1070, "3"}, {1000, "x"}, {1000, "y"},
+           {1000, "break"}, {1010, "8"}, {1020, "5"}, {1030, "0"}, {1040, "1"},
+           {1002, "}"},
+           {1000, "ASSOC"}, {1002, "{"},
+           {1002, "{"}, {1000, " p13 "}, {1005, "2A"}, {1070, "0"}, {1002, "}"},
+           {1002, "{"}, {1000, "P14"}, {1005, "2A"}, {1070, "1"}, {1002, "}"},
+           {1002, "{"}, {1000, "p14"}, {1005, "2A"}, {1070, "5"}, {1002, "}"},
+           {1002, "{"}, {1000, "defpt"}, {1005, "2A"}, {1070, "6"}, {1071, "-1"}, {1002, "}"},
+           {1002, "{"}, {1000, "p14"}, {1005, "2A"}, {1070, "1"}, {1002, "}"},
+           {1002, "}"}});
+  const std::string text = "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+  auto d = read_dxf_document(text);
+  ASSERT_TRUE(d) << d.error().message;
+  const doc::SharedEntity* e = d->model.find(doc::Handle{0x100});
+  ASSERT_TRUE(e);
+  const auto* dim = (*e)->kind.get_if<doc::Dimension>();
+  ASSERT_TRUE(dim);
+  EXPECT_EQ(dim->marks.breaks, (std::vector<doc::DimBreak>{{{4, 5, 0}, 0.5, false}})) << "a break needs a size";
+  EXPECT_EQ(dim->marks.jog_line, std::optional<doc::Vec3>(doc::Vec3{3, 5, 0}));
+  EXPECT_FALSE(dim->marks.inspect) << "shape 3 is no inspection frame";
+  const doc::Handle line{0x2A};
+  EXPECT_EQ(dim->assoc, (std::vector<doc::DimAssoc>{{"p13", line, {doc::DimSnap::Start{}}},
+                                                    {"p14", line, {doc::DimSnap::End{}}}}));
 }
 
 TEST(DimensionMarks, PayloadsThatDoNotReadChangeNothing) {

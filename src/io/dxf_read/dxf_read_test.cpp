@@ -23,6 +23,7 @@
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/entity_walk.h"
+#include "io/dxf_read/header.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -282,6 +283,77 @@ TEST(DxfReadEntry, ViewportLayerOverridesAreRead) {
                                        {"Walls", "Thick"}, {"Doors", std::string(255, 'x')}}));
 }
 
+// Gradient fills: the record's groups give the colours, one slot per 463; a record
+// that turns the gradient off has none whatever the program's marker says, and a record
+// without gradient groups takes the marker. A fill named SOLID is solid.
+TEST(DxfReadEntry, HatchGradientFromGroupsOrMarker) {
+  auto hatch = [](std::vector<std::pair<int, std::string>> gradient) {
+    std::vector<std::pair<int, std::string>> p = {{0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "2"},
+                                                  {72, "0"}, {93, "3"}, {10, "0"}, {20, "0"}, {10, "1"},
+                                                  {20, "0"}, {10, "0"}, {20, "1"}, {97, "0"}};
+    p.insert(p.end(), gradient.begin(), gradient.end());
+    return p;
+  };
+  const std::vector<std::pair<int, std::string>> marker = {{1001, "VANTEL"}, {1000, "GRADIENT"}, {1000, "CYLINDER"},
+                                                            {1040, "0.5"}, {1070, "0"}, {1000, "red"}, {1000, "green"}};
+  auto groups = hatch({{450, "1"}, {460, "0.25"}, {461, "1"}, {63, "3"}, {463, "0"}, {63, "1"}, {463, "1"},
+                       {421, "65280"}, {470, "SPHERICAL"}});
+  groups.insert(groups.end(), marker.begin(), marker.end());
+  auto off = hatch({{450, "0"}});
+  off.insert(off.end(), marker.begin(), marker.end());
+  auto only_marker = hatch(marker);
+  auto text_of = [](const std::vector<std::pair<int, std::string>>& pairs) {
+    std::string out;
+    for (const auto& [c, v] : pairs) out += std::to_string(c) + "\n" + v + "\n";
+    return out;
+  };
+  auto named_solid = hatch({});
+  named_solid[1].second = "solid";
+  named_solid[2].second = "0";
+  auto d = read_dxf_document(with_sections(text_of(groups) + text_of(off) + text_of(only_marker) + text_of(named_solid)));
+  ASSERT_TRUE(d) << d.error().message;
+  auto es = model_entities(*d);
+  ASSERT_EQ(es.size(), 4u);
+  EXPECT_TRUE(es[3]->kind.get_if<doc::Hatch>()->solid) << "a fill named SOLID has no pattern to draw";
+  const auto* g = es[0]->kind.get_if<doc::Hatch>();
+  ASSERT_TRUE(g && g->gradient);
+  EXPECT_EQ(g->gradient->name, "SPHERICAL");
+  EXPECT_EQ(g->gradient->color1, doc::Color::index(1)) << "a 63 before the first 463 is no slot's";
+  EXPECT_EQ(g->gradient->color2, doc::Color::rgb(0, 255, 0));
+  EXPECT_EQ(g->gradient->angle, 0.25);
+  EXPECT_FALSE(g->gradient->centered);
+  EXPECT_FALSE(es[1]->kind.get_if<doc::Hatch>()->gradient);
+  const auto* m = es[2]->kind.get_if<doc::Hatch>();
+  ASSERT_TRUE(m && m->gradient);
+  EXPECT_EQ(m->gradient->name, "CYLINDER");
+  EXPECT_EQ(m->gradient->color1, doc::Color::index(1));
+  EXPECT_EQ(m->gradient->color2, doc::Color::index(3));
+  EXPECT_EQ(m->gradient->angle, 0.5);
+  EXPECT_FALSE(m->gradient->centered);
+}
+
+// Named views: one needs a size, its centre is relative to its target, its twist is
+// one turn, and only a paper-space view belongs to a layout.
+TEST(DxfReadEntry, ViewRecordsCheckedAndPlaced) {
+  auto view = [](std::string name, std::string width, std::string flags, std::string twist) {
+    return dxf({{0, "VIEW"}, {2, name}, {70, flags}, {40, "10"}, {10, "1"}, {20, "2"}, {41, width},
+                {12, "100"}, {22, "200"}, {32, "0"}, {50, twist}, {1001, "VANTEL"}, {1000, "LAYOUT"},
+                {1000, "Sheet"}});
+  };
+  std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "VIEW"}}) +
+                       view("Flat", "0", "0", "0") + view("Plan", "20", "0", "720") + view("Model", "20", "0", "-90") +
+                       view("Paper", "20", "1", "0") + dxf({{0, "ENDTAB"}, {0, "ENDSEC"}});
+  auto d = read_dxf_document(with_sections("", tables));
+  ASSERT_TRUE(d) << d.error().message;
+  ASSERT_EQ(d->views.size(), 3u) << "a view without a width is no view";
+  EXPECT_EQ(d->views[0].name, "Plan");
+  EXPECT_EQ(d->views[0].center, (doc::Vec2{101, 202}));
+  EXPECT_EQ(d->views[0].twist, 0.0);
+  EXPECT_FALSE(d->views[0].layout) << "a model view belongs to no layout";
+  EXPECT_NEAR(d->views[1].twist, 1.5 * 3.141592653589793, 1e-12);
+  EXPECT_EQ(d->views[2].layout, std::optional<std::string>("Sheet"));
+}
+
 // The first "*Active" viewport record gives the snap, the grid and the model view's
 // twist; a single-tile current configuration is no split screen and is not kept, and
 // a tile off the screen adds nothing.
@@ -314,6 +386,52 @@ TEST(DxfReadEntry, ActiveViewportRecordGivesSnapGridAndTwist) {
   ASSERT_EQ(two->vports[0].tiles.size(), 2u);
   EXPECT_EQ(two->vports[0].tiles[0].center, (doc::Vec2{4, 5}));
   EXPECT_EQ(two->vports[0].tiles[0].aspect, 0.0);
+}
+
+// Header variables: names without their dollar signs in upper case, values shaped by
+// their pairs, and the few variables whose units or ranges the reader checks.
+TEST(DxfReadHeader, ValuesShapedAndChecked) {
+  using dxf::DxfPair;
+  const double pi = 3.141592653589793;
+  const std::vector<DxfPair> pairs = {
+      DxfPair::text(1, "before any variable"),
+      DxfPair::text(9, "$$INSBASE"), DxfPair::real(10, 1), DxfPair::real(20, 2), DxfPair::real(30, 3),
+      DxfPair::text(9, "snapunit"), DxfPair::real(20, 0.5), DxfPair::real(10, 0.25),
+      DxfPair::text(9, "$GRIDUNIT"), DxfPair::real(10, HUGE_VAL), DxfPair::real(20, 1),
+      DxfPair::text(9, "$ANGBASE"), DxfPair::real(50, 90),
+      DxfPair::text(9, "$DIMJOGANG"), DxfPair::real(40, pi / 4),
+      DxfPair::text(9, "$DIMDSEP"), DxfPair::integer(278, 44),
+      DxfPair::text(9, "$DIMTIH"), DxfPair::integer(70, 10),
+      DxfPair::text(9, "$ACADVER"), DxfPair::text(1, " AC1015 "),
+      DxfPair::text(9, "$LIMMIN"), DxfPair::real(10, 4), DxfPair::real(20, 5),
+      DxfPair::text(9, "$ODD"), DxfPair::real(20, 4), DxfPair::real(10, 5),
+      DxfPair::text(9, "$LIMMAX"), DxfPair::real(10, 4), DxfPair::real(20, 5), DxfPair::real(30, 0), DxfPair::integer(70, 1),
+      DxfPair::text(9, "$CLAYER"), DxfPair::text(8, "A"),
+      DxfPair::text(9, "$CLAYER"), DxfPair::text(8, "B"),
+  };
+  doc::Drawing d = doc::new_drawing();
+  doc::remove_header_var(d.header, "GRIDUNIT");
+  doc::remove_header_var(d.header, "LIMMAX");
+  read_dxf_header(pairs, d);
+  auto at = [&](const char* name) { return doc::header_var(d.header, name); };
+  ASSERT_NE(at("INSBASE"), nullptr);
+  EXPECT_EQ(*at("INSBASE"), doc::HeaderValue(doc::Vec3{1, 2, 3}));
+  EXPECT_EQ(*at("SNAPUNIT"), doc::HeaderValue(doc::Vec3{0.25, 0.5, 0}));
+  EXPECT_EQ(at("GRIDUNIT"), nullptr) << "a coordinate that is not finite refuses the grid";
+  EXPECT_EQ(*at("ANGBASE"), doc::HeaderValue(pi / 2));
+  EXPECT_EQ(*at("DIMJOGANG"), doc::HeaderValue(45.0));
+  EXPECT_EQ(*at("DIMDSEP"), doc::HeaderValue(std::string(",")));
+  EXPECT_EQ(*at("ACADVER"), doc::HeaderValue(std::string(" AC1015 ")));
+  EXPECT_EQ(*at("LIMMIN"), doc::HeaderValue(doc::Vec3{4, 5, 0}));
+  EXPECT_EQ(at("ODD"), nullptr);
+  EXPECT_EQ(at("LIMMAX"), nullptr) << "four value pairs are no known shape";
+  EXPECT_EQ(*at("CLAYER"), doc::HeaderValue(std::string("B")));
+
+  doc::Drawing control = doc::new_drawing();
+  const auto dsep = control.header.count("DIMDSEP") ? *doc::header_var(control.header, "DIMDSEP") : doc::HeaderValue(std::int64_t{-1});
+  read_dxf_header(std::vector<DxfPair>{DxfPair::text(9, "$DIMDSEP"), DxfPair::integer(278, 10)}, control);
+  EXPECT_EQ(control.header.count("DIMDSEP") ? *doc::header_var(control.header, "DIMDSEP") : doc::HeaderValue(std::int64_t{-1}), dsep)
+      << "a control character is no decimal separator";
 }
 
 TEST(DxfReadDamaged, CutFilesNeverCrash) {

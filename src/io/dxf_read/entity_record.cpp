@@ -28,21 +28,41 @@ bool xdata_has_marker(PairSpan block, std::string_view marker) {
 
 // The program's own groups of a hatch: the gradient's name, angle, centring and colours,
 // the pattern origin and the background colour, which no DXF group holds.
-void read_hatch_program_data(PairSpan program, doc::Hatch& h) {
+// The gradient of a record without gradient groups: name, colours, angle and centring
+// after the marker.
+void read_gradient_marker(PairSpan program, std::size_t marker, doc::Hatch& h) {
+  doc::Gradient g = hatch_gradient_defaults();
   std::string scratch;
+  int texts = 0;
+  bool angle = false, centered = false;
+  for (std::size_t i = marker + 1; i < program.size(); ++i) {
+    const dxf::DxfPair& p = program[i];
+    if (p.code == 1000 && texts < 3) {
+      std::string_view t = pair_text(p, scratch);
+      if (texts == 0) g.name = std::string(t);
+      else if (auto c = doc::parse_color(t)) (texts == 1 ? g.color1 : g.color2) = *c;
+      ++texts;
+    } else if (p.code == 1040 && !angle) {
+      g.angle = pair_real_value(p);
+      angle = true;
+    } else if (p.code == 1070 && !centered) {
+      g.centered = dxf::pair_value_as_int(p) != 0;
+      centered = true;
+    }
+  }
+  h.gradient = g;
+}
+
+void read_hatch_program_data(PairSpan program, doc::Hatch& h, bool gradient_groups) {
+  std::string scratch;
+  bool gradient_seen = false;
   for (std::size_t i = 0; i < program.size(); ++i) {
     if (program[i].code != 1000) continue;
     std::string_view key = base::trim_ascii(pair_text(program[i], scratch));
-    if (key == "GRADIENT" && h.gradient && i + 5 < program.size()) {
-      doc::Gradient& g = *h.gradient;
-      if (program[i + 1].code == 1000) g.name = std::string(pair_text(program[i + 1], scratch));
-      if (program[i + 2].code == 1040) g.angle = pair_real_value(program[i + 2]);
-      if (program[i + 3].code == 1070) g.centered = dxf::pair_value_as_int(program[i + 3]) != 0;
-      if (program[i + 4].code == 1000)
-        if (auto c = doc::parse_color(pair_text(program[i + 4], scratch))) g.color1 = *c;
-      if (program[i + 5].code == 1000)
-        if (auto c = doc::parse_color(pair_text(program[i + 5], scratch))) g.color2 = *c;
-      i += 5;
+    if (key == "GRADIENT" && !gradient_seen) {
+      // The record's own gradient groups win over the copy kept here.
+      gradient_seen = true;
+      if (!gradient_groups) read_gradient_marker(program, i, h);
     } else if (key == "HATCH" && i + 1 < program.size() && program[i + 1].code == 1011) {
       double x = pair_real_value(program[i + 1]), y = 0.0;
       std::size_t k = i + 2;
@@ -317,7 +337,7 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
   if (type == "HATCH") {
     auto h = read_hatch_geometry(pairs);
     if (!h) return std::nullopt;
-    read_hatch_program_data(xdata_for_app(pairs, kProgramApp), *h);
+    read_hatch_program_data(xdata_for_app(pairs, kProgramApp), *h, has_code(own_pairs(pairs), 450));
     pattern_lines_to_definition(*h);
     if (mirrored) {
       for (auto& l : h->loops)

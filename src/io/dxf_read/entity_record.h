@@ -59,6 +59,9 @@ doc::Image read_image_geometry(PairSpan pairs);
 doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget);
 doc::MLeader read_mleader_geometry(PairSpan pairs);
 std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs);
+/// The gradient a hatch record starts from before its groups: linear, blue to white,
+/// centred, at angle 0.
+doc::Gradient hatch_gradient_defaults();
 doc::Spline read_spline_geometry(PairSpan pairs);
 doc::Helix read_helix_geometry(PairSpan pairs);
 doc::MLine read_mline_geometry(PairSpan pairs);

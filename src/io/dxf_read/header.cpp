@@ -20,7 +20,10 @@ void store_variable(doc::Drawing& d, const std::string& name, PairSpan v) {
     const auto* px = first_pair(v, 10);
     const auto* py = first_pair(v, 20);
     if (!px || !py) return;
-    double x = pair_real_value(*px), y = pair_real_value(*py);
+    // A coordinate that is not finite refuses the variable rather than reading as 0.
+    const auto fx = pair_finite_real(*px), fy = pair_finite_real(*py);
+    if (!fx || !fy) return;
+    double x = *fx, y = *fy;
     bool ok = name == "SNAPUNIT" ? (x > 0 && y > 0) : (x >= 0 && y >= 0);
     if (ok) doc::set_header_var(d.header, name, doc::Vec3{x, y, 0});
     return;
@@ -38,15 +41,7 @@ void store_variable(doc::Drawing& d, const std::string& name, PairSpan v) {
     } else {
       std::int64_t i = dxf::pair_value_as_int(p);
       if (name == "DIMDSEP") {
-        if (i >= 32 && !(i >= 127 && i <= 159) && i <= 0x10FFFF && !(i >= 0xD800 && i <= 0xDFFF)) {
-          std::string s;
-          auto c = std::uint32_t(i);
-          if (c < 0x80) s += char(c);
-          else if (c < 0x800) { s += char(0xC0 | (c >> 6)); s += char(0x80 | (c & 0x3F)); }
-          else if (c < 0x10000) { s += char(0xE0 | (c >> 12)); s += char(0x80 | ((c >> 6) & 0x3F)); s += char(0x80 | (c & 0x3F)); }
-          else { s += char(0xF0 | (c >> 18)); s += char(0x80 | ((c >> 12) & 0x3F)); s += char(0x80 | ((c >> 6) & 0x3F)); s += char(0x80 | (c & 0x3F)); }
-          doc::set_header_var(d.header, name, s);
-        }
+        if (auto c = char_of_code(i)) doc::set_header_var(d.header, name, *c);
         return;
       }
       doc::set_header_var(d.header, name, i);

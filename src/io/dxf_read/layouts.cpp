@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
 
@@ -110,6 +111,14 @@ std::optional<ParsedLayout> read_layout_object(PairSpan pairs) {
   if (!subclass_part(pairs, "AcDbPlotSettings").empty()) l.settings = read_plot_settings(pairs);
   l.block_record = handle_key_text(pair_text_or(lp, 330, ""));
   l.page_setup_name = pair_text_or(subclass_part(pairs, "AcDbPlotSettings"), 1, "");
+  // The view the layout was last shown with, kept by this program in its own data.
+  PairSpan view = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "PSVIEW");
+  auto finite = [&](std::int32_t code) -> std::optional<double> {
+    const auto* p = first_pair(view, code);
+    return p ? pair_finite_real(*p) : std::nullopt;
+  };
+  auto x = finite(1010), y = finite(1020), h = finite(1040);
+  if (x && y && h) l.paper_view = doc::PaperView{*x, *y, *h};
   return l;
 }
 
@@ -127,6 +136,7 @@ LayoutTargets build_layouts(doc::Drawing& d, std::vector<ParsedLayout> layouts, 
     doc::DrawingLayout l = doc::new_layout(pl.name, std::int32_t(pl.tab_order));
     l.plot_settings = pl.settings ? *pl.settings : doc::default_plot_settings();
     l.page_setup_name = pl.page_setup_name;
+    l.paper_view = pl.paper_view;
     d.layouts.push_back(std::move(l));
     if (auto it = ctx.block_record_names.find(pl.block_record); it != ctx.block_record_names.end())
       t.layout_of_block[base::ascii_to_upper(it->second)] = pl.name;

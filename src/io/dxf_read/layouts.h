@@ -16,6 +16,7 @@ struct ParsedLayout {
   std::optional<doc::PlotSettings> settings;
   std::string block_record;  // handle key of its paper-space block
   std::string page_setup_name;
+  std::optional<doc::PaperView> paper_view;  ///< the saved paper-space view
 };
 
 /// The page settings of an AcDbPlotSettings part (LAYOUT or PLOTSETTINGS object).

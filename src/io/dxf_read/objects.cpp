@@ -77,7 +77,14 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::size_t total = kept.dictionaries.size() + kept.objects.size() + kept.xrecords.size() + kept.proxies.size();
   UnsoundRecords unsound;
+  std::optional<std::int64_t> wipeout_frame;
   for (const auto& r : records) {
+    if (r.type == "WIPEOUTVARIABLES") {
+      // The frame setting of wipeouts; the last record counts, and one out of range
+      // leaves the drawing's own.
+      const auto v = pair_int_opt(r.pairs, 70);
+      wipeout_frame = v && *v >= 0 && *v <= 2 ? v : std::nullopt;
+    }
     if (r.type == "LAYOUT") {
       if (auto l = read_layout_object(r.pairs); l && octx.layouts.size() < 100'000) octx.layouts.push_back(std::move(*l));
       continue;
@@ -116,6 +123,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
     else kept.objects.push_back(stored(r.type, r.pairs));
   }
   add_unsound_record_warnings(unsound, d.warnings);
+  if (wipeout_frame) doc::set_header_var(d.header, "WIPEOUTFRAME", *wipeout_frame);
 }
 
 void read_classes_section(PairSpan pairs, doc::Drawing& d) {

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
+#include "base/utf8.h"
 #include "doc/handle.h"
 #include "geom/curve.h"
 #include "io/payloads/program_xdata.h"
@@ -78,6 +80,23 @@ std::uint32_t intern_owner(DxfReadContext& ctx, std::optional<std::string> text)
 }
 
 double pair_real_value(const dxf::DxfPair& p) { return dxf::pair_value_as_real(p); }
+
+std::optional<std::string> char_of_code(std::int64_t code) {
+  if (code < 32 || (code >= 127 && code <= 159) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  std::string out;
+  base::append_utf8(out, char32_t(code));
+  return out;
+}
+
+std::optional<double> pair_finite_real(const dxf::DxfPair& p) {
+  if (const double* x = std::get_if<double>(&p.value)) {
+    if (!std::isfinite(*x)) return std::nullopt;
+  } else if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) {
+    const auto x = base::parse_real(base::trim_unicode(s->view()));
+    if (x && !std::isfinite(*x)) return std::nullopt;
+  }
+  return pair_real_value(p);
+}
 
 std::optional<double> pair_real_opt(PairSpan pairs, std::int32_t code) {
   const auto* p = first_pair(pairs, code);

@@ -21,6 +21,12 @@ inline const dxf::DxfPair* first_pair(PairSpan pairs, std::int32_t code) {
 
 /// A pair as a finite real (0 when it does not read).
 double pair_real_value(const dxf::DxfPair& p);
+/// A pair as a real, or none when it holds a number that is not finite (where a value
+/// must be refused rather than read as 0). Other values read as pair_real_value.
+std::optional<double> pair_finite_real(const dxf::DxfPair& p);
+/// The one character of a character code (a decimal separator): a Unicode scalar value
+/// of at least 32 and outside 127 to 159, as UTF-8; none for any other code.
+std::optional<std::string> char_of_code(std::int64_t code);
 /// The first pair of the code as a real, or none.
 std::optional<double> pair_real_opt(PairSpan pairs, std::int32_t code);
 /// The first pair of the code as a real, or the fallback.

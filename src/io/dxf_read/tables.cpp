@@ -11,6 +11,7 @@
 #include "io/dxf_read/dim_style_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/record_extension.h"
+#include "io/payloads/array_params_json.h"
 #include "io/payloads/json_payload.h"
 #include "doc/array_params.h"
 #include "doc/header_vars.h"
@@ -57,7 +58,7 @@ void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::stri
     ctx.warnings.push_back(payload_warning("ARRAY", "its text is over the limit of 8 MiB"));
     return;
   }
-  auto params = doc::array_params_from_json(*text);
+  auto params = array_params_from_json(*text);
   if (!params) {
     ctx.warnings.push_back(payload_warning("ARRAY", params.error()));
     return;
@@ -243,6 +244,16 @@ void read_text_style(const RecordView& r, doc::Drawing& d) {
   d.text_styles.push_back(std::move(s));
 }
 
+// The point at a code plus the one at another (a view centre and its target); the
+// first alone when the sum is not finite.
+doc::Vec2 point_plus(PairSpan pairs, std::int32_t a, std::int32_t b) {
+  const doc::Vec3 p = pair_point(pairs, a), q = pair_point(pairs, b);
+  const doc::Vec2 sum{p.x + q.x, p.y + q.y};
+  return std::isfinite(sum.x) && std::isfinite(sum.y) ? sum : doc::Vec2{p.x, p.y};
+}
+
+// A named view needs a size to be restored; its centre is relative to its target, and
+// its twist is kept as one turn.
 void read_view(const RecordView& r, doc::Drawing& d) {
   auto name = pair_text_opt(r.pairs, 2);
   if (!name || name->empty() || d.views.size() >= kTableRecordCap) return;
@@ -250,9 +261,11 @@ void read_view(const RecordView& r, doc::Drawing& d) {
   v.name = *name;
   v.height = pair_real_or(r.pairs, 40, 0.0);
   v.width = pair_real_or(r.pairs, 41, 0.0);
-  doc::Vec3 c = pair_point(r.pairs, 10);
-  v.center = {c.x, c.y};
-  v.twist = deg_to_rad(pair_real_or(r.pairs, 50, 0.0));
+  if (!(v.height > 0) || !(v.width > 0)) return;
+  v.center = point_plus(r.pairs, 10, 12);
+  double twist = std::fmod(pair_real_or(r.pairs, 50, 0.0), 360.0);
+  if (twist < 0) twist += 360.0;
+  v.twist = deg_to_rad(twist);
   PairSpan own = xdata_for_app(r.pairs, kProgramApp);
   std::string scratch;
   auto marker = [&](std::string_view m) -> std::optional<std::string> {
@@ -263,7 +276,8 @@ void read_view(const RecordView& r, doc::Drawing& d) {
       }
     return std::nullopt;
   };
-  v.layout = marker("LAYOUT");
+  // Only a paper-space view belongs to a layout.
+  if (pair_int_or(r.pairs, 70, 0) & 1) v.layout = marker("LAYOUT");
   v.layer_state = marker("LAYERSTATE");
   for (auto& old : d.views)
     if (base::ascii_iequal(old.name, v.name)) {
@@ -290,14 +304,6 @@ void read_ucs(const RecordView& r, doc::Drawing& d) {
 }
 
 bool is_active_vport_name(std::string_view name) { return base::ascii_iequal(base::trim_ascii(name), "*Active"); }
-
-// The point at a code plus the one at another (a view centre and its target); the
-// first alone when the sum is not finite.
-doc::Vec2 point_plus(PairSpan pairs, std::int32_t a, std::int32_t b) {
-  const doc::Vec3 p = pair_point(pairs, a), q = pair_point(pairs, b);
-  const doc::Vec2 sum{p.x + q.x, p.y + q.y};
-  return std::isfinite(sum.x) && std::isfinite(sum.y) ? sum : doc::Vec2{p.x, p.y};
-}
 
 // One tile of a tiled configuration: on the screen within [0, 1] with some size, and
 // with a view of some height; anything else adds nothing.

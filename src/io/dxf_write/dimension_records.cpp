@@ -81,12 +81,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         break;
       case doc::DimVariable::Char:
         if (!j.is_string()) break;
-        if (const std::string& t = j.get_ref<const std::string&>(); t.empty()) {
-          short_int(f->code, 46);
-        } else {
-          std::size_t at = 0;
-          short_int(f->code, std::int64_t(base::next_code_point(t, at)));
-        }
+        short_int(f->code, separator_code(j.get_ref<const std::string&>()));
         break;
       case doc::DimVariable::TextStyle: {
         if (!j.is_string()) break;
@@ -102,10 +97,9 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         if (!j.is_string()) break;
         const bool block = f->kind == doc::DimVariable::Block;
         const std::string& name = j.get_ref<const std::string&>();
-        // A blank arrow block is the default arrow, which the handle 0 stands for; a
-        // blank linetype names nothing.
+        // A blank name is the standard arrowhead or linetype, written as the null handle so
+        // that the override outlives a style that names another one.
         const bool blank = base::trim_ascii(name).empty();
-        if (blank && !block) break;
         std::string h = blank ? std::string("0") : handle_by_name(block ? a.ctx.block_handles : a.ctx.linetype_handles, name);
         if (!blank && h == "0") break;
         begin();

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/record_extension.h"
 #include "io/dxf_read/symbol_records.h"
@@ -330,6 +331,20 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       renumbered = p.record->tags;
       renumbered[*proxy_class_pair(renumbered)].value = std::to_string(number->second);
       source = &renumbered;
+    }
+    if (p.record->type == "WIPEOUTVARIABLES") {
+      // The kept record carries the frame setting as the drawing has it now.
+      const doc::HeaderValue* f = doc::header_var(d.header, "WIPEOUTFRAME");
+      const std::optional<std::int64_t> frame = f ? doc::header_value_as_int(*f) : std::nullopt;
+      if (frame && *frame >= 0 && *frame <= 2) {
+        renumbered = p.record->tags;
+        for (doc::RawTag& t : renumbered)
+          if (t.code == 70) {
+            t.value = std::to_string(*frame);
+            break;
+          }
+        source = &renumbered;
+      }
     }
     const std::vector<doc::RawTag>& tags = *source;
     bool dictionary = p.record->type == "DICTIONARY" || p.record->type == "ACDBDICTIONARYWDFLT";

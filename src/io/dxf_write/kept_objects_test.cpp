@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
@@ -87,6 +88,39 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
     if (texts(x, 1) == std::vector<std::string>{"second"}) {
       EXPECT_EQ(texts(x, 340), std::vector<std::string>{texts(*app, 350).at(0)}) << "references follow the new handles";
     }
+}
+
+// The wipeout frame setting of another program's file: read from its WIPEOUTVARIABLES
+// object, and the kept object written again with the setting the drawing has then.
+TEST(KeptObjects, WipeoutFrameSettingReadAndWrittenBack) {
+  auto file = [](std::string frame) {
+    return dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+                {0, "SECTION"}, {2, "OBJECTS"},
+                {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_WIPEOUT_VARS"},
+                {350, "A0"},
+                {0, "WIPEOUTVARIABLES"}, {5, "A0"}, {330, "C"}, {100, "AcDbWipeoutVariables"}, {70, frame},
+                {0, "ENDSEC"}, {0, "EOF"}});
+  };
+  auto frame_of = [](const doc::Drawing& d) {
+    const doc::HeaderValue* v = doc::header_var(d.header, "WIPEOUTFRAME");
+    return v ? doc::header_value_as_int(*v) : std::nullopt;
+  };
+  auto hidden = read_dxf_document(file("0"));
+  ASSERT_TRUE(hidden) << hidden.error().message;
+  EXPECT_EQ(frame_of(*hidden), std::optional<std::int64_t>(0));
+  auto odd = read_dxf_document(file("3"));
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(frame_of(*odd), frame_of(doc::new_drawing())) << "a value out of range leaves the drawing's own";
+
+  doc::set_header_var(hidden->header, "WIPEOUTFRAME", std::int64_t{2});
+  auto bytes = write_dxf(*hidden, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(frame_of(*back), std::optional<std::int64_t>(2));
+  const doc::StoredObject* vars = kept_named(*back, "ACAD_WIPEOUT_VARS");
+  ASSERT_TRUE(vars);
+  EXPECT_EQ(texts(*vars, 70), std::vector<std::string>{"2"}) << "other programs read the setting from the object";
 }
 
 TEST(KeptObjects, ExtensionDictionaryOfAnUnknownEntityGoesWithIt) {

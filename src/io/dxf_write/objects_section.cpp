@@ -1,6 +1,7 @@
 // The OBJECTS section: the root dictionary and its named dictionaries, groups,
 // multileader, multiline and table styles, plot-style placeholders, scales, layouts,
 // page setups and image definitions.
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -200,7 +201,7 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
 void write_cell_style(DxfPairWriter& w, const doc::CellStyle& c) {
   w.text(7, c.text_style);
   w.real(140, c.text_height);
-  w.integer(170, c.align);
+  w.integer(170, std::clamp<std::int64_t>(c.align, 1, 9));  // the nine cell alignments
   w.integer(62, color_number(c.text_color));
   w.integer(63, c.fill ? color_number(*c.fill) : 7);
   w.integer(283, c.fill ? 1 : 0);

@@ -84,6 +84,8 @@ TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
   table.row_styles = {"Title", "Header", "Data"};
   table.data_link = doc::DataLink{"rooms.csv", 1};
   doc::Handle tab = *doc::add_entity(d, doc::Space::model(), doc::default_common(), table);
+  ASSERT_FALSE(d.layouts.empty());
+  d.layouts[0].paper_view = doc::PaperView{12.5, -8, 20};
 
   doc::Drawing back = read_back(d);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
@@ -114,11 +116,14 @@ TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
   EXPECT_TRUE(bt->title);
   EXPECT_FALSE(bt->header);
   EXPECT_EQ(bt->data_link, table.data_link);
+  ASSERT_FALSE(back.layouts.empty());
+  EXPECT_EQ(back.layouts[0].paper_view, d.layouts[0].paper_view) << "the layout's saved view";
 
   // A second save of what was read keeps every record again.
   doc::Drawing again = read_back(back);
   EXPECT_EQ(again.constraints, d.constraints);
   EXPECT_EQ(again.plot_style_tables, d.plot_style_tables);
+  EXPECT_EQ(again.layouts[0].paper_view, d.layouts[0].paper_view);
   EXPECT_EQ(*doc::table_style_by_name(again, "Schedule"), ts);
 }
 

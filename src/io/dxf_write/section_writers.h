@@ -14,6 +14,10 @@
 
 namespace quodra::io {
 
+/// The character code a dimension style's decimal separator is written as: its first
+/// character, "." for none or for one beyond a 16-bit group.
+std::int64_t separator_code(std::string_view text);
+
 /// Takes every handle of the plan (layouts, blocks, generated blocks, OBJECTS) and
 /// fills the context; `d` may gain records that entities name but the tables lack.
 void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);

@@ -13,10 +13,18 @@
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
+#include "io/payloads/array_params_json.h"
 #include "io/payloads/program_xdata.h"
 #include "render/entity_extents.h"
 
 namespace quodra::io {
+
+std::int64_t separator_code(std::string_view text) {
+  std::size_t at = 0;
+  const char32_t c = text.empty() ? U'.' : base::next_code_point(text, at);
+  // The group holds a 16-bit integer; a character beyond it falls back to the point.
+  return c <= 0x7FFF ? std::int64_t(c) : std::int64_t('.');
+}
 
 std::string handle_by_name(const std::unordered_map<std::string, std::string>& map, std::string_view name) {
   auto it = map.find(base::ascii_to_upper(name));
@@ -414,8 +422,7 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
         case doc::DimVariable::Text: w.text(f.code, std::get<std::string>(*v)); break;
         case doc::DimVariable::Color: w.integer(f.code, color_number(std::get<doc::Color>(*v))); break;
         case doc::DimVariable::Char: {
-          const std::string& c = std::get<std::string>(*v);
-          w.integer(f.code, c.empty() ? 46 : static_cast<unsigned char>(c[0]));
+          w.integer(f.code, separator_code(std::get<std::string>(*v)));
           break;
         }
         case doc::DimVariable::TextStyle: {
@@ -495,7 +502,7 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
       w.text(1001, "VANTEL");
       w.text(1000, "ARRAY");
       w.text(1002, "{");
-      for (const std::string& piece : split_xdata_pieces(doc::array_params_to_json(*b.def->array))) w.text(1000, piece);
+      for (const std::string& piece : array_params_pieces(array_params_to_json(*b.def->array))) w.text(1000, piece);
       w.text(1002, "}");
     }
   }

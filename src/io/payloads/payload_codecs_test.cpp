@@ -7,6 +7,7 @@
 #include "doc/block_definition.h"
 #include "doc/header_vars.h"
 #include "io/payloads/annotation_payload.h"
+#include "io/payloads/array_params_json.h"
 #include "io/payloads/cell_styles_payload.h"
 #include "io/payloads/constraints_payload.h"
 #include "io/payloads/plot_styles_payload.h"
@@ -362,6 +363,74 @@ TEST(TableExtra, AppliedWithinTheGrid) {
   other.cells.assign(1, std::vector<doc::TableCell>(1));
   apply_table_extra(x, other);
   EXPECT_TRUE(other.row_styles.empty());
+}
+
+TEST(ArrayParamsJson, WrittenFormAndDefaults) {
+  doc::ArrayParams p;
+  p.source = "S";
+  p.kind = doc::RectArray{3, 2, 10, 5, 0, 0};
+  EXPECT_EQ(array_params_to_json(p),
+            R"({"source":"S","kind":{"type":"rect","cols":3,"rows":2,"colSpacing":10.0,"rowSpacing":5.0,)"
+            R"("axisAngle":0.0,"rowElevation":0.0},"levels":1,"levelSpacing":0.0})");
+  p.replaced = {{1, 0, 0, "B"}};
+  EXPECT_TRUE(array_params_to_json(p).ends_with(R"("replaced":[{"i":1,"j":0,"level":0,"block":"B"}]})"));
+  auto back = array_params_from_json(array_params_to_json(p));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(*back, p);
+
+  // Members left out take their defaults.
+  auto rect = array_params_from_json(R"({"source":"S","kind":{"cols":3,"rows":2,"colSpacing":10,"rowSpacing":5,"type":"rect"}})");
+  ASSERT_TRUE(rect) << rect.error();
+  EXPECT_EQ(rect->levels, 1u);
+  EXPECT_EQ(rect->level_spacing, 0.0);
+  EXPECT_EQ(std::get<doc::RectArray>(rect->kind), (doc::RectArray{3, 2, 10, 5, 0, 0}));
+  auto polar = array_params_from_json(
+      R"({"source":"S","kind":{"type":"polar","center":{"x":1,"y":2},"items":6,"fill":360,"rotate":true},)"
+      R"("replaced":[{"i":1,"j":0,"block":"B"}]})");
+  ASSERT_TRUE(polar) << polar.error();
+  const auto& q = std::get<doc::PolarArray>(polar->kind);
+  EXPECT_EQ(q.rows, 1u);
+  EXPECT_EQ(q.row_spacing, 0.0);
+  EXPECT_EQ(polar->replaced, (std::vector<doc::ReplacedItem>{{1, 0, 0, "B"}}));
+
+  expect_reads(array_params_from_json, {
+      {R"(["S",["rect",3,2,10,5]])", true},
+      {R"({"source":"S","kind":{"type":"rect","cols":0,"rows":2,"colSpacing":1,"rowSpacing":1,"x":[{"a":1}]},"y":[{}]})", true},
+      {R"({"source":"S","kind":{"type":"Rect","cols":3,"rows":2,"colSpacing":1,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"cols":3,"rows":2,"colSpacing":1,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"type":"rect","type":"rect","cols":3,"rows":2,"colSpacing":1,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"type":"rect","cols":2.5,"rows":2,"colSpacing":1,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"type":"rect","cols":-1,"rows":2,"colSpacing":1,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"type":"rect","cols":4294967296,"rows":2,"colSpacing":1,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"type":"rect","cols":3,"rows":2,"colSpacing":null,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"type":"polar","center":{"x":1,"y":2},"items":6,"fill":360}})", false},
+      {R"({"source":"S","kind":["rect",3,2,1,1],"replaced":[{"i":1,"j":0}]})", false},
+      {R"({"source":"S","kind":["rect",3,2,1,1]} x)", false},
+  });
+}
+
+// Each piece stays within what one 1000 group holds once non-ASCII characters are
+// written as escapes, and the pieces join back to the text.
+TEST(ArrayParamsJson, PiecesCutByWrittenCost) {
+  std::string text(100, 'a');
+  for (int i = 0; i < 60; ++i) text += "\xC3\xA9";
+  text += "\xF0\x9F\x98\x80z";
+  auto pieces = array_params_pieces(text);
+  std::string back;
+  for (const std::string& p : pieces) {
+    std::size_t cost = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      auto b = static_cast<unsigned char>(p[i]);
+      if ((b & 0xC0) == 0x80) continue;
+      cost += b < 0x80 ? 1 : b >= 0xF0 ? 14 : 7;
+    }
+    EXPECT_LE(cost, 240u);
+    EXPECT_NE(static_cast<unsigned char>(p[0]) & 0xC0, 0x80u) << "a piece starts inside a character";
+    back += p;
+  }
+  EXPECT_EQ(back, text);
+  ASSERT_GE(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].size(), 100u + 2 * 20) << "100 ASCII then 20 two-byte characters cost 240";
 }
 
 }  // namespace
