@@ -54,7 +54,9 @@ def inked_pages(pdf, root):
     return out
 
 
-BIG = 150000
+# Long enough to plot that Cancel lands while it renders: a page is rendered, written and
+# compressed on every core, so a drawing of this size takes a few seconds.
+BIG = 1000000
 
 
 def entity_count(d):

@@ -142,12 +142,21 @@ def flattened(e, step):
         return None
 
 
+def justified(e):
+    """A text placed by its alignment point: its first point is where each program's own
+    font puts the start, and a mirrored text that keeps reading left to right (as here,
+    where ezdxf writes it mirrored) starts at the other end."""
+    return bool(e.dxf.get("halign", 0) or e.dxf.get("valign", 0)) and e.dxf.hasattr("align_point")
+
+
 def compare(ck, ours, theirs, where, mirrored):
     kind = theirs.dxftype()
     if isinstance(theirs, Placed):
         ck.point(f"{where} insert", ours.dxf.insert, theirs.insert)
         return
     names = POINTS.get(kind, [])
+    if mirrored and kind in ("TEXT", "ATTDEF") and justified(theirs):
+        names = ["align_point"]
     if "DIMENSION" in kind and not theirs.dxf.get("dimtype", 0) & 128:
         # A text the program places itself is placed anew from the moved points.
         names = [n for n in names if n != "text_midpoint"]
@@ -175,7 +184,8 @@ def compare(ck, ours, theirs, where, mirrored):
         for n in ("xscale", "yscale", "zscale"):
             ck.length(f"{where} |{n}|", abs(ours.dxf.get(n, 1)), abs(theirs.dxf.get(n, 1)))
         for a, b in zip(ours.attribs, theirs.attribs):
-            ck.point(f"{where} attribute {b.dxf.tag} insert", a.ocs().to_wcs(a.dxf.insert), b.ocs().to_wcs(b.dxf.insert))
+            n = "align_point" if mirrored and justified(b) else "insert"
+            ck.point(f"{where} attribute {b.dxf.tag} {n}", a.ocs().to_wcs(a.dxf.get(n)), b.ocs().to_wcs(b.dxf.get(n)))
     if kind == "LWPOLYLINE":
         def pts(e):
             ocs = e.ocs()
