@@ -212,6 +212,10 @@ def run(args, cwd, timeout=HANG_LIMIT, memory=None, **kw):
     env.pop("VANTEL_CONFIG_DIR", None)
     if memory is not None:
         kw["preexec_fn"] = limit_memory(memory)
+        # The limit is on address space, and glibc reserves 64 MB of it for the heap of
+        # each thread that allocates: on many cores the export's workers alone would take
+        # most of the limit without using it. Two heaps keep the bound on what is built.
+        env["MALLOC_ARENA_MAX"] = "2"
     start = time.monotonic()
     p = subprocess.Popen([PROGRAM, *args], cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, env=env, **kw)
