@@ -81,7 +81,8 @@ int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, con
     int status = cli_assistant(a->args, ctx, env);
     if (!ctx.stdout_failed)
       if (auto ec = out.flush()) report_stdout_error(ctx, ec);
-    return status;
+    // A report line lost on a failing stdout is a failed run, whatever the runner said.
+    return ctx.failure_reported ? 1 : status;
   }
   CliResult result = std::visit(
       Overload{[&](const InfoArgs& a) { return cli_info(a, ctx); },

@@ -2,6 +2,7 @@
 through a fake assistant service on 127.0.0.1 with the device token from the environment."""
 import json
 import os
+import subprocess
 import sys
 
 import cli_harness as h
@@ -92,6 +93,15 @@ class AssistantRunner(h.CliTest):
         self.assertIn("#1 end=failed steps=2 ", out)
         self.assertIn("#1 failed: The connection failed: the fake transport has no more replies", err)
         self.assertIn("done=0", out.splitlines()[-1])
+
+    def test_unwritable_stdout_fails_the_run(self):
+        fixture = self.write("f.json", json.dumps(circle_turn(0)))
+        script = self.write("s.txt", "draw a circle\n")
+        with open("/dev/full", "w") as full:
+            p = subprocess.run([h.PROGRAM, "assistant", "--script", script, "--fixture", fixture],
+                               stdout=full, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(p.returncode, 1)
+        self.assertEqual(p.stderr.decode().count("quodra-cli: can't write to stdout: "), 1)
 
     def test_pictures_of_other_formats(self):
         fixture = self.write("f.json", json.dumps(circle_turn(0)))
