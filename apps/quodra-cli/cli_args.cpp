@@ -735,28 +735,7 @@ std::expected<std::pair<std::string, base::JsonValue>, std::string> parse_cmd_va
   std::string params = space == std::string::npos ? "{}" : text.substr(space + 1);
   if (id.empty()) return std::unexpected(std::string("expected a command id, then optionally its JSON parameters"));
   auto value = base::parse_json_as<nlohmann::json>(params);
-  if (!value) {
-    // "invalid JSON at byte N: reason" becomes "reason at line L column C".
-    std::string message = value.error();
-    std::size_t byte = 0;
-    constexpr std::string_view prefix = "invalid JSON at byte ";
-    if (message.starts_with(prefix)) {
-      std::size_t colon = message.find(": ");
-      std::from_chars(message.data() + prefix.size(), message.data() + colon, byte);
-      message = message.substr(colon + 2);
-      std::size_t line = 1, column = 1;
-      for (std::size_t k = 0; k + 1 < byte && k < params.size(); ++k) {
-        if (params[k] == '\n') {
-          ++line;
-          column = 1;
-        } else {
-          ++column;
-        }
-      }
-      message += fmt::format(" at line {} column {}", line, column);
-    }
-    return std::unexpected(message);
-  }
+  if (!value) return std::unexpected(base::json_error_at_line_column(value.error(), params));
   return std::pair{id, base::JsonValue(*value)};
 }
 

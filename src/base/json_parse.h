@@ -22,6 +22,10 @@ extern template std::expected<nlohmann::json, std::string> parse_json_as<nlohman
 extern template std::expected<nlohmann::ordered_json, std::string> parse_json_as<nlohmann::ordered_json>(
     std::string_view, int);
 
+/// A parse failure of `text` told by line and column for a person: "invalid JSON at byte
+/// N: reason" becomes "reason at line L column C"; any other message is kept.
+std::string json_error_at_line_column(const std::string& message, std::string_view text);
+
 /// Parses text keeping the order of object keys.
 std::expected<nlohmann::ordered_json, std::string> parse_json(std::string_view text, int max_depth = kJsonMaxDepth);
 

@@ -190,7 +190,8 @@ std::optional<std::string> handle_mcp_line(McpServer& server, std::string_view l
   const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
   if (!sax.error().empty() || !ok)
     return compact_json(mcp_error_response(
-        nullptr, -32700, "parse error: " + (sax.error().empty() ? std::string("invalid JSON") : sax.error())));
+        nullptr, -32700,
+        "parse error: " + (sax.error().empty() ? std::string("invalid JSON") : base::json_error_at_line_column(sax.error(), text))));
   auto id_text = [&](std::size_t message) {
     auto it = id_texts.find(message);
     return it == id_texts.end() ? nullptr : &it->second;

@@ -80,6 +80,9 @@ TEST_F(ServerFixture, ParseErrorsIncludingDepthAndTrailingValues) {
     EXPECT_TRUE(r["id"].is_null());
     EXPECT_TRUE(r["error"]["message"].get<std::string>().starts_with("parse error: ")) << r;
   }
+  // The fault is placed for a person by line and column.
+  EXPECT_EQ(reply(R"({"id":1} {"id":2})")["error"]["message"],
+            "parse error: syntax error while parsing value - unexpected '{'; expected end of input at line 1 column 10");
   // 128 levels still parse (the batch holds an array holding … the request).
   EXPECT_NE(reply(ok_depth).dump().find("must be an object"), std::string::npos);
 }
