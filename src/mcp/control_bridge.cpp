@@ -139,7 +139,8 @@ std::expected<void, ControlBridge::ConnectError> ControlBridge::connect_now() {
   std::string host(addr.substr(0, colon));
   std::string port(addr.substr(colon + 1));
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (!parse_port(port) || port.starts_with('+')) return std::unexpected(ConnectError{0, "invalid port value"});
+  if (!parse_port(port)) return std::unexpected(ConnectError{0, "invalid port value"});
+  if (port.starts_with('+')) port.erase(0, 1);  // "+80" is port 80, as the address reader allows
 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -148,24 +149,31 @@ std::expected<void, ControlBridge::ConnectError> ControlBridge::connect_now() {
   addrinfo* found = nullptr;
   if (int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
     return std::unexpected(ConnectError{0, fmt::format("failed to look up address information: {}", ::gai_strerror(rc))});
-  // The desktop program's control server listens on 127.0.0.1 only; nothing else on or
-  // off this computer is spoken to.
-  std::vector<sockaddr_in> kept;
-  for (addrinfo* a = found; a; a = a->ai_next)
-    if (a->ai_family == AF_INET) {
-      sockaddr_in v4;
-      std::memcpy(&v4, a->ai_addr, sizeof v4);
-      if (is_loopback_v4(v4)) kept.push_back(v4);
+  // Only this computer's loopback addresses are spoken to, 127.x before ::1; nothing
+  // else on or off this computer is.
+  std::vector<sockaddr_storage> kept;
+  std::vector<sockaddr_storage> kept_v6;
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    sockaddr_storage any{};
+    if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
+      std::memcpy(&any, a->ai_addr, sizeof(sockaddr_in));
+      if (is_loopback_v4(reinterpret_cast<const sockaddr_in&>(any))) kept.push_back(any);
+    } else if (a->ai_family == AF_INET6 && a->ai_addrlen >= sizeof(sockaddr_in6)) {
+      std::memcpy(&any, a->ai_addr, sizeof(sockaddr_in6));
+      if (IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6&>(any).sin6_addr)) kept_v6.push_back(any);
     }
+  }
   ::freeaddrinfo(found);
+  kept.insert(kept.end(), kept_v6.begin(), kept_v6.end());
   if (kept.empty())
     return std::unexpected(ConnectError{
         0, fmt::format("{} is not on this computer: Quodra's control port is reached at 127.0.0.1 only", address_)});
 
   int err = 0;
   int fd = -1;
-  for (const sockaddr_in& a : kept) {
-    fd = connect_with_timeout(reinterpret_cast<const sockaddr*>(&a), sizeof a, limits_.connect, err);
+  for (const sockaddr_storage& a : kept) {
+    const socklen_t len = a.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+    fd = connect_with_timeout(reinterpret_cast<const sockaddr*>(&a), len, limits_.connect, err);
     if (fd >= 0) break;
   }
   if (fd < 0) return std::unexpected(ConnectError{err, std::strerror(err)});

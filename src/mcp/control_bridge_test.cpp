@@ -37,7 +37,7 @@ struct TokenServer {
 };
 
 TEST(ControlBridge, OnlyThisComputerAtItsLoopbackAddress) {
-  for (std::string_view address : {"192.168.1.5:7979", "10.0.0.1:1", "[::1]:7979"}) {
+  for (std::string_view address : {"192.168.1.5:7979", "10.0.0.1:1", "[::2]:7979"}) {
     auto b = connect_bridge_now(std::string(address), kQuick);
     ASSERT_FALSE(b) << address;
     EXPECT_EQ(b.error(), std::string(address) + " is not on this computer: Quodra's control port is reached at 127.0.0.1 only");
@@ -49,6 +49,12 @@ TEST(ControlBridge, OnlyThisComputerAtItsLoopbackAddress) {
   EXPECT_EQ((*b)->call("ping", nullptr).value(), "x");
   EXPECT_TRUE((*b)->has_interface());
   EXPECT_EQ((*b)->description(), "connected to Quodra at localhost:" + std::to_string(server.port()));
+  // A signed port is the same port; ::1 is this computer too, and is tried (the server
+  // listens on 127.0.0.1 only, so nothing answers there).
+  ASSERT_TRUE(connect_bridge_now("127.0.0.1:+" + std::to_string(server.port()), kQuick));
+  auto v6 = connect_bridge_now("[::1]:" + std::to_string(server.port()), kQuick);
+  ASSERT_FALSE(v6);
+  EXPECT_EQ(v6.error().find("not on this computer"), std::string::npos) << v6.error();
 }
 
 TEST(ControlBridge, NothingListening) {
