@@ -14,12 +14,9 @@ struct Session;
 
 namespace quodra::cli {
 
-/// {aliases, disabledReason (only when disabled), enabled, id, interactive, label,
-/// menu, params, shortcut}; the precondition is judged against the session.
-nlohmann::json command_info(const engine::CommandSpec& entry, const engine::Session& session);
-
 /// The entries of the catalog, in catalog order, whose id or lower-cased title
-/// contains the ASCII-lower-cased filter (every entry without one).
+/// contains the ASCII-lower-cased filter (every entry without one), each as the MCP
+/// commands resource and engine.commands describe it.
 nlohmann::json catalog_json(const engine::Session& session, const std::optional<std::string>& filter);
 
 }  // namespace quodra::cli

@@ -9,26 +9,9 @@
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/session/operations.h"
 #include "handlers.h"
+#include "mcp/command_info.h"
 
 namespace quodra::cli {
-
-nlohmann::json command_info(const engine::CommandSpec& e, const engine::Session& session) {
-  nlohmann::json out = nlohmann::json::object();
-  nlohmann::json aliases = nlohmann::json::array(), menu = nlohmann::json::array();
-  for (auto a : e.aliases) aliases.push_back(std::string(a));
-  for (auto m : e.menu_path) menu.push_back(std::string(m));
-  std::optional<std::string> refusal = e.precondition ? e.precondition(session) : std::nullopt;
-  out["aliases"] = aliases;
-  out["enabled"] = !refusal.has_value();
-  if (refusal) out["disabledReason"] = *refusal;
-  out["id"] = std::string(e.id);
-  out["interactive"] = e.factory != nullptr;
-  out["label"] = std::string(e.title);
-  out["menu"] = menu;
-  out["params"] = std::string(e.argument_text);
-  out["shortcut"] = e.shortcut ? nlohmann::json(std::string(*e.shortcut)) : nlohmann::json(nullptr);
-  return out;
-}
 
 nlohmann::json catalog_json(const engine::Session& session, const std::optional<std::string>& filter) {
   std::optional<std::string> needle;
@@ -38,7 +21,7 @@ nlohmann::json catalog_json(const engine::Session& session, const std::optional<
     if (needle && std::string(e.id).find(*needle) == std::string::npos &&
         base::ascii_to_lower(e.title).find(*needle) == std::string::npos)
       continue;
-    out.push_back(command_info(e, session));
+    out.push_back(mcp::command_info_json(e, session));
   }
   return out;
 }
