@@ -125,9 +125,8 @@ std::expected<std::optional<ExportRect>, CliError> export_framing(const engine::
 std::expected<std::string, engine::DrawingFileError> encode_drawing_for_path(const doc::Drawing& drawing,
                                                                              const std::string& path,
                                                                              const std::optional<ExportRect>& window) {
-  const engine::FileKind kind = engine::file_kind_from_extension(path);
-  if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt)
-    return engine::encode_dwg(drawing, engine::drawing_version_index(drawing));
+  // The desktop program's encoding, so that both write the same file: a DWG (or DWT) no
+  // older than 2004, and 2013 when the drawing holds proxy data older versions can't keep.
   return engine::export_drawing_by_kind(drawing, path, window);
 }
 
@@ -158,8 +157,7 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   // What the renderer's limits kept out of the picture.
   for (const std::string& notice : render::left_out_notices(left_out.total())) print_note(ctx, path + ": " + notice);
   if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt) {
-    const auto lost = engine::with_dwg_writer_left_out(
-        engine::objects_lost_on_save(*drawing, engine::drawing_version_index(*drawing)));
+    const auto lost = engine::with_dwg_writer_left_out(engine::objects_lost_at_default_version(*drawing));
     if (auto message = engine::lost_objects_message(lost)) print_note(ctx, *message);
   }
   return {};

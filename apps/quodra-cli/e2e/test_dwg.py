@@ -21,14 +21,20 @@ class Dwg(h.CliTest):
         again = self.path("again.dwg")
         _, err = self.run_ok("convert", first, again)
         self.assertRegex(err, r"wrote .*again\.dwg \(\d+ bytes\)")
+        # Written as the desktop program saves it: a DWG no older than 2004.
         with open(again, "rb") as f:
+            self.assertEqual(f.read(6), b"AC1018")
+        # Independent readers, which know only DWG 2000, open the file saved at that
+        # version: GDAL's CAD driver, and ezdxf's DWG add-on, which checks the header,
+        # section and class CRCs.
+        r2000 = self.path("r2000.dwg")
+        self.run_ok("run", first, "--cmd", "saveas " + json.dumps({"path": r2000, "version": 2000}))
+        with open(r2000, "rb") as f:
             self.assertEqual(f.read(6), b"AC1015")
-        # Independent readers open the written file: GDAL's CAD driver, and ezdxf's DWG
-        # add-on, which checks the header, section and class CRCs.
         if shutil.which("ogrinfo"):
-            p = subprocess.run(["ogrinfo", "-ro", "-so", again], capture_output=True, timeout=60)
+            p = subprocess.run(["ogrinfo", "-ro", "-so", r2000], capture_output=True, timeout=60)
             self.assertEqual(p.returncode, 0, p.stderr)
-        p = subprocess.run(["/usr/bin/python3", "-c", "import sys\nfrom ezdxf.addons import dwg\ndwg.readfile(sys.argv[1])", again],
+        p = subprocess.run(["/usr/bin/python3", "-c", "import sys\nfrom ezdxf.addons import dwg\ndwg.readfile(sys.argv[1])", r2000],
                            capture_output=True, timeout=60)
         self.assertEqual(p.returncode, 0, p.stderr)
         last = self.path("last.dxf")
