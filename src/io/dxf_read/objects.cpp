@@ -313,11 +313,18 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       return true;
     }
     if (const auto* vp = e.kind.get_if<doc::Viewport>()) {
-      // The file lists frozen layers by handle (group 331); the model keeps names.
+      // The file lists frozen layers by handle (group 331); the model keeps names. A
+      // handle no layer record has names no layer: it is left out rather than kept as
+      // a layer called by the handle's text.
       if (vp->frozen_layers.empty()) return false;
       if (!mut) return true;
-      for (std::string& layer : mut->kind.get_if<doc::Viewport>()->frozen_layers)
-        if (auto it = ctx.layer_names.find(handle_key_text(layer)); it != ctx.layer_names.end()) layer = it->second;
+      std::vector<std::string>& frozen = mut->kind.get_if<doc::Viewport>()->frozen_layers;
+      std::erase_if(frozen, [&](std::string& layer) {
+        auto it = ctx.layer_names.find(handle_key_text(layer));
+        if (it == ctx.layer_names.end()) return true;
+        layer = it->second;
+        return false;
+      });
       return true;
     }
     if (const auto* ml = e.kind.get_if<doc::MLine>()) {
