@@ -253,12 +253,14 @@ TEST(DxfReadEntry, ViewportFrozenLayersAreNamedNotHandles) {
   std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {5, "9F"},
                             {2, "Walls"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
   auto d = read_dxf_document(with_sections(
-      dxf({{0, "VIEWPORT"}, {5, "100"}, {67, "1"}, {10, "5"}, {20, "5"}, {40, "10"}, {41, "8"}, {69, "2"}, {331, "9f"}}),
+      dxf({{0, "VIEWPORT"}, {5, "100"}, {67, "1"}, {10, "5"}, {20, "5"}, {40, "10"}, {41, "8"}, {69, "2"}, {331, "9f"},
+           {331, "2A"}, {331, "009F"}}),
       tables));
   ASSERT_TRUE(d) << d.error().message;
   const doc::Viewport* vp = first_viewport(*d);
   ASSERT_NE(vp, nullptr);
-  EXPECT_EQ(vp->frozen_layers, (std::vector<std::string>{"Walls"}));
+  // A handle that no layer record has is no layer; a repeated one stays as listed.
+  EXPECT_EQ(vp->frozen_layers, (std::vector<std::string>{"Walls", "Walls"}));
 }
 
 // A viewport's own layer colours and plot styles come from the program's extended data,
@@ -924,6 +926,61 @@ TEST(DxfReadEntityFromPairs, BlockReferencesMirroredAndLimited) {
   auto t = entity_from_dxf_pairs("TOLERANCE", frame);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->second.get_if<doc::Tolerance>()->text.size(), 4096u);
+}
+
+// Single-line text seen from below becomes the readable text over the same place: its
+// rotation turned back, its justification mirrored and its anchor on the other end.
+// Other extrusions leave the points as read; a height of nothing is the least height.
+TEST(DxfReadEntityFromPairs, TextGeometryMirroredJustifiedAndBounded) {
+  struct Case {
+    std::vector<dxf::DxfPair> pairs;
+    doc::TextHAlign halign;
+    doc::TextVAlign valign;
+    doc::Vec3 insert;
+    std::optional<doc::Vec3> align;
+    double rotation, height;
+  };
+  using P = dxf::DxfPair;
+  const std::vector<P> below{P::real(210, 0), P::real(220, 0), P::real(230, -1)};
+  auto with = [](std::vector<P> a, const std::vector<P>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<P> at{P::real(10, 1), P::real(20, 2), P::real(40, 2.5)};
+  const std::vector<P> ends{P::real(10, 1), P::real(20, 2), P::real(11, 6), P::real(21, 2), P::real(40, 2.5)};
+  using H = doc::TextHAlign;
+  using V = doc::TextVAlign;
+  const std::vector<Case> cases = {
+      {{P::text(1, "x")}, H::Left, V::Baseline, {0, 0, 0}, std::nullopt, 0, 0.2},
+      {with(at, {P::integer(72, 6), P::integer(73, 4), P::real(40, 0)}), H::Left, V::Baseline, {1, 2, 0}, std::nullopt, 0, 2.5},
+      {{P::real(40, -3), P::integer(72, -1), P::integer(73, 0), P::integer(74, 2)}, H::Left, V::Baseline, {}, std::nullopt, 0, 1e-9},
+      {with(ends, {P::integer(72, 1)}), H::Center, V::Baseline, {1, 2, 0}, doc::Vec3{6, 2, 0}, 0, 2.5},
+      {with(at, {P::integer(72, 1)}), H::Center, V::Baseline, {1, 2, 0}, std::nullopt, 0, 2.5},
+      {with(ends, {P::integer(74, 3)}), H::Left, V::Top, {1, 2, 0}, doc::Vec3{6, 2, 0}, 0, 2.5},
+      {with(with(at, {P::real(50, 90)}), below), H::Right, V::Baseline, {-1, 2, 0}, doc::Vec3{-1, 2, 0}, 1.5 * M_PI, 2.5},
+      {with(with(ends, {P::integer(73, 2)}), below), H::Right, V::Middle, {-1, 2, 0}, doc::Vec3{-6, 2, 0}, 0, 2.5},
+      {with(with(ends, {P::integer(72, 2)}), below), H::Left, V::Baseline, {-6, 2, 0}, std::nullopt, 0, 2.5},
+      {with(with(ends, {P::integer(72, 2), P::integer(73, 1)}), below), H::Left, V::Bottom, {-6, 2, 0}, doc::Vec3{-6, 2, 0}, 0, 2.5},
+      {with(with(ends, {P::integer(72, 5)}), below), H::Fit, V::Baseline, {-6, 2, 0}, doc::Vec3{-1, 2, 0}, 0, 2.5},
+      {with(with(ends, {P::integer(72, 4)}), below), H::Middle, V::Baseline, {-1, 2, 0}, doc::Vec3{-6, 2, 0}, 0, 2.5},
+      {with(at, {P::real(210, 1), P::real(220, 0), P::real(230, 0)}), H::Left, V::Baseline, {1, 2, 0}, std::nullopt, 0, 2.5},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    auto r = entity_from_dxf_pairs("TEXT", c.pairs);
+    ASSERT_TRUE(r) << i;
+    const auto& t = *r->second.get_if<doc::Text>();
+    EXPECT_EQ(t.halign, c.halign) << i;
+    EXPECT_EQ(t.valign, c.valign) << i;
+    EXPECT_NEAR(t.insert.x, c.insert.x, 1e-12) << i;
+    EXPECT_NEAR(t.insert.y, c.insert.y, 1e-12) << i;
+    ASSERT_EQ(t.align_pt.has_value(), c.align.has_value()) << i;
+    if (c.align) {
+      EXPECT_NEAR(t.align_pt->x, c.align->x, 1e-12) << i;
+    }
+    EXPECT_NEAR(t.rotation, c.rotation, 1e-12) << i;
+    EXPECT_EQ(t.height, c.height) << i;
+  }
 }
 
 TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {

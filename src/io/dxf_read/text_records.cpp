@@ -31,20 +31,52 @@ namespace {
 
 doc::Text text_from(PairSpan pairs, PairSpan valign_pairs, doc::Vec3 ex, std::int32_t valign_code) {
   doc::Text t;
-  t.insert = ocs_to_wcs_point(ex, pair_point(pairs, 10));
-  if (has_code(pairs, 11)) t.align_pt = ocs_to_wcs_point(ex, pair_point(pairs, 11));
-  t.height = pair_real_or(pairs, 40, 1.0);
+  std::int64_t h = pair_int_or(pairs, 72, 0), v = pair_int_or(valign_pairs, valign_code, 0);
+  t.halign = (h >= 0 && h <= 5) ? doc::TextHAlign(h) : doc::TextHAlign::Left;
+  t.valign = (v >= 1 && v <= 3) ? doc::TextVAlign(v) : doc::TextVAlign::Baseline;
+  const bool vertical = t.valign != doc::TextVAlign::Baseline;
+  const bool has_align = has_code(pairs, 11);
+  const doc::Vec3 insert = pair_point(pairs, 10), align = pair_point(pairs, 11);
+  const double height = pair_real_or(pairs, 40, 0.2);
+  // A text of no height would vanish from every view and divide its fit by zero.
+  t.height = height > 1e-9 ? height : 1e-9;
   t.value = decode_caret(pair_text_or(pairs, 1, ""));
   t.rotation = deg_to_rad(pair_real_or(pairs, 50, 0.0));
   t.width_factor = pair_real_or(pairs, 41, 1.0);
   t.oblique = deg_to_rad(pair_real_or(pairs, 51, 0.0));
   t.style = pair_text_or(pairs, 7, "Standard");
-  std::int64_t h = pair_int_or(pairs, 72, 0), v = pair_int_or(valign_pairs, valign_code, 0);
-  t.halign = (h >= 0 && h <= 5) ? doc::TextHAlign(h) : doc::TextHAlign::Left;
-  t.valign = (v >= 0 && v <= 3) ? doc::TextVAlign(v) : doc::TextVAlign::Baseline;
-  if (ex.z < 0) t.rotation = norm_angle(3.141592653589793 - t.rotation);
-  // Left-baseline text is placed by its first point only.
-  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) t.align_pt.reset();
+  if (ex.z >= 0) {
+    t.insert = insert;
+    // Left-baseline text is placed by its first point only.
+    if (has_align && (t.halign != doc::TextHAlign::Left || vertical)) t.align_pt = align;
+    return t;
+  }
+  // Seen from below the text runs backwards: it becomes the readable text over the same
+  // place, its baseline turned the other way and its anchor on the other end.
+  const doc::Vec3 iw = ocs_to_wcs_point(ex, insert);
+  const std::optional<doc::Vec3> aw = has_align ? std::optional(ocs_to_wcs_point(ex, align)) : std::nullopt;
+  t.rotation = norm_angle(-t.rotation);
+  switch (t.halign) {
+    case doc::TextHAlign::Left:
+      t.halign = doc::TextHAlign::Right;
+      t.insert = iw;
+      t.align_pt = aw && vertical ? *aw : iw;
+      break;
+    case doc::TextHAlign::Right:
+      t.halign = doc::TextHAlign::Left;
+      t.insert = aw.value_or(iw);
+      if (vertical) t.align_pt = t.insert;
+      break;
+    case doc::TextHAlign::Aligned:
+    case doc::TextHAlign::Fit:
+      t.insert = aw.value_or(iw);
+      t.align_pt = iw;
+      break;
+    default:
+      t.insert = iw;
+      t.align_pt = aw;
+      break;
+  }
   return t;
 }
 
@@ -142,7 +174,9 @@ std::optional<std::pair<doc::MTextColumns, double>> xdata_columns(PairSpan pairs
 
 }  // namespace
 
-doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 ex) { return text_from(pairs, pairs, ex, 73); }
+doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 ex) {
+  return text_from(pairs, pairs, ex, has_code(pairs, 73) ? 73 : 74);
+}
 
 std::string decode_mtext_carets(std::string s) {
   if (s.find('^') == std::string::npos) return s;
@@ -181,7 +215,8 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
       break;
     }
   m.insert = pair_point(front, 10);
-  m.height = pair_real_or(front, 40, 1.0);
+  const double height = pair_real_or(front, 40, 0.2);
+  m.height = height > 1e-9 ? height : 1e-9;
   double w = pair_real_or(main, 41, 0.0);
   m.width = w > 0 ? w : 0.0;
   std::int64_t a = pair_int_or(main, 71, 1);
