@@ -223,15 +223,17 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
   d.text_rotation = deg_to_rad(pair_real_or(own, 53, 0.0));
   std::int64_t f = pair_int_or(own, 70, 0);
   d.user_text_pos = f & 128;
-  switch (f & 7) {
+  // The type is the low four bits; 8 is an arc length, and the values no type has
+  // measure along their points.
+  switch (f & 15) {
     case 0: d.kind.v = doc::DimKind::Linear{deg_to_rad(pair_real_or(own, 50, 0.0))}; break;
-    case 1: d.kind.v = doc::DimKind::Aligned{}; break;
     case 2: d.kind.v = doc::DimKind::Angular{}; break;
     case 3: d.kind.v = doc::DimKind::Diameter{}; break;
     case 4: d.kind.v = doc::DimKind::Radius{}; break;
     case 5: d.kind.v = doc::DimKind::Angular3P{}; break;
     case 6: d.kind.v = doc::DimKind::Ordinate{(f & 64) != 0}; break;
-    default: d.kind.v = doc::DimKind::Linear{}; break;
+    case 8: d.kind.v = doc::DimKind::ArcLength{}; break;
+    default: d.kind.v = doc::DimKind::Aligned{}; break;
   }
   // An arc-length dimension: its own record (13 and 14 the arc's ends, 15 its centre,
   // 16 the first leader point), or, as this program writes it where that record does

@@ -983,6 +983,30 @@ TEST(DxfReadEntityFromPairs, TextGeometryMirroredJustifiedAndBounded) {
   }
 }
 
+// A dimension's type is the low four bits of its flags (kinds by their place in the
+// variant: linear, aligned, angular, angular3P, diameter, radius, ordinate, arcLength);
+// the flags above them (block referenced, ordinate x type, text moved) do not change it.
+TEST(DxfReadEntityFromPairs, DimensionKindFromTheLowFourBits) {
+  const std::vector<std::pair<std::optional<std::int64_t>, std::size_t>> cases = {
+      {std::nullopt, 0}, {0, 0}, {33, 1}, {160, 0}, {2, 2}, {3, 4}, {4, 5}, {5, 3},
+      {70, 6}, {6, 6}, {7, 1}, {8, 7}, {12, 1}, {15, 1}};
+  for (const auto& [flags, kind] : cases) {
+    std::vector<dxf::DxfPair> p{dxf::DxfPair::real(50, 90)};
+    if (flags) p.push_back(dxf::DxfPair::integer(70, *flags));
+    auto r = entity_from_dxf_pairs("DIMENSION", p);
+    ASSERT_TRUE(r);
+    const auto& d = *r->second.get_if<doc::Dimension>();
+    EXPECT_EQ(d.kind.v.index(), kind) << flags.value_or(-1);
+    if (const auto* o = std::get_if<doc::DimKind::Ordinate>(&d.kind.v)) {
+      EXPECT_EQ(o->x_type, *flags == 70);
+    }
+    if (const auto* l = std::get_if<doc::DimKind::Linear>(&d.kind.v)) {
+      EXPECT_NEAR(l->rotation, M_PI / 2, 1e-15);
+    }
+    EXPECT_EQ(d.user_text_pos, flags == 160);
+  }
+}
+
 TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"00001f", "1F"}, {" 1f ", "1F"}, {"1F", "1F"}, {"000", "0"}, {"+1f", "+1F"}, {"xyz ", "XYZ"}, {"  ", ""},
