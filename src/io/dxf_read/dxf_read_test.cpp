@@ -263,6 +263,31 @@ TEST(DxfReadEntry, ViewportFrozenLayersAreNamedNotHandles) {
   EXPECT_EQ(vp->frozen_layers, (std::vector<std::string>{"Walls", "Walls"}));
 }
 
+// A multileader names its text style and block twice, in its context and in its own
+// part: the first of the two that names a record counts, so a stale context handle
+// neither loses the block nor the style.
+TEST(DxfReadEntry, MultileaderContentNamedByEitherHandle) {
+  std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {5, "31"},
+                            {2, "Notes"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"},
+                            {5, "20"}, {2, "Tag"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
+  auto mleader = [](std::string handle, int content, std::string context_handle, std::string own_handle) {
+    return dxf({{0, "MULTILEADER"}, {5, handle}, {100, "AcDbEntity"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"},
+                {12, "1"}, {22, "1"}, {290, content == 2 ? "1" : "0"}, {296, content == 1 ? "1" : "0"},
+                {content == 1 ? 341 : 340, context_handle}, {301, "}"}, {172, std::to_string(content)},
+                {content == 1 ? 344 : 343, own_handle}});
+  };
+  auto d = read_dxf_document(with_sections(
+      mleader("100", 1, "99", "20") + mleader("101", 1, "99", "98") + mleader("102", 2, "77", "31"), tables));
+  ASSERT_TRUE(d) << d.error().message;
+  auto ml = [&](std::uint64_t h) { return (*d->model.find(doc::Handle{h}))->kind.get_if<doc::MLeader>(); };
+  ASSERT_TRUE(ml(0x100) && ml(0x101) && ml(0x102));
+  ASSERT_TRUE(ml(0x100)->block);
+  EXPECT_EQ(ml(0x100)->block->block, "Tag");
+  EXPECT_FALSE(ml(0x101)->block) << "neither handle names a block";
+  ASSERT_TRUE(ml(0x102)->text);
+  EXPECT_EQ(ml(0x102)->text->style, "Notes");
+}
+
 // A viewport's own layer colours and plot styles come from the program's extended data,
 // colours as texts or as the numbers of earlier files; blank names and unreadable colours
 // drop their entry.

@@ -243,9 +243,8 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
         }
       if (read->second.is<doc::MLeader>() && handle && ctx.mleader_refs.size() < 1'000'000) {
         MultileaderData data = multileader_data_from_pairs(r.pairs);
-        ctx.mleader_refs.push_back({handle->value, data.style_handle,
-                                    data.context_text_style_handle ? data.context_text_style_handle : data.text_style_handle,
-                                    data.context_block_handle ? data.context_block_handle : data.block_handle,
+        ctx.mleader_refs.push_back({handle->value, data.style_handle, data.context_text_style_handle,
+                                    data.context_block_handle, data.text_style_handle, data.block_handle,
                                     std::move(data.attributes)});
       }
       if (const auto* rg = read->second.get_if<doc::Region>(); rg && !rg->modeler.empty() && rg->loops.empty())

@@ -281,10 +281,16 @@ void name_mleader_refs(doc::Drawing& d, const DxfReadContext& ctx,
     doc::MLeader* m = e ? e->kind.get_if<doc::MLeader>() : nullptr;
     if (!m) continue;
     if (const std::string* s = named(dictionary_names, r.style)) m->style = *s;
+    // The context's handle first, then the record's own: the first that names a record.
+    auto first_named = [&](const std::unordered_map<std::string, std::string>& map, const std::optional<std::string>& a,
+                           const std::optional<std::string>& b) {
+      const std::string* out = named(map, a);
+      return out ? out : named(map, b);
+    };
     if (m->text)
-      if (const std::string* s = named(ctx.text_style_names, r.text_style)) m->text->style = *s;
+      if (const std::string* s = first_named(ctx.text_style_names, r.text_style, r.top_text_style)) m->text->style = *s;
     if (m->block) {
-      if (const std::string* b = named(ctx.block_record_names, r.block)) m->block->block = *b;
+      if (const std::string* b = first_named(ctx.block_record_names, r.block, r.top_block)) m->block->block = *b;
       else m->block.reset();
     }
     if (m->block && !r.attributes.empty()) m->block->attribs = content_attributes(d, *m->block, r.attributes);

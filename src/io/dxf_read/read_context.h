@@ -80,7 +80,8 @@ struct DxfReadContext {
   /// (entities are read as the file streams in, before the TABLES section is).
   struct MLeaderRefs {
     std::uint64_t handle = 0;
-    std::optional<std::string> style, text_style, block;  // handle keys, context values first
+    std::optional<std::string> style, text_style, block;  // handle keys, context values
+    std::optional<std::string> top_text_style, top_block;  // tried when the context's name nothing
     std::vector<std::pair<std::string, std::string>> attributes;  ///< (definition handle, text)
   };
   std::vector<MLeaderRefs> mleader_refs;
