@@ -239,6 +239,38 @@ TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
   EXPECT_EQ(d->objects->objects[0].owner.value, 0xCu);
 }
 
+// A polygon mesh becomes its faces: M × N from 71/72 when they count its vertices, else
+// 73/74 when those do, else 71/72 over the first vertices; a mesh closed in M or N
+// has the faces that wrap round, and one whose size fits no rule is left out.
+TEST(DxfReadEntry, PolygonMeshesBecomeTheirFaces) {
+  struct Case {
+    std::string flags, m, n, sm, sn;
+    int vertices;
+    std::size_t faces;
+  };
+  const std::vector<Case> cases = {
+      {"16", "3", "2", "", "", 6, 2},   {"17", "3", "2", "", "", 6, 3},  {"48", "3", "2", "", "", 6, 4},
+      {"49", "3", "2", "", "", 6, 6},   {"16", "3", "3", "", "", 6, 0},  {"16", "4", "4", "3", "2", 6, 2},
+      {"16", "2", "2", "3", "3", 6, 1}, {"16", "", "", "2", "3", 6, 2},   {"16", "-3", "-2", "", "", 6, 0},
+  };
+  for (const Case& c : cases) {
+    std::string s = dxf({{0, "POLYLINE"}, {70, c.flags}});
+    if (!c.m.empty()) s += dxf({{71, c.m}, {72, c.n}});
+    if (!c.sm.empty()) s += dxf({{73, c.sm}, {74, c.sn}});
+    for (int k = 0; k < c.vertices; ++k)
+      s += dxf({{0, "VERTEX"}, {70, "64"}, {10, std::to_string(k % 2)}, {20, std::to_string(k / 2)}, {30, "0"}});
+    s += dxf({{0, "SEQEND"}, {0, "LINE"}});
+    auto d = read_dxf_document(with_sections(s));
+    ASSERT_TRUE(d);
+    const auto all = model_entities(*d);
+    const std::size_t faces = std::size_t(std::count_if(all.begin(), all.end(), [](const doc::Entity* e) {
+      return e->kind.is<doc::Face3d>();
+    }));
+    EXPECT_EQ(faces, c.faces) << c.flags << " " << c.m << "x" << c.n << " " << c.sm << "x" << c.sn;
+    EXPECT_EQ(all.size(), c.faces + 1) << "the record after the sequence is read next";
+  }
+}
+
 // The first paper-space viewport of the drawing; null when it has none.
 const doc::Viewport* first_viewport(const doc::Drawing& d) {
   const doc::Viewport* vp = nullptr;

@@ -67,14 +67,27 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
     return out;
   }
   if (flags & 16) {
-    std::int64_t m = pair_int_or(polyline_pairs, 71, 0), n = pair_int_or(polyline_pairs, 72, 0);
-    if (m < 2 || n < 2 || std::uint64_t(m) > verts.size() || std::uint64_t(n) > verts.size() ||
-        std::uint64_t(m) * std::uint64_t(n) > verts.size())
-      return std::nullopt;
+    // The mesh's size: its M × N vertex counts when they account for every vertex, else
+    // the smoothed surface's densities when those do, else M × N over the first vertices.
+    const std::uint64_t count = verts.size();
+    auto size_of = [&](std::int32_t a, std::int32_t b) -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
+      const auto m = pair_int_opt(polyline_pairs, a), n = pair_int_opt(polyline_pairs, b);
+      if (!m || !n || *m < 2 || *n < 2 || std::uint64_t(*m) > count || std::uint64_t(*n) > count) return std::nullopt;
+      return std::pair{std::uint64_t(*m), std::uint64_t(*n)};
+    };
+    const auto mn = size_of(71, 72), smooth = size_of(73, 74);
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> size;
+    if (mn && mn->first * mn->second == count) size = mn;
+    else if (smooth && smooth->first * smooth->second == count) size = smooth;
+    else if (mn && mn->first * mn->second <= count) size = mn;
+    if (!size) return std::nullopt;
+    const auto [m, n] = *size;
+    // A mesh closed in a direction has the faces that join its last row or column to its first.
+    const std::uint64_t rows = flags & 1 ? m : m - 1, cols = flags & 32 ? n : n - 1;
     std::vector<doc::EntityKind> faces;
-    for (std::int64_t i = 0; i + 1 < m; ++i)
-      for (std::int64_t j = 0; j + 1 < n; ++j) {
-        auto at = [&](std::int64_t a, std::int64_t b) { return verts[std::size_t(a * n + b)].p; };
+    for (std::uint64_t i = 0; i < rows; ++i)
+      for (std::uint64_t j = 0; j < cols; ++j) {
+        auto at = [&](std::uint64_t a, std::uint64_t b) { return verts[std::size_t((a % m) * n + b % n)].p; };
         faces.push_back(face_of({at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)}));
       }
     out.main = std::move(faces.front());
