@@ -406,6 +406,13 @@ TEST(ArrayParamsJson, WrittenFormAndDefaults) {
       {R"({"source":"S","kind":{"type":"polar","center":{"x":1,"y":2},"items":6,"fill":360}})", false},
       {R"({"source":"S","kind":["rect",3,2,1,1],"replaced":[{"i":1,"j":0}]})", false},
       {R"({"source":"S","kind":["rect",3,2,1,1]} x)", false},
+      {R"({"source":"S","kind":{"type":"rect","cols":3.0,"rows":2,"colSpacing":1,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":{"type":"rect","cols":"3","rows":2,"colSpacing":10.25,"rowSpacing":1}})", false},
+      {R"({"source":"S","kind":["rect",3,2,10]})", false},
+      {R"({"source":"S","kind":["rect",3,2,10,5,0,0,1]})", false},
+      {R"({"source":"S","kind":{"type":"polar","center":[0,0],"items":6,"fill":360,"rotate":true}})", true},
+      {R"({"source":"S","kind":{"type":"polar","center":[0],"items":6,"fill":360,"rotate":true}})", false},
+      {R"({"source":"S","kind":{"type":"polar","center":{"x":0,"y":0},"items":6,"fill":360,"rotate":1}})", false},
   });
 }
 
