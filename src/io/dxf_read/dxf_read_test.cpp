@@ -1040,6 +1040,34 @@ TEST(DxfReadEntityFromPairs, TextGeometryMirroredJustifiedAndBounded) {
   }
 }
 
+// Multiline text seen from below: anchored on its other side, and turned half round a
+// world direction (11/21) or back from a bare angle (50), which is measured in the
+// mirrored plane; either way it covers the place and faces the way the file shows it.
+TEST(DxfReadEntityFromPairs, MirroredMultilineTextKeepsItsPlace) {
+  using P = dxf::DxfPair;
+  struct Case {
+    std::vector<P> pairs;
+    std::uint8_t attach;
+    double rotation;
+  };
+  const std::vector<Case> cases = {
+      {{P::real(50, 30), P::integer(71, 1)}, 3, 11 * M_PI / 6},
+      {{P::real(50, 0), P::integer(71, 5)}, 5, 0},
+      {{P::real(11, 0), P::real(21, 1), P::real(50, 30), P::integer(71, 9)}, 7, 1.5 * M_PI},
+      {{P::real(11, 0), P::real(21, 0), P::real(50, 90), P::integer(71, 4)}, 6, 1.5 * M_PI},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::vector<P> pairs = cases[i].pairs;
+    for (P p : {P::real(10, 1), P::real(20, 2), P::real(210, 0), P::real(220, 0), P::real(230, -1)}) pairs.push_back(p);
+    auto r = entity_from_dxf_pairs("MTEXT", pairs);
+    ASSERT_TRUE(r) << i;
+    const auto& m = *r->second.get_if<doc::MText>();
+    EXPECT_EQ(m.attach, cases[i].attach) << i;
+    EXPECT_NEAR(m.rotation, cases[i].rotation, 1e-12) << i;
+    EXPECT_EQ(m.insert, (doc::Vec3{1, 2, 0})) << i;
+  }
+}
+
 // A dimension's type is the low four bits of its flags (kinds by their place in the
 // variant: linear, aligned, angular, angular3P, diameter, radius, ordinate, arcLength);
 // the flags above them (block referenced, ordinate x type, text moved) do not change it.

@@ -222,12 +222,20 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   std::int64_t a = pair_int_or(main, 71, 1);
   m.attach = std::uint8_t(std::clamp<std::int64_t>(a, 1, 9));
   m.rotation = deg_to_rad(pair_real_or(front, 50, 0.0));
+  bool by_direction = false;
   if (has_code(front, 11) && has_code(front, 21)) {
     double dx = pair_real_or(front, 11, 0.0), dy = pair_real_or(front, 21, 0.0);
-    if (dx != 0 || dy != 0) m.rotation = direction_angle(dx, dy);
+    if (dx != 0 || dy != 0) {
+      m.rotation = direction_angle(dx, dy);
+      by_direction = true;
+    }
   }
   if (ex.z < 0) {
-    m.rotation = norm_angle(m.rotation + 3.141592653589793);
+    // Seen from below the text runs backwards: it becomes the readable text over the same
+    // place, anchored on its other side and turned half round its direction. A direction
+    // is a world vector; a bare angle is measured in the plane seen from below, where it
+    // turns the other way.
+    m.rotation = by_direction ? norm_angle(m.rotation + 3.141592653589793) : norm_angle(-m.rotation);
     int col = (m.attach - 1) % 3;
     if (col == 0) m.attach = std::uint8_t(m.attach + 2);
     else if (col == 2) m.attach = std::uint8_t(m.attach - 2);
