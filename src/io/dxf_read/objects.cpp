@@ -90,7 +90,8 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       continue;
     }
     if (r.type == "SORTENTSTABLE") {
-      if (auto t = read_sortents_table(r.pairs)) octx.draw_orders.push_back(std::move(*t));
+      if (octx.draw_orders.size() < 1'000'000)
+        if (auto t = read_sortents_table(r.pairs)) octx.draw_orders.push_back(std::move(*t));
       continue;
     }
     if (r.type == "SCALE" && octx.scales.size() < 1000)
