@@ -18,8 +18,21 @@
 #include "io/dxf_read/mleader_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/record_extension.h"
+#include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
+
+namespace {
+
+// The program's table data: its extended data holds the marker "TABLE" (as written).
+bool has_program_table_data(PairSpan pairs) {
+  std::string scratch;
+  for (const auto& p : xdata_for_app(pairs, kProgramApp))
+    if (p.code == 1000 && pair_text(p, scratch) == "TABLE") return true;
+  return false;
+}
+
+}  // namespace
 
 doc::Handle take_seed_handle(doc::Drawing& d) {
   doc::Handle h{d.handle_seed};
@@ -219,7 +232,10 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
     if (r.type == "ACAD_TABLE" && ctx.table_block_names.size() < 1'000'000) {
       if (const auto* p2 = first_pair(r.pairs, 2))
         ctx.table_block_names.insert(base::ascii_to_upper(base::trim_ascii(pair_text(*p2, scratch))));
-      if (handle) ctx.table_style_refs.emplace_back(handle->value, pair_text_or(r.pairs, 342, ""));
+      // A table of this program's carries its own style name and text height; only the
+      // others take them from the style their handle names.
+      if (handle && !has_program_table_data(r.pairs))
+        ctx.table_style_refs.emplace_back(handle->value, pair_text_or(r.pairs, 342, ""));
     }
     if (r.type == "POLYLINE") {
       auto pl = read_old_polyline(records, cursor, r.pairs);

@@ -554,6 +554,31 @@ TEST(DxfWriter, DimensionBlocksGoWithTheirDimensionsAndUnusedOnesAreLeftOut) {
 namespace quodra::io {
 namespace {
 
+// A table carries its own style name and text height in the program's data: reading
+// the file back keeps them rather than taking the style's height (or the first style
+// the file has, for a style name no style record has).
+TEST(DxfWriter, TableKeepsItsOwnStyleAndTextHeight) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Table t;
+  t.col_widths = {1, 1};
+  t.row_heights = {1};
+  t.cells.assign(1, std::vector<doc::TableCell>(2));
+  t.text_height = 0.5;
+  const doc::Handle own = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  t.style = "Missing";
+  t.text_height = 0.3;
+  const doc::Handle named = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::Table* a = kind_of<doc::Table>(*back, own);
+  const doc::Table* b = kind_of<doc::Table>(*back, named);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->style, "Standard");
+  EXPECT_EQ(a->text_height, 0.5);
+  EXPECT_EQ(b->style, "Missing");
+  EXPECT_EQ(b->text_height, 0.3);
+}
+
 // A merge marks every position it covers, not only its anchor: the anchor carries the
 // span, each covered position 173 1 and no span, so other readers see the same cells
 // merged; read back, only the anchors hold a merge.
