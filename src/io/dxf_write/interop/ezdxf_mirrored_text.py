@@ -4,9 +4,10 @@
 # and the independent reader must find each text's box (the quadrilateral a text of a
 # given length and height covers, from its anchor, justification and axes) and its up
 # direction the same in the files we write, after one open and save and after a second.
-import math, os, subprocess, sys, tempfile
+import math, os, sys, tempfile
 import ezdxf
 from ezdxf.math import OCS, Vec3
+import resave_rounds
 
 LENGTH, HEIGHT = 6.0, 1.0
 
@@ -68,19 +69,14 @@ def main():
         doc.saveas(source)
         expected = boxes(ezdxf.readfile(source))
         problems = []
-        files = [source]
-        for round_trip in (1, 2):
-            out = os.path.join(tmp, f'out{round_trip}')
-            r = subprocess.run([tool, out, files[-1]], capture_output=True, text=True)
-            if r.returncode != 0:
-                print(r.stdout, r.stderr); return 1
-            written = sorted(os.listdir(out))
-            for name in written:
-                got = boxes(ezdxf.readfile(os.path.join(out, name)))
+        try:
+            for round_trip, name, path in resave_rounds.resaved(tool, source, tmp):
+                got = boxes(ezdxf.readfile(path))
                 for text, want in expected.items():
                     if got.get(text) != want:
                         problems.append(f'save {round_trip}, {name}, "{text}": {got.get(text)}, expected {want}')
-            files.append(os.path.join(out, next(n for n in written if n.endswith('_2018.dxf'))))
+        except RuntimeError as e:
+            print(e); return 1
     if problems:
         print('\n'.join(problems)); return 1
     print('mirrored texts keep their place through two saves:', len(expected))

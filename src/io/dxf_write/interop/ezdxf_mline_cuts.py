@@ -3,8 +3,9 @@
 # the independent reader must find the same element parameters (the distance along the
 # miter, then where the element's pieces start and end) in the files we write, after one
 # open and save and after a second one of our own output.
-import os, subprocess, sys, tempfile
+import os, sys, tempfile
 import ezdxf
+import resave_rounds
 
 
 def pieces(doc):
@@ -31,18 +32,13 @@ def main():
         doc.saveas(source)
         expected = pieces(ezdxf.readfile(source))
         problems = []
-        files = [source]
-        for round_trip in (1, 2):
-            out = os.path.join(tmp, f'out{round_trip}')
-            r = subprocess.run([tool, out, files[-1]], capture_output=True, text=True)
-            if r.returncode != 0:
-                print(r.stdout, r.stderr); return 1
-            written = sorted(os.listdir(out))
-            for name in written:
-                got = pieces(ezdxf.readfile(os.path.join(out, name)))
+        try:
+            for round_trip, name, path in resave_rounds.resaved(tool, source, tmp):
+                got = pieces(ezdxf.readfile(path))
                 if not same(got, expected):
                     problems.append(f'save {round_trip}, {name}: drawn {got}, expected {expected}')
-            files.append(os.path.join(out, next(n for n in written if n.endswith('_2018.dxf'))))
+        except RuntimeError as e:
+            print(e); return 1
     if problems:
         print('\n'.join(problems)); return 1
     print('multiline cuts kept through two saves:', expected)

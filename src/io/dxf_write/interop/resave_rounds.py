@@ -1,0 +1,18 @@
+# Our open and save run on a file and then on our own output, round after round: the
+# files each round writes, for checks that an independent reader finds the same in all.
+import os, subprocess
+
+
+def resaved(tool, source, folder, rounds=2):
+    """Yields (round, file name, path) of every file written; raises RuntimeError with the
+    tool's output when it fails. Each round reads the 2018 text file of the one before."""
+    current = source
+    for n in range(1, rounds + 1):
+        out = os.path.join(folder, f'out{n}')
+        r = subprocess.run([tool, out, current], capture_output=True, text=True)
+        if r.returncode != 0:
+            raise RuntimeError(r.stdout + r.stderr)
+        written = sorted(os.listdir(out))
+        for name in written:
+            yield n, name, os.path.join(out, name)
+        current = os.path.join(out, next(x for x in written if x.endswith('_2018.dxf')))
