@@ -68,15 +68,10 @@ def main():
         source = os.path.join(tmp, 'mirrored.dxf')
         doc.saveas(source)
         expected = boxes(ezdxf.readfile(source))
-        problems = []
-        try:
-            for round_trip, name, path in resave_rounds.resaved(tool, source, tmp):
-                got = boxes(ezdxf.readfile(path))
-                for text, want in expected.items():
-                    if got.get(text) != want:
-                        problems.append(f'save {round_trip}, {name}, "{text}": {got.get(text)}, expected {want}')
-        except RuntimeError as e:
-            print(e); return 1
+        def check(path):
+            got = boxes(ezdxf.readfile(path))
+            return [f'"{text}": {got.get(text)}, expected {want}' for text, want in expected.items() if got.get(text) != want]
+        problems = resave_rounds.problems(tool, source, tmp, check)
     if problems:
         print('\n'.join(problems)); return 1
     print('mirrored texts keep their place through two saves:', len(expected))

@@ -31,14 +31,10 @@ def main():
         source = os.path.join(tmp, 'cuts.dxf')
         doc.saveas(source)
         expected = pieces(ezdxf.readfile(source))
-        problems = []
-        try:
-            for round_trip, name, path in resave_rounds.resaved(tool, source, tmp):
-                got = pieces(ezdxf.readfile(path))
-                if not same(got, expected):
-                    problems.append(f'save {round_trip}, {name}: drawn {got}, expected {expected}')
-        except RuntimeError as e:
-            print(e); return 1
+        def check(path):
+            got = pieces(ezdxf.readfile(path))
+            return [] if same(got, expected) else [f'drawn {got}, expected {expected}']
+        problems = resave_rounds.problems(tool, source, tmp, check)
     if problems:
         print('\n'.join(problems)); return 1
     print('multiline cuts kept through two saves:', expected)

@@ -16,3 +16,15 @@ def resaved(tool, source, folder, rounds=2):
         for name in written:
             yield n, name, os.path.join(out, name)
         current = os.path.join(out, next(x for x in written if x.endswith('_2018.dxf')))
+
+
+def problems(tool, source, folder, check, rounds=2):
+    """What `check` (a written file's path -> list of texts) finds wrong in every file
+    written, each text led by its round and file name; the tool's failure is one more."""
+    found = []
+    try:
+        for n, name, path in resaved(tool, source, folder, rounds):
+            found += [f'save {n}, {name}: {p}' for p in check(path)]
+    except RuntimeError as e:
+        found.append(f'our open and save failed: {e}')
+    return found
