@@ -819,6 +819,51 @@ TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
                                                                      "Red", "Walls", "Color 8"}));
 }
 
+// A viewport names its clip boundary only while that boundary is another entity of the
+// drawing: an erased boundary, or the viewport itself, leaves it unclipped, not pointing
+// at nothing.
+TEST(DxfWriter, ViewportClipNamesOnlyAnEntityThatExists) {
+  struct Case {
+    const char* what;
+    int clip;  // 0 none, 1 a circle of the layout, 2 the viewport itself, 3 a handle of nothing
+    bool clipped;
+  };
+  const Case cases[] = {{"none", 0, false}, {"a circle", 1, true}, {"itself", 2, false}, {"erased", 3, false}};
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    ASSERT_FALSE(d.layouts.empty());
+    const doc::Space paper = doc::Space::paper(d.layouts.front().name);
+    const doc::Handle circle = *doc::add_entity(d, paper, doc::default_common(), doc::Circle{{100, 100, 0}, 30});
+    doc::Viewport vp;
+    vp.center = {100, 100, 0};
+    vp.width = 80;
+    vp.height = 60;
+    vp.view_height = 50;
+    vp.id = 2;
+    const doc::Handle h = *doc::add_entity(d, paper, doc::default_common(), vp);
+    doc::Entity changed = **doc::entity_by_handle(d, h);
+    auto& own = *changed.kind.get_if<doc::Viewport>();
+    if (c.clip == 1) own.clip = circle;
+    if (c.clip == 2) own.clip = h;
+    if (c.clip == 3) own.clip = doc::Handle{0xFFFFF};
+    ASSERT_TRUE(doc::space_entities_mut(d, paper)->replace(std::move(changed)));
+    std::vector<DxfPair> record;
+    for (auto& r : records_of(document_to_dxf_pairs(d, 5), "VIEWPORT"))
+      if (values_of(r, 5).at(0) == handle_text(h.value)) record = r;
+    ASSERT_FALSE(record.empty()) << c.what;
+    const std::int64_t flags = std::stoll(values_of(record, 90).at(0));
+    EXPECT_EQ((flags & 0x10000) != 0, c.clipped) << c.what;
+    EXPECT_EQ(values_of(record, 340), c.clipped ? std::vector<std::string>{handle_text(circle.value)}
+                                                : std::vector<std::string>{})
+        << c.what;
+    auto back = saved_and_read(d);
+    ASSERT_TRUE(back) << c.what << ": " << back.error();
+    const doc::Viewport* got = kind_of<doc::Viewport>(*back, h);
+    ASSERT_TRUE(got) << c.what;
+    EXPECT_EQ(got->clip.has_value(), c.clipped) << c.what;
+  }
+}
+
 // Every application that extended data names anywhere in the file has its APPID record,
 // or other programs drop that data: the writer's own five come first, layer transparency
 // and descriptions among them.

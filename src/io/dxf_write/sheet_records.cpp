@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "doc/drawing_lookup.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 
@@ -36,13 +37,16 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
     auto it = w.layer_handles.find(base::ascii_to_upper(name));
     if (it != w.layer_handles.end()) w.text(331, it->second);
   }
+  // A clip boundary that was erased, or the viewport itself, would leave a reference to
+  // nothing (or a loop) that other readers reject: the viewport is then written unclipped.
+  const bool clipped = v.clip && *v.clip != e.handle && doc::entity_by_handle(a.drawing, *v.clip);
   std::int64_t flags = 0;
   if (!(!v.on && a.ctx.content_version_given)) flags |= 0x8000;
   if (v.locked) flags |= 0x4000;
   if (!v.on) flags |= 0x20000;
-  if (v.clip) flags |= 0x10000;
+  if (clipped) flags |= 0x10000;
   w.integer(90, flags);
-  if (v.clip) w.handle(340, v.clip->value);
+  if (clipped) w.handle(340, v.clip->value);
   w.text(1, "");
   w.integer(281, 0);
   w.integer(71, 1);
