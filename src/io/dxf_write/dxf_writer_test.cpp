@@ -864,6 +864,48 @@ TEST(DxfWriter, ViewportClipNamesOnlyAnEntityThatExists) {
   }
 }
 
+// A multileader tells other programs where its content is: the block's placement about
+// the block's base point, the dogleg turned towards the content, one content (a written
+// block wins over the text) and properties that are its own rather than its style's.
+TEST(DxfWriter, MultileaderRecordPlacesItsContentAsOtherReadersExpect) {
+  doc::Drawing d = sample_new_drawing();
+  doc::BlockDefinition tag = doc::new_block_definition("TAG");
+  tag.base_point = {2, 1, 0};
+  doc::store_upsert_entity(tag.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                     doc::Circle{{2, 1, 0}, 1}});
+  d.blocks["TAG"] = std::make_shared<const doc::BlockDefinition>(std::move(tag));
+  doc::MLeader m;
+  m.leaders = {{{30, 0, 0}, {25, 5, 0}}};
+  m.landing = {20, 5, 0};
+  m.dogleg = 2;
+  m.arrow_size = 0.25;
+  doc::Insert content;
+  content.block = "TAG";
+  content.insert = {10, 5, 0};
+  content.scale = {2, 2, 2};
+  m.block = content;
+  m.text = doc::MText{};
+  m.text->insert = {10, 5, 0};
+  m.text->contents = "NOTE";
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), m);
+  std::vector<DxfPair> record;
+  for (auto& r : records_of(document_to_dxf_pairs(d, 5), "MULTILEADER"))
+    if (values_of(r, 5).at(0) == handle_text(h.value)) record = r;
+  ASSERT_FALSE(record.empty());
+  // The context block's content base point, the leader's dogleg direction, the matrix.
+  EXPECT_EQ(values_of(record, 10).at(0), "18.0");  // the landing moved by the dogleg towards the content
+  EXPECT_EQ(values_of(record, 11).at(0), "-1.0");
+  EXPECT_EQ(values_of(record, 290).at(0), "0");  // no text content beside the block
+  EXPECT_EQ(values_of(record, 296), std::vector<std::string>{"1"});
+  EXPECT_TRUE(values_of(record, 304).size() == 1u && values_of(record, 304)[0] == "LEADER_LINE{");
+  const std::vector<std::string> matrix = values_of(record, 47);
+  ASSERT_EQ(matrix.size(), 16u);
+  EXPECT_EQ(matrix[3], "6.0");  // 10 - 2 * 2
+  EXPECT_EQ(matrix[7], "3.0");  // 5 - 2 * 1
+  EXPECT_EQ(values_of(record, 90).at(values_of(record, 90).size() - 1), "593617");
+  EXPECT_EQ(values_of(record, 172).back(), "1");
+}
+
 // Every application that extended data names anywhere in the file has its APPID record,
 // or other programs drop that data: the writer's own five come first, layer transparency
 // and descriptions among them.

@@ -109,32 +109,43 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
   std::string style = handle_or_first(a.ctx.objects.mleader_style_handles, m.style);
   std::string text_style = m.text ? handle_by_name(a.ctx.text_style_handles, m.text->style) : "0";
-  if (text_style == "0") text_style = handle_by_name(a.ctx.text_style_handles, "Standard");
+  if (m.text && text_style == "0") text_style = handle_by_name(a.ctx.text_style_handles, "Standard");
   std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
-  bool has_block = m.block && block != "0";
-  double height = m.text ? m.text->height : 0.18;
+  // One content only: a block that is written wins over the text.
+  const bool has_block = m.block && block != "0";
+  const doc::MText* text = has_block ? nullptr : (m.text ? &*m.text : nullptr);
+  double style_height = 0.18, style_gap = 0.09;
+  for (const doc::MLeaderStyle& s : a.drawing.mleader_styles)
+    if (base::ascii_iequal(s.name, m.style)) {
+      style_height = s.text_height;
+      style_gap = s.landing_gap;
+      break;
+    }
+  // The dogleg runs from the landing towards the content.
+  const double content_x = has_block ? m.block->insert.x : text ? text->insert.x : m.landing.x;
+  const double dir = (has_block || text) && m.landing.x > content_x ? -1.0 : 1.0;
   // Attachment classes of the text: vertical 0 top, 2 middle, 4 bottom; horizontal
   // 0 left, 1 centre, 2 right.
   std::int64_t att_v = 0, att_h = 0;
-  if (m.text && m.text->attach > 0) {
-    std::int64_t at = std::min<std::int64_t>(m.text->attach, 9);
+  if (text && text->attach > 0) {
+    std::int64_t at = std::min<std::int64_t>(text->attach, 9);
     att_v = at <= 3 ? 0 : at <= 6 ? 2 : 4;
     att_h = (at - 1) % 3;
   }
   w.integer(270, 2);
   w.text(300, "CONTEXT_DATA{");
   w.real(40, 1.0);
-  w.point(10, m.text ? m.text->insert : (m.block ? m.block->insert : m.landing));
-  w.real(41, height);
+  w.point(10, m.landing.x + dir * m.dogleg, m.landing.y, m.landing.z);
+  w.real(41, text ? text->height : style_height);
   w.real(140, m.arrow_size);
-  w.real(145, 0.09);
+  w.real(145, style_gap);
   w.integer(174, att_v);
   w.integer(175, att_v);
-  w.integer(176, 0);
-  w.integer(177, 0);
-  w.integer(290, m.text ? 1 : 0);
-  if (m.text) {
-    const doc::MText& t = *m.text;
+  w.integer(176, att_h);
+  w.integer(177, 1);
+  w.integer(290, text ? 1 : 0);
+  if (text) {
+    const doc::MText& t = *text;
     w.text(304, multiline_value(a.ctx, t.contents));
     w.point(11, 0.0, 0.0, 1.0);
     w.text(340, text_style);
@@ -147,7 +158,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.integer(170, t.line_spacing_exact ? 2 : 1);
     w.integer(90, -1056964608);
     w.integer(171, att_h + 1);
-    w.integer(172, 5);
+    w.integer(172, 1);
     w.integer(91, -939524096);
     w.real(141, 1.5);
     w.integer(92, 0);
@@ -158,6 +169,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.real(142, 0.0);
     w.real(143, 0.0);
     w.integer(294, 0);
+    w.integer(295, 0);
   }
   w.integer(296, has_block ? 1 : 0);
   if (has_block) {
@@ -168,20 +180,28 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.point(16, b.scale);
     w.real(46, b.rotation);
     w.integer(93, -1056964608);
-    double c = std::cos(b.rotation), s = std::sin(b.rotation);
-    const double mtx[16] = {b.scale.x * c, -b.scale.y * s, 0, b.insert.x, b.scale.x * s, b.scale.y * c, 0, b.insert.y,
-                            0, 0, b.scale.z, b.insert.z, 0, 0, 0, 1};
+    // Insert point, rotation and scale about the block's base point, as a reference
+    // places the block.
+    doc::Vec3 base{};
+    if (doc::SharedBlock def = doc::block_by_name(a.drawing, b.block)) base = def->base_point;
+    const double c = std::cos(b.rotation), s = std::sin(b.rotation);
+    const double sx = b.scale.x, sy = b.scale.y, sz = b.scale.z;
+    const double mtx[16] = {sx * c, -sy * s, 0, b.insert.x - (sx * c * base.x - sy * s * base.y),
+                            sx * s, sy * c,  0, b.insert.y - (sx * s * base.x + sy * c * base.y),
+                            0,      0,       sz, b.insert.z - sz * base.z,
+                            0,      0,       0,  1};
     for (double v : mtx) w.real(47, v);
   }
-  w.point(110, 0.0, 0.0, 0.0);
+  w.point(110, 0.0, 0.0, m.landing.z);
   w.point(111, 1.0, 0.0, 0.0);
   w.point(112, 0.0, 1.0, 0.0);
   w.integer(297, 0);
+  // Written also without leader lines: it holds the landing point.
   w.text(302, "LEADER{");
   w.integer(290, 1);
-  w.integer(291, m.dogleg > 0 ? 1 : 0);
+  w.integer(291, 1);
   w.point(10, m.landing);
-  w.point(11, 1.0, 0.0, 0.0);
+  w.point(11, dir, 0.0, 0.0);
   w.integer(90, 0);
   w.real(40, m.dogleg);
   std::int64_t index = 0;
@@ -197,8 +217,9 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(273, 9);
   w.text(301, "}");
   w.text(340, style);
-  w.integer(90, 0);
-  w.integer(170, m.spline ? 2 : 1);
+  // Every property is the entity's own, not its style's.
+  w.integer(90, 593617);
+  w.integer(170, m.leaders.empty() ? 0 : m.spline ? 2 : 1);
   w.integer(91, -1056964608);
   w.text(341, handle_by_name(a.ctx.linetype_handles, "ByBlock"));
   w.integer(171, -2);
@@ -206,8 +227,8 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(291, m.dogleg > 0 ? 1 : 0);
   w.real(41, m.dogleg);
   w.real(42, m.arrow_size);
-  w.integer(172, m.text ? 2 : (has_block ? 1 : 0));
-  w.text(343, text_style);
+  w.integer(172, has_block ? 1 : text ? 2 : 0);
+  if (text_style != "0") w.text(343, text_style);
   w.integer(173, att_v);
   w.integer(95, att_v);
   w.integer(174, 1);
@@ -219,7 +240,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.integer(93, -1056964608);
     w.point(10, m.block->scale);
     w.real(43, m.block->rotation);
-    w.integer(176, 0);
+    w.integer(176, 1);
     write_content_attributes(w, a.drawing, *m.block);
   }
   w.integer(293, 0);
