@@ -592,13 +592,19 @@ TEST(DxfWriter, TableMergeMarksTheCellsItCovers) {
   t.cells[1][1].merged = std::make_pair(2u, 2u);
   t.cells[1][0].merged = std::make_pair(1u, 1u);  // no merge at all
   t.cells[0][0].text = "Title";
+  // A cell's own text height is written only when it is one: 140 0 would be read as it.
+  t.cells[2][0].text_height = 0.5;
+  t.cells[2][1].text_height = 0.0;
+  t.cells[2][2].text_height = std::nan("");
   doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
 
   const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, std::uint8_t(dxf::DrawingVersion::R2018));
   auto at = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.code == 0 && text_of(p) == "ACAD_TABLE"; });
   ASSERT_NE(at, pairs.end());
   std::vector<std::string> got;  // "173 175 176" per position
+  std::vector<std::string> heights;
   for (++at; at != pairs.end() && at->code != 0 && at->code < 1000; ++at) {
+    if (at->code == 140) heights.push_back(text_of(*at));
     if (at->code == 171) got.emplace_back();
     else if (!got.empty() && (at->code == 173 || at->code == 175 || at->code == 176))
       got.back() += (got.back().empty() ? "" : " ") + text_of(*at);
@@ -607,6 +613,7 @@ TEST(DxfWriter, TableMergeMarksTheCellsItCovers) {
                                          "0 1 1", "1 2 2", "1 0 0", "0 1 1",  //
                                          "0 1 1", "1 0 0", "1 0 0", "0 1 1"};
   EXPECT_EQ(got, want);
+  EXPECT_EQ(heights, std::vector<std::string>{"0.5"});
 
   auto back = saved_and_read(d);
   ASSERT_TRUE(back) << back.error();

@@ -65,7 +65,10 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       auto pieces = split_text_chunks(escaped);
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(2, pieces[i]);
       w.text(1, pieces.back());
-      if (cell && cell->text_height) w.real(140, *cell->text_height);
+      // A height that is none (zero, negative, not finite) is left out rather than
+      // written as a cell height of 0.
+      if (cell && cell->text_height && *cell->text_height > 0 && std::isfinite(*cell->text_height))
+        w.real(140, *cell->text_height);
     }
   // What the record has no groups for: the table-wide switches, height and style
   // name, then the table's own extension data.
