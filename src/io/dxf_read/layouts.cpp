@@ -95,7 +95,8 @@ doc::PlotSettings read_plot_settings(PairSpan all) {
   s.plot_with_plot_styles = flags & 32;
   s.scale_lineweights = flags & 64;
   s.lineweights = flags & 128;
-  s.plot_transparency = flags & 32768;
+  // The writer keeps it in 2048; 32768 is taken as well, as files read before did.
+  s.plot_transparency = flags & (2048 | 32768);
   s.plot_offset_mm = {pair_real_or(p, 46, 0.0), pair_real_or(p, 47, 0.0)};
   s.paper_mm = pair_int_or(p, 72, 0) == 1;
   return s;

@@ -913,6 +913,40 @@ TEST(DxfWriter, MultileaderRecordPlacesItsContentAsOtherReadersExpect) {
   EXPECT_EQ(values_of(record, 172).back(), "1");
 }
 
+// A layout's page setup, the model's and a named one keep "plot transparency" through a
+// save; a paper layout on tab 0 (the Model tab's) is written on tab 1.
+TEST(DxfWriter, LayoutsKeepPlotTransparencyAndStayAfterTheModelTab) {
+  doc::Drawing d = sample_new_drawing();
+  ASSERT_FALSE(d.layouts.empty());
+  d.layouts.front().tab_order = 0;
+  d.layouts.front().plot_settings.plot_transparency = true;
+  doc::PlotSettings model = doc::default_plot_settings();
+  model.plot_transparency = true;
+  model.device = "Quodra PDF";  // not the default, so that reading keeps it
+  d.model_page_setup = model;
+  doc::PlotSettings named = doc::default_plot_settings();
+  named.plot_transparency = true;
+  d.page_setups.push_back({"Review", named, false});
+  const std::string name = d.layouts.front().name;
+  std::vector<std::string> tabs;
+  for (auto& r : records_of(document_to_dxf_pairs(d, 5), "LAYOUT"))
+    if (values_of(r, 1).size() == 2 && values_of(r, 1)[1] == name) tabs = values_of(r, 71);
+  EXPECT_EQ(tabs, std::vector<std::string>{"1"});
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::DrawingLayout* sheet = nullptr;
+  for (const doc::DrawingLayout& l : back->layouts)
+    if (l.name == name) sheet = &l;
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->tab_order, 1);
+  EXPECT_TRUE(sheet->plot_settings.plot_transparency);
+  ASSERT_TRUE(back->model_page_setup);
+  EXPECT_TRUE(back->model_page_setup->plot_transparency);
+  const doc::PageSetup* review = doc::page_setup_by_name(*back, "Review");
+  ASSERT_TRUE(review);
+  EXPECT_TRUE(review->settings.plot_transparency);
+}
+
 // Every application that extended data names anywhere in the file has its APPID record,
 // or other programs drop that data: the writer's own five come first, layer transparency
 // and descriptions among them.

@@ -295,8 +295,10 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   write_layout(w, d, o.model_layout, o.layouts, "Model", ctx.model_record, model_ps, 0, 1, std::nullopt,
                d.model_page_setup_name);
   for (const LayoutBlock& l : ctx.layouts)
+    // Tab 0 is the Model tab's: a paper layout there would sort before it in other programs.
     write_layout(w, d, l.layout_handle, o.layouts, l.layout->name, l.record_handle, l.layout->plot_settings,
-                 l.layout->tab_order, 1, l.layout->paper_view, l.layout->page_setup_name);
+                 l.layout->tab_order == 0 ? 1 : l.layout->tab_order, 1, l.layout->paper_view,
+                 l.layout->page_setup_name);
 
   Entries mlines;
   for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(n, h);
