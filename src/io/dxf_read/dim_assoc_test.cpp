@@ -34,6 +34,25 @@ const std::vector<doc::DimAssoc>& assoc_of(const doc::Drawing& d, doc::Handle h)
   return (*d.model.find(h))->kind.get_if<doc::Dimension>()->assoc;
 }
 
+// The text with the program's "ASSOC" groups taken out of the extended data.
+std::string without_program_assoc(const std::string& text) {
+  std::string out;
+  int depth = -1;  // inside an ASSOC group: the braces still open
+  for (const auto& [code, value] : dxf_pairs_of(text)) {
+    if (depth < 0 && code == 1000 && value == "ASSOC") {
+      depth = 0;
+      continue;
+    }
+    if (depth >= 0) {
+      if (code == 1002 && value == "{") ++depth;
+      if (code == 1002 && value == "}" && --depth == 0) depth = -1;
+      continue;
+    }
+    out += std::to_string(code) + "\n" + value + "\n";
+  }
+  return out;
+}
+
 TEST(DimAssoc, ModelAssociationsComeBack) {
   doc::Drawing d = sample_new_drawing();
   doc::Handle l1 = add(d, doc::Line{{0, 0, 0}, {0, -5, 0}});
@@ -59,7 +78,13 @@ TEST(DimAssoc, ModelAssociationsComeBack) {
 
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes);
-  auto back = read_dxf_document(*bytes);
+  // Read back whole, the program's own group gives every association as it was.
+  auto exact = read_dxf_document(*bytes);
+  ASSERT_TRUE(exact);
+  for (const auto& [h, dim] : {std::pair{hl, &lin}, {hr, &rad}, {ha, &al}, {hn, &none}})
+    EXPECT_EQ(assoc_of(*exact, h), dim->assoc);
+  // Without it, as another program keeps only the DIMASSOC objects, they tell what they can.
+  auto back = read_dxf_document(without_program_assoc(*bytes));
   ASSERT_TRUE(back);
   EXPECT_EQ(assoc_of(*back, hl), lin.assoc);
   const auto& r = assoc_of(*back, hr);

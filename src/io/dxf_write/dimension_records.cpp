@@ -263,12 +263,44 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   doc::DimMarks program_marks = d.marks;
   if (jogged_record) program_marks.jogged.reset();  // the record holds it
   const std::vector<std::string> marks = dimension_marks_xdata_strings(program_marks);
-  if (arclen || !marks.empty()) w.text(1001, "VANTEL");
+  if (arclen || !d.assoc.empty() || !marks.empty()) w.text(1001, "VANTEL");
   if (arclen) {
     w.text(1000, "ARCLEN");
     w.text(1002, "{");
     w.point(1010, d.p15);
     w.point(1011, d.p16);
+    w.text(1002, "}");
+  }
+  // The associations as the model holds them: a DIMASSOC object tells other programs
+  // what it can, but not every snap (a polyline's midpoint, a centre) survives it.
+  if (!d.assoc.empty()) {
+    w.text(1000, "ASSOC");
+    w.text(1002, "{");
+    for (const doc::DimAssoc& as : d.assoc) {
+      w.text(1002, "{");
+      w.text(1000, as.point);
+      w.handle(1005, as.handle.value);
+      std::visit(
+          [&](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, doc::DimSnap::Start>) w.integer(1070, 0);
+            else if constexpr (std::is_same_v<T, doc::DimSnap::End>) w.integer(1070, 1);
+            else if constexpr (std::is_same_v<T, doc::DimSnap::Mid>) w.integer(1070, 2);
+            else if constexpr (std::is_same_v<T, doc::DimSnap::Center>) w.integer(1070, 3);
+            else if constexpr (std::is_same_v<T, doc::DimSnap::OnCircle>) {
+              w.integer(1070, 4);
+              w.real(1040, s.angle);
+            } else if constexpr (std::is_same_v<T, doc::DimSnap::Intersection>) {
+              w.integer(1070, 5);
+              w.handle(1005, s.other.value);
+            } else {
+              w.integer(1070, 6);
+              w.integer(1071, std::int64_t(std::min<std::uint64_t>(s.index, 2147483647)));
+            }
+          },
+          as.snap.v);
+      w.text(1002, "}");
+    }
     w.text(1002, "}");
   }
   for (const std::string& piece : marks) w.text(1000, piece);
