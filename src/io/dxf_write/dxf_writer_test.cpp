@@ -947,6 +947,33 @@ TEST(DxfWriter, LayoutsKeepPlotTransparencyAndStayAfterTheModelTab) {
   EXPECT_TRUE(review->settings.plot_transparency);
 }
 
+// A multiline names its style's object by the style's name without surrounding blanks,
+// in any letter case, not the first style written.
+TEST(DxfWriter, MultilineNamesTheObjectOfItsStyle) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLineStyle first = doc::standard_mline_style(), dashes = doc::standard_mline_style();
+  first.name = "First";
+  dashes.name = "Dashes";
+  d.mline_styles.insert(d.mline_styles.begin(), first);
+  d.mline_styles.push_back(dashes);
+  const struct {
+    const char* style;
+    const char* object;
+  } cases[] = {{"dashes ", "Dashes"}, {"\tFIRST", "First"}};
+  for (const auto& c : cases) {
+    doc::MLine ml = doc::new_mline(dashes, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
+    ml.style = c.style;
+    doc::Drawing one = d;
+    (void)doc::add_entity(one, doc::Space::model(), doc::default_common(), ml);
+    const auto pairs = document_to_dxf_pairs(one, 5);
+    std::map<std::string, std::string> style_of;  // object handle to style name
+    for (const auto& r : records_of(pairs, "MLINESTYLE")) style_of[values_of(r, 5).at(0)] = values_of(r, 2).at(0);
+    const auto mlines = records_of(pairs, "MLINE");
+    ASSERT_EQ(mlines.size(), 1u) << c.style;
+    EXPECT_EQ(style_of[values_of(mlines[0], 340).at(0)], c.object) << c.style;
+  }
+}
+
 // Every application that extended data names anywhere in the file has its APPID record,
 // or other programs drop that data: the writer's own five come first, layer transparency
 // and descriptions among them.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/color_names.h"
 #include "doc/hatch_pattern.h"
 #include "doc/entity/mline_geometry.h"
@@ -183,10 +184,20 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
   DxfPairWriter& w = a.w;
   write_entity_head(a, "MLINE", handle_text(e.handle.value), e.common, "AcDbMline");
   w.text(2, m.style);
+  // The style by its name without surrounding blanks, else Standard, else the first
+  // style, so that the record never names a style that is not written.
+  const auto& styles = a.ctx.objects.mline_style_handles;
+  const std::string_view wanted = base::trim_unicode(m.style);
   std::string sh = "0";
-  for (const auto& [n, h] : a.ctx.objects.mline_style_handles)
-    if (base::ascii_iequal(n, m.style)) { sh = h; break; }
-  if (sh == "0" && !a.ctx.objects.mline_style_handles.empty()) sh = a.ctx.objects.mline_style_handles.front().second;
+  for (std::string_view name : {wanted, std::string_view("STANDARD")}) {
+    for (const auto& [n, h] : styles)
+      if (base::ascii_iequal(n, name)) {
+        sh = h;
+        break;
+      }
+    if (sh != "0") break;
+  }
+  if (sh == "0" && !styles.empty()) sh = styles.front().second;
   w.text(340, sh);
   w.real(40, m.scale);
   w.integer(70, std::int64_t(m.justification));
