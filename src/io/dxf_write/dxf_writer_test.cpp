@@ -974,6 +974,34 @@ TEST(DxfWriter, MultilineNamesTheObjectOfItsStyle) {
   }
 }
 
+// A wipeout's frame is the box of its finite points: a stray point that is not finite
+// leaves the others where they are, and a boundary without width gets a width of 1.
+TEST(DxfWriter, WipeoutFrameIsTheBoxOfItsFinitePoints) {
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    std::vector<geom::Vec2> boundary;
+    std::vector<std::string> frame;  // 10, 20, 11, 22
+  } cases[] = {
+      {"a rectangle", {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {"0.0", "0.0", "10.0", "5.0"}},
+      {"a point not a number", {{2, 1}, {12, 1}, {nan, 3}, {12, 6}, {2, 6}}, {"2.0", "1.0", "10.0", "5.0"}},
+      {"an infinite point", {{2, 1}, {12, 1}, {12, INFINITY}, {2, 6}}, {"2.0", "1.0", "10.0", "5.0"}},
+      {"a vertical line", {{3, 0}, {3, 4}}, {"3.0", "0.0", "1.0", "4.0"}},
+      {"nothing finite", {{nan, nan}, {INFINITY, 1}}, {"0.0", "0.0", "1.0", "1.0"}},
+  };
+  for (const auto& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Wipeout{c.boundary});
+    const auto records = records_of(document_to_dxf_pairs(d, 5), "WIPEOUT");
+    ASSERT_EQ(records.size(), 1u) << c.what;
+    const auto& r = records[0];
+    EXPECT_EQ((std::vector<std::string>{values_of(r, 10).at(0), values_of(r, 20).at(0), values_of(r, 11).at(0),
+                                        values_of(r, 22).at(0)}),
+              c.frame)
+        << c.what;
+  }
+}
+
 // Every application that extended data names anywhere in the file has its APPID record,
 // or other programs drop that data: the writer's own five come first, layer transparency
 // and descriptions among them.

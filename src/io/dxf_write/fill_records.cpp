@@ -1,6 +1,7 @@
 // HATCH, SOLID, TRACE, 3DFACE, TOLERANCE, MLINE and WIPEOUT records.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -261,11 +262,17 @@ void write_wipeout(EntityWriteArgs& a, const doc::Entity& e, const doc::Wipeout&
   write_entity_head(a, "WIPEOUT", handle_text(e.handle.value), e.common, "AcDbWipeout");
   std::vector<geom::Vec2> ring = wo.boundary;
   if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
+  // The frame is the box of the finite points: one stray point must not move the others.
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const geom::Vec2& p : ring) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  if (ring.empty() || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-    x0 = y0 = 0, x1 = y1 = 1;
-  double wd = x1 - x0 > 0 ? x1 - x0 : 1.0, ht = y1 - y0 > 0 ? y1 - y0 : 1.0;
+  for (const geom::Vec2& p : ring)
+    if (std::isfinite(p.x) && std::isfinite(p.y))
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  if (!(x0 <= x1)) x0 = y0 = 0, x1 = y1 = 1;
+  auto extent = [](double lo, double hi) {
+    const double e = hi - lo;
+    return std::isinf(e) ? std::numeric_limits<double>::max() : e > 0 ? e : 1.0;
+  };
+  const double wd = extent(x0, x1), ht = extent(y0, y1);
   w.integer(90, 0);
   w.point(10, x0, y0, 0.0);
   w.point(11, wd, 0.0, 0.0);
