@@ -211,7 +211,7 @@ TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
                             {0, "BLOCK"}, {2, "Loop"}, {0, "INSERT"}, {2, "Loop"}, {0, "ENDBLK"},
                             {0, "SECTION_NOT"}, {0, "ENDSEC"},
                             {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
-                            {0, "LAYOUT"}, {5, "40"}, {100, "AcDbPlotSettings"}, {1, ""}, {72, "1"},
+                            {0, "LAYOUT"}, {5, "40"}, {100, " AcDbPlotSettings  "}, {1, ""}, {72, "1"},
                             {100, "AcDbLayout"}, {1, "Sheet A"}, {71, "1"}, {330, "1b"},
                             {0, "LAYOUT"}, {5, "41"}, {100, "AcDbLayout"}, {1, "Model"}, {71, "0"}, {330, "1F"},
                             {0, "MYOBJECT"}, {5, "42"}, {330, "C"}, {1, "kept"}, {0, "ENDSEC"}});

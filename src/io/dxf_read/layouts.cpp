@@ -17,7 +17,8 @@ namespace {
 PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
-    if (pairs[i].code == 100 && s && s->view() == marker) {
+    // Some writers pad the marker with blanks.
+    if (pairs[i].code == 100 && s && base::trim_ascii(s->view()) == marker) {
       std::size_t end = i + 1;
       while (end < pairs.size() && pairs[end].code != 100 && pairs[end].code < 1000) ++end;
       return pairs.subspan(i + 1, end - i - 1);
