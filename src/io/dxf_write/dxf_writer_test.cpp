@@ -786,6 +786,17 @@ TEST(DxfWriter, ActiveViewportRecordFollowsTheDrawing) {
   EXPECT_EQ(real_of(records_of(document_to_dxf_pairs(sample_new_drawing(), 5), "VPORT")[0], 41), 1.6);
 }
 
+// A viewport of 80 x 60 on the sheet, showing a model view 50 high.
+doc::Viewport sheet_viewport() {
+  doc::Viewport vp;
+  vp.center = {100, 100, 0};
+  vp.width = 80;
+  vp.height = 60;
+  vp.view_height = 50;
+  vp.id = 2;
+  return vp;
+}
+
 // Layer records write what differs from what readers assume, and mark the layers of
 // external references; viewports name their frozen layers and colours in words.
 TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
@@ -800,12 +811,7 @@ TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
   d.layers.push_back(quiet);
   d.layers.push_back(walls);
   ASSERT_FALSE(d.layouts.empty());
-  doc::Viewport vp;
-  vp.center = {100, 100, 0};
-  vp.width = 80;
-  vp.height = 60;
-  vp.view_height = 50;
-  vp.id = 2;
+  doc::Viewport vp = sheet_viewport();
   vp.frozen_layers = {"Quiet", "Gone"};
   vp.layer_colors = {{"Quiet", doc::Color::index(1)}, {"Walls", doc::Color::index(8)}};
   (void)*doc::add_entity(d, doc::Space::paper(d.layouts.front().name), doc::default_common(), vp);
@@ -841,13 +847,7 @@ TEST(DxfWriter, ViewportClipNamesOnlyAnEntityThatExists) {
     ASSERT_FALSE(d.layouts.empty());
     const doc::Space paper = doc::Space::paper(d.layouts.front().name);
     const doc::Handle circle = *doc::add_entity(d, paper, doc::default_common(), doc::Circle{{100, 100, 0}, 30});
-    doc::Viewport vp;
-    vp.center = {100, 100, 0};
-    vp.width = 80;
-    vp.height = 60;
-    vp.view_height = 50;
-    vp.id = 2;
-    const doc::Handle h = *doc::add_entity(d, paper, doc::default_common(), vp);
+    const doc::Handle h = *doc::add_entity(d, paper, doc::default_common(), sheet_viewport());
     doc::Entity changed = **doc::entity_by_handle(d, h);
     auto& own = *changed.kind.get_if<doc::Viewport>();
     if (c.clip == 1) own.clip = circle;
