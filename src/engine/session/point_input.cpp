@@ -180,10 +180,19 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
         DocumentSlot* doc = session.current_document();
         if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
         const double aperture = snap_aperture(session, *doc);
+        // Where the prompt beneath takes deferred snaps and no modifier waits below this
+        // one, a tangent or perpendicular without a base point waits for the command, as a
+        // click would; otherwise they are taken from the last point.
+        const std::optional<Prompt> beneath = active_prompt(session);
+        const bool deferred = stack.empty() && beneath && beneath->deferred_snap;
+        const bool from_last = !deferred || beneath->base_point.has_value();
         const geom::Vec2 last{session.last_point.x, session.last_point.y};
         CursorSnap snap = osnap_at_cursor(*doc->drawing, snap_context(session), nullptr, p.x, p.y, aperture, m.modes,
-                                          last, false);
+                                          from_last ? std::optional(last) : std::nullopt, deferred);
         if (snap.result.where != SnapWhere::None) {
+          // The last modifier hands the command the snap itself, so that a deferred
+          // tangent or perpendicular, or a snap through a viewport, reaches it as such.
+          if (stack.empty()) return submit_snapped_point(session, p, snap.result);
           p = snap.result.point;
           break;
         }

@@ -180,6 +180,12 @@ TEST(LineCommand, DeferredTangentAndPerpendicularEnds) {
        {{{21, 10}, {21, 0}}, {{21, 0}, {25, 0}}}, nullptr},
       {"perpendicular to a line", {typed("line"), per_at(30.1, 2), typed("10,1"), typed("")}, {{{30, 1}, {10, 1}}},
        nullptr},
+      // Typed snap overrides defer the same way as snaps picked on the canvas.
+      {"typed tangents", {typed("line"), typed("tan"), typed("20.9,10.5"), typed("tan"), typed("20.9,0.5"),
+                          typed("25,0"), typed("")},
+       {{{21, 10}, {21, 0}}, {{21, 0}, {25, 0}}}, nullptr},
+      {"typed perpendicular", {typed("line"), typed("per"), typed("30.1,2"), typed("10,1"), typed("")},
+       {{{30, 1}, {10, 1}}}, nullptr},
       // A length and angle typed for the point lay the segment along them from the
       // tangent point.
       {"tangent by length and angle", {typed("line"), tan_at(0.1, 5.05), typed("@10<0"), typed("")},
