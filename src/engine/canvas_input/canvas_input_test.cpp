@@ -13,6 +13,7 @@
 #include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/canvas_input/cursor_point.h"
 #include "engine/session/operations.h"
+#include "engine/snap/osnap_modes.h"
 
 namespace quodra::engine {
 namespace {
@@ -226,6 +227,41 @@ TEST(CursorPoint, AnAreaPickIsTakenWhereItIsClicked) {
   // A snap typed for that one point still acts.
   f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::SnapOverride, .modes = 2}};
   EXPECT_EQ(resolve_cursor_point(f.session, click, ctx).point, (geom::Vec2{100, 0}));
+}
+
+
+// After the first object of an intersection override the cursor is not snapped: the
+// second object is picked where it is.
+TEST(CursorPoint, TheSecondObjectOfAnIntersectionIsPickedUnsnapped) {
+  Fixture f;
+  f.add_line(0.3, 0.3, 10.3, 0.3);
+  f.session.settings.osmode = 1;
+  const CursorContext ctx{.aperture = 0.5, .track_size = 0.5};
+  f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::SnapSecond,
+                                             .modes = kOsnapIntersection | kOsnapEnd, .stored = geom::Vec2{5, 5}}};
+  const ResolvedCursor r = resolve_cursor_point(f.session, {0.4, 0.35}, ctx);
+  EXPECT_EQ(r.snap.where, SnapWhere::None);
+  EXPECT_EQ(r.point, (geom::Vec2{0.4, 0.35}));
+}
+
+// A typed extension override acquires the end it rests on and then follows its
+// extension, also with object snap tracking off.
+TEST(CursorPoint, ExtensionOverrideAcquiresWithoutAutoTrack) {
+  Fixture f;
+  f.add_line(0, 0, 10, 0);
+  f.session.settings.otrack = false;
+  f.session.settings.polarmode = false;
+  f.session.settings.osmode = 0;
+  f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::SnapOverride, .modes = kOsnapExtension}};
+  CursorContext ctx{.aperture = 0.5, .track_size = 0.5};
+  (void)resolve_cursor_point(f.session, {10.1, 0.1}, ctx);
+  ctx.time = 0.5;  // rested long enough to acquire
+  (void)resolve_cursor_point(f.session, {10.1, 0.1}, ctx);
+  ctx.time = 1.0;
+  const ResolvedCursor r = resolve_cursor_point(f.session, {15, 0.2}, ctx);
+  ASSERT_TRUE(r.alignment.has_value());
+  EXPECT_NEAR(r.point.x, 15, 1e-9);
+  EXPECT_NEAR(r.point.y, 0, 1e-9);
 }
 
 }  // namespace

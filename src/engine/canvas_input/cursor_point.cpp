@@ -78,6 +78,11 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing || !std::isfinite(cursor.x) || !std::isfinite(cursor.y)) return out;
   const doc::Drawing& drawing = *slot->drawing;
+  // The second object of an intersection override is picked where the cursor is.
+  if (!session.point_modifiers.empty() && session.point_modifiers.back().kind == Kind::SnapSecond) {
+    session.tracking.last_result.reset();
+    return out;
+  }
 
   std::uint32_t modes = settings.osmode;
   const std::optional<std::uint32_t> override_modes = snap_override_modes(session);
@@ -111,12 +116,18 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
                                     prompt && prompt->deferred_snap);
   const bool snapped = snap.result.where != SnapWhere::None;
 
-  if (config.otrack && std::isfinite(context.aperture) && context.aperture > 0) {
+  // Extension, parallel and apparent-intersection points are acquired whenever one of
+  // those modes is asked for, by a running snap or a typed override, AutoTrack or not.
+  if (std::isfinite(context.aperture) && context.aperture > 0) {
+    const bool deferred_modes = (modes & (kOsnapApparent | kOsnapExtension | kOsnapParallel)) != 0 &&
+                                (modes & kOsnapSuspended) == 0;
     const std::optional<SnapResult> found = snapped ? std::optional(snap.result) : std::nullopt;
-    std::optional<AcquiredPoint> candidate =
-        snap.curves ? acquisition_candidate(cursor, found, context.aperture, config, context.base.has_value(), *snap.curves)
-                    : acquisition_candidate_near_cursor(drawing, view, cursor, found, context.aperture, config,
-                                                        context.base.has_value());
+    std::optional<AcquiredPoint> candidate;
+    if (!snap.curves || settings.osnaphatch)
+      candidate = acquisition_candidate_near_cursor(drawing, view, cursor, found, context.aperture, config,
+                                                    context.base.has_value());
+    else if (config.otrack || deferred_modes)
+      candidate = acquisition_candidate(cursor, found, context.aperture, config, context.base.has_value(), *snap.curves);
     out.acquiring = update_acquisition(session.tracking, candidate, context.time, config.shift_acquire, context.acquire);
   }
 
