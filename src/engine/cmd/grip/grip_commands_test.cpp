@@ -250,6 +250,11 @@ TEST_F(GripFixture, StretchedGripOffersItsDynamicDimensions) {
 TEST_F(GripFixture, HotGripModeCycleCopiesAndUndo) {
   Handle l = line(0, 0, 10, 0);
   doc().selection = {l};
+  // Without a grip there is nothing to edit.
+  auto none = start_hot_grip_editing(s, {});
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error().text(), "no grip");
+  EXPECT_FALSE(s.running.has_value());
   ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));
   EXPECT_EQ(last_echo(), "** STRETCH **");
   std::vector<std::string> labels;

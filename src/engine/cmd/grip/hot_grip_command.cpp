@@ -113,6 +113,7 @@ std::expected<std::unique_ptr<HotGripCommand>, CommandError> new_hot_grip_comman
 
 Outcome start_hot_grip_editing(Session& session, const std::vector<GripRef>& grips) {
   if (session.running) cancel_command(session);
+  if (grips.empty()) return std::unexpected(CommandError::message("no grip"));
   auto command = new_hot_grip_command(session, grips);
   if (!command) return std::unexpected(command.error());
   std::string_view label = mode_text((*command)->mode()).label;
