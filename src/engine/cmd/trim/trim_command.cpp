@@ -14,6 +14,9 @@
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/trim/trim_calls.h"
 #include "engine/cmd/trim/trim_entry.h"
+#include "engine/cmd/trim/trim_geometry.h"
+#include "engine/edges/cut_edges.h"
+#include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"
@@ -33,6 +36,26 @@ struct TrimUndoStep {
   DrawingPtr drawing;
   std::optional<std::vector<doc::Handle>> edges;
 };
+
+// The edges met by the object under the cursor, with what they were gathered for.
+struct PreviewEdges {
+  DrawingPtr drawing;
+  bool extend = false;
+  bool edge_mode = false;
+  std::uint8_t projmode = 0;
+  std::optional<std::string> layout;
+  doc::Handle handle;
+  std::optional<std::vector<doc::Handle>> edges;
+  EdgeSegments segments;
+
+  bool same_key(const PreviewEdges& o) const {
+    return drawing == o.drawing && extend == o.extend && edge_mode == o.edge_mode && projmode == o.projmode &&
+           layout == o.layout && handle == o.handle && edges == o.edges;
+  }
+};
+
+// Edge pieces times the points of the hovered object beyond which no preview is drawn.
+constexpr double kPreviewWorkLimit = 4000000.0;
 
 std::vector<doc::Handle> objects_of(const CommandInput& in) {
   if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) return h->handles;
@@ -238,7 +261,9 @@ class TrimExtendCommand final : public InteractiveCommand {
   bool picks_extend(const Session& s) const { return extend_ != s.shift_held; }
 
   // What a pick at the cursor would add (extend) or take away (trim), drawn half a
-  // pixel fine; nothing over objects that cannot be edited.
+  // pixel fine; nothing over objects that cannot be edited. The edges met by the object
+  // under the cursor are kept while the cursor rests on it, and an object whose pick
+  // would cost too much against them shows nothing, so that moving the mouse stays fast.
   std::vector<doc::EntityKind> outcome_preview(Session& session, Vec2 cursor) {
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return {};
@@ -249,12 +274,28 @@ class TrimExtendCommand final : public InteractiveCommand {
     const doc::EntityKind original = (*e)->kind;
     const doc::Drawing& d = *slot->drawing;
     const double tol = current_view(*slot).height / std::max(session.canvas_height, 1.0) * 0.5;
-    if (picks_extend(session)) {
-      auto grown = extended_geometry(session, *h, cursor, edge_set(session));
+    const bool extend = picks_extend(session);
+    const TrimEdges edges = edge_set(session);
+    PreviewEdges key{slot->drawing, extend, edges.extend_edges, session.settings.projmode, current_space(session), *h,
+                     edges.edges, {}};
+    if (!preview_edges_ || !preview_edges_->same_key(key)) {
+      auto segments = gather_cut_edges(session, edges, **e, extend);
+      if (!segments) return {};
+      key.segments = std::move(*segments);
+      preview_edges_ = std::move(key);
+    }
+    const EdgeSegments& segments = preview_edges_->segments;
+    std::size_t points = 0;
+    for (const auto& chain : pick::entity_to_polylines(d, **e, tol, false)) points += chain.size();
+    const bool curved = original.is<doc::Ellipse>() || original.is<doc::Spline>();
+    points = std::max<std::size_t>(points, curved ? 720 : 1);
+    if (static_cast<double>(segments.size()) * static_cast<double>(points) > kPreviewWorkLimit) return {};
+    if (extend) {
+      auto grown = extend_geometry_at_pick(original, segments, cursor);
       if (!grown) return {};
       return uncovered_outline(d, *grown, {original}, tol);
     }
-    auto kept = trimmed_pieces(session, *h, cursor, edge_set(session));
+    auto kept = trim_geometry_at_pick(original, segments, cursor);
     if (!kept) {
       if (!quick(session) || !is_no_intersection_error(kept.error())) return {};
       kept = TrimPieces{};
@@ -426,6 +467,7 @@ class TrimExtendCommand final : public InteractiveCommand {
   std::vector<Vec2> fence_;
   std::optional<Vec2> corner_;
   std::vector<TrimUndoStep> undo_;
+  std::optional<PreviewEdges> preview_edges_;
 };
 
 }  // namespace

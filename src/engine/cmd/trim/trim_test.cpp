@@ -324,5 +324,21 @@ TEST_F(TrimFixture, HoverShowsWhatATrimWouldRemove) {
   EXPECT_TRUE(s.running->command->hover_preview(s).empty());
 }
 
+// Hovering costs the edge pieces times the points of the hovered object, an ellipse or
+// a spline counting at least 720: beyond four million nothing is previewed.
+TEST_F(TrimFixture, HoverOverTooManyEdgesShowsNothing) {
+  s.settings.trimextendmode = true;
+  const Handle ellipse = add(doc::Ellipse{{0, 0, 0}, {100, 0, 0}, 0.5}, "0");
+  for (int i = 0; i < 6000; ++i) line(-90 + i * 0.03, -60, -90 + i * 0.03, 60);
+  set_current_view(slot(), {0, 0}, 300);
+  type("trim");
+  ASSERT_TRUE(s.running);
+  s.cursor_point = {100, 0};
+  EXPECT_TRUE(s.running->command->hover_preview(s).empty());
+  s.cursor_point = {0, 55};  // a line through the ellipse: cheap
+  EXPECT_FALSE(s.running->command->hover_preview(s).empty());
+  EXPECT_NE(entity(ellipse), nullptr);
+}
+
 }  // namespace
 }  // namespace quodra::engine
