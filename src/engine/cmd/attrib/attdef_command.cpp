@@ -344,7 +344,7 @@ std::vector<doc::EntityKind> AttdefCommand::preview(Session&, geom::Vec2 cursor)
 
 Outcome start_attdef_preset(Session& session, const Json& args) {
   const DocumentSlot* doc = session.current_document();
-  if (!doc || !doc->drawing) return std::unexpected(CommandError::message("no drawing open"));
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::not_available("attdef", "no drawing open"));
   std::expected<AttdefSettings, CommandError> setup = attdef_settings_from_args(session, args);
   if (!setup) return std::unexpected(setup.error());
   return start_prepared_command(session, "attdef", std::make_unique<AttdefCommand>(std::move(*setup), true), "ATTDEF");

@@ -218,7 +218,8 @@ TEST_F(AttribFixture, AttdefTypedEnterAtThePointNeedsAPreviousDefinition) {
 
 TEST_F(AttribFixture, AttdefPresetAsksOnlyForThePlacement) {
   Session empty = new_session();
-  EXPECT_EQ(start_attdef_preset(empty, {{"tag", "size"}}).error().text(), "no drawing open");
+  EXPECT_EQ(start_attdef_preset(empty, {{"tag", "size"}}).error().text(),
+            "command `attdef` is not available right now: no drawing open");
   type("line");  // cancelled by the preset start
   ASSERT_FALSE(start_attdef_preset(s, Json{{"tag", "bad tag"}}));
   auto started = start_attdef_preset(s, {{"tag", "size"}, {"default", "M8"}, {"height", 3.0}});
