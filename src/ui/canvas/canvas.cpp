@@ -581,9 +581,8 @@ bool pick_box_shown(engine::Session& s) {
   return (s.settings.selectionpreview & 2) && (prompt->select || prompt->single_object);
 }
 
-TrackingUnits tracking_units(const doc::Drawing& d) {
-  return {doc::header_int_or(d.header, "LUNITS", 2), doc::header_int_or(d.header, "LUPREC", 4),
-          doc::header_int_or(d.header, "AUNITS", 0), doc::header_int_or(d.header, "AUPREC", 0)};
+TrackingUnits tracking_units(const engine::Session& session, const doc::Drawing& d) {
+  return {engine::units_format_settings(d), session.last_segment};
 }
 
 // One frame's painting; each step runs only where canvas_paint_steps puts it.
@@ -735,7 +734,7 @@ struct FramePainter {
 
   void paint_tracking_marks() {
     const std::vector<std::string> tooltip =
-        tracking_tooltip_lines(s().settings.autosnap, cs.alignment, tracking_units(*slot->drawing));
+        tracking_tooltip_lines(s().settings.autosnap, cs.alignment, tracking_units(s(), *slot->drawing));
     const double path_length = 4 * double(t.max_y - t.min_y) / t.scale;
     paint_marks(*draw, tracking_marks(t, acquired_marks(s().tracking), cs.alignment, path_length,
                                       s().settings.trackpath, tooltip, palette[33]));

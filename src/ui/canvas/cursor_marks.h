@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/snap/tracking.h"
+#include "engine/units/units_format_settings.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/look/theme.h"
 
@@ -100,11 +101,15 @@ MarkList snap_marker_marks(float x, float y, std::uint32_t mode, std::string lab
 /// The units the tooltip writes distances and angles in (the drawing's LUNITS, LUPREC,
 /// AUNITS and AUPREC).
 struct TrackingUnits {
-  std::int64_t lunits = 2, luprec = 4, aunits = 0, auprec = 0;
+  engine::UnitsFormatSettings format;
+  /// The last segment given (base, point): a relative polar path from its end shows its
+  /// angle from the segment's direction.
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;
 };
 /// One "name: distance < angle" line per path (the distance and direction of the tracked
-/// point from the path's start), then the tracking message; empty unless AUTOSNAP has
-/// bit 32 and there is a tracking state.
+/// point from the path's start, the angle from ANGBASE in the drawing's angle units),
+/// then the tracking message; empty unless AUTOSNAP has bit 32 and there is a tracking
+/// state.
 std::vector<std::string> tracking_tooltip_lines(std::uint32_t autosnap,
                                                 const std::optional<engine::TrackingResult>& tracking,
                                                 const TrackingUnits& units);

@@ -158,6 +158,22 @@ TEST(Tracking, TooltipLines) {
   EXPECT_EQ(lines[0].substr(0, 16), "Polar: 5.0000 < ");
   r.label = "Extension";
   EXPECT_EQ(tracking_tooltip_lines(63, r, {}).back(), "Extension");
+
+  // Angles count from ANGBASE; a relative polar path from the end of the last segment
+  // counts from that segment's direction.
+  constexpr double deg = 0.017453292519943295;
+  engine::TrackingResult at45;
+  at45.point = {10, 10};
+  at45.paths.push_back({engine::TrackRay{{5, 5}, {0.6, 0.8}}, "Relative Polar", {5, 5}, engine::PathKind::Polar});
+  at45.paths.push_back({engine::TrackRay{{5, 5}, {0.6, 0.8}}, "Polar", {5, 5}, engine::PathKind::Polar});
+  TrackingUnits units;
+  units.format.luprec = 0;
+  units.format.angles.angbase = 30 * deg;
+  units.last_segment = {{geom::Vec2{0, 5}, geom::Vec2{5, 5}}};
+  EXPECT_EQ(tracking_tooltip_lines(63, at45, units),
+            (std::vector<std::string>{"Relative Polar: 7 < 45°", "Polar: 7 < 15°"}));
+  units.last_segment = {{geom::Vec2{0, 0}, geom::Vec2{1, 1}}};  // another end: from ANGBASE
+  EXPECT_EQ(tracking_tooltip_lines(63, at45, units)[0], "Relative Polar: 7 < 15°");
 }
 
 TEST(CursorColour, FollowsTheColourUnderIt) {
