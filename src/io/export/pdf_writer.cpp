@@ -508,6 +508,12 @@ std::expected<void, PdfWriterError> PdfDocument::end_page() {
 }
 
 std::expected<std::vector<std::uint8_t>, PdfWriterError> PdfDocument::finish() {
+  base::VectorSink sink;
+  if (auto done = finish_to(sink); !done) return std::unexpected(done.error());
+  return std::move(sink.data);
+}
+
+std::expected<void, PdfWriterError> PdfDocument::finish_to(base::ByteSink& into) {
   Impl& d = *impl_;
   if (d.page_open) return std::unexpected(PdfWriterError{false, "a page was left open"});
   if (d.page_objects.empty()) return std::unexpected(PdfWriterError{false, "the document has no pages"});
@@ -596,33 +602,42 @@ std::expected<std::vector<std::uint8_t>, PdfWriterError> PdfDocument::finish() {
   catalog += " >>";
   d.set(1, std::move(catalog));
 
-  // The file is written straight into the bytes returned, each object let go once
-  // written: no second copy of a document of tens of megabytes.
-  std::vector<std::uint8_t> out;
-  std::size_t total = 64;
-  for (const auto& o : d.objects) total += o.size() + 32;
-  out.reserve(total + d.objects.size() * 20 + 256);
-  auto put = [&](std::string_view s) { out.insert(out.end(), s.begin(), s.end()); };
+  // The file is handed on object by object, each let go once written, its offset
+  // counted as it goes: no second copy of a document of tens of megabytes. Small
+  // objects are gathered into pieces so the sink is called seldom.
+  const PdfWriterError refused{false, std::string(base::kOutputNotTaken)};
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string piece;
+  std::size_t written = 0;
+  auto put = [&](std::string_view s) {
+    written += s.size();
+    if (piece.size() + s.size() < kPiece) {
+      piece.append(s);
+      return true;
+    }
+    const bool ok = (piece.empty() || into.write(piece)) && into.write(s);
+    piece.clear();
+    return ok;
+  };
   put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
   std::vector<std::size_t> offsets(d.objects.size());
   std::string text;
   for (std::size_t i = 0; i < d.objects.size(); ++i) {
-    offsets[i] = out.size();
+    offsets[i] = written;
     text.clear();
     fmt::format_to(std::back_inserter(text), "{} 0 obj\n", i + 1);
-    put(text);
-    put(d.objects[i]);
+    if (!put(text) || !put(d.objects[i])) return std::unexpected(refused);
     std::string().swap(d.objects[i]);
-    put("\nendobj\n");
+    if (!put("\nendobj\n")) return std::unexpected(refused);
   }
-  const std::size_t xref = out.size();
+  const std::size_t xref = written;
   text.clear();
   fmt::format_to(std::back_inserter(text), "xref\n0 {}\n0000000000 65535 f \n", d.objects.size() + 1);
   for (std::size_t off : offsets) fmt::format_to(std::back_inserter(text), "{:010} 00000 n \n", off);
   fmt::format_to(std::back_inserter(text), "trailer\n<< /Size {} /Root 1 0 R /Info {} 0 R >>\nstartxref\n{}\n%%EOF\n",
                  d.objects.size() + 1, d.info, xref);
-  put(text);
-  return out;
+  if (!put(text) || (!piece.empty() && !into.write(piece))) return std::unexpected(refused);
+  return {};
 }
 
 }  // namespace quodra::io
