@@ -533,6 +533,20 @@ CASES = [
           ("an_array_of_arrays_of_30000_squared", NESTED_MINSERT_DXF,
            "array references have more than 100000 copies", ("svg", "pdf")),
       ] for ext in exts],
+    # --- A picture goes into its file as it is made ------------------------------------
+    # 90000 copies of a block of 20 lines: 1.8 million strokes and an SVG of 190 MB, in
+    # half a gigabyte of address space (held whole, it took 700 MB).
+    *[dict(name=f"an_svg_far_larger_than_its_drawing_is_written_as_it_is_made_by_{name}", fixed_by="bounded-work",
+           status=0, seconds=30, memory=512 << 20,
+           setup=(lambda args: lambda d: args(d, d.write("in.dxf", block_array_dxf(300, 300, 20))))(args),
+           check=lambda t, d, status, out, err, before: (t.assertGreater(os.path.getsize(d("out.svg")), 150 << 20),
+                                                          t.assertEqual(d.temp_files(), [])))
+      for name, args in [
+          ("convert", lambda d, dxf: ["convert", dxf, d("out.svg")]),
+          ("the_export_command", lambda d, dxf: ["run", dxf, "--cmd", "export " + json_arg({"path": d("out.svg")})]),
+          ("the_plot_command",
+           lambda d, dxf: ["run", dxf, "--cmd", "plot " + json_arg({"path": d("out.svg"), "output": "svg"})]),
+      ]],
     *[dict(name=f"the_{name}_command_tells_what_its_picture_leaves_out", fixed_by="bounded-work", status=0, seconds=30,
            memory=MEMORY_LIMIT,
            setup=(lambda command: lambda d: ["run", d.write("in.dxf", long_text_dxf("TEXT", 1_000_000)),
