@@ -131,11 +131,18 @@ std::expected<std::string, engine::DrawingFileError> encode_drawing_for_path(con
   return engine::export_drawing_by_kind(drawing, path, window);
 }
 
-CliResult write_output_file(const std::string& path, std::string_view bytes) {
+namespace {
+
+std::filesystem::path output_target(const std::string& path) {
   std::error_code ec;
   std::filesystem::path target = std::filesystem::absolute(path, ec);
-  if (ec) target = path;
-  auto ok = engine::write_file_atomic(target, bytes);
+  return ec ? std::filesystem::path(path) : target;
+}
+
+}  // namespace
+
+CliResult write_output_file(const std::string& path, std::string_view bytes) {
+  auto ok = engine::write_file_atomic(output_target(path), bytes);
   if (!ok) return std::unexpected(CliError::write_file(path, ok.error().message));
   return {};
 }
@@ -156,10 +163,7 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
     // A picture goes into the file as it is made, never held whole beside its drawing;
     // one that fails leaves the old file as it was.
     std::optional<std::string> failed;
-    std::error_code ec;
-    std::filesystem::path target = std::filesystem::absolute(path, ec);
-    if (ec) target = path;
-    auto written = engine::write_file_atomic_streamed(target, [&](base::ByteSink& sink) {
+    auto written = engine::write_file_atomic_streamed(output_target(path), [&](base::ByteSink& sink) {
       auto done = engine::export_drawing_by_kind_to(sink, *drawing, path, window);
       if (!done) failed = done.error().message_text();
       return done.has_value();
