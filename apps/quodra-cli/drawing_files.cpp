@@ -1,6 +1,7 @@
 // Opening, framing and writing drawings for the subcommands.
 #include "drawing_files.h"
 
+#include "base/byte_sink.h"
 #include "base/utf8.h"
 #include "cli_args.h"
 
@@ -130,11 +131,18 @@ std::expected<std::string, engine::DrawingFileError> encode_drawing_for_path(con
   return engine::export_drawing_by_kind(drawing, path, window);
 }
 
-CliResult write_output_file(const std::string& path, std::string_view bytes) {
+namespace {
+
+std::filesystem::path output_target(const std::string& path) {
   std::error_code ec;
   std::filesystem::path target = std::filesystem::absolute(path, ec);
-  if (ec) target = path;
-  auto ok = engine::write_file_atomic(target, bytes);
+  return ec ? std::filesystem::path(path) : target;
+}
+
+}  // namespace
+
+CliResult write_output_file(const std::string& path, std::string_view bytes) {
+  auto ok = engine::write_file_atomic(output_target(path), bytes);
   if (!ok) return std::unexpected(CliError::write_file(path, ok.error().message));
   return {};
 }
@@ -150,10 +158,26 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   const bool drawing_file = kind == engine::FileKind::Dxf || kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt;
   const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_to_write(*doc) : doc->drawing;
   render::LeftOutWatch left_out;
-  auto bytes = encode_drawing_for_path(*drawing, path, window);
-  if (!bytes) return std::unexpected(CliError::output(bytes.error().message_text()));
-  if (auto ok = write_output_file(path, *bytes); !ok) return ok;
-  print_note(ctx, "wrote " + path + " (" + std::to_string(bytes->size()) + " bytes)");
+  std::uint64_t size = 0;
+  if (kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf) {
+    // A picture goes into the file as it is made, never held whole beside its drawing;
+    // one that fails leaves the old file as it was.
+    std::optional<std::string> failed;
+    auto written = engine::write_file_atomic_streamed(output_target(path), [&](base::ByteSink& sink) {
+      auto done = engine::export_drawing_by_kind_to(sink, *drawing, path, window);
+      if (!done) failed = done.error().message_text();
+      return done.has_value();
+    });
+    if (failed) return std::unexpected(CliError::output(*failed));
+    if (!written) return std::unexpected(CliError::write_file(path, written.error().message));
+    size = *written;
+  } else {
+    auto bytes = encode_drawing_for_path(*drawing, path, window);
+    if (!bytes) return std::unexpected(CliError::output(bytes.error().message_text()));
+    if (auto ok = write_output_file(path, *bytes); !ok) return ok;
+    size = bytes->size();
+  }
+  print_note(ctx, "wrote " + path + " (" + std::to_string(size) + " bytes)");
   // What the renderer's limits kept out of the picture.
   for (const std::string& notice : render::left_out_notices(left_out.total())) print_note(ctx, path + ": " + notice);
   if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt) {

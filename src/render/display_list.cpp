@@ -2,6 +2,7 @@
 #include "render/display_list.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <tbb/parallel_for.h>
 
@@ -101,12 +102,29 @@ void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources)
     const Bases n = ends_of(sources[i]);
     end = {end.prims + n.prims, end.verts + n.verts, end.fills + n.fills, end.glyphs + n.glyphs};
   }
-  dest.primitives.resize(end.prims);
-  dest.vertices.resize(end.verts);
-  dest.fill_vertices.resize(end.fills);
-  dest.glyphs.resize(end.glyphs);
-  // The bulk of a large view lies in these arrays; each source fills its own stretch.
-  tbb::parallel_for(std::size_t{0}, sources.size(), [&](std::size_t i) { place_bulk(dest, sources[i], at[i]); });
+  dest.primitives.reserve(end.prims);
+  dest.vertices.reserve(end.verts);
+  dest.fill_vertices.reserve(end.fills);
+  dest.glyphs.reserve(end.glyphs);
+  // The bulk of a large view lies in these arrays; each source fills its own stretch,
+  // side by side. They go a batch at a time, each source's arrays let go once copied,
+  // so that the merge holds the merged list and one batch, not the list twice over.
+  const std::size_t batch = std::max<std::size_t>(16, 2 * std::thread::hardware_concurrency());
+  for (std::size_t first = 0; first < sources.size(); first += batch) {
+    const std::size_t last = std::min(sources.size(), first + batch);
+    const Bases to = last < sources.size() ? at[last] : end;
+    dest.primitives.resize(to.prims);
+    dest.vertices.resize(to.verts);
+    dest.fill_vertices.resize(to.fills);
+    dest.glyphs.resize(to.glyphs);
+    tbb::parallel_for(first, last, [&](std::size_t i) {
+      place_bulk(dest, sources[i], at[i]);
+      std::vector<DisplayPrimitive>().swap(sources[i].primitives);
+      std::vector<Vec2>().swap(sources[i].vertices);
+      std::vector<Vec2>().swap(sources[i].fill_vertices);
+      std::vector<GlyphRecord>().swap(sources[i].glyphs);
+    });
+  }
   for (std::size_t i = 0; i < sources.size(); ++i) append_rest(dest, std::move(sources[i]), at[i].prims);
   tbb::parallel_for(std::size_t{0}, sources.size(), [&](std::size_t i) { sources[i] = DisplayList{}; });
 }

@@ -91,7 +91,10 @@ struct CurvePiece {
 /// the fill may take (kMaxScanFillEdges), array references drawn with fewer copies than
 /// they ask (doc::kMaxArrayCopies, arrays inside arrays counted together) and the copies
 /// not drawn, texts longer than text::kMaxTextCharacters and their characters not
-/// drawn; counted where they were met.
+/// drawn, texts whose glyphs need more than text::kTextPointBudget outline points and
+/// their glyphs not drawn, block instances met at the render's limit of instances
+/// (kMaxBlockInstances) and the entities inside them not drawn; counted where they
+/// were met.
 struct LeftOut {
   std::uint64_t deep_references = 0;
   std::uint64_t large_fills = 0;
@@ -99,6 +102,10 @@ struct LeftOut {
   std::uint64_t array_copies = 0;
   std::uint64_t long_texts = 0;
   std::uint64_t text_characters = 0;
+  std::uint64_t heavy_texts = 0;
+  std::uint64_t text_glyphs = 0;
+  std::uint64_t cut_instances = 0;
+  std::uint64_t instance_entities = 0;
   friend bool operator==(const LeftOut&, const LeftOut&) = default;
 };
 
@@ -142,6 +149,10 @@ inline void add_left_out(LeftOut& into, const LeftOut& more) {
   into.array_copies = saturating_add(into.array_copies, more.array_copies);
   into.long_texts = saturating_add(into.long_texts, more.long_texts);
   into.text_characters = saturating_add(into.text_characters, more.text_characters);
+  into.heavy_texts = saturating_add(into.heavy_texts, more.heavy_texts);
+  into.text_glyphs = saturating_add(into.text_glyphs, more.text_glyphs);
+  into.cut_instances = saturating_add(into.cut_instances, more.cut_instances);
+  into.instance_entities = saturating_add(into.instance_entities, more.instance_entities);
 }
 
 }  // namespace quodra::render

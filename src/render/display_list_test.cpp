@@ -638,6 +638,11 @@ TEST(RenderView, LeftOutNotices) {
   EXPECT_EQ(left_out_notices(LeftOut{.cut_arrays = 1, .array_copies = 1, .long_texts = 2, .text_characters = 30}),
             (std::vector<std::string>{"1 array reference has more than 100000 copies; 1 copy is not drawn",
                                       "2 texts have more than 100000 characters; 30 characters are not drawn"}));
+  EXPECT_EQ(left_out_notices(LeftOut{.heavy_texts = 1, .text_glyphs = 20, .cut_instances = 2, .instance_entities = 1}),
+            (std::vector<std::string>{
+                "1 text has more than 8000000 outline points; 20 glyphs are not drawn",
+                "2 block instances go past the 2000000 block instances and entities one picture draws; 1 entity is "
+                "not drawn"}));
 }
 
 // The limit of instances and the entities inside them holds for the whole render: the
@@ -659,6 +664,11 @@ TEST(DrawEntity, InstanceLimitIsSharedByParallelWorkers) {
   EXPECT_LT(serial.primitives.size(), kMaxBlockInstances);
   EXPECT_GT(serial.primitives.size(), kMaxBlockInstances - 2000);
   EXPECT_EQ(parallel.primitives.size(), serial.primitives.size());
+  // What the limit left out is told alike: the instance it cut and the 1001 after it,
+  // with every line they hold that was not drawn.
+  EXPECT_EQ(serial.left_out.cut_instances, 1002u);
+  EXPECT_EQ(serial.left_out.instance_entities, 3'000'000u - serial.primitives.size());
+  EXPECT_EQ(parallel.left_out, serial.left_out);
   // Plot output stops at the limit exactly where one worker stops.
   EXPECT_TRUE(render_view(d, std::nullopt, RenderOptions{}, true).primitives ==
               render_view_serial(d, std::nullopt, RenderOptions{}, true).primitives);

@@ -419,6 +419,13 @@ class Drawer {
     }
     return shown.text;
   }
+  // A text whose glyphs outgrow the outline points of one text draws its first glyphs.
+  void count_glyphs_left_out(std::uint64_t glyphs) {
+    if (glyphs == 0) return;
+    LeftOut& l = ctx_.list.left_out;
+    l.heavy_texts = saturating_add(l.heavy_texts, 1);
+    l.text_glyphs = saturating_add(l.text_glyphs, glyphs);
+  }
   void text_of(const doc::Text& t) {
     if (t.value.empty()) return;
     const text::TextParams p = text_layout_params(*ds_.drawing, t);
@@ -430,6 +437,7 @@ class Drawer {
     }
     auto face = style_font(*ds_.drawing, t.style);
     text::PlacedText placed = text::text_outlines_with_box(face, value, p);
+    count_glyphs_left_out(placed.outlines.glyphs_left_out);
     outlines(placed.outlines, st_.color);
   }
   void mtext_of(const doc::MText& m, PackedColor color) {
@@ -445,6 +453,9 @@ class Drawer {
     const text::MTextOutlines o = text::layout_mtext_outlines(
         shown_text(m.contents), in, m.background ? text::GlyphContours::All : text::GlyphContours::Unplaced);
     if (m.background) mtext_background(m, o, color);
+    std::uint64_t glyphs_left_out = 0;
+    for (const auto& g : o.groups) glyphs_left_out = saturating_add(glyphs_left_out, g.outlines.glyphs_left_out);
+    count_glyphs_left_out(glyphs_left_out);
     for (const auto& g : o.groups) {
       PackedColor c = color;
       if (const auto* i = std::get_if<text::ColourIndex>(&g.colour)) {
@@ -806,19 +817,26 @@ void Drawer::draw_insert(const doc::Insert& ins) {
     }
     const std::uint64_t drawn = std::uint64_t(cols) * rows;
     copies_inside_ = around > ~0ull / drawn ? ~0ull : around * drawn;
-    // Past the instance limit the attributes are still drawn.
-    for (std::uint32_t r = 0; r < rows && ctx_.list.block_instances < kMaxBlockInstances; ++r)
-      for (std::uint32_t c = 0; c < cols; ++c) {
-        if (ctx_.list.block_instances >= kMaxBlockInstances) break;
-        double cr = std::cos(ins.rotation), sr = std::sin(ins.rotation);
-        Vec2 off{c * ins.col_spacing, r * ins.row_spacing};
-        Vec2 at = ins.insert.xy() + Vec2{off.x * cr - off.y * sr, off.x * sr + off.y * cr};
-        Affine2 local{cr * ins.scale.x, sr * ins.scale.x, -sr * ins.scale.y, cr * ins.scale.y, at.x, at.y};
-        Vec2 b = blk->base_point.xy();
-        local.e -= local.a * b.x + local.c * b.y;
-        local.f -= local.b * b.x + local.d * b.y;
-        draw_block_contents(*blk, local, true);
+    // Past the instance limit the attributes are still drawn; the copies not drawn are
+    // counted with the entities they hold.
+    for (std::uint64_t k = 0; k < drawn; ++k) {
+      if (ctx_.list.block_instances >= kMaxBlockInstances) {
+        const std::uint64_t copies = drawn - k, each = blk->entities.count();
+        LeftOut& l = ctx_.list.left_out;
+        l.cut_instances = saturating_add(l.cut_instances, copies);
+        l.instance_entities = saturating_add(l.instance_entities, each > ~0ull / copies ? ~0ull : each * copies);
+        break;
       }
+      const std::uint64_t r = k / cols, c = k % cols;
+      double cr = std::cos(ins.rotation), sr = std::sin(ins.rotation);
+      Vec2 off{c * ins.col_spacing, r * ins.row_spacing};
+      Vec2 at = ins.insert.xy() + Vec2{off.x * cr - off.y * sr, off.x * sr + off.y * cr};
+      Affine2 local{cr * ins.scale.x, sr * ins.scale.x, -sr * ins.scale.y, cr * ins.scale.y, at.x, at.y};
+      Vec2 b = blk->base_point.xy();
+      local.e -= local.a * b.x + local.c * b.y;
+      local.f -= local.b * b.x + local.d * b.y;
+      draw_block_contents(*blk, local, true);
+    }
   }
   draw_attributes(ins, blk.get());
 }
@@ -900,9 +918,16 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
                                                               std::memory_order_relaxed));
   ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
   place = saturating_add(place, 1);
+  std::uint64_t drawn = 0;
   for (const auto& chunk : blk.entities.chunks())
     for (const auto& e : chunk->entities) {
-      if (std::max(ctx_.list.block_instances, place) >= kMaxBlockInstances) return;
+      if (std::max(ctx_.list.block_instances, place) >= kMaxBlockInstances) {
+        LeftOut& l = ctx_.list.left_out;
+        l.cut_instances = saturating_add(l.cut_instances, 1);
+        l.instance_entities = saturating_add(l.instance_entities, blk.entities.count() - drawn);
+        return;
+      }
+      ++drawn;
       ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
       place = saturating_add(place, 1);
       if (before) (*before)(*e);

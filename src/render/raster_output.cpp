@@ -18,6 +18,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "base/byte_sink.h"
 #include "render/glyph_geometry.h"
 #include "render/raster_batches.h"
 #include "render/raster_png.h"
@@ -609,9 +610,14 @@ std::optional<RgbaImage> rasterize_display_list_in_bands(const DisplayList& list
 
 std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, const ImageView& view,
                                                     const RasterStyle& style) {
+  base::VectorSink sink;
+  if (!render_png_to(sink, list, view, style)) return std::nullopt;
+  return std::move(sink.data);
+}
+
+bool render_png_to(base::ByteSink& sink, const DisplayList& list, const ImageView& view, const RasterStyle& style) {
   auto canvas = rasterize_canvas(list, view, style, kRasterBandRows);
-  if (!canvas) return std::nullopt;
-  return encode_png_xrgb(canvas->pixels.get(), canvas->width, canvas->height);
+  return canvas && encode_png_xrgb_to(sink, canvas->pixels.get(), canvas->width, canvas->height);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "render/display_list.h"
 
 namespace quodra::render {
@@ -43,6 +44,9 @@ std::optional<RgbaImage> rasterize_display_list_in_bands(const DisplayList& list
 /// None when rasterising or encoding fails.
 std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, const ImageView& view,
                                                     const RasterStyle& style);
+/// The same bytes handed to the sink as they are encoded; false when rasterising or
+/// encoding fails or the sink refused them.
+bool render_png_to(base::ByteSink& sink, const DisplayList& list, const ImageView& view, const RasterStyle& style);
 /// Centres the box and scales it to fit inside the margin fraction.
 ImageView fit_view_to_image(const Extents& box, std::uint32_t width, std::uint32_t height, double margin);
 /// A view of the box with the given size, or a size following the box's aspect.

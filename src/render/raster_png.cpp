@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/byte_sink.h"
+
 namespace quodra::render {
 
 namespace {
@@ -127,9 +129,9 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std:
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> encode_png_xrgb(const std::uint32_t* pixels, std::uint32_t width,
-                                                         std::uint32_t height) {
-  if (!pixels || width == 0 || height == 0 || width > 0x7FFFFFFFu / 4 || height > 0x7FFFFFFFu) return std::nullopt;
+bool encode_png_xrgb_to(base::ByteSink& sink, const std::uint32_t* pixels, std::uint32_t width,
+                        std::uint32_t height) {
+  if (!pixels || width == 0 || height == 0 || width > 0x7FFFFFFFu / 4 || height > 0x7FFFFFFFu) return false;
   const std::size_t row_bytes = std::size_t{width} * 3 + 1;
   const std::uint32_t piece_rows = static_cast<std::uint32_t>(std::clamp<std::size_t>(kPieceBytes / row_bytes, 1, height));
   const std::uint32_t pieces_n = (height + piece_rows - 1) / piece_rows;
@@ -139,21 +141,9 @@ std::optional<std::vector<std::uint8_t>> encode_png_xrgb(const std::uint32_t* pi
     const std::uint32_t y0 = i * piece_rows, y1 = std::min(height, y0 + piece_rows);
     if (!compress_piece(pixels, width, y0, y1, i + 1 == pieces_n, pieces[i])) ok = false;
   });
-  if (!ok) return std::nullopt;
-
-  std::vector<std::uint8_t> stream{0x78, 0x5E};  // deflate, 32 KiB window, fast level
-  std::uint32_t adler = 1;
-  std::size_t total = 2 + 4;
-  for (const Piece& p : pieces) total += p.deflated.size();
-  stream.reserve(total);
-  for (const Piece& p : pieces) {
-    stream.insert(stream.end(), p.deflated.begin(), p.deflated.end());
-    adler = static_cast<std::uint32_t>(adler32_combine(adler, p.adler, static_cast<z_off_t>(p.raw_size)));
-  }
-  put_u32(stream, adler);
+  if (!ok) return false;
 
   std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  out.reserve(stream.size() + stream.size() / kIdatBytes * 12 + 64);
   std::array<std::uint8_t, 13> ihdr{};
   for (int k = 0; k < 4; ++k) {
     ihdr[k] = static_cast<std::uint8_t>(width >> (24 - 8 * k));
@@ -162,10 +152,49 @@ std::optional<std::vector<std::uint8_t>> encode_png_xrgb(const std::uint32_t* pi
   ihdr[8] = 8;  // bits per sample
   ihdr[9] = 2;  // RGB
   put_chunk(out, "IHDR", ihdr.data(), ihdr.size());
-  for (std::size_t at = 0; at < stream.size(); at += kIdatBytes)
-    put_chunk(out, "IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));
+  auto hand_on = [&] {
+    const bool taken = sink.write(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+    out.clear();
+    return taken;
+  };
+  // The zlib stream (header, the pieces, the checksum) goes out in IDAT chunks of
+  // kIdatBytes as it is gathered, each piece let go once copied.
+  std::vector<std::uint8_t> idat;
+  idat.reserve(kIdatBytes);
+  auto add = [&](const std::uint8_t* data, std::size_t n) {
+    while (n > 0) {
+      const std::size_t take = std::min(n, kIdatBytes - idat.size());
+      idat.insert(idat.end(), data, data + take);
+      data += take, n -= take;
+      if (idat.size() == kIdatBytes) {
+        put_chunk(out, "IDAT", idat.data(), idat.size());
+        idat.clear();
+        if (!hand_on()) return false;
+      }
+    }
+    return true;
+  };
+  const std::uint8_t header[2] = {0x78, 0x5E};  // deflate, 32 KiB window, fast level
+  if (!add(header, 2)) return false;
+  std::uint32_t adler = 1;
+  for (Piece& p : pieces) {
+    if (!add(p.deflated.data(), p.deflated.size())) return false;
+    std::vector<std::uint8_t>().swap(p.deflated);
+    adler = static_cast<std::uint32_t>(adler32_combine(adler, p.adler, static_cast<z_off_t>(p.raw_size)));
+  }
+  const std::uint8_t check[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+                                 static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
+  if (!add(check, 4)) return false;
+  if (!idat.empty()) put_chunk(out, "IDAT", idat.data(), idat.size());
   put_chunk(out, "IEND", nullptr, 0);
-  return out;
+  return hand_on();
+}
+
+std::optional<std::vector<std::uint8_t>> encode_png_xrgb(const std::uint32_t* pixels, std::uint32_t width,
+                                                         std::uint32_t height) {
+  base::VectorSink sink;
+  if (!encode_png_xrgb_to(sink, pixels, width, height)) return std::nullopt;
+  return std::move(sink.data);
 }
 
 }  // namespace quodra::render

@@ -17,6 +17,7 @@
 #include "render/stroke_styles.h"
 #include "render/tessellate.h"
 #include "render/viewport_render.h"
+#include "text/outline_runs.h"
 #include "text/text_shown.h"
 
 namespace quodra::render {
@@ -137,6 +138,15 @@ std::vector<std::string> left_out_notices(const LeftOut& l) {
     out.push_back(fmt::format("{} {} more than {} characters; {} {} not drawn", n, one(n) ? "text has" : "texts have",
                               text::kMaxTextCharacters, l.text_characters,
                               one(l.text_characters) ? "character is" : "characters are"));
+  if (const std::uint64_t n = l.heavy_texts; n != 0)
+    out.push_back(fmt::format("{} {} more than {} outline points; {} {} not drawn", n, one(n) ? "text has" : "texts have",
+                              text::kTextPointBudget, l.text_glyphs, one(l.text_glyphs) ? "glyph is" : "glyphs are"));
+  if (const std::uint64_t n = l.cut_instances; n != 0)
+    // Every instance met once the limit was reached counts, with the entities it holds
+    // that were not drawn (a reference among them as one).
+    out.push_back(fmt::format("{} block {} past the {} block instances and entities one picture draws; {} {} not drawn",
+                              n, one(n) ? "instance goes" : "instances go", kMaxBlockInstances, l.instance_entities,
+                              one(l.instance_entities) ? "entity is" : "entities are"));
   return out;
 }
 

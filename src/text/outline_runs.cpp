@@ -53,6 +53,8 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
       std::vector<Path> fill;
       if (contours == GlyphContours::All || !placed) fill = transform_contours(g->contours, x, 0.0, s, w, k);
       push_glyph_fill(out, std::move(fill), std::move(placement));
+    } else if (!base::is_unicode_space(cc.ch)) {
+      ++out.glyphs_left_out;
     }
     const double adv = g->advance * s * w;
     spans.push_back({x, x + adv, cc.underline, cc.overline});

@@ -11,7 +11,8 @@
 
 namespace quodra::text {
 
-/// Outline points drawn per text at most; glyphs past the budget advance but are not drawn.
+/// Outline points drawn per text at most; glyphs past the budget advance but are not drawn
+/// (TextOutlines::glyphs_left_out counts them).
 inline constexpr std::size_t kTextPointBudget = 8000000;
 
 /// The text laid out in the face; none only when the face cannot be opened. Text with a

@@ -200,6 +200,8 @@ TEST(OutlineRuns, PointBudgetStopsDrawingButKeepsMeasuring) {
     for (const Path& p : fill) points += p.size();
   EXPECT_LE(points, kTextPointBudget);
   EXPECT_LT(run->fills.size(), n);
+  // The glyphs not drawn are counted, for the notice of what a picture leaves out.
+  EXPECT_EQ(run->glyphs_left_out, n - run->fills.size());
   EXPECT_NEAR(run->advance, double(n) * g->advance / g->cap_height, 1e-6 * double(n));
 }
 

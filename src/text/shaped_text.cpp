@@ -236,6 +236,8 @@ void draw_face_run(Layout& L, const std::vector<CodedChar>& chars, const FontRun
       }
       push_glyph_fill(L.out, std::move(contours), std::nullopt);
       L.budget -= g->point_count;
+    } else {
+      ++L.out.glyphs_left_out;
     }
     const std::size_t cl = info[i].cluster;
     const std::uint8_t under = cl < chars.size() ? chars[cl].underline : 0;

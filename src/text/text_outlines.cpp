@@ -86,6 +86,7 @@ void append_text_outlines(TextOutlines& outlines, const TextOutlines& other) {
   }
   outlines.strokes.insert(outlines.strokes.end(), other.strokes.begin(), other.strokes.end());
   outlines.fills.insert(outlines.fills.end(), other.fills.begin(), other.fills.end());
+  outlines.glyphs_left_out += other.glyphs_left_out;
 }
 
 std::vector<Path> decoration_lines(const std::vector<GlyphSpan>& spans, double height) {

@@ -31,12 +31,15 @@ struct GlyphPlacement {
 
 /// One laid-out text. Strokes are open polylines (boxes repeat their first point), fills
 /// are one entry of closed contours per outline glyph, and every placement's fill index
-/// is valid. `advance` is the text width, never negative.
+/// is valid. `advance` is the text width, never negative. `glyphs_left_out` counts the
+/// glyphs that advance but are not drawn because the text reached its budget of outline
+/// points (kTextPointBudget).
 struct TextOutlines {
   std::vector<Path> strokes;
   std::vector<std::vector<Path>> fills;
   std::vector<GlyphPlacement> placements;
   double advance = 0.0;
+  std::uint64_t glyphs_left_out = 0;
 };
 
 /// Which glyphs a layout gives contours. Drawing that fills a placed glyph from the glyph
@@ -67,8 +70,8 @@ std::optional<GlyphPlacement> glyph_placement(const GlyphOutline& outline, std::
 std::vector<Path> placed_glyph_contours(const GlyphPlacement& placement);
 /// Appends one fill entry (and its placement, whose fill index is set here).
 void push_glyph_fill(TextOutlines& outlines, std::vector<Path> contours, std::optional<GlyphPlacement> placement);
-/// Appends the other record's strokes, fills and placements (fill indices moved up);
-/// the advance is left to the caller.
+/// Appends the other record's strokes, fills and placements (fill indices moved up) and
+/// adds its glyphs left out; the advance is left to the caller.
 void append_text_outlines(TextOutlines& outlines, const TextOutlines& other);
 /// Underline runs at −0.2·h, then overline runs at 1.2·h, over consecutive spans.
 std::vector<Path> decoration_lines(const std::vector<GlyphSpan>& spans, double height);

@@ -84,6 +84,21 @@ def nested_blocks_dxf(levels, fan):
             f"0\nINSERT\n8\n0\n2\nB{levels - 1}\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n")
 
 
+def block_array_dxf(cols, rows, lines):
+    """One reference of `cols` x `rows` copies of a block of `lines` lines."""
+    body = "".join(f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i}\n21\n1\n" for i in range(lines))
+    return ("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n" + body +
+            "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n"
+            f"70\n{cols}\n71\n{rows}\n44\n{lines + 10}\n45\n2\n0\nENDSEC\n0\nEOF\n")
+
+
+def outline_text_dxf(chars):
+    """One TEXT of `chars` at signs in an outline font, whose glyphs take many points."""
+    return ("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\nOUTLINE\n70\n0\n40\n0\n41\n1\n"
+            "50\n0\n71\n0\n42\n1\n3\nDejaVuSans.ttf\n4\n\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+            f"0\nTEXT\n8\n0\n7\nOUTLINE\n10\n0\n20\n0\n40\n1\n1\n{'@' * chars}\n0\nENDSEC\n0\nEOF\n")
+
+
 def solid_hatch_dxf(loops):
     """One solid hatch of `loops` unit squares in rows of a thousand."""
     parts = [f"0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n{loops}\n"]
@@ -488,6 +503,13 @@ CASES = [
            "1 block reference nested 15 or more levels deep is not drawn"),
           ("of_a_solid_hatch_of_300000_loops", solid_hatch_dxf(300000),
            "1 hatch fill has more than 200000 edges; it is not drawn"),
+          # 90000 copies of 31 instances and entities each: the copy that reaches the
+          # limit is cut after 3 of its lines, and the 25483 after it are not drawn.
+          ("of_an_array_past_the_instance_limit", block_array_dxf(300, 300, 30),
+           "25484 block instances go past the 2000000 block instances and entities one picture draws; "
+           "764517 entities are not drawn"),
+          ("of_a_text_past_its_outline_points", outline_text_dxf(90000),
+           "1 text has more than 8000000 outline points; "),
       ]],
 
     # --- What one text or an array of arrays costs is bounded, and told -------------------
@@ -511,6 +533,20 @@ CASES = [
           ("an_array_of_arrays_of_30000_squared", NESTED_MINSERT_DXF,
            "array references have more than 100000 copies", ("svg", "pdf")),
       ] for ext in exts],
+    # --- A picture goes into its file as it is made ------------------------------------
+    # 90000 copies of a block of 20 lines: 1.8 million strokes and an SVG of 190 MB, in
+    # half a gigabyte of address space (held whole, it took 700 MB).
+    *[dict(name=f"an_svg_far_larger_than_its_drawing_is_written_as_it_is_made_by_{name}", fixed_by="bounded-work",
+           status=0, seconds=30, memory=512 << 20,
+           setup=(lambda args: lambda d: args(d, d.write("in.dxf", block_array_dxf(300, 300, 20))))(args),
+           check=lambda t, d, status, out, err, before: (t.assertGreater(os.path.getsize(d("out.svg")), 150 << 20),
+                                                          t.assertEqual(d.temp_files(), [])))
+      for name, args in [
+          ("convert", lambda d, dxf: ["convert", dxf, d("out.svg")]),
+          ("the_export_command", lambda d, dxf: ["run", dxf, "--cmd", "export " + json_arg({"path": d("out.svg")})]),
+          ("the_plot_command",
+           lambda d, dxf: ["run", dxf, "--cmd", "plot " + json_arg({"path": d("out.svg"), "output": "svg"})]),
+      ]],
     *[dict(name=f"the_{name}_command_tells_what_its_picture_leaves_out", fixed_by="bounded-work", status=0, seconds=30,
            memory=MEMORY_LIMIT,
            setup=(lambda command: lambda d: ["run", d.write("in.dxf", long_text_dxf("TEXT", 1_000_000)),

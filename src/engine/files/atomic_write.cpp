@@ -15,11 +15,13 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "base/byte_sink.h"
 #include "base/utf8.h"
 #include "engine/files/file_errors.h"
 #include "engine/session/session.h"
@@ -345,7 +347,9 @@ std::expected<fs::path, FileError> settle_write_target(const fs::path& path) {
   return resolve_link_target_path(current);
 }
 
-std::expected<void, FileError> write_all_and_sync(int fd, std::string_view bytes) {
+namespace {
+
+std::expected<void, FileError> write_all(int fd, std::string_view bytes) {
   const bool fail_part_way = t_fault == AtomicWriteFault::AfterPartialWrite;
   std::size_t limit = fail_part_way ? bytes.size() / 2 : bytes.size();
   std::size_t done = 0;
@@ -358,6 +362,58 @@ std::expected<void, FileError> write_all_and_sync(int fd, std::string_view bytes
     done += static_cast<std::size_t>(n);
   }
   if (fail_part_way) return std::unexpected(errno_error(ENOSPC));
+  return {};
+}
+
+// The temporary file of a streamed write as a sink: small writes gather in a buffer of
+// kBuffer bytes, larger ones go straight to the file. The first failure is kept and
+// refuses everything after it.
+class FileSink final : public base::ByteSink {
+ public:
+  static constexpr std::size_t kBuffer = 1 << 20;
+  explicit FileSink(int fd) : fd_(fd) {}
+  bool write(std::string_view bytes) override {
+    if (error_) return false;
+    written_ += bytes.size();
+    if (buffer_.size() + bytes.size() <= kBuffer) {
+      if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
+      buffer_.append(bytes);
+      return true;
+    }
+    return flush() && keep(write_all(fd_, bytes));
+  }
+  bool restart() override {
+    if (error_) return false;
+    buffer_.clear();
+    written_ = 0;
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return keep(std::unexpected(errno_error(errno)));
+    return true;
+  }
+  bool flush() {
+    if (error_) return false;
+    if (buffer_.empty()) return true;
+    const bool ok = keep(write_all(fd_, buffer_));
+    buffer_.clear();
+    return ok;
+  }
+  const std::optional<FileError>& error() const { return error_; }
+  std::uint64_t written() const { return written_; }
+
+ private:
+  bool keep(std::expected<void, FileError> r) {
+    if (!r) error_ = std::move(r.error());
+    return r.has_value();
+  }
+  int fd_;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+  std::optional<FileError> error_;
+};
+
+}  // namespace
+
+std::expected<void, FileError> write_all_and_sync(int fd, std::string_view bytes) {
+  if (auto written = write_all(fd, bytes); !written) return written;
   if (::fsync(fd) != 0) return std::unexpected(errno_error(errno));
   return {};
 }
@@ -385,7 +441,12 @@ std::expected<std::optional<struct stat>, FileError> existing_write_target(const
   return st;
 }
 
-std::expected<void, FileError> write_file_atomic(const fs::path& path, std::string_view bytes) {
+namespace {
+
+// Everything of a replacement but its bytes, which `fill` writes into the open
+// temporary file.
+std::expected<void, FileError> replace_file(const fs::path& path,
+                                            const std::function<std::expected<void, FileError>(int)>& fill) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
   if (auto refused = check_write_path(path); !refused) return std::unexpected(refused.error());
   auto target = settle_write_target(path);
@@ -413,12 +474,43 @@ std::expected<void, FileError> write_file_atomic(const fs::path& path, std::stri
       (void)!::fchown(temp->fd.get(), static_cast<uid_t>(-1), old.st_gid);
     if (::fchmod(temp->fd.get(), old.st_mode & 07777) != 0) return discard(errno_error(errno));
   }
-  if (auto written = write_all_and_sync(temp->fd.get(), bytes); !written) return discard(written.error());
+  // A producer that throws (memory running out while an export renders) leaves no
+  // temporary file behind either.
+  std::expected<void, FileError> written;
+  try {
+    written = fill(temp->fd.get());
+  } catch (...) {
+    discard_replacement(*temp);
+    throw;
+  }
+  if (!written) return discard(written.error());
   if (t_fault == AtomicWriteFault::BeforeRename) return discard(errno_error(EIO));
   if (t_fault == AtomicWriteFault::KilledBeforeRename) ::raise(SIGKILL);
   if (auto placed = put_replacement_in_place(*temp, *target); !placed) return placed;
   sync_folder(folder);
   return {};
+}
+
+}  // namespace
+
+std::expected<void, FileError> write_file_atomic(const fs::path& path, std::string_view bytes) {
+  return replace_file(path, [&](int fd) { return write_all_and_sync(fd, bytes); });
+}
+
+std::expected<std::uint64_t, FileError> write_file_atomic_streamed(const fs::path& path,
+                                                                   const std::function<bool(base::ByteSink&)>& produce) {
+  std::uint64_t size = 0;
+  auto done = replace_file(path, [&](int fd) -> std::expected<void, FileError> {
+    FileSink sink(fd);
+    const bool made = produce(sink) && sink.flush();
+    if (sink.error()) return std::unexpected(*sink.error());
+    if (!made) return std::unexpected(FileError{std::make_error_code(std::errc::operation_canceled), "the output was not made"});
+    if (::fsync(fd) != 0) return std::unexpected(errno_error(errno));
+    size = sink.written();
+    return {};
+  });
+  if (!done) return std::unexpected(done.error());
+  return size;
 }
 
 }  // namespace quodra::engine

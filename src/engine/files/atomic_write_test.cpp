@@ -16,7 +16,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
+#include "base/byte_sink.h"
 #include "engine/files/temp_dir_for_tests.h"
 
 namespace quodra::engine {
@@ -311,6 +313,68 @@ TEST(AtomicWrite, ATerminationSignalRemovesTheTemporaryFileInFlight) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(temp_files_left_in(dir.path).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+// A streamed write puts what its producer hands on, small pieces and large ones, into
+// the file, and restarting drops what came before. A producer that fails or throws,
+// or a disk that fills, leaves the old file whole and no temporary file, named or not.
+TEST(AtomicWrite, AStreamedWriteKeepsTheOldFileUnlessItsOutputIsWhole) {
+  enum class Producer { Whole, Restarts, Fails, Throws };
+  const std::string small(100 << 10, 's'), large(3 << 20, 'L');
+  struct Case {
+    const char* what;
+    Producer producer;
+    std::optional<AtomicWriteFault> fault;
+    std::optional<std::errc> error;  // none: written
+  };
+  const Case cases[] = {
+      {"whole", Producer::Whole, std::nullopt, std::nullopt},
+      {"whole, named temporary", Producer::Whole, AtomicWriteFault::NoUnnamedFiles, std::nullopt},
+      {"restarted", Producer::Restarts, std::nullopt, std::nullopt},
+      {"producer fails", Producer::Fails, std::nullopt, std::errc::operation_canceled},
+      {"producer fails, named temporary", Producer::Fails, AtomicWriteFault::NoUnnamedFiles,
+       std::errc::operation_canceled},
+      {"producer throws, named temporary", Producer::Throws, AtomicWriteFault::NoUnnamedFiles, std::nullopt},
+      {"disk fills", Producer::Whole, AtomicWriteFault::AfterPartialWrite, std::errc::no_space_on_device},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path plan = dir.path / "plan.svg";
+    put_text(plan, "old");
+    auto produce = [&](base::ByteSink& sink) {
+      if (c.producer == Producer::Restarts && !(sink.write(large) && sink.restart())) return false;
+      for (int i = 0; i < 20; ++i)
+        if (!sink.write(small)) return false;
+      if (c.producer == Producer::Throws) throw std::runtime_error("out of memory");
+      return sink.write(large) && c.producer != Producer::Fails;
+    };
+    set_atomic_write_fault(c.fault);
+    std::optional<std::expected<std::uint64_t, FileError>> r;
+    try {
+      r = write_file_atomic_streamed(plan, produce);
+    } catch (const std::runtime_error&) {
+    }
+    set_atomic_write_fault(std::nullopt);
+    const bool written = r && r->has_value();
+    EXPECT_EQ(written, !c.error && c.producer != Producer::Throws) << c.what;
+    if (written) {
+      EXPECT_EQ(**r, 20 * small.size() + large.size()) << c.what;
+      EXPECT_EQ(text_of(plan), std::string(20 * small.size(), 's') + large) << c.what;
+    } else {
+      EXPECT_EQ(text_of(plan), "old") << c.what;
+      if (c.error) {
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->error().code, std::make_error_code(*c.error)) << c.what;
+      }
+    }
+    EXPECT_EQ(temp_files_left_in(dir.path), std::vector<std::string>{}) << c.what;
+  }
 }
 
 }  // namespace

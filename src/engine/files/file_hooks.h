@@ -12,6 +12,10 @@
 
 #include "doc/drawing.h"
 
+namespace quodra::base {
+class ByteSink;
+}
+
 namespace quodra::engine {
 
 /// What a recovery read gives: the drawing of what could be read of a file that may be
@@ -33,6 +37,10 @@ struct FileHooks {
   /// damaged file rather than nothing.
   std::function<std::expected<RecoveredDrawing, std::string>(std::string_view bytes, const std::string& path)> recover;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)> export_file;
+  /// The same bytes handed to the sink as they are made (optional; `export_file` serves
+  /// without it), so that a large picture is written to its file without being held whole.
+  std::function<std::expected<void, std::string>(const doc::Drawing&, const std::string& path, base::ByteSink& sink)>
+      export_file_to;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, std::string_view plot_json)> plot;
 };
 

@@ -8,10 +8,15 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+namespace quodra::base {
+class ByteSink;
+}
 
 namespace quodra::engine {
 
@@ -64,6 +69,14 @@ std::expected<std::filesystem::directory_iterator, FileError> list_folder_unless
 /// owner and group where the process may set them; a write killed part-way leaves
 /// nothing behind where the file system has unnamed files.
 std::expected<void, FileError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+/// The same replacement with bytes that `produce` hands to the sink as it makes them:
+/// they go into the temporary file through a bounded buffer, so an output never needs
+/// to be held whole. The size written, or the failure: the file's, or (kind operation
+/// canceled) `produce`'s own when it answered false with the sink still taking bytes,
+/// whose reason the caller keeps. Either way the old file stays as it was and no
+/// temporary file is left.
+std::expected<std::uint64_t, FileError> write_file_atomic_streamed(const std::filesystem::path& path,
+                                                                   const std::function<bool(base::ByteSink&)>& produce);
 
 /// Writes a table export's text as the whole file; the failure is invalid parameters
 /// of "tableexport": the path, ": " and the error's text.

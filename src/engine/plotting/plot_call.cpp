@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/byte_sink.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/text_filters.h"
@@ -327,17 +328,28 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
     return result;
   }
   render::LeftOutWatch left_out;
-  auto bytes = io::run_plot(*job.drawing, as_space(job.sheet), job.request, progress);
-  // A stopped render is short: it is never written.
-  if (cancelled()) return std::unexpected(plot_cancelled());
-  if (!bytes) return bad(bytes.error().message());
-  Json result{{"bytes", bytes->size()}, {"layout", layout}, {"pages", plot_job_pages(job)}};
-  std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  Json result{{"layout", layout}, {"pages", plot_job_pages(job)}};
   if (job.path) {
-    if (auto w = write_file_atomic(*job.path, data); !w) return bad(fmt::format("{}: {}", *job.path, w.error().message));
+    // The plot goes into the file as it is made. A stopped render is short and a failed
+    // one incomplete: neither replaces the file.
+    std::optional<io::OutputError> failed;
+    auto written = write_file_atomic_streamed(*job.path, [&](base::ByteSink& sink) {
+      auto done = io::run_plot_to(sink, *job.drawing, as_space(job.sheet), job.request, progress);
+      if (!done) failed = std::move(done.error());
+      return done.has_value() && !cancelled();
+    });
+    if (cancelled()) return std::unexpected(plot_cancelled());
+    if (failed) return bad(failed->message());
+    if (!written) return bad(fmt::format("{}: {}", *job.path, written.error().message));
+    result["bytes"] = *written;
     result["path"] = *job.path;
   } else {
-    result["data"] = encode_base64(data);
+    auto bytes = io::run_plot(*job.drawing, as_space(job.sheet), job.request, progress);
+    // A stopped render is short: it is never written.
+    if (cancelled()) return std::unexpected(plot_cancelled());
+    if (!bytes) return bad(bytes.error().message());
+    result["bytes"] = bytes->size();
+    result["data"] = encode_base64(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   }
   // The job's own warnings, then what the picture lacks because a limit of the renderer
   // stopped it.

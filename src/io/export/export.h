@@ -1,5 +1,6 @@
 // Plot and export output of a drawing: one sheet (model space or a layout) or a window
-// of it written as PDF bytes, PNG bytes or SVG text, all held in memory.
+// of it written as PDF bytes, PNG bytes or SVG text, held in memory or handed to a sink
+// as they are made.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "doc/drawing.h"
 
 namespace quodra::io {
@@ -80,6 +82,15 @@ struct OutputError {
 };
 
 using OutputBytes = std::expected<std::vector<std::uint8_t>, OutputError>;
+/// The end of an output handed to a sink as it was made (the `_to` functions below): the
+/// same bytes as the function of the same name gives, or its error. The error of a sink
+/// that refused the bytes is base::kOutputNotTaken; the sink knows why.
+using OutputDone = std::expected<void, OutputError>;
+/// The bytes a vector sink gathered for an output, or its error.
+inline OutputBytes gathered_bytes(OutputDone done, base::VectorSink& sink) {
+  if (!done) return std::unexpected(done.error());
+  return std::move(sink.data);
+}
 
 /// Reads the options from JSON text. Malformed members count as absent (they never
 /// fail); only text that is not JSON is refused. A value that is not an object gives
@@ -93,6 +104,8 @@ std::expected<void, std::string> validate_export_window(double x0, double y0, do
 /// One sheet (no layout: model space) as a one-page PDF document.
 OutputBytes export_pdf_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                              const ExportOptions& options);
+OutputDone export_pdf_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                         const ExportOptions& options);
 
 /// One page per sheet, in list order (at most 256 sheets).
 OutputBytes export_pdf_sheets(const doc::Drawing& drawing, std::span<const std::optional<std::string>> layouts,
@@ -114,16 +127,22 @@ std::expected<std::string, OutputError> plot_svg_text(const doc::Drawing& drawin
 /// into width × height pixels on the dark canvas background.
 OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                              std::uint32_t width, std::uint32_t height, std::optional<ExportWindow> window);
+OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                         std::uint32_t width, std::uint32_t height, std::optional<ExportWindow> window);
 
 /// A view of the space as SVG with hairlines: a window edge to edge, else everything
 /// with a 2% margin.
 std::string export_svg_text(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                             std::optional<ExportWindow> window, bool transparency);
+OutputDone export_svg_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                         std::optional<ExportWindow> window, bool transparency);
 
 /// A whole plot request given as JSON text: `output` picks "pdf" (the default), "png"
 /// or "svg"; the other keys are those of the options, with `resolution`, `pages` and
 /// `layouts`. SVG output comes back as its UTF-8 bytes.
 OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                      std::string_view args_json);
+OutputDone run_plot_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       std::string_view args_json);
 
 }  // namespace quodra::io

@@ -41,9 +41,8 @@ std::optional<doc::Drawing> with_off_layers_on(const doc::Drawing& drawing) {
   return copy;
 }
 
-std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::span<const DrawingSheets> parts,
-                                                                         const ExportOptions& options,
-                                                                         bool outlines, PlotProgress* progress) {
+std::expected<void, PdfAttemptError> write_document(std::span<const DrawingSheets> parts, const ExportOptions& options,
+                                                    bool outlines, base::ByteSink& sink, PlotProgress* progress) {
   std::string title = options.title;
   if (title.empty())
     title = parts.empty() || parts[0].sheets.empty() || !parts[0].sheets[0].layout ? "Model" : *parts[0].sheets[0].layout;
@@ -108,9 +107,8 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
   if (cancelled()) return std::unexpected(PdfAttemptError{std::string(kPlotCancelled)});
   if (pdf.page_count() == 1 && any_layers) pdf.open_with_layers_panel();
   try {
-    auto bytes = pdf.finish();
-    if (!bytes) return std::unexpected(PdfAttemptError{PdfError{bytes.error()}});
-    return std::move(*bytes);
+    if (auto done = pdf.finish_to(sink); !done) return std::unexpected(PdfAttemptError{PdfError{done.error()}});
+    return {};
   } catch (const std::exception& e) {
     return std::unexpected(internal(e.what()));
   }
@@ -120,12 +118,11 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
 
 // Nothing escapes: a broken invariant or exhausted memory anywhere in the document
 // becomes an internal failure, and whatever was built is dropped.
-std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(std::span<const DrawingSheets> parts,
-                                                                             const ExportOptions& options,
-                                                                             bool text_as_outlines,
-                                                                             PlotProgress* progress) {
+std::expected<void, PdfAttemptError> write_pdf_document(std::span<const DrawingSheets> parts,
+                                                        const ExportOptions& options, bool text_as_outlines,
+                                                        base::ByteSink& sink, PlotProgress* progress) {
   try {
-    return write_document(parts, options, text_as_outlines, progress);
+    return write_document(parts, options, text_as_outlines, sink, progress);
   } catch (const std::exception& e) {
     return std::unexpected(internal(e.what()));
   } catch (...) {
@@ -145,6 +142,12 @@ std::string pdf_failure_message(const PdfAttemptError& e) {
 
 OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options,
                                      PlotProgress* progress) {
+  base::VectorSink sink;
+  return gathered_bytes(write_pdf_drawing_sheets_to(sink, parts, options, progress), sink);
+}
+
+OutputDone write_pdf_drawing_sheets_to(base::ByteSink& sink, std::span<const DrawingSheets> parts,
+                                       const ExportOptions& options, PlotProgress* progress) {
   auto fail = [](std::string text) { return std::unexpected(OutputError{OutputMessage{std::move(text)}}); };
   std::size_t count = 0;
   for (const DrawingSheets& part : parts) {
@@ -155,17 +158,19 @@ OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const
   }
   if (count == 0) return fail("there are no sheets to plot");
   if (count > kMaxPdfSheets) return fail(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets));
-  auto attempt = [&](bool outlines) { return write_pdf_document(parts, options, outlines, progress); };
+  auto attempt = [&](bool outlines) { return write_pdf_document(parts, options, outlines, sink, progress); };
   const bool outlines = options.text_as_geometry;
   auto first = attempt(outlines);
-  if (first) return std::move(*first);
+  if (first) return {};
   bool retry = false;
   if (!outlines)
     if (const auto* p = std::get_if<PdfError>(&first.error()))
       retry = std::holds_alternative<PdfInternalFailure>(*p) || std::get<PdfWriterError>(*p).font;
   if (retry) {
+    // What the first attempt handed on (if anything) is dropped before the second.
+    if (!sink.restart()) return fail(pdf_failure_message(PdfError{PdfWriterError{false, std::string(base::kOutputNotTaken)}}));
     auto second = attempt(true);
-    if (second) return std::move(*second);
+    if (second) return {};
     return fail(pdf_failure_message(second.error()));
   }
   return fail(pdf_failure_message(first.error()));
@@ -175,6 +180,12 @@ OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotShe
                             const ExportOptions& options, PlotProgress* progress) {
   const DrawingSheets part{&drawing, sheets};
   return write_pdf_drawing_sheets(std::span(&part, 1), options, progress);
+}
+
+OutputDone write_pdf_pages_to(base::ByteSink& sink, const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
+                              const ExportOptions& options, PlotProgress* progress) {
+  const DrawingSheets part{&drawing, sheets};
+  return write_pdf_drawing_sheets_to(sink, std::span(&part, 1), options, progress);
 }
 
 std::optional<PdfLink> entity_hyperlink(const doc::Entity& e) {

@@ -41,6 +41,8 @@ std::string pdf_failure_message(const PdfAttemptError& e);
 
 OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
                             const ExportOptions& options, PlotProgress* progress = nullptr);
+OutputDone write_pdf_pages_to(base::ByteSink& sink, const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
+                              const ExportOptions& options, PlotProgress* progress = nullptr);
 
 /// Sheets of one drawing, in page order.
 struct DrawingSheets {
@@ -53,13 +55,16 @@ struct DrawingSheets {
 /// kPlotCancelled.
 OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options,
                                      PlotProgress* progress = nullptr);
-/// One attempt at the document, with text as outlines or as fonts: its bytes, or the
-/// writer's error, an internal failure (nothing escapes) or a message of the sheet
-/// preparation or the page writer. write_pdf_drawing_sheets makes one or two.
-std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(std::span<const DrawingSheets> parts,
-                                                                             const ExportOptions& options,
-                                                                             bool text_as_outlines,
-                                                                             PlotProgress* progress = nullptr);
+/// The same document handed to the sink as it is written; before a second attempt the
+/// sink is restarted.
+OutputDone write_pdf_drawing_sheets_to(base::ByteSink& sink, std::span<const DrawingSheets> parts,
+                                       const ExportOptions& options, PlotProgress* progress = nullptr);
+/// One attempt at the document, with text as outlines or as fonts: its bytes handed to
+/// the sink, or the writer's error, an internal failure (nothing escapes) or a message
+/// of the sheet preparation or the page writer. write_pdf_drawing_sheets makes one or two.
+std::expected<void, PdfAttemptError> write_pdf_document(std::span<const DrawingSheets> parts,
+                                                        const ExportOptions& options, bool text_as_outlines,
+                                                        base::ByteSink& sink, PlotProgress* progress = nullptr);
 
 /// The explicit links, then the hyperlinks stored on entities (one per handle, by
 /// handle), 10000 at most.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -121,17 +122,25 @@ std::expected<std::string, PdfWriterError> deflate_one(std::string_view in) {
   return out;
 }
 
-// The zlib stream of the segments one after the other. Long data is deflated in pieces
-// (each segment cut at kDeflatePiece) side by side and the pieces joined.
-std::expected<std::string, PdfWriterError> deflate_bytes(std::span<const std::string_view> segments) {
+// The zlib stream of the segments one after the other, in parts laid end to end. Long
+// data is deflated in pieces (each segment cut at kDeflatePiece) side by side; the
+// pieces are the parts, not joined here, so that the stream object they go into is the
+// only copy made of them.
+std::expected<std::vector<std::string>, PdfWriterError> deflate_bytes(std::span<const std::string_view> segments) {
   std::size_t size = 0;
   for (std::string_view s : segments) size += s.size();
+  auto one = [](std::expected<std::string, PdfWriterError> z) -> std::expected<std::vector<std::string>, PdfWriterError> {
+    if (!z) return std::unexpected(z.error());
+    std::vector<std::string> parts;
+    parts.push_back(std::move(*z));
+    return parts;
+  };
   if (size <= kDeflatePiece) {
-    if (segments.size() == 1) return deflate_one(segments[0]);
+    if (segments.size() == 1) return one(deflate_one(segments[0]));
     std::string joined;
     joined.reserve(size);
     for (std::string_view s : segments) joined += s;
-    return deflate_one(joined);
+    return one(deflate_one(joined));
   }
   std::vector<std::string_view> in;
   for (std::string_view s : segments)
@@ -147,17 +156,18 @@ std::expected<std::string, PdfWriterError> deflate_bytes(std::span<const std::st
   if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return std::unexpected(PdfWriterError{false, "compression failed"});
   // The zlib header of the level (32K window, fastest), the pieces, then the check
   // value of the whole input.
-  std::string out = "\x78\x01";
-  std::size_t total = out.size() + 4;
-  for (const auto& p : pieces) total += p.size();
-  out.reserve(total);
+  std::vector<std::string> parts;
+  parts.reserve(n + 2);
+  parts.emplace_back("\x78\x01");
   uLong sum = sums[0];
   for (std::size_t i = 0; i < n; ++i) {
-    out += pieces[i];
+    parts.push_back(std::move(pieces[i]));
     if (i > 0) sum = adler32_combine(sum, sums[i], static_cast<z_off_t>(in[i].size()));
   }
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((sum >> shift) & 0xFF);
-  return out;
+  std::string check;
+  for (int shift = 24; shift >= 0; shift -= 8) check += static_cast<char>((sum >> shift) & 0xFF);
+  parts.push_back(std::move(check));
+  return parts;
 }
 
 struct FontEntry {
@@ -205,26 +215,31 @@ struct PdfDocument::Impl {
                                                       bool deflate) {
     return stream(dict_extra, std::span(&data, 1), deflate);
   }
-  // A stream of the segments one after the other.
+  // A stream of the segments one after the other. `deflated`, when given, runs once
+  // the segments are compressed and no longer read (a caller lets them go there).
   std::expected<std::uint32_t, PdfWriterError> stream(std::string_view dict_extra,
-                                                      std::span<const std::string_view> segments, bool deflate) {
-    std::string body;
-    std::string packed;
-    std::string_view data;
+                                                      std::span<const std::string_view> segments, bool deflate,
+                                                      const std::function<void()>& deflated = {}) {
+    std::vector<std::string> packed;
+    std::vector<std::string_view> data;
     if (deflate) {
       auto z = deflate_bytes(segments);
       if (!z) return std::unexpected(z.error());
       packed = std::move(*z);
-      data = packed;
-    } else if (segments.size() == 1) {
-      data = segments[0];
+      if (deflated) deflated();
+      data.assign(packed.begin(), packed.end());
     } else {
-      for (std::string_view s : segments) packed += s;
-      data = packed;
+      data.assign(segments.begin(), segments.end());
     }
-    body = fmt::format("<<{}{} /Length {}>>\nstream\n", dict_extra, deflate ? " /Filter /FlateDecode" : "",
-                       data.size());
-    body.append(data);
+    std::size_t size = 0;
+    for (std::string_view d : data) size += d.size();
+    std::string body = fmt::format("<<{}{} /Length {}>>\nstream\n", dict_extra, deflate ? " /Filter /FlateDecode" : "",
+                                   size);
+    body.reserve(body.size() + size + 10);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      body.append(data[i]);
+      if (i < packed.size()) std::string().swap(packed[i]);
+    }
     body += "\nendstream";
     std::uint32_t n = reserve();
     set(n, std::move(body));
@@ -457,7 +472,12 @@ std::expected<void, PdfWriterError> PdfDocument::end_page() {
   c.glyph_chars_.clear();
   std::vector<std::string_view> segments(c.done_.begin(), c.done_.end());
   segments.push_back(c.ops_);
-  auto contents = d.stream("", segments, d.compress);
+  // The page's operators are let go once deflated, before its stream object is built.
+  auto contents = d.stream("", segments, d.compress, [&] {
+    c.ops_.clear();
+    c.ops_.shrink_to_fit();
+    c.done_.clear();
+  });
   if (!contents) return std::unexpected(contents.error());
   std::string res = "<< /ProcSet [/PDF /Text]";
   if (!c.fonts_.empty()) {
@@ -508,6 +528,12 @@ std::expected<void, PdfWriterError> PdfDocument::end_page() {
 }
 
 std::expected<std::vector<std::uint8_t>, PdfWriterError> PdfDocument::finish() {
+  base::VectorSink sink;
+  if (auto done = finish_to(sink); !done) return std::unexpected(done.error());
+  return std::move(sink.data);
+}
+
+std::expected<void, PdfWriterError> PdfDocument::finish_to(base::ByteSink& into) {
   Impl& d = *impl_;
   if (d.page_open) return std::unexpected(PdfWriterError{false, "a page was left open"});
   if (d.page_objects.empty()) return std::unexpected(PdfWriterError{false, "the document has no pages"});
@@ -596,33 +622,42 @@ std::expected<std::vector<std::uint8_t>, PdfWriterError> PdfDocument::finish() {
   catalog += " >>";
   d.set(1, std::move(catalog));
 
-  // The file is written straight into the bytes returned, each object let go once
-  // written: no second copy of a document of tens of megabytes.
-  std::vector<std::uint8_t> out;
-  std::size_t total = 64;
-  for (const auto& o : d.objects) total += o.size() + 32;
-  out.reserve(total + d.objects.size() * 20 + 256);
-  auto put = [&](std::string_view s) { out.insert(out.end(), s.begin(), s.end()); };
+  // The file is handed on object by object, each let go once written, its offset
+  // counted as it goes: no second copy of a document of tens of megabytes. Small
+  // objects are gathered into pieces so the sink is called seldom.
+  const PdfWriterError refused{false, std::string(base::kOutputNotTaken)};
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string piece;
+  std::size_t written = 0;
+  auto put = [&](std::string_view s) {
+    written += s.size();
+    if (piece.size() + s.size() < kPiece) {
+      piece.append(s);
+      return true;
+    }
+    const bool ok = (piece.empty() || into.write(piece)) && into.write(s);
+    piece.clear();
+    return ok;
+  };
   put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
   std::vector<std::size_t> offsets(d.objects.size());
   std::string text;
   for (std::size_t i = 0; i < d.objects.size(); ++i) {
-    offsets[i] = out.size();
+    offsets[i] = written;
     text.clear();
     fmt::format_to(std::back_inserter(text), "{} 0 obj\n", i + 1);
-    put(text);
-    put(d.objects[i]);
+    if (!put(text) || !put(d.objects[i])) return std::unexpected(refused);
     std::string().swap(d.objects[i]);
-    put("\nendobj\n");
+    if (!put("\nendobj\n")) return std::unexpected(refused);
   }
-  const std::size_t xref = out.size();
+  const std::size_t xref = written;
   text.clear();
   fmt::format_to(std::back_inserter(text), "xref\n0 {}\n0000000000 65535 f \n", d.objects.size() + 1);
   for (std::size_t off : offsets) fmt::format_to(std::back_inserter(text), "{:010} 00000 n \n", off);
   fmt::format_to(std::back_inserter(text), "trailer\n<< /Size {} /Root 1 0 R /Info {} 0 R >>\nstartxref\n{}\n%%EOF\n",
                  d.objects.size() + 1, d.info, xref);
-  put(text);
-  return out;
+  if (!put(text) || (!piece.empty() && !into.write(piece))) return std::unexpected(refused);
+  return {};
 }
 
 }  // namespace quodra::io

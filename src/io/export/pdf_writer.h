@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/byte_sink.h"
 #include "text/font_face.h"
 
 namespace quodra::io {
@@ -115,6 +116,10 @@ class PdfDocument {
 
   /// The file; the document is spent by it.
   std::expected<std::vector<std::uint8_t>, PdfWriterError> finish();
+  /// The same bytes handed to the sink as they are written. Everything that can fail
+  /// but the sink (the fonts above all) fails before the first byte; a refusing sink
+  /// gives base::kOutputNotTaken.
+  std::expected<void, PdfWriterError> finish_to(base::ByteSink& sink);
 
  private:
   friend class PdfContent;

@@ -39,17 +39,24 @@ void sort_layouts_by_tab_order(std::vector<const doc::DrawingLayout*>& layouts) 
 
 namespace {
 
-OutputBytes one_pdf_sheet(const doc::Drawing& drawing, std::optional<std::string_view> layout,
-                          const ExportOptions& options, PlotProgress* progress) {
+OutputDone one_pdf_sheet(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                         const ExportOptions& options, PlotProgress* progress) {
   std::vector<PlotSheet> sheets{PlotSheet{sheet_of(drawing, layout), options}};
-  return write_pdf_pages(drawing, sheets, options, progress);
+  return write_pdf_pages_to(sink, drawing, sheets, options, progress);
 }
+
 
 }  // namespace
 
 OutputBytes export_pdf_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                              const ExportOptions& options) {
-  return one_pdf_sheet(drawing, layout, options, nullptr);
+  base::VectorSink sink;
+  return gathered_bytes(export_pdf_to(sink, drawing, layout, options), sink);
+}
+
+OutputDone export_pdf_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                         const ExportOptions& options) {
+  return one_pdf_sheet(sink, drawing, layout, options, nullptr);
 }
 
 OutputBytes export_pdf_sheets(const doc::Drawing& drawing, std::span<const std::optional<std::string>> layouts,
@@ -66,6 +73,12 @@ OutputBytes export_pdf_sheets(const doc::Drawing& drawing, std::span<const std::
 
 OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args,
                      PlotProgress* progress) {
+  base::VectorSink sink;
+  return gathered_bytes(plot_pdf_to(sink, drawing, layout, args, progress), sink);
+}
+
+OutputDone plot_pdf_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const json& args, PlotProgress* progress) {
   if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
   const ExportOptions options = parse_export_options(args);
   if (const json* pages = json_member(args, "pages")) {
@@ -78,7 +91,7 @@ OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view
       if (!s) return std::unexpected(message(s.error()));
       sheets.push_back(std::move(*s));
     }
-    return write_pdf_pages(drawing, sheets, options, progress);
+    return write_pdf_pages_to(sink, drawing, sheets, options, progress);
   }
   if (const json* layouts = json_member(args, "layouts")) {
     std::vector<std::optional<std::string>> names;
@@ -104,13 +117,19 @@ OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view
       return std::unexpected(message("`layouts` must be a list of layout names"));
     }
     std::vector<PlotSheet> sheets = sheets_from_layouts(names, options);
-    return write_pdf_pages(drawing, sheets, options, progress);
+    return write_pdf_pages_to(sink, drawing, sheets, options, progress);
   }
-  return one_pdf_sheet(drawing, layout, options, progress);
+  return one_pdf_sheet(sink, drawing, layout, options, progress);
 }
 
 OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args,
                      PlotProgress* progress) {
+  base::VectorSink sink;
+  return gathered_bytes(run_plot_to(sink, drawing, layout, args, progress), sink);
+}
+
+OutputDone run_plot_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const json& args, PlotProgress* progress) {
   if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
   const std::optional<std::string> sheet = sheet_of(drawing, layout);
   std::optional<std::string> output;
@@ -136,26 +155,29 @@ OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view
   const doc::Drawing& d = copy ? *copy : drawing;
   std::optional<std::string_view> sv;
   if (sheet) sv = *sheet;
-  if (!output || *output == "pdf") return plot_pdf(d, sv, args, progress);
-  // The image writers render in one go: the flag is looked at once they are done.
-  auto stopped = [&](OutputBytes bytes) -> OutputBytes {
+  if (!output || *output == "pdf") return plot_pdf_to(sink, d, sv, args, progress);
+  // The image writers render in one go: the flag is looked at once they are done (what
+  // they handed on is then dropped by the caller, as on any failure).
+  auto stopped = [&](OutputDone done) -> OutputDone {
     if (progress && progress->cancelled()) return std::unexpected(message(std::string(kPlotCancelled)));
-    if (bytes && progress) progress->pages_done.store(1, std::memory_order_relaxed);
-    return bytes;
+    if (done && progress) progress->pages_done.store(1, std::memory_order_relaxed);
+    return done;
   };
-  if (*output == "png") return stopped(plot_png(d, sv, parse_export_options(args), resolution_of(args)));
-  if (*output == "svg") {
-    auto svg = plot_svg(d, sv, parse_export_options(args));
-    if (!svg) return stopped(std::unexpected(svg.error()));
-    return stopped(std::vector<std::uint8_t>(svg->begin(), svg->end()));
-  }
+  if (*output == "png") return stopped(plot_png_to(sink, d, sv, parse_export_options(args), resolution_of(args)));
+  if (*output == "svg") return stopped(plot_svg_to(sink, d, sv, parse_export_options(args)));
   return std::unexpected(OutputError{UnsupportedFileType{*output}});
 }
 
 OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout, std::string_view args_json) {
+  base::VectorSink sink;
+  return gathered_bytes(run_plot_to(sink, drawing, layout, args_json), sink);
+}
+
+OutputDone run_plot_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       std::string_view args_json) {
   auto args = doc::parse_json_text(args_json);
   if (!args) return std::unexpected(message(fmt::format("the plot request is not JSON: {}", args.error())));
-  return run_plot(drawing, layout, *args);
+  return run_plot_to(sink, drawing, layout, *args);
 }
 
 OutputBytes plot_png_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,

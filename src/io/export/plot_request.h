@@ -21,9 +21,15 @@ struct PlotProgress;
 /// kPlotCancelled.
 OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout, const nlohmann::json& args,
                      PlotProgress* progress = nullptr);
+/// The same output handed to the sink as it is made; a failed or stopped plot may have
+/// handed on part of it, which the caller drops.
+OutputDone run_plot_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const nlohmann::json& args, PlotProgress* progress = nullptr);
 /// The PDF road: a `pages` list, a `layouts` list (or "all"), else the one sheet.
 OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view> layout, const nlohmann::json& args,
                      PlotProgress* progress = nullptr);
+OutputDone plot_pdf_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const nlohmann::json& args, PlotProgress* progress = nullptr);
 
 /// Ascending tab order; layouts of equal tab order keep their order.
 void sort_layouts_by_tab_order(std::vector<const doc::DrawingLayout*>& layouts);

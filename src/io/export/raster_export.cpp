@@ -85,8 +85,25 @@ std::optional<PlotImageSize> plot_image_size(double width, double height, double
   return s;
 }
 
+namespace {
+
+OutputDone png_of(base::ByteSink& sink, const render::DisplayList& list, const render::ImageView& view,
+                  const render::RasterStyle& style) {
+  if (!render::render_png_to(sink, list, view, style)) return std::unexpected(OutputError{OutputMessage{"render failed"}});
+  return {};
+}
+
+
+}  // namespace
+
 OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view> layout, const ExportOptions& options,
                      std::optional<double> resolution_dpi) {
+  base::VectorSink sink;
+  return gathered_bytes(plot_png_to(sink, drawing, layout, options, resolution_dpi), sink);
+}
+
+OutputDone plot_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const ExportOptions& options, std::optional<double> resolution_dpi) {
   auto sheet = sheet_of(drawing, layout);
   auto ps = effective_page_setup(drawing, sheet, options);
   if (!ps) return std::unexpected(OutputError{OutputMessage{ps.error()}});
@@ -129,13 +146,17 @@ OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view
   double px_mm = r.lineweights ? p / f.unit_mm : 0.0;
   style.px_per_mm = std::isfinite(px_mm) ? static_cast<float>(px_mm) : 0.0f;
   style.background[0] = style.background[1] = style.background[2] = 255;
-  auto png = render::render_png(list, view, style);
-  if (!png) return std::unexpected(OutputError{OutputMessage{"render failed"}});
-  return std::move(*png);
+  return png_of(sink, list, view, style);
 }
 
 OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                              std::uint32_t width, std::uint32_t height, std::optional<ExportWindow> window) {
+  base::VectorSink sink;
+  return gathered_bytes(export_png_to(sink, drawing, layout, width, height, window), sink);
+}
+
+OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                         std::uint32_t width, std::uint32_t height, std::optional<ExportWindow> window) {
   auto sheet = sheet_of(drawing, layout);
   PlotRendering r;
   r.transparency = true;
@@ -175,9 +196,7 @@ OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::str
   style.background[0] = 33;
   style.background[1] = 40;
   style.background[2] = 48;
-  auto png = render::render_png(list, view, style);
-  if (!png) return std::unexpected(OutputError{OutputMessage{"render failed"}});
-  return std::move(*png);
+  return png_of(sink, list, view, style);
 }
 
 }  // namespace quodra::io

@@ -28,5 +28,7 @@ std::optional<PlotImageSize> plot_image_size(double width, double height, double
 
 OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view> layout, const ExportOptions& options,
                      std::optional<double> resolution_dpi);
+OutputDone plot_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const ExportOptions& options, std::optional<double> resolution_dpi);
 
 }  // namespace quodra::io

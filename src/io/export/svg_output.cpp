@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/byte_sink.h"
 #include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "io/export/sheet_geometry.h"
@@ -209,11 +210,14 @@ class SvgGlyphs {
 
 }  // namespace
 
-std::string write_svg(const DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
-                      double width_scale, const std::optional<SvgSource>& source) {
+bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
+                  double width_scale, const std::optional<SvgSource>& source) {
   const SvgFrame f = frame_of(list, window);
+  // The text is built a piece at a time and handed on once a piece is full: a drawing
+  // of millions of primitives never holds its whole SVG besides its display list.
+  constexpr std::size_t kPiece = 1 << 20;
   std::string out;
-  out.reserve(256 + list.vertices.size() * 24 + list.fill_vertices.size() * 24);
+  out.reserve(std::min<std::size_t>(kPiece, 256 + list.vertices.size() * 24 + list.fill_vertices.size() * 24) + 4096);
   SvgWriter w(out, f);
   double ph = 1600 * f.h / f.w;
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
@@ -240,6 +244,10 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
   std::vector<Vec2> own_triangles;
   std::size_t next_curve = 0;
   for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
+    if (out.size() >= kPiece) {
+      if (!sink.write(out)) return false;
+      out.clear();
+    }
     const DisplayPrimitive& p = list.primitives[pi];
     if (source) {
       const std::uint32_t index = pi < list.primitive_layers.size() ? list.primitive_layers[pi] : 0xFFFFFFFFu;
@@ -440,7 +448,14 @@ std::string write_svg(const DisplayList& list, std::optional<ExportWindow> windo
   }
   if (open_layer) out += "</g>";
   out += "</svg>";
-  return out;
+  return sink.write(out);
+}
+
+std::string write_svg(const DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
+                      double width_scale, const std::optional<SvgSource>& source) {
+  base::StringSink sink;
+  write_svg_to(sink, list, window, use_widths, width_scale, source);
+  return std::move(sink.text);
 }
 
 namespace {
@@ -468,17 +483,31 @@ render::RenderOptions svg_render_options(double tolerance, const PlotRendering& 
 
 }  // namespace
 
-std::string export_svg_text(const doc::Drawing& drawing, std::optional<std::string_view> layout,
-                            std::optional<ExportWindow> window, bool transparency) {
+namespace {
+
+OutputError svg_not_taken() { return OutputError{OutputMessage{std::string(base::kOutputNotTaken)}}; }
+
+}  // namespace
+
+OutputDone export_svg_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                         std::optional<ExportWindow> window, bool transparency) {
   auto sheet = sheet_of(drawing, layout);
   PlotRendering r;
   r.transparency = transparency;
   render::DisplayList list = render::render_view(drawing, sheet, svg_render_options(0.001, r), false);
-  return write_svg(list, window, false, 1.0, svg_source(drawing, list));
+  if (!write_svg_to(sink, list, window, false, 1.0, svg_source(drawing, list))) return std::unexpected(svg_not_taken());
+  return {};
 }
 
-std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, std::optional<std::string_view> layout,
-                                                 const ExportOptions& options) {
+std::string export_svg_text(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                            std::optional<ExportWindow> window, bool transparency) {
+  base::StringSink sink;
+  (void)export_svg_to(sink, drawing, layout, window, transparency);
+  return std::move(sink.text);
+}
+
+OutputDone plot_svg_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const ExportOptions& options) {
   auto sheet = sheet_of(drawing, layout);
   auto ps = effective_page_setup(drawing, sheet, options);
   if (!ps) return std::unexpected(OutputError{OutputMessage{ps.error()}});
@@ -490,7 +519,8 @@ std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, st
     SheetPlacement p = sheet_placement(false, list.extents, false, f, o);
     ExportWindow view{-p.paper_anchor.x, -p.paper_anchor.y, f.width - p.paper_anchor.x, f.height - p.paper_anchor.y};
     render::apply_stroke_styles(list, f.unit_mm);
-    return write_svg(list, view, true, f.unit_mm, svg_source(drawing, list));
+    if (!write_svg_to(sink, list, view, true, f.unit_mm, svg_source(drawing, list))) return std::unexpected(svg_not_taken());
+    return {};
   }
   const bool fit = o.fit.value_or(false);
   Extents area = o.window ? window_extents(*o.window) : render::space_extents(drawing, sheet);
@@ -502,7 +532,15 @@ std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, st
   const double mm = f.unit_mm * s;
   render::apply_stroke_styles(list, mm);
   const bool widths = std::isfinite(mm) && mm > 0;
-  return write_svg(list, o.window, widths, mm, svg_source(drawing, list));
+  if (!write_svg_to(sink, list, o.window, widths, mm, svg_source(drawing, list))) return std::unexpected(svg_not_taken());
+  return {};
+}
+
+std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                                 const ExportOptions& options) {
+  base::StringSink sink;
+  if (auto done = plot_svg_to(sink, drawing, layout, options); !done) return std::unexpected(done.error());
+  return std::move(sink.text);
 }
 
 }  // namespace quodra::io

@@ -32,9 +32,15 @@ struct SvgSource {
 /// layer share a group, so the draw order is kept.
 std::string write_svg(const render::DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
                       double width_scale, const std::optional<SvgSource>& source = std::nullopt);
+/// The same text handed to the sink a piece at a time as it is made; false when the
+/// sink refused a piece (the rest is not made).
+bool write_svg_to(base::ByteSink& sink, const render::DisplayList& list, std::optional<ExportWindow> window,
+                  bool use_widths, double width_scale, const std::optional<SvgSource>& source = std::nullopt);
 
 /// The SVG road of a plot request, from ready options.
 std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                                                  const ExportOptions& options);
+OutputDone plot_svg_to(base::ByteSink& sink, const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                       const ExportOptions& options);
 
 }  // namespace quodra::io

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/byte_sink.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
@@ -72,17 +73,34 @@ HandlerResult export_api(Session& session, const Json& args) {
     own->block_editor_saved.reset();
   }
   render::LeftOutWatch left_out;
-  auto bytes = hooks->export_file(own ? *own : *doc->drawing, "export." + format);
-  if (!bytes) return std::unexpected(export_error(bytes.error()));
-  const std::size_t size = bytes->size();
-  Json out{{"bytes", size}, {"format", format}};
-  if (path) {
-    if (auto w = write_file_atomic(*path, *bytes); !w)
-      return std::unexpected(export_error(*path + ": " + w.error().message));
+  const doc::Drawing& drawing = own ? *own : *doc->drawing;
+  Json out{{"format", format}};
+  if (path && hooks->export_file_to) {
+    // The picture goes into the file as it is made; an export that fails leaves the old
+    // file as it was.
+    std::optional<std::string> failed;
+    auto written = write_file_atomic_streamed(*path, [&](base::ByteSink& sink) {
+      auto done = hooks->export_file_to(drawing, "export." + format, sink);
+      if (!done) failed = std::move(done.error());
+      return done.has_value();
+    });
+    if (failed) return std::unexpected(export_error(*failed));
+    if (!written) return std::unexpected(export_error(*path + ": " + written.error().message));
+    out["bytes"] = *written;
     out["message"] = "Exported to " + *path;
     out["path"] = *path;
   } else {
-    out["data"] = encode_base64(*bytes);
+    auto bytes = hooks->export_file(drawing, "export." + format);
+    if (!bytes) return std::unexpected(export_error(bytes.error()));
+    out["bytes"] = bytes->size();
+    if (path) {
+      if (auto w = write_file_atomic(*path, *bytes); !w)
+        return std::unexpected(export_error(*path + ": " + w.error().message));
+      out["message"] = "Exported to " + *path;
+      out["path"] = *path;
+    } else {
+      out["data"] = encode_base64(*bytes);
+    }
   }
   // What the picture lacks because a limit of the renderer stopped it.
   if (const std::vector<std::string> notices = render::left_out_notices(left_out.total()); !notices.empty()) {

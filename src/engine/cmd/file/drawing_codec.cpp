@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "base/byte_sink.h"
+
 #include "dxf/drawing_version.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/proxy_data.h"
@@ -125,33 +127,64 @@ std::expected<std::string, DrawingFileError> write_drawing_own_version(const doc
   }
 }
 
+namespace {
+
+bool is_picture(FileKind kind) { return kind == FileKind::Svg || kind == FileKind::Png || kind == FileKind::Pdf; }
+
+std::expected<void, DrawingFileError> done_of(io::OutputDone done) {
+  if (!done) return std::unexpected(from_io(done.error()));
+  return {};
+}
+
+}  // namespace
+
 std::expected<std::string, DrawingFileError> export_drawing_by_kind(const doc::Drawing& drawing,
                                                                     const std::string& path,
                                                                     const std::optional<ExportRect>& window) {
   const FileKind kind = file_kind_from_extension(path);
-  // A template is a DWG file in the drawing's own version.
-  if (kind == FileKind::Dwt) return encode_dwg(drawing, raised_dwg_version(drawing, drawing_version_index(drawing)));
+  if (is_picture(kind)) {
+    base::StringSink sink;
+    if (auto done = export_drawing_by_kind_to(sink, drawing, path, window); !done) return std::unexpected(done.error());
+    return std::move(sink.text);
+  }
+  switch (kind) {
+    // A template is a DWG file in the drawing's own version.
+    case FileKind::Dwt:
+      return encode_dwg(drawing, raised_dwg_version(drawing, drawing_version_index(drawing)));
+    case FileKind::Dxf:
+    case FileKind::Dwg:
+      return write_drawing_own_version(drawing, path);
+    default:
+      return std::unexpected(DrawingFileError::unsupported_type(ext_of(path)));
+  }
+}
+
+std::expected<void, DrawingFileError> export_drawing_by_kind_to(base::ByteSink& sink, const doc::Drawing& drawing,
+                                                                const std::string& path,
+                                                                const std::optional<ExportRect>& window) {
+  const FileKind kind = file_kind_from_extension(path);
+  if (!is_picture(kind)) {
+    auto bytes = export_drawing_by_kind(drawing, path, window);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (!sink.write(*bytes)) return std::unexpected(DrawingFileError::message(std::string(base::kOutputNotTaken)));
+    return {};
+  }
   std::optional<io::ExportWindow> iw;
-  if (window && (kind == FileKind::Svg || kind == FileKind::Png || kind == FileKind::Pdf)) {
+  if (window) {
     if (auto ok = io::validate_export_window(window->x0, window->y0, window->x1, window->y1); !ok)
       return std::unexpected(DrawingFileError::message(ok.error()));
     iw = io::ExportWindow{window->x0, window->y0, window->x1, window->y1};
   }
   switch (kind) {
-    case FileKind::Dxf:
-    case FileKind::Dwg:
-      return write_drawing_own_version(drawing, path);
     case FileKind::Png:
-      return bytes_of(io::export_png_bytes(drawing, std::nullopt, kImageWidth, kImageHeight, iw));
+      return done_of(io::export_png_to(sink, drawing, std::nullopt, kImageWidth, kImageHeight, iw));
     case FileKind::Svg:
-      return io::export_svg_text(drawing, std::nullopt, iw, true);
-    case FileKind::Pdf: {
+      return done_of(io::export_svg_to(sink, drawing, std::nullopt, iw, true));
+    default: {
       io::ExportOptions options;
       options.window = iw;
-      return bytes_of(io::export_pdf_bytes(drawing, std::nullopt, options));
+      return done_of(io::export_pdf_to(sink, drawing, std::nullopt, options));
     }
-    default:
-      return std::unexpected(DrawingFileError::unsupported_type(ext_of(path)));
   }
 }
 
@@ -176,6 +209,12 @@ void install_drawing_hooks() {
     auto b = export_drawing_by_kind(d, path, std::nullopt);
     if (!b) return std::unexpected(b.error().message_text());
     return std::move(*b);
+  };
+  hooks.export_file_to = [](const doc::Drawing& d, const std::string& path,
+                            base::ByteSink& sink) -> std::expected<void, std::string> {
+    auto done = export_drawing_by_kind_to(sink, d, path, std::nullopt);
+    if (!done) return std::unexpected(done.error().message_text());
+    return {};
   };
   hooks.plot = [](const doc::Drawing& d, std::string_view request) -> std::expected<std::string, std::string> {
     auto b = bytes_of(io::run_plot(d, std::nullopt, request));

@@ -13,6 +13,10 @@
 
 #include "doc/drawing.h"
 
+namespace quodra::base {
+class ByteSink;
+}
+
 namespace quodra::engine {
 
 /// The failure of reading or writing a drawing file: a message, or an unsupported file
@@ -62,6 +66,11 @@ std::expected<std::string, DrawingFileError> write_drawing_file(const doc::Drawi
 std::expected<std::string, DrawingFileError> export_drawing_by_kind(const doc::Drawing& drawing,
                                                                     const std::string& path,
                                                                     const std::optional<ExportRect>& window);
+/// The same bytes handed to the sink: SVG, PNG and PDF as they are made, the other
+/// kinds whole once encoded.
+std::expected<void, DrawingFileError> export_drawing_by_kind_to(base::ByteSink& sink, const doc::Drawing& drawing,
+                                                                const std::string& path,
+                                                                const std::optional<ExportRect>& window);
 
 /// DXF (as text) or DWG (with the raises of saving) in the drawing's own version; other
 /// kinds as `export_drawing_by_kind` without a window.
