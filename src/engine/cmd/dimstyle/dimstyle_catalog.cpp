@@ -6,9 +6,19 @@
 #include "engine/cmd/dimstyle/dimstyle_options.h"
 #include "engine/cmd/dimstyle/dimstyle_prompt.h"
 #include "engine/cmd/dimstyle/dimstyle_tools.h"
+#include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
+
+namespace {
+
+// Typed, it asks for the dimensions (or takes the selection) and then clears them.
+std::expected<CommandPtr, CommandError> new_dimoverride_clear_command(Session&) {
+  return CommandPtr(std::make_unique<ObjectSelectionCommand>("dimoverride.clear", "DIMOVERRIDE"));
+}
+
+}  // namespace
 
 std::vector<CommandSpec> dimstyle_command_specs() {
   auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
@@ -47,7 +57,8 @@ std::vector<CommandSpec> dimstyle_command_specs() {
             "current style is unchanged)",
             dimstyle_saveas_api, true, &new_save_dimstyle_command),
       entry("dimoverride.clear", "Remove Style Overrides", {}, {},
-            "{handles?} (dimensions; they draw with their style's settings again) → {changed}", dimoverride_clear_api),
+            "{handles?} (dimensions; they draw with their style's settings again) → {changed}", dimoverride_clear_api,
+            true, &new_dimoverride_clear_command),
       entry("dimstyle.update", "Update", {"Dimension", "Update"}, {}, "{handles?}", dimstyle_update_api),
   };
 }

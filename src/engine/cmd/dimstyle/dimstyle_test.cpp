@@ -465,6 +465,17 @@ TEST_F(DimStyles, PromptRestoreDifferencesVariablesApplyList) {
   }
 }
 
+TEST_F(DimStyles, TypedOverrideClearAsksForTheDimensions) {
+  const Handle d = dimension("Standard", "0", {{"DIMASZ", base::JsonValue(Json(0.4))}});
+  type("dimoverride.clear");
+  ASSERT_TRUE(s.running);
+  EXPECT_TRUE(dim(d).overrides);
+  input(CommandInput::handles({d}));
+  input(CommandInput::enter());
+  EXPECT_FALSE(s.running);
+  EXPECT_FALSE(dim(d).overrides);
+}
+
 TEST_F(DimStyles, SaveAsPromptAsksForTheDimensionFirst) {
   const Handle d = dimension("Standard", "0", {{"DIMASZ", base::JsonValue(Json(0.4))}});
   const Handle l = line();
