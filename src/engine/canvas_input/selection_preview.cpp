@@ -11,8 +11,11 @@ bool selection_preview_allowed(Session& session) {
   const std::uint8_t mode = session.settings.selectionpreview;
   const std::optional<Prompt> prompt = active_prompt(session);
   if (!prompt) return (mode & 1) && session.settings.pickfirst && !session.running;
-  const bool selecting = prompt->select || prompt->single_object ||
-                         (prompt->point && prompt->text.size() >= 6 && prompt->text.starts_with("Select"));
+  // A LISP request asks for one object when it takes a pick (ENTSEL); a point it asks
+  // for is its own, whatever its text says.
+  const bool one_object = prompt->single_object || (prompt->request && prompt->accepts_pick);
+  const bool selecting = prompt->select || one_object ||
+                         (prompt->point && !prompt->request && prompt->text.starts_with("Select"));
   return (mode & 2) && selecting;
 }
 

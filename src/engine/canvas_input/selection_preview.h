@@ -15,8 +15,8 @@ namespace quodra::engine {
 struct Session;
 
 /// SELECTIONPREVIEW bit 1 covers the idle canvas (with PICKFIRST on), bit 2 the prompts
-/// that select objects (selection or single-object prompts, and point prompts whose text
-/// begins with "Select").
+/// that select objects (selection or single-object prompts, and command point prompts
+/// whose text begins with "Select").
 bool selection_preview_allowed(Session& session);
 
 /// PREVIEWFILTER's exclusions: 1 objects on locked layers, 2 external references, 4

@@ -11,6 +11,7 @@
 
 #include "doc/entity/curve_kinds.h"
 #include "doc/entity/text_kinds.h"
+#include "engine/canvas_input/selection_preview.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/session_lisp.h"
@@ -151,6 +152,18 @@ TEST_F(Lisp, WaitingRequestsPreviewTheirRubberBand) {
   type("3,4");
   type("(setq k (getkword))");
   EXPECT_TRUE(segments(3, 4).empty()) << "no band for a keyword";
+  engine::handle_escape(s);
+}
+
+TEST_F(Lisp, SelectionPreviewAtRequestsForAnObjectOnly) {
+  s.settings.selectionpreview = 2;
+  type("(setq p (getpoint \"Select a point: \"))");
+  ASSERT_TRUE(lisp_host().is_waiting(s));
+  EXPECT_FALSE(engine::selection_preview_allowed(s)) << "a point request, whatever its text";
+  type("1,1");
+  type("(setq e (entsel))");
+  ASSERT_TRUE(lisp_host().is_waiting(s));
+  EXPECT_TRUE(engine::selection_preview_allowed(s));
   engine::handle_escape(s);
 }
 
