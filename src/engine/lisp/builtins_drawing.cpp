@@ -90,19 +90,6 @@ std::vector<LispValue> lisp_table_records(const doc::Drawing& d, const std::stri
   return out;
 }
 
-std::string shortest_real_text(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  std::string s(buf, r.ptr);
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return s;
-}
-
 // What the session refused of a COMMAND argument is echoed and the call goes on; a
 // caller that runs the routine for a result (a script run, a structured call) is told
 // of it, so that a routine whose command was refused is not reported as done.
@@ -262,7 +249,7 @@ LispBuiltinResult bi_command(LispContext& ctx, Args& a) {
         if (running) echo_error(s, engine::submit_text_input(s, std::to_string(v.as_int()), false));
         break;
       case LispTag::Real:
-        if (running) echo_error(s, engine::submit_text_input(s, shortest_real_text(v.as_real()), false));
+        if (running) echo_error(s, engine::submit_text_input(s, lisp_plain_real_text(v.as_real()), false));
         break;
       case LispTag::Str: {
         std::string_view t = v.text();

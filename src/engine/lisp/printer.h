@@ -17,6 +17,9 @@ std::string lisp_value_to_text(const LispValue& v, bool readable);
 std::string lisp_cut_text(std::string text);
 /// Six significant digits, fixed notation for exponents -5 to 5, else "1.23457e+006".
 std::string lisp_format_real(double x);
+/// The shortest plain decimal that reads back as the same real, without an exponent
+/// and without a fractional part when it is whole (3.0 gives "3"); "NaN", "inf".
+std::string lisp_plain_real_text(double x);
 /// "100.000" -> "100.0", "1.50000" -> "1.5"; texts without a point unchanged.
 std::string lisp_trim_zeros(std::string text);
 

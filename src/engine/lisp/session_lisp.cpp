@@ -168,13 +168,18 @@ void give_value_to_command(Session& s, const LispValue& v) {
     if (auto r = engine::submit_typed_point(s, p->x, p->y, p->z); !r) engine::session_echo(s, r.error().text());
     return;
   }
+  // A number is given as typed in full: the printed form keeps six digits only.
   std::string text;
-  if (v.tag() == LispTag::Str)
+  if (v.tag() == LispTag::Str) {
     text = v.text();
-  else if (v.is_number())
-    text = lisp_value_to_text(v, false);
-  else
+  } else if (v.tag() == LispTag::Int) {
+    text = std::to_string(v.as_int());
+  } else if (v.tag() == LispTag::Real) {
+    text = lisp_plain_real_text(v.as_real());
+  } else {
+    if (v.tag() != LispTag::Nil) engine::echo_refused_input(s, "Invalid input: " + lisp_value_to_text(v, true));
     return;
+  }
   if (auto r = engine::submit_text_input(s, text, false); !r) engine::session_echo(s, r.error().text());
 }
 

@@ -107,6 +107,21 @@ TEST_F(Lisp, AutoloadedCommandLoadsItsFileWhenTyped) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(Lisp, ExpressionsTypedAtAPromptAnswerItInFull) {
+  type("circle");
+  type("0,0");
+  type("(/ 10.0 3)");
+  const doc::Circle* c = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { c = c ? c : e.kind.get_if<doc::Circle>(); });
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->radius, 10.0 / 3) << "not the six digits the value prints with";
+  type("line");
+  EXPECT_EQ(typed("(list 1)"), "Invalid input: (1)");
+  EXPECT_EQ(typed("(list \"a\" 2)"), "Invalid input: (\"a\" 2)");
+  EXPECT_TRUE(s.running);
+  engine::handle_escape(s);
+}
+
 TEST_F(Lisp, CommandArguments) {
   type("(command \"circle\" '(0 0) 2.5)");
   const doc::Circle* c = nullptr;
