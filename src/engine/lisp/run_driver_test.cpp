@@ -1,6 +1,7 @@
 // LISP runs over frames: slices that give the frame back in the desktop program, the
 // step limit, Esc and drawing switches, structured calls answered later, and the
 // start-up files of each drawing.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -281,6 +282,19 @@ TEST_F(RunDriver, TheEndOfAnAssistantTurnEndsOnlyItsOwnLispWork) {
   ASSERT_TRUE(call("assistant.end", engine::Json::object()));
   EXPECT_FALSE(lisp_host().is_waiting(s));
   EXPECT_TRUE(echoed("; error: Function cancelled"));
+  // Its run between frames ends too; nobody pressed Esc, so no "*Cancel*" either time.
+  ASSERT_TRUE(call("assistant.begin", engine::Json::object()));
+  {
+    engine::AssistantScope assistant(true);
+    type(kLoop);
+  }
+  ASSERT_TRUE(s.lisp_yielded);
+  const auto mark = static_cast<std::ptrdiff_t>(s.history.size());
+  ASSERT_TRUE(call("assistant.end", engine::Json::object()));
+  EXPECT_FALSE(s.lisp_yielded);
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_NE(std::find(s.history.begin() + mark, s.history.end(), "; error: Function cancelled"), s.history.end());
+  EXPECT_FALSE(echoed("*Cancel*"));
 
   // The user's run and the user's queued work outlive the turn; the assistant's queued
   // work does not.

@@ -597,7 +597,9 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
 }
 
 bool LispHost::fail_waiting(Session& session, std::string_view message) {
-  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return !w.yielded; });
+  // A run between its slices ends the same way as one waiting for the user.
+  std::unique_ptr<Running> r = take_yielded(session);
+  if (!r) r = take_waiting(session, [](const Running& w) { return !w.yielded; });
   if (!r) return false;
   const bool elsewhere = r->doc_id != current_document_id(session);  // *ERROR* only in its own drawing
   end_run(session, std::move(r), std::string(message), elsewhere);

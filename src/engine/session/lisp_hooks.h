@@ -38,7 +38,8 @@ struct LispWaitHooks {
   bool (*take_text)(Session&, std::string_view) = nullptr;
   // Whether the run waiting or going on in later frames was started for the assistant.
   bool (*assistant_run)(Session&) = nullptr;
-  // Ends a waiting run through its error path with the message; false when none waits.
+  // Ends a run that waits or goes on in later frames through its error path with the
+  // message (no "*Cancel*" of its own); false when there is none.
   bool (*fail_waiting)(Session&, std::string_view message) = nullptr;
   // The rubber band of the waiting request at the cursor, as segments; none without one.
   std::vector<std::pair<geom::Vec2, geom::Vec2>> (*rubber_band)(Session&, geom::Vec2 cursor) = nullptr;

@@ -38,11 +38,13 @@ bool evaluation_running(Session& session) {
 }
 
 // Ends the assistant's LISP work: its run (and the *ERROR* that may take over from it)
-// and what it queued. A run the user started is the user's to end.
+// and what it queued. A run the user started is the user's to end. Nobody pressed Esc,
+// so the run fails without a "*Cancel*" line.
 void cancel_lisp(Session& session) {
   const LispWaitHooks& hooks = lisp_wait_hooks();
-  if (hooks.take_input && hooks.assistant_run)
-    for (int i = 0; i < 2 && hooks.assistant_run(session); ++i) hooks.take_input(session, CommandInput::cancel());
+  if (hooks.fail_waiting && hooks.assistant_run)
+    for (int i = 0; i < 2 && hooks.assistant_run(session); ++i)
+      if (!hooks.fail_waiting(session, "Function cancelled")) break;
   drop_queued_script_inputs(session, "Function cancelled", true);
 }
 
