@@ -104,11 +104,23 @@ def test_pick_a_visibility_state_from_its_list(program):
         execute(d, "select", {"handles": ["252"]})
         assert prop(d, "252", "Test visibility") == "VisibilityState0"
         grip = execute(d, "blocks.reference.grips", {"handle": "252"})[0]
-        xdotool("mousemove", *to_screen(*grip["at"]))
+        def open_list():
+            xdotool("mousemove", *to_screen(*grip["at"]))
+            frames_later(d)
+            xdotool("click", 1)
+            return wait_until("the list of states", lambda: [e for e in d.call("ui.elements", {"label": "VisibilityState1"})
+                                                             ["result"] if e["visible"]])[0]
+
+        # A click beside the list closes it and chooses nothing.
+        x, y, w, h = open_list()["rect"]
+        xdotool("mousemove", "--window", window, int(x + w + 40), int(y + h + 40))
         frames_later(d)
         xdotool("click", 1)
-        state = wait_until("the list of states", lambda: [e for e in d.call("ui.elements", {"label": "VisibilityState1"})
-                                                          ["result"] if e["visible"]])[0]
+        wait_until("the list closed", lambda: not [e for e in d.call("ui.elements", {"label": "VisibilityState1"})
+                                                   ["result"] if e["visible"]], timeout=5)
+        assert prop(d, "252", "Test visibility") == "VisibilityState0"
+        execute(d, "select", {"handles": ["252"]})
+        state = open_list()
         x, y, w, h = state["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
         frames_later(d)

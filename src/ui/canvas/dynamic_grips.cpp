@@ -17,6 +17,7 @@
 #include "ui/canvas/canvas_popups.h"
 #include "ui/canvas/edit_filters.h"
 #include "ui/canvas/frame_paint.h"
+#include "ui/look/overlay_frames.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -170,22 +171,19 @@ void show_dynamic_grip_list(AppState& app, const CanvasTransform& t) {
   const std::string id = "dyn-grip-list" + doc::handle_hex(g.handle);
   const float s = dyn_grip_size(app);
   const ScreenPoint p = world_to_screen(t, g.at.x, g.at.y);
-  if (just_opened) ImGui::OpenPopup(id.c_str());
-  ImGui::SetNextWindowPos({p.x - s, p.y + 1.5f * s});
+  // The list floats in the standard popup frame; it closes on a choice, on Escape and on
+  // a click outside it (not the click that opened it).
   std::optional<std::string> chosen;
-  bool close = false;
-  if (ImGui::BeginPopup(id.c_str(), ImGuiWindowFlags_NoMove)) {
+  const OverlayResponse shown = show_popup_framed_area({id, p.x - s, p.y + 1.5f * s}, [&] {
     std::string picked = current;
     if (grip_list_values(app, g.values, picked)) chosen = picked;
-    if (chosen || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-      close = true;
-      ImGui::CloseCurrentPopup();
-    }
-    ImGui::EndPopup();
-  } else {
-    // The toolkit closed it on a click outside; not in the frame it opened.
-    close = !just_opened;
-  }
+  });
+  // By its box, not the area's hover: a press on an entry makes that entry active, and the
+  // toolkit then reports no window hovered.
+  const bool over_list = ImGui::IsMouseHoveringRect({shown.left, shown.top}, {shown.right, shown.bottom}, false);
+  const bool clicked_outside = !just_opened && !over_list &&
+                               (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right));
+  const bool close = chosen || clicked_outside || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
   if (close) st.open_list.reset();
   if (chosen) (void)run_command_from_ui(app, "blocks.reference.set", dynamic_grip_choice_arguments(g, *chosen));
 }
