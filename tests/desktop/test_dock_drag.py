@@ -156,6 +156,30 @@ def test_a_panel_floated_from_its_menu_docks_again_by_its_tab(program):
         d.cleanup()
 
 
+def test_the_group_menu_opens_on_the_empty_part_of_a_tab_bar(program):
+    """The bar beside the tabs is the group's drag handle: its menu holds the group's
+    entries only, and Close Tab Group closes the group."""
+    d = Desktop(program)
+    try:
+        window = d.window()
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        shown = settled_tabs(d, ["Layers", "Properties"])
+        x, y, w, h = shown["Properties"]
+        xdotool("mousemove", "--window", window, int(x + w + 30), int(y + h / 2))
+        frames_later(d)
+        xdotool("click", 3)
+        close = shown_element(d, "menuitem", "Close Tab Group")
+        labels = [e["label"] for e in d.call("ui.elements", {"role": "menuitem"})["result"] if e["visible"]]
+        assert "Float Tab Group" in labels and "Float Panel" not in labels and "Close Panel" not in labels, labels
+        xdotool("mousemove", "--window", window, *centre(close["rect"]))
+        frames_later(d)
+        xdotool("click", 1)
+        wait_until("the properties closed", lambda: "Properties" not in tabs(d) or None)
+        assert "Layers" in tabs(d)
+    finally:
+        d.cleanup()
+
+
 def live_layout(d):
     reply = d.call("ui.inspect")
     assert reply["ok"], reply
@@ -244,5 +268,6 @@ def test_a_damaged_workspace_file_is_kept_and_the_default_shown(program):
 
 if __name__ == "__main__":
     run([test_dragged_tabs_land_where_dropped_and_stay, test_a_panel_floated_from_its_menu_docks_again_by_its_tab,
+         test_the_group_menu_opens_on_the_empty_part_of_a_tab_bar,
          test_a_panel_taken_to_the_other_dock_and_back_leaves_the_layout_as_it_was,
          test_a_damaged_workspace_file_is_kept_and_the_default_shown])

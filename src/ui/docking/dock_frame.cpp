@@ -132,6 +132,7 @@ struct Frame {
                       bool in_column, const dock::ScreenRect& rect);
   void tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
                 const dock::ScreenRect& tab, const dock::ScreenRect& rect);
+  void group_menu(Panel p, const std::vector<Panel>& group, bool minimized, bool in_column, const dock::ScreenRect& rect);
   void show_stack(const dock::node::Stack& stack, const dock::ScreenRect& rect);
   void show_columns(const dock::node::Dock& d, const dock::ScreenRect& rect);
   ColumnPass column_pass();
@@ -153,7 +154,6 @@ void Frame::show_body(Panel p, const dock::ScreenRect& body) {
 void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
                      const dock::ScreenRect& tab, const dock::ScreenRect& rect) {
   if (!ImGui::BeginPopup(id.c_str())) return;
-  const bool lone = lone_window_group;
   const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
   const auto caps = [&](Panel q) { return dock::effective_capabilities(policy, q); };
   const dock::DockLabels& l = style.labels;
@@ -174,8 +174,19 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
   }
   if (caps(p).closable && gui::MenuItem(l.close_panel.c_str())) queue(dock::change::Close{p});
 
-  // The group's menu.
   ImGui::Separator();
+  group_menu(p, group, minimized, in_column, rect);
+  ImGui::EndPopup();
+}
+
+// The group's own entries, on a tab's menu after its entries and on the group's drag
+// handle with its active panel as `p`.
+void Frame::group_menu(Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
+                       const dock::ScreenRect& rect) {
+  const bool lone = lone_window_group;
+  const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+  const auto caps = [&](Panel q) { return dock::effective_capabilities(policy, q); };
+  const dock::DockLabels& l = style.labels;
   const bool close_ok = !options.locked && std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).closable; });
   const bool move_ok = !options.locked && std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).movable; });
   const bool float_ok = move_ok && std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).floatable; });
@@ -194,7 +205,6 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
       if (gui::MenuItem(text(c).c_str())) queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
     ImGui::EndMenu();
   }
-  ImGui::EndPopup();
 }
 
 void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
@@ -278,6 +288,13 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   const dock::ScreenRect grip{x, bar.min_y, bar.max_x - fit.overflow_width, bar.max_y};
   bool grip_held = false;
   button(key + "-drag", grip, &grip_held);
+  const std::string group_menu_id = key + "-group-menu";
+  if (interactive && dock::usable_rect(grip) && ImGui::IsItemClicked(ImGuiMouseButton_Right))
+    ImGui::OpenPopup(group_menu_id.c_str());
+  if (ImGui::BeginPopup(group_menu_id.c_str())) {
+    group_menu(tabs[active], tabs, minimized, in_column, rect);
+    ImGui::EndPopup();
+  }
   if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
     state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y},
