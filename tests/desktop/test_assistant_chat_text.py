@@ -68,6 +68,10 @@ def test_account_line_and_chat_text(program):
         copies = [e for e in elements(d, "button", "Copy") if e["visible"]
                   and shown_element(d, "text", "Use this:")["rect"][1] < e["rect"][1] < sentence["rect"][1]]
         assert len(copies) == 1, elements(d, "button", "Copy")
+        # Below it the code is a text field of its own, which the pointer can select in.
+        code = [e for e in elements(d, "text", "(princ 42)") if e["visible"]
+                and copies[0]["rect"][1] < e["rect"][1] < sentence["rect"][1]]
+        assert len(code) == 1, elements(d, "text", "(princ 42)")
         click_element(window, copies[0])
         time.sleep(0.3)
         paste_and_send(window, d, log, 2)

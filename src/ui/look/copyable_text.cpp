@@ -25,11 +25,10 @@ void copyable_text_at(std::string_view text, float size, std::uint32_t colour, f
   ImGui::GetWindowDrawList()->AddText(font, size, at, colour, begin, end, wrap_width);
 }
 
-bool block(std::string_view text, std::uint32_t colour, const char* scroll_id, float max_height) {
-  const float width = ImGui::GetContentRegionAvail().x;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
-  ImGui::BeginGroup();
+}  // namespace
 
+bool copy_button_row(std::string_view text, std::uint32_t colour, std::string_view id) {
+  const float width = ImGui::GetContentRegionAvail().x;
   // The button row, right-aligned across the full width.
   const char* label = tr("Copy");
   ImFont* font = ImGui::GetFont();
@@ -38,7 +37,7 @@ bool block(std::string_view text, std::uint32_t colour, const char* scroll_id, f
   const ImVec2 button(label_size.x + 2 * padding.x, label_size.y + 2 * padding.y);
   const ImVec2 row = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(row.x + std::max(0.0f, width - button.x), row.y));
-  ImGui::PushID(scroll_id ? scroll_id : kFixedScrollId);
+  ImGui::PushID(std::string(id).c_str());
   const bool pressed = ImGui::InvisibleButton("copy", button);
   observe_item_here("Copy", "button");
   ImGui::PopID();
@@ -51,6 +50,18 @@ bool block(std::string_view text, std::uint32_t colour, const char* scroll_id, f
   ImGui::SetCursorScreenPos(ImVec2(row.x, ImGui::GetCursorScreenPos().y));
   ImGui::Dummy(ImVec2(width, 0.0f));  // the block is at least as wide as the region
   if (pressed) ImGui::SetClipboardText(std::string(text).c_str());
+  return pressed;
+}
+
+namespace {
+
+bool block(std::string_view text, std::uint32_t colour, const char* scroll_id, float max_height) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
+  ImGui::BeginGroup();
+
+  const bool pressed = copy_button_row(text, colour, scroll_id ? scroll_id : kFixedScrollId);
+  ImFont* font = ImGui::GetFont();
 
   if (scroll_id) {
     const float wrap = std::max(width - ImGui::GetStyle().ScrollbarSize, 1.0f);

@@ -10,6 +10,7 @@
 
 #include "ui/look/copyable_text.h"
 #include "ui/look/theme.h"
+#include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
@@ -233,7 +234,19 @@ bool show_message_text(ObservedControls& controls, std::string_view key, std::st
     ImGui::SetCursorScreenPos({top.x + kMargin, top.y + kMargin});
     ImGui::PushID(id.c_str());
     ImGui::BeginGroup();
-    (void)copyable_text(crlf_as_lf(s.text), colour, std::nullopt, 0);
+    // The code in the monospace face, selectable like the plain text around it.
+    const std::string code = crlf_as_lf(s.text);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
+    (void)copy_button_row(code, colour, "code");
+    ImFont* mono = ui_monospace_font();
+    if (mono) ImGui::PushFont(mono);
+    const std::string code_id = id + "#code";
+    if (selectable_text(controls, code_id, code, colour, selection)) {
+      menu_text = selected_part(code, selection, ImGui::GetID(code_id.c_str()));
+      menu = true;
+    }
+    if (mono) ImGui::PopFont();
+    ImGui::PopStyleVar();
     ImGui::EndGroup();
     ImGui::PopID();
     window->WorkRect.Max.x = kept_work;
