@@ -202,9 +202,10 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
         p.draw->AddRectFilled(v2(icon.slot.min_x + 2, icon.slot.min_y + 2), v2(icon.slot.max_x - 2, icon.slot.max_y - 2),
                               dock_color(dock::outline_fill(s.further[0])), 3);
       const ImU32 ink = dock_color(selected ? s.further[3] : s.further[4]);
-      // No panel has a picture of its own: its initial in an outline stands for it.
-      p.draw->AddRect(v2(icon.icon.min_x, icon.icon.min_y), v2(icon.icon.max_x, icon.icon.max_y), ink, 3);
-      if (!title.empty()) {
+      // A panel without a picture of its own has its initial in an outline instead.
+      const bool pictured = p.panels.draw_icon && p.panels.draw_icon(q, icon.icon);
+      if (!pictured) p.draw->AddRect(v2(icon.icon.min_x, icon.icon.min_y), v2(icon.icon.max_x, icon.icon.max_y), ink, 3);
+      if (!pictured && !title.empty()) {
         const char letter[2] = {static_cast<char>(std::toupper(static_cast<unsigned char>(title[0]))), 0};
         const ImVec2 ls = ImGui::CalcTextSize(letter);
         p.draw->AddText(v2((icon.icon.min_x + icon.icon.max_x - ls.x) / 2, (icon.icon.min_y + icon.icon.max_y - ls.y) / 2),

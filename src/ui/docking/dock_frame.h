@@ -29,6 +29,9 @@ namespace quodra::ui {
 struct PanelCallbacks {
   const dock::PanelHost* host = nullptr;  ///< size limits and capabilities; required
   std::function<std::string(dock::Panel)> tab_text;
+  /// Paints the panel's icon into `icon` (screen points) on the window's draw list; false
+  /// when the panel has none, and the frame shows its initial instead.
+  std::function<bool(dock::Panel, const dock::ScreenRect& icon)> draw_icon;
   /// Draws the panel's content into its body (the frame has painted the background).
   std::function<void(dock::Panel, const dock::ScreenRect& body)> show_content;
 };

@@ -501,9 +501,17 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
 
   auto& column = std::get<dock::node::Dock>(m.root->split()->second->v).columns[0];
   column.iconic = true;
+  // Each icon is painted by the application into the icon's square inside its slot.
+  std::vector<std::pair<dock::Panel, dock::ScreenRect>> painted;
+  tk.callbacks.draw_icon = [&](dock::Panel q, const dock::ScreenRect& r) { return painted.emplace_back(q, r), true; };
   const DockFrameOutput icons = tk.frame(m, ImVec2(-1, -1), false);
   const dock::ScreenRect layers = find(icons.tabs, P::layers)->rect;
   const dock::ScreenRect props = find(icons.tabs, P::properties)->rect;
+  ASSERT_EQ(painted.size(), 2u);
+  EXPECT_EQ(painted[0].first, P::layers);
+  EXPECT_EQ(painted[1].first, P::properties);
+  EXPECT_TRUE(painted[0].second.min_x >= layers.min_x && painted[0].second.max_x <= layers.max_x &&
+              painted[0].second.min_y >= layers.min_y && painted[0].second.max_y <= layers.max_y);
   EXPECT_FLOAT_EQ(layers.width(), tk.style.iconic_min_width);
   EXPECT_FLOAT_EQ(props.min_y, layers.max_y);
   EXPECT_EQ(find(icons.bodies, P::layers), nullptr);

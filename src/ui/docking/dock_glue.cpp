@@ -11,6 +11,7 @@
 #include "dock/dock_helpers.h"
 #include "dock/panel_host.h"
 #include "dock/workspace_json.h"
+#include "ui/look/command_icons.h"
 #include "ui/look/translation.h"
 #include "ui/settings/dock_actions.h"
 
@@ -95,6 +96,19 @@ std::string_view panel_title(dock::Panel p) {
   return "";
 }
 
+std::optional<std::uint16_t> panel_icon(dock::Panel p) {
+  switch (p) {
+    case dock::Panel::canvas: return std::nullopt;
+    case dock::Panel::toolSets: return 113;
+    case dock::Panel::razivOduz: return 40;
+    case dock::Panel::layers: return 20;
+    case dock::Panel::properties: return 18;
+    case dock::Panel::externalReferences: return 12;
+    case dock::Panel::assistant: return 141;
+  }
+  return std::nullopt;
+}
+
 dock::DockStyle program_dock_style() {
   dock::DockThemeColors theme;
   theme.base = color_of(ImGuiCol_Border);
@@ -137,6 +151,11 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   PanelCallbacks callbacks;
   callbacks.host = &host;
   callbacks.tab_text = [](dock::Panel p) { return std::string(tr(panel_title(p))); };
+  callbacks.draw_icon = [](dock::Panel p, const dock::ScreenRect& r) {
+    const std::optional<std::uint16_t> icon = panel_icon(p);
+    if (icon) paint_command_icon(ImGui::GetWindowDrawList(), r.min_x, r.min_y, r.max_x, r.max_y, *icon, false);
+    return icon.has_value();
+  };
   callbacks.show_content = [&glue](dock::Panel p, const dock::ScreenRect& body) {
     if (PanelBody draw = panel_body(glue.contents, p)) draw(body);
   };

@@ -4,6 +4,7 @@
 // nothing, so that the workspace file keeps what the user arranged.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ struct DockAreaFrame {
 
 /// A panel's title in English; its tab shows it in the interface language.
 std::string_view panel_title(dock::Panel p);
+/// The command icon that stands for a panel where the dock shows panels as icons; none
+/// for the canvas.
+std::optional<std::uint16_t> panel_icon(dock::Panel p);
 
 /// The dock style of the program under the current toolkit colours.
 dock::DockStyle program_dock_style();
