@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/session/operations.h"
 #include "ui/canvas/canvas_control.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/dialogs/dialog_host.h"
@@ -217,6 +218,7 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   glue->contents.properties = [&app, settings](const dock::ScreenRect& body) {
     ui::properties_panel_host(app, settings->ui, body.min_x, body.min_y, body.max_x, body.max_y);
   };
+  glue->contents.busy = [&app] { return engine::command_active(app.session); };
   auto assistant = std::make_shared<ui::AssistantPanelState>();
   glue->contents.assistant = [&app, settings, assistant](const dock::ScreenRect& body) {
     ui::show_assistant_panel(app, *assistant, settings->prefs, body);

@@ -77,6 +77,18 @@ def test_freeze_and_set_current_from_the_panel(program):
         assert wait_until("Walls shown current", lambda: [e for e in elements(d, "listitem", "Walls") if e.get("selected")])
         assert layer(d, "Doors")["frozen"] is True
 
+        # While a command waits for a point the panel takes no input: its buttons are
+        # disabled and a click on one changes nothing; Escape gives the panel back.
+        assert d.call("cmdline.input", {"text": "line"})["ok"]
+        walls = wait_until("the Walls row disabled", lambda: (lambda b: b if b and not b["enabled"] else None)(
+            on_row(d, "Freeze/Thaw", "Walls")))
+        click(window, walls)
+        frames_later(d, 3)
+        assert layer(d, "Walls")["frozen"] is False
+        assert d.call("cmdline.key", {"key": "ESCAPE"})["ok"]
+        wait_until("the Walls row enabled", lambda: (lambda b: b if b and b["enabled"] else None)(
+            on_row(d, "Freeze/Thaw", "Walls")))
+
         execute(d, "saveas", {"path": path})
         doc = ezdxf.readfile(path)
         assert doc.layers.get("Doors").is_frozen()

@@ -62,6 +62,9 @@ Outcome apply_point_modifiers(Session& session, double x, double y);
 
 // Prompt line and resume.
 std::optional<Prompt> active_prompt(Session& session);
+/// An interactive command runs, or a LISP routine waits for an answer at a prompt: the
+/// drawing's input belongs to it, and the panels beside the canvas stay disabled.
+bool command_active(Session& session);
 std::string prompt_line(Session& session);
 void resume_outer_command(Session& session);
 void set_pending_edited_text(Session& session, std::string text);

@@ -21,6 +21,12 @@ std::optional<Prompt> active_prompt(Session& session) {
   return p;
 }
 
+bool command_active(Session& session) {
+  if (session.running) return true;
+  if (auto lisp = lisp_wait_hooks().prompt) return lisp(session).has_value();
+  return false;
+}
+
 std::string prompt_line(Session& session) {
   if (auto lisp = lisp_wait_hooks().prompt)
     if (std::optional<Prompt> p = lisp(session)) return p->text;

@@ -347,7 +347,7 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
   if (choose_dynamic_option_at(app, mouse.x, mouse.y)) return;
   const WorldPoint at = screen_to_world(t, mouse.x, mouse.y);
   if (pick_with_selection_cycling(app, cs, {at.x, at.y}, cs.shift_held)) return;
-  if (s.running || engine::active_prompt(s)) {
+  if (engine::command_active(s)) {
     if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
     feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
     return;

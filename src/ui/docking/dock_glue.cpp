@@ -157,7 +157,12 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
     return icon.has_value();
   };
   callbacks.show_content = [&glue](dock::Panel p, const dock::ScreenRect& body) {
-    if (PanelBody draw = panel_body(glue.contents, p)) draw(body);
+    PanelBody draw = panel_body(glue.contents, p);
+    if (!draw) return;
+    const bool disabled = p != dock::Panel::assistant && glue.contents.busy && glue.contents.busy();
+    if (disabled) ImGui::BeginDisabled();
+    draw(body);
+    if (disabled) ImGui::EndDisabled();
   };
   DockFrameOptions options;
   options.locked = glue.workspace.locked;

@@ -29,6 +29,9 @@ struct PanelContents {
   PanelBody razivoduz;
   PanelBody properties;
   PanelBody assistant;
+  /// While true, every body but the canvas's and the assistant's is shown disabled:
+  /// a command in progress takes the drawing's input.
+  std::function<bool()> busy;
 };
 
 /// What draws the panel's body: its entry of `contents` when set, else its title (the

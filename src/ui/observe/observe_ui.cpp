@@ -35,7 +35,8 @@ void record(ObservedControls& controls, std::uint64_t id, std::string label, std
   e.id = id;
   e.role = std::move(role);
   e.left = r.Min.x, e.top = r.Min.y, e.width = r.GetWidth(), e.height = r.GetHeight();
-  e.enabled = enabled;
+  // A control inside a disabled region takes no input, whatever its owner says of it.
+  e.enabled = enabled && !(ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled);
   e.visible = visible;
   e.selected = selected;
   observe_control(controls, std::move(e));
