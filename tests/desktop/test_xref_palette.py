@@ -44,6 +44,10 @@ def test_attach_unload_reload_and_missing_path(program):
                 break
             typed_line("")
         status_shown(d, "chair", "Loaded")
+        # An Enter too many repeats XATTACH, and the palette takes no clicks while it asks.
+        if d.call("cmdline.state")["result"].get("running"):
+            assert d.call("cmdline.key", {"key": "ESCAPE"})["ok"]
+        wait_until("no command running", lambda: not d.call("cmdline.state")["result"].get("running"))
         listed = execute(d, "xref")["xrefs"]
         assert [(x["name"], x["path"], x["references"]) for x in listed] == [("chair", "chair.dxf", 1)], listed
 
