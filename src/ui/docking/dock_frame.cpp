@@ -303,7 +303,10 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   }
   if (fit.overflow_width > 0 && !fit.hidden.empty()) {
     const dock::ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
-    draw->AddText(v2(r.min_x + 4, r.min_y + (r.height() - ImGui::GetFontSize()) / 2), dock_color(style.further[3]), "\xc2\xbb");
+    constexpr const char* kMore = "\xe2\x80\xa6";  // an ellipsis, centred on the button
+    const ImVec2 more = ImGui::CalcTextSize(kMore);
+    draw->AddText(v2(r.min_x + (r.width() - more.x) / 2, r.min_y + (r.height() - more.y) / 2),
+                  dock_color(style.further[3]), kMore);
     const std::string menu = key + "-overflow";
     if (button(key + "-more", r)) ImGui::OpenPopup(menu.c_str());
     if (ImGui::BeginPopup(menu.c_str())) {
