@@ -1261,3 +1261,62 @@ TEST(DxfWriter, KeptDimsahIsWrittenOnceBesideArrowBlocks) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// The pairs of one record of the written file: from its "0 TYPE" with "2 name" to the
+// next record.
+std::vector<std::pair<int, std::string>> record_pairs(const std::vector<DxfPair>& pairs, std::string_view type,
+                                                      std::string_view name) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != type) continue;
+    std::size_t end = i + 1;
+    while (end < pairs.size() && pairs[end].code != 0) ++end;
+    std::vector<std::pair<int, std::string>> out;
+    for (std::size_t j = i; j < end; ++j) out.emplace_back(pairs[j].code, text_of(pairs[j]));
+    if (std::find(out.begin(), out.end(), std::pair<int, std::string>{2, std::string(name)}) != out.end()) return out;
+  }
+  return {};
+}
+
+// A DIMSTYLE record lists its variables in the order other programs write, leaves out
+// empty texts but DIMPOST, and sets DIMSAH when a first or second arrowhead is named,
+// without which other readers draw DIMBLK at both ends.
+TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
+  struct Case {
+    const char* arrow1;
+    const char* arrow2;
+    bool separate;
+  };
+  for (const Case& c : {Case{"_ArchTick", "", true}, {"", "_Dot", true}, {"  ", "", false}, {"", "", false}}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::DimStyle s = doc::standard_dim_style();
+    s.name = "Arch";
+    s.arrow_block1 = c.arrow1;
+    s.arrow_block2 = c.arrow2;
+    d.dim_styles.push_back(s);
+    const auto rec = record_pairs(document_to_dxf_pairs(d, 5), "DIMSTYLE", "Arch");
+    ASSERT_FALSE(rec.empty());
+    std::vector<int> codes;
+    for (const auto& [code, v] : rec) codes.push_back(code);
+    auto at = [&](int code) { return std::find(codes.begin(), codes.end(), code) - codes.begin(); };
+    const bool dimsah = std::find(rec.begin(), rec.end(), std::pair<int, std::string>{173, "1"}) != rec.end();
+    EXPECT_EQ(dimsah, c.separate) << c.arrow1 << "|" << c.arrow2;
+    if (dimsah) {
+      EXPECT_GT(at(173), at(372));
+    }
+    EXPECT_LT(at(3), at(40));
+    EXPECT_LT(at(148), at(71));
+    EXPECT_LT(at(285), at(340));
+    EXPECT_LT(at(285), at(49));
+    EXPECT_LT(at(90), at(145));
+    EXPECT_LT(at(289), at(290));
+    EXPECT_LT(at(290), at(371));
+    EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{3, ""}), rec.end());
+    EXPECT_EQ(at(4), std::ptrdiff_t(codes.size())) << "an empty DIMAPOST is written";
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io

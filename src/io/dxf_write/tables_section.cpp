@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <iterator>
 #include <set>
 #include <numbers>
 
@@ -388,6 +389,21 @@ DimVarPlace dim_var_place(int code, std::uint8_t version) {
   return DimVarPlace::Record;
 }
 
+// The order of the dimension variables in a DIMSTYLE record, by group code: the order
+// other programs write them in, which is not the order of the style's fields.
+constexpr int kDimStyleRecordOrder[] = {
+    3,   4,   40,  41,  42,  43,  44,  45,  46,  47,  48,  140, 141, 142, 143, 144, 146, 147,
+    148, 71,  72,  73,  74,  75,  76,  77,  78,  170, 171, 176, 177, 178, 179, 271, 272, 273,
+    275, 276, 277, 278, 280, 284, 285, 340, 342, 343, 344, 49,  50,  69,  70,  79,  90,  145,
+    172, 174, 175, 279, 281, 282, 283, 289, 290, 341, 345, 346, 347, 371, 372};
+static_assert(std::size(kDimStyleRecordOrder) == 69);
+
+const doc::DimVariable* dim_variable_by_code(int code) {
+  for (const doc::DimVariable& f : doc::dim_variable_table())
+    if (f.code == code) return &f;
+  return nullptr;
+}
+
 void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   w.text(0, "TABLE");
   w.text(2, "DIMSTYLE");
@@ -406,7 +422,10 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
     w.text(2, s.name);
     w.integer(70, 0);
     std::vector<dxf::DxfPair> vars;  // the DIMVARS list: 1070 group code, then the value
-    for (const doc::DimVariable& f : doc::dim_variable_table()) {
+    for (int code : kDimStyleRecordOrder) {
+      const doc::DimVariable* field = dim_variable_by_code(code);
+      if (!field) continue;
+      const doc::DimVariable& f = *field;
       auto v = dim_field_value(s, f.field);
       if (!v) continue;
       DimVarPlace place = dim_var_place(f.code, ctx.dxf_version);
@@ -419,7 +438,12 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
         case doc::DimVariable::Angle: w.real(f.code, std::get<double>(*v) * M_PI / 180.0); break;
         case doc::DimVariable::Int: w.integer(f.code, std::get<std::int64_t>(*v)); break;
         case doc::DimVariable::Bool: w.integer(f.code, std::get<bool>(*v) ? 1 : 0); break;
-        case doc::DimVariable::Text: w.text(f.code, std::get<std::string>(*v)); break;
+        case doc::DimVariable::Text: {
+          // An empty DIMPOST still says "no suffix"; other empty texts are left out.
+          const std::string& t = std::get<std::string>(*v);
+          if (!t.empty() || f.code == 3) w.text(f.code, t);
+          break;
+        }
         case doc::DimVariable::Color: w.integer(f.code, color_number(std::get<doc::Color>(*v))); break;
         case doc::DimVariable::Char: {
           w.integer(f.code, separator_code(std::get<std::string>(*v)));
@@ -457,6 +481,8 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
       }
       w.pairs.resize(at);
     }
+    // Other readers take the first and second arrowheads only when DIMSAH says so.
+    if (!base::trim_ascii(s.arrow_block1).empty() || !base::trim_ascii(s.arrow_block2).empty()) w.integer(173, 1);
     if (s.annotative) annotative_xdata(w);
     if (!vars.empty()) {
       w.text(1001, "VANTEL");
