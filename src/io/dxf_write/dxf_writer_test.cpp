@@ -1320,3 +1320,47 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// The texts of a table's block name a text style the file defines: the cell style's as
+// it spells it when the drawing has it in any case, else Standard.
+TEST(DxfWriter, TableBlockTextsNameADefinedTextStyle) {
+  struct Case {
+    const char* cell_style_font;
+    const char* want;
+  };
+  for (const Case& c : {Case{"Missing", "Standard"}, {"romans", "romans"}}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::TextStyle ts = doc::standard_text_style();
+    ts.name = "RomanS";
+    d.text_styles.push_back(ts);
+    doc::TableStyle style = doc::standard_table_style();
+    style.name = "Ts";
+    doc::CellStyle data;
+    data.name = "Data";
+    data.text_style = c.cell_style_font;
+    doc::table_style_put_cell_style(style, data);
+    d.table_styles.push_back(style);
+    doc::Table t;
+    t.style = "Ts";
+    t.title = t.header = false;
+    t.col_widths = {2};
+    t.row_heights = {1};
+    t.cells.assign(1, std::vector<doc::TableCell>(1));
+    t.cells[0][0].text = "x";
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+    const auto pairs = document_to_dxf_pairs(d, 5);
+    std::vector<std::string> styles;  // group 7 of every MTEXT in the file
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (pairs[i].code != 0 || text_of(pairs[i]) != "MTEXT") continue;
+      for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+        if (pairs[j].code == 7) styles.push_back(text_of(pairs[j]));
+    }
+    EXPECT_EQ(styles, std::vector<std::string>{c.want}) << c.cell_style_font;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -1,6 +1,7 @@
 // Anonymous block content of tables.
 #include "io/dxf_write/generated_blocks.h"
 
+#include "doc/drawing_lookup.h"
 #include "render/table_layout.h"
 
 namespace quodra::io {
@@ -34,7 +35,13 @@ std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::
   }
   for (const render::TableBorderSegment& b : layout.borders)
     out.push_back(entity(doc::Line{{b.start.x, b.start.y, 0}, {b.end.x, b.end.y, 0}}, b.color, b.lineweight));
-  for (const render::TableCellText& text : layout.texts) out.push_back(entity(render::table_text_mtext(text), text.color));
+  for (const render::TableCellText& text : layout.texts) {
+    doc::MText m = render::table_text_mtext(text);
+    // A cell style may name a text style the drawing lacks; the file would then name a
+    // style no record defines.
+    if (!doc::text_style_by_name(d, m.style)) m.style = "Standard";
+    out.push_back(entity(std::move(m), text.color));
+  }
   return out;
 }
 
