@@ -1364,3 +1364,63 @@ TEST(DxfWriter, TableBlockTextsNameADefinedTextStyle) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// An associative hatch is written bound only by objects of its own space or block: a
+// source that is the hatch itself or lies elsewhere gets no reactor and no loop reference.
+TEST(DxfWriter, HatchBoundariesStayInTheHatchesOwnSpace) {
+  doc::Drawing d = sample_new_drawing();
+  const doc::Handle circle = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Circle{{0, 0, 0}, 1.0});
+  auto hatch_over = [](std::vector<doc::Handle> sources) {
+    doc::Hatch h;
+    h.associative = true;
+    doc::HatchLoop loop;
+    loop.vertices = {{{-1, -1}}, {{1, -1}}, {{1, 1}}, {{-1, 1}}};
+    loop.sources = std::move(sources);
+    h.loops.push_back(loop);
+    return h;
+  };
+  const doc::Handle model_hatch = *doc::add_entity(d, doc::Space::model(), doc::default_common(), hatch_over({circle}));
+  const doc::Handle self = doc::Handle{model_hatch.value + 100};
+  const doc::Handle lone = *doc::add_entity(d, doc::Space::model(), doc::default_common(), hatch_over({}));
+  {
+    // The lone hatch names itself; a hatch in a block names the model-space circle.
+    auto stored = *d.model.find(lone);
+    doc::Entity e = *stored;
+    e.kind.get_if<doc::Hatch>()->loops[0].sources = {lone};
+    d.model.upsert(std::move(e));
+  }
+  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("B"));
+  doc::Entity in_block{self, doc::default_common(), hatch_over({circle})};
+  blk->entities.upsert(in_block);
+  d.blocks["B"] = blk;
+
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  // (record handle, its reactors, its loop sources)
+  auto record = [&](doc::Handle h) {
+    std::vector<std::string> reactors, sources;
+    const std::string want = handle_text(h.value);
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+      if (pairs[i].code != 0 || pairs[i + 1].code != 5 || text_of(pairs[i + 1]) != want) continue;
+      bool in_reactors = false, in_sources = false;  // the 330 pairs after a loop's 97
+      for (std::size_t j = i + 2; j < pairs.size() && pairs[j].code != 0; ++j) {
+        const int code = pairs[j].code;
+        if (code == 102) in_reactors = text_of(pairs[j]) == "{ACAD_REACTORS";
+        else if (code == 330 && in_reactors) reactors.push_back(text_of(pairs[j]));
+        else if (code == 330 && in_sources) sources.push_back(text_of(pairs[j]));
+        in_sources = code == 97 || (in_sources && code == 330);
+      }
+    }
+    return std::make_pair(reactors, sources);
+  };
+  EXPECT_EQ(record(circle).first, std::vector<std::string>{handle_text(model_hatch.value)});
+  EXPECT_EQ(record(model_hatch).second, std::vector<std::string>{handle_text(circle.value)});
+  EXPECT_TRUE(record(lone).first.empty());
+  EXPECT_TRUE(record(lone).second.empty());
+  EXPECT_TRUE(record(self).second.empty());
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -120,7 +120,10 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
       } else if constexpr (std::is_same_v<T, doc::Hatch>) {
         if (k.associative) {
           std::vector<doc::Handle> src;
-          for (const doc::HatchLoop& l : k.loops) src.insert(src.end(), l.sources.begin(), l.sources.end());
+          // A hatch is bounded by objects of its own space or block only, and never by itself.
+          for (const doc::HatchLoop& l : k.loops)
+            for (doc::Handle h : l.sources)
+              if (h.value != e.handle.value && store.find(h)) src.push_back(h);
           if (!src.empty()) u.hatch_sources.emplace_back(e.handle.value, std::move(src));
         }
       }
