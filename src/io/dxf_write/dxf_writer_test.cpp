@@ -1265,17 +1265,18 @@ TEST(DxfWriter, KeptDimsahIsWrittenOnceBesideArrowBlocks) {
 namespace quodra::io {
 namespace {
 
-// The pairs of one record of the written file: from its "0 TYPE" with "2 name" to the
-// next record.
+// The pairs of one record of the written file: from its "0 TYPE" with the name under
+// `name_code` to the next record.
 std::vector<std::pair<int, std::string>> record_pairs(const std::vector<DxfPair>& pairs, std::string_view type,
-                                                      std::string_view name) {
+                                                      std::string_view name, int name_code = 2) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].code != 0 || text_of(pairs[i]) != type) continue;
     std::size_t end = i + 1;
     while (end < pairs.size() && pairs[end].code != 0) ++end;
     std::vector<std::pair<int, std::string>> out;
     for (std::size_t j = i; j < end; ++j) out.emplace_back(pairs[j].code, text_of(pairs[j]));
-    if (std::find(out.begin(), out.end(), std::pair<int, std::string>{2, std::string(name)}) != out.end()) return out;
+    if (std::find(out.begin(), out.end(), std::pair<int, std::string>{name_code, std::string(name)}) != out.end())
+      return out;
   }
   return {};
 }
@@ -1420,6 +1421,28 @@ TEST(DxfWriter, HatchBoundariesStayInTheHatchesOwnSpace) {
   EXPECT_TRUE(record(lone).first.empty());
   EXPECT_TRUE(record(lone).second.empty());
   EXPECT_TRUE(record(self).second.empty());
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// A multileader style object names the ByBlock linetype for its leader lines and
+// carries the usual alignment space and break gap.
+TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
+  const auto pairs = document_to_dxf_pairs(sample_new_drawing(), 5);
+  const auto byblock = record_pairs(pairs, "LTYPE", "ByBlock");
+  ASSERT_GE(byblock.size(), 2u);
+  const auto style = record_pairs(pairs, "MLEADERSTYLE", "Standard", 3);
+  auto value = [&](int code) {
+    auto it = std::find_if(style.begin(), style.end(), [&](const auto& p) { return p.first == code; });
+    return it == style.end() ? std::string("none") : it->second;
+  };
+  EXPECT_EQ(value(340), byblock[1].second);
+  EXPECT_EQ(value(46), "4.0");
+  EXPECT_EQ(value(143), "0.125");
 }
 
 }  // namespace

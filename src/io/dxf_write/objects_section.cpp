@@ -161,6 +161,8 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
   w.real(41, 0.0);
   w.integer(173, 1);
   w.integer(91, -1056964608);
+  // The leader line's linetype: ByBlock, as the colour and weight around it.
+  if (auto lt = ctx.linetype_handles.find("BYBLOCK"); lt != ctx.linetype_handles.end()) w.text(340, lt->second);
   w.integer(92, -2);
   w.integer(290, 1);
   w.real(42, s.landing_gap);
@@ -180,7 +182,7 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
   w.real(45, s.text_height);
   w.integer(292, 0);
   w.integer(297, 0);
-  w.real(46, 0.18);
+  w.real(46, 4.0);
   w.integer(94, -1056964608);
   w.real(47, 1.0);
   w.real(49, 1.0);
@@ -192,7 +194,7 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
   w.real(142, 1.0);
   w.integer(295, 0);
   w.integer(296, s.annotative ? 1 : 0);
-  w.real(143, 0.0);
+  w.real(143, 0.125);
   w.integer(271, 0);
   w.integer(272, 9);
   w.integer(273, 9);
