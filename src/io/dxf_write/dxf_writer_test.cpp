@@ -1447,3 +1447,48 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// A SCALE object flags a one-to-one scale by its units, not by its name, and carries a
+// name of at most 255 bytes, cut between characters.
+TEST(DxfWriter, ScaleObjectsFlagUnitScalesByTheirUnits) {
+  struct Case {
+    std::string name;
+    double paper, drawing;
+    const char* unit;
+    std::string written;
+  };
+  const std::string long_name = std::string(254, 'a') + "\u00e9";  // 256 bytes, the last character two
+  const Case cases[] = {
+      {"1:1", 1, 1, "1", "1:1"},
+      {"Full size", 2, 2, "1", "Full size"},
+      {"nearly", 1, 1.0000000001, "1", "nearly"},
+      {"apart", 1, 1.00001, "0", "apart"},
+      {"1:2", 1, 2, "0", "1:2"},
+      {"no paper", 0, 5, "1", "no paper"},
+      {long_name, 1, 4, "0", std::string(254, 'a')},
+  };
+  doc::Drawing d = sample_new_drawing();
+  d.scales.clear();
+  for (const Case& c : cases) d.scales.push_back({c.name, c.paper, c.drawing});
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::pair<std::string, std::string>> got;  // (300, 290)
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != "SCALE") continue;
+    got.emplace_back();
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j) {
+      if (pairs[j].code == 300) got.back().first = text_of(pairs[j]);
+      if (pairs[j].code == 290) got.back().second = text_of(pairs[j]);
+    }
+  }
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].first, cases[i].written) << i;
+    EXPECT_EQ(got[i].second, cases[i].unit) << cases[i].written;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -200,6 +200,16 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
   w.integer(273, 9);
 }
 
+// Whether a scale is one to one by its units, whatever its name; units that cannot
+// give a ratio count as one to one.
+bool is_unit_scale(const doc::AnnoScale& s) {
+  auto usable = [](double v) { return std::isfinite(v) && v > 0; };
+  double r = 1.0;
+  if (usable(s.paper_units) && usable(s.drawing_units) && usable(s.drawing_units / s.paper_units))
+    r = s.drawing_units / s.paper_units;
+  return std::max(r, 1.0) * 1e-9 >= std::fabs(r - 1.0);
+}
+
 void write_cell_style(DxfPairWriter& w, const doc::CellStyle& c) {
   w.text(7, c.text_style);
   w.real(140, c.text_height);
@@ -356,10 +366,10 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     object_head(w, "SCALE", o.scales[i].second, o.scale_list);
     w.text(100, "AcDbScale");
     w.integer(70, 0);
-    w.text(300, s.name);
+    w.text(300, truncate_to_255_bytes(s.name));
     w.real(140, s.paper_units);
     w.real(141, s.drawing_units);
-    w.integer(290, s.name == "1:1" ? 1 : 0);
+    w.integer(290, is_unit_scale(s) ? 1 : 0);
   }
 
   std::vector<std::uint64_t> assoc_dims;
