@@ -1317,6 +1317,18 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
     EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{3, ""}), rec.end());
     EXPECT_EQ(at(4), std::ptrdiff_t(codes.size())) << "an empty DIMAPOST is written";
   }
+  // A size that is not finite is left to the reader's default rather than written as 0.
+  doc::Drawing d = sample_new_drawing();
+  doc::DimStyle s = doc::standard_dim_style();
+  s.name = "Arch";
+  s.scale = std::numeric_limits<double>::quiet_NaN();
+  s.jog_angle = std::numeric_limits<double>::infinity();
+  d.dim_styles.push_back(s);
+  for (std::uint8_t version : {0, 5}) {
+    const auto rec = record_pairs(document_to_dxf_pairs(d, version), "DIMSTYLE", "Arch");
+    ASSERT_FALSE(rec.empty());
+    for (const auto& [code, v] : rec) EXPECT_TRUE(code != 40 && code != 50 && v != "50") << code << " " << v;
+  }
 }
 
 }  // namespace

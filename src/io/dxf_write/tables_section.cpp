@@ -434,8 +434,13 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
       // 1070 or 1005 pairs behind their group code.
       const std::size_t at = w.pairs.size();
       switch (f.kind) {
-        case doc::DimVariable::Real: w.real(f.code, std::get<double>(*v)); break;
-        case doc::DimVariable::Angle: w.real(f.code, std::get<double>(*v) * M_PI / 180.0); break;
+        // A value that is not finite is left out: the reader's default beats a made-up 0.
+        case doc::DimVariable::Real:
+          if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v));
+          break;
+        case doc::DimVariable::Angle:
+          if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v) * M_PI / 180.0);
+          break;
         case doc::DimVariable::Int: w.integer(f.code, std::get<std::int64_t>(*v)); break;
         case doc::DimVariable::Bool: w.integer(f.code, std::get<bool>(*v) ? 1 : 0); break;
         case doc::DimVariable::Text: {
