@@ -1504,3 +1504,22 @@ TEST(DxfWriter, ScaleObjectsFlagUnitScalesByTheirUnits) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// A name that is not valid UTF-8 (a routine can make one) neither stops the save nor
+// loses the layer states: the payload holds it with the bad bytes replaced.
+TEST(DxfWriter, LayerStatesWithABrokenNameStillSave) {
+  doc::Drawing d = sample_new_drawing();
+  d.layer_states.push_back({"plan \xff", {doc::new_layer("Walls")}});
+  d.layer_states.push_back({"site", {doc::new_layer("Walls")}});
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  ASSERT_EQ(back->layer_states.size(), 2u);
+  EXPECT_EQ(back->layer_states[0].name, "plan \uFFFD");
+  EXPECT_EQ(back->layer_states[1].name, "site");
+}
+
+}  // namespace
+}  // namespace quodra::io

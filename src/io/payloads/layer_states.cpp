@@ -131,7 +131,8 @@ std::string encode_layer_states_payload(const std::vector<doc::LayerState>& stat
     for (const auto& l : s.layers) js["layers"].push_back(layer_to_json(l));
     root["states"].push_back(std::move(js));
   }
-  return root.dump();
+  // A name that is not valid UTF-8 must not stop the save: its bad bytes become U+FFFD.
+  return root.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::string_view text) {
