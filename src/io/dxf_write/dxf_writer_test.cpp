@@ -1337,9 +1337,20 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
 namespace quodra::io {
 namespace {
 
-// The texts of a table's block name a text style the file defines: the cell style's as
-// it spells it when the drawing has it in any case, else Standard.
-TEST(DxfWriter, TableBlockTextsNameADefinedTextStyle) {
+// The group 7 values of every MTEXT of the file.
+std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
+  std::vector<std::string> styles;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != "MTEXT") continue;
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+      if (pairs[j].code == 7) styles.push_back(text_of(pairs[j]));
+  }
+  return styles;
+}
+
+// The texts of a table's or a dimension's block name a text style the file defines: the
+// one named as it is spelt when the drawing has it in any case, else Standard.
+TEST(DxfWriter, GeneratedBlockTextsNameADefinedTextStyle) {
   struct Case {
     const char* cell_style_font;
     const char* want;
@@ -1364,14 +1375,19 @@ TEST(DxfWriter, TableBlockTextsNameADefinedTextStyle) {
     t.cells.assign(1, std::vector<doc::TableCell>(1));
     t.cells[0][0].text = "x";
     (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
-    const auto pairs = document_to_dxf_pairs(d, 5);
-    std::vector<std::string> styles;  // group 7 of every MTEXT in the file
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (pairs[i].code != 0 || text_of(pairs[i]) != "MTEXT") continue;
-      for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
-        if (pairs[j].code == 7) styles.push_back(text_of(pairs[j]));
-    }
-    EXPECT_EQ(styles, std::vector<std::string>{c.want}) << c.cell_style_font;
+    EXPECT_EQ(mtext_styles(document_to_dxf_pairs(d, 5)), std::vector<std::string>{c.want}) << c.cell_style_font;
+
+    doc::Drawing dd = sample_new_drawing();
+    dd.text_styles.push_back(ts);
+    doc::Dimension dim;
+    dim.kind.v = doc::DimKind::Aligned{};
+    dim.p13 = {0, 0, 0};
+    dim.p14 = {10, 0, 0};
+    dim.defpt = dim.text_mid = {5, 3, 0};
+    dim.overrides.emplace();
+    (*dim.overrides)["textStyle"] = nlohmann::json(c.cell_style_font);
+    (void)doc::add_entity(dd, doc::Space::model(), doc::default_common(), dim);
+    EXPECT_EQ(mtext_styles(document_to_dxf_pairs(dd, 5)), std::vector<std::string>{c.want}) << c.cell_style_font;
   }
 }
 

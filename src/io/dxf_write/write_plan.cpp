@@ -386,6 +386,10 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     g.record_handle = w.new_handle();
     render::DimensionBlock made = render::dimension_block(d, *dim);
     g.entities = std::move(made.entities);
+    // An override may name a text style the drawing lacks; the file would then name a
+    // style no record defines.
+    for (doc::Entity& piece : g.entities)
+      if (auto* m = piece.kind.get_if<doc::MText>(); m && !doc::text_style_by_name(d, m->style)) m->style = "Standard";
     g.flags = 1;
     ctx.block_handles.emplace(base::ascii_to_upper(g.name), g.record_handle);
     ctx.dimension_blocks.emplace(e->handle.value, g.name);
