@@ -1539,3 +1539,30 @@ TEST(DxfWriter, LayerStatesWithABrokenNameStillSave) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// An arrowhead override keyed by its variable name gets its block in the file as one
+// keyed by the field does, so that the override is saved and not dropped.
+TEST(DxfWriter, ArrowheadOverridesByVariableNameKeepTheirBlock) {
+  for (const char* key : {"arrowBlock1", "DIMBLK1", "dimblk1"}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Dimension dim;
+    dim.kind.v = doc::DimKind::Aligned{};
+    dim.p13 = {0, 0, 0};
+    dim.p14 = {10, 0, 0};
+    dim.defpt = dim.text_mid = {5, 3, 0};
+    dim.overrides.emplace();
+    (*dim.overrides)[key] = nlohmann::json("_Dot");
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    const auto got = dstyle_pairs(d);
+    ASSERT_GE(got.size(), 2u) << key;
+    EXPECT_EQ(got[0], (std::pair<int, std::string>{1070, "343"})) << key;
+    EXPECT_EQ(got[1].first, 1005) << key;
+    EXPECT_NE(got[1].second, "0") << key;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -359,10 +359,14 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   };
   for (const doc::DimStyle& s : d.dim_styles)
     for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) arrow_block(*n);
+  // Overrides may be keyed by the variable ("DIMBLK1") as well as by the field.
   for (const doc::Entity* e : u.dimensions)
     if (const auto& o = e->kind.get_if<doc::Dimension>()->overrides)
-      for (const char* key : {"arrowBlock", "arrowBlock1", "arrowBlock2", "leaderArrowBlock"})
-        if (auto it = o->find(key); it != o->end() && it->second.get().is_string()) arrow_block(it->second.get().get<std::string>());
+      for (const auto& [key, value] : *o) {
+        const std::optional<std::string_view> field = doc::dim_style_field_name(key);
+        if (field && (field->starts_with("arrowBlock") || *field == "leaderArrowBlock") && value.get().is_string())
+          arrow_block(value.get().get<std::string>());
+      }
 
   std::size_t dn = 0, tn = 0;
   for (const doc::Entity* e : u.dimensions) {
