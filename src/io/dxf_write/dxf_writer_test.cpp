@@ -1543,6 +1543,26 @@ TEST(DxfWriter, LayerStatesWithABrokenNameStillSave) {
 namespace quodra::io {
 namespace {
 
+// A blank element linetype of a multiline style is written BYLAYER, never as a name no
+// LTYPE record defines.
+TEST(DxfWriter, BlankMultilineElementLinetypeIsWrittenByLayer) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLineStyle s = doc::standard_mline_style();
+  s.name = "Blank";
+  s.elements = {{0.5, doc::Color::by_layer(), "  "}, {-0.5, doc::Color::by_layer(), ""}};
+  d.mline_styles.push_back(s);
+  std::vector<std::string> linetypes;
+  for (const auto& [code, v] : record_pairs(document_to_dxf_pairs(d, 5), "MLINESTYLE", "Blank"))
+    if (code == 6) linetypes.push_back(v);
+  EXPECT_EQ(linetypes, (std::vector<std::string>{"BYLAYER", "BYLAYER"}));
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
 // An arrowhead override keyed by its variable name gets its block in the file as one
 // keyed by the field does, so that the override is saved and not dropped.
 TEST(DxfWriter, ArrowheadOverridesByVariableNameKeepTheirBlock) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "doc/drawing_lookup.h"
 #include "doc/layout.h"
@@ -144,7 +145,8 @@ void write_mline_style(DxfPairWriter& w, const doc::MLineStyle& s, std::string_v
     w.integer(62, color_number(e.color));
     if (const auto* t = std::get_if<doc::Color::True>(&e.color.v))
       w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
-    w.text(6, e.linetype.empty() ? std::string_view("BYLAYER") : std::string_view(e.linetype));
+    // A blank name would be a linetype no record defines; it means the multiline's own.
+    w.text(6, base::trim_unicode(e.linetype).empty() ? std::string_view("BYLAYER") : std::string_view(e.linetype));
   }
 }
 
