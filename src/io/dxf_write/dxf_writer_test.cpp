@@ -1586,3 +1586,32 @@ TEST(DxfWriter, ArrowheadOverridesByVariableNameKeepTheirBlock) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// The program's records come in the root dictionary in a fixed order, with one handle
+// after another (the number of the cell-style record comes last).
+TEST(DxfWriter, ProgramRecordsComeInTheirOrderWithConsecutiveHandles) {
+  doc::Drawing d = sample_new_drawing();
+  doc::set_header_text(d.header, "CMLEADERSTYLE", "Standard");
+  doc::set_header_text(d.header, "CANNOSCALE", "1:50");
+  d.layer_states.push_back({"plan", {doc::new_layer("Walls")}});
+  doc::PlotStyleTable table;
+  table.name = "pens.ctb";
+  d.plot_style_tables.push_back(table);
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> handles;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 3 && text_of(pairs[i]).starts_with("VANTEL_") && pairs[i + 1].code == 350) {
+      names.push_back(text_of(pairs[i]));
+      handles.push_back(doc::parse_hex_handle(text_of(pairs[i + 1]))->value);
+    }
+  EXPECT_EQ(names, (std::vector<std::string>{"VANTEL_HANDSEED", "VANTEL_MLEADERSTYLE", "VANTEL_LAYERSTATES",
+                                             "VANTEL_PLOTSTYLES", "VANTEL_ANNOTATION"}));
+  for (std::size_t i = 1; i < handles.size(); ++i) EXPECT_EQ(handles[i], handles[i - 1] + 1) << names[i];
+}
+
+}  // namespace
+}  // namespace quodra::io

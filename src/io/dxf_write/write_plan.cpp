@@ -450,19 +450,19 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(w.kept_seed())}});
   if (const doc::HeaderValue* m = doc::header_var(d.header, "CMLEADERSTYLE"))
     if (const auto* t = std::get_if<std::string>(m)) o.payloads.push_back({w.new_handle(), "VANTEL_MLEADERSTYLE", {*t}});
+  if (auto t = constraints_payload_text(d))
+    o.payloads.push_back({w.new_handle(), "VANTEL_CONSTRAINTS", payload_text_chunks(*t)});
   if (!d.layer_states.empty())
     o.payloads.push_back(
         {w.new_handle(), "VANTEL_LAYERSTATES", payload_text_chunks(encode_layer_states_payload(d.layer_states))});
+  if (auto t = plot_styles_payload_text(d.plot_style_tables))
+    o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
+  if (auto t = annotation_payload_text(d))
+    o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
   // The cell-style payload's number is taken whether or not it is written.
   std::string cell_styles_handle = w.new_handle();
   if (auto t = kept_cell_styles_text(d.table_styles))
     o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
-  if (auto t = constraints_payload_text(d))
-    o.payloads.push_back({w.new_handle(), "VANTEL_CONSTRAINTS", payload_text_chunks(*t)});
-  if (auto t = annotation_payload_text(d))
-    o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
-  if (auto t = plot_styles_payload_text(d.plot_style_tables))
-    o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
 
   // Associative dimensions: an extension dictionary and a DIMASSOC object each.
   for (const doc::Entity* e : u.dimensions) {
