@@ -1615,3 +1615,46 @@ TEST(DxfWriter, ProgramRecordsComeInTheirOrderWithConsecutiveHandles) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// The OBJECTS section keeps the usual order: the root dictionary with its entries by
+// name, the program's records and the scale list last; then groups, multileader,
+// multiline and table styles, plot style names with the program's records, scales,
+// dimension associations, layouts.
+TEST(DxfWriter, ObjectsSectionKeepsItsOrder) {
+  doc::Drawing d = sample_new_drawing();
+  if (d.scales.empty()) d.scales.push_back({"1:1", 1, 1});
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  auto objects = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.code == 2 && text_of(p) == "OBJECTS"; });
+  ASSERT_NE(objects, pairs.end());
+  std::vector<std::string> root, order;
+  bool in_root = true;
+  for (auto it = objects + 1; it != pairs.end() && !(it->code == 0 && text_of(*it) == "ENDSEC"); ++it) {
+    if (it->code == 0) {
+      in_root = order.empty();
+      const std::string type = text_of(*it);
+      if (type != "DICTIONARY" && std::find(order.begin(), order.end(), type) == order.end()) order.push_back(type);
+      if (order.empty()) order.push_back("root");
+    } else if (in_root && it->code == 3) {
+      root.push_back(text_of(*it));
+    }
+  }
+  std::vector<std::string> usual;
+  for (const std::string& n : root)
+    if (n.starts_with("ACAD_")) usual.push_back(n);
+  EXPECT_EQ(usual, (std::vector<std::string>{"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLEADERSTYLE", "ACAD_MLINESTYLE",
+                                             "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME", "ACAD_TABLESTYLE",
+                                             "ACAD_SCALELIST"}));
+  EXPECT_EQ(root.back(), "ACAD_SCALELIST");
+  const std::vector<std::string> want = {"root",  "MLEADERSTYLE", "MLINESTYLE", "TABLESTYLE", "ACDBDICTIONARYWDFLT",
+                                         "ACDBPLACEHOLDER", "XRECORD", "SCALE", "LAYOUT"};
+  std::vector<std::string> got;
+  for (const std::string& t : order)
+    if (std::find(want.begin(), want.end(), t) != want.end()) got.push_back(t);
+  EXPECT_EQ(got, want);
+}
+
+}  // namespace
+}  // namespace quodra::io

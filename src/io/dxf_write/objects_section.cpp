@@ -259,17 +259,21 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   const ObjectHandles& o = ctx.objects;
   w.text(0, "SECTION");
   w.text(2, "OBJECTS");
-  Entries root = {
-      {"ACAD_GROUP", o.groups},           {"ACAD_LAYOUT", o.layouts},
-      {"ACAD_MLEADERSTYLE", o.mleader_styles}, {"ACAD_MLINESTYLE", o.mline_styles},
-      {"ACAD_PLOTSETTINGS", o.plot_settings},  {"ACAD_PLOTSTYLENAME", o.plot_style_names},
-      {"ACAD_SCALELIST", o.scale_list},        {"ACAD_TABLESTYLE", o.table_styles},
-  };
+  // The usual entries by name, the program's records, then the scale list last.
+  Entries root = {{"ACAD_GROUP", o.groups}};
   if (!o.image_dict.empty()) {
     root.emplace_back("ACAD_IMAGE_DICT", o.image_dict);
     root.emplace_back("ACAD_IMAGE_VARS", o.image_vars);
   }
+  for (const auto& e : Entries{{"ACAD_LAYOUT", o.layouts},
+                               {"ACAD_MLEADERSTYLE", o.mleader_styles},
+                               {"ACAD_MLINESTYLE", o.mline_styles},
+                               {"ACAD_PLOTSETTINGS", o.plot_settings},
+                               {"ACAD_PLOTSTYLENAME", o.plot_style_names},
+                               {"ACAD_TABLESTYLE", o.table_styles}})
+    root.push_back(e);
   for (const PayloadRecord& p : o.payloads) root.emplace_back(p.name, p.handle);
+  root.emplace_back("ACAD_SCALELIST", o.scale_list);
   for (const auto& [name, h] : ctx.kept_root_entries)
     if (std::none_of(root.begin(), root.end(), [&](const auto& e) { return base::ascii_iequal(base::trim_ascii(e.first), base::trim_ascii(name)); }))
       root.emplace_back(name, h);
@@ -301,18 +305,11 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       if (doc::entity_by_handle(d, m)) w.handle(340, m.value);
   }
 
-  Entries layouts = {{"Model", o.model_layout}};
-  for (const LayoutBlock& l : ctx.layouts) layouts.emplace_back(l.layout->name, l.layout_handle);
-  dictionary(w, o.layouts, o.root, layouts);
-  doc::PlotSettings model_ps = d.model_page_setup.value_or(doc::default_model_plot_settings(
-      doc::header_int_or(d.header, "MEASUREMENT", 0) == 1));
-  write_layout(w, d, o.model_layout, o.layouts, "Model", ctx.model_record, model_ps, 0, 1, std::nullopt,
-               d.model_page_setup_name);
-  for (const LayoutBlock& l : ctx.layouts)
-    // Tab 0 is the Model tab's: a paper layout there would sort before it in other programs.
-    write_layout(w, d, l.layout_handle, o.layouts, l.layout->name, l.record_handle, l.layout->plot_settings,
-                 l.layout->tab_order == 0 ? 1 : l.layout->tab_order, 1, l.layout->paper_view,
-                 l.layout->page_setup_name);
+  Entries mleaders;
+  for (const auto& [n, h] : o.mleader_style_handles) mleaders.emplace_back(n, h);
+  dictionary(w, o.mleader_styles, o.root, mleaders);
+  for (std::size_t i = 0; i < d.mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
+    write_mleader_style(w, ctx, d.mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
 
   Entries mlines;
   for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(n, h);
@@ -320,25 +317,11 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   for (std::size_t i = 0; i < d.mline_styles.size() && i < o.mline_style_handles.size(); ++i)
     write_mline_style(w, d.mline_styles[i], o.mline_style_handles[i].second, o.mline_styles);
 
-  Entries mleaders;
-  for (const auto& [n, h] : o.mleader_style_handles) mleaders.emplace_back(n, h);
-  dictionary(w, o.mleader_styles, o.root, mleaders);
-  for (std::size_t i = 0; i < d.mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
-    write_mleader_style(w, ctx, d.mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
-
   Entries tables;
   for (const auto& [n, h] : o.table_style_handles) tables.emplace_back(n, h);
   dictionary(w, o.table_styles, o.root, tables);
   for (std::size_t i = 0; i < d.table_styles.size() && i < o.table_style_handles.size(); ++i)
     write_table_style(w, d, d.table_styles[i], o.table_style_handles[i].second, o.table_styles);
-
-  Entries setups;
-  for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);
-  dictionary(w, o.plot_settings, o.root, setups);
-  for (const auto& [p, h] : o.page_setups) {
-    object_head(w, "PLOTSETTINGS", h, o.plot_settings);
-    write_plot_settings_body(w, d, p->settings, p->name, p->model);
-  }
 
   Entries styles = {{"Normal", o.normal_placeholder}};
   for (const auto& [n, h] : o.plot_styles) styles.emplace_back(n, h);
@@ -411,6 +394,27 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       }
       w.integer(75, 0);
     }
+  }
+
+  Entries layouts = {{"Model", o.model_layout}};
+  for (const LayoutBlock& l : ctx.layouts) layouts.emplace_back(l.layout->name, l.layout_handle);
+  dictionary(w, o.layouts, o.root, layouts);
+  doc::PlotSettings model_ps = d.model_page_setup.value_or(doc::default_model_plot_settings(
+      doc::header_int_or(d.header, "MEASUREMENT", 0) == 1));
+  write_layout(w, d, o.model_layout, o.layouts, "Model", ctx.model_record, model_ps, 0, 1, std::nullopt,
+               d.model_page_setup_name);
+  for (const LayoutBlock& l : ctx.layouts)
+    // Tab 0 is the Model tab's: a paper layout there would sort before it in other programs.
+    write_layout(w, d, l.layout_handle, o.layouts, l.layout->name, l.record_handle, l.layout->plot_settings,
+                 l.layout->tab_order == 0 ? 1 : l.layout->tab_order, 1, l.layout->paper_view,
+                 l.layout->page_setup_name);
+
+  Entries setups;
+  for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);
+  dictionary(w, o.plot_settings, o.root, setups);
+  for (const auto& [p, h] : o.page_setups) {
+    object_head(w, "PLOTSETTINGS", h, o.plot_settings);
+    write_plot_settings_body(w, d, p->settings, p->name, p->model);
   }
 
   for (const SortentsPlan& p : ctx.sortents) {
