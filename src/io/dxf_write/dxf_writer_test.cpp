@@ -1654,6 +1654,29 @@ TEST(DxfWriter, ObjectsSectionKeepsItsOrder) {
   for (const std::string& t : order)
     if (std::find(want.begin(), want.end(), t) != want.end()) got.push_back(t);
   EXPECT_EQ(got, want);
+
+  // Of the dictionaries under the root only the plot style names and the scale list
+  // name it in a reactor group as well.
+  std::map<std::string, std::string> by_handle;  // handle -> root entry name
+  for (auto it = objects + 1; it + 1 != pairs.end(); ++it) {
+    if (it->code == 0 && it != objects + 1) break;
+    if (it->code == 3 && (it + 1)->code == 350) by_handle[text_of(*(it + 1))] = text_of(*it);
+  }
+  std::map<std::string, bool> reactors;
+  for (auto it = objects + 1; it + 1 != pairs.end(); ++it) {
+    if (it->code != 0 || (it + 1)->code != 5) continue;
+    auto name = by_handle.find(text_of(*(it + 1)));
+    if (name == by_handle.end() || !name->second.starts_with("ACAD_")) continue;
+    reactors[name->second] = (it + 2)->code == 102;
+  }
+  EXPECT_EQ(reactors, (std::map<std::string, bool>{{"ACAD_GROUP", false},
+                                                   {"ACAD_LAYOUT", false},
+                                                   {"ACAD_MLEADERSTYLE", false},
+                                                   {"ACAD_MLINESTYLE", false},
+                                                   {"ACAD_PLOTSETTINGS", false},
+                                                   {"ACAD_PLOTSTYLENAME", true},
+                                                   {"ACAD_SCALELIST", true},
+                                                   {"ACAD_TABLESTYLE", false}}));
 }
 
 }  // namespace

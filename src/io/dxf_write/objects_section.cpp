@@ -28,9 +28,10 @@ void object_head(DxfPairWriter& w, std::string_view type, std::string_view handl
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
+// A dictionary; `reactor` names its owner in a reactor group as well.
 void dictionary(DxfPairWriter& w, std::string_view handle, std::string_view owner, const Entries& entries,
-                bool hard_owner = true) {
-  object_head(w, "DICTIONARY", handle, owner, owner != "0");
+                bool hard_owner = true, bool reactor = true) {
+  object_head(w, "DICTIONARY", handle, owner, reactor && owner != "0");
   w.text(100, "AcDbDictionary");
   if (hard_owner) w.integer(281, 1);
   for (const auto& [name, h] : entries) {
@@ -293,7 +294,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     }
     groups.emplace_back(std::move(key), g.handle);
   }
-  dictionary(w, o.groups, o.root, groups);
+  dictionary(w, o.groups, o.root, groups, true, false);
   for (const GroupPlan& g : ctx.groups) {
     object_head(w, "GROUP", g.handle, o.groups);
     w.text(100, "AcDbGroup");
@@ -307,19 +308,19 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
 
   Entries mleaders;
   for (const auto& [n, h] : o.mleader_style_handles) mleaders.emplace_back(n, h);
-  dictionary(w, o.mleader_styles, o.root, mleaders);
+  dictionary(w, o.mleader_styles, o.root, mleaders, true, false);
   for (std::size_t i = 0; i < d.mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
     write_mleader_style(w, ctx, d.mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
 
   Entries mlines;
   for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(n, h);
-  dictionary(w, o.mline_styles, o.root, mlines);
+  dictionary(w, o.mline_styles, o.root, mlines, true, false);
   for (std::size_t i = 0; i < d.mline_styles.size() && i < o.mline_style_handles.size(); ++i)
     write_mline_style(w, d.mline_styles[i], o.mline_style_handles[i].second, o.mline_styles);
 
   Entries tables;
   for (const auto& [n, h] : o.table_style_handles) tables.emplace_back(n, h);
-  dictionary(w, o.table_styles, o.root, tables);
+  dictionary(w, o.table_styles, o.root, tables, true, false);
   for (std::size_t i = 0; i < d.table_styles.size() && i < o.table_style_handles.size(); ++i)
     write_table_style(w, d, d.table_styles[i], o.table_style_handles[i].second, o.table_styles);
 
@@ -398,7 +399,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
 
   Entries layouts = {{"Model", o.model_layout}};
   for (const LayoutBlock& l : ctx.layouts) layouts.emplace_back(l.layout->name, l.layout_handle);
-  dictionary(w, o.layouts, o.root, layouts);
+  dictionary(w, o.layouts, o.root, layouts, true, false);
   doc::PlotSettings model_ps = d.model_page_setup.value_or(doc::default_model_plot_settings(
       doc::header_int_or(d.header, "MEASUREMENT", 0) == 1));
   write_layout(w, d, o.model_layout, o.layouts, "Model", ctx.model_record, model_ps, 0, 1, std::nullopt,
@@ -411,7 +412,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
 
   Entries setups;
   for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);
-  dictionary(w, o.plot_settings, o.root, setups);
+  dictionary(w, o.plot_settings, o.root, setups, true, false);
   for (const auto& [p, h] : o.page_setups) {
     object_head(w, "PLOTSETTINGS", h, o.plot_settings);
     write_plot_settings_body(w, d, p->settings, p->name, p->model);
