@@ -1170,6 +1170,20 @@ std::vector<std::pair<int, std::string>> dstyle_pairs(const doc::Drawing& d) {
 // Each override as other readers take it: a blank arrow block is the default arrow
 // (handle 0) and turns DIMSAH on like any first or second arrow block, a separator is the
 // code point of its character, and a number beyond 16 bits is left out, not cut.
+// A new drawing with one aligned dimension in model space that carries one style override.
+doc::Drawing drawing_with_dimension_override(std::string_view key, const nlohmann::json& value) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Aligned{};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = dim.text_mid = {5, 3, 0};
+  dim.overrides.emplace();
+  (*dim.overrides)[std::string(key)] = value;
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+  return d;
+}
+
 TEST(DxfWriter, DimensionOverridesAreWrittenAsOtherReadersApplyThem) {
   using Pairs = std::vector<std::pair<int, std::string>>;
   struct Case {
@@ -1188,15 +1202,7 @@ TEST(DxfWriter, DimensionOverridesAreWrittenAsOtherReadersApplyThem) {
       {"jogAngle", 45.0, {{1070, "50"}, {1040, "0.7853981633974483"}}},
   };
   for (const Case& c : cases) {
-    doc::Drawing d = sample_new_drawing();
-    doc::Dimension dim;
-    dim.kind.v = doc::DimKind::Aligned{};
-    dim.p13 = {0, 0, 0};
-    dim.p14 = {10, 0, 0};
-    dim.defpt = dim.text_mid = {5, 3, 0};
-    dim.overrides.emplace();
-    (*dim.overrides)[c.field] = c.value;
-    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    const doc::Drawing d = drawing_with_dimension_override(c.field, c.value);
     EXPECT_EQ(dstyle_pairs(d), c.want) << c.field << " " << c.value.dump();
   }
 }
@@ -1331,12 +1337,6 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
   }
 }
 
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
-
 // The group 7 values of every MTEXT of the file.
 std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
   std::vector<std::string> styles;
@@ -1377,25 +1377,11 @@ TEST(DxfWriter, GeneratedBlockTextsNameADefinedTextStyle) {
     (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
     EXPECT_EQ(mtext_styles(document_to_dxf_pairs(d, 5)), std::vector<std::string>{c.want}) << c.cell_style_font;
 
-    doc::Drawing dd = sample_new_drawing();
+    doc::Drawing dd = drawing_with_dimension_override("textStyle", c.cell_style_font);
     dd.text_styles.push_back(ts);
-    doc::Dimension dim;
-    dim.kind.v = doc::DimKind::Aligned{};
-    dim.p13 = {0, 0, 0};
-    dim.p14 = {10, 0, 0};
-    dim.defpt = dim.text_mid = {5, 3, 0};
-    dim.overrides.emplace();
-    (*dim.overrides)["textStyle"] = nlohmann::json(c.cell_style_font);
-    (void)doc::add_entity(dd, doc::Space::model(), doc::default_common(), dim);
     EXPECT_EQ(mtext_styles(document_to_dxf_pairs(dd, 5)), std::vector<std::string>{c.want}) << c.cell_style_font;
   }
 }
-
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
 
 // An associative hatch is written bound only by objects of its own space or block: a
 // source that is the hatch itself or lies elsewhere gets no reactor and no loop reference.
@@ -1451,12 +1437,6 @@ TEST(DxfWriter, HatchBoundariesStayInTheHatchesOwnSpace) {
   EXPECT_TRUE(record(self).second.empty());
 }
 
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
-
 // A multileader style object names the ByBlock linetype for its leader lines and
 // carries the usual alignment space and break gap.
 TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
@@ -1472,12 +1452,6 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   EXPECT_EQ(value(46), "4.0");
   EXPECT_EQ(value(143), "0.125");
 }
-
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
 
 // A SCALE object flags a one-to-one scale by its units, not by its name, and carries a
 // name of at most 255 bytes, cut between characters.
@@ -1518,12 +1492,6 @@ TEST(DxfWriter, ScaleObjectsFlagUnitScalesByTheirUnits) {
   }
 }
 
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
-
 // A name that is not valid UTF-8 (a routine can make one) neither stops the save nor
 // loses the layer states: the payload holds it with the bad bytes replaced.
 TEST(DxfWriter, LayerStatesWithABrokenNameStillSave) {
@@ -1536,12 +1504,6 @@ TEST(DxfWriter, LayerStatesWithABrokenNameStillSave) {
   EXPECT_EQ(back->layer_states[0].name, "plan \uFFFD");
   EXPECT_EQ(back->layer_states[1].name, "site");
 }
-
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
 
 // A blank element linetype of a multiline style is written BYLAYER, never as a name no
 // LTYPE record defines.
@@ -1557,25 +1519,11 @@ TEST(DxfWriter, BlankMultilineElementLinetypeIsWrittenByLayer) {
   EXPECT_EQ(linetypes, (std::vector<std::string>{"BYLAYER", "BYLAYER"}));
 }
 
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
-
 // An arrowhead override keyed by its variable name gets its block in the file as one
 // keyed by the field does, so that the override is saved and not dropped.
 TEST(DxfWriter, ArrowheadOverridesByVariableNameKeepTheirBlock) {
   for (const char* key : {"arrowBlock1", "DIMBLK1", "dimblk1"}) {
-    doc::Drawing d = sample_new_drawing();
-    doc::Dimension dim;
-    dim.kind.v = doc::DimKind::Aligned{};
-    dim.p13 = {0, 0, 0};
-    dim.p14 = {10, 0, 0};
-    dim.defpt = dim.text_mid = {5, 3, 0};
-    dim.overrides.emplace();
-    (*dim.overrides)[key] = nlohmann::json("_Dot");
-    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    const doc::Drawing d = drawing_with_dimension_override(key, "_Dot");
     const auto got = dstyle_pairs(d);
     ASSERT_GE(got.size(), 2u) << key;
     EXPECT_EQ(got[0], (std::pair<int, std::string>{1070, "343"})) << key;
@@ -1583,12 +1531,6 @@ TEST(DxfWriter, ArrowheadOverridesByVariableNameKeepTheirBlock) {
     EXPECT_NE(got[1].second, "0") << key;
   }
 }
-
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
 
 // The program's records come in the root dictionary in a fixed order, with one handle
 // after another (the number of the cell-style record comes last).
@@ -1612,12 +1554,6 @@ TEST(DxfWriter, ProgramRecordsComeInTheirOrderWithConsecutiveHandles) {
                                              "VANTEL_PLOTSTYLES", "VANTEL_ANNOTATION"}));
   for (std::size_t i = 1; i < handles.size(); ++i) EXPECT_EQ(handles[i], handles[i - 1] + 1) << names[i];
 }
-
-}  // namespace
-}  // namespace quodra::io
-
-namespace quodra::io {
-namespace {
 
 // The OBJECTS section keeps the usual order: the root dictionary with its entries by
 // name, the program's records and the scale list last; then groups, multileader,
