@@ -1558,10 +1558,21 @@ TEST(DxfWriter, ProgramRecordsComeInTheirOrderWithConsecutiveHandles) {
 // The OBJECTS section keeps the usual order: the root dictionary with its entries by
 // name, the program's records and the scale list last; then groups, multileader,
 // multiline and table styles, plot style names with the program's records, scales,
-// dimension associations, layouts.
+// dimension associations, layouts. The page-setup dictionary is there only with page
+// setups.
 TEST(DxfWriter, ObjectsSectionKeepsItsOrder) {
+  doc::Drawing bare = sample_new_drawing();
+  bare.page_setups.clear();
+  const auto bare_pairs = document_to_dxf_pairs(bare, 5);
+  EXPECT_EQ(std::count_if(bare_pairs.begin(), bare_pairs.end(),
+                          [](const DxfPair& p) { return p.code == 3 && text_of(p) == "ACAD_PLOTSETTINGS"; }),
+            0);
+
   doc::Drawing d = sample_new_drawing();
   if (d.scales.empty()) d.scales.push_back({"1:1", 1, 1});
+  doc::PageSetup setup;
+  setup.name = "A3";
+  d.page_setups.push_back(setup);
   const auto pairs = document_to_dxf_pairs(d, 5);
   auto objects = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.code == 2 && text_of(p) == "OBJECTS"; });
   ASSERT_NE(objects, pairs.end());

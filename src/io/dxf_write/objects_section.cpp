@@ -272,7 +272,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
                                {"ACAD_PLOTSETTINGS", o.plot_settings},
                                {"ACAD_PLOTSTYLENAME", o.plot_style_names},
                                {"ACAD_TABLESTYLE", o.table_styles}})
-    root.push_back(e);
+    if (!e.second.empty()) root.push_back(e);
   for (const PayloadRecord& p : o.payloads) root.emplace_back(p.name, p.handle);
   root.emplace_back("ACAD_SCALELIST", o.scale_list);
   for (const auto& [name, h] : ctx.kept_root_entries)
@@ -410,12 +410,14 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
                  l.layout->tab_order == 0 ? 1 : l.layout->tab_order, 1, l.layout->paper_view,
                  l.layout->page_setup_name);
 
-  Entries setups;
-  for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);
-  dictionary(w, o.plot_settings, o.root, setups, true, false);
-  for (const auto& [p, h] : o.page_setups) {
-    object_head(w, "PLOTSETTINGS", h, o.plot_settings);
-    write_plot_settings_body(w, d, p->settings, p->name, p->model);
+  if (!o.plot_settings.empty()) {
+    Entries setups;
+    for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);
+    dictionary(w, o.plot_settings, o.root, setups, true, false);
+    for (const auto& [p, h] : o.page_setups) {
+      object_head(w, "PLOTSETTINGS", h, o.plot_settings);
+      write_plot_settings_body(w, d, p->settings, p->name, p->model);
+    }
   }
 
   for (const SortentsPlan& p : ctx.sortents) {

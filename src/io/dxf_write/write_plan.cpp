@@ -418,7 +418,6 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   o.mline_styles = w.new_handle();
   o.mleader_styles = w.new_handle();
   o.table_styles = w.new_handle();
-  o.plot_settings = w.new_handle();
   o.plot_style_names = w.new_handle();
   o.normal_placeholder = w.new_handle();
   o.scale_list = w.new_handle();
@@ -439,6 +438,8 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   for (const std::string& n : d.plot_style_names) add_plot_style(n);
   for (const std::string& n : doc::used_plot_style_names(d)) add_plot_style(n);
   for (const doc::AnnoScale& s : d.scales) o.scales.emplace_back(s.name, w.new_handle());
+  // The page-setup dictionary exists only with page setups to hold.
+  if (!d.page_setups.empty()) o.plot_settings = w.new_handle();
   for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
   for (const doc::MLineStyle& s : d.mline_styles) o.mline_style_handles.emplace_back(s.name, w.new_handle());
   for (const doc::MLeaderStyle& s : d.mleader_styles) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
