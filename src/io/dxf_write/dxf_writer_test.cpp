@@ -1451,6 +1451,17 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   EXPECT_EQ(value(340), byblock[1].second);
   EXPECT_EQ(value(46), "4.0");
   EXPECT_EQ(value(143), "0.125");
+  EXPECT_EQ(value(342), record_pairs(pairs, "STYLE", "Standard")[1].second);
+
+  // A style whose text style has no record names none.
+  doc::Drawing d = sample_new_drawing();
+  doc::MLeaderStyle notes = doc::standard_mleader_style();
+  notes.name = "Notes";
+  notes.text_style = "Missing";
+  d.mleader_styles.push_back(notes);
+  const auto missing = record_pairs(document_to_dxf_pairs(d, 5), "MLEADERSTYLE", "Notes", 3);
+  ASSERT_FALSE(missing.empty());
+  EXPECT_TRUE(std::none_of(missing.begin(), missing.end(), [](const auto& p) { return p.first == 342; }));
 }
 
 // A SCALE object flags a one-to-one scale by its units, not by its name, and carries a
