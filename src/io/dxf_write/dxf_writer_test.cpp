@@ -1329,11 +1329,13 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
   s.name = "Arch";
   s.scale = std::numeric_limits<double>::quiet_NaN();
   s.jog_angle = std::numeric_limits<double>::infinity();
+  s.text_style = "";  // and a text style that names no record: no 340 either
   d.dim_styles.push_back(s);
   for (std::uint8_t version : {0, 5}) {
     const auto rec = record_pairs(document_to_dxf_pairs(d, version), "DIMSTYLE", "Arch");
     ASSERT_FALSE(rec.empty());
-    for (const auto& [code, v] : rec) EXPECT_TRUE(code != 40 && code != 50 && v != "50") << code << " " << v;
+    for (const auto& [code, v] : rec)
+      EXPECT_TRUE(code != 40 && code != 50 && code != 340 && v != "50") << code << " " << v;
   }
 }
 

@@ -455,8 +455,8 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
           break;
         }
         case doc::DimVariable::TextStyle: {
+          // A style naming no text style record names none: readers take Standard.
           std::string th = handle_by_name(ctx.text_style_handles, std::get<std::string>(*v));
-          if (th == "0") th = handle_by_name(ctx.text_style_handles, "Standard");
           if (th != "0") w.text(f.code, th);
           break;
         }
