@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "doc/entity/entity_curves.h"
+#include "doc/extents/text_boxes.h"
 #include "engine/edges/search_region.h"
 #include "geom/arc.h"
 #include "geom/ellipse.h"
@@ -165,7 +166,27 @@ PieceElevation entity_elevation(const doc::Entity& entity) {
   if (const auto* a = k.get_if<doc::Arc>()) return ElevationFlat{a->center.z};
   if (const auto* e = k.get_if<doc::Ellipse>()) return ElevationFlat{e->center.z};
   if (const auto* p = k.get_if<doc::LwPolyline>()) return ElevationFlat{p->elevation};
+  if (const auto* h = k.get_if<doc::Hatch>()) return ElevationFlat{h->elevation};
+  const doc::RayLine* ray = k.get_if<doc::Ray>();
+  if (!ray) ray = k.get_if<doc::XLine>();
+  if (ray) {
+    if (ray->base.z + ray->dir.z == ray->base.z) return ElevationFlat{ray->base.z};
+    return ElevationSloped{ray->base, {ray->base.x + ray->dir.x, ray->base.y + ray->dir.y, ray->base.z + ray->dir.z}};
+  }
+  if (const auto* s = k.get_if<doc::Solid>()) return ElevationFlat{s->corners[0].z};
+  if (const auto* s = k.get_if<doc::Trace>()) return ElevationFlat{s->corners[0].z};
+  if (k.is<doc::Spline>()) return ElevationFlat{0.0};
+  if (const auto* t = k.get_if<doc::Text>()) return ElevationFlat{t->insert.z};
+  if (const auto* a = k.get_if<doc::AttDef>()) return ElevationFlat{a->text.insert.z};
+  if (const auto* m = k.get_if<doc::MText>()) return ElevationFlat{m->insert.z};
+  if (const auto* i = k.get_if<doc::Insert>()) return ElevationFlat{i->insert.z};
+  if (const auto* t = k.get_if<doc::Table>()) return ElevationFlat{t->insert.z};
+  if (const auto* d = k.get_if<doc::Dimension>()) return ElevationFlat{d->defpt.z};
   return ElevationAny{};
+}
+
+void add_text_box_pieces(const doc::TextBox& box, const PieceElevation& z, std::vector<EdgePiece>& out) {
+  for (std::size_t i = 0; i < box.size(); ++i) push(out, LineGeom{box[i], box[(i + 1) % box.size()]}, z);
 }
 
 std::vector<Segment> curve_chords(const geom::EllipseGeom& e) {
@@ -177,6 +198,12 @@ std::vector<Segment> curve_chords(const geom::EllipseGeom& e) {
 }
 
 void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>* picked, std::vector<EdgePiece>& out) {
+  // A text meets trim and extend at the sides of its box; a blank one not at all.
+  if (entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>() || entity.kind.is<doc::AttDef>()) {
+    if (std::optional<doc::TextBox> box = doc::text_entity_extents(entity.kind))
+      add_text_box_pieces(*box, entity_elevation(entity), out);
+    return;
+  }
   flatten_curves(doc::entity_curves(entity.kind), entity_elevation(entity), picked, out);
 }
 

@@ -153,6 +153,60 @@ TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
   EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
 }
 
+TEST_F(TrimFixture, TextsAndAttributesCutAtTheSidesOfTheirBoxes) {
+  // Texts of height 2 with two letters: boxes 3.6 wide and 2 high, standing on y = -1.
+  auto text = [](double x, std::string value, double z = 0) {
+    doc::Text t;
+    t.insert = {x, -1, z};
+    t.height = 2;
+    t.value = std::move(value);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    doc::EntityKind edge;
+    int projmode;
+    double pick;
+    std::vector<std::pair<double, double>> kept;  // the x extents of the pieces left; none: refused
+  };
+  doc::Insert tagged;
+  tagged.block = "TAG";
+  tagged.attribs.push_back(doc::Attrib{.tag = "T", .text = text(12, "CD")});
+  doc::MText note;
+  note.insert = {5, 1, 0};
+  note.height = 2;
+  note.contents = "AB";
+  const Case cases[] = {
+      {"text, picked before it", text(5, "AB"), 1, 1, {{5, 20}}},
+      {"text, picked inside it", text(5, "AB"), 1, 7, {{0, 5}, {8.6, 20}}},
+      {"multiline text", note, 1, 1, {{5, 20}}},
+      {"blank text", text(5, "  "), 1, 1, {}},
+      {"attribute of a block reference", tagged, 1, 13, {{0, 12}, {15.6, 20}}},
+      {"text at another height, true 3D", text(5, "AB", 4), 0, 1, {}},
+      {"text at another height, in plan", text(5, "AB", 4), 1, 1, {{5, 20}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    doc::drawing_make_mut(slot().drawing).blocks["TAG"] = std::make_shared<const doc::BlockDefinition>();
+    s.settings.projmode = static_cast<std::uint8_t>(c.projmode);
+    add(c.edge);
+    const Handle target = line(0, 0, 20, 0);
+    auto r = call("trim", {{"handle", hex(target)}, {"pick", {c.pick, 0}}});
+    if (c.kept.empty()) {
+      ASSERT_FALSE(r) << c.what;
+      EXPECT_EQ(r.error().text(), "Object does not intersect a cutting edge.") << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    ASSERT_EQ((*r)["handles"].size(), c.kept.size()) << c.what;
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      const doc::Line l = line_of(*doc::parse_hex_handle((*r)["handles"][i].get<std::string>()));
+      EXPECT_NEAR(l.a.x, c.kept[i].first, 1e-9) << c.what;
+      EXPECT_NEAR(l.b.x, c.kept[i].second, 1e-9) << c.what;
+    }
+  }
+}
+
 TEST_F(TrimFixture, TrueThreeDimensionalTrimMeetsOnlyEdgesAtTheSameHeight) {
   s.settings.projmode = 0;
   const Handle flat = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
