@@ -231,7 +231,10 @@ void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation
             const Vec2 back = c.one_sided ? c.base : c.base - c.direction * kExtensionLength;
             if (geom::length(c.direction) > 0) push(out, LineGeom{back, far}, z);
           } else if constexpr (std::is_same_v<T, geom::CurvePolyline>) {
+            // A closed outline (a solid's): its closing side is an edge as well.
             for (std::size_t i = 0; i + 1 < c.points.size(); ++i) push(out, LineGeom{c.points[i], c.points[i + 1]}, z);
+            if (c.points.size() > 2 && !(c.points.back() == c.points.front()))
+              push(out, LineGeom{c.points.back(), c.points.front()}, z);
           }
         },
         curve);

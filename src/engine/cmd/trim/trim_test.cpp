@@ -153,7 +153,7 @@ TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
   EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
 }
 
-TEST_F(TrimFixture, TextsAndAttributesCutAtTheSidesOfTheirBoxes) {
+TEST_F(TrimFixture, TextsAttributesAndSolidsCutAtTheSidesOfTheirOutlines) {
   // Texts of height 2 with two letters: boxes 3.6 wide and 2 high, standing on y = -1.
   auto text = [](double x, std::string value, double z = 0) {
     doc::Text t;
@@ -172,6 +172,8 @@ TEST_F(TrimFixture, TextsAndAttributesCutAtTheSidesOfTheirBoxes) {
   doc::Insert tagged;
   tagged.block = "TAG";
   tagged.attribs.push_back(doc::Attrib{.tag = "T", .text = text(12, "CD")});
+  doc::Solid solid;
+  solid.corners = {{{5, -1, 0}, {8, -1, 0}, {5, 1, 0}, {8, 1, 0}}};
   doc::MText note;
   note.insert = {5, 1, 0};
   note.height = 2;
@@ -181,6 +183,7 @@ TEST_F(TrimFixture, TextsAndAttributesCutAtTheSidesOfTheirBoxes) {
       {"text, picked inside it", text(5, "AB"), 1, 7, {{0, 5}, {8.6, 20}}},
       {"multiline text", note, 1, 1, {{5, 20}}},
       {"blank text", text(5, "  "), 1, 1, {}},
+      {"filled solid, its closing side", solid, 1, 1, {{5, 20}}},
       {"attribute of a block reference", tagged, 1, 13, {{0, 12}, {15.6, 20}}},
       {"text at another height, true 3D", text(5, "AB", 4), 0, 1, {}},
       {"text at another height, in plan", text(5, "AB", 4), 1, 1, {{5, 20}}},
