@@ -295,6 +295,11 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
+  // A cutting line that enters the hatch and ends inside it bounds no region: refused,
+  // rather than the whole hatch going.
+  auto dangling = trim_geometry_at_pick(h, {geom::LineGeom{{2, -5}, {2, 5}}}, {1, 8});
+  ASSERT_FALSE(dangling);
+  EXPECT_EQ(dangling.error().text(), "Object does not intersect a cutting edge.");
 }
 
 // A pick on a cutting edge or just outside the hatch is moved off the nearest edge

@@ -389,7 +389,9 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
     loop.vertices = loop_with_arcs(pts, arcs, tol, 2 * tol + eps);
     out_loops.push_back(std::move(loop));
   }
-  if (out_loops.empty()) return std::vector<doc::EntityKind>{};
+  // Cutting edges that bound no region (one that enters the hatch and ends inside it)
+  // leave the picked area as the whole hatch: that is no trim, and the hatch must stay.
+  if (out_loops.empty()) return std::unexpected(no_cut_error());
   doc::Hatch out = hatch;
   out.loops = std::move(out_loops);
   out.associative = false;  // its loops no longer follow the objects they came from
