@@ -387,7 +387,8 @@ TEST(TrimHatch, TheIslandStyleDecidesWhatWasHatched) {
     double net = 0;
     for (const doc::HatchLoop& l : kept.loops) net += geom::polyline_area({l.vertices, true});
     EXPECT_NEAR(net, c.area, 1e-6) << int(c.style);
-    EXPECT_EQ(kept.style, 0) << int(c.style);
+    // The new loops nest no deeper than the style fills, so the style is kept.
+    EXPECT_EQ(kept.style, c.style) << int(c.style);
   }
 }
 
