@@ -204,6 +204,17 @@ void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>
       add_text_box_pieces(*box, entity_elevation(entity), out);
     return;
   }
+  // Each side of a 3D polyline lies at its own height: flat, or sloped between its ends.
+  if (const auto* p3 = entity.kind.get_if<doc::Polyline3d>(); p3 && !p3->polyface) {
+    const std::vector<geom::Vec3>& v = p3->points;
+    const std::size_t sides = v.size() < 2 ? 0 : (p3->closed ? v.size() : v.size() - 1);
+    for (std::size_t i = 0; i < sides; ++i) {
+      const geom::Vec3 a = v[i], b = v[(i + 1) % v.size()];
+      const PieceElevation z = a.z == b.z ? PieceElevation{ElevationFlat{a.z}} : PieceElevation{ElevationSloped{a, b}};
+      push(out, LineGeom{a.xy(), b.xy()}, z);
+    }
+    return;
+  }
   flatten_curves(doc::entity_curves(entity.kind), entity_elevation(entity), picked, out);
 }
 

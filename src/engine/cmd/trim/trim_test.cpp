@@ -228,6 +228,17 @@ TEST_F(TrimFixture, TrueThreeDimensionalTrimMeetsOnlyEdgesAtTheSameHeight) {
   const Handle plan = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
   ASSERT_TRUE(call("trim", {{"handle", hex(plan)}, {"pick", {2, 0}}}));
   EXPECT_DOUBLE_EQ(line_of(plan).a.x, 3);
+  SetUp();
+  s.settings.projmode = 0;
+  // A 3D polyline's sides each have their own height: the flat side below is passed
+  // over, the one rising through the line's height cuts it.
+  const Handle over = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
+  doc::Polyline3d rails;
+  rails.points = {{2, -1, 0}, {2, 1, 0}, {7, -1, 0}, {7, 1, 10}};
+  add(rails);
+  auto railed = call("trim", {{"handle", hex(over)}, {"pick", {1, 0}}});
+  ASSERT_TRUE(railed) << railed.error().text();
+  EXPECT_DOUBLE_EQ(line_of(over).a.x, 7);
 }
 
 TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
