@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "doc/entity/entity_curves.h"
+#include "doc/entity/table_layout.h"
 #include "doc/extents/text_boxes.h"
 #include "engine/edges/search_region.h"
 #include "geom/arc.h"
@@ -22,6 +23,9 @@ using geom::Segment;
 using geom::Vec2;
 
 using CurveAt = std::function<Vec2(double)>;
+
+// The cells a table may have to be taken as an edge: the block work one object may do.
+constexpr std::size_t kTableCellBudget = 20000;
 
 bool segment_finite(const Segment& s) {
   if (const auto* l = std::get_if<LineGeom>(&s)) return geom::is_finite(l->start) && geom::is_finite(l->end);
@@ -202,6 +206,15 @@ void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>
   if (entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>() || entity.kind.is<doc::AttDef>()) {
     if (std::optional<doc::TextBox> box = doc::text_entity_extents(entity.kind))
       add_text_box_pieces(*box, entity_elevation(entity), out);
+    return;
+  }
+  // A table meets trim and extend along its grid, unless it has more cells than one
+  // object's share of the work allows.
+  if (const auto* t = entity.kind.get_if<doc::Table>()) {
+    const double cells = static_cast<double>(t->row_heights.size()) * static_cast<double>(t->col_widths.size());
+    if (cells > static_cast<double>(kTableCellBudget)) return;
+    const PieceElevation z = entity_elevation(entity);
+    for (const LineGeom& l : doc::table_grid_lines(*t, doc::table_fragments(*t))) push(out, l, z);
     return;
   }
   // Each side of a 3D polyline lies at its own height: flat, or sloped between its ends.

@@ -10,6 +10,7 @@
 #include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
+#include "doc/entity/table_layout.h"
 #include "engine/session/operations.h"
 #include "engine/cmd/trim/trim_calls.h"
 #include "engine/session/session.h"
@@ -153,7 +154,7 @@ TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
   EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
 }
 
-TEST_F(TrimFixture, TextsAttributesAndSolidsCutAtTheSidesOfTheirOutlines) {
+TEST_F(TrimFixture, TextsAttributesSolidsAndTablesCutAlongTheirOutlines) {
   // Texts of height 2 with two letters: boxes 3.6 wide and 2 high, standing on y = -1.
   auto text = [](double x, std::string value, double z = 0) {
     doc::Text t;
@@ -172,6 +173,16 @@ TEST_F(TrimFixture, TextsAttributesAndSolidsCutAtTheSidesOfTheirOutlines) {
   doc::Insert tagged;
   tagged.block = "TAG";
   tagged.attribs.push_back(doc::Attrib{.tag = "T", .text = text(12, "CD")});
+  // A table of two columns 3 wide from x = 6, its rows running down from y = 1.
+  doc::Table grid = doc::default_table_entity();
+  grid.insert = {6, 1, 0};
+  grid.col_widths = {3, 3};
+  grid.row_heights = {2};
+  grid.cells = {{{}, {}}};
+  doc::Table huge = grid;
+  huge.col_widths.assign(201, 3);
+  huge.row_heights.assign(100, 2);
+  huge.cells.assign(100, std::vector<doc::TableCell>(201));
   doc::Solid solid;
   solid.corners = {{{5, -1, 0}, {8, -1, 0}, {5, 1, 0}, {8, 1, 0}}};
   doc::MText note;
@@ -185,6 +196,8 @@ TEST_F(TrimFixture, TextsAttributesAndSolidsCutAtTheSidesOfTheirOutlines) {
       {"blank text", text(5, "  "), 1, 1, {}},
       {"filled solid, its closing side", solid, 1, 1, {{5, 20}}},
       {"attribute of a block reference", tagged, 1, 13, {{0, 12}, {15.6, 20}}},
+      {"table grid", grid, 1, 7, {{0, 6}, {9, 20}}},
+      {"table of more cells than an edge may cost", huge, 1, 7, {}},
       {"text at another height, true 3D", text(5, "AB", 4), 0, 1, {}},
       {"text at another height, in plan", text(5, "AB", 4), 1, 1, {{5, 20}}},
   };
