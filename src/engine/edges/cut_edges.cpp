@@ -279,10 +279,15 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
         if (!region_hits_box(region, box)) continue;
       }
     }
-    if (e.kind.is<doc::Insert>() || e.kind.is<doc::Dimension>())
+    if (e.kind.is<doc::Insert>() || e.kind.is<doc::Dimension>()) {
       add_reference_pieces(drawing, e, region, refine, all_blocks, pieces);
-    else
+    } else {
       flatten_entity_pieces(e, refine, pieces);
+      // A multileader's block content is an edge as a block reference is.
+      if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block)
+        add_reference_pieces(drawing, doc::Entity{e.handle, e.common, doc::EntityKind{*ml->block}}, region, refine,
+                             all_blocks, pieces);
+    }
   }
 
   if (session.settings.projmode == 0) {

@@ -208,6 +208,15 @@ void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>
       add_text_box_pieces(*box, entity_elevation(entity), out);
     return;
   }
+  // A multileader meets them along its leaders and around its text.
+  if (const auto* ml = entity.kind.get_if<doc::MLeader>()) {
+    const PieceElevation z = entity_elevation(entity);
+    flatten_curves(doc::entity_curves(entity.kind), z, picked, out);
+    if (ml->text)
+      if (std::optional<doc::TextBox> box = doc::text_entity_extents(doc::EntityKind{*ml->text}))
+        add_text_box_pieces(*box, z, out);
+    return;
+  }
   // A table meets trim and extend along its grid, unless it has more cells than one
   // object's share of the work allows.
   if (const auto* t = entity.kind.get_if<doc::Table>()) {

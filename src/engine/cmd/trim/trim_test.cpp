@@ -189,6 +189,9 @@ TEST_F(TrimFixture, TextsAttributesSolidsAndTablesCutAlongTheirOutlines) {
   note.insert = {5, 1, 0};
   note.height = 2;
   note.contents = "AB";
+  doc::MLeader pointer;
+  pointer.leaders = {{{30, 30, 0}, {31, 31, 0}}};
+  pointer.text = note;
   const Case cases[] = {
       {"text, picked before it", text(5, "AB"), 1, 1, {{5, 20}}},
       {"text, picked inside it", text(5, "AB"), 1, 7, {{0, 5}, {8.6, 20}}},
@@ -196,6 +199,7 @@ TEST_F(TrimFixture, TextsAttributesSolidsAndTablesCutAlongTheirOutlines) {
       {"blank text", text(5, "  "), 1, 1, {}},
       {"filled solid, its closing side", solid, 1, 1, {{5, 20}}},
       {"attribute of a block reference", tagged, 1, 13, {{0, 12}, {15.6, 20}}},
+      {"multileader's text", pointer, 1, 1, {{5, 20}}},
       {"table grid", grid, 1, 7, {{0, 6}, {9, 20}}},
       {"table of more cells than an edge may cost", huge, 1, 7, {}},
       {"text at another height, true 3D", text(5, "AB", 4), 0, 1, {}},
