@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/extents/text_boxes.h"
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/edge_pieces.h"
 #include "geom/intersect.h"
@@ -176,6 +177,13 @@ void add_block_pieces(const doc::Drawing& d, const doc::SharedBlock& block, cons
     if (region.kind != SearchRegion::Kind::None && !region_hits_box(region, transform_box(render::entity_extents(d, inner), t)))
       return;
     --budget;
+    if (inner.kind.is<doc::Text>() || inner.kind.is<doc::MText>()) {
+      if (std::optional<doc::TextBox> box = doc::text_entity_extents(inner.kind)) {
+        for (geom::Vec2& corner : *box) corner = t.apply(corner);
+        add_text_box_pieces(*box, ElevationAny{}, out);
+      }
+      return;
+    }
     std::vector<geom::Curve> curves = doc::entity_curves(inner.kind);
     for (geom::Curve& c : curves) c = geom::transform_curve_affine(c, t);
     flatten_curves(curves, ElevationAny{}, picked, out);
@@ -195,6 +203,13 @@ void add_reference_pieces(const doc::Drawing& d, const doc::Entity& e, const Sea
       add_block_pieces(d, block, cell, 0, region, picked, budget, out);
       return true;
     });
+    // The reference's own attributes meet trim and extend at their boxes.
+    for (const doc::Attrib& a : ins->attribs) {
+      if (budget == 0 || out.size() >= kMaxEdgePieces) break;
+      --budget;
+      if (std::optional<doc::TextBox> box = doc::attrib_extents(a))
+        add_text_box_pieces(*box, ElevationFlat{a.text.insert.z}, out);
+    }
   } else if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) {
     add_block_pieces(d, doc::block_by_name(d, *dim->block), geom::Affine2::identity(), 0, region, picked, budget, out);
   }
@@ -264,10 +279,15 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
         if (!region_hits_box(region, box)) continue;
       }
     }
-    if (e.kind.is<doc::Insert>() || e.kind.is<doc::Dimension>())
+    if (e.kind.is<doc::Insert>() || e.kind.is<doc::Dimension>()) {
       add_reference_pieces(drawing, e, region, refine, all_blocks, pieces);
-    else
+    } else {
       flatten_entity_pieces(e, refine, pieces);
+      // A multileader's block content is an edge as a block reference is.
+      if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block)
+        add_reference_pieces(drawing, doc::Entity{e.handle, e.common, doc::EntityKind{*ml->block}}, region, refine,
+                             all_blocks, pieces);
+    }
   }
 
   if (session.settings.projmode == 0) {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "doc/entity/entity_curves.h"
+#include "doc/entity/table_layout.h"
+#include "doc/extents/text_boxes.h"
 #include "engine/edges/search_region.h"
 #include "geom/arc.h"
 #include "geom/ellipse.h"
@@ -21,6 +23,9 @@ using geom::Segment;
 using geom::Vec2;
 
 using CurveAt = std::function<Vec2(double)>;
+
+// The cells a table may have to be taken as an edge: the block work one object may do.
+constexpr std::size_t kTableCellBudget = 20000;
 
 bool segment_finite(const Segment& s) {
   if (const auto* l = std::get_if<LineGeom>(&s)) return geom::is_finite(l->start) && geom::is_finite(l->end);
@@ -165,7 +170,27 @@ PieceElevation entity_elevation(const doc::Entity& entity) {
   if (const auto* a = k.get_if<doc::Arc>()) return ElevationFlat{a->center.z};
   if (const auto* e = k.get_if<doc::Ellipse>()) return ElevationFlat{e->center.z};
   if (const auto* p = k.get_if<doc::LwPolyline>()) return ElevationFlat{p->elevation};
+  if (const auto* h = k.get_if<doc::Hatch>()) return ElevationFlat{h->elevation};
+  const doc::RayLine* ray = k.get_if<doc::Ray>();
+  if (!ray) ray = k.get_if<doc::XLine>();
+  if (ray) {
+    if (ray->base.z + ray->dir.z == ray->base.z) return ElevationFlat{ray->base.z};
+    return ElevationSloped{ray->base, {ray->base.x + ray->dir.x, ray->base.y + ray->dir.y, ray->base.z + ray->dir.z}};
+  }
+  if (const auto* s = k.get_if<doc::Solid>()) return ElevationFlat{s->corners[0].z};
+  if (const auto* s = k.get_if<doc::Trace>()) return ElevationFlat{s->corners[0].z};
+  if (k.is<doc::Spline>()) return ElevationFlat{0.0};
+  if (const auto* t = k.get_if<doc::Text>()) return ElevationFlat{t->insert.z};
+  if (const auto* a = k.get_if<doc::AttDef>()) return ElevationFlat{a->text.insert.z};
+  if (const auto* m = k.get_if<doc::MText>()) return ElevationFlat{m->insert.z};
+  if (const auto* i = k.get_if<doc::Insert>()) return ElevationFlat{i->insert.z};
+  if (const auto* t = k.get_if<doc::Table>()) return ElevationFlat{t->insert.z};
+  if (const auto* d = k.get_if<doc::Dimension>()) return ElevationFlat{d->defpt.z};
   return ElevationAny{};
+}
+
+void add_text_box_pieces(const doc::TextBox& box, const PieceElevation& z, std::vector<EdgePiece>& out) {
+  for (std::size_t i = 0; i < box.size(); ++i) push(out, LineGeom{box[i], box[(i + 1) % box.size()]}, z);
 }
 
 std::vector<Segment> curve_chords(const geom::EllipseGeom& e) {
@@ -177,6 +202,41 @@ std::vector<Segment> curve_chords(const geom::EllipseGeom& e) {
 }
 
 void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>* picked, std::vector<EdgePiece>& out) {
+  // A text meets trim and extend at the sides of its box; a blank one not at all.
+  if (entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>() || entity.kind.is<doc::AttDef>()) {
+    if (std::optional<doc::TextBox> box = doc::text_entity_extents(entity.kind))
+      add_text_box_pieces(*box, entity_elevation(entity), out);
+    return;
+  }
+  // A multileader meets them along its leaders and around its text.
+  if (const auto* ml = entity.kind.get_if<doc::MLeader>()) {
+    const PieceElevation z = entity_elevation(entity);
+    flatten_curves(doc::entity_curves(entity.kind), z, picked, out);
+    if (ml->text)
+      if (std::optional<doc::TextBox> box = doc::text_entity_extents(doc::EntityKind{*ml->text}))
+        add_text_box_pieces(*box, z, out);
+    return;
+  }
+  // A table meets trim and extend along its grid, unless it has more cells than one
+  // object's share of the work allows.
+  if (const auto* t = entity.kind.get_if<doc::Table>()) {
+    const double cells = static_cast<double>(t->row_heights.size()) * static_cast<double>(t->col_widths.size());
+    if (cells > static_cast<double>(kTableCellBudget)) return;
+    const PieceElevation z = entity_elevation(entity);
+    for (const LineGeom& l : doc::table_grid_lines(*t, doc::table_fragments(*t))) push(out, l, z);
+    return;
+  }
+  // Each side of a 3D polyline lies at its own height: flat, or sloped between its ends.
+  if (const auto* p3 = entity.kind.get_if<doc::Polyline3d>(); p3 && !p3->polyface) {
+    const std::vector<geom::Vec3>& v = p3->points;
+    const std::size_t sides = v.size() < 2 ? 0 : (p3->closed ? v.size() : v.size() - 1);
+    for (std::size_t i = 0; i < sides; ++i) {
+      const geom::Vec3 a = v[i], b = v[(i + 1) % v.size()];
+      const PieceElevation z = a.z == b.z ? PieceElevation{ElevationFlat{a.z}} : PieceElevation{ElevationSloped{a, b}};
+      push(out, LineGeom{a.xy(), b.xy()}, z);
+    }
+    return;
+  }
   flatten_curves(doc::entity_curves(entity.kind), entity_elevation(entity), picked, out);
 }
 
@@ -204,7 +264,10 @@ void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation
             const Vec2 back = c.one_sided ? c.base : c.base - c.direction * kExtensionLength;
             if (geom::length(c.direction) > 0) push(out, LineGeom{back, far}, z);
           } else if constexpr (std::is_same_v<T, geom::CurvePolyline>) {
+            // A closed outline (a solid's): its closing side is an edge as well.
             for (std::size_t i = 0; i + 1 < c.points.size(); ++i) push(out, LineGeom{c.points[i], c.points[i + 1]}, z);
+            if (c.points.size() > 2 && !(c.points.back() == c.points.front()))
+              push(out, LineGeom{c.points.back(), c.points.front()}, z);
           }
         },
         curve);

@@ -4,6 +4,7 @@
 // refined crossing is kept, so that a cut lands on the curve and not on a chord.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -35,9 +36,15 @@ struct EdgePiece {
 /// No gathering holds more pieces than this.
 inline constexpr std::size_t kMaxEdgePieces = 200000;
 
-/// The elevation of an object as a whole: a line's slope, a circle's, arc's or
-/// ellipse's centre, a polyline's elevation; unknown for the rest.
+/// The elevation of an object as a whole: a line's or ray's slope, a circle's, arc's or
+/// ellipse's centre, a polyline's or hatch's elevation, a text's, block reference's or
+/// table's insertion point, a dimension's definition point, a solid's first corner, 0 for
+/// a spline; unknown for the rest (points, 3D polylines, multilines and the like).
 PieceElevation entity_elevation(const doc::Entity& entity);
+
+/// The four sides of a text's box, closed, at that elevation.
+void add_text_box_pieces(const std::array<geom::Vec2, 4>& box, const PieceElevation& elevation,
+                         std::vector<EdgePiece>& out);
 
 /// The ellipse (or elliptical arc) as chords through 720 points per turn.
 std::vector<geom::Segment> curve_chords(const geom::EllipseGeom& ellipse);

@@ -91,7 +91,7 @@ class SplineditCommand final : public InteractiveCommand {
       return point_index_ < points.size() ? std::optional<Vec2>(points[point_index_]) : std::nullopt;
     };
     auto walk = [&](Prompt p) {
-      return prompt_with_default(prompt_with_keywords(std::move(p), {"Next", "Previous", "Select point", "eXit"}), "Next");
+      return prompt_with_default(prompt_with_keywords(std::move(p), {"Next", "Previous", "Select point", "eXit"}), "N");
     };
     switch (step_) {
       case kMain: {

@@ -210,6 +210,7 @@ TEST_F(Splinedit, FitDataStepsAddChainMoveWalkAndTangents) {
   EXPECT_EQ(prompt_text(), "Enter a fit data option");
 
   type("m");  // typed letters name the menu words
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Specify new location or [Next/Previous/Select point/eXit] <N>:");
   type("p");  // Previous wraps from the first to the last
   point(6, 3);
   EXPECT_EQ(spline(a).fit.back(), (Vec2{6, 3}));
@@ -252,7 +253,7 @@ TEST_F(Splinedit, VertexStepsAndTypedValues) {
   EXPECT_EQ(spline(a).control[4], (Vec2{8, -1}));
   key("eXit");
   key("Weight");
-  EXPECT_EQ(prompt_text(), "Enter new weight (current = 1.0000)");
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Enter new weight (current = 1.0000) or [Next/Previous/Select point/eXit] <N>:");
   type("0");
   EXPECT_EQ(last_echo(), "Requires a positive weight.");
   type("2");

@@ -295,6 +295,11 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
+  // A cutting line that enters the hatch and ends inside it bounds no region: refused,
+  // rather than the whole hatch going.
+  auto dangling = trim_geometry_at_pick(h, {geom::LineGeom{{2, -5}, {2, 5}}}, {1, 8});
+  ASSERT_FALSE(dangling);
+  EXPECT_EQ(dangling.error().text(), "Object does not intersect a cutting edge.");
 }
 
 // A pick on a cutting edge or just outside the hatch is moved off the nearest edge
@@ -382,7 +387,8 @@ TEST(TrimHatch, TheIslandStyleDecidesWhatWasHatched) {
     double net = 0;
     for (const doc::HatchLoop& l : kept.loops) net += geom::polyline_area({l.vertices, true});
     EXPECT_NEAR(net, c.area, 1e-6) << int(c.style);
-    EXPECT_EQ(kept.style, 0) << int(c.style);
+    // The new loops nest no deeper than the style fills, so the style is kept.
+    EXPECT_EQ(kept.style, c.style) << int(c.style);
   }
 }
 

@@ -367,6 +367,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
     }
   const ArcIndex arcs(source_arcs(hatch, edges), 2 * tol + eps);
   std::vector<doc::HatchLoop> out_loops;
+  std::vector<std::vector<Vec2>> out_polygons;
   std::size_t used = 0;
   while (used < kept) {
     auto start = std::ranges::find_if(next, [](const auto& kv) { return !kv.second.empty(); });
@@ -388,14 +389,31 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
     loop.outer = geom::polygon_signed_area(pts) > 0;
     loop.vertices = loop_with_arcs(pts, arcs, tol, 2 * tol + eps);
     out_loops.push_back(std::move(loop));
+    out_polygons.push_back(std::move(pts));
   }
-  if (out_loops.empty()) return std::vector<doc::EntityKind>{};
+  // Cutting edges that bound no region (one that enters the hatch and ends inside it)
+  // leave the picked area as the whole hatch: that is no trim, and the hatch must stay.
+  if (out_loops.empty()) return std::unexpected(no_cut_error());
   doc::Hatch out = hatch;
   out.loops = std::move(out_loops);
   out.associative = false;  // its loops no longer follow the objects they came from
-  // The new loops bound exactly the area that stays hatched, holes included; an island
-  // style that skips islands would fill the holes the trim made.
-  out.style = 0;
+  // The new loops bound exactly the area that stays hatched, holes included. The island
+  // style stays unless the loops now nest deeper than it fills (outer: one level,
+  // ignore: none), where it would fill the holes the trim made: then normal.
+  BoxedPolygons made;
+  for (const auto& poly : out_polygons) made.add(poly);
+  std::size_t deepest = 0;
+  for (std::size_t i = 0; i < out_polygons.size(); ++i) {
+    const Vec2 sample = (out_polygons[i][0] + out_polygons[i][1]) * 0.5;
+    std::size_t depth = 0;
+    for (std::size_t j = 0; j < out_polygons.size(); ++j)
+      if (j != i && made.holds(j, sample)) ++depth;
+    deepest = std::max(deepest, depth);
+  }
+  const std::optional<std::size_t> fills = hatch.style == 1   ? std::optional<std::size_t>(1)
+                                           : hatch.style == 2 ? std::optional<std::size_t>(0)
+                                                              : std::nullopt;
+  if (fills && *fills < deepest) out.style = 0;
   return std::vector<doc::EntityKind>{std::move(out)};
 }
 

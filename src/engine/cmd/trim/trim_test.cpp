@@ -10,6 +10,7 @@
 #include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
+#include "doc/entity/table_layout.h"
 #include "engine/session/operations.h"
 #include "engine/cmd/trim/trim_calls.h"
 #include "engine/session/session.h"
@@ -153,6 +154,79 @@ TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
   EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
 }
 
+TEST_F(TrimFixture, TextsAttributesSolidsAndTablesCutAlongTheirOutlines) {
+  // Texts of height 2 with two letters: boxes 3.6 wide and 2 high, standing on y = -1.
+  auto text = [](double x, std::string value, double z = 0) {
+    doc::Text t;
+    t.insert = {x, -1, z};
+    t.height = 2;
+    t.value = std::move(value);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    doc::EntityKind edge;
+    int projmode;
+    double pick;
+    std::vector<std::pair<double, double>> kept;  // the x extents of the pieces left; none: refused
+  };
+  doc::Insert tagged;
+  tagged.block = "TAG";
+  tagged.attribs.push_back(doc::Attrib{.tag = "T", .text = text(12, "CD")});
+  // A table of two columns 3 wide from x = 6, its rows running down from y = 1.
+  doc::Table grid = doc::default_table_entity();
+  grid.insert = {6, 1, 0};
+  grid.col_widths = {3, 3};
+  grid.row_heights = {2};
+  grid.cells = {{{}, {}}};
+  doc::Table huge = grid;
+  huge.col_widths.assign(201, 3);
+  huge.row_heights.assign(100, 2);
+  huge.cells.assign(100, std::vector<doc::TableCell>(201));
+  doc::Solid solid;
+  solid.corners = {{{5, -1, 0}, {8, -1, 0}, {5, 1, 0}, {8, 1, 0}}};
+  doc::MText note;
+  note.insert = {5, 1, 0};
+  note.height = 2;
+  note.contents = "AB";
+  doc::MLeader pointer;
+  pointer.leaders = {{{30, 30, 0}, {31, 31, 0}}};
+  pointer.text = note;
+  const Case cases[] = {
+      {"text, picked before it", text(5, "AB"), 1, 1, {{5, 20}}},
+      {"text, picked inside it", text(5, "AB"), 1, 7, {{0, 5}, {8.6, 20}}},
+      {"multiline text", note, 1, 1, {{5, 20}}},
+      {"blank text", text(5, "  "), 1, 1, {}},
+      {"filled solid, its closing side", solid, 1, 1, {{5, 20}}},
+      {"attribute of a block reference", tagged, 1, 13, {{0, 12}, {15.6, 20}}},
+      {"multileader's text", pointer, 1, 1, {{5, 20}}},
+      {"table grid", grid, 1, 7, {{0, 6}, {9, 20}}},
+      {"table of more cells than an edge may cost", huge, 1, 7, {}},
+      {"text at another height, true 3D", text(5, "AB", 4), 0, 1, {}},
+      {"text at another height, in plan", text(5, "AB", 4), 1, 1, {{5, 20}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    doc::drawing_make_mut(slot().drawing).blocks["TAG"] = std::make_shared<const doc::BlockDefinition>();
+    s.settings.projmode = static_cast<std::uint8_t>(c.projmode);
+    add(c.edge);
+    const Handle target = line(0, 0, 20, 0);
+    auto r = call("trim", {{"handle", hex(target)}, {"pick", {c.pick, 0}}});
+    if (c.kept.empty()) {
+      ASSERT_FALSE(r) << c.what;
+      EXPECT_EQ(r.error().text(), "Object does not intersect a cutting edge.") << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    ASSERT_EQ((*r)["handles"].size(), c.kept.size()) << c.what;
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      const doc::Line l = line_of(*doc::parse_hex_handle((*r)["handles"][i].get<std::string>()));
+      EXPECT_NEAR(l.a.x, c.kept[i].first, 1e-9) << c.what;
+      EXPECT_NEAR(l.b.x, c.kept[i].second, 1e-9) << c.what;
+    }
+  }
+}
+
 TEST_F(TrimFixture, TrueThreeDimensionalTrimMeetsOnlyEdgesAtTheSameHeight) {
   s.settings.projmode = 0;
   const Handle flat = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
@@ -171,6 +245,17 @@ TEST_F(TrimFixture, TrueThreeDimensionalTrimMeetsOnlyEdgesAtTheSameHeight) {
   const Handle plan = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
   ASSERT_TRUE(call("trim", {{"handle", hex(plan)}, {"pick", {2, 0}}}));
   EXPECT_DOUBLE_EQ(line_of(plan).a.x, 3);
+  SetUp();
+  s.settings.projmode = 0;
+  // A 3D polyline's sides each have their own height: the flat side below is passed
+  // over, the one rising through the line's height cuts it.
+  const Handle over = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
+  doc::Polyline3d rails;
+  rails.points = {{2, -1, 0}, {2, 1, 0}, {7, -1, 0}, {7, 1, 10}};
+  add(rails);
+  auto railed = call("trim", {{"handle", hex(over)}, {"pick", {1, 0}}});
+  ASSERT_TRUE(railed) << railed.error().text();
+  EXPECT_DOUBLE_EQ(line_of(over).a.x, 7);
 }
 
 TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
