@@ -596,6 +596,9 @@ TEST_F(AttribFixture, BattmanTypedStartsOnTheSelectedReferenceAndEditsOnePropert
   EXPECT_NE(last_echo().find("The text height must be a positive number."), std::string::npos) << last_echo();
   type("2.5");
   EXPECT_DOUBLE_EQ(ref(r).attribs[0].text.height, 2.5);
+  type("Height");  // the current height is offered with four decimals
+  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "2.5000");
+  enter();  // back to the properties without a change
   enter();  // back to the block options
   type("moveDown");
   type("ITEM");

@@ -30,13 +30,6 @@ std::optional<bool> parse_yes_no_answer(const std::string& text) {
   return std::nullopt;
 }
 
-std::string short_number(double x) {
-  std::string s = fmt::format("{:.4f}", x);
-  while (s.ends_with('0')) s.pop_back();
-  if (s.ends_with('.')) s.pop_back();
-  return s;
-}
-
 // The definition of the block with that tag, as the drawing holds it now.
 std::optional<doc::Entity> definition(const Session& session, std::string_view block, std::string_view tag) {
   const DocumentSlot* slot = session.current_document();
@@ -119,7 +112,7 @@ Prompt BattmanCommand::prompt(Session& session) {
     case Property::Constant: return options("Constant?", {"Yes", "No"}, def && def->constant ? "Yes" : "No");
     case Property::Height:
       return prompt_with_default_string(new_prompt("Specify text height", false, true, true, false, true),
-                                        short_number(def ? def->text.height : 0.0));
+                                        fmt::format("{:.4f}", def ? def->text.height : 0.0));
     case Property::Layer: return text_prompt("Enter layer name", e ? e->common.layer : "0");
   }
   return {};
