@@ -14,12 +14,16 @@ namespace quodra::render {
 
 /// Most dash pieces one stroke may produce; past it the stroke is drawn solid.
 inline constexpr std::uint64_t kMaxDashPieces = 2000000;
+/// Most pattern repeats along one chain; a finer pattern reads as a solid line anyway,
+/// and drawing it solid keeps plots and exports small.
+inline constexpr double kMaxPatternRepeats = 50000;
 /// Most whole pattern repeats the adaptive scaling fits to a chain.
 inline constexpr double kMaxAdaptiveRepeats = 50000;
 
 /// The pieces of the chain that the (scaled) pattern keeps, a dot being a piece of one
 /// point. The whole chain is one piece when the pattern is empty, has no length, is
-/// shorter than two pixels or would cut more than kMaxDashPieces pieces.
+/// shorter than two pixels, repeats more than kMaxPatternRepeats times or would cut
+/// more than kMaxDashPieces pieces.
 std::vector<std::vector<Vec2>> dash_points(std::span<const Vec2> chain, const DashPattern& dashes, double pixel_size);
 
 /// The (start, end) stretches along a length of `total` that the (scaled) pattern inks,

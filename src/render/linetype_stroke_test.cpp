@@ -20,6 +20,9 @@ TEST(LinetypeStroke, PiecesDotsAndFitting) {
   EXPECT_EQ(dots, 5u);
   EXPECT_EQ(pieces.size(), 10u);
   EXPECT_EQ(dash_points(chain, {0.5, -0.5}, 0.6).size(), 1u);  // under two pixels: solid
+  // 100000 repeats of a fine pattern draw solid; 45000 still dash.
+  EXPECT_EQ(dash_points(chain, {0.00005, -0.00005}, 0).size(), 1u);
+  EXPECT_GT(dash_points(chain, {0.00011, -0.00011}, 0).size(), 40000u);
 
   struct Case { DashPattern dashes; double length, factor; };
   for (const Case& c : {Case{{0.5, -0.25}, 10, 10 / 10.25}, {{0.5, -0.25}, 1e6, 1.0}, {{}, 10, 1.0}, {{0, 0}, 10, 1.0}})
