@@ -108,6 +108,23 @@ TEST(DrawEntityRows, UndefinedLinetypesFallBackToTheBuiltInOnes) {
   EXPECT_GT(ctx.list.primitives.size(), 1u);  // cut into dashes
 }
 
+// A Default lineweight (here through layer 0) takes LWDEFAULT, 0 included, when it is a
+// lineweight; anything else gives 0.25 mm.
+TEST(DrawEntityRows, DefaultLineweightFromLwdefault) {
+  struct Case {
+    std::optional<doc::HeaderValue> lwdefault;
+    float width;
+  };
+  const Case cases[] = {{doc::HeaderValue{std::int64_t{0}}, 0.0f},     {doc::HeaderValue{std::int64_t{211}}, 2.11f},
+                        {doc::HeaderValue{std::int64_t{212}}, 0.25f},  {doc::HeaderValue{std::int64_t{-1}}, 0.25f},
+                        {doc::HeaderValue{std::string("thin")}, 0.25f}, {std::nullopt, 0.25f}};
+  for (const Case& c : cases) {
+    doc::Drawing d = doc::new_drawing();
+    if (c.lwdefault) doc::set_header_var(d.header, "LWDEFAULT", *c.lwdefault);
+    EXPECT_FLOAT_EQ(resolve_entity_style(top_level_draw_state(d, 1), doc::Common{}).width_mm, c.width);
+  }
+}
+
 // A dimension drawn from its block: the block's ByBlock lines take the dimension's colour.
 TEST(DrawEntityRows, DimensionBlocksDrawInTheDimensionsColour) {
   doc::Drawing d = doc::new_drawing();

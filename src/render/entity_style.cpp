@@ -84,7 +84,7 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
     s.width_mm = static_cast<float>(std::min(mm->value, std::uint16_t{211})) / 100.0f;
   } else if (ds.drawing) {
     std::int64_t def = doc::header_int_or(ds.drawing->header, "LWDEFAULT", 25);
-    s.width_mm = def > 0 && def <= 211 ? static_cast<float>(def) / 100.0f : 0.25f;
+    s.width_mm = def >= 0 && def <= 211 ? static_cast<float>(def) / 100.0f : 0.25f;
   }
 
   if (base::ascii_iequal(common.linetype, "ByLayer"))
