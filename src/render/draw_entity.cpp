@@ -612,8 +612,10 @@ class Drawer {
   void draw(const doc::MLine& ml) {
     const doc::MLineGeometry g = doc::mline_geometry(ml);
     const auto& elements = ml.def.elements;
+    // An element colour that defers (ByLayer or ByBlock) takes the multiline's own, as
+    // the fill does.
     auto color_of = [&](const doc::Color& c) {
-      return c.is_by_layer() ? st_.color : c.is_by_block() ? pack_color(ds_.inherited_color) : pack_color(c);
+      return c.is_by_layer() || c.is_by_block() ? st_.color : pack_color(c);
     };
     // A closed multiline's fill lies between its two outermost rings. A fill that
     // defers (ByLayer or ByBlock) takes the multiline's own colour.

@@ -236,6 +236,26 @@ TEST(DrawEntityRows, MultilineElementLinetypesAndFillColour) {
   EXPECT_EQ(fill->red, 0);
 }
 
+// Element colours: ByLayer and ByBlock take the multiline's colour, an index its own.
+TEST(DrawEntityRows, MultilineElementColours) {
+  doc::MLineStyle style = doc::standard_mline_style();
+  style.elements[0].color = doc::Color::by_block();
+  style.elements[1].color = doc::Color::index(1);
+  const doc::MLine ml = doc::new_mline(style, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
+  for (const doc::Color& own : {doc::Color::index(3), doc::Color::by_layer()}) {
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    doc::Common c;
+    c.color = own;
+    draw_entity(ctx, top_level_draw_state(doc::new_drawing(), 1), doc::Entity{doc::Handle{1}, c, ml});
+    ASSERT_GE(ctx.list.primitives.size(), 2u);
+    const PackedColor expected = own.is_by_layer() ? pack_color(doc::Color::index(7)) : pack_color(own);
+    const DisplayPrimitive& deferring = ctx.list.primitives[0];
+    EXPECT_EQ(std::tie(deferring.red, deferring.green, deferring.blue, deferring.color_flags),
+              std::tie(expected.red, expected.green, expected.blue, expected.flags));
+    EXPECT_EQ(std::tie(ctx.list.primitives[1].red, ctx.list.primitives[1].green), std::make_tuple(255, 0));
+  }
+}
+
 // A wide polyline with a linetype is cut into filled dashes; at a known pixel size each
 // dash's centre line goes along so that a thin band keeps its pattern on screen.
 TEST(DrawEntityRows, DashedWidePolylines) {
