@@ -45,6 +45,9 @@ std::shared_ptr<const ResolvedPlotStyles> linetype_patterns_for(const doc::Drawi
         out->linetypes.emplace_back();
       } else if (base::ascii_iequal(*s.linetype, "Continuous") || base::ascii_iequal(*s.linetype, "solid")) {
         out->linetypes.emplace_back(DashPattern{});
+      } else if (!resolve_linetype_record(drawing, *s.linetype)) {
+        // Found nowhere: the object's own linetype applies rather than a solid line.
+        out->linetypes.emplace_back();
       } else {
         out->linetypes.emplace_back(resolve_linetype_by_name(drawing, *s.linetype, 1.0));
       }

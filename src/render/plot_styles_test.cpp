@@ -123,6 +123,30 @@ TEST(PlotStyles, StyleLinetypeKeepsTheLinetypeScale) {
   EXPECT_EQ(ctx.list.primitives.size(), 2u);  // 0-2 and 4-6
 }
 
+// A style's linetype name: solid in any case draws solid, a name found in the drawing or
+// among the built-in linetypes gives its pattern, one found nowhere leaves the object's.
+TEST(PlotStyles, StyleLinetypeNames) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("Fence", "", {2, -1}));
+  struct Case {
+    std::optional<std::string> name;
+    std::optional<DashPattern> resolved;
+  };
+  const Case cases[] = {{std::nullopt, std::nullopt},
+                        {"SOLID", DashPattern{}},
+                        {"fence", DashPattern{2, -1}},
+                        {"NO-SUCH-LINETYPE", std::nullopt}};
+  auto t = std::make_shared<doc::PlotStyleTable>();
+  t->kind = doc::PlotStyleKind::ColorDependent;
+  for (const Case& c : cases) t->styles.emplace_back().linetype = c.name;
+  t->styles.emplace_back().linetype = "hidden";
+  const auto r = linetype_patterns_for(d, t);
+  ASSERT_EQ(r->linetypes.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(r->linetypes[i], cases[i].resolved) << i;
+  ASSERT_TRUE(r->linetypes.back());
+  EXPECT_FALSE(r->linetypes.back()->empty());  // the built-in HIDDEN
+}
+
 // A style that sets only a lineweight leaves colour 7 as colour 7.
 TEST(PlotStyles, LineweightOnlyStyleKeepsTheColour) {
   auto t = std::make_shared<doc::PlotStyleTable>();
