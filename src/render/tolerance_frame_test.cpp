@@ -53,5 +53,59 @@ TEST(ToleranceFrame, SizedByStyleTurnedByDirectionMeasuredByFont) {
   EXPECT_EQ(texts_out, 1u);
 }
 
+// Exploded runs are as wide as their text style makes them, unless it gives no usable width.
+TEST(ToleranceFrame, ExplodedTextsTakeTheTextStylesWidth) {
+  struct Case { double style_width, text_width; };
+  for (const Case& c : {Case{0.8, 0.8}, {0, 1}, {-2, 1}, {std::nan(""), 1}}) {
+    doc::Drawing d = doc::new_drawing();
+    doc::TextStyle narrow = doc::standard_text_style();
+    narrow.name = "Narrow";
+    narrow.width_factor = c.style_width;
+    d.text_styles.push_back(narrow);
+    doc::DimStyle s = doc::standard_dim_style();
+    s.name = "Gdt";
+    s.text_style = "NARROW";
+    d.dim_styles.push_back(s);
+    doc::Tolerance t;
+    t.dir = {1, 0, 0};
+    t.style = "Gdt";
+    t.text = "A%%vB";
+    doc::Common red;
+    red.layer = "X";
+    red.color = doc::Color::index(1);
+    auto pieces = explode_entity(d, {doc::Handle{1}, red, t});
+    ASSERT_TRUE(pieces);
+    std::size_t texts = 0;
+    for (const doc::Entity& e : *pieces) {
+      EXPECT_EQ(e.common.layer, "X");
+      EXPECT_EQ(e.common.color, doc::Color::index(1));
+      if (const auto* text = e.kind.get_if<doc::Text>()) {
+        ++texts;
+        EXPECT_EQ(text->style, "NARROW");
+        EXPECT_DOUBLE_EQ(text->width_factor, c.text_width) << c.style_width;
+      }
+    }
+    EXPECT_EQ(texts, 2u);
+    // Texts come last.
+    EXPECT_TRUE(pieces->back().kind.is<doc::Text>());
+  }
+}
+
+// Shapes become entities a file can hold: radii positive, angles within one turn, and
+// nothing for a line without length.
+TEST(ToleranceFrame, ShapesAsEntities) {
+  const auto arc = tolerance_frame_piece(doc::FrameArc{{1, 2}, -2, -geom::kPi / 2, 5 * geom::kPi / 2});
+  ASSERT_TRUE(arc && arc->is<doc::Arc>());
+  const doc::Arc& a = *arc->get_if<doc::Arc>();
+  EXPECT_DOUBLE_EQ(a.radius, 2);
+  EXPECT_NEAR(a.start, 3 * geom::kPi / 2, 1e-12);
+  EXPECT_NEAR(a.end, geom::kPi / 2, 1e-12);
+  const auto circle = tolerance_frame_piece(doc::FrameCircle{{0, 0}, -1});
+  ASSERT_TRUE(circle && circle->is<doc::Circle>());
+  EXPECT_DOUBLE_EQ(circle->get_if<doc::Circle>()->radius, 1);
+  EXPECT_FALSE(tolerance_frame_piece(doc::FramePolyline{{{1, 1}}}));
+  EXPECT_FALSE(tolerance_frame_piece(doc::FramePolyline{}));
+}
+
 }  // namespace
 }  // namespace quodra::render
