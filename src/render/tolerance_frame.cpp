@@ -55,8 +55,13 @@ PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const do
   if (const doc::TextStyle* ts = doc::text_style_by_name(drawing, out.text_style))
     if (std::isfinite(ts->width_factor) && ts->width_factor > 0) out.width_factor = ts->width_factor;
   const doc::DimTextMetrics m = doc::dim_text_metrics(t.style, drawing);
-  const Vec2 dir = geom::unit_or_zero(t.dir.xy());
-  const double rotation = dir == Vec2{} ? 0.0 : std::atan2(dir.y, dir.x);
+  // A direction that is not a number, or has no length, lays the frame out unturned.
+  const Vec2 dir = t.dir.xy();
+  double rotation = 0.0;
+  if (geom::is_finite(dir) && geom::length(dir) > 1e-12) {
+    rotation = std::atan2(dir.y, dir.x);
+    if (rotation < 0) rotation += 2 * geom::kPi;
+  }
   auto width = [&](std::string_view run, double h) {
     const auto corners = text_corners(drawing, run_text(run, {0, 0}, h, 0, out.text_style, out.width_factor));
     return corners ? geom::length((*corners)[1] - (*corners)[0]) : 0.0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "doc/drawing.h"
 #include "render/explode.h"
@@ -51,6 +52,21 @@ TEST(ToleranceFrame, SizedByStyleTurnedByDirectionMeasuredByFont) {
   EXPECT_EQ(lines, 3u + 2 + 1);  // three cell edges, top and bottom, the runout's shaft
   EXPECT_EQ(solids, 1u);         // its arrowhead
   EXPECT_EQ(texts_out, 1u);
+}
+
+TEST(ToleranceFrame, DirectionsWithoutAUsableAngleLayTheFrameOutUnturned) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { doc::Vec3 dir; double rotation; };
+  const doc::Drawing d = doc::new_drawing();
+  for (const Case& c : {Case{{0, 0, 0}, 0}, {{inf, 0, 0}, 0}, {{std::nan(""), 1, 0}, 0}, {{0, -2, 0}, 3 * geom::kPi / 2},
+                        {{1e-11, 1e-11, 0}, geom::kPi / 4}}) {
+    doc::Tolerance t;
+    t.dir = c.dir;
+    t.text = "A";
+    const PlacedToleranceFrame f = place_tolerance_frame(d, t);
+    ASSERT_EQ(f.layout.texts.size(), 1u);
+    EXPECT_NEAR(f.layout.texts[0].rotation, c.rotation, 1e-12) << c.dir.x << "," << c.dir.y;
+  }
 }
 
 // Exploded runs are as wide as their text style makes them, unless it gives no usable width.
