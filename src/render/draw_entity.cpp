@@ -779,7 +779,11 @@ class Drawer {
     if (ctx_.options->text) {
       st_.color = text;
       shapes(placed.layout.symbols);
-      for (const doc::Text& run : tolerance_frame_texts(placed)) text_of(run);
+      // Drawn slanted as their style sets them; an exploded frame's texts stand upright.
+      for (doc::Text& run : tolerance_frame_texts(placed)) {
+        run.oblique = placed.oblique;
+        text_of(run);
+      }
     }
     st_.color = own;
   }

@@ -157,6 +157,20 @@ TEST(DrawEntityRows, ToleranceFramesInTheirStylesColours) {
     EXPECT_EQ(blue > 0, text);
     EXPECT_EQ(red + blue, ctx.list.primitives.size()) << text;
   }
+  // The texts lean as their text style makes them.
+  auto points = [&](const doc::Drawing& drawing) {
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(drawing, 1), doc::Entity{doc::Handle{1}, green, t});
+    std::vector<geom::Vec2> all = ctx.list.vertices;
+    all.insert(all.end(), ctx.list.fill_vertices.begin(), ctx.list.fill_vertices.end());
+    return all;
+  };
+  doc::Drawing slanted = d;
+  for (doc::TextStyle& ts : slanted.text_styles) ts.oblique = 0.5;
+  t.text = "50";
+  const std::vector<geom::Vec2> upright = points(d), leaning = points(slanted);
+  ASSERT_EQ(upright.size(), leaning.size());
+  EXPECT_NE(upright, leaning);
 }
 
 TEST(DrawEntityRows, AttributeDefinitionsShowTheirTag) {

@@ -52,8 +52,10 @@ PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const do
   const doc::DimStyle* style = doc::dim_style_by_name(drawing, t.style);
   out.text_style = style ? style->text_style : doc::standard_dim_style().text_style;
   // The runs are measured and shown as wide as their text style sets them.
-  if (const doc::TextStyle* ts = doc::text_style_by_name(drawing, out.text_style))
+  if (const doc::TextStyle* ts = doc::text_style_by_name(drawing, out.text_style)) {
     if (std::isfinite(ts->width_factor) && ts->width_factor > 0) out.width_factor = ts->width_factor;
+    if (std::isfinite(ts->oblique)) out.oblique = ts->oblique;
+  }
   const doc::DimTextMetrics m = doc::dim_text_metrics(t.style, drawing);
   // A direction that is not a number, or has no length, lays the frame out unturned.
   const Vec2 dir = t.dir.xy();

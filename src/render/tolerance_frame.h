@@ -18,6 +18,7 @@ struct PlacedToleranceFrame {
   doc::FrameLayout layout;
   std::string text_style = "Standard";
   double width_factor = 1.0;  // the text style's, when it gives a usable one
+  double oblique = 0.0;       // the text style's slant (radians), for drawing the runs
 };
 PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const doc::Tolerance& tolerance);
 
