@@ -764,11 +764,30 @@ class Drawer {
   void draw(const doc::Table& t) {
     draw_table(ctx_, ds_, t, st_.color, width(), [&](const doc::MText& m, PackedColor c) { mtext_of(m, c); });
   }
+  // The frame lines take the style's dimension-line colour, the symbols and texts its
+  // text colour; with texts off only the lines show.
   void draw(const doc::Tolerance& t) {
     const PlacedToleranceFrame placed = place_tolerance_frame(*ds_.drawing, t);
-    for (const auto* pieces : {&placed.layout.frame, &placed.layout.symbols})
-      for (const doc::FramePrimitive& p : *pieces) tolerance_frame_piece(p).visit([&](const auto& k) { draw(k); });
-    for (const doc::Text& text : tolerance_frame_texts(placed)) text_of(text);
+    const doc::DimStyle* found = doc::dim_style_by_name(*ds_.drawing, t.style);
+    const doc::DimStyle style = found ? *found : doc::standard_dim_style();
+    const PackedColor own = st_.color, frame = dim_part_color(style.dim_line_color),
+                      text = dim_part_color(style.text_color);
+    auto shapes = [&](const std::vector<doc::FramePrimitive>& list) {
+      for (const doc::FramePrimitive& p : list)
+        if (std::optional<doc::EntityKind> k = tolerance_frame_piece(p)) k->visit([&](const auto& g) { draw(g); });
+    };
+    st_.color = frame;
+    shapes(placed.layout.frame);
+    if (ctx_.options->text) {
+      st_.color = text;
+      shapes(placed.layout.symbols);
+      // Drawn slanted as their style sets them; an exploded frame's texts stand upright.
+      for (doc::Text& run : tolerance_frame_texts(placed)) {
+        run.oblique = placed.oblique;
+        text_of(run);
+      }
+    }
+    st_.color = own;
   }
   void draw(const doc::Unknown&) {}
 

@@ -11,7 +11,7 @@ namespace quodra::render {
 
 /// A block reference nested this deep is left out (and counted in the list's
 /// `left_out`), with all its block holds.
-inline constexpr std::uint64_t kMaxBlockDepth = 15;
+inline constexpr std::uint64_t kMaxBlockDepth = 16;
 /// Block instances and their inner entities drawn into one render at most.
 inline constexpr std::uint64_t kMaxBlockInstances = 2000000;
 

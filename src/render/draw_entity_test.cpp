@@ -147,6 +147,49 @@ TEST(DrawEntityRows, DimensionBlocksDrawInTheDimensionsColour) {
   EXPECT_EQ(std::tuple(p.red, p.green, p.blue), std::tuple(255, 0, 0));
 }
 
+// A feature control frame: lines in the style's dimension-line colour, symbols and texts
+// in its text colour, and with texts off the lines alone.
+TEST(DrawEntityRows, ToleranceFramesInTheirStylesColours) {
+  doc::Drawing d = doc::new_drawing();
+  doc::DimStyle s = doc::standard_dim_style();
+  s.name = "Gdt";
+  s.dim_line_color = doc::Color::index(1);
+  s.text_color = doc::Color::index(5);
+  d.dim_styles.push_back(s);
+  doc::Tolerance t;
+  t.dir = {1, 0, 0};
+  t.style = "gdt";
+  t.text = "{\\Fgdt;h}%%v50";
+  doc::Common green;
+  green.color = doc::Color::index(3);
+  for (bool text : {true, false}) {
+    RenderOptions o;
+    o.text = text;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, green, t});
+    std::map<std::tuple<int, int, int>, std::size_t> by_colour;
+    for (const DisplayPrimitive& p : ctx.list.primitives) ++by_colour[std::tuple(int(p.red), int(p.green), int(p.blue))];
+    const std::size_t red = by_colour[std::tuple(255, 0, 0)], blue = by_colour[std::tuple(0, 0, 255)];
+    EXPECT_GT(red, 0u) << text;
+    EXPECT_EQ(blue > 0, text);
+    EXPECT_EQ(red + blue, ctx.list.primitives.size()) << text;
+  }
+  // The texts lean as their text style makes them.
+  auto points = [&](const doc::Drawing& drawing) {
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(drawing, 1), doc::Entity{doc::Handle{1}, green, t});
+    std::vector<geom::Vec2> all = ctx.list.vertices;
+    all.insert(all.end(), ctx.list.fill_vertices.begin(), ctx.list.fill_vertices.end());
+    return all;
+  };
+  doc::Drawing slanted = d;
+  for (doc::TextStyle& ts : slanted.text_styles) ts.oblique = 0.5;
+  t.text = "50";
+  const std::vector<geom::Vec2> upright = points(d), leaning = points(slanted);
+  ASSERT_EQ(upright.size(), leaning.size());
+  EXPECT_NE(upright, leaning);
+}
+
 TEST(DrawEntityRows, AttributeDefinitionsShowTheirTag) {
   doc::Drawing d = doc::new_drawing();
   doc::AttDef def;

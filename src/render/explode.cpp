@@ -78,7 +78,8 @@ void tolerance_pieces(const doc::Drawing& drawing, const doc::Entity& src, const
                       std::vector<doc::Entity>& out) {
   const PlacedToleranceFrame placed = place_tolerance_frame(drawing, t);
   for (const auto* pieces : {&placed.layout.frame, &placed.layout.symbols})
-    for (const doc::FramePrimitive& p : *pieces) out.push_back(piece(src, tolerance_frame_piece(p)));
+    for (const doc::FramePrimitive& p : *pieces)
+      if (std::optional<doc::EntityKind> k = tolerance_frame_piece(p)) out.push_back(piece(src, std::move(*k)));
   for (doc::Text& text : tolerance_frame_texts(placed)) out.push_back(piece(src, std::move(text)));
 }
 

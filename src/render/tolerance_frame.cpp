@@ -25,14 +25,24 @@ std::string literal_text(std::string_view run) {
   return out;
 }
 
-doc::Text run_text(std::string_view run, Vec2 at, double height, double rotation, const std::string& style) {
+doc::Text run_text(std::string_view run, Vec2 at, double height, double rotation, const std::string& style,
+                   double width_factor) {
   doc::Text t;
   t.insert = {at.x, at.y, 0};
   t.height = height;
   t.rotation = rotation;
   t.style = style;
+  t.width_factor = width_factor;
   t.value = literal_text(run);
   return t;
+}
+
+// An angle in [0, 2pi); one that rounds up to 2pi, or is not finite, is 0.
+double reduced_angle(double a) {
+  if (!std::isfinite(a)) return 0.0;
+  const double r = std::fmod(a, 2 * geom::kPi);
+  const double out = r < 0 ? r + 2 * geom::kPi : r;
+  return out >= 2 * geom::kPi ? 0.0 : out;
 }
 
 }  // namespace
@@ -41,30 +51,45 @@ PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const do
   PlacedToleranceFrame out;
   const doc::DimStyle* style = doc::dim_style_by_name(drawing, t.style);
   out.text_style = style ? style->text_style : doc::standard_dim_style().text_style;
+  // The runs are measured and shown as wide as their text style sets them.
+  if (const doc::TextStyle* ts = doc::text_style_by_name(drawing, out.text_style)) {
+    if (std::isfinite(ts->width_factor) && ts->width_factor > 0) out.width_factor = ts->width_factor;
+    if (std::isfinite(ts->oblique)) out.oblique = ts->oblique;
+  }
   const doc::DimTextMetrics m = doc::dim_text_metrics(t.style, drawing);
-  const Vec2 dir = geom::unit_or_zero(t.dir.xy());
-  const double rotation = dir == Vec2{} ? 0.0 : std::atan2(dir.y, dir.x);
+  // A direction that is not a number, or has no length, lays the frame out unturned.
+  const Vec2 dir = t.dir.xy();
+  double rotation = 0.0;
+  if (geom::is_finite(dir) && geom::length(dir) > 1e-12) {
+    rotation = std::atan2(dir.y, dir.x);
+    if (rotation < 0) rotation += 2 * geom::kPi;
+  }
   auto width = [&](std::string_view run, double h) {
-    const auto corners = text_corners(drawing, run_text(run, {0, 0}, h, 0, out.text_style));
+    const auto corners = text_corners(drawing, run_text(run, {0, 0}, h, 0, out.text_style, out.width_factor));
     return corners ? geom::length((*corners)[1] - (*corners)[0]) : 0.0;
   };
   out.layout = doc::layout_tolerance_frame(t.text, t.insert.xy(), rotation, m.height, m.gap, width);
   return out;
 }
 
-doc::EntityKind tolerance_frame_piece(const doc::FramePrimitive& piece) {
+std::optional<doc::EntityKind> tolerance_frame_piece(const doc::FramePrimitive& piece) {
   auto at = [](Vec2 p) { return doc::Vec3{p.x, p.y, 0}; };
   return std::visit(
       base::Overloads{
-          [&](const doc::FramePolyline& l) -> doc::EntityKind {
+          [&](const doc::FramePolyline& l) -> std::optional<doc::EntityKind> {
+            if (l.points.size() < 2) return std::nullopt;
             if (l.points.size() == 2) return doc::Line{at(l.points[0]), at(l.points[1])};
             doc::LwPolyline p;
             for (Vec2 q : l.points) p.vertices.push_back({q});
             return p;
           },
-          [&](const doc::FrameCircle& c) -> doc::EntityKind { return doc::Circle{at(c.center), c.radius}; },
-          [&](const doc::FrameArc& a) -> doc::EntityKind { return doc::Arc{at(a.center), a.radius, a.start, a.end}; },
-          [&](const doc::FrameTriangle& t) -> doc::EntityKind {
+          [&](const doc::FrameCircle& c) -> std::optional<doc::EntityKind> {
+            return doc::Circle{at(c.center), std::fabs(c.radius)};
+          },
+          [&](const doc::FrameArc& a) -> std::optional<doc::EntityKind> {
+            return doc::Arc{at(a.center), std::fabs(a.radius), reduced_angle(a.start), reduced_angle(a.end)};
+          },
+          [&](const doc::FrameTriangle& t) -> std::optional<doc::EntityKind> {
             return doc::Solid{{at(t.points[0]), at(t.points[1]), at(t.points[2]), at(t.points[2])}};
           },
       },
@@ -74,7 +99,7 @@ doc::EntityKind tolerance_frame_piece(const doc::FramePrimitive& piece) {
 std::vector<doc::Text> tolerance_frame_texts(const PlacedToleranceFrame& frame) {
   std::vector<doc::Text> out;
   for (const doc::PlacedText& p : frame.layout.texts)
-    out.push_back(run_text(p.text, {p.x, p.y}, p.height, p.rotation, frame.text_style));
+    out.push_back(run_text(p.text, {p.x, p.y}, p.height, p.rotation, frame.text_style, frame.width_factor));
   return out;
 }
 

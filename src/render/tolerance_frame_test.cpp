@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "doc/drawing.h"
 #include "render/explode.h"
@@ -51,6 +52,75 @@ TEST(ToleranceFrame, SizedByStyleTurnedByDirectionMeasuredByFont) {
   EXPECT_EQ(lines, 3u + 2 + 1);  // three cell edges, top and bottom, the runout's shaft
   EXPECT_EQ(solids, 1u);         // its arrowhead
   EXPECT_EQ(texts_out, 1u);
+}
+
+TEST(ToleranceFrame, DirectionsWithoutAUsableAngleLayTheFrameOutUnturned) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { doc::Vec3 dir; double rotation; };
+  const doc::Drawing d = doc::new_drawing();
+  for (const Case& c : {Case{{0, 0, 0}, 0}, {{inf, 0, 0}, 0}, {{std::nan(""), 1, 0}, 0}, {{0, -2, 0}, 3 * geom::kPi / 2},
+                        {{1e-11, 1e-11, 0}, geom::kPi / 4}}) {
+    doc::Tolerance t;
+    t.dir = c.dir;
+    t.text = "A";
+    const PlacedToleranceFrame f = place_tolerance_frame(d, t);
+    ASSERT_EQ(f.layout.texts.size(), 1u);
+    EXPECT_NEAR(f.layout.texts[0].rotation, c.rotation, 1e-12) << c.dir.x << "," << c.dir.y;
+  }
+}
+
+// Exploded runs are as wide as their text style makes them, unless it gives no usable width.
+TEST(ToleranceFrame, ExplodedTextsTakeTheTextStylesWidth) {
+  struct Case { double style_width, text_width; };
+  for (const Case& c : {Case{0.8, 0.8}, {0, 1}, {-2, 1}, {std::nan(""), 1}}) {
+    doc::Drawing d = doc::new_drawing();
+    doc::TextStyle narrow = doc::standard_text_style();
+    narrow.name = "Narrow";
+    narrow.width_factor = c.style_width;
+    d.text_styles.push_back(narrow);
+    doc::DimStyle s = doc::standard_dim_style();
+    s.name = "Gdt";
+    s.text_style = "NARROW";
+    d.dim_styles.push_back(s);
+    doc::Tolerance t;
+    t.dir = {1, 0, 0};
+    t.style = "Gdt";
+    t.text = "A%%vB";
+    doc::Common red;
+    red.layer = "X";
+    red.color = doc::Color::index(1);
+    auto pieces = explode_entity(d, {doc::Handle{1}, red, t});
+    ASSERT_TRUE(pieces);
+    std::size_t texts = 0;
+    for (const doc::Entity& e : *pieces) {
+      EXPECT_EQ(e.common.layer, "X");
+      EXPECT_EQ(e.common.color, doc::Color::index(1));
+      if (const auto* text = e.kind.get_if<doc::Text>()) {
+        ++texts;
+        EXPECT_EQ(text->style, "NARROW");
+        EXPECT_DOUBLE_EQ(text->width_factor, c.text_width) << c.style_width;
+      }
+    }
+    EXPECT_EQ(texts, 2u);
+    // Texts come last.
+    EXPECT_TRUE(pieces->back().kind.is<doc::Text>());
+  }
+}
+
+// Shapes become entities a file can hold: radii positive, angles within one turn, and
+// nothing for a line without length.
+TEST(ToleranceFrame, ShapesAsEntities) {
+  const auto arc = tolerance_frame_piece(doc::FrameArc{{1, 2}, -2, -geom::kPi / 2, 5 * geom::kPi / 2});
+  ASSERT_TRUE(arc && arc->is<doc::Arc>());
+  const doc::Arc& a = *arc->get_if<doc::Arc>();
+  EXPECT_DOUBLE_EQ(a.radius, 2);
+  EXPECT_NEAR(a.start, 3 * geom::kPi / 2, 1e-12);
+  EXPECT_NEAR(a.end, geom::kPi / 2, 1e-12);
+  const auto circle = tolerance_frame_piece(doc::FrameCircle{{0, 0}, -1});
+  ASSERT_TRUE(circle && circle->is<doc::Circle>());
+  EXPECT_DOUBLE_EQ(circle->get_if<doc::Circle>()->radius, 1);
+  EXPECT_FALSE(tolerance_frame_piece(doc::FramePolyline{{{1, 1}}}));
+  EXPECT_FALSE(tolerance_frame_piece(doc::FramePolyline{}));
 }
 
 }  // namespace

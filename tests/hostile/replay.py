@@ -498,9 +498,9 @@ CASES = [
                                                                        picture_written("out.png")(t, d, status, out, err, before)))(note))
       for name, text, note in [
           ("of_a_block_fan_out_41_levels_deep", nested_blocks_dxf(41, 2),
-           "block references nested 15 or more levels deep are not drawn"),
+           "block references nested 16 or more levels deep are not drawn"),
           ("of_a_chain_of_17_nested_blocks", nested_blocks_dxf(17, 1),
-           "1 block reference nested 15 or more levels deep is not drawn"),
+           "1 block reference nested 16 or more levels deep is not drawn"),
           ("of_a_solid_hatch_of_300000_loops", solid_hatch_dxf(300000),
            "1 hatch fill has more than 200000 edges; it is not drawn"),
           # 90000 copies of 31 instances and entities each: the copy that reaches the

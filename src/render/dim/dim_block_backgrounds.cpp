@@ -1,10 +1,16 @@
 // Text backgrounds of dimensions drawn through their block.
 #include "render/dim/dim_block_backgrounds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "doc/dim_text_metrics.h"
+#include "render/style_font.h"
 #include "render/text_boxes.h"
+#include "text/mtext_outlines.h"
+#include "text/text_placement.h"
+#include "text/text_shown.h"
 
 namespace quodra::render {
 
@@ -55,18 +61,56 @@ bool is_dimension_text_or_line(const doc::EntityKind& kind, const DimGraphics& g
   return false;
 }
 
+// The box of the ink a text draws, squared to the text's direction and widened by the
+// margin: a background covers the characters, not the space their font reserves.
 std::optional<TextQuad> text_box_quad(const doc::Drawing& drawing, const doc::EntityKind& kind, double margin) {
-  std::optional<TextCorners> frame;  // top-left, top-right, bottom-right, bottom-left
-  if (const auto* t = kind.get_if<doc::Text>()) frame = text_corners(drawing, *t);
-  else if (const auto* m = kind.get_if<doc::MText>()) frame = mtext_corners(drawing, *m);
-  if (!frame) return std::nullopt;
-  const auto& [tl, tr, br, bl] = *frame;
-  const double width = geom::length(br - bl), height = geom::length(tl - bl);
-  if (!(width > 0) || !std::isfinite(width + height)) return std::nullopt;
-  const Vec2 u = (br - bl) * (1 / width);
-  const Vec2 v = height > 0 ? (tl - bl) * (1 / height) : Vec2{-u.y, u.x};
   const double m = std::isfinite(margin) ? margin : 0;
-  return TextQuad{bl - u * m - v * m, br + u * m - v * m, tr + u * m + v * m, tl - u * m + v * m};
+  if (const auto* t = kind.get_if<doc::Text>()) {
+    double phi = t->rotation;
+    if (t->align_pt && (t->halign == doc::TextHAlign::Aligned || t->halign == doc::TextHAlign::Fit)) {
+      const Vec2 d = t->align_pt->xy() - t->insert.xy();
+      if (geom::length(d) > 1e-12) {
+        phi = std::atan2(d.y, d.x);
+        if (phi < 0) phi += 2 * geom::kPi;
+      }
+    }
+    const text::PlacedText placed = text::text_outlines_with_box(
+        style_font(drawing, t->style), text::text_shown(t->value).text, text_layout_params(drawing, *t));
+    const double c = std::cos(phi), s = std::sin(phi);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double u0 = kInf, u1 = -kInf, v0 = kInf, v1 = -kInf;
+    auto take = [&](const text::Path& path) {
+      for (const Vec2 p : path) {
+        const double u = p.x * c + p.y * s, v = p.y * c - p.x * s;
+        if (!std::isnan(u)) u0 = std::min(u0, u), u1 = std::max(u1, u);
+        if (!std::isnan(v)) v0 = std::min(v0, v), v1 = std::max(v1, v);
+      }
+    };
+    for (const text::Path& path : placed.outlines.strokes) take(path);
+    for (const std::vector<text::Path>& glyph : placed.outlines.fills)
+      for (const text::Path& path : glyph) take(path);
+    if (!(u0 < u1) || !std::isfinite(u0 + u1 + v0 + v1)) return std::nullopt;
+    auto back = [&](double u, double v) { return Vec2{u * c - v * s, u * s + v * c}; };
+    return TextQuad{back(u0 - m, v0 - m), back(u1 + m, v0 - m), back(u1 + m, v1 + m), back(u0 - m, v1 + m)};
+  }
+  if (const auto* mt = kind.get_if<doc::MText>()) {
+    doc::MText upright = *mt;
+    upright.rotation = 0;
+    const text::MTextOutlines laid_out = text::layout_mtext_outlines(text::text_shown(upright.contents).text,
+                                                                     mtext_layout_params(drawing, upright));
+    const geom::Extents& e = laid_out.extents;
+    if (!(e.min.x <= e.max.x && e.min.y <= e.max.y && e.max.x - e.min.x > 0)) return std::nullopt;
+    const double turn = std::isfinite(mt->rotation) ? mt->rotation : 0.0;
+    const double c = std::cos(turn), s = std::sin(turn);
+    const Vec2 at = mt->insert.xy();
+    auto place = [&](double x, double y) {
+      const Vec2 q{x - at.x, y - at.y};
+      return at + Vec2{q.x * c - q.y * s, q.x * s + q.y * c};
+    };
+    return TextQuad{place(e.min.x - m, e.min.y - m), place(e.max.x + m, e.min.y - m), place(e.max.x + m, e.max.y + m),
+                    place(e.min.x - m, e.max.y + m)};
+  }
+  return std::nullopt;
 }
 
 std::vector<TextQuad> dimension_text_backgrounds(const doc::Drawing& drawing, const doc::BlockDefinition& block,

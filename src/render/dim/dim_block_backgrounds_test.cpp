@@ -51,6 +51,34 @@ TEST(DimBlockBackgrounds, BoxesLeaveOutMaskedTexts) {
   EXPECT_NEAR(out[0][0].x, 49.9, 0.2);
 }
 
+// The box follows the ink: digits stand on the baseline, so nothing of the box hangs
+// below it; a fitted text is boxed along its two points, whatever its rotation says.
+TEST(DimBlockBackgrounds, BoxesFollowTheInkAndTheFittedDirection) {
+  const doc::Drawing d = doc::new_drawing();
+  const TextQuad flat = *text_box_quad(d, text_at({0, 0}, "12.50"), 0);
+  EXPECT_NEAR(flat[0].y, 0, 0.05);
+  EXPECT_GT(flat[0].x, -0.05);
+  EXPECT_GT(flat[3].y, 0.5);
+  EXPECT_LT(flat[3].y, 1.05);
+
+  doc::Text fitted = text_at({0, 0}, "12.50");
+  fitted.halign = doc::TextHAlign::Fit;
+  fitted.align_pt = doc::Vec3{0, 10, 0};
+  fitted.rotation = 1;
+  const TextQuad up = *text_box_quad(d, fitted, 0);
+  EXPECT_NEAR(up[0].x, up[1].x, 1e-9);  // the first edge runs along the text, straight up
+  EXPECT_GT(up[1].y - up[0].y, 5);
+
+  doc::MText mt;
+  mt.insert = {10, 0, 0};
+  mt.height = 1;
+  mt.rotation = geom::kPi / 2;
+  mt.contents = "12.50";
+  const TextQuad turned = *text_box_quad(d, mt, 0);
+  EXPECT_NEAR(turned[0].x, turned[1].x, 1e-9);  // turned a quarter about its insertion point
+  EXPECT_GT(turned[1].y, turned[0].y);
+}
+
 TEST(DimBlockBackgrounds, TextsAndLinesOverTheText) {
   DimGraphics g;
   g.polylines = {{{0, 0}, {4, 0}}, {{0, 1}, {2, 1}, {4, 1}}};

@@ -17,8 +17,9 @@ namespace {
 using geom::Extents;
 using geom::Vec2;
 
-// Content at this depth or deeper expands no further references.
-constexpr std::uint64_t kLastDepth = 15;
+// Content deeper than this expands no further references: one level below the deepest
+// reference the renderer draws (its depth counts from the reference's contents).
+constexpr std::uint64_t kLastDepth = 16;
 
 using PadMemo = std::unordered_map<BlockDepthKey, double, BlockDepthKeyHash>;
 using UnboundedMemo = std::unordered_map<BlockDepthKey, bool, BlockDepthKeyHash>;

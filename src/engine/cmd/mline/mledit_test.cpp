@@ -199,6 +199,15 @@ TEST_F(MLEdits, CornerJoints) {
   EXPECT_EQ(xs(ml(c)), (std::vector<double>{0, 10}));
   EXPECT_EQ(ml(d).vertices.front().p.xy(), (Vec2{10, 20}));
 
+  // Style copies that differ only in their descriptions still join.
+  doc::MLine described = two({{0, 60}, {12, 60}});
+  described.def.description = "copied from another drawing";
+  const doc::Handle f = add(described);
+  const doc::Handle g = add(two({{10, 58}, {10, 70}}));
+  ASSERT_TRUE(edit(pair("CJ", f, {3, 60}, g, {10, 66})));
+  EXPECT_EQ(entity(g), nullptr);
+  EXPECT_EQ(ml(f).vertices.size(), 3u);
+
   const doc::Handle closed = add(two({{0, 40}, {10, 40}, {10, 50}}, true));
   const doc::Handle e = add(two({{5, 30}, {5, 45}}));
   expect_refused(pair("CJ", closed, {2, 40}, e, {5, 35}), "Corner joints need open multilines.");
