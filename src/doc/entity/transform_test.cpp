@@ -314,6 +314,10 @@ const Case kCases[] = {
        MLeader m = transformed(ml, kMirrorX);
        EXPECT_EQ(m.block->scale.y, -1);
        EXPECT_EQ(m.dogleg, 2);
+       // Scaled, the landing's run grows with the leader and the text.
+       MLeader big = transformed(ml, Affine2{2.5, 0, 0, 2.5, 0, 0});
+       EXPECT_DOUBLE_EQ(big.dogleg, 5);
+       EXPECT_DOUBLE_EQ(big.text->height, 2.5);
      }},
     {"HatchTurnsPatternAndMirrorsLoops",
      [] {

@@ -135,7 +135,9 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(270, 2);
   w.text(300, "CONTEXT_DATA{");
   w.real(40, 1.0);
-  w.point(10, m.landing.x + dir * m.dogleg, m.landing.y, m.landing.z);
+  // The content's own point: the dogleg's end would need the dogleg's direction, which
+  // the drawing keeps only along x, so a turned or mirrored multileader would be off.
+  w.point(10, text ? text->insert : (has_block ? m.block->insert : m.landing));
   w.real(41, text ? text->height : style_height);
   w.real(140, m.arrow_size);
   w.real(145, style_gap);
