@@ -559,7 +559,9 @@ TEST_F(Lisp, PointModifiersTypedAtAPointRequestAnswerIt) {
        "(5.0 2.0 0.0)"},
       {"(getdist '(0 0))", {{"_endp", "Endpoint of:"}, {"9.98,0.02", ""}}, "10.0"},
       {"(getcorner '(0 0) \"C: \")", {{"mid", "Midpoint of:"}, {"5.02,0.02", ""}}, "(5.0 0.0 0.0)"},
+      // A plain point, and a keyword of the request that is also a snap word, answer as before.
       {"(getpoint \"W: \")", {{"4,5", ""}}, "(4.0 5.0 0.0)"},
+      {"(progn (initget \"Mid\") (getpoint))", {{"mid", ""}}, "\"Mid\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request + " " + c.steps.front().first);
