@@ -323,7 +323,9 @@ std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
 }
 
 void LispHost::end_run(Session& session, std::unique_ptr<Running> r, std::string message, bool skip_handler) {
-  // Unwinding puts back every binding the waiting calls made.
+  // Unwinding puts back every binding the waiting calls made. Point modifiers stacked
+  // for the request it waited at go with it, so that they do not reach the next prompt.
+  if (r->waiting) session.point_modifiers.clear();
   r->waiting.reset();
   r->command_pause = false;
   lisp_abandon_run(r->run, interpreter(r->doc_id));

@@ -543,6 +543,48 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(typed("!x"), "1");
 }
 
+TEST_F(Lisp, PointModifiersTypedAtAPointRequestAnswerIt) {
+  line(0, 0, 10, 0);
+  // Each step is a typed answer and the prompt it leaves (empty: the request is answered).
+  struct Case {
+    std::string request;
+    std::vector<std::pair<std::string, std::string>> steps;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"(getpoint \"W: \")", {{"from", "Base point:"}, {"1,1", "<Offset>:"}, {"@2,0", ""}}, "(3.0 1.0 0.0)"},
+      {"(getpoint \"W: \")", {{"end", "Endpoint of:"}, {"9.98,0.02", ""}}, "(10.0 0.0 0.0)"},
+      {"(getpoint \"W: \")",
+       {{"m2p", "First point of mid:"}, {"0,0", "Second point of mid:"}, {"10,4", ""}},
+       "(5.0 2.0 0.0)"},
+      {"(getdist '(0 0))", {{"_endp", "Endpoint of:"}, {"9.98,0.02", ""}}, "10.0"},
+      {"(getcorner '(0 0) \"C: \")", {{"mid", "Midpoint of:"}, {"5.02,0.02", ""}}, "(5.0 0.0 0.0)"},
+      // A plain point, and a keyword of the request that is also a snap word, answer as before.
+      {"(getpoint \"W: \")", {{"4,5", ""}}, "(4.0 5.0 0.0)"},
+      {"(progn (initget \"Mid\") (getpoint))", {{"mid", ""}}, "\"Mid\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request + " " + c.steps.front().first);
+    type("(setq p " + c.request + ")");
+    for (const auto& [typed_text, prompt] : c.steps) {
+      type(typed_text);
+      EXPECT_EQ(lisp_host().is_waiting(s), !prompt.empty()) << typed_text;
+      if (!prompt.empty()) EXPECT_EQ(engine::prompt_line(s), prompt) << typed_text;
+    }
+    EXPECT_EQ(typed("!p"), c.value);
+    EXPECT_TRUE(s.point_modifiers.empty());
+  }
+
+  // Esc at a modifier's prompt ends the routine as at its own prompt, and the modifier
+  // does not reach the next prompt.
+  type("(setq p (getpoint \"W: \"))");
+  type("from");
+  engine::handle_escape(s);
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  EXPECT_TRUE(s.point_modifiers.empty());
+}
+
 TEST_F(Lisp, InitgetKeywordsAndHowLongTheyWait) {
   // Words split at any Unicode space; what follows a comma is the word's short form.
   type("(progn (initget \"Width,W\u2003Height\") (getkword))");

@@ -181,6 +181,10 @@ Outcome deliver_input(Session& session, std::optional<CommandInput> input) {
 }
 
 Outcome submit_input(Session& session, CommandInput input) {
+  // Point modifiers stacked at a LISP point request take the input first; the point
+  // they finish answers the request.
+  if (!session.point_modifiers.empty() && lisp_point_request(session))
+    return route_modifier_input(session, std::move(input));
   if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, input)) return {};
   if (session.running) {
     if (std::holds_alternative<CommandInput::Enter>(input.v)) {

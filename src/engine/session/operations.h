@@ -51,13 +51,17 @@ Outcome submit_snapped_point(Session& session, geom::Vec2 cursor, const SnapResu
 /// distances along tracking and angle overrides, transparent starts, LISP, selection
 /// words, keywords, coordinates and direct distances, else the text itself.
 Outcome submit_text_input(Session& session, std::string_view text, bool allow_lisp);
+/// A waiting LISP request takes the typed text as its answer (true), unless the text is
+/// a point modifier at a point request or modifiers are stacked there.
+bool lisp_takes_text(Session& session, std::string_view text);
 
 // Point modifiers.
 /// The prompt as the stacked point modifiers present it (the top one decides).
 Prompt effective_prompt(Session& session, Prompt prompt);
 /// Routes one input while point modifiers are stacked.
 Outcome route_modifier_input(Session& session, CommandInput input);
-/// Sends a point down the modifier stack; the finished point reaches the command.
+/// Sends a point down the modifier stack; the finished point reaches the waiting LISP
+/// point request, else the command.
 Outcome apply_point_modifiers(Session& session, double x, double y);
 
 // Prompt line and resume.
@@ -65,6 +69,9 @@ std::optional<Prompt> active_prompt(Session& session);
 /// An interactive command runs, or a LISP routine waits for an answer at a prompt: the
 /// drawing's input belongs to it, and the panels beside the canvas stay disabled.
 bool command_active(Session& session);
+/// The prompt of a LISP input request that takes points (GETPOINT, GETCORNER, GETDIST,
+/// GETANGLE and the like), before any point modifiers; none when no such request waits.
+std::optional<Prompt> lisp_point_request(Session& session);
 std::string prompt_line(Session& session);
 void resume_outer_command(Session& session);
 void set_pending_edited_text(Session& session, std::string text);

@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "engine/pick/picking.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
@@ -244,6 +245,8 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
       }
     }
   }
+  if (lisp_point_request(session))
+    if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, CommandInput::point(p.x, p.y))) return {};
   return deliver_input(session, CommandInput::point(p.x, p.y));
 }
 

@@ -1,5 +1,6 @@
 // The prompt the command line shows, the resume of an outer command, and the protocol
 // of text edited in place.
+#include <algorithm>
 #include <utility>
 
 #include "base/ascii.h"
@@ -8,10 +9,22 @@
 
 namespace quodra::engine {
 
-std::optional<Prompt> active_prompt(Session& session) {
-  // A LISP routine waiting for an answer asks before the command it may have started.
+std::optional<Prompt> lisp_point_request(Session& session) {
   if (auto lisp = lisp_wait_hooks().prompt)
-    if (std::optional<Prompt> p = lisp(session)) return p;
+    if (std::optional<Prompt> p = lisp(session); p && p->point) return p;
+  return std::nullopt;
+}
+
+std::optional<Prompt> active_prompt(Session& session) {
+  // A LISP routine waiting for an answer asks before the command it may have started;
+  // point modifiers typed at its point request ask for their own points.
+  if (auto lisp = lisp_wait_hooks().prompt)
+    if (std::optional<Prompt> p = lisp(session)) {
+      if (session.point_modifiers.empty() || !p->point) return p;
+      Prompt q = effective_prompt(session, std::move(*p));
+      q.request = true;
+      return q;
+    }
   if (!session.running) return std::nullopt;
   Prompt p = session.running->command->prompt(session);
   // A selection mode in progress asks for its own points; stacked point modifiers
@@ -29,7 +42,14 @@ bool command_active(Session& session) {
 
 std::string prompt_line(Session& session) {
   if (auto lisp = lisp_wait_hooks().prompt)
-    if (std::optional<Prompt> p = lisp(session)) return p->text;
+    if (std::optional<Prompt> p = lisp(session)) {
+      // A routine's request reads as the routine wrote it; a point modifier stacked at it
+      // asks in its own words, as at a command's prompt (an angle override asks nothing).
+      const bool modifier_asks =
+          p->point && std::any_of(session.point_modifiers.begin(), session.point_modifiers.end(),
+                                  [](const PointModifier& m) { return m.kind != PointModifier::Kind::AngleOverride; });
+      return modifier_asks ? prompt_line_text(*active_prompt(session)) : p->text;
+    }
   if (!session.running) return "Command:";
   std::string name = running_command_name(*session.running);
   std::string text = prompt_line_text(*active_prompt(session));

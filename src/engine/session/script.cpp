@@ -53,8 +53,10 @@ std::optional<Outcome> try_structured_line(Session& session, std::string_view te
 }  // namespace
 
 Outcome run_line(Session& session, std::string_view text, bool from_script, bool first) {
-  // A LISP routine waiting for an answer takes the whole line.
-  if (auto lisp = lisp_wait_hooks().take_text; lisp && lisp(session, text)) return {};
+  // A LISP routine waiting for an answer takes the whole line; point modifiers at its
+  // point request take it as one answer.
+  if (lisp_takes_text(session, text)) return {};
+  if (lisp_point_request(session)) return submit_text_input(session, text, true);
   std::string_view remaining = text;
   while (true) {
     if (session.running && from_script) {

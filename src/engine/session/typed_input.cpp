@@ -78,6 +78,16 @@ void push_modifier(Session& session, PointModifier m, std::string_view text) {
   stack.push_back(m);
 }
 
+// Whether typed text goes to the point modifiers of a prompt rather than straight to
+// the LISP request that shows it: a modifier word that is none of its keywords, or any
+// text while modifiers are stacked.
+bool stacks_modifier(const Session& session, const Prompt& prompt, std::string_view text) {
+  if (!point_modifiers_apply(prompt)) return false;
+  if (!session.point_modifiers.empty()) return true;
+  const std::string_view t = base::trim_unicode(text);
+  return !match_prompt_keyword(prompt, t) && parse_modifier(session, prompt, t).has_value();
+}
+
 // The direction of a direct distance typed at a prompt with a base point.
 geom::Vec2 direct_distance_direction(const Session& session, const Prompt& prompt, geom::Vec2 base) {
   const Settings settings = effective_drafting_settings(session);
@@ -96,8 +106,17 @@ geom::Vec2 direct_distance_direction(const Session& session, const Prompt& promp
 
 }  // namespace
 
+bool lisp_takes_text(Session& session, std::string_view text) {
+  // A point modifier at a point request, and what follows it, stack and route as at a
+  // command's prompt.
+  if (const std::optional<Prompt> request = lisp_point_request(session))
+    if (stacks_modifier(session, *request, text)) return false;
+  auto lisp = lisp_wait_hooks().take_text;
+  return lisp && lisp(session, text);
+}
+
 Outcome submit_text_input(Session& session, std::string_view text, bool allow_lisp) {
-  if (auto lisp = lisp_wait_hooks().take_text; lisp && lisp(session, text)) return {};
+  if (lisp_takes_text(session, text)) return {};
   std::optional<Prompt> prompt = active_prompt(session);
   if (!prompt) return {};
   std::string_view t = base::trim_unicode(text);
@@ -138,7 +157,10 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
 
   if (t.front() == '\'') return start_command(session, t);
 
-  if (allow_lisp && !prompt->literal_text && (t.front() == '(' || (t.size() >= 2 && t.front() == '!'))) {
+  // Typed through point modifiers at a LISP request, an expression is not evaluated: the
+  // routine is waiting, so it cannot run another.
+  if (allow_lisp && !lisp_point_request(session) && !prompt->literal_text &&
+      (t.front() == '(' || (t.size() >= 2 && t.front() == '!'))) {
     if (!session.lisp) {
       echo_refused_input(session, "; error: LISP is not available");
       return {};
