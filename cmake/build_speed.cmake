@@ -6,10 +6,15 @@
 # headers a batch shares and the templates its files instantiate alike are compiled once
 # a batch. Both can be turned off, for instance to check that each file includes what it
 # uses: -DQUODRA_PCH=OFF -DQUODRA_UNITY=OFF.
+# A test file costs the compiler far more than a library file of its size (nearly all of
+# its time goes to optimising the bodies the test macros expand to), so the test programs
+# take smaller batches: a batch of eight took up to 48 s of CPU, longer than any other
+# unit, and a build on many cores waited for the last of them.
 
 option(QUODRA_PCH "Compile the common heavy headers once into a shared precompiled header" ON)
 option(QUODRA_UNITY "Compile the sources of each target in unity batches" ON)
 set(QUODRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(QUODRA_TEST_UNITY_BATCH 4 CACHE STRING "Sources per unity batch of the test programs")
 
 if(QUODRA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
@@ -73,15 +78,12 @@ function(quodra_collect_targets dir out)
 endfunction()
 
 # Called once every target exists: each compiled C++ target takes the shared header that
-# matches its flags.
+# matches its flags, and the test programs their smaller unity batches.
 function(quodra_share_precompiled_headers)
-  if(NOT QUODRA_PCH)
-    return()
-  endif()
   get_property(skip GLOBAL PROPERTY quodra_no_pch_targets)
   quodra_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(t ${targets})
-    if(t MATCHES "^quodra_(test_)?pch$" OR t IN_LIST skip)
+    if(t MATCHES "^quodra_(test_)?pch$")
       continue()
     endif()
     get_target_property(type ${t} TYPE)
@@ -89,7 +91,17 @@ function(quodra_share_precompiled_headers)
       continue()
     endif()
     get_target_property(links ${t} LINK_LIBRARIES)
+    set(test_program OFF)
     if(links AND "GTest::gtest" IN_LIST links)
+      set(test_program ON)
+    endif()
+    if(QUODRA_UNITY AND test_program)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QUODRA_TEST_UNITY_BATCH})
+    endif()
+    if(NOT QUODRA_PCH OR t IN_LIST skip)
+      continue()
+    endif()
+    if(test_program)
       if(TARGET quodra_test_pch)
         target_precompile_headers(${t} REUSE_FROM quodra_test_pch)
       endif()
