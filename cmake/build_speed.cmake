@@ -6,10 +6,19 @@
 # headers a batch shares and the templates its files instantiate alike are compiled once
 # a batch. Both can be turned off, for instance to check that each file includes what it
 # uses: -DQUODRA_PCH=OFF -DQUODRA_UNITY=OFF.
+# A test file costs the compiler more than a library file of its size (most of its time
+# goes to optimising the bodies the test macros expand to), so eight large test files in
+# one batch made the longest units of the build (48 s of CPU where a library's longest
+# took 27). A test program's batch is therefore closed by the size of its sources too, at
+# QUODRA_TEST_UNITY_BYTES. Small test files still share a batch of eight, which matters as
+# much: every unit of a test program costs some 7 s of CPU beyond its tests, for the
+# session and drawing headers and the templates it instantiates again, so batches of four
+# made the test programs cost a third more.
 
 option(QUODRA_PCH "Compile the common heavy headers once into a shared precompiled header" ON)
 option(QUODRA_UNITY "Compile the sources of each target in unity batches" ON)
 set(QUODRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(QUODRA_TEST_UNITY_BYTES 50000 CACHE STRING "Most bytes of source per unity batch of a test program")
 
 if(QUODRA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
@@ -72,16 +81,47 @@ function(quodra_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# quodra_group_test_batches(TARGET): the test program's sources in unity groups, in their
+# order, each closed before it would pass QUODRA_TEST_UNITY_BYTES or hold more than
+# QUODRA_UNITY_BATCH sources. A source with flags of its own is compiled on its own,
+# as in a batch by count.
+function(quodra_group_test_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(group 0)
+  set(count 0)
+  set(bytes 0)
+  foreach(s ${sources})
+    if(s MATCHES "\\$<" OR NOT s MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    get_source_file_property(defs ${path} TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+    get_source_file_property(skip ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(defs OR skip OR NOT EXISTS ${path})
+      continue()
+    endif()
+    file(SIZE ${path} size)
+    math(EXPR after "${bytes} + ${size}")
+    if(count GREATER 0 AND (count GREATER_EQUAL QUODRA_UNITY_BATCH OR after GREATER QUODRA_TEST_UNITY_BYTES))
+      math(EXPR group "${group} + 1")
+      set(count 0)
+      set(after ${size})
+    endif()
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+    math(EXPR count "${count} + 1")
+    set(bytes ${after})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # Called once every target exists: each compiled C++ target takes the shared header that
-# matches its flags.
+# matches its flags, and the test programs their batches by size.
 function(quodra_share_precompiled_headers)
-  if(NOT QUODRA_PCH)
-    return()
-  endif()
   get_property(skip GLOBAL PROPERTY quodra_no_pch_targets)
   quodra_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(t ${targets})
-    if(t MATCHES "^quodra_(test_)?pch$" OR t IN_LIST skip)
+    if(t MATCHES "^quodra_(test_)?pch$")
       continue()
     endif()
     get_target_property(type ${t} TYPE)
@@ -89,7 +129,17 @@ function(quodra_share_precompiled_headers)
       continue()
     endif()
     get_target_property(links ${t} LINK_LIBRARIES)
+    set(test_program OFF)
     if(links AND "GTest::gtest" IN_LIST links)
+      set(test_program ON)
+    endif()
+    if(QUODRA_UNITY AND test_program)
+      quodra_group_test_batches(${t})
+    endif()
+    if(NOT QUODRA_PCH OR t IN_LIST skip)
+      continue()
+    endif()
+    if(test_program)
       if(TARGET quodra_test_pch)
         target_precompile_headers(${t} REUSE_FROM quodra_test_pch)
       endif()

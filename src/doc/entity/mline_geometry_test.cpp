@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "doc/entity/entity.h"
 #include "doc/entity/geometry_steps.h"
 #include "doc/entity/mline_geometry.h"
 #include "doc/test_util.h"
