@@ -159,13 +159,14 @@ StepResult CircleTangentCommand::input(Session& session, const CommandInput& in)
       r = parse_distance(tx->text);
       if (!r) return numeric_distance_error();
     } else if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+      // Enter takes the last radius; without a usable one the user has to type one.
       const DocumentSlot* slot = session.current_document();
-      double v = slot && slot->drawing ? doc::header_real_or(slot->drawing->header, "CIRCLERAD", 0.0) : 0.0;
-      if (!(v > 0)) return Step::Cancel;
-      r = v;
+      if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+      r = doc::header_real_or(slot->drawing->header, "CIRCLERAD", 0.0);
     } else {
       return Step::Continue;
     }
+    if (!std::isfinite(*r) || !(*r > 0)) return step_error("Value must be positive and nonzero.");
     auto c = geom::tangent_tangent_radius_circle(picks_[0].target, picks_[0].point, picks_[1].target, picks_[1].point, *r);
     if (!c) {
       return finish_refused(session, "Circle does not exist.");
