@@ -72,6 +72,8 @@ TEST(TangentCircleCalls, HandlesPicksAndMessages) {
        nullptr, 3, 3, 3},
       {"circle.ttt", R"({"h1": ")" + a + R"(", "p1": [3,0], "h2": ")" + b + R"(", "p2": [0,3]})",
        "invalid parameters for `circle.ttt`: `h3` is required", 0, 0, 0},
+      {"circle.ttt", R"({"h1": ")" + so + R"(", "p1": [20,20], "h2": ")" + b + R"(", "p2": [0,3]})",
+       "invalid parameters for `circle.ttt`: `h3` is required", 0, 0, 0},
   };
   for (const Case& k : cases) {
     std::size_t before = model_of<doc::Circle>(s).size();
