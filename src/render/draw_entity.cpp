@@ -569,10 +569,17 @@ class Drawer {
     }
     doc::DimStyle style;
     DimGraphics g = dimension_graphics(*ds_.drawing, dim, &style);
-    // Dimension and extension lines take the style's colours and lineweights.
+    // Dimension and extension lines take the style's colours and lineweights, coded -1
+    // ByLayer, -2 ByBlock (the dimension's own), -3 Default, else hundredths of a
+    // millimetre: the weights the parts get when the dimension is exploded.
     auto part_width = [&](std::int16_t lw) {
-      if (!ctx_.options->lineweights || lw < 0) return width();
-      return static_cast<float>(lw) / 100.0f;
+      if (!ctx_.options->lineweights || lw == -2) return width();
+      if (lw >= 0 && lw <= 211) return static_cast<float>(lw) / 100.0f;
+      if (lw != -3)  // ByLayer, and any other code
+        if (const doc::Layer* layer = doc::layer_by_name(*ds_.drawing, st_.layer))
+          if (const auto* mm = std::get_if<doc::Lineweight::Mm100>(&layer->lineweight.v))
+            return static_cast<float>(std::min(mm->value, std::uint16_t{211})) / 100.0f;
+      return default_lineweight_mm(*ds_.drawing);
     };
     const PackedColor dim_color = dim_part_color(style.dim_line_color), ext_color = dim_part_color(style.ext_line_color);
     const float dim_width = part_width(style.dim_lineweight), ext_width = part_width(style.ext_lineweight);

@@ -86,6 +86,37 @@ TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
   EXPECT_EQ(draw_one(d, dim).fills, 2u);
 }
 
+// The style's part lineweights: ByLayer is the layer's, ByBlock the dimension's own,
+// Default is LWDEFAULT, and an explicit width stands as it is.
+TEST(DrawEntityRows, DimensionLinesTakeTheStyleLineweights) {
+  doc::Drawing d = doc::new_drawing();
+  doc::set_header_var(d.header, "LWDEFAULT", doc::HeaderValue{std::int64_t{18}});
+  for (doc::Layer& l : d.layers)
+    if (l.name == "0") l.lineweight = doc::Lineweight::mm100(30);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {0, 5, 0};
+  dim.text = " ";  // no text: every stroke is a dimension or extension line
+  doc::Common heavy;
+  heavy.lineweight = doc::Lineweight::mm100(50);
+  auto options = std::make_shared<RenderOptions>();
+  options->lineweights = true;
+  const std::pair<std::int16_t, float> cases[] = {{-1, 0.30f}, {-2, 0.50f}, {-3, 0.18f}, {35, 0.35f}};
+  for (const auto& [code, mm] : cases) {
+    d.dim_styles[0].dim_lineweight = d.dim_styles[0].ext_lineweight = code;
+    RenderContext ctx = new_render_context(options, false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, heavy, dim});
+    std::size_t strokes = 0;
+    for (const auto& p : ctx.list.primitives)
+      if (p.kind == PrimitiveKind::Stroke) {
+        ++strokes;
+        EXPECT_FLOAT_EQ(p.width, mm) << code;
+      }
+    EXPECT_GE(strokes, 3u) << code;
+  }
+}
+
 // A linetype name the drawing does not define is drawn with the built-in one, in the
 // drawing's units; the drawing's own definition comes first.
 TEST(DrawEntityRows, UndefinedLinetypesFallBackToTheBuiltInOnes) {

@@ -54,6 +54,11 @@ DashPattern resolve_linetype_by_name(const doc::Drawing& d, std::string_view nam
   return any ? out : DashPattern{};
 }
 
+float default_lineweight_mm(const doc::Drawing& d) {
+  const std::int64_t def = doc::header_int_or(d.header, "LWDEFAULT", 25);
+  return def >= 0 && def <= 211 ? static_cast<float>(def) / 100.0f : 0.25f;
+}
+
 EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common) {
   EntityStyle s;
   s.layer = std::string(effective_layer(ds, common));
@@ -83,8 +88,7 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
   if (const auto* mm = std::get_if<doc::Lineweight::Mm100>(&s.lineweight.v)) {
     s.width_mm = static_cast<float>(std::min(mm->value, std::uint16_t{211})) / 100.0f;
   } else if (ds.drawing) {
-    std::int64_t def = doc::header_int_or(ds.drawing->header, "LWDEFAULT", 25);
-    s.width_mm = def >= 0 && def <= 211 ? static_cast<float>(def) / 100.0f : 0.25f;
+    s.width_mm = default_lineweight_mm(*ds.drawing);
   }
 
   if (base::ascii_iequal(common.linetype, "ByLayer"))

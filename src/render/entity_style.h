@@ -36,6 +36,10 @@ std::string_view effective_layer(const DrawState& ds, const doc::Common& common)
 /// Colour index or true colour to the packed form; index 7 paints in the foreground.
 PackedColor pack_color(const doc::Color& c);
 
+/// The width in millimetres that a Default lineweight draws with: LWDEFAULT in hundredths,
+/// 0.25 when it is missing or out of range.
+float default_lineweight_mm(const doc::Drawing& d);
+
 /// Visibility, colour, lineweight, linetype and transparency of an entity.
 EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common);
 

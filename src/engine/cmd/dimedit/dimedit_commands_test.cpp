@@ -1,6 +1,7 @@
 // The typed dimension-edit commands, driven as a user types and picks.
 #include "engine/cmd/dimedit/dimedit_commands.h"
 
+#include "doc/header_write.h"
 #include "engine/cmd/dimedit/dimedit_test_support.h"
 #include "engine/cmd/dimedit/dimension_tool_commands.h"
 #include "engine/session/catalog.h"
@@ -234,6 +235,22 @@ TEST_F(DimeditTyped, ToleranceAsksTheCharacteristicValuesAndDatums) {
   point(3, 3);  // a point while a value is asked is ignored
   EXPECT_EQ(active_prompt(s)->text, "Enter first tolerance value");
   input(CommandInput::cancel());
+}
+
+// The frame takes the dimension style current at the start, as the drawing names it,
+// even one its style table lacks.
+TEST_F(DimeditTyped, TolerancePlacesItsFrameInTheCurrentDimensionStyle) {
+  doc::set_drawing_header_var(doc().drawing, "DIMSTYLE", std::string("Mech"));
+  type("tolerance");
+  for (std::string_view a : {"flatness", "0.05", "", ""}) type(a);
+  point(4, 2);
+  EXPECT_FALSE(running());
+  ASSERT_EQ(all_of<doc::Tolerance>().size(), 1u);
+  const doc::Tolerance& t = *all_of<doc::Tolerance>()[0];
+  EXPECT_EQ(t.style, "Mech");
+  EXPECT_EQ(t.text, "{\\Fgdt;c}%%v0.05");
+  EXPECT_EQ(t.insert, (doc::Vec3{4, 2, 0}));
+  EXPECT_EQ(t.dir, (doc::Vec3{1, 0, 0}));
 }
 
 TEST_F(DimeditTyped, AliasesNameTheirCommands) {

@@ -8,10 +8,12 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/header_vars.h"
 #include "doc/tolerance_text.h"
 #include "engine/cmd/dimedit/command_inputs.h"
 #include "engine/cmd/dimedit/dimension_tool_calls.h"
 #include "engine/dimensions/dimension_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -250,6 +252,25 @@ Json ToleranceCommand::call_args(std::optional<geom::Vec2> at) const {
   return args;
 }
 
+// The frame keeps the dimension style that was current when the command started, as
+// the drawing names it: a name the style table lacks still places the frame.
+StepResult ToleranceCommand::start(Session& session) {
+  if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
+    style_ = doc::header_text_or(slot->drawing->header, "DIMSTYLE", "Standard");
+  return Step::Continue;
+}
+
+std::optional<doc::Tolerance> ToleranceCommand::frame_at(geom::Vec2 at) const {
+  auto text = tolerance_frame_text_arg(call_args(std::nullopt));
+  if (!text) return std::nullopt;
+  doc::Tolerance t;
+  t.insert = doc::Vec3{at.x, at.y, 0};
+  t.dir = doc::Vec3{1, 0, 0};
+  t.style = style_;
+  t.text = std::move(*text);
+  return t;
+}
+
 StepResult ToleranceCommand::finish_datums(Session& session) {
   stage_ = Stage::Location;
   auto text = tolerance_frame_text_arg(call_args(std::nullopt));
@@ -263,8 +284,10 @@ StepResult ToleranceCommand::input(Session& session, const CommandInput& in) {
   if (stage_ == Stage::Location) {
     const auto* p = std::get_if<CommandInput::Point>(&in.v);
     if (!p) return is_enter(in) ? StepResult(Step::Cancel) : StepResult(Step::Continue);
-    HandlerResult r = tolerance_api(session, call_args(geom::Vec2{p->x, p->y}));
-    if (!r) return std::unexpected(r.error());
+    std::optional<doc::Tolerance> frame = frame_at({p->x, p->y});
+    if (!frame) return Step::Continue;
+    std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(*frame));
+    if (!h) return std::unexpected(h.error());
     return Step::Done;
   }
   std::optional<std::string> text = typed_text(in);
@@ -304,12 +327,9 @@ StepResult ToleranceCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> ToleranceCommand::preview(Session&, geom::Vec2 cursor) {
   if (stage_ != Stage::Location) return {};
-  auto text = tolerance_frame_text_arg(call_args(std::nullopt));
-  if (!text) return {};
-  doc::Tolerance t;
-  t.insert = doc::Vec3{cursor.x, cursor.y, 0};
-  t.text = std::move(*text);
-  return {std::move(t)};
+  std::optional<doc::Tolerance> frame = frame_at(cursor);
+  if (!frame) return {};
+  return {std::move(*frame)};
 }
 
 }  // namespace quodra::engine

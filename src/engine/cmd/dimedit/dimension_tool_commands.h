@@ -16,6 +16,10 @@
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
 
+namespace quodra::doc {
+struct Tolerance;
+}
+
 namespace quodra::engine {
 
 class DimSpaceCommand : public InteractiveCommand {
@@ -69,6 +73,7 @@ class BreaklineCommand : public InteractiveCommand {
 class ToleranceCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "TOLERANCE"; }
+  StepResult start(Session& session) override;
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
@@ -77,12 +82,14 @@ class ToleranceCommand : public InteractiveCommand {
   enum class Stage : std::uint8_t { Symbol, Tolerance1, Tolerance2, Datums, Location };
   nlohmann::json call_args(std::optional<geom::Vec2> at) const;
   StepResult finish_datums(Session& session);
+  std::optional<doc::Tolerance> frame_at(geom::Vec2 at) const;
 
   Stage stage_ = Stage::Symbol;
   std::optional<doc::GdtSymbol> symbol_ = doc::GdtSymbol::Position;
   std::optional<std::string> tolerance1_;
   std::optional<std::string> tolerance2_;
   std::vector<std::string> datums_;
+  std::string style_ = "Standard";
 };
 
 }  // namespace quodra::engine

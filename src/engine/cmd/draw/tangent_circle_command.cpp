@@ -108,15 +108,21 @@ HandlerResult circle_ttr_api(Session& session, const Json& args) {
 
 HandlerResult circle_ttt_api(Session& session, const Json& args) {
   const char* id = "circle.ttt";
-  std::vector<std::pair<geom::TangentTarget, geom::Vec2>> picks;
+  // Every key is read before any object is looked at, so a missing key is reported
+  // first whatever the handles name.
+  std::vector<std::pair<doc::Handle, geom::Vec2>> given;
   for (auto [hk, pk] : {std::pair{"h1", "p1"}, {"h2", "p2"}, {"h3", "p3"}}) {
     auto h = handle_arg(args, hk, id);
     if (!h) return std::unexpected(h.error());
     auto p = point_arg(args, pk, id);
     if (!p) return std::unexpected(p.error());
-    auto t = tangent_target_of_pick(session, *h, *p);
+    given.push_back({*h, *p});
+  }
+  std::vector<std::pair<geom::TangentTarget, geom::Vec2>> picks;
+  for (const auto& [h, p] : given) {
+    auto t = tangent_target_of_pick(session, h, p);
     if (!t) return std::unexpected(t.error());
-    picks.push_back({*t, *p});
+    picks.push_back({*t, p});
   }
   auto c = geom::tangent_tangent_tangent_circle(picks[0].first, picks[0].second, picks[1].first, picks[1].second,
                                                 picks[2].first, picks[2].second);
@@ -159,13 +165,14 @@ StepResult CircleTangentCommand::input(Session& session, const CommandInput& in)
       r = parse_distance(tx->text);
       if (!r) return numeric_distance_error();
     } else if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+      // Enter takes the last radius; without a usable one the user has to type one.
       const DocumentSlot* slot = session.current_document();
-      double v = slot && slot->drawing ? doc::header_real_or(slot->drawing->header, "CIRCLERAD", 0.0) : 0.0;
-      if (!(v > 0)) return Step::Cancel;
-      r = v;
+      if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+      r = doc::header_real_or(slot->drawing->header, "CIRCLERAD", 0.0);
     } else {
       return Step::Continue;
     }
+    if (!std::isfinite(*r) || !(*r > 0)) return step_error("Value must be positive and nonzero.");
     auto c = geom::tangent_tangent_radius_circle(picks_[0].target, picks_[0].point, picks_[1].target, picks_[1].point, *r);
     if (!c) {
       return finish_refused(session, "Circle does not exist.");

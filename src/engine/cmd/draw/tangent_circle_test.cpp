@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "doc/header_vars.h"
+#include "doc/header_write.h"
 #include "engine/cmd/draw/draw_test_support.h"
 #include "geom/tangent_circles.h"
 
@@ -71,6 +72,8 @@ TEST(TangentCircleCalls, HandlesPicksAndMessages) {
        nullptr, 3, 3, 3},
       {"circle.ttt", R"({"h1": ")" + a + R"(", "p1": [3,0], "h2": ")" + b + R"(", "p2": [0,3]})",
        "invalid parameters for `circle.ttt`: `h3` is required", 0, 0, 0},
+      {"circle.ttt", R"({"h1": ")" + so + R"(", "p1": [20,20], "h2": ")" + b + R"(", "p2": [0,3]})",
+       "invalid parameters for `circle.ttt`: `h3` is required", 0, 0, 0},
   };
   for (const Case& k : cases) {
     std::size_t before = model_of<doc::Circle>(s).size();
@@ -104,6 +107,37 @@ TEST(TangentCircleCommand, TypedPicks) {
   EXPECT_NEAR(circles[2].radius, 3, 1e-6);
   EXPECT_EQ(doc::header_real_or(s.current_document()->drawing->header, "CIRCLERAD", 0), 1);
   EXPECT_FALSE(s.running.has_value());
+}
+
+// A radius that cannot make a circle is refused at the radius prompt; the command
+// stays there, and only "Circle does not exist." ends it without a circle.
+TEST(TangentCircleCommand, RadiusStepRefusesUnusableRadii) {
+  struct Case {
+    std::optional<double> circlerad;
+    std::string answer;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {std::nullopt, "", "Value must be positive and nonzero."},
+      {-2.0, "", "Value must be positive and nonzero."},
+      {std::nullopt, "0", "Value must be positive and nonzero."},
+      {std::nullopt, "-3", "Value must be positive and nonzero."},
+      {std::nullopt, "0,10", "Value must be positive and nonzero."},  // the second pick itself
+      {std::nullopt, "abc", "Requires numeric distance or second point."},
+  };
+  for (const Case& c : cases) {
+    Session s = drawing_session();
+    ASSERT_TRUE(call(s, "line", R"({"points": [[0,0],[20,0]]})"));
+    ASSERT_TRUE(call(s, "line", R"({"points": [[0,0],[0,20]]})"));
+    if (c.circlerad) doc::set_drawing_header_var(s.current_document()->drawing, "CIRCLERAD", *c.circlerad);
+    type(s, {"circle.ttr", "5,0", "0,10", c.answer});
+    EXPECT_EQ(s.history.back(), c.echo) << c.answer;
+    ASSERT_TRUE(active_prompt(s)) << c.answer;
+    EXPECT_EQ(active_prompt(s)->text, "Specify radius of circle") << c.answer;
+    type(s, {"2"});
+    EXPECT_FALSE(s.running.has_value()) << c.answer;
+    EXPECT_EQ(model_of<doc::Circle>(s).size(), 1u) << c.answer;
+  }
 }
 
 }  // namespace
