@@ -125,8 +125,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
       flags_into_settings(a.flags, *settings);
       auto applied = ui::apply_dock_action(settings->ui, id == "ui.dock.reset", params.get());
       if (!applied) return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Error, applied.error()};
+      if (applied->sets_reveal) a.panel_to_reveal = applied->reveal;
       flags_from_settings(*settings, a.flags);
-      return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
+      return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}, base::JsonValue(ui::dock_action_answer(settings->ui))};
     }
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
   };
@@ -238,7 +239,8 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     // Whether the ribbon shows belongs to the workspace's arrangement: a switch of the
     // workspace brings its own, so the frame's switch follows the stored one.
     a.flags.show_ribbon = settings->ui.show_ribbon;
-    const ui::DockAreaFrame shown = ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false);
+    const ui::DockAreaFrame shown =
+        ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false, std::exchange(a.panel_to_reveal, std::nullopt));
     for (const std::string& notice : shown.notices) ui::set_status_message(a, notice);
     a.panel_window_drops.insert(a.panel_window_drops.end(), shown.dropped_files.begin(), shown.dropped_files.end());
     if (shown.repaint_after && a.window.request_repaint_after)

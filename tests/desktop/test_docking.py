@@ -34,6 +34,9 @@ def test_arrangement_survives_a_restart(program):
         assert closed["ok"] is True, closed
         floated = dock(d, ["float", "properties", [200, 150, 320, 400]])
         assert floated["ok"] is True, floated
+        # The answer is the arrangement now installed.
+        answered = floated["result"]["docking"]["layout"]["floating"]
+        assert [w.get("panels") or tree_panels(w["root"]) for w in answered] == [["properties"]], floated
         refused = dock(d, {"operation": "move", "panel": "canvas", "target": "toolSets", "zone": "left",
                            "before": "toolSets"})
         assert refused["ok"] is False and "does not support this placement" in json.dumps(refused), refused

@@ -29,6 +29,17 @@ namespace quodra::ui {
 
 namespace {
 
+// Whether `p` is in a column shown as icons, where revealing it opens its flyout.
+bool in_iconic_column(const dock::DockNode& n, Panel p) {
+  if (const auto* s = n.split()) return in_iconic_column(*s->first, p) || in_iconic_column(*s->second, p);
+  if (const auto* d = n.dock())
+    for (const dock::DockColumn& c : d->columns)
+      if (c.iconic)
+        for (const dock::DockGroup& g : c.groups)
+          if (std::find(g.panels.begin(), g.panels.end(), p) != g.panels.end()) return true;
+  return false;
+}
+
 using dock::DockChange;
 using dock::DockNode;
 using dock::NodePath;
@@ -555,6 +566,10 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
   const bool shown = gui::Begin(name.c_str(), nullptr, window_flags);
   ImGui::PopStyleVar(2);
+  // A panel just opened here comes to the front, without taking the keyboard focus.
+  if (options.reveal_panel &&
+      std::find(window_panels.begin(), window_panels.end(), *options.reveal_panel) != window_panels.end())
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   if (shown) {
     ImDrawList* outer = draw;
     draw = ImGui::GetWindowDrawList();
@@ -824,6 +839,9 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   // one the user's own drop moved keeps it.
   if (state.tab_focus && GImGui->NavId == state.tab_focus_id && !dock::tab_focus_stays(*state.tab_focus, model))
     surrender_focus(state.tab_focus_id);
+
+  if (options.reveal_panel && model.root && in_iconic_column(*model.root, *options.reveal_panel))
+    state.flyout = *options.reveal_panel;
 
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   Frame f{out, state, options, model, style, panels, dock::LayoutContext{style, *panels.host}};

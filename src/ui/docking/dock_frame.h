@@ -42,6 +42,9 @@ struct DockFrameOptions {
   std::vector<dock::ScreenRect> blocked_rects;  ///< a drag over these finds no target
   /// Floating groups open in windows of their own when the window system allows it.
   bool native_windows = false;
+  /// A panel just opened or activated: the floating window holding it is raised (a window
+  /// of its own is given the focus), and in an icon column its flyout opens.
+  std::optional<dock::Panel> reveal_panel;
 };
 
 /// A tab or a panel body as shown this frame, for the caller to place what it draws

@@ -130,7 +130,8 @@ dock::DockStyle program_dock_style() {
   return s;
 }
 
-DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenRect& area, bool input_blocked) {
+DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenRect& area, bool input_blocked,
+                             std::optional<dock::Panel> reveal) {
   DockAreaFrame result;
   if (glue.read_from && *glue.read_from == state.docking)
     result.layout_changed = sync_panel_switches(glue.workspace, state, result.notices);
@@ -167,6 +168,7 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   DockFrameOptions options;
   options.locked = glue.workspace.locked;
   options.native_windows = true;
+  options.reveal_panel = reveal;
   // A modal dialog of the program takes the input until it closes.
   options.input_blocked = input_blocked || ImGui::GetTopMostPopupModal() != nullptr;
   DockFrameOutput out;

@@ -67,7 +67,9 @@ std::optional<std::uint16_t> panel_icon(dock::Panel p);
 dock::DockStyle program_dock_style();
 
 /// One frame of the dock area in `area` (screen points). The dock takes no input while
-/// `input_blocked` or a modal dialog is open.
-DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenRect& area, bool input_blocked);
+/// `input_blocked` or a modal dialog is open. `reveal` is a panel just opened or
+/// activated by a request: its floating window comes forward, its flyout opens.
+DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenRect& area, bool input_blocked,
+                             std::optional<dock::Panel> reveal = std::nullopt);
 
 }  // namespace quodra::ui

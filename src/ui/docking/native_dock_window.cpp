@@ -396,6 +396,8 @@ std::optional<dock::ScreenRect> NativeDockHost::main_rect() const {
 
 bool NativeDockHost::main_focused() const { return (SDL_GetWindowFlags(main_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
+void NativeDockHost::raise(Window& w) { SDL_RaiseWindow(w.sdl); }
+
 void NativeDockHost::focus_main() {
   SDL_RaiseWindow(main_);
   SDL_SetWindowInputFocus(main_);
@@ -677,6 +679,9 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     }
     for (const auto& c : commands) host.send(*nw, c);
     host.set_on_top(*nw, !options.input_blocked && active);
+    if (options.reveal_panel && !options.input_blocked &&
+        std::find(window_panels.begin(), window_panels.end(), *options.reveal_panel) != window_panels.end())
+      host.raise(*nw);
     if (host.focused(*nw)) focused_windows.emplace_back(w.id, true);
 
     const dock::ScreenPoint deco = host.decoration(*nw);

@@ -48,6 +48,8 @@ class NativeDockHost {
   Window* show(std::uint64_t key, const dock::DockRect& creation, const std::string& title);
   void send(Window& w, const dock::WindowCommand& c);
   void set_on_top(Window& w, bool on_top);
+  /// Brings the window in front of the others and gives it the focus.
+  void raise(Window& w);
   /// The content rectangle on the screen, when the window system reports it.
   std::optional<dock::DockRect> content_rect(Window& w) const;
   dock::ScreenPoint decoration(Window& w) const;

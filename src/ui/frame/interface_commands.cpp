@@ -148,9 +148,10 @@ bool panel_open(const UiState& ui, std::string_view word) {
   return w && panel && dock::dock_contains_panel(w->layout, *panel);
 }
 
-UiCommandAnswer dock_panel(UiState& ui, std::string_view operation, std::string_view word) {
+UiCommandAnswer dock_panel(AppState& app, UiState& ui, std::string_view operation, std::string_view word) {
   auto applied = apply_dock_action(ui, false, Json{{"operation", operation}, {"panel", word}});
   if (!applied) return failed(std::move(applied.error()));
+  if (applied->sets_reveal) app.panel_to_reveal = applied->reveal;
   return done_null();
 }
 
@@ -159,7 +160,7 @@ UiCommandAnswer dock_panel(UiState& ui, std::string_view operation, std::string_
 UiCommandAnswer open_razivoduz(AppState& app, UiState& ui) {
   const auto before = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
   const bool had_place = before && dock::panel_has_place(*before, dock::Panel::razivOduz);
-  if (UiCommandAnswer a = dock_panel(ui, "open", "razivOduz"); a.kind != Answered::Done || had_place) return a;
+  if (UiCommandAnswer a = dock_panel(app, ui, "open", "razivOduz"); a.kind != Answered::Done || had_place) return a;
   std::array<float, 4> rect{904, 104, 300, 560};
   if (const auto canvas = app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt;
       canvas && std::all_of(canvas->begin(), canvas->end(), [](float v) { return std::isfinite(v); })) {
@@ -189,18 +190,18 @@ std::string_view panel_of(std::string_view id, bool no_arguments) {
 
 UiCommandAnswer panel_command(AppState& app, UiState& ui, std::string_view id, const Json& p) {
   if (std::string_view word = panel_of(id, p.is_null()); word == "razivOduz") return open_razivoduz(app, ui);
-  else if (!word.empty()) return dock_panel(ui, "open", word);
+  else if (!word.empty()) return dock_panel(app, ui, "open", word);
   if (id == "ui.toggle.razivoduz")
-    return panel_open(ui, "razivOduz") ? dock_panel(ui, "close", "razivOduz") : open_razivoduz(app, ui);
+    return panel_open(ui, "razivOduz") ? dock_panel(app, ui, "close", "razivOduz") : open_razivoduz(app, ui);
   if (id == "ui.toggle.toolsets" && p.is_object() && p.contains("on") && p["on"] == true)
-    return dock_panel(ui, "open", "toolSets");
+    return dock_panel(app, ui, "open", "toolSets");
   if (id == "ui.dock.reset") {
     // The default arrangement of the workspace in use, not the other one's.
     Arrangement a = default_arrangement(ui.workspace);
     ui.docking = std::move(a.docking);
     ui.show_toolsets = a.show_toolsets;
     ui.show_palettes = a.show_palettes;
-    return done_null();
+    return {Answered::Done, {}, base::JsonValue(dock_action_answer(ui))};
   }
   return {};
 }

@@ -187,8 +187,12 @@ TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
   // The layout goes back to the default of the workspace in use.
   switch_workspace(h.settings.ui, WorkspaceKind::Ribbon);
   (void)handle_ui_command(*h.app, "ui.panel.layers", base::JsonValue());
-  (void)handle_ui_command(*h.app, "ui.dock.reset", base::JsonValue());
+  // The panel opened is the one the next frame of the dock brings forward.
+  EXPECT_EQ(h.app->panel_to_reveal, dock::Panel::layers);
+  const UiCommandAnswer reset = handle_ui_command(*h.app, "ui.dock.reset", base::JsonValue());
   EXPECT_EQ(ui.docking, default_workspace_for_kind(WorkspaceKind::Ribbon));
+  // Its answer is the arrangement installed.
+  EXPECT_EQ(reset.value.get(), (Json{{"docking", workspace_to_json(ui.docking)}}));
   EXPECT_FALSE(ui.show_palettes);
   // The stored settings' check marks; ids they do not show have none.
   h.settings.ui.theme = Theme::Dark;

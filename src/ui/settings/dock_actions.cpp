@@ -21,27 +21,46 @@ bool palettes_shown(const dock::DockModel& m) {
 dock::DockError follow_panel_switches(dock::Workspace& w, bool show_toolsets, bool show_palettes) {
   // The palettes count as shown while either of them is.
   std::vector<std::pair<dock::Panel, bool>> wanted = {{dock::Panel::toolSets, show_toolsets}};
-  if (show_palettes != palettes_shown(w.layout))
-    wanted.insert(wanted.end(), {{dock::Panel::layers, show_palettes}, {dock::Panel::properties, show_palettes}});
+  // Hidden layers first; shown properties first, so that each lands where the other
+  // one's place says.
+  if (show_palettes != palettes_shown(w.layout)) {
+    if (show_palettes)
+      wanted.insert(wanted.end(), {{dock::Panel::properties, true}, {dock::Panel::layers, true}});
+    else
+      wanted.insert(wanted.end(), {{dock::Panel::layers, false}, {dock::Panel::properties, false}});
+  }
   for (auto [panel, shown] : wanted)
     if (dock::DockError e = dock::set_panel_shown(w, panel, shown); e != dock::DockError::None) return e;
   return dock::DockError::None;
 }
 
-std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState& s, bool reset,
-                                                                         const nlohmann::json& request) {
-  dock::Workspace w = dock::default_workspace();
-  std::optional<dock::Panel> shown;
+std::expected<DockActionDone, std::string> apply_dock_action(UiState& s, bool reset, const nlohmann::json& request) {
+  DockActionDone done;
+  // A reset puts back the default of the workspace kind in use; the request is not read.
+  auto stored = dock::dock_workspace_from_json(workspace_to_json(reset ? default_workspace_for_kind(s.workspace) : s.docking));
+  if (!stored) return std::unexpected(stored.error());
+  dock::Workspace w = std::move(*stored);
   if (!reset) {
-    auto stored = dock::dock_workspace_from_json(workspace_to_json(s.docking));
-    if (!stored) return std::unexpected(stored.error());
-    w = std::move(*stored);
     // The bars' switches may have changed since the layout was last arranged.
     if (dock::DockError e = follow_panel_switches(w, s.show_toolsets, s.show_palettes); e != dock::DockError::None)
       return std::unexpected(std::string(dock::dock_error_message(e)));
+    // A layout the program cannot show is refused before the request is read: the next
+    // frame repairs it.
+    if (auto before = workspace_from_json(dock::dock_workspace_to_json(w)); !before)
+      return std::unexpected(before.error());
+    else if (auto usable = check_workspace(*before); !usable)
+      return std::unexpected(usable.error());
     auto applied = dock::apply_dock_request(w, request);
     if (!applied) return std::unexpected(applied.error());
-    shown = *applied;
+    // The panel an open or activate request names is brought forward by the next frame,
+    // whichever form the request took.
+    if (request.is_object())
+      if (auto op = request.find("operation"); op != request.end() && op->is_string() &&
+                                               (*op == "open" || *op == "activate")) {
+        done.sets_reveal = true;
+        if (auto panel = request.find("panel"); panel != request.end())
+          if (auto p = dock::panel_from_json(*panel)) done.reveal = *p;
+      }
   }
   auto docking = workspace_from_json(dock::dock_workspace_to_json(w));
   if (!docking) return std::unexpected(docking.error());
@@ -50,8 +69,9 @@ std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState
   s.docking = std::move(*docking);
   s.show_toolsets = dock::dock_contains_panel(w.layout, dock::Panel::toolSets);
   s.show_palettes = palettes_shown(w.layout);
-  if (!shown) return std::optional<std::string>();
-  return std::optional<std::string>(std::string(dock::panel_word(*shown)));
+  return done;
 }
+
+nlohmann::json dock_action_answer(const UiState& s) { return nlohmann::json{{"docking", workspace_to_json(s.docking)}}; }
 
 }  // namespace quodra::ui

@@ -18,11 +18,21 @@ namespace quodra::ui {
 /// switches say; the palettes count as shown while either of them is.
 dock::DockError follow_panel_switches(dock::Workspace& w, bool show_toolsets, bool show_palettes);
 
-/// On success the word of the panel an open or activate request named, for the dock
-/// display to bring forward. The bars' switches follow the layout: the tool sets show
-/// while their panel is in it, the palettes while layers or properties is. On failure
-/// the record is unchanged.
-std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState& s, bool reset,
-                                                                         const nlohmann::json& request);
+/// What an applied request leaves for the dock display: after an object request whose
+/// "operation" is "open" or "activate", the panel its "panel" names (none when it names
+/// none) is the one to bring forward in the next frame.
+struct DockActionDone {
+  bool sets_reveal = false;
+  std::optional<dock::Panel> reveal;
+};
+
+/// Applies a docking request to the record's workspace, or with `reset` the default of the
+/// workspace kind in use. The bars' switches follow the layout: the tool sets show while
+/// their panel is in it, the palettes while layers or properties is. On failure the record
+/// is unchanged.
+std::expected<DockActionDone, std::string> apply_dock_action(UiState& s, bool reset, const nlohmann::json& request);
+
+/// The commands' answer: {"docking": the record's workspace}.
+nlohmann::json dock_action_answer(const UiState& s);
 
 }  // namespace quodra::ui

@@ -37,6 +37,10 @@ namespace quodra::assistant {
 class AssistantBackend;
 }
 
+namespace quodra::dock {
+enum class Panel : std::uint8_t;
+}
+
 namespace quodra::ui {
 
 struct AppState;
@@ -283,6 +287,9 @@ struct AppState {
   std::vector<std::string> dropped_files;
   /// Files dropped on the floating panel windows since the last frame, with where.
   std::vector<WindowDrop> panel_window_drops;
+  /// The panel a request just opened or activated, which the next frame of the dock area
+  /// brings forward (raises its floating window, opens its flyout) and then forgets.
+  std::optional<dock::Panel> panel_to_reveal;
 
   // Closing.
   bool close_requested = false;  ///< the user asked the window to close in this frame
