@@ -433,6 +433,21 @@ TEST(LayerCommands, ClassicLineweightAndTransparencyAnswers) {
   }
 }
 
+TEST(LayerCommands, ClassicPlotStyleOffersTheCurrentLayoutsTable) {
+  Fixture f;
+  {
+    doc::Drawing& d = doc::drawing_make_mut(f.s.current_document()->drawing);
+    doc::PlotStyleTable pens{.name = "pens.stb", .kind = doc::PlotStyleKind::Named};
+    pens.styles = {doc::PlotStyle{.name = "Normal"}, doc::PlotStyle{.name = "Heavy"}};
+    d.plot_style_tables = {pens};
+    d.layouts.back().plot_settings.plot_style_table = "pens.stb";
+    doc::set_header_var(d.header, "PSTYLEMODE", doc::HeaderValue(std::int64_t{0}));
+  }
+  f.s.current_document()->current_layout = "Sheet";
+  ASSERT_TRUE(run_script(f.s, "-layer\nps\nheavy\nWalls\n\n")) << "script failed";
+  EXPECT_EQ(f.layer("Walls")->plot_style, "Heavy");
+}
+
 TEST(LayerCommands, ClassicListingColumns) {
   Fixture f;
   for (const char* line : {"-layer", "?", "walls", ""}) (void)submit_typed_line(f.s, line);
