@@ -398,8 +398,9 @@ TEST(LayerCommands, ClassicAnswersThatAreRefusedAndLayerDelete) {
   EXPECT_TRUE(saw("invalid layer name"));
   EXPECT_EQ(f.s.current_document()->drawing, before);
 
-  for (const char* line : {"laydel", "n", "Doors, Empty", "", "y"}) type(line);
+  for (const char* line : {"laydel", "n", "Doors, Empty", "", "maybe", "y"}) type(line);
   EXPECT_TRUE(saw("Cannot delete the current layer \"Doors\"."));
+  EXPECT_TRUE(saw("Enter Yes or No."));  // a stray answer asks again
   EXPECT_TRUE(saw("You are about to delete layer \"Empty\" and every object on it from this drawing."));
   EXPECT_EQ(f.layer("Empty"), nullptr);
   EXPECT_NE(f.layer("Doors"), nullptr);
