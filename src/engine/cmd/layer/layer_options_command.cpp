@@ -15,6 +15,7 @@
 #include "doc/color_names.h"
 #include "engine/cmd/layer/layer_rules.h"
 #include "engine/names/wildcard.h"
+#include "engine/plotting/plot_style_names.h"
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -45,13 +46,14 @@ std::string current_layer_name(const Session& session) {
   return d ? current_layer_of(*d) : std::string("0");
 }
 
+// The styles a layer can take where the user works: those of the current layout's named
+// plot style table (model space: none given).
 std::optional<std::vector<std::string>> current_plot_style_names(const Session& session) {
-  const doc::Drawing* d = drawing_of(session);
-  if (!d || plot_style_mode(*d) != PlotStyleMode::Named) return std::nullopt;
-  std::vector<std::string> names{"Normal"};
-  for (const std::string& n : d->plot_style_names)
-    if (!base::ascii_iequal(n, "Normal")) names.push_back(n);
-  return names;
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::nullopt;
+  const std::optional<std::string_view> layout =
+      doc->current_layout ? std::optional<std::string_view>(*doc->current_layout) : std::nullopt;
+  return available_plot_style_names(*doc->drawing, layout);
 }
 
 std::vector<std::string> split_pieces(std::string_view text) {

@@ -156,10 +156,12 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
         return Step::Continue;
       default: {
         if (enter) return Step::Done;
-        if (!word) {
-          return std::unexpected(CommandError::message("Enter Yes or No."));
-        }
-        if (match_prompt_keyword(prompt(session), *word) != "Yes") return Step::Done;
+        // Only Yes goes on and any other keyword says no; an answer that is no keyword at
+        // all (a pick, a stray word) asks again rather than ending the command unasked.
+        const bool keyword = std::holds_alternative<CommandInput::Keyword>(in.v);
+        const std::optional<std::string> k = word ? match_prompt_keyword(prompt(session), *word) : std::nullopt;
+        if (!keyword && !k) return std::unexpected(CommandError::message("Enter Yes or No."));
+        if (k != "Yes") return Step::Done;
         Json args = merge_ ? Json{{"from", chosen_}, {"to", *target_}} : Json{{"names", chosen_}};
         auto r = run_catalog_handler(session, merge_ ? "laymrg" : "laydel", args);
         if (!r) return std::unexpected(r.error());

@@ -398,8 +398,9 @@ TEST(LayerCommands, ClassicAnswersThatAreRefusedAndLayerDelete) {
   EXPECT_TRUE(saw("invalid layer name"));
   EXPECT_EQ(f.s.current_document()->drawing, before);
 
-  for (const char* line : {"laydel", "n", "Doors, Empty", "", "y"}) type(line);
+  for (const char* line : {"laydel", "n", "Doors, Empty", "", "maybe", "y"}) type(line);
   EXPECT_TRUE(saw("Cannot delete the current layer \"Doors\"."));
+  EXPECT_TRUE(saw("Enter Yes or No."));  // a stray answer asks again
   EXPECT_TRUE(saw("You are about to delete layer \"Empty\" and every object on it from this drawing."));
   EXPECT_EQ(f.layer("Empty"), nullptr);
   EXPECT_NE(f.layer("Doors"), nullptr);
@@ -431,6 +432,21 @@ TEST(LayerCommands, ClassicLineweightAndTransparencyAnswers) {
       EXPECT_EQ(after.transparency, c.expected) << c.answer;
     }
   }
+}
+
+TEST(LayerCommands, ClassicPlotStyleOffersTheCurrentLayoutsTable) {
+  Fixture f;
+  {
+    doc::Drawing& d = doc::drawing_make_mut(f.s.current_document()->drawing);
+    doc::PlotStyleTable pens{.name = "pens.stb", .kind = doc::PlotStyleKind::Named};
+    pens.styles = {doc::PlotStyle{.name = "Normal"}, doc::PlotStyle{.name = "Heavy"}};
+    d.plot_style_tables = {pens};
+    d.layouts.back().plot_settings.plot_style_table = "pens.stb";
+    doc::set_header_var(d.header, "PSTYLEMODE", doc::HeaderValue(std::int64_t{0}));
+  }
+  f.s.current_document()->current_layout = "Sheet";
+  ASSERT_TRUE(run_script(f.s, "-layer\nps\nheavy\nWalls\n\n")) << "script failed";
+  EXPECT_EQ(f.layer("Walls")->plot_style, "Heavy");
 }
 
 TEST(LayerCommands, ClassicListingColumns) {
