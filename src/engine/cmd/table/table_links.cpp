@@ -12,7 +12,6 @@
 #include "doc/entity/table_layout.h"
 #include "doc/table/delimited_text.h"
 #include "engine/args/call_args.h"
-#include "engine/args/result_echo.h"
 #include "engine/cmd/table/cell_calls.h"
 #include "engine/cmd/table/table_edit.h"
 #include "engine/cmd/table/table_editors.h"
@@ -20,6 +19,7 @@
 #include "engine/files/guarded_files.h"
 #include "engine/files/stored_paths.h"
 #include "engine/selection/object_selection.h"
+#include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -112,44 +112,6 @@ class TableBreakCommand : public InteractiveCommand {
 
  private:
   std::optional<doc::Handle> table_;
-};
-
-// DATALINKUPDATE: objects, then the refresh of the linked tables among them.
-class DataLinkUpdateCommand : public InteractiveCommand {
- public:
-  std::string_view name() const override { return "DATALINKUPDATE"; }
-
-  StepResult start(Session& session) override {
-    selection_ = new_object_selection(session);
-    if (selection_.done && !selection_.selected.empty()) return run(session, selection_.selected, false);
-    return Step::Continue;
-  }
-
-  Prompt prompt(Session&) override { return object_selection_prompt(selection_); }
-
-  StepResult input(Session& session, const CommandInput& in) override {
-    SelectionStep step = select_objects_step(selection_, session, in);
-    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return run(session, done->handles, true);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) {
-      if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-      session_echo(session, "0 found");
-      return Step::Done;
-    }
-    return Step::Continue;
-  }
-
- private:
-  StepResult run(Session& session, const std::vector<doc::Handle>& handles, bool picked) {
-    Json list = Json::array();
-    for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
-    HandlerResult r = datalinkupdate_api(session, Json{{"handles", list}});
-    if (!r) return std::unexpected(r.error());
-    echo_result_message(session, *r);
-    if (picked) set_selection(session, {});
-    return Step::Done;
-  }
-
-  ObjectSelection selection_;
 };
 
 }  // namespace
@@ -275,8 +237,9 @@ std::expected<CommandPtr, CommandError> new_tablebreak_command(Session&) {
   return std::make_unique<TableBreakCommand>();
 }
 
+// DATALINKUPDATE: objects, then the refresh of the linked tables among them.
 std::expected<CommandPtr, CommandError> new_datalinkupdate_command(Session&) {
-  return std::make_unique<DataLinkUpdateCommand>();
+  return std::make_unique<ObjectSelectionCommand>("datalinkupdate", "DATALINKUPDATE");
 }
 
 std::vector<CommandSpec> table_break_command_specs() {

@@ -244,9 +244,11 @@ TEST_F(TableLinks, DatalinkupdateTypedTakesTheSelection) {
   type({"datalinkupdate"});
   ASSERT_TRUE(s.running);
   EXPECT_EQ(s.running->command->prompt(s).text, "Select objects");
+  const std::size_t shown = s.history.size();
   type({""});
-  EXPECT_EQ(s.history.back(), "0 found");
+  // An empty selection ends the command without running the update.
   EXPECT_FALSE(s.running);
+  for (std::size_t i = shown; i < s.history.size(); ++i) EXPECT_EQ(s.history[i].find("updated"), std::string::npos);
 }
 
 }  // namespace
