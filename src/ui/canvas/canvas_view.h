@@ -6,17 +6,9 @@
 #include <string>
 
 #include "render/render_options.h"
+#include "ui/look/screen_point.h"
 
 namespace quodra::ui {
-
-struct ScreenPoint {
-  float x = 0, y = 0;
-  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
-};
-struct WorldPoint {
-  double x = 0, y = 0;
-  friend bool operator==(const WorldPoint&, const WorldPoint&) = default;
-};
 
 /// The canvas as laid out this frame. Screen y runs down, drawing y up; a twist that is
 /// not finite counts as none.

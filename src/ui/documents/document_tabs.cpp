@@ -15,7 +15,7 @@
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
-#include "ui/statusbar/entry_lists.h"
+#include "ui/menus/entry_lists.h"
 
 namespace quodra::ui {
 

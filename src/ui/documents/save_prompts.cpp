@@ -10,7 +10,7 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
-#include "ui/statusbar/entry_lists.h"
+#include "ui/menus/entry_lists.h"
 
 namespace quodra::ui {
 

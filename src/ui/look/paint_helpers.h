@@ -4,7 +4,7 @@
 
 #include <imgui.h>
 
-#include "ui/canvas/canvas_view.h"
+#include "ui/look/screen_point.h"
 #include "ui/look/theme.h"
 
 namespace quodra::ui {

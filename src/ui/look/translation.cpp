@@ -13,7 +13,6 @@
 #include "base/utf8.h"
 #include "ui/look/font_faces.h"
 #include "ui/look/startup_resources.h"
-#include "ui/settings/languages.h"
 
 namespace quodra::ui {
 namespace {
@@ -298,11 +297,17 @@ bool language_displayable(std::string_view code) {
   return true;
 }
 
+std::string_view auto_language_code(std::span<const std::string> locale_candidates) {
+  for (const std::string& locale : locale_candidates)
+    if (auto code = match_locale(locale)) return *code;
+  return "en";
+}
+
 std::string_view resolve_interface_language(std::uint8_t setting, std::span<const std::string> candidates,
                                             const std::function<bool(std::string_view)>& displayable) {
   if (setting >= 1 && setting <= kLanguages.size()) return kLanguages[setting - 1].code;
   // The system's language, when the interface can show it.
-  const std::string_view code = language_code_of(InterfaceLanguage::Auto, candidates);
+  const std::string_view code = auto_language_code(candidates);
   return displayable(code) ? code : std::string_view("en");
 }
 

@@ -130,6 +130,9 @@ std::string tr_plural(std::uint64_t count, std::string_view singular, std::strin
 /// The supported language for a locale name ("pt_BR.UTF-8" → "pt-BR"), by its primary
 /// subtag; none when no row has it.
 std::optional<std::string_view> match_locale(std::string_view locale);
+/// The language "auto" stands for: the first of the locale candidates `match_locale`
+/// accepts, else "en".
+std::string_view auto_language_code(std::span<const std::string> locale_candidates);
 
 /// The locale names "auto" looks at: the program's own locale setting alone when there is
 /// one (`EnvSettings::locale`, read once at start); otherwise the system's: LANGUAGE's

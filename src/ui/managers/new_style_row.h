@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::ui {
 

@@ -9,7 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/prompt.h"
-#include "ui/statusbar/entry_lists.h"
+#include "ui/menus/entry_lists.h"
 
 namespace quodra::ui {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "ui/look/combo_box.h"
-#include "ui/managers/page_command.h"
-#include "ui/statusbar/entry_lists.h"
+#include "ui/shell/page_command.h"
+#include "ui/menus/entry_lists.h"
 
 namespace quodra::ui {
 

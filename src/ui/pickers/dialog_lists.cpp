@@ -12,7 +12,7 @@
 #include "ui/look/interface_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
-#include "ui/managers/layers/layer_manager_model.h"
+#include "ui/shell/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 

@@ -15,7 +15,7 @@
 
 #include "base/json_value.h"
 #include "text/mtext_edit_doc.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::doc {
 struct Rgb;

@@ -15,7 +15,7 @@
 
 #include "base/json_value.h"
 #include "ui/look/theme.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 #include "ui/menus/menu_actions.h"
 
 namespace quodra::doc {

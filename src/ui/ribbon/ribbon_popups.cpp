@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "ui/look/command_icons.h"
 #include "ui/look/observed_widgets.h"

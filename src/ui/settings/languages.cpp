@@ -46,9 +46,7 @@ std::optional<InterfaceLanguage> language_from_code(std::string_view code) {
 
 std::string_view language_code_of(InterfaceLanguage language, std::span<const std::string> locale_candidates) {
   if (language != InterfaceLanguage::Auto) return language_code(language);
-  for (const std::string& locale : locale_candidates)
-    if (auto code = match_locale(locale)) return *code;
-  return "en";
+  return auto_language_code(locale_candidates);
 }
 
 LanguageShowing language_showing() {

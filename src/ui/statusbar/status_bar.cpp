@@ -36,7 +36,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
-#include "ui/statusbar/entry_lists.h"
+#include "ui/menus/entry_lists.h"
 #include "ui/statusbar/layout_tabs.h"
 #include "ui/statusbar/status_toggles.h"
 #include "ui/statusbar/toggle_popup.h"

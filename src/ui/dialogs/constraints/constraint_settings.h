@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::doc {
 struct ParametricSettings;

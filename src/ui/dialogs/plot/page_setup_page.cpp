@@ -23,7 +23,7 @@
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"

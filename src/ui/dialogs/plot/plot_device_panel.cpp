@@ -16,7 +16,7 @@
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 

@@ -33,12 +33,12 @@
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/linetypes/linetype_manager.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
-#include "ui/statusbar/entry_lists.h"
+#include "ui/menus/entry_lists.h"
 
 namespace quodra::ui {
 

@@ -27,7 +27,7 @@
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_pickers.h"
 #include "ui/managers/dimstyles/dimstyle_state.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"

@@ -16,6 +16,7 @@
 #include "doc/layer.h"
 #include "doc/linetype.h"
 #include "doc/properties.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::doc {
 struct Drawing;
@@ -26,15 +27,6 @@ struct DocumentSlot;
 
 namespace quodra::ui {
 
-/// A command a control asked for while the manager was drawn; the manager runs the list
-/// in order once its window is drawn. `layer` and `field` name the cell that asked (both
-/// empty for the toolbar), so that a refusal can be shown beside it.
-struct PendingCommand {
-  std::string id;
-  base::JsonValue params;
-  std::string layer;
-  std::string field;
-};
 using PendingCommands = std::vector<PendingCommand>;
 
 /// The last command of the manager that the engine refused, and where it was asked for.

@@ -12,7 +12,7 @@
 
 #include "ui/look/theme.h"
 #include "ui/managers/list_rows.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::doc {
 struct Drawing;

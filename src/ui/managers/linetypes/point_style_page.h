@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/look/theme.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::doc {
 struct Drawing;

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::doc {
 struct TextStyle;

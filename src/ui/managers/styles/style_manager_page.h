@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/look/theme.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 #include "ui/managers/styles/style_fields.h"
 
 namespace quodra::doc {

@@ -13,7 +13,7 @@
 
 #include "base/json_value.h"
 #include "ui/pickers/choice_lists.h"
-#include "ui/statusbar/entry_lists.h"
+#include "ui/menus/entry_lists.h"
 
 namespace quodra::ui {
 

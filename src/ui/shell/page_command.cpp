@@ -1,5 +1,5 @@
 #include "ui/look/small_rows.h"
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 #include <fmt/format.h>
 #include <imgui.h>

@@ -1,4 +1,4 @@
-#include "ui/managers/page_command.h"
+#include "ui/shell/page_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -24,6 +24,16 @@ struct PageCommand {
 };
 using PageCommandSlot = std::optional<PageCommand>;
 
+/// A command a control asked for while a manager was drawn; the manager runs the list
+/// in order once its window is drawn. `layer` and `field` name the cell that asked (both
+/// empty for the toolbar), so that a refusal can be shown beside it.
+struct PendingCommand {
+  std::string id;
+  base::JsonValue params;
+  std::string layer;
+  std::string field;
+};
+
 /// The text kept under `key` between frames (empty until set). Pages keep their
 /// selection, new-name text and notice here, so that a page opened again later in the
 /// run shows what it showed.

@@ -1,4 +1,4 @@
-#include "ui/statusbar/entry_lists.h"
+#include "ui/menus/entry_lists.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
