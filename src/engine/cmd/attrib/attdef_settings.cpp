@@ -97,7 +97,7 @@ AttdefSettings attdef_defaults(const Session& session) {
     if (const auto* name = std::get_if<std::string>(v); name && !name->empty()) setup.style = *name;
   setup.height = style_fixed_height(session, setup.style).value_or(current_text_size(session));
   if (const doc::HeaderValue* v = doc::header_var(d->header, "AFLAGS"))
-    if (const auto* bits = std::get_if<std::int64_t>(v)) setup.modes = attribute_modes_from_bits(*bits);
+    if (const auto bits = doc::header_value_as_int(*v)) setup.modes = attribute_modes_from_bits(*bits & 0xFF);
   return setup;
 }
 
@@ -108,17 +108,19 @@ std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Sess
   auto tag = check_attribute_tag(args["tag"].get<std::string>());
   if (!tag) return bad(tag.error());
   setup.tag = std::move(*tag);
-  if (auto style = arg_str(args, "style")) {
+  if (auto given = arg_str(args, "style")) {
+    const std::string_view style = base::trim_unicode(*given);
     const doc::Drawing* d = drawing_of(session);
-    const doc::TextStyle* s = d ? style_ci(*d, *style) : nullptr;
-    if (!s) return bad(fmt::format("no text style \"{}\"", *style));
+    if (!d) return std::unexpected(CommandError::no_active_document());
+    const doc::TextStyle* s = style_ci(*d, style);
+    if (!s) return bad(fmt::format("no text style \"{}\"", style));
     setup.style = s->name;
     if (auto h = style_fixed_height(session, s->name)) setup.height = *h;
   }
-  if (args.contains("justify")) {
+  if (args.contains("justify") && !args["justify"].is_null()) {
     if (!args["justify"].is_string()) return bad("`justify` must be text such as \"MC\"");
-    const std::string j = args["justify"].get<std::string>();
-    auto parsed = parse_text_justification(base::trim_unicode(j));
+    const std::string j(base::trim_unicode(args["justify"].get_ref<const std::string&>()));
+    auto parsed = parse_text_justification(j);
     if (!parsed) return bad(fmt::format("unknown justification \"{}\"", j));
     std::tie(setup.halign, setup.valign) = *parsed;
   }
@@ -128,7 +130,7 @@ std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Sess
   auto width = require_positive_number_arg(args, "width", "attdef", true);
   if (!width) return std::unexpected(width.error());
   if (*width) setup.width = **width;
-  if (args.contains("rotation")) {
+  if (args.contains("rotation") && !args["rotation"].is_null()) {
     const Json& r = args["rotation"];
     if (!r.is_number() || !std::isfinite(r.get<double>())) return bad("`rotation` must be a number");
     double a = std::fmod(r.get<double>() * std::numbers::pi / 180.0, 2.0 * std::numbers::pi);

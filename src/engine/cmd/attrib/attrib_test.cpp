@@ -104,6 +104,14 @@ TEST_F(AttribFixture, AttdefCallPlacesDefinitionWithModesFromAflags) {
   EXPECT_TRUE(def->modes.lock_position);
   EXPECT_FALSE(def->invisible);
   EXPECT_EQ(undo_steps(), 1u);
+
+  // A style name is trimmed and found in any case; null justification and rotation keep the defaults.
+  r = call("attdef", {{"tag", "B"}, {"at", {0, 0}}, {"style", " standard "}, {"justify", nullptr}, {"rotation", nullptr}});
+  ASSERT_TRUE(r) << error_of(r);
+  def = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
+  EXPECT_EQ(def->text.style, "Standard");
+  EXPECT_EQ(def->text.halign, doc::TextHAlign::Left);
+  EXPECT_EQ(def->text.rotation, 0.0);
 }
 
 TEST_F(AttribFixture, AttdefAlignBelowFollowsTheLastDefinitionOfTheSpace) {
@@ -131,8 +139,8 @@ TEST_F(AttribFixture, AttdefBadArgumentsChangeNothing) {
       {{{"at", {0, 0}}}, "`tag` (text) is required"},
       {{{"tag", "A B"}, {"at", {0, 0}}}, "A tag can't be blank or contain spaces."},
       {{{"tag", "A"}}, "`at` ([x, y]) is required"},
-      {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "Q"}}, "unknown justification \"Q\""},
-      {{{"tag", "A"}, {"at", {0, 0}}, {"style", "Nope"}}, "no text style \"Nope\""},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"justify", " Q "}}, "unknown justification \"Q\""},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"style", " Nope "}}, "no text style \"Nope\""},
       {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "A"}},
        "Align and Fit need both ends of the text's baseline (`alignPoint`)."},
       {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "F"}, {"multiline", true}},
