@@ -52,7 +52,8 @@ Prompt XrefCommand::prompt(Session& session) {
           if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
             if (const doc::SharedBlock b = doc::block_by_name(*slot->drawing, name); b && b->xref_path)
               current = *b->xref_path;
-          return prompt_with_default(text_prompt(fmt::format("Enter new path for \"{}\"", name)), current);
+          Prompt p = text_prompt(fmt::format("Enter new path for \"{}\"", name));
+          return current.empty() ? p : prompt_with_default(std::move(p), current);
         } else if constexpr (std::is_same_v<S, EnterFile>) {
           return text_prompt(fmt::format("Enter name of file to {}", s.overlay ? "overlay" : "attach"));
         } else {
