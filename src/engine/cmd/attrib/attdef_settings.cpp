@@ -171,10 +171,21 @@ std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup
   t.height = setup.height;
   t.rotation = align_fit ? std::atan2(second->y - first.y, second->x - first.x) : setup.rotation;
   if (t.rotation < 0.0) t.rotation += 2.0 * std::numbers::pi;
+  if (!std::isfinite(t.rotation) || t.rotation >= 2.0 * std::numbers::pi) t.rotation = 0.0;
   t.style = setup.style;
   t.halign = setup.halign;
   t.valign = setup.valign;
-  t.value = setup.default_value;
+  // A single-line value holds no line breaks; a multiple-line one keeps bare line feeds.
+  std::string value;
+  for (std::size_t i = 0; i < setup.default_value.size(); ++i) {
+    const char c = setup.default_value[i];
+    if (setup.modes.multiline) {
+      if (!(c == '\r' && i + 1 < setup.default_value.size() && setup.default_value[i + 1] == '\n')) value += c;
+    } else {
+      value += c == '\r' || c == '\n' ? ' ' : c;
+    }
+  }
+  t.value = value;
   if (align_fit)
     t.align_pt = geom::Vec3{second->x, second->y, 0.0};
   else if (setup.halign != doc::TextHAlign::Left || setup.valign != doc::TextVAlign::Baseline)
@@ -186,8 +197,12 @@ std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup
     m.width = setup.width;
     m.rotation = t.rotation;
     m.style = setup.style;
-    m.contents = doc::text_to_mtext_contents(setup.default_value);
-    def.multiline = doc::MultilineAttrib{std::move(m), setup.default_value};
+    m.contents = doc::text_to_mtext_contents(value);
+    // The frame hangs from the point the justification names.
+    const std::uint8_t row = setup.valign == doc::TextVAlign::Bottom ? 7 : setup.valign == doc::TextVAlign::Middle ? 4 : 1;
+    const std::uint8_t col = setup.halign == doc::TextHAlign::Center ? 1 : setup.halign == doc::TextHAlign::Right ? 2 : 0;
+    m.attach = setup.halign == doc::TextHAlign::Middle ? 5 : static_cast<std::uint8_t>(row + col);
+    def.multiline = doc::MultilineAttrib{std::move(m), value};
   }
   return def;
 }

@@ -112,6 +112,17 @@ TEST_F(AttribFixture, AttdefCallPlacesDefinitionWithModesFromAflags) {
   EXPECT_EQ(def->text.style, "Standard");
   EXPECT_EQ(def->text.halign, doc::TextHAlign::Left);
   EXPECT_EQ(def->text.rotation, 0.0);
+
+  // Line breaks: spaces in a single-line value, bare line feeds in a multiple-line one.
+  r = call("attdef", {{"tag", "C"}, {"at", {0, 0}}, {"default", "a\r\nb\nc"}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.value, "a  b c");
+  r = call("attdef", {{"tag", "D"}, {"at", {0, 0}}, {"default", "a\r\nb"}, {"multiline", true}, {"justify", "BR"}});
+  ASSERT_TRUE(r) << error_of(r);
+  def = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
+  EXPECT_EQ(def->text.value, "a\nb");
+  ASSERT_TRUE(def->multiline);
+  EXPECT_EQ(def->multiline->mtext.attach, 9);
 }
 
 TEST_F(AttribFixture, AttdefAlignBelowFollowsTheLastDefinitionOfTheSpace) {
@@ -209,6 +220,7 @@ TEST_F(AttribFixture, AttdefTypedJustificationStyleAndMultipleLines) {
   EXPECT_NEAR(def->text.rotation, 1.5 * std::numbers::pi, 1e-12);
   ASSERT_TRUE(def->multiline);
   EXPECT_EQ(def->multiline->read_as, "one\ntwo\\ptail");
+  EXPECT_EQ(def->multiline->mtext.attach, 5);  // the frame hangs from its middle centre
 }
 
 TEST_F(AttribFixture, AttdefTypedEnterAtThePointNeedsAPreviousDefinition) {
