@@ -480,7 +480,10 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
   EXPECT_EQ(error_of(call("attsync", {{"name", "none"}})), "Block \"none\" not found.");
   EXPECT_EQ(*call("attsync", {{"handle", hex(r)}}), (Json{{"block", "B"}, {"references", 2}}));
   const doc::Handle l = line(0, 0, 1, 0);
-  EXPECT_EQ(error_of(call("attsync", {{"handle", hex(l)}})), "That object is not a block reference.");
+  const std::string bad = "invalid parameters for `attsync`: ";
+  EXPECT_EQ(error_of(call("attsync", {{"handle", hex(l)}})), bad + "`handle` is not a block reference");
+  EXPECT_EQ(error_of(call("attsync", {{"handles", Json::array()}})),
+            bad + "`name` (or `handle` of a block reference) is required");
 }
 
 TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
