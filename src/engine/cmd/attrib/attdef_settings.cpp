@@ -220,8 +220,12 @@ std::expected<doc::AttDef, std::string> attdef_below_previous(AttdefSettings set
   }
   if (previous.multiline) setup.width = previous.multiline->mtext.width;
   std::size_t lines = 1;
-  if (previous.multiline)
-    lines = std::min<std::size_t>(kMaxBelowLines, 1 + std::count(p.value.begin(), p.value.end(), '\n'));
+  if (previous.multiline) {
+    // A line break that ends the text opens no further line.
+    const std::size_t breaks = static_cast<std::size_t>(std::count(p.value.begin(), p.value.end(), '\n'));
+    const bool rest = !p.value.empty() && p.value.back() != '\n';
+    lines = std::clamp<std::size_t>(breaks + (rest ? 1 : 0), 1, kMaxBelowLines);
+  }
   const double step = 5.0 / 3.0 * p.height * static_cast<double>(lines);
   const double dir = p.rotation - std::numbers::pi / 2.0;
   const geom::Vec2 shift{step * std::cos(dir), step * std::sin(dir)};

@@ -140,6 +140,11 @@ TEST_F(AttribFixture, AttdefAlignBelowFollowsTheLastDefinitionOfTheSpace) {
   r = call("attdef", {{"tag", "D"}, {"alignBelow", false}, {"at", {1, 2}}});
   ASSERT_TRUE(r);
   EXPECT_DOUBLE_EQ(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.insert.y, 2);
+  // Below two lines of a multiple-line definition, a closing line break opening no third one.
+  ASSERT_TRUE(call("attdef", {{"tag", "E"}, {"at", {0, 100}}, {"height", 1}, {"multiline", true}, {"default", "one\ntwo\n"}}));
+  r = call("attdef", {{"tag", "F"}, {"alignBelow", true}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_NEAR(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.insert.y, 100 - 10.0 / 3.0, 1e-9);
 }
 
 TEST_F(AttribFixture, AttdefBadArgumentsChangeNothing) {
