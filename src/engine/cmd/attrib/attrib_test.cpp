@@ -8,6 +8,7 @@
 
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/attrib/attdef_command.h"
 #include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/cmd/attrib/attedit_call.h"
@@ -489,6 +490,25 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
   EXPECT_EQ(error_of(call("attsync", {{"handle", hex(l)}})), bad + "`handle` is not a block reference");
   EXPECT_EQ(error_of(call("attsync", {{"handles", Json::array()}})),
             bad + "`name` (or `handle` of a block reference) is required");
+}
+
+// With the Block Editor open on another block, the references of the drawing itself
+// (parked beside the edited block) are brought in line too.
+TEST_F(AttribFixture, AttsyncInTheBlockEditorReachesTheWholeDrawing) {
+  make_block("X", {{"P", "p"}});
+  const doc::Handle r = reference("X");
+  make_block("E", {});
+  ASSERT_TRUE(open_block_editor(doc(), "E", false));
+  make_block("X", {{"P", "default"}, {"NEW", "n"}});
+  EXPECT_EQ(*call("attsync", {{"name", "X"}}), (Json{{"block", "X"}, {"references", 1}}));
+  ASSERT_TRUE(doc().block_editor_open);
+  const DrawingPtr whole = whole_drawing(doc());
+  const doc::SharedEntity* e = doc::entity_by_handle(*whole, r);
+  ASSERT_TRUE(e);
+  const auto& attribs = (*e)->kind.get_if<doc::Insert>()->attribs;
+  ASSERT_EQ(attribs.size(), 2u);
+  EXPECT_EQ(attribs[0].text.value, "p");
+  EXPECT_EQ(attribs[1].tag, "NEW");
 }
 
 TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
