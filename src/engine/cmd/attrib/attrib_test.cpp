@@ -493,7 +493,7 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
 }
 
 // With the Block Editor open on another block, the references of the drawing itself
-// (parked beside the edited block) are brought in line too.
+// (parked beside the edited block) are brought in line too, by ATTSYNC and BATTMAN.
 TEST_F(AttribFixture, AttsyncInTheBlockEditorReachesTheWholeDrawing) {
   make_block("X", {{"P", "p"}});
   const doc::Handle r = reference("X");
@@ -509,6 +509,16 @@ TEST_F(AttribFixture, AttsyncInTheBlockEditorReachesTheWholeDrawing) {
   ASSERT_EQ(attribs.size(), 2u);
   EXPECT_EQ(attribs[0].text.value, "p");
   EXPECT_EQ(attribs[1].tag, "NEW");
+  // BATTMAN counts and changes them too.
+  type("battman");
+  type("X");
+  EXPECT_NE(std::find(s.history.begin(), s.history.end(), "Block X: 1 reference in the drawing."), s.history.end());
+  type("Edit");
+  type("new");
+  type("Tag");
+  type("added");
+  const doc::SharedEntity* changed = doc::entity_by_handle(*whole_drawing(doc()), r);
+  EXPECT_EQ((*changed)->kind.get_if<doc::Insert>()->attribs.at(1).tag, "ADDED");
 }
 
 TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
@@ -644,8 +654,8 @@ TEST_F(AttribFixture, BattmanTypedStartsOnTheSelectedReferenceAndEditsOnePropert
   EXPECT_NE(last_echo().find("The text height must be a positive number."), std::string::npos) << last_echo();
   type("2.5");
   EXPECT_DOUBLE_EQ(ref(r).attribs[0].text.height, 2.5);
-  type("Height");  // the current height is offered with four decimals
-  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "2.5000");
+  type("Height");  // the current height is offered with at most four decimals
+  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "2.5");
   enter();  // back to the properties without a change
   enter();  // back to the block options
   type("moveDown");
