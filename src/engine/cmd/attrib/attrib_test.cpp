@@ -8,6 +8,7 @@
 
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/attrib/attdef_command.h"
 #include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/cmd/attrib/attedit_call.h"
@@ -491,6 +492,35 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
             bad + "`name` (or `handle` of a block reference) is required");
 }
 
+// With the Block Editor open on another block, the references of the drawing itself
+// (parked beside the edited block) are brought in line too, by ATTSYNC and BATTMAN.
+TEST_F(AttribFixture, AttsyncInTheBlockEditorReachesTheWholeDrawing) {
+  make_block("X", {{"P", "p"}});
+  const doc::Handle r = reference("X");
+  make_block("E", {});
+  ASSERT_TRUE(open_block_editor(doc(), "E", false));
+  make_block("X", {{"P", "default"}, {"NEW", "n"}});
+  EXPECT_EQ(*call("attsync", {{"name", "X"}}), (Json{{"block", "X"}, {"references", 1}}));
+  ASSERT_TRUE(doc().block_editor_open);
+  const DrawingPtr whole = whole_drawing(doc());
+  const doc::SharedEntity* e = doc::entity_by_handle(*whole, r);
+  ASSERT_TRUE(e);
+  const auto& attribs = (*e)->kind.get_if<doc::Insert>()->attribs;
+  ASSERT_EQ(attribs.size(), 2u);
+  EXPECT_EQ(attribs[0].text.value, "p");
+  EXPECT_EQ(attribs[1].tag, "NEW");
+  // BATTMAN counts and changes them too.
+  type("battman");
+  type("X");
+  EXPECT_NE(std::find(s.history.begin(), s.history.end(), "Block X: 1 reference in the drawing."), s.history.end());
+  type("Edit");
+  type("new");
+  type("Tag");
+  type("added");
+  const doc::SharedEntity* changed = doc::entity_by_handle(*whole_drawing(doc()), r);
+  EXPECT_EQ((*changed)->kind.get_if<doc::Insert>()->attribs.at(1).tag, "ADDED");
+}
+
 TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
   make_block("B", {});
   {
@@ -624,8 +654,8 @@ TEST_F(AttribFixture, BattmanTypedStartsOnTheSelectedReferenceAndEditsOnePropert
   EXPECT_NE(last_echo().find("The text height must be a positive number."), std::string::npos) << last_echo();
   type("2.5");
   EXPECT_DOUBLE_EQ(ref(r).attribs[0].text.height, 2.5);
-  type("Height");  // the current height is offered with four decimals
-  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "2.5000");
+  type("Height");  // the current height is offered with at most four decimals
+  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "2.5");
   enter();  // back to the properties without a change
   enter();  // back to the block options
   type("moveDown");

@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_space_walks.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/selection/object_lookup.h"
@@ -70,8 +71,10 @@ std::vector<std::string> block_names_with_attributes(const Session& session, std
   return out;
 }
 
-std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_references(Session& session,
-                                                                                      std::string_view name) {
+namespace {
+
+std::expected<std::pair<std::string, std::size_t>, CommandError> sync_in_current_drawing(Session& session,
+                                                                                        std::string_view name) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::SharedBlock block = doc::block_by_name(*slot->drawing, name);
@@ -84,6 +87,21 @@ std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_refe
     count += sync_store(doc::make_block_unique(holder).entities, *block);
   }
   return std::pair{block->name, count};
+}
+
+}  // namespace
+
+std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_references(Session& session,
+                                                                                      std::string_view name) {
+  // In the Block Editor the references outside the edited block are parked beside it:
+  // the sync runs on the whole drawing so that they follow their block too.
+  HandlerResult done = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+    auto synced = sync_in_current_drawing(s, name);
+    if (!synced) return std::unexpected(synced.error());
+    return Json{{"block", synced->first}, {"references", synced->second}};
+  });
+  if (!done) return std::unexpected(done.error());
+  return std::pair{(*done)["block"].get<std::string>(), (*done)["references"].get<std::size_t>()};
 }
 
 std::size_t count_block_references(const doc::Drawing& d, std::string_view name) {

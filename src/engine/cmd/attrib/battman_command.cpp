@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/attrib/attrib_internal.h"
 #include "engine/cmd/attrib/attsync.h"
 #include "engine/cmd/attrib/battman.h"
@@ -43,6 +44,16 @@ std::optional<doc::Entity> definition(const Session& session, std::string_view b
   return found;
 }
 
+// Four decimals at most: 2.5 shows as 2.5 and 3 as 3.
+std::string height_text(double height) {
+  std::string t = fmt::format("{:.4f}", height);
+  if (t.find('.') != std::string::npos) {
+    while (t.ends_with('0')) t.pop_back();
+    if (t.ends_with('.')) t.pop_back();
+  }
+  return t;
+}
+
 }  // namespace
 
 BattmanCommand::BattmanCommand(const Session& session) {
@@ -61,7 +72,24 @@ BattmanCommand::BattmanCommand(const Session& session) {
 StepResult BattmanCommand::start(Session& session) {
   if (state_ != State::BlockOptions) return Step::Continue;
   set_selection(session, {});
-  return list_step(session);
+  return on_whole_drawing(session, [&](Session& s) { return list_step(s); });
+}
+
+StepResult BattmanCommand::input(Session& session, const CommandInput& in) {
+  return on_whole_drawing(session, [&](Session& s) { return input_step(s, in); });
+}
+
+// In the Block Editor the manager sees the whole drawing: the references outside the
+// edited block are counted and follow each change too.
+StepResult BattmanCommand::on_whole_drawing(Session& session, const std::function<StepResult(Session&)>& step) {
+  StepResult out = Step::Continue;
+  HandlerResult ran = run_on_whole_drawing(session, [&](Session& s) -> HandlerResult {
+    out = step(s);
+    if (!out) return std::unexpected(out.error());
+    return Json(nullptr);
+  });
+  if (!ran) return std::unexpected(ran.error());
+  return out;
 }
 
 StepResult BattmanCommand::list_step(Session& session) {
@@ -112,7 +140,7 @@ Prompt BattmanCommand::prompt(Session& session) {
     case Property::Constant: return options("Constant?", {"Yes", "No"}, def && def->constant ? "Yes" : "No");
     case Property::Height:
       return prompt_with_default_string(new_prompt("Specify text height", false, true, true, false, true),
-                                        fmt::format("{:.4f}", def ? def->text.height : 0.0));
+                                        height_text(def ? def->text.height : 0.0));
     case Property::Layer: return text_prompt("Enter layer name", e ? e->common.layer : "0");
   }
   return {};
@@ -148,7 +176,7 @@ StepResult BattmanCommand::value_entry(Session& session, const std::string& v) {
   return Step::Continue;
 }
 
-StepResult BattmanCommand::input(Session& session, const CommandInput& in) {
+StepResult BattmanCommand::input_step(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
   const auto* kw = std::get_if<CommandInput::Keyword>(&in.v);

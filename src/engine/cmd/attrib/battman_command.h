@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class BattmanCommand : public InteractiveCommand {
   enum class State : std::uint8_t { ChooseBlock, BlockOptions, EnterTag, PropertyMenu, ValueEntry };
   enum class Action : std::uint8_t { Edit, Remove, Up, Down };
   enum class Property : std::uint8_t { Tag, Prompt, Default, Invisible, Constant, Height, Layer };
+  StepResult input_step(Session& session, const CommandInput& input);
+  StepResult on_whole_drawing(Session& session, const std::function<StepResult(Session&)>& step);
   StepResult list_step(Session& session);
   StepResult value_entry(Session& session, const std::string& text);
 

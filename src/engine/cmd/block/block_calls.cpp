@@ -267,7 +267,7 @@ HandlerResult wblock_api(Session& session, const Json& args) {
   if (!writer) return std::unexpected(invalid_params("wblock", std::string(kNoFileFormats)));
   std::expected<std::string, std::string> bytes = (*writer)(out, std::string(*path), SaveOptions{});
   if (!bytes) return std::unexpected(invalid_params("wblock", bytes.error()));
-  if (auto w = write_file_atomic(std::string(*path), *bytes); !w)
+  if (auto w = write_file_unless_assistant(std::string(*path), *bytes); !w)
     return std::unexpected(invalid_params("wblock", std::string(*path) + ": " + w.error().message));
   return Json{{"path", std::string(*path)}, {"entities", out.model.count()}, {"bytes", bytes->size()}};
 }

@@ -204,7 +204,7 @@ StepResult InsertCommand::accept_block_name(Session& session, const std::string&
 
 StepResult InsertCommand::from_file(Session& session, const FileBlockReference& ref) {
   std::expected<std::string, CommandError> stored = define_block_from_file(session, ref.block, ref.path);
-  if (!stored) return fail(stored.error().typed_text());
+  if (!stored) return fail(stored.error().text());
   return accept_block_name(session, *stored);
 }
 

@@ -4,9 +4,11 @@
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
+#include "engine/cmd/block/block_calls.h"
 #include "engine/cmd/block/block_test_support.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/files/drawing_file_block.h"
+#include "engine/files/guarded_files.h"
 #include "engine/files/temp_dir_for_tests.h"
 
 namespace quodra::engine {
@@ -160,6 +162,25 @@ TEST_F(WriteBlocks, FileInsertRefusals) {
   ASSERT_TRUE(call("wblock", Json{{"path", path("ok.dxf")}, {"name", "DOOR"}}));
   expect_refused("insert", Json{{"file", path("ok.dxf")}, {"name", "a|b"}, {"at", {0, 0}}},
                  "invalid parameters for `insert`: \"a|b\" is not a valid block name");
+}
+
+// Refusals of file access keep their call's full text, at the command line too, and
+// nothing is written while the assistant drives the session.
+TEST_F(WriteBlocks, FileRefusalTextsAndTheAssistant) {
+  const std::string missing = path("nothing.dxf");
+  type("insert");
+  type(missing);
+  EXPECT_EQ(last_echo(), "invalid parameters for `insert`: " + missing + ": No such file or directory");
+  EXPECT_TRUE(s.running.has_value());  // still asking for the name
+  input(CommandInput::cancel());
+  {
+    AssistantScope assistant(true);
+    auto r = wblock_api(s, Json{{"path", path("kept.dxf")}, {"name", "DOOR"}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "invalid parameters for `wblock`: " + path("kept.dxf") + ": " +
+                                    std::string(kAssistantFileRefusal));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("kept.dxf")));
 }
 
 // A file the reader takes with a warning (here cut off after its entities) becomes the

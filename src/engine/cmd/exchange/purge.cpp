@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
@@ -174,7 +175,15 @@ class PurgeCommand final : public InteractiveCommand {
 
   StepResult input(Session& s, const CommandInput& in) override {
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return quodra::engine::Step::Cancel;
-    return step(s, in);
+    // In the Block Editor use is judged over the whole drawing, not the edited block alone.
+    StepResult out = quodra::engine::Step::Continue;
+    HandlerResult ran = run_on_whole_drawing(s, [&](Session& whole) -> HandlerResult {
+      out = step(whole, in);
+      if (!out) return std::unexpected(out.error());
+      return Json(nullptr);
+    });
+    if (!ran) return std::unexpected(ran.error());
+    return out;
   }
 
  private:

@@ -9,6 +9,7 @@
 #include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_block_fixture.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -169,6 +170,24 @@ TEST_F(Purge, TypedPurgeAsksPerName) {
   type("No");
   EXPECT_FALSE(s.running);
   EXPECT_EQ(last_echo(), "No unreferenced blocks found.");
+}
+
+// In the Block Editor, use is judged over the whole drawing: a block that only the
+// drawing's own model space references is kept.
+TEST_F(Purge, TypedPurgeInTheBlockEditorKeepsWhatTheDrawingUses) {
+  block("X", {doc::Line{}});
+  block("Spare", {doc::Line{}});
+  block("E", {doc::Line{}});
+  add(doc::Insert{.block = "X"});
+  ASSERT_TRUE(open_block_editor(doc(), "E", false));
+  type("-purge");
+  type("Blocks");
+  enter();       // every name
+  type("No");    // without asking for each
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(doc::block_by_name(drawing(), "X"));
+  EXPECT_FALSE(doc::block_by_name(drawing(), "Spare"));
+  EXPECT_TRUE(doc().block_editor_open);
 }
 
 }  // namespace

@@ -210,6 +210,9 @@ class RecoverCommand final : public InteractiveCommand {
     std::string_view name = t->text;
     while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    // A path pasted in quotes is taken without them.
+    while (!name.empty() && name.front() == '"') name.remove_prefix(1);
+    while (!name.empty() && name.back() == '"') name.remove_suffix(1);
     if (name.empty()) return Step::Cancel;
     auto result = recover_handler(session, Json{{"path", std::string(name)}});
     if (!result) return std::unexpected(result.error());

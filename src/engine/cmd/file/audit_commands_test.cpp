@@ -107,8 +107,12 @@ TEST(Recover, ReadsWhatItCanOfAFileCutInAPairAndRunsWithNoDrawingOpen) {
   ASSERT_FALSE(open_api(s, Json{{"path", cut.string()}}).has_value());
 
   ASSERT_TRUE(start_command(s, "RECOVER").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::text(" \"\" ")).has_value());  // only quotes: given up
+  EXPECT_FALSE(s.running);
+  ASSERT_TRUE(start_command(s, "RECOVER").has_value());
   ASSERT_TRUE(s.running);
-  ASSERT_TRUE(submit_input(s, CommandInput::text(cut.string())).has_value());
+  // Pasted in quotes, with blanks around them.
+  ASSERT_TRUE(submit_input(s, CommandInput::text(" \"" + cut.string() + "\"")).has_value());
   EXPECT_FALSE(s.running);
   ASSERT_EQ(s.documents.size(), 1u);
   const DocumentSlot& doc = *s.current_document();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -80,19 +81,26 @@ StepResult DrawOrderCommand::input(Session& session, const CommandInput& in) {
 
 Prompt TextToFrontCommand::prompt(Session&) {
   return prompt_with_default(
-      prompt_with_keywords(new_prompt("Bring to front", false, false, false, false, true),
+      prompt_with_keywords(new_prompt("Bring to front", false, false, true, false, true),
                            {"Text", "Dimensions", "Leaders", "All"}),
       "All");
 }
 
 StepResult TextToFrontCommand::input(Session& session, const CommandInput& in) {
   std::optional<AnnotationCategory> category;
-  if (std::holds_alternative<CommandInput::Enter>(in.v)) category = AnnotationCategory::All;
-  else if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
-    if (k->text == "Text") category = AnnotationCategory::Text;
-    else if (k->text == "Dimensions") category = AnnotationCategory::Dimensions;
-    else if (k->text == "Leaders") category = AnnotationCategory::Leaders;
-    else if (k->text == "All") category = AnnotationCategory::All;
+  const std::string* answer = nullptr;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) answer = &k->text;
+  else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) answer = &t->text;
+  if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+    category = AnnotationCategory::All;
+  } else if (answer) {
+    // A kind by its name or its first letter, in any case.
+    const std::string word = base::ascii_to_lower(base::trim_unicode(*answer));
+    if (word == "t" || word == "text") category = AnnotationCategory::Text;
+    else if (word == "d" || word == "dimensions") category = AnnotationCategory::Dimensions;
+    else if (word == "l" || word == "leaders") category = AnnotationCategory::Leaders;
+    else if (word == "a" || word == "all") category = AnnotationCategory::All;
+    else session_echo(session, "Invalid option keyword.");
   }
   if (!category) return Step::Continue;
   HandlerResult r = bring_annotations_to_front(session, *category);

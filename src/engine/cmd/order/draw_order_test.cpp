@@ -135,6 +135,17 @@ TEST_F(DrawOrderTest, AnnotationsFrontHatchesBack) {
   EXPECT_EQ(last_echo(), "3 object(s) brought to front.");
   EXPECT_EQ(order()[order().size() - 3], text);
   EXPECT_EQ(order().back(), dim);
+  // Typed answers: a word that names no kind is refused and asked again; blanks around
+  // a kind and its first letter are fine.
+  for (const char* answer : {" Leaders ", "d"}) {
+    type("TEXTTOFRONT");
+    type("x");
+    EXPECT_EQ(last_echo(), "Invalid option keyword.") << answer;
+    ASSERT_TRUE(s.running.has_value()) << answer;
+    input(CommandInput::text(answer));
+    EXPECT_FALSE(s.running.has_value()) << answer;
+  }
+  EXPECT_EQ(order().back(), dim);
 }
 
 TEST_F(DrawOrderTest, Typed) {

@@ -130,6 +130,10 @@ TEST_F(MatchProp, KindSpecifics) {
 }
 
 TEST_F(MatchProp, Typed) {
+  // Offered in the Modify menu under its title.
+  const CommandSpec* entry = find_command(command_catalog(), "matchprop");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->menu_path, (std::vector<std::string_view>{"Modify", "Match Properties"}));
   const doc::Handle second = line(0, 2, 1, 2);
   set_selection(s, {source});
   type("MATCHPROP");

@@ -98,6 +98,7 @@ std::vector<CommandSpec> order_command_specs() {
                   .edits_drawing = true},
       CommandSpec{.id = "matchprop",
                   .title = "Match Properties",
+                  .menu_path = {"Modify", "Match Properties"},
                   .aliases = {"ma", "painter"},
                   .argument_text = "{source, targets?: [hex] (default: selection), properties?: [name] | {name: "
                                    "bool} (default: all; names: color, layer, linetype, ltscale, lineweight, "
