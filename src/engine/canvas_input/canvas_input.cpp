@@ -132,7 +132,7 @@ std::expected<void, CommandError> pan_view_by_pixels(Session& session, double dx
   if (!std::isfinite(dx) || !std::isfinite(dy)) return {};
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  const SpaceView view = current_view(*slot);
+  const ViewState view = current_working_view(*slot);
   const double units = view.height / std::max(session.canvas_height, 1.0);
   const double u = dx * units, v = -dy * units;
   // The screen movement turned into the drawing the way screen points are.
@@ -141,7 +141,7 @@ std::expected<void, CommandError> pan_view_by_pixels(Session& session, double dx
   const geom::Vec2 move = a == 0.0 ? geom::Vec2{u, v} : geom::Vec2{u * c + v * s, v * c - u * s};
   const geom::Vec2 center = view.center - move;
   if (std::isfinite(center.x) && std::isfinite(center.y) && view.height > 1e-12)
-    set_current_view(*slot, center, view.height);
+    set_working_view(*slot, center, view.height);
   return {};
 }
 
@@ -161,10 +161,10 @@ std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy
   if (!std::isfinite(dy) || !realtime_zoom_mode(session)) return {};
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  const SpaceView view = current_view(*slot);
+  const ViewState view = current_working_view(*slot);
   const double t = std::clamp(-dy / std::max(session.canvas_height * 0.5, 1.0), -16.0, 16.0);
   const double height = std::clamp(view.height / std::exp2(t), 1e-9, 1e12);
-  if (std::isfinite(height)) set_current_view(*slot, view.center, height);
+  if (std::isfinite(height)) set_working_view(*slot, view.center, height);
   return {};
 }
 

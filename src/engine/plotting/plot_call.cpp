@@ -325,6 +325,7 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
                 {"pages", plot_job_pages(job)},
                 {"message", doc::printable_prefix(*printed, 500)}};
     if (job.path) result["path"] = *job.path;
+    if (!job.warnings.empty()) result["warnings"] = job.warnings;
     return result;
   }
   render::LeftOutWatch left_out;
@@ -361,11 +362,8 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
 
 HandlerResult finish_plot_job(Session& session, const PlotJob& job, HandlerResult rendered) {
   if (!rendered) return rendered;
-  // A plot to a file lists the job's warnings with its own; a printed one does not.
-  if (!rendered->contains("warnings")) {
-    for (const std::string& w : job.warnings) session_echo(session, w);
-    return rendered;
-  }
+  // The result lists the job's warnings, with what a rendered picture left out.
+  if (!rendered->contains("warnings")) return rendered;
   for (const Json& w : (*rendered)["warnings"])
     if (w.is_string()) session_echo(session, w.get<std::string>());
   return rendered;

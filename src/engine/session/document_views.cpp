@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "doc/anno_scales.h"
+#include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "engine/detail/numbers.h"
 #include "engine/session/operations.h"
@@ -76,12 +77,42 @@ ViewState current_working_view(const DocumentSlot& slot) {
   return v;
 }
 
+bool set_working_view(DocumentSlot& slot, geom::Vec2 center, double height) {
+  auto vp = active_viewport(slot);
+  if (!vp) return set_current_view(slot, center, height);
+  const doc::Viewport& v = vp->second;
+  const SpaceView sheet = current_view(slot);
+  auto finite = [](geom::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  if (v.locked) {
+    // The viewport keeps its view: the sheet moves under it instead.
+    const double s = v.view_height / v.height;
+    const geom::Vec2 c = s == 0 ? v.center.xy() : v.center.xy() + (center - v.view_center) / s;
+    const double h = height / s;
+    if (!finite(c) || !std::isfinite(h) || !(h > 1e-12)) return false;
+    return set_current_view(slot, c, h);
+  }
+  // The canvas window maps onto the sheet's view; the viewport shows the part of it that
+  // lies over the viewport, so its own view scales with the window.
+  const double d = height / std::fmax(sheet.height, 1e-12);
+  const double view_height = d * v.height;
+  const geom::Vec2 view_center = center - (sheet.center - v.center.xy()) * d;
+  if (!finite(view_center) || !std::isfinite(view_height) || !(view_height > 1e-12)) return false;
+  if (view_center == v.view_center && view_height == v.view_height) return true;
+  auto edited = doc::edit_entity(doc::drawing_make_mut(slot.drawing), vp->first, [&](doc::Entity& e) {
+    if (doc::Viewport* w = e.kind.get_if<doc::Viewport>()) {
+      w->view_center = view_center;
+      w->view_height = view_height;
+    }
+  });
+  return edited.has_value();
+}
+
 bool zoom_to_view(DocumentSlot& slot, ViewHistory& history, ViewState view) {
   if (!std::isfinite(view.center.x) || !std::isfinite(view.center.y) || !std::isfinite(view.height) ||
       !(view.height > 1e-12))
     return false;
   ViewState before = current_working_view(slot);
-  if (!set_current_view(slot, view.center, view.height)) return false;
+  if (!set_working_view(slot, view.center, view.height)) return false;
   if (before == view) return true;
   if (history.views.size() >= kMaxViewHistory)
     history.views.erase(history.views.begin(),

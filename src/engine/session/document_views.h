@@ -34,6 +34,12 @@ ViewState current_working_view(const DocumentSlot& slot);
 /// block editor or when the stored angle is not finite.
 double current_view_twist(const DocumentSlot& slot);
 
+/// Makes a window of the working space, as `current_working_view` gives it, the view of
+/// the canvas: through an active viewport it becomes the viewport's own model view, or
+/// moves the sheet when the viewport's display is locked; elsewhere it is the current
+/// space's view. False when the result would not be finite.
+bool set_working_view(DocumentSlot& slot, geom::Vec2 center, double height);
+
 /// Applies a finite view of positive height and, when it differs from the current
 /// view, appends that to the history. False when the view is refused.
 bool zoom_to_view(DocumentSlot& slot, ViewHistory& history, ViewState view);

@@ -143,10 +143,11 @@ Outcome zoom_extents_view(Session& session) {
 void zoom_view_about_point(Session& session, double factor, geom::Vec2 point) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !(factor > 0.0) || !std::isfinite(factor)) return;
-  SpaceView v = current_view(*doc);
+  // The point is where the canvas shows it: through an active viewport, in model space.
+  ViewState v = current_working_view(*doc);
   double h = std::clamp(v.height / factor, 1e-9, 1e12);
   geom::Vec2 c = point + (v.center - point) * (h / v.height);
-  if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(h) && h > 1e-12) set_current_view(*doc, c, h);
+  if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(h) && h > 1e-12) set_working_view(*doc, c, h);
 }
 
 std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font) {

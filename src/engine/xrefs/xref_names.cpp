@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "doc/block_definition.h"
+#include "doc/table/delimited_text.h"
 #include "engine/names/wildcard.h"
 
 namespace quodra::engine {
@@ -11,16 +12,6 @@ namespace {
 
 constexpr std::uint64_t kOneFileLimit = 512ull << 20;
 constexpr std::uint8_t kUnloaded = 2;
-
-std::string csv_field(std::string_view field, char separator) {
-  if (field.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos) return std::string(field);
-  std::string out = "\"";
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
 
 }  // namespace
 
@@ -49,7 +40,7 @@ std::string csv_line(std::span<const std::string> fields, char separator) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) out += separator;
-    out += csv_field(fields[i], separator);
+    out += doc::delimited_field(fields[i], separator);
   }
   return out;
 }

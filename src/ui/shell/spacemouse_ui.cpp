@@ -49,7 +49,7 @@ UiCommandAnswer navigate_request(AppState& app, const SpaceMouseSettings& settin
   if (!settings.enabled) return {K::Done, {}};
   engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing) return error(engine::CommandError::no_active_document().text());
-  const engine::SpaceView view = engine::current_view(*slot);
+  const engine::ViewState view = engine::current_working_view(*slot);
   // The pan is a fraction of the visible width and height, turned into the drawing the
   // way screen directions are; the content follows the device.
   const double a = engine::current_view_twist(*slot), c = std::cos(a), s = std::sin(a);

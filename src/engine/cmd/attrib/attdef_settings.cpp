@@ -97,7 +97,7 @@ AttdefSettings attdef_defaults(const Session& session) {
     if (const auto* name = std::get_if<std::string>(v); name && !name->empty()) setup.style = *name;
   setup.height = style_fixed_height(session, setup.style).value_or(current_text_size(session));
   if (const doc::HeaderValue* v = doc::header_var(d->header, "AFLAGS"))
-    if (const auto* bits = std::get_if<std::int64_t>(v)) setup.modes = attribute_modes_from_bits(*bits);
+    if (const auto bits = doc::header_value_as_int(*v)) setup.modes = attribute_modes_from_bits(*bits & 0xFF);
   return setup;
 }
 
@@ -108,17 +108,19 @@ std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Sess
   auto tag = check_attribute_tag(args["tag"].get<std::string>());
   if (!tag) return bad(tag.error());
   setup.tag = std::move(*tag);
-  if (auto style = arg_str(args, "style")) {
+  if (auto given = arg_str(args, "style")) {
+    const std::string_view style = base::trim_unicode(*given);
     const doc::Drawing* d = drawing_of(session);
-    const doc::TextStyle* s = d ? style_ci(*d, *style) : nullptr;
-    if (!s) return bad(fmt::format("no text style \"{}\"", *style));
+    if (!d) return std::unexpected(CommandError::no_active_document());
+    const doc::TextStyle* s = style_ci(*d, style);
+    if (!s) return bad(fmt::format("no text style \"{}\"", style));
     setup.style = s->name;
     if (auto h = style_fixed_height(session, s->name)) setup.height = *h;
   }
-  if (args.contains("justify")) {
+  if (args.contains("justify") && !args["justify"].is_null()) {
     if (!args["justify"].is_string()) return bad("`justify` must be text such as \"MC\"");
-    const std::string j = args["justify"].get<std::string>();
-    auto parsed = parse_text_justification(base::trim_unicode(j));
+    const std::string j(base::trim_unicode(args["justify"].get_ref<const std::string&>()));
+    auto parsed = parse_text_justification(j);
     if (!parsed) return bad(fmt::format("unknown justification \"{}\"", j));
     std::tie(setup.halign, setup.valign) = *parsed;
   }
@@ -128,7 +130,7 @@ std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Sess
   auto width = require_positive_number_arg(args, "width", "attdef", true);
   if (!width) return std::unexpected(width.error());
   if (*width) setup.width = **width;
-  if (args.contains("rotation")) {
+  if (args.contains("rotation") && !args["rotation"].is_null()) {
     const Json& r = args["rotation"];
     if (!r.is_number() || !std::isfinite(r.get<double>())) return bad("`rotation` must be a number");
     double a = std::fmod(r.get<double>() * std::numbers::pi / 180.0, 2.0 * std::numbers::pi);
@@ -169,10 +171,21 @@ std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup
   t.height = setup.height;
   t.rotation = align_fit ? std::atan2(second->y - first.y, second->x - first.x) : setup.rotation;
   if (t.rotation < 0.0) t.rotation += 2.0 * std::numbers::pi;
+  if (!std::isfinite(t.rotation) || t.rotation >= 2.0 * std::numbers::pi) t.rotation = 0.0;
   t.style = setup.style;
   t.halign = setup.halign;
   t.valign = setup.valign;
-  t.value = setup.default_value;
+  // A single-line value holds no line breaks; a multiple-line one keeps bare line feeds.
+  std::string value;
+  for (std::size_t i = 0; i < setup.default_value.size(); ++i) {
+    const char c = setup.default_value[i];
+    if (setup.modes.multiline) {
+      if (!(c == '\r' && i + 1 < setup.default_value.size() && setup.default_value[i + 1] == '\n')) value += c;
+    } else {
+      value += c == '\r' || c == '\n' ? ' ' : c;
+    }
+  }
+  t.value = value;
   if (align_fit)
     t.align_pt = geom::Vec3{second->x, second->y, 0.0};
   else if (setup.halign != doc::TextHAlign::Left || setup.valign != doc::TextVAlign::Baseline)
@@ -184,8 +197,12 @@ std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup
     m.width = setup.width;
     m.rotation = t.rotation;
     m.style = setup.style;
-    m.contents = doc::text_to_mtext_contents(setup.default_value);
-    def.multiline = doc::MultilineAttrib{std::move(m), setup.default_value};
+    m.contents = doc::text_to_mtext_contents(value);
+    // The frame hangs from the point the justification names.
+    const std::uint8_t row = setup.valign == doc::TextVAlign::Bottom ? 7 : setup.valign == doc::TextVAlign::Middle ? 4 : 1;
+    const std::uint8_t col = setup.halign == doc::TextHAlign::Center ? 1 : setup.halign == doc::TextHAlign::Right ? 2 : 0;
+    m.attach = setup.halign == doc::TextHAlign::Middle ? 5 : static_cast<std::uint8_t>(row + col);
+    def.multiline = doc::MultilineAttrib{std::move(m), value};
   }
   return def;
 }
@@ -203,8 +220,12 @@ std::expected<doc::AttDef, std::string> attdef_below_previous(AttdefSettings set
   }
   if (previous.multiline) setup.width = previous.multiline->mtext.width;
   std::size_t lines = 1;
-  if (previous.multiline)
-    lines = std::min<std::size_t>(kMaxBelowLines, 1 + std::count(p.value.begin(), p.value.end(), '\n'));
+  if (previous.multiline) {
+    // A line break that ends the text opens no further line.
+    const std::size_t breaks = static_cast<std::size_t>(std::count(p.value.begin(), p.value.end(), '\n'));
+    const bool rest = !p.value.empty() && p.value.back() != '\n';
+    lines = std::clamp<std::size_t>(breaks + (rest ? 1 : 0), 1, kMaxBelowLines);
+  }
   const double step = 5.0 / 3.0 * p.height * static_cast<double>(lines);
   const double dir = p.rotation - std::numbers::pi / 2.0;
   const geom::Vec2 shift{step * std::cos(dir), step * std::sin(dir)};

@@ -104,6 +104,25 @@ TEST_F(AttribFixture, AttdefCallPlacesDefinitionWithModesFromAflags) {
   EXPECT_TRUE(def->modes.lock_position);
   EXPECT_FALSE(def->invisible);
   EXPECT_EQ(undo_steps(), 1u);
+
+  // A style name is trimmed and found in any case; null justification and rotation keep the defaults.
+  r = call("attdef", {{"tag", "B"}, {"at", {0, 0}}, {"style", " standard "}, {"justify", nullptr}, {"rotation", nullptr}});
+  ASSERT_TRUE(r) << error_of(r);
+  def = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
+  EXPECT_EQ(def->text.style, "Standard");
+  EXPECT_EQ(def->text.halign, doc::TextHAlign::Left);
+  EXPECT_EQ(def->text.rotation, 0.0);
+
+  // Line breaks: spaces in a single-line value, bare line feeds in a multiple-line one.
+  r = call("attdef", {{"tag", "C"}, {"at", {0, 0}}, {"default", "a\r\nb\nc"}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.value, "a  b c");
+  r = call("attdef", {{"tag", "D"}, {"at", {0, 0}}, {"default", "a\r\nb"}, {"multiline", true}, {"justify", "BR"}});
+  ASSERT_TRUE(r) << error_of(r);
+  def = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
+  EXPECT_EQ(def->text.value, "a\nb");
+  ASSERT_TRUE(def->multiline);
+  EXPECT_EQ(def->multiline->mtext.attach, 9);
 }
 
 TEST_F(AttribFixture, AttdefAlignBelowFollowsTheLastDefinitionOfTheSpace) {
@@ -121,6 +140,11 @@ TEST_F(AttribFixture, AttdefAlignBelowFollowsTheLastDefinitionOfTheSpace) {
   r = call("attdef", {{"tag", "D"}, {"alignBelow", false}, {"at", {1, 2}}});
   ASSERT_TRUE(r);
   EXPECT_DOUBLE_EQ(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.insert.y, 2);
+  // Below two lines of a multiple-line definition, a closing line break opening no third one.
+  ASSERT_TRUE(call("attdef", {{"tag", "E"}, {"at", {0, 100}}, {"height", 1}, {"multiline", true}, {"default", "one\ntwo\n"}}));
+  r = call("attdef", {{"tag", "F"}, {"alignBelow", true}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_NEAR(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.insert.y, 100 - 10.0 / 3.0, 1e-9);
 }
 
 TEST_F(AttribFixture, AttdefBadArgumentsChangeNothing) {
@@ -131,8 +155,8 @@ TEST_F(AttribFixture, AttdefBadArgumentsChangeNothing) {
       {{{"at", {0, 0}}}, "`tag` (text) is required"},
       {{{"tag", "A B"}, {"at", {0, 0}}}, "A tag can't be blank or contain spaces."},
       {{{"tag", "A"}}, "`at` ([x, y]) is required"},
-      {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "Q"}}, "unknown justification \"Q\""},
-      {{{"tag", "A"}, {"at", {0, 0}}, {"style", "Nope"}}, "no text style \"Nope\""},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"justify", " Q "}}, "unknown justification \"Q\""},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"style", " Nope "}}, "no text style \"Nope\""},
       {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "A"}},
        "Align and Fit need both ends of the text's baseline (`alignPoint`)."},
       {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "F"}, {"multiline", true}},
@@ -201,6 +225,7 @@ TEST_F(AttribFixture, AttdefTypedJustificationStyleAndMultipleLines) {
   EXPECT_NEAR(def->text.rotation, 1.5 * std::numbers::pi, 1e-12);
   ASSERT_TRUE(def->multiline);
   EXPECT_EQ(def->multiline->read_as, "one\ntwo\\ptail");
+  EXPECT_EQ(def->multiline->mtext.attach, 5);  // the frame hangs from its middle centre
 }
 
 TEST_F(AttribFixture, AttdefTypedEnterAtThePointNeedsAPreviousDefinition) {
@@ -460,7 +485,10 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
   EXPECT_EQ(error_of(call("attsync", {{"name", "none"}})), "Block \"none\" not found.");
   EXPECT_EQ(*call("attsync", {{"handle", hex(r)}}), (Json{{"block", "B"}, {"references", 2}}));
   const doc::Handle l = line(0, 0, 1, 0);
-  EXPECT_EQ(error_of(call("attsync", {{"handle", hex(l)}})), "That object is not a block reference.");
+  const std::string bad = "invalid parameters for `attsync`: ";
+  EXPECT_EQ(error_of(call("attsync", {{"handle", hex(l)}})), bad + "`handle` is not a block reference");
+  EXPECT_EQ(error_of(call("attsync", {{"handles", Json::array()}})),
+            bad + "`name` (or `handle` of a block reference) is required");
 }
 
 TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {

@@ -127,11 +127,12 @@ HandlerResult attsync_api(Session& session, const Json& args) {
   } else {
     auto handles = args_handles(session, args);
     if (!handles) return std::unexpected(handles.error());
-    if (handles->empty()) return std::unexpected(invalid_params("attsync", "`name` or `handle` is required"));
+    if (handles->empty())
+      return std::unexpected(invalid_params("attsync", "`name` (or `handle` of a block reference) is required"));
     auto e = require_current_entity(session, handles->front());
-    if (!e) return std::unexpected(e.error());
-    const auto* ref = e->kind.get_if<doc::Insert>();
-    if (!ref) return std::unexpected(CommandError::message("That object is not a block reference."));
+    if (!e && !std::holds_alternative<CommandError::Message>(e.error().v)) return std::unexpected(e.error());
+    const auto* ref = e ? e->kind.get_if<doc::Insert>() : nullptr;
+    if (!ref) return std::unexpected(invalid_params("attsync", "`handle` is not a block reference"));
     name = ref->block;
   }
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());

@@ -63,10 +63,9 @@ HandlerResult layout_api(Session& session, const Json& args) {
   if (option == "r" || option == "rename") return layout_rename_api(session, with_from(args));
   if (option == "s" || option == "set") return set_current_layout(session, args);
   if (option == "sa" || option == "saveas") return layout_saveas_call(session, args);
-  if (option == "t" || option == "template") return layout_template_call(session, args);
   if (option == "?" || option == "list") return layout_list_api(session, Json());
   return std::unexpected(
-      invalid_params("layout", "option must be new, copy, delete, rename, saveas, template, set or list"));
+      invalid_params("layout", "option must be new, copy, delete, rename, saveas, set or list"));
 }
 
 HandlerResult layout_new_api(Session& session, const Json& args) {

@@ -149,10 +149,10 @@ TEST_F(LayoutCalls, ListIsInTabOrderAndMarksTheCurrentLayout) {
 }
 
 TEST_F(LayoutCalls, LayoutOptionDispatch) {
-  for (const char* bad : {"l", "", "dele"})
+  // The option words are complete: short forms other than the listed letters do not match.
+  for (const char* bad : {"l", "", "dele", "t", "template"})
     EXPECT_EQ(error("layout", Json{{"option", bad}}),
-              "invalid parameters for `layout`: option must be new, copy, delete, rename, saveas, template, set or "
-              "list");
+              "invalid parameters for `layout`: option must be new, copy, delete, rename, saveas, set or list");
   ASSERT_TRUE(call("layout", Json{{"option", "RENAME"}, {"name", "Layout1"}, {"to", "Plan"}}));
   EXPECT_NE(layout("Plan"), nullptr);
   EXPECT_EQ(error("layout", Json{{"option", "set"}, {"name", "Nope"}}),

@@ -44,7 +44,7 @@ CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::
 std::vector<CommandSpec> layout_command_specs() {
   return {
       entry("layout", "Layout", {}, {"lo"},
-            "{option: new|copy|delete|rename|saveas|template|set|list, name?, to?, path? (saveas, template)} "
+            "{option: new|copy|delete|rename|saveas|set|list, name?, to?, path? (saveas)} "
             "(typed LAYOUT / -LAYOUT: option prompts)",
             layout_api, true, &new_command<LayoutCommand>),
       entry("layout.new", "New Layout", {"Insert", "Layout", "New Layout"}, {},

@@ -51,18 +51,11 @@ std::expected<doc::PlotStyleTable, CommandError> resolve_table(const doc::Drawin
 }
 
 // For each colour index 1..255, the named style that plots as the source's style for
-// that colour: the style the table's own conversion named so, else the first alike.
+// that colour: the style that the source's own conversion into a named table names for
+// it, else the first alike.
 std::vector<std::string> colour_style_map(const doc::PlotStyleTable& source, const doc::PlotStyleTable& named) {
-  std::vector<std::string> converted;  // "Style n" per source style, alike styles sharing n
-  std::vector<const doc::PlotStyle*> distinct;
-  for (std::size_t i = 0; i < source.styles.size() && i < kColors; ++i) {
-    auto it = std::find_if(distinct.begin(), distinct.end(), [&](const doc::PlotStyle* s) { return alike(*s, source.styles[i]); });
-    if (it == distinct.end()) {
-      distinct.push_back(&source.styles[i]);
-      it = distinct.end() - 1;
-    }
-    converted.push_back(fmt::format("Style {}", it - distinct.begin() + 1));
-  }
+  std::vector<std::string> converted;  // the converted table's style name per colour
+  if (auto made = doc::ctb_to_stb(source, named.name)) converted = std::move(made->second);
   std::vector<std::string> map;
   for (std::size_t k = 0; k < kColors; ++k) {
     const doc::PlotStyle* own = k < source.styles.size() ? &source.styles[k] : nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/entity_edits.h"
+#include "doc/plot_style_lookup.h"
 #include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
@@ -91,6 +92,29 @@ TEST_F(ConvertPlotStyles, ToNamedAndBack) {
   EXPECT_EQ(drawing().layouts[0].plot_settings.plot_style_table, "");
   EXPECT_EQ((*back)["message"],
             "The drawing now uses colour-dependent plot styles: 3 layers and 4 objects lost their named styles.");
+}
+
+TEST_F(ConvertPlotStyles, ATableConvertedFromTheSourceGivesEachColourItsOwnStyle) {
+  // Colours 1 and 2 plot alike but are described apart, so the named table made from
+  // the colour-dependent one keeps a style for each; each colour takes its own.
+  doc::PlotStyleTable ctb;
+  ctb.name = "pens.ctb";
+  for (int i = 1; i <= 255; ++i) {
+    doc::PlotStyle s;
+    s.name = "Color_" + std::to_string(i);
+    if (i == 1) s.description = "red pen";
+    if (i == 2) s.description = "yellow pen";
+    ctb.styles.push_back(s);
+  }
+  doc::PlotStyleTable stb = doc::ctb_to_stb(ctb, "pens.stb")->first;
+  edit().plot_style_tables = {ctb, stb};
+  doc::Handle one = colored(doc::Color::index(1)), two = colored(doc::Color::index(2)),
+              three = colored(doc::Color::index(3));
+  auto r = call("convertpstyles", Json{{"table", "pens.stb"}, {"from", "pens.ctb"}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(entity(one)->common.plot_style, "Style 1");
+  EXPECT_EQ(entity(two)->common.plot_style, "Style 2");
+  EXPECT_EQ(entity(three)->common.plot_style, "Style 3");
 }
 
 TEST_F(ConvertPlotStyles, TypedAsksForTheTableOrToConfirm) {

@@ -56,10 +56,8 @@ std::optional<doc::Handle> viewport_under_cursor(const Session& session, geom::V
     double s = a.height / a.view_height;
     p = {a.center.x + (p.x - a.view_center.x) * s, a.center.y + (p.y - a.view_center.y) * s};
   }
-  std::optional<doc::Handle> found;
-  for (const auto& [h, v] : sheet_viewports(session))  // the last drawn lies on top
-    if (std::abs(p.x - v.center.x) <= v.width / 2 && std::abs(p.y - v.center.y) <= v.height / 2) found = h;
-  return found;
+  // A clipped viewport is found only inside its clip outline, as MSPACE finds it.
+  return viewport_at_point(session, p);
 }
 
 void list_viewport_frozen_layers(Session& session, doc::Handle h) {

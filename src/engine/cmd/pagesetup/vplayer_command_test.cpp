@@ -2,6 +2,7 @@
 // reaches, and the requests it sends.
 #include <gtest/gtest.h>
 
+#include "doc/entity_edits.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/prompt.h"
 
@@ -64,6 +65,21 @@ TEST_F(Vplayer, FreezesMatchedLayersInPickedViewports) {
             (std::vector<std::string>{"Layers currently frozen in viewport 2:", "  A1", "  a2", "  B1"}));
   enter();
   EXPECT_EQ(prompt(), "(ended)");
+}
+
+TEST_F(Vplayer, APickFindsAClippedViewportOnlyInsideItsOutline) {
+  // The left viewport is clipped by a circle: a pick in a corner of its rectangle is
+  // outside what it shows.
+  doc::Handle outline = *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(),
+                                         doc::Circle{{50, 50, 0}, 30});
+  ASSERT_TRUE(doc::edit_entity(edit(), left, [&](doc::Entity& e) { e.kind.get_if<doc::Viewport>()->clip = outline; }));
+  type("VPLAYER");
+  key("?");
+  click(5, 15);
+  EXPECT_EQ(last_echo(), "No viewport found there.");
+  key("?");
+  click(60, 60);
+  EXPECT_EQ(last_echo(), "  (none)");
 }
 
 TEST_F(Vplayer, ColoursResetAndScopesThroughTheActiveViewport) {

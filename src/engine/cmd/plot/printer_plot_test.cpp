@@ -37,6 +37,13 @@ TEST_F(PrinterPlots, APlotGoesToThePrinter) {
   auto to_file = call("plot", {{"device", "Disk"}, {"path", "/tmp/x.pdf"}});
   ASSERT_TRUE(to_file) << to_file.error().text();
   EXPECT_EQ((*to_file)["path"], "/tmp/x.pdf");
+  // A printed sheet reports a plot style table it can't find as a plot to a file does.
+  auto warned = call("plot", {{"device", "Office"}, {"plotStyleTable", "gone.ctb"}});
+  ASSERT_TRUE(warned) << warned.error().text();
+  const std::string warning =
+      "Plot style table `gone.ctb` was not found: the sheet plots with the objects' own colours and lineweights";
+  EXPECT_EQ((*warned)["warnings"], Json::array({warning}));
+  EXPECT_EQ(last_echo(), warning);
 }
 
 TEST_F(PrinterPlots, RefusedPrints) {

@@ -125,7 +125,8 @@ class TableExportCommand : public InteractiveCommand {
     else if (const std::string* text = typed_text(in)) path = std::string(base::trim_ascii(*text));
     else return Step::Continue;
     HandlerResult r = tableexport_api(session, Json{{"handle", doc::handle_hex(*table_)}, {"path", path}});
-    if (!r) return std::unexpected(r.error());
+    // A file that cannot be written ends the command with the reason rather than asking again.
+    if (!r) return finish_refused(session, r.error().text());
     echo_result_message(session, *r);
     return Step::Done;
   }

@@ -210,6 +210,14 @@ TEST_F(TableCells, TableexportTyped) {
   EXPECT_EQ(s.history.back(), "Table exported to " + file.string() + ".");
   EXPECT_TRUE(std::filesystem::exists(file));
   std::filesystem::remove(file);
+
+  // A file that cannot be written ends the command with the reason.
+  type({"tableexport"});
+  (void)submit_input(s, CommandInput::point(p.x, p.y));
+  (void)submit_input(s, CommandInput::text("/nonexistent-folder/x.csv"));
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(s.history.back().starts_with("invalid parameters for `tableexport`: /nonexistent-folder/x.csv: "))
+      << s.history.back();
 }
 
 TEST(TableCellCatalog, EntriesFollowTheTableFamilyAndNeedADrawing) {

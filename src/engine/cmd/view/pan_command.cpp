@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/views/view_requests.h"
@@ -21,10 +22,8 @@ bool usable_view(geom::Vec2 center, double height) {
   return std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(height) && height > 1e-12;
 }
 
-ViewState view_now(const DocumentSlot& slot) {
-  const SpaceView v = current_view(slot);
-  return {v.center, v.height};
-}
+// The window of the working space: through an active viewport the viewport's model view.
+ViewState view_now(const DocumentSlot& slot) { return current_working_view(slot); }
 
 std::string_view without_leading(std::string_view text, std::string_view chars) {
   const std::size_t i = text.find_first_not_of(chars);
@@ -62,7 +61,7 @@ class RealtimePanCommand final : public InteractiveCommand {
         // The drawing moves with the pointer.
         const ViewState v = view_now(*doc);
         const geom::Vec2 center = v.center - (geom::Vec2{p->x, p->y} - *base_);
-        if (usable_view(center, v.height)) set_current_view(*doc, center, v.height);
+        if (usable_view(center, v.height)) set_working_view(*doc, center, v.height);
         return finish(s);
       }
       return enter ? finish(s) : StepResult(Step::Continue);
@@ -124,7 +123,7 @@ std::expected<bool, CommandError> pan_extents(Session& session) {
 std::expected<bool, CommandError> pan_back_to_start(const PanStart& start, Session& session) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  if (usable_view(start.view.center, start.view.height)) set_current_view(*doc, start.view.center, start.view.height);
+  if (usable_view(start.view.center, start.view.height)) set_working_view(*doc, start.view.center, start.view.height);
   return false;
 }
 

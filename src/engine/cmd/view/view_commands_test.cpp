@@ -7,6 +7,8 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
+#include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "doc/layout.h"
 #include "engine/cmd/view/zoom.h"
@@ -265,6 +267,46 @@ TEST_F(ViewFixture, LayoutSwitch) {
   auto missing = call("layout.set", {{"name", "Nowhere"}});
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().text().find("no layout `Nowhere`"), std::string::npos);
+}
+
+TEST_F(ViewFixture, ThroughAViewportTheViewportsOwnViewChanges) {
+  const std::string sheet = doc().drawing->layouts.front().name;
+  ASSERT_TRUE(call("layout.set", {{"name", sheet}}).has_value());
+  auto made = call("mview", {{"p1", {10, 10}}, {"p2", {110, 60}}});
+  ASSERT_TRUE(made.has_value()) << made.error().text();
+  const doc::Handle vp = *doc::parse_hex_handle((*made)["viewports"][0].get<std::string>());
+  auto viewport = [&] { return *(*doc::entity_by_handle(*doc().drawing, vp))->kind.get_if<doc::Viewport>(); };
+  const SpaceView sheet_view = current_view(doc());
+  const doc::Viewport first = viewport();
+  ASSERT_TRUE(call("mspace", Json::object()).has_value());
+
+  // A request names what the viewport shows; the sheet stays where it was.
+  ASSERT_TRUE(call("zoom", {{"mode", "center"}, {"center", {3, 4}}, {"height", 100}}).has_value());
+  EXPECT_EQ(viewport().view_center, (geom::Vec2{3, 4}));
+  EXPECT_DOUBLE_EQ(viewport().view_height, 100);
+  EXPECT_EQ(current_view(doc()).center, sheet_view.center);
+  EXPECT_EQ(current_view(doc()).height, sheet_view.height);
+  // view.set and pan take the canvas-wide window in model units and move the viewport's view.
+  const ViewState window = view();
+  ASSERT_TRUE(call("pan", {{"delta", {5, 0}}}).has_value());
+  EXPECT_NEAR(view().center.x, window.center.x - 5, 1e-9);
+  EXPECT_NEAR(viewport().view_center.x, -2, 1e-9);
+  EXPECT_EQ(current_view(doc()).center, sheet_view.center);
+  // Stepping back restores the viewport's views.
+  ASSERT_TRUE(call("zoom.previous", Json()).has_value());
+  ASSERT_TRUE(call("zoom.previous", Json()).has_value());
+  EXPECT_NEAR(viewport().view_center.x, first.view_center.x, 1e-9);
+  EXPECT_NEAR(viewport().view_height, first.view_height, 1e-9);
+
+  // A display-locked viewport keeps its view: the sheet moves under it.
+  ASSERT_TRUE(doc::edit_entity(doc::drawing_make_mut(doc().drawing), vp,
+                               [](doc::Entity& e) { e.kind.get_if<doc::Viewport>()->locked = true; }));
+  const doc::Viewport locked = viewport();
+  ASSERT_TRUE(call("view.set", {{"center", {0, 0}}, {"height", 2 * view().height}}).has_value());
+  EXPECT_EQ(viewport().view_center, locked.view_center);
+  EXPECT_EQ(viewport().view_height, locked.view_height);
+  EXPECT_NEAR(view().center.x, 0, 1e-9);
+  EXPECT_NE(current_view(doc()).height, sheet_view.height);
 }
 
 TEST(ZoomScale, TypedScaleForms) {

@@ -46,7 +46,14 @@ Prompt XrefCommand::prompt(Session& session) {
         } else if constexpr (std::is_same_v<S, ChoosePathNames>) {
           return text_prompt("Edit path for which xref(s)");
         } else if constexpr (std::is_same_v<S, EnterNewPath>) {
-          return text_prompt(fmt::format("Enter new path for \"{}\"", s.queue.empty() ? "" : s.queue.front()));
+          const std::string name = s.queue.empty() ? std::string() : s.queue.front();
+          // The current path is offered, so that the user edits it rather than typing it anew.
+          std::string current;
+          if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
+            if (const doc::SharedBlock b = doc::block_by_name(*slot->drawing, name); b && b->xref_path)
+              current = *b->xref_path;
+          Prompt p = text_prompt(fmt::format("Enter new path for \"{}\"", name));
+          return current.empty() ? p : prompt_with_default(std::move(p), current);
         } else if constexpr (std::is_same_v<S, EnterFile>) {
           return text_prompt(fmt::format("Enter name of file to {}", s.overlay ? "overlay" : "attach"));
         } else {

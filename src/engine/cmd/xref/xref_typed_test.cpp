@@ -74,6 +74,7 @@ TEST_F(XrefTyped, OverlayListDetachAndPathSteps) {
   type("p");
   type("a,b");
   EXPECT_EQ(prompt_text(), "Enter new path for \"a\"");
+  EXPECT_EQ(s.running->command->prompt(s).default_keyword, a);
   enter();
   EXPECT_EQ(prompt_text(), "Enter new path for \"b\"");
   type(a);
