@@ -30,20 +30,6 @@ constexpr std::uint32_t kChangeOverlaySlot = 5;
 constexpr float kChangeOverlayWidth = 2.0f;
 constexpr std::size_t kAssistantPurple = 37;
 
-std::optional<std::vector<std::uint64_t>> hex_handles(const nlohmann::json& summary, const char* key) {
-  std::vector<std::uint64_t> out;
-  const auto it = summary.find(key);
-  if (it == summary.end()) return out;
-  if (!it->is_array()) return std::nullopt;
-  out.reserve(std::min<std::size_t>(it->size(), 100000));
-  for (const nlohmann::json& v : *it) {
-    if (!v.is_string()) return std::nullopt;
-    const std::optional<doc::Handle> h = doc::parse_hex_handle(v.get_ref<const std::string&>());
-    if (!h) return std::nullopt;
-    out.push_back(h->value);
-  }
-  return out;
-}
 
 gpu::Rgba premultiplied(const Rgba& c) {
   auto m = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * c.a / 255.0)); };
@@ -101,37 +87,21 @@ std::vector<std::size_t> visible_highlight_primitives(std::span<const HighlightI
   return out;
 }
 
-void record_assistant_changes(AppState& app, const nlohmann::json& summary) {
-  AssistantOverlayState& state = assistant_overlay_state(app);
-  state.changes.reset();
-  const engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot || !summary.is_object()) return;
-  std::optional<std::vector<std::uint64_t>> added = hex_handles(summary, "added");
-  std::optional<std::vector<std::uint64_t>> modified = hex_handles(summary, "modified");
-  if (!added || !modified || (added->empty() && modified->empty())) return;
-  state.changes = AssistantChangeSet{slot->id, std::move(*added), std::move(*modified), ++state.revisions};
-}
-
-void forget_assistant_changes(AppState& app) {
-  if (CanvasState& cs = canvas_state(app); cs.assistant) cs.assistant->changes.reset();
-}
-
 void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransform& view) {
   CanvasState& cs = canvas_state(app);
   const engine::DocumentSlot* slot = app.session.current_document();
-  if (!cs.assistant || !cs.assistant->changes || !slot || slot->id != cs.assistant->changes->document_id ||
-      !cs.display.list)
-    return;
-  AssistantOverlayState& state = *cs.assistant;
+  const std::optional<AssistantChangeSet>& changes = app.assistant_changes.last;
+  if (!changes || !slot || slot->id != changes->document_id || !cs.display.list) return;
+  AssistantOverlayState& state = assistant_overlay_state(app);
   const render::DisplayList& list = *cs.display.list;
-  refresh_change_highlight(state.highlight, *state.changes, list, cs.display.serial);
+  refresh_change_highlight(state.highlight, *changes, list, cs.display.serial);
   const Rgba colour = theme_palette()[kAssistantPurple];
   if (!cs.gpu) {
     const std::vector<std::size_t> shown = visible_highlight_primitives(state.highlight.items, visible_world_rect(view));
     paint_display_primitives(draw, view, list, shown, colour, kChangeOverlayWidth, false);
     return;
   }
-  const std::uint64_t source = gpu::ChangeKey().u64(state.changes->revision).u64(cs.display.serial).finish();
+  const std::uint64_t source = gpu::ChangeKey().u64(changes->revision).u64(cs.display.serial).finish();
   const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
   const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
   auto gather = [&] {

@@ -21,6 +21,7 @@
 #include "ui/canvas/handle_positions.h"
 #include "ui/gpu/gpu_overlay.h"
 #include "ui/look/theme.h"
+#include "ui/shell/assistant_changes.h"
 
 struct ImDrawList;
 
@@ -31,14 +32,6 @@ struct DocumentSlot;
 namespace quodra::ui {
 
 struct AppState;
-
-/// What the assistant's last turn changed in one drawing; `revision` is new for every
-/// turn recorded.
-struct AssistantChangeSet {
-  std::uint64_t document_id = 0;
-  std::vector<std::uint64_t> added, modified;
-  std::uint64_t revision = 0;
-};
 
 /// One primitive to highlight and its box (none for construction lines and rays, which
 /// always count as visible).
@@ -73,8 +66,6 @@ struct HoverBoxCache {
 };
 
 struct AssistantOverlayState {
-  std::optional<AssistantChangeSet> changes;
-  std::uint64_t revisions = 0;
   ChangeHighlightCache highlight;
   HoverBoxCache hover;
 };
@@ -97,11 +88,6 @@ bool refresh_change_highlight(ChangeHighlightCache& cache, const AssistantChange
 std::vector<std::size_t> visible_highlight_primitives(std::span<const HighlightItem> items, const render::Rect& visible,
                                                       std::size_t limit = kMaxHighlightPrimitives);
 
-/// Takes an assistant turn's end summary ({"added": [...], "modified": [...]}, handles as
-/// hexadecimal texts) as the change set of the current drawing; a summary that is not
-/// well formed leaves no change set.
-void record_assistant_changes(AppState& app, const nlohmann::json& summary);
-void forget_assistant_changes(AppState& app);
 
 /// Paints the change highlight when the current drawing is the changed one: through the
 /// GPU renderer when the canvas has one, else with the interface painter.

@@ -63,18 +63,18 @@ TEST(ChangeHighlight, PaintsAtMostTheLimit) {
 TEST(ChangeHighlight, TheTurnsSummaryBelongsToTheCurrentDrawingUntilTheNextTurn) {
   testing::TestCanvas c;
   record_assistant_changes(*c.app, nlohmann::json{{"added", {"2A", "2B"}}, {"modified", {"1F"}}});
-  const AssistantOverlayState& state = assistant_overlay_state(*c.app);
-  ASSERT_TRUE(state.changes);
-  EXPECT_EQ(state.changes->document_id, c.doc().id);
-  EXPECT_EQ(state.changes->added, (std::vector<std::uint64_t>{0x2A, 0x2B}));
-  EXPECT_EQ(state.changes->modified, (std::vector<std::uint64_t>{0x1F}));
+  const std::optional<AssistantChangeSet>& changes = c.app->assistant_changes.last;
+  ASSERT_TRUE(changes);
+  EXPECT_EQ(changes->document_id, c.doc().id);
+  EXPECT_EQ(changes->added, (std::vector<std::uint64_t>{0x2A, 0x2B}));
+  EXPECT_EQ(changes->modified, (std::vector<std::uint64_t>{0x1F}));
   record_assistant_changes(*c.app, nlohmann::json{{"added", {"not hex"}}});
-  EXPECT_FALSE(state.changes);
+  EXPECT_FALSE(changes);
   record_assistant_changes(*c.app, nlohmann::json{{"added", {"2A"}}});
-  ASSERT_TRUE(state.changes);
-  EXPECT_EQ(state.changes->revision, 2u);
+  ASSERT_TRUE(changes);
+  EXPECT_EQ(changes->revision, 2u);
   (void)run_command_from_ui(*c.app, "assistant.begin", nlohmann::json::object());
-  EXPECT_FALSE(state.changes);
+  EXPECT_FALSE(changes);
 }
 
 TEST(HoverTextBox, TextsOfTheSpaceAndOfBlocksHaveBoxesLookedUpOncePerKey) {

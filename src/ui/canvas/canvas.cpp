@@ -1071,9 +1071,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   // A drawing shown for the first time fills the canvas as it is laid out now.
   if (std::ranges::find(cs.fitted_documents, slot->id) == cs.fitted_documents.end()) {
     cs.fitted_documents.push_back(slot->id);
-    cs.zoom_extents_pending = true;
+    app.zoom_extents_pending = true;
   }
-  if (std::exchange(cs.zoom_extents_pending, false)) (void)engine::zoom_extents_view(s);
+  if (std::exchange(app.zoom_extents_pending, false)) (void)engine::zoom_extents_view(s);
 
   std::optional<ScreenPoint> mouse;
   if (ImGui::IsMousePosValid()) mouse = ScreenPoint{io.MousePos.x, io.MousePos.y};

@@ -81,7 +81,6 @@ struct CanvasState {
   /// None until a frame with an open drawing was laid out; rewritten every frame.
   std::optional<CanvasTransform> transform;
   double width = 1, height = 1;  ///< canvas size in points, each at least 1
-  bool zoom_extents_pending = false;
   bool scroll_pans = false;
   PanDrag pan;
   bool primary_pan = false;

@@ -259,6 +259,7 @@ void request_screenshot(AppState& app, std::optional<std::string> path, ReplySen
   shot.deadline = now + kScreenshotDeadline;
   shot.reserved_bytes = size->bytes;
   c.screenshots.push_back(std::move(shot));
+  if (!c.answer_waiting_screenshots) c.answer_waiting_screenshots = cancel_screenshots;
   request_repaint(app);
 }
 

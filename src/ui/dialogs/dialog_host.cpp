@@ -144,7 +144,6 @@ void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys) {
   if (take_dismiss_keys(keys, false) && !field_edit) app.cancel_dialog = true;
 }
 
-void keep_escape_in_field(AppState& app, unsigned field_id) { mark_text_focus(app, field_id, app.dialog_field_edit); }
 
 void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> tools,
                        std::span<const DialogEntry> dialogs) {

@@ -42,9 +42,6 @@ bool dialog_available(std::string_view name);
 /// an in-place field of the dialog being edited takes it instead.
 void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys);
 
-/// Right after an in-place field of the open dialog is drawn (a name edited in a list):
-/// while it holds the keyboard, Escape ends its edit and does not cancel the dialog.
-void keep_escape_in_field(AppState& app, unsigned field_id);
 
 /// The frame's dialogs from the program's tables.
 void show_dialogs(AppState& app, UiState& ui);

@@ -11,18 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/shell/key_chords.h"
 #include "ui/shell/raw_input.h"
 
 namespace quodra::ui {
 
 struct AppState;
-
-/// The command modifier of the platform: Cmd on Apple systems, Ctrl elsewhere.
-#ifdef __APPLE__
-inline constexpr bool kAppleKeys = true;
-#else
-inline constexpr bool kAppleKeys = false;
-#endif
 
 struct KeyboardShortcut {
   std::string_view keys;  ///< "Cmd+" and "Shift+" before a letter, a digit or F1 to F12
@@ -37,24 +31,6 @@ inline constexpr std::string_view kRazivoduzKeys = "Cmd+8";
 /// Quits: the window's own key, as a system's application menu would take it, so the
 /// table holds the drawing's commands only. Taken after the table's rows.
 inline constexpr std::string_view kQuitKeys = "Cmd+Q";
-
-struct KeyChord {
-  int key = 0;  ///< the window shell's key code
-  bool command = false;
-  bool shift = false;
-};
-
-/// The chord of a stored shortcut text; none for a text that names no key of ours.
-std::optional<KeyChord> parse_key_chord(std::string_view keys);
-
-/// A first press (not a repeat) of the chord's key with the command modifier held for a
-/// command chord, neither Ctrl nor Cmd for a plain one, and Shift when the chord has it;
-/// an extra Shift or Alt does not stop a chord without them.
-bool chord_pressed(const KeyChord& chord, const KeyEvent& key, bool apple);
-
-/// A stored shortcut as a menu shows it: "Cmd+" becomes "Ctrl+"; on Apple systems the
-/// Shift and Command symbols stand before the key.
-std::string format_shortcut_text(std::string_view stored, bool apple);
 
 /// Takes the shortcut presses out of the frame's events and gives the commands to run,
 /// each once: RazivOduz's first, then those of the copy, cut and paste keys in the order

@@ -15,7 +15,6 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/palettes/layers/layer_rows.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {

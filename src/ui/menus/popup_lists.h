@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "doc/properties.h"
 #include "ui/menus/menu_actions.h"
 
 namespace quodra::engine {
@@ -23,7 +24,15 @@ struct Catalog;
 namespace quodra::ui {
 
 struct AppState;
-struct LayerListEntry;
+
+/// One layer as the layer controls show it.
+struct LayerListEntry {
+  std::string name;
+  bool on = true;
+  bool frozen = false;
+  bool locked = false;
+  doc::Color color = doc::Color::index(7);
+};
 
 /// One toolbar command: its id, English label, command icon and the catalog's shortcut
 /// text (empty for none).

@@ -2,7 +2,6 @@
 
 #include "assistant/assistant_host.h"
 #include "engine/files/autosave_service.h"
-#include "ui/control/screenshot_files.h"
 #include "ui/look/startup_resources.h"
 #include "ui/observe/observe_ui.h"
 
@@ -11,7 +10,7 @@ namespace quodra::ui {
 AppState::AppState() = default;
 AppState::~AppState() {
   // A screenshot still waiting is answered rather than left to its client's time-out.
-  cancel_screenshots(*this);
+  if (control.answer_waiting_screenshots) control.answer_waiting_screenshots(*this);
   stop_observing(control);
 }
 

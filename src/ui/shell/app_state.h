@@ -20,6 +20,7 @@
 #include "engine/session/session.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/app_storage.h"
+#include "ui/shell/assistant_changes.h"
 #include "ui/shell/clipboard_exchange.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/graphics_notice.h"
@@ -233,6 +234,9 @@ struct ControlLinks : ObservedControls {
 
   std::vector<PendingScreenshot> screenshots;
   std::uint64_t screenshot_requests = 0;
+  /// Answers the screenshots still waiting when the application closes, so that their
+  /// clients are not left to their time-outs; set when the first one is queued.
+  std::function<void(AppState&)> answer_waiting_screenshots;
   /// The state the last refresh saw (none while the window's scale is unknown) and the
   /// counts of its changes.
   std::optional<CaptureSnapshot> capture_snapshot;
@@ -287,6 +291,10 @@ struct AppState {
   std::vector<std::string> dropped_files;
   /// Files dropped on the floating panel windows since the last frame, with where.
   std::vector<WindowDrop> panel_window_drops;
+  /// What the assistant's last turn changed, which the canvas highlights.
+  AssistantChanges assistant_changes;
+  /// The canvas shows the drawing's extents in its next frame (a drawing just opened).
+  bool zoom_extents_pending = false;
   /// The panel a request just opened or activated, which the next frame of the dock area
   /// brings forward (raises its floating window, opens its flyout) and then forgets.
   std::optional<dock::Panel> panel_to_reveal;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/cmd/edit/clipboard.h"
-#include "ui/menus/keyboard_shortcuts.h"
+#include "ui/shell/key_chords.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
 

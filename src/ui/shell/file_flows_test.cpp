@@ -288,7 +288,7 @@ TEST_F(FileFlows, TheSampleIsANewBracketShownWhole) {
   EXPECT_EQ(drawing().title, "Bracket");
   EXPECT_FALSE(drawing().path);
   EXPECT_FALSE(app->flags.start_tab);
-  EXPECT_TRUE(canvas_state(*app).zoom_extents_pending);
+  EXPECT_TRUE(app->zoom_extents_pending);
 }
 
 }  // namespace

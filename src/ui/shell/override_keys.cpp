@@ -11,7 +11,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/temp_override_keys.h"
 #include "engine/snap/osnap_modes.h"
-#include "ui/cmdline/command_line.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
@@ -186,7 +186,9 @@ void read_override_keys(AppState& app) {
     // The modifier keys themselves are read as the modifiers.
     if (key != 0 && !is_modifier_key(key)) held.keys.push_back(key);
   }
-  apply_override_keys(app, held, command_line_state(app).frame_events);
+  // The frame's events wait in the command line's state, made once the first event came.
+  std::vector<RawEvent> none;
+  apply_override_keys(app, held, app.command_line ? app.command_line->frame_events : none);
 }
 
 }  // namespace quodra::ui

@@ -9,8 +9,6 @@
 #include "base/utf8.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
-#include "ui/canvas/assistant_overlay.h"
-#include "ui/canvas/canvas.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
@@ -122,7 +120,7 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
   if (id == "ui.sample") {
     auto drawing = std::make_shared<const doc::Drawing>(engine::build_bracket_sample());
     engine::add_document(app.session, std::move(drawing), "Bracket", std::nullopt);
-    canvas_state(app).zoom_extents_pending = true;
+    app.zoom_extents_pending = true;
     f.start_tab = false;
     request_repaint(app);
     return {K::Done, {}};

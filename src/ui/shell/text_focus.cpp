@@ -52,4 +52,6 @@ bool toolkit_text_edit_active() {
   return g.IO.WantTextInput && g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
 }
 
+void keep_escape_in_field(AppState& app, unsigned field_id) { mark_text_focus(app, field_id, app.dialog_field_edit); }
+
 }  // namespace quodra::ui

@@ -22,6 +22,10 @@ std::uint64_t text_focus_frame(const AppState& app);
 /// Right after the text field `id` was drawn: when it holds the keyboard focus, the
 /// marker records this frame; otherwise the marker stays as it was.
 void mark_text_focus(const AppState& app, unsigned id, TextFocusMarker& marker);
+
+/// Right after an in-place field of the open dialog is drawn (a name edited in a list):
+/// while it holds the keyboard, Escape ends its edit and does not cancel the dialog.
+void keep_escape_in_field(AppState& app, unsigned field_id);
 /// Before a text field is drawn: it is to take the keyboard focus. The toolkit hands the
 /// focus over in the next frame; the marker counts from now, so that what is typed in
 /// between is not the command line's.

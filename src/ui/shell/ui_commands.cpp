@@ -1,7 +1,7 @@
 #include "ui/shell/ui_commands.h"
 
 #include "engine/session/catalog.h"
-#include "ui/cmdline/command_line.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {

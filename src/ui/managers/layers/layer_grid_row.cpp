@@ -10,7 +10,6 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
-#include "ui/dialogs/dialog_host.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -23,6 +22,7 @@
 #include "ui/pickers/colour_picker.h"
 #include "ui/pickers/property_pickers.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 

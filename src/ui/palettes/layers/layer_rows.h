@@ -16,6 +16,7 @@
 #include "doc/properties.h"
 #include "ui/look/theme.h"
 #include "ui/menus/menu_actions.h"
+#include "ui/menus/popup_lists.h"
 
 namespace quodra::doc {
 struct Drawing;
@@ -24,15 +25,6 @@ struct Drawing;
 namespace quodra::ui {
 
 struct AppState;
-
-/// One layer as the layer controls show it.
-struct LayerListEntry {
-  std::string name;
-  bool on = true;
-  bool frozen = false;
-  bool locked = false;
-  doc::Color color = doc::Color::index(7);
-};
 
 /// The drawing's layers in table order (never sorted).
 std::vector<LayerListEntry> layer_list(const doc::Drawing& drawing);
