@@ -233,7 +233,16 @@ TEST_F(RefEdit, TypedRefeditAndRefclose) {
   type("r");
   EXPECT_FALSE(s.running);
   EXPECT_EQ(last_echo(), "0 object(s) in the working set.");
+  // Removing, with only objects outside the working set selected, asks for objects
+  // rather than report the selection ignored.
+  set_selection(s, {kept});
+  type("refset.remove");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->command->prompt(s).text, "Select objects to remove");
+  EXPECT_TRUE(doc().selection.empty());
+  input(CommandInput::cancel());
   type("refclose");
+  EXPECT_EQ(prompt_line_text(s.running->command->prompt(s)), "Enter option [Save/Discard reference changes] <Save>");
   type("DISCARD");
   EXPECT_EQ(last_echo(), "Reference changes discarded.");
   EXPECT_FALSE(drawing().reference_edit);
