@@ -109,7 +109,7 @@ TEST_F(RefEdit, SaveBringsTheWorkingSetBackThroughTheInverseTransform) {
   EXPECT_TRUE(entity(ref)->common.visible);
 }
 
-TEST_F(RefEdit, DiscardDropsWhatWasDrawnAndKeepsWhatJoined) {
+TEST_F(RefEdit, DiscardKeepsWhatWasDrawnAndWhatJoined) {
   const doc::Handle joined = line(50, 50, 60, 50);
   ASSERT_TRUE(call("refedit", {{"handle", hex(ref)}}));
   ASSERT_TRUE(call("refset", {{"handles", {hex(joined)}}, {"mode", "add"}}));
@@ -117,8 +117,9 @@ TEST_F(RefEdit, DiscardDropsWhatWasDrawnAndKeepsWhatJoined) {
   ASSERT_TRUE(drawn) << error_of(drawn);
   EXPECT_EQ(drawing().reference_edit->working_set.size(), 4u);
   ASSERT_TRUE(call("refclose.discard", Json::object()));
-  EXPECT_EQ(model_count(), 2u) << "the reference and the joined line; the drawn line is gone";
+  EXPECT_EQ(model_count(), 3u) << "the reference, the joined line and the drawn line";
   EXPECT_TRUE(line_of(joined));
+  EXPECT_TRUE(line_of(handle_of((*drawn)["handles"][0])));
   EXPECT_EQ(block_lines().size(), 2u);
 }
 
