@@ -315,7 +315,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
                                      [&](const doc::Linetype& lt) { return layer_name_equal(lt.name, name); });
         if (it == d->linetypes.end() || base::ascii_iequal(it->name, "ByLayer") || base::ascii_iequal(it->name, "ByBlock"))
           return std::unexpected(CommandError::message(
-              fmt::format("\nLinetype \"{}\" is not loaded. Load it with the LINETYPE command.", name)));
+              fmt::format("Linetype \"{}\" is not loaded. Load it with the LINETYPE command.", name)));
         to_name_list(Pending::Linetype, it->name);
         return Step::Continue;
       }

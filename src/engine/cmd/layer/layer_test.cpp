@@ -15,6 +15,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -477,6 +478,13 @@ TEST(LayerCommands, ClassicColorAndLinetypeAnswers) {
     EXPECT_EQ(after.color, c.color.value_or(before.color)) << c.answers.back();
     EXPECT_EQ(after.linetype, c.linetype.empty() ? before.linetype : c.linetype) << c.answers.back();
   }
+  // The refusal a script reports is the one line of the message.
+  Fixture f;
+  ScriptWatch watch(f.s, false);
+  for (const char* line : {"-layer", "ltype", "ByLayer", ""}) (void)submit_typed_line(f.s, line);
+  const std::optional<ScriptRefusal> refused = watch.take_refusal();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message, "Linetype \"ByLayer\" is not loaded. Load it with the LINETYPE command.");
 }
 
 TEST(LayerCommands, ClassicListingColumns) {
