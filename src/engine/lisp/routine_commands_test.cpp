@@ -190,7 +190,7 @@ TEST_F(Routines, KeepRefusesTakenNamesAndKeepsUnderAnother) {
             "named X");
 
   s.routine_folder.reset();
-  EXPECT_EQ(error_of("routine.keep", {{"name", "other"}, {"code", "(defun other () 1)"}}),
+  EXPECT_EQ(error_of("routine.keep", {{"name", "other"}, {"does", ""}, {"code", "(defun other () 1)"}}),
             "Quodra has no routines folder.");
 }
 
