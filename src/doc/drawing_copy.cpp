@@ -19,10 +19,11 @@ SavedDrawingView::SavedDrawingView(const Drawing& source) : source_(&source) {
 }
 
 void end_reference_edit(Drawing& d, const ReferenceEdit& edit) {
+  // Only the copies the edit placed go: objects that joined the working set, and those
+  // drawn while it was open, are objects of the drawing in their own right.
   for (const auto& placed : edit.placed)
-    if (placed[0] != kPlacedJoined) remove_entity_by_handle(d, Handle{placed[2]});
+    if (placed[0] == kPlacedCopy) remove_entity_by_handle(d, Handle{placed[2]});
   for (const auto& original : edit.originals) remove_entity_by_handle(d, Handle{original[0]});
-  for (Handle h : edit.working_set) remove_entity_by_handle(d, h);
   if (d.model.indexes(edit.reference)) {
     set_entity_visible(d.model, edit.reference, edit.reference_visible);
   } else {

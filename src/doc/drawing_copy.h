@@ -34,7 +34,9 @@ inline SavedDrawingView clone_drawing(const Drawing& d) { return SavedDrawingVie
 /// case ignored), in `from`'s order; a name both have keeps `into`'s record.
 void add_missing_table_records(Drawing& into, const Drawing& from);
 
-/// Takes the edit's working entities out of the drawing, gives the edited reference
+/// Takes the copies the edit placed (working, faded and context copies of the block's
+/// objects) out of the drawing, keeps the objects that joined the working set or were
+/// drawn during the edit, gives the edited reference
 /// back its visibility from before the edit and clears the drawing's edit.
 void end_reference_edit(Drawing& d, const ReferenceEdit& edit);
 

@@ -49,9 +49,9 @@ Drawing editing(bool in_paper) {
   ReferenceEdit r;
   r.reference = Handle{0x100};
   r.reference_visible = true;
-  r.placed = {{1, 0x50, 0x300}, {0, 0x51, 0x303}};
+  r.placed = {{kPlacedCopy, 0x50, 0x300}, {kPlacedJoined, 0, 0x303}, {kPlacedDrawn, 0, 0x302}};
   r.originals = {{0x301, 0x52}};
-  r.working_set = {Handle{0x302}, Handle{0x999}};
+  r.working_set = {Handle{0x300}, Handle{0x303}, Handle{0x302}};
   d.reference_edit = r;
   return d;
 }
@@ -63,8 +63,9 @@ TEST(DrawingCopy, TheSavedViewEndsAReferenceEdit) {
     ASSERT_TRUE(view.is_copy());
     const Drawing& saved = view.get();
     EXPECT_FALSE(saved.reference_edit);
-    for (std::uint64_t h : {0x300, 0x301, 0x302}) EXPECT_EQ(entity_by_handle(saved, Handle{h}), nullptr) << h;
-    EXPECT_NE(entity_by_handle(saved, Handle{0x303}), nullptr);  // its flag word is 0
+    // The copies go; what joined the working set or was drawn during the edit stays.
+    for (std::uint64_t h : {0x300, 0x301}) EXPECT_EQ(entity_by_handle(saved, Handle{h}), nullptr) << h;
+    for (std::uint64_t h : {0x302, 0x303}) EXPECT_NE(entity_by_handle(saved, Handle{h}), nullptr) << h;
     EXPECT_TRUE((*entity_by_handle(saved, Handle{0x100}))->common.visible);
     // The document keeps its edit and its working entities.
     EXPECT_TRUE(d.reference_edit);

@@ -26,6 +26,9 @@ TEST(PanelWords, ReadTable) {
       {3, std::nullopt, "invalid type: integer `3`, expected string or map"},
       {nullptr, std::nullopt, "invalid type: null, expected string or map"},
       {Json{{"layers", Json::object()}}, std::nullopt, "invalid type: map, expected unit"},
+      // Refused values are named as every other docking reader names them.
+      {Json{{"layers", 1.0}}, std::nullopt, "invalid type: floating point `1.0`, expected unit"},
+      {2.0, std::nullopt, "invalid type: floating point `2.0`, expected string or map"},
   };
   for (const auto& c : cases) {
     auto r = panel_from_json(c.v);

@@ -194,7 +194,7 @@ std::expected<void, CommandError> save_block_editor(DocumentSlot& slot, std::opt
   auto next = std::make_shared<BlockEditorState>(*state);
   const DrawingPtr host_before = state->parent.drawing;
   next->parent.drawing = std::make_shared<const doc::Drawing>(std::move(whole));
-  push_undo_step(next->parent, UndoStep{"Save Block", next->parent.selection, host_before});
+  push_undo_step(next->parent, UndoStep{"Block Editor", next->parent.selection, host_before});
   ++next->parent.change_counter;
   const doc::Drawing& host = *next->parent.drawing;
   if (state->edits_drawing_itself) {

@@ -76,7 +76,8 @@ KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameR
       continue;
     }
     struct stat st{};
-    if (::stat(e.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    // lstat: a symbolic link is skipped, not followed to whatever it names.
+    if (::lstat(e.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uint64_t>(st.st_size) > kRoutineFileLimit) {
       problem(e.name);
       continue;

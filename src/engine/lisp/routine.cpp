@@ -186,7 +186,7 @@ std::expected<Routine, std::string> rename_routine(const Routine& routine, std::
   const std::vector<Token> tokens = symbol_tokens(routine.code);
   for (const Token& t : tokens)
     if (base::ascii_iequal(std::string_view(routine.code).substr(t.begin, t.end - t.begin), *fresh))
-      return std::unexpected(fmt::format("routine {}: its code already uses the name {}", *fresh, *fresh));
+      return std::unexpected(fmt::format("routine {}: its code already uses the name {}", routine.name, *fresh));
   Routine out = routine;
   out.name = *fresh;
   out.code.clear();
@@ -364,10 +364,11 @@ std::expected<Routine, std::string> routine_from_json(const nlohmann::json& give
   if (!upper) return std::unexpected(upper.error());
   Routine r;
   r.name = *upper;
-  if (auto d = given.find("does"); d != given.end() && !d->is_null()) {
-    if (!d->is_string()) return std::unexpected(fmt::format("routine {}: \"does\" must be text", r.name));
-    r.does = d->get<std::string>();
-  }
+  // A routine that is kept says what it does; bars and line breaks become blanks, as in
+  // its file.
+  const std::string* does = text_at("does");
+  if (!does) return std::unexpected(fmt::format("routine {}: \"does\" must be text", r.name));
+  r.does = clean_header_value(*does);
   if (auto a = given.find("asks"); a != given.end() && !a->is_null()) {
     if (!a->is_array()) return std::unexpected(fmt::format("routine {}: \"asks\" must be a list", r.name));
     if (a->size() > kMaxRoutineAsks)
@@ -384,6 +385,16 @@ std::expected<Routine, std::string> routine_from_json(const nlohmann::json& give
   r.code = *code;
   if (auto e = check_routine_size(r)) return std::unexpected(*e);
   return r;
+}
+
+std::expected<Routine, std::string> parse_routine_json(const nlohmann::json& given) {
+  if (given.is_object())
+    if (auto d = given.find("does"); d == given.end() || d->is_null()) {
+      nlohmann::json filled = given;
+      filled["does"] = "";
+      return routine_from_json(filled);
+    }
+  return routine_from_json(given);
 }
 
 std::string reword_refusal_for_routine(std::string_view text) {

@@ -64,8 +64,10 @@ nlohmann::json routine_inputs_json(const std::vector<RoutineInput>& inputs);
 nlohmann::json routine_summary_json(const Routine& routine);
 /// The summary of each routine, in the order given (the routine list's answer).
 nlohmann::json routines_json(std::span<const Routine> routines);
-/// Builds and checks a routine from {name, does?, asks?, code}; `kept` stays empty.
+/// Builds and checks a routine from {name, does, asks?, code}; `kept` stays empty.
 std::expected<Routine, std::string> routine_from_json(const nlohmann::json& value);
+/// The same for a routine run inline, whose `does` may be left out (or null): it is empty.
+std::expected<Routine, std::string> parse_routine_json(const nlohmann::json& value);
 
 /// A kept routine runs under the assistant's limits; its refusals name the routine.
 std::string reword_refusal_for_routine(std::string_view text);

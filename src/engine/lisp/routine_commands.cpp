@@ -169,7 +169,7 @@ engine::HandlerResult routine_api(Session& session, const Json& args) {
   bool kept = false;
   if (auto c = args.find("code"); c != args.end() && !c->is_null()) {
     if (!c->is_string()) return std::unexpected(CommandError::invalid_params("routine", "`code` must be text"));
-    auto made = routine_from_json(args);
+    auto made = parse_routine_json(args);
     if (!made) return std::unexpected(CommandError::invalid_params("routine", made.error()));
     routine = std::move(*made);
   } else {

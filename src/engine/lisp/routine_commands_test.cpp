@@ -190,7 +190,7 @@ TEST_F(Routines, KeepRefusesTakenNamesAndKeepsUnderAnother) {
             "named X");
 
   s.routine_folder.reset();
-  EXPECT_EQ(error_of("routine.keep", {{"name", "other"}, {"code", "(defun other () 1)"}}),
+  EXPECT_EQ(error_of("routine.keep", {{"name", "other"}, {"does", ""}, {"code", "(defun other () 1)"}}),
             "Quodra has no routines folder.");
 }
 
@@ -352,10 +352,13 @@ TEST_F(Routines, BrokenFilesAreSkippedAndInlineCodeRuns) {
   fs::create_directories(folder);
   std::ofstream(folder / "broken.lsp") << ";; Quodra routine 1\n;; name: broken\n";
   std::ofstream(folder / "notes.txt") << "not a routine";
+  // A link is not followed, even to a sound routine file.
+  std::ofstream(folder / "target.txt") << ";; Quodra routine 1\n;; name: linked\n;; does:\n;; ---\n(defun linked () 1)";
+  fs::create_symlink(folder / "target.txt", folder / "linked.lsp");
   auto list = call("routine.list", Json::object());
   ASSERT_TRUE(list);
   EXPECT_EQ((*list)["routines"].size(), 0u);
-  EXPECT_EQ((*list)["skipped"], Json::array({"broken.lsp"}));
+  EXPECT_EQ((*list)["skipped"], Json::array({"broken.lsp", "linked.lsp"}));
   EXPECT_EQ((*list)["more"], 0);
 
   auto ran = call("routine", {{"name", "twice"},

@@ -97,7 +97,7 @@ TEST(RoutineRename, ReplacesWholeSymbolsOnly) {
   EXPECT_EQ(r.code.substr(0, 10), "(defun foo");  // the given routine is left alone
 
   r.code = "(defun foo () (setq bar 1))";
-  EXPECT_EQ(rename_routine(r, "BAR").error(), "routine BAR: its code already uses the name BAR");
+  EXPECT_EQ(rename_routine(r, "BAR").error(), "routine FOO: its code already uses the name BAR");
   EXPECT_EQ(rename_routine(r, "1x").error(),
             "routine name \"1x\": use 1 to 24 letters, digits and _, starting with a letter");
 }
@@ -175,7 +175,7 @@ TEST(RoutineJson, InputsAndWholeRoutines) {
   EXPECT_EQ(parse_routine_input("R", 0, nlohmann::json{{"label", "x"}, {"kind", "Text"}}).error(),
             "routine R: ask 1 has the kind \"Text\"; use integer, number, text, point or objects");
 
-  auto r = routine_from_json({{"name", "Foo"}, {"code", "(defun foo () 1)"}, {"asks", {{{"label", "n"}, {"kind", "integer"}, {"default", 3}}}}});
+  auto r = parse_routine_json({{"name", "Foo"}, {"code", "(defun foo () 1)"}, {"asks", {{{"label", "n"}, {"kind", "integer"}, {"default", 3}}}}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->name, "FOO");
   EXPECT_EQ(r->does, "");
@@ -183,12 +183,15 @@ TEST(RoutineJson, InputsAndWholeRoutines) {
             R"({"asks":[{"default":3,"kind":"integer","label":"n"}],"does":"","kept":"","name":"FOO"})");
   EXPECT_EQ(routine_from_json({{"name", 1}}).error(), "routine: \"name\" must be text");
   EXPECT_EQ(routine_from_json({{"name", "foo"}, {"does", 2}}).error(), "routine FOO: \"does\" must be text");
-  EXPECT_EQ(routine_from_json({{"name", "foo"}, {"asks", 2}}).error(), "routine FOO: \"asks\" must be a list");
-  EXPECT_EQ(routine_from_json({{"name", "foo"}}).error(), "routine FOO: \"code\" must be text");
+  // Kept, a routine says what it does, on one line; run inline it need not.
+  EXPECT_EQ(routine_from_json({{"name", "foo"}, {"code", "(defun foo () 1)"}}).error(), "routine FOO: \"does\" must be text");
+  EXPECT_EQ(routine_from_json({{"name", "foo"}, {"does", " a\nb | c "}, {"code", "(defun foo () 1)"}})->does, "a b   c");
+  EXPECT_EQ(parse_routine_json({{"name", "foo"}, {"asks", 2}}).error(), "routine FOO: \"asks\" must be a list");
+  EXPECT_EQ(parse_routine_json({{"name", "foo"}}).error(), "routine FOO: \"code\" must be text");
   const std::string big = "(defun foo ())" + std::string(65000, ' ');
   nlohmann::json asks = nlohmann::json::array();
   for (int i = 0; i < 8; ++i) asks.push_back({{"label", "l"}, {"kind", "text"}, {"default", std::string(30000, 'x')}});
-  EXPECT_EQ(routine_from_json({{"name", "foo"}, {"code", big}, {"asks", asks}}).error(),
+  EXPECT_EQ(parse_routine_json({{"name", "foo"}, {"code", big}, {"asks", asks}}).error(),
             "routine FOO: it is too big to keep (the most is 256 KiB)");
 }
 

@@ -394,13 +394,9 @@ std::expected<Json, CommandError> close_reference_edit(Session& session, bool sa
     work.blocks[key] = std::make_shared<const doc::BlockDefinition>(std::move(updated));
     for (doc::Handle h : moved) doc::remove_entity_by_handle(work, h);
   }
-  // Objects that joined from the drawing stay in it; the copies go, and so does what was
-  // drawn during the edit (saved, it moved into the block; discarded, it never was).
-  doc::ReferenceEdit copies = r;
-  copies.working_set.clear();
-  for (const auto& p : r.placed)
-    if (p[0] != doc::kPlacedJoined) copies.working_set.push_back(doc::Handle{p[2]});
-  doc::end_reference_edit(work, copies);
+  // The copies go; what joined or was drawn stays as ordinary objects, unless a save
+  // has just moved it into the block.
+  doc::end_reference_edit(work, r);
   slot->drawing = std::make_shared<const doc::Drawing>(std::move(work));
   set_selection(session, {});
   return Json{{"block", r.block_name}, {"saved", save}, {"objects", objects}};

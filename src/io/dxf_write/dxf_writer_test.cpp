@@ -493,15 +493,19 @@ TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
   ref.common.visible = false;
   d.model.upsert(ref);
   d.model.upsert(doc::Entity{doc::Handle{0x101}, {}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  // An object of the drawing that joined the working set is no copy: the file keeps it.
+  d.model.upsert(doc::Entity{doc::Handle{0x102}, {}, doc::Line{{0, 0, 0}, {2, 1, 0}}});
   doc::ReferenceEdit edit;
   edit.reference = doc::Handle{0x100};
-  edit.working_set = {doc::Handle{0x101}};
+  edit.placed = {{doc::kPlacedCopy, 0x50, 0x101}, {doc::kPlacedJoined, 0, 0x102}};
+  edit.working_set = {doc::Handle{0x101}, doc::Handle{0x102}};
   d.reference_edit = edit;
   auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes);
   auto back = read_dxf_document(*bytes);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(back->model.find(doc::Handle{0x101}), nullptr);
+  EXPECT_NE(back->model.find(doc::Handle{0x102}), nullptr);
   ASSERT_NE(back->model.find(doc::Handle{0x100}), nullptr);
   EXPECT_TRUE((*back->model.find(doc::Handle{0x100}))->common.visible);
   EXPECT_NE(d.model.find(doc::Handle{0x101}), nullptr);

@@ -76,7 +76,9 @@ TEST_F(BeditFixture, EditSaveCloseStoresTheLineAndKeepsModelSpace) {
   EXPECT_TRUE(doc().modified());
   // The save is one step of the document's own history.
   ASSERT_EQ(undo_steps(), steps + 1);
-  ASSERT_TRUE(undo_one_step(s));
+  auto undone = undo_one_step(s);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(*undone, "Block Editor");
   EXPECT_EQ(doc().drawing, host);
 }
 

@@ -76,6 +76,8 @@ std::optional<double> number_text(std::string_view t) {
   return v;
 }
 
+std::string rgb_text(doc::Rgb c) { return fmt::format("{},{},{}", c.r, c.g, c.b); }
+
 // Digits with at most one leading '+': "-0", "1e1" and "40.0" are not transparency values.
 std::optional<unsigned> whole_number_text(std::string_view t) {
   if (t.starts_with('+')) t.remove_prefix(1);
@@ -274,31 +276,28 @@ class LayerOptionsCommand final : public InteractiveCommand {
         if (base::ascii_iequal(text, "COlorbook") || base::ascii_iequal(text, "co")) {
           return std::unexpected(CommandError::message("Color books are not available yet."));
         }
+        // An index or a true colour typed straight away (10,20,30) both go on.
         const std::optional<doc::Color> c = doc::parse_color(text);
         const auto* index = c ? std::get_if<doc::Color::Index>(&c->v) : nullptr;
-        if (!index || index->value == 0) {
+        const auto* rgb = c ? std::get_if<doc::Color::True>(&c->v) : nullptr;
+        if ((!index || index->value == 0) && !rgb) {
           state_ = State::Color;
           return std::unexpected(CommandError::message("Enter a color name or a number from 1 to 255."));
         }
-        color_text_ = std::to_string(index->value);
+        color_text_ = index ? std::to_string(index->value) : rgb_text(rgb->value);
         to_name_list(Pending::Color, color_text_);
         return Step::Continue;
       }
       case State::TrueColor: {
-        const std::vector<std::string> parts = split_pieces(text);
-        bool ok = parts.size() == 3 && std::count(text.begin(), text.end(), ',') == 2;
-        std::string joined_rgb;
-        for (const std::string& p : parts) {
-          const auto v = number_text(p);
-          ok = ok && v && *v >= 0 && *v <= 255 && std::floor(*v) == *v;
-          if (ok) joined_rgb += (joined_rgb.empty() ? "" : ",") + std::to_string(static_cast<int>(*v));
-        }
-        if (!ok) {
+        // Three values or a hexadecimal colour; an index is not a true colour.
+        const std::optional<doc::Color> c = doc::parse_color(text);
+        const auto* rgb = c ? std::get_if<doc::Color::True>(&c->v) : nullptr;
+        if (!rgb) {
           state_ = State::TrueColor;
           return std::unexpected(CommandError::message("Enter three values from 0 to 255, separated by commas."));
         }
-        color_text_ = joined_rgb;
-        to_name_list(Pending::Color, joined_rgb);
+        color_text_ = rgb_text(rgb->value);
+        to_name_list(Pending::Color, color_text_);
         return Step::Continue;
       }
       case State::Linetype: {
@@ -311,11 +310,12 @@ class LayerOptionsCommand final : public InteractiveCommand {
           return Step::Continue;
         }
         const std::string name = text.empty() ? "Continuous" : text;
+        // ByLayer and ByBlock are records of the table but no linetype a layer can have.
         const auto it = std::find_if(d->linetypes.begin(), d->linetypes.end(),
                                      [&](const doc::Linetype& lt) { return layer_name_equal(lt.name, name); });
-        if (it == d->linetypes.end())
+        if (it == d->linetypes.end() || base::ascii_iequal(it->name, "ByLayer") || base::ascii_iequal(it->name, "ByBlock"))
           return std::unexpected(CommandError::message(
-              fmt::format("\nLinetype \"{}\" is not loaded. Load it with the LINETYPE command.", name)));
+              fmt::format("Linetype \"{}\" is not loaded. Load it with the LINETYPE command.", name)));
         to_name_list(Pending::Linetype, it->name);
         return Step::Continue;
       }

@@ -15,6 +15,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -447,6 +448,43 @@ TEST(LayerCommands, ClassicPlotStyleOffersTheCurrentLayoutsTable) {
   f.s.current_document()->current_layout = "Sheet";
   ASSERT_TRUE(run_script(f.s, "-layer\nps\nheavy\nWalls\n\n")) << "script failed";
   EXPECT_EQ(f.layer("Walls")->plot_style, "Heavy");
+}
+
+TEST(LayerCommands, ClassicColorAndLinetypeAnswers) {
+  struct Case {
+    std::vector<const char*> answers;  // after "-layer", up to the layer list
+    std::optional<doc::Color> color;   // expected on Walls; none: left as it was
+    std::string linetype;              // expected on Walls; empty: left as it was
+  };
+  const Case cases[] = {
+      {{"color", "10,20,30"}, doc::Color{doc::Color::True{{10, 20, 30}}}, ""},
+      {{"color", "red"}, doc::Color::index(1), ""},
+      {{"color", "t", "#FF0000"}, doc::Color{doc::Color::True{{255, 0, 0}}}, ""},
+      {{"color", "t", "5"}, std::nullopt, ""},
+      {{"ltype", "continuous"}, std::nullopt, "Continuous"},
+      {{"ltype", "ByLayer"}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    doc::Drawing& d = doc::drawing_make_mut(f.s.current_document()->drawing);
+    for (doc::Layer& l : d.layers)
+      if (l.name == "Walls") l.linetype = "Hidden";
+    if (!doc::linetype_by_name(d, "Hidden")) d.linetypes.push_back(doc::Linetype{.name = "Hidden"});
+    const doc::Layer before = *f.layer("Walls");
+    (void)submit_typed_line(f.s, "-layer");
+    for (const char* a : c.answers) (void)submit_typed_line(f.s, a);
+    for (const char* line : {"Walls", "", ""}) (void)submit_typed_line(f.s, line);
+    const doc::Layer& after = *f.layer("Walls");
+    EXPECT_EQ(after.color, c.color.value_or(before.color)) << c.answers.back();
+    EXPECT_EQ(after.linetype, c.linetype.empty() ? before.linetype : c.linetype) << c.answers.back();
+  }
+  // The refusal a script reports is the one line of the message.
+  Fixture f;
+  ScriptWatch watch(f.s, false);
+  for (const char* line : {"-layer", "ltype", "ByLayer", ""}) (void)submit_typed_line(f.s, line);
+  const std::optional<ScriptRefusal> refused = watch.take_refusal();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message, "Linetype \"ByLayer\" is not loaded. Load it with the LINETYPE command.");
 }
 
 TEST(LayerCommands, ClassicListingColumns) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
@@ -160,7 +161,8 @@ HandlerResult draworder_api(Session& session, const Json& args) {
   DrawOrder order = DrawOrder::Back;
   if (args.is_object() && args.contains("order") && !args["order"].is_null()) {
     const Json& v = args["order"];
-    const std::string word = v.is_string() ? base::ascii_to_lower(v.get<std::string>()) : std::string();
+    const std::string word =
+        v.is_string() ? base::ascii_to_lower(base::trim_unicode(v.get_ref<const std::string&>())) : std::string();
     if (word == "front") order = DrawOrder::Front;
     else if (word == "back") order = DrawOrder::Back;
     else if (word == "above") order = DrawOrder::Above;
@@ -202,7 +204,8 @@ HandlerResult texttofront_api(Session& session, const Json& args) {
   AnnotationCategory category = AnnotationCategory::All;
   if (args.is_object() && args.contains("objects") && !args["objects"].is_null()) {
     const Json& v = args["objects"];
-    const std::string word = v.is_string() ? base::ascii_to_lower(v.get<std::string>()) : std::string();
+    const std::string word =
+        v.is_string() ? base::ascii_to_lower(base::trim_unicode(v.get_ref<const std::string&>())) : std::string();
     if (word == "text") category = AnnotationCategory::Text;
     else if (word == "dimensions") category = AnnotationCategory::Dimensions;
     else if (word == "leaders") category = AnnotationCategory::Leaders;

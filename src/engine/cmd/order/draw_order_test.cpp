@@ -115,7 +115,7 @@ TEST_F(DrawOrderTest, AnnotationsFrontHatchesBack) {
   const doc::Handle hatch = add(doc::Hatch{});
   const doc::Handle mtext = add(doc::MText{});
   ASSERT_TRUE(call("draworder.back", {{"handles", {hex(text), hex(dim), hex(mtext)}}}));
-  HandlerResult r = call("texttofront", {{"objects", "Text"}});
+  HandlerResult r = call("texttofront", {{"objects", " Text "}});
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, (Json{{"moved", 2}, {"message", "2 object(s) brought to front."}}));
   EXPECT_EQ(order().back(), mtext);

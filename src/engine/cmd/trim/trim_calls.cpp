@@ -162,7 +162,8 @@ HandlerResult trim_extend_api(Session& session, const Json& args, bool extend) {
   const std::optional<std::vector<doc::Handle>> edge_list = edges_arg(args);
   auto edge_mode = edge_mode_arg(cmd, args);
   if (!edge_mode) return std::unexpected(edge_mode.error());
-  auto quick = extend ? std::expected<bool, CommandError>(false) : quick_mode_arg(cmd, args);
+  // Extend reads the mode too, so a misspelt one is refused alike; it never erases.
+  auto quick = quick_mode_arg(cmd, args);
   if (!quick) return std::unexpected(quick.error());
   const TrimEdges edges{edge_list, *edge_mode};
   const char* count_key = extend ? "extended" : "trimmed";

@@ -98,6 +98,7 @@ TEST_F(TrimFixture, RefusalsLeaveTheDrawingAsItWas) {
       {"trim", {{"handle", "FFFF"}, {"pick", {2, 0}}}, "no such object"},
       {"trim", {{"handle", hex(lonely)}}, "`pick` ([x, y]) is required"},
       {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"mode", "quick_mode"}}, "`mode` must be \"quick\" or \"standard\""},
+      {"extend", {{"handle", hex(lonely)}, {"pick", {9, 20}}, {"mode", true}}, "`mode` must be \"quick\" or \"standard\""},
       {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"edgeMode", 1}}, "`edgeMode` must be \"extend\" or \"none\""},
       {"trim", {{"fence", {{0, 0}}}}, "`fence` needs two or more points [[x,y], ...]"},
       {"trim", {{"crossing", {{0, 0}}}}, "`crossing` needs two corners [[x,y], [x,y]]"},

@@ -380,10 +380,7 @@ StepResult WorkingSetCommand::start(Session& session) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (!slot->drawing->reference_edit) return std::unexpected(bad("refset", std::string(kNotEditing)));
   if (mode_ == Mode::Ask) return Step::Continue;
-  selection_ = new_object_selection(session);
-  if (selection_.done && !selection_.selected.empty()) return apply(session, selection_.selected);
-  selection_ = ObjectSelection{};
-  return Step::Continue;
+  return begin(session);
 }
 
 Prompt WorkingSetCommand::prompt(Session&) {
@@ -395,8 +392,9 @@ Prompt WorkingSetCommand::prompt(Session&) {
   return p;
 }
 
-// After Add or Remove is chosen: a selection holding an object the choice can act on is
-// taken at once; otherwise objects are selected afresh.
+// Once the mode is known: a pre-selection holding an object the mode can act on is taken
+// as the object selection takes it; one that holds none is dropped, so that Remove never
+// reports a selection of outside objects as ignored without asking.
 StepResult WorkingSetCommand::begin(Session& session) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
@@ -407,8 +405,9 @@ StepResult WorkingSetCommand::begin(Session& session) {
     const bool in = std::find(working.begin(), working.end(), h) != working.end();
     return mode_ == Mode::Remove ? in : !in;
   });
-  if (acts) return apply(session, chosen);
-  set_selection(session, {});
+  if (!acts) set_selection(session, {});
+  selection_ = new_object_selection(session);
+  if (selection_.done && !selection_.selected.empty()) return apply(session, selection_.selected);
   selection_ = ObjectSelection{};
   return Step::Continue;
 }
@@ -437,7 +436,10 @@ StepResult WorkingSetCommand::input(Session& session, const CommandInput& in) {
 }
 
 Prompt CloseReferenceCommand::prompt(Session&) {
-  return keywords_prompt("Enter option [Save/Discard reference changes] <Save>", {"Save", "Discard"}, "Save");
+  // The text names the keywords itself; shown as written, they are not listed twice.
+  Prompt p = keywords_prompt("Enter option [Save/Discard reference changes] <Save>", {"Save", "Discard"}, "Save");
+  p.verbatim = true;
+  return p;
 }
 
 StepResult CloseReferenceCommand::input(Session& session, const CommandInput& in) {

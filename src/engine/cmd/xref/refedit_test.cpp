@@ -109,7 +109,7 @@ TEST_F(RefEdit, SaveBringsTheWorkingSetBackThroughTheInverseTransform) {
   EXPECT_TRUE(entity(ref)->common.visible);
 }
 
-TEST_F(RefEdit, DiscardDropsWhatWasDrawnAndKeepsWhatJoined) {
+TEST_F(RefEdit, DiscardKeepsWhatWasDrawnAndWhatJoined) {
   const doc::Handle joined = line(50, 50, 60, 50);
   ASSERT_TRUE(call("refedit", {{"handle", hex(ref)}}));
   ASSERT_TRUE(call("refset", {{"handles", {hex(joined)}}, {"mode", "add"}}));
@@ -117,8 +117,9 @@ TEST_F(RefEdit, DiscardDropsWhatWasDrawnAndKeepsWhatJoined) {
   ASSERT_TRUE(drawn) << error_of(drawn);
   EXPECT_EQ(drawing().reference_edit->working_set.size(), 4u);
   ASSERT_TRUE(call("refclose.discard", Json::object()));
-  EXPECT_EQ(model_count(), 2u) << "the reference and the joined line; the drawn line is gone";
+  EXPECT_EQ(model_count(), 3u) << "the reference, the joined line and the drawn line";
   EXPECT_TRUE(line_of(joined));
+  EXPECT_TRUE(line_of(handle_of((*drawn)["handles"][0])));
   EXPECT_EQ(block_lines().size(), 2u);
 }
 
@@ -233,7 +234,16 @@ TEST_F(RefEdit, TypedRefeditAndRefclose) {
   type("r");
   EXPECT_FALSE(s.running);
   EXPECT_EQ(last_echo(), "0 object(s) in the working set.");
+  // Removing, with only objects outside the working set selected, asks for objects
+  // rather than report the selection ignored.
+  set_selection(s, {kept});
+  type("refset.remove");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->command->prompt(s).text, "Select objects to remove");
+  EXPECT_TRUE(doc().selection.empty());
+  input(CommandInput::cancel());
   type("refclose");
+  EXPECT_EQ(prompt_line_text(s.running->command->prompt(s)), "Enter option [Save/Discard reference changes] <Save>");
   type("DISCARD");
   EXPECT_EQ(last_echo(), "Reference changes discarded.");
   EXPECT_FALSE(drawing().reference_edit);
