@@ -246,11 +246,12 @@ HandlerResult stretch_api(Session& session, const Json& args) {
     handles = select_by_polygon(*slot->drawing, space, **polygon, true);
     region.v = StretchRegion::Polygon{std::move(**polygon)};
   } else {
-    auto window = bounded_points(args, "window", 2);
-    if (!window) return std::unexpected(window.error());
-    if (!*window)
+    // Two corners make the window; points after them are ignored, as select's window does.
+    std::optional<std::vector<Vec2>> window = arg_points(args, "window");
+    if (!window)
       return std::unexpected(invalid_params_str(kName, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"));
-    const Vec2 a = (**window)[0], b = (**window)[1];
+    if (window->size() < 2) return std::unexpected(invalid_params_str(kName, "window needs 2 corners"));
+    const Vec2 a = (*window)[0], b = (*window)[1];
     const StretchRegion::Rect rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     geom::Extents box;
