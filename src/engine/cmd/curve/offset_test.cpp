@@ -79,7 +79,11 @@ TEST_F(Offset, RefusalsLeaveTheDrawingAlone) {
   doc().current_layout = "Gone";
   expect_refused("offset", {{"handle", c}, {"distance", 1}, {"side", {9, 0}}, {"erase", true}},
                  "The current layout no longer exists.");
-  expect_refused("breakatpoint", {{"handle", l}, {"at", {5, 0}}}, "The current layout no longer exists.");
+  // A break keeps its pieces in the line's own space, whatever is current.
+  auto pieces = call("breakatpoint", {{"handle", l}, {"at", {5, 0}}});
+  ASSERT_TRUE(pieces) << pieces.error().text();
+  for (const Json& h : (*pieces)["handles"])
+    EXPECT_EQ(doc::space_of_entity(drawing(), handle_of(h)), doc::Space::model());
 }
 
 TEST_F(Offset, ThroughPointErasureLayerAndThickness) {
