@@ -14,11 +14,13 @@
 #include "doc/entity/transform.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
+#include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/cmd/array/array_internal.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/modify/array_transforms.h"
+#include "engine/session/current_properties.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -60,6 +62,17 @@ std::expected<std::vector<doc::Entity>, CommandError> build_array_items(doc::Dra
     out.push_back(doc::Entity{*h, common, std::move(ref)});
   }
   return out;
+}
+
+// The geometry added to that space with the session's current properties.
+std::expected<doc::Handle, CommandError> add_with_current_properties(Session& session, const doc::Space& space,
+                                                                     doc::EntityKind geometry) {
+  std::expected<doc::Common, CommandError> common = new_entity_properties(session, geometry);
+  if (!common) return std::unexpected(common.error());
+  std::expected<doc::Handle, doc::DocError> h =
+      doc::add_entity_to_space(session.current_document()->drawing, space, std::move(*common), std::move(geometry));
+  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  return *h;
 }
 
 // Adds a new anonymous block holding the entities; its name.
@@ -252,6 +265,9 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
                                                 .level_spacing = params.level_spacing}))
     return std::unexpected(msg("The array parameters are not valid."));
 
+  // The array stands where its objects stood: objects of a sheet arrayed by structured call
+  // while model space is current stay on the sheet.
+  const std::optional<doc::Space> home = doc::space_of_entity(*slot->drawing, kept.front());
   DrawingPtr before = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
   const geom::Affine2 to_origin = geom::Affine2::translation(-base.x, -base.y);
@@ -286,7 +302,8 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
   doc::Insert ref;
   ref.block = *array_block;
   ref.insert = {base.x, base.y, 0};
-  auto handle = add_entity_to_current_space(session, std::move(ref));
+  auto handle = home ? add_with_current_properties(session, *home, std::move(ref))
+                     : add_entity_to_current_space(session, std::move(ref));
   if (!handle) {
     session.current_document()->drawing = before;
     return std::unexpected(handle.error());

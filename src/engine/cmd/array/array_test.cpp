@@ -84,6 +84,14 @@ TEST_F(Arrays, AssociativeRectangularArrayReplacesItsObjects) {
   Handle q = point(0, 0);
   ASSERT_TRUE(call("arrayrect", {{"handles", {hex(q)}}}));
   EXPECT_TRUE(drawing().blocks.contains("*U3") && drawing().blocks.contains("*U4"));
+
+  // A sheet's objects arrayed while model space is current: the array stays on the sheet.
+  const doc::Space paper = doc::Space::paper(drawing().layouts.front().name);
+  Handle on_sheet = *doc::add_entity(doc::drawing_make_mut(doc().drawing), paper, doc::default_common(),
+                                     doc::Point{{3, 3, 0}});
+  auto sheet = call("arrayrect", {{"handles", {hex(on_sheet)}}});
+  ASSERT_TRUE(sheet) << sheet.error().text();
+  EXPECT_EQ(doc::space_of_entity(drawing(), handle_of((*sheet)["handle"])), paper);
 }
 
 TEST_F(Arrays, PlainCopiesOnOneLevel) {

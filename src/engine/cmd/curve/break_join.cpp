@@ -119,6 +119,13 @@ std::expected<std::vector<doc::EntityKind>, CommandError> break_polyline(const d
 std::string hex(doc::Handle h) { return doc::handle_hex(h); }
 
 // Adds each piece with the properties to the space, in order.
+// The space that holds the object; the current one when no space does.
+std::expected<doc::Space, CommandError> space_of_object(const Session& session, const doc::Drawing& d,
+                                                        doc::Handle handle) {
+  if (std::optional<doc::Space> held = doc::space_of_entity(d, handle)) return *held;
+  return receiving_space(session, d);
+}
+
 std::expected<std::vector<doc::Handle>, CommandError> add_pieces(doc::Drawing& d, const doc::Space& space,
                                                                 const doc::Common& common,
                                                                 const std::vector<doc::EntityKind>& pieces) {
@@ -156,7 +163,9 @@ std::expected<std::vector<doc::Handle>, CommandError> break_entity(Session& sess
     return std::unexpected(fail("Cannot break that object."));
   }
   if (!pieces) return std::unexpected(pieces.error());
-  std::expected<doc::Space, CommandError> space = receiving_space(session, *slot->drawing);
+  // The pieces stay where the object was: a structured break of a sheet's line while
+  // model space is current must not move it off the sheet.
+  std::expected<doc::Space, CommandError> space = space_of_object(session, *slot->drawing, handle);
   if (!space) return std::unexpected(space.error());
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
@@ -304,7 +313,9 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
   if (chain.size() < 2) return std::unexpected(fail("Objects are not connected."));
   const bool closed = geom::length(segment_start(chain.front()) - segment_end(chain.back())) <= 1e-6;
   doc::LwPolyline joined{segments_to_polyline({chain.begin(), chain.end()}, closed), closed, 0, 0, false};
-  std::expected<doc::Space, CommandError> space = receiving_space(session, *slot->drawing);
+  // The joined polyline goes where the chain's first object was, not into whatever space
+  // is current.
+  std::expected<doc::Space, CommandError> space = space_of_object(session, *slot->drawing, used.front());
   if (!space) return std::unexpected(space.error());
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);

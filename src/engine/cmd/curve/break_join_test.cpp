@@ -64,6 +64,26 @@ TEST_F(BreakJoin, BreakLeavesThePiecesOutsideThePoints) {
   }
 }
 
+// A structured break or join of a sheet's objects while model space is current keeps
+// the result on the sheet.
+TEST_F(BreakJoin, BreakAndJoinKeepTheObjectsSpace) {
+  doc::Drawing& d = edit();
+  ASSERT_FALSE(d.layouts.empty());
+  const std::string sheet = d.layouts.front().name;
+  const doc::Space paper = doc::Space::paper(sheet);
+  Handle a = *doc::add_entity(d, paper, doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  Handle b = *doc::add_entity(d, paper, doc::default_common(), doc::Line{{10, 0, 0}, {10, 5, 0}});
+  ASSERT_FALSE(doc().current_layout);
+  auto pieces = call("breakatpoint", {{"handle", hex(a)}, {"at", {5, 0}}});
+  ASSERT_TRUE(pieces) << pieces.error().text();
+  ASSERT_EQ((*pieces)["handles"].size(), 2u);
+  for (const Json& h : (*pieces)["handles"]) EXPECT_EQ(doc::space_of_entity(drawing(), handle_of(h)), paper);
+  auto joined = call("join", {{"handles", {(*pieces)["handles"][1], hex(b)}}});
+  ASSERT_TRUE(joined) << joined.error().text();
+  EXPECT_EQ(doc::space_of_entity(drawing(), handle_of((*joined)["handle"])), paper);
+  EXPECT_EQ(model_count(), 0u);
+}
+
 TEST_F(BreakJoin, BreakPolylinesAndRefusals) {
   doc::LwPolyline open = poly({{0, 0}, {10, 0}, {10, 10}});
   open.const_width = 2;

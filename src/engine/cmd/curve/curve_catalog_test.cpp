@@ -50,5 +50,16 @@ TEST(CurveEditCatalog, EntriesCarryTheirTitlesMenusAndAliases) {
     EXPECT_EQ(resolve_command_alias(catalog, typed), id) << typed;
 }
 
+// The modify entries linked here start by their typed aliases, TRIM and EXTEND included.
+TEST(ModifyCatalog, TypedAliasesReachTheirCommands) {
+  const Catalog& catalog = command_catalog();
+  const std::pair<const char*, const char*> cases[] = {
+      {"E", "erase"},   {"Delete", "erase"}, {"m", "move"},     {"co", "copy"},     {"cp", "copy"},
+      {"ro", "rotate"}, {"sc", "scale"},     {"mi", "mirror"},  {"s", "stretch"},   {"o", "offset"},
+      {"TR", "trim"},   {"ex", "extend"},    {"x", "explode"},  {"br", "break"},    {"j", "join"},
+  };
+  for (auto [typed, id] : cases) EXPECT_EQ(resolve_command_alias(catalog, typed), id) << typed;
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -134,7 +134,11 @@ std::expected<std::vector<doc::Handle>, CommandError> add_offset_copies(Session&
                                                                        bool layer_current, bool erase) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  std::expected<doc::Space, CommandError> space = receiving_space(session, *slot->drawing);
+  // The copies go beside the source: a sheet's line offset by structured call while model
+  // space is current keeps its copy on the sheet. A source no space holds any more gives
+  // its copies to the current space.
+  std::optional<doc::Space> held = doc::space_of_entity(*slot->drawing, source.handle);
+  std::expected<doc::Space, CommandError> space = held ? *held : receiving_space(session, *slot->drawing);
   if (!space) return std::unexpected(space.error());
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);

@@ -74,12 +74,30 @@ TEST_F(Offset, RefusalsLeaveTheDrawingAlone) {
       {{{"handle", c}, {"distance", 1}, {"side", {1, 0}}, {"layer", "Current"}}, "`layer` is \"source\" or \"current\""},
   };
   for (const Case& k : cases) expect_refused("offset", k.args, k.message);
-  // A current layout that is gone: nothing is placed, so nothing is erased either.
+}
+
+// Copies and pieces stay in their source's space, whatever space is current: a sheet's
+// line offset while model space is current, and model objects while the current layout
+// is gone.
+TEST_F(Offset, CopiesAndPiecesStayInTheSourcesSpace) {
+  const std::string sheet = drawing().layouts.front().name;
+  const doc::Space paper = doc::Space::paper(sheet);
+  Handle on_sheet = *doc::add_entity(edit(), paper, doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  Handle copy = only_copy(call("offset", {{"handle", hex(on_sheet)}, {"distance", 1}, {"side", {5, 5}}}));
+  EXPECT_EQ(doc::space_of_entity(drawing(), copy), paper);
+  EXPECT_EQ(model_count(), 0u);
+
+  Handle circle = add(doc::Circle{{0, 0, 0}, 5});
   const std::string l = hex(line(0, 0, 10, 0));
   doc().current_layout = "Gone";
-  expect_refused("offset", {{"handle", c}, {"distance", 1}, {"side", {9, 0}}, {"erase", true}},
-                 "The current layout no longer exists.");
-  expect_refused("breakatpoint", {{"handle", l}, {"at", {5, 0}}}, "The current layout no longer exists.");
+  copy = only_copy(call("offset", {{"handle", hex(circle)}, {"distance", 1}, {"side", {9, 0}}, {"erase", true}}));
+  EXPECT_EQ(doc::space_of_entity(drawing(), copy), doc::Space::model());
+  EXPECT_FALSE(entity(circle));
+  auto pieces = call("breakatpoint", {{"handle", l}, {"at", {5, 0}}});
+  ASSERT_TRUE(pieces) << pieces.error().text();
+  ASSERT_EQ((*pieces)["handles"].size(), 2u);
+  for (const Json& h : (*pieces)["handles"])
+    EXPECT_EQ(doc::space_of_entity(drawing(), handle_of(h)), doc::Space::model());
 }
 
 TEST_F(Offset, ThroughPointErasureLayerAndThickness) {

@@ -246,11 +246,12 @@ HandlerResult stretch_api(Session& session, const Json& args) {
     handles = select_by_polygon(*slot->drawing, space, **polygon, true);
     region.v = StretchRegion::Polygon{std::move(**polygon)};
   } else {
-    auto window = bounded_points(args, "window", 2);
-    if (!window) return std::unexpected(window.error());
-    if (!*window)
+    // Two corners make the window; points after them are ignored, as select's window does.
+    std::optional<std::vector<Vec2>> window = arg_points(args, "window");
+    if (!window)
       return std::unexpected(invalid_params_str(kName, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"));
-    const Vec2 a = (**window)[0], b = (**window)[1];
+    if (window->size() < 2) return std::unexpected(invalid_params_str(kName, "window needs 2 corners"));
+    const Vec2 a = (*window)[0], b = (*window)[1];
     const StretchRegion::Rect rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     geom::Extents box;
@@ -366,9 +367,11 @@ class StretchCommand final : public InteractiveCommand {
   }
 
   std::vector<doc::EntityKind> preview(Session& session, Vec2 c) override {
-    if (phase_ != Phase::Second || !geom::is_finite(c)) return {};
+    if (!geom::is_finite(c)) return {};
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return {};
+    if (phase_ == Phase::Select) return selection_outline(c, current_view_twist(*slot));
+    if (phase_ != Phase::Second) return {};
     std::vector<doc::EntityKind> out =
         stretch_preview_geometries(*slot->drawing, selected_, moved_whole_, regions_, base_, c);
     out.push_back(doc::Line{{base_.x, base_.y, 0}, {c.x, c.y, 0}});
@@ -377,6 +380,35 @@ class StretchCommand final : public InteractiveCommand {
 
  private:
   enum class Phase : std::uint8_t { Select, Base, Displacement, Second };
+
+  // STRETCH collects its windows and polygons itself, so it draws them while they grow:
+  // the window from its first corner to the cursor (turned with the view, as its region
+  // is), or the fence or polygon so far with its line to the cursor.
+  std::vector<doc::EntityKind> selection_outline(Vec2 c, double twist) const {
+    std::vector<doc::EntityKind> out;
+    auto line = [&](Vec2 a, Vec2 b) { out.push_back(doc::Line{{a.x, a.y, 0}, {b.x, b.y, 0}}); };
+    auto window = [&](Vec2 f) {
+      const double t = std::isfinite(twist) ? twist : 0.0;
+      const Vec2 u{std::cos(t), -std::sin(t)}, v{std::sin(t), std::cos(t)};
+      const Vec2 d = c - f;
+      const Vec2 corners[] = {f, f + u * (u.x * d.x + u.y * d.y), c, f + v * (v.x * d.x + v.y * d.y)};
+      for (std::size_t i = 0; i < 4; ++i) line(corners[i], corners[(i + 1) % 4]);
+    };
+    if (corner_) {
+      window(*corner_);
+    } else if (mode_ && !mode_->points.empty()) {
+      using Mode = SelectionModeRecord::Mode;
+      const std::vector<Vec2>& pts = mode_->points;
+      if (mode_->mode == Mode::Window || mode_->mode == Mode::Crossing || mode_->mode == Mode::Box) {
+        window(pts.front());
+      } else {
+        for (std::size_t i = 1; i < pts.size(); ++i) line(pts[i - 1], pts[i]);
+        line(pts.back(), c);
+        if ((mode_->mode == Mode::WPolygon || mode_->mode == Mode::CPolygon) && pts.size() >= 2) line(c, pts.front());
+      }
+    }
+    return out;
+  }
 
   static bool keyword_is(const CommandInput& in, std::string_view word) {
     const auto* k = std::get_if<CommandInput::Keyword>(&in.v);

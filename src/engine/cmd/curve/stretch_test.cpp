@@ -84,7 +84,7 @@ TEST_F(Stretch, StructuredCallByWindowFenceAndRefusals) {
       {{{"fence", "x"}, {"delta", {1, 0}}}, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"},
       {{{"fence", {{0, 0}}}, {"delta", {1, 0}}}, "`fence` needs 2 to 10000 finite points"},
       {{{"polygon", {{0, 0}, {1, 1}}}, {"delta", {1, 0}}}, "`polygon` needs 3 to 10000 finite points"},
-      {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "`window` needs 2 to 10000 finite points"},
+      {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "window needs 2 corners"},
   };
   for (const Case& c : cases) expect_refused("stretch", c.args, c.message);
 }
@@ -125,6 +125,11 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   // A crossing polygon round the line's end.
   (void)submit_typed_line(s, "cp");
   for (std::string_view p : {"8,-1", "12,-1", "12,1", "8,1"}) (void)submit_typed_line(s, p);
+  // The polygon so far shows with its lines to the cursor and back to its start.
+  const std::vector<doc::EntityKind> outline = s.running->command->preview(s, {9, 3});
+  ASSERT_EQ(outline.size(), 5u);
+  EXPECT_EQ(outline[3], doc::EntityKind(doc::Line{{8, 1, 0}, {9, 3, 0}}));
+  EXPECT_EQ(outline[4], doc::EntityKind(doc::Line{{9, 3, 0}, {8, -1, 0}}));
   (void)submit_input(s, CommandInput::enter());
   (void)submit_input(s, CommandInput::handles({picked}));
   (void)submit_input(s, CommandInput::enter());
@@ -143,6 +148,10 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   (void)submit_typed_line(s, "stretch");
   (void)submit_typed_line(s, "11,-4");
   EXPECT_EQ(prompt(), "Specify opposite corner");
+  const std::vector<doc::EntityKind> box = s.running->command->preview(s, {9, -6});
+  ASSERT_EQ(box.size(), 4u);
+  EXPECT_EQ(box[0], doc::EntityKind(doc::Line{{11, -4, 0}, {9, -4, 0}}));
+  EXPECT_EQ(box[1], doc::EntityKind(doc::Line{{9, -4, 0}, {9, -6, 0}}));
   (void)submit_typed_line(s, "9,-6");
   (void)submit_typed_line(s, "-1,-6");
   (void)submit_typed_line(s, "1,-4");

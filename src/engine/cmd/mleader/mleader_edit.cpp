@@ -13,6 +13,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/session/session.h"
 
@@ -69,12 +70,6 @@ std::expected<std::vector<std::size_t>, CommandError> index_arg(const Json& args
     out.push_back(e.get<std::size_t>());
   }
   return out;
-}
-
-Json args_with_mode(const Json& args, std::string_view mode) {
-  Json copy = args.is_object() ? args : Json::object();
-  copy["mode"] = mode;
-  return copy;
 }
 
 }  // namespace
@@ -224,11 +219,11 @@ HandlerResult mleaderedit_api(Session& session, const Json& args) {
 }
 
 HandlerResult mleaderedit_add_api(Session& session, const Json& args) {
-  return mleaderedit_api(session, args_with_mode(args, "add"));
+  return mleaderedit_api(session, json_with_mode(args, "add"));
 }
 
 HandlerResult mleaderedit_remove_api(Session& session, const Json& args) {
-  return mleaderedit_api(session, args_with_mode(args, "remove"));
+  return mleaderedit_api(session, json_with_mode(args, "remove"));
 }
 
 }  // namespace quodra::engine

@@ -13,6 +13,7 @@ std::vector<CommandSpec> trim_command_specs() {
       CommandSpec{.id = "trim",
                   .title = "Trim",
                   .menu_path = {"Modify", "Trim"},
+                  .aliases = {"tr"},
                   .argument_text = "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: "
                                    "[hex], edgeMode?: \"extend\"|\"none\", mode?: \"quick\"|\"standard\"}",
                   .factory = trim_command_factory,
@@ -22,6 +23,7 @@ std::vector<CommandSpec> trim_command_specs() {
       CommandSpec{.id = "extend",
                   .title = "Extend",
                   .menu_path = {"Modify", "Extend"},
+                  .aliases = {"ex"},
                   .argument_text = "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: "
                                    "[hex], edgeMode?: \"extend\"|\"none\"}",
                   .factory = extend_command_factory,
