@@ -9,7 +9,6 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
-#include "engine/plotting/plot_args.h"
 
 namespace quodra::engine {
 
@@ -158,6 +157,11 @@ std::expected<std::vector<std::pair<std::string, std::string>>, CommandError> pu
     out.push_back(std::move(*entry));
   }
   return out;
+}
+
+CommandError too_many_styles_error(std::string_view command) {
+  return CommandError::invalid_params(
+      std::string(command), fmt::format("`styles` must be \"all\" or a list of at most {} style names", kMaxListedStyles));
 }
 
 }  // namespace quodra::engine

@@ -57,6 +57,11 @@ std::expected<doc::Handle, CommandError> region_handle_element(const nlohmann::j
 inline constexpr std::size_t kMaxLineweights = 256;
 inline constexpr std::size_t kMaxBulges = 10000;
 
+/// The most style names one call may list.
+inline constexpr std::size_t kMaxListedStyles = 1024;
+/// "`styles` must be \"all\" or a list of at most 1024 style names".
+CommandError too_many_styles_error(std::string_view command);
+
 /// `lineweights` of "stylesmanager": an array of at most 256 lineweights.
 std::expected<std::vector<double>, CommandError> lineweights_arg(const nlohmann::json& list);
 /// `styles` of "stylesmanager": "all" (trimmed, any case) for every style, else an

@@ -7,7 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/forms/color_json.h"
 #include "engine/forms/json_helpers.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 
 namespace quodra::engine {
 

@@ -5,7 +5,7 @@
 
 #include "engine/audit/audit_passes.h"
 #include "engine/forms/entity_json.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 
 namespace quodra::engine::audit_detail {
 

@@ -58,23 +58,6 @@ std::vector<std::string> insert_block_names(const doc::Drawing& d) {
   return out;
 }
 
-std::vector<doc::Handle> tables_with_formulas(const doc::Drawing& d) {
-  std::vector<doc::Handle> out;
-  each_space(d, [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) {
-      const doc::Table* t = e.kind.get_if<doc::Table>();
-      if (!t) return;
-      for (const auto& row : t->cells)
-        for (const doc::TableCell& cell : row)
-          if (cell.formula) {
-            out.push_back(e.handle);
-            return;
-          }
-    });
-  });
-  return out;
-}
-
 void store_handles_into_set(const doc::EntityStore& store, std::unordered_set<std::uint64_t>& set) {
   store.for_each([&](const doc::Entity& e) { set.insert(e.handle.value); });
 }

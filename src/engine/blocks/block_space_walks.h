@@ -29,8 +29,6 @@ std::vector<doc::Handle> insert_handles_in_layouts(std::span<const doc::DrawingL
 /// The block name of every reference of model space, then of each layout, as stored,
 /// once per reference.
 std::vector<std::string> insert_block_names(const doc::Drawing& d);
-/// Tables of model space and the layouts with at least one cell holding a formula.
-std::vector<doc::Handle> tables_with_formulas(const doc::Drawing& d);
 /// Adds the handle of every entity of the store.
 void store_handles_into_set(const doc::EntityStore& store, std::unordered_set<std::uint64_t>& set);
 /// Maps each entity of the store, in draw order, to the drawing's next handle; the seed

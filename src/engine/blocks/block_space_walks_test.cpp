@@ -1,4 +1,5 @@
 #include "engine/blocks/block_space_walks.h"
+#include "engine/entities/table_recalculation.h"
 
 #include <memory>
 

@@ -22,7 +22,7 @@
 #include "engine/files/file_hooks.h"
 #include "engine/compare/compare_hash.h"
 #include "engine/compare/compare_support.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/operations.h"
 #include "render/entity_extents.h"
 

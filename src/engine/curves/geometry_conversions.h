@@ -40,12 +40,6 @@ std::vector<doc::LwPolyline> polyline_pieces(std::span<const std::pair<std::vect
 /// Per pair of corners, the closed polyline (x0, y0), (x1, y0), (x1, y1), (x0, y1).
 std::vector<doc::LwPolyline> rectangle_outlines(std::span<const std::pair<geom::Vec2, geom::Vec2>> corners);
 
-/// Per direction, the point of the elliptical arc at the parameter of that direction;
-/// none where the parameter lies outside the arc (an arc of no sweep is the whole
-/// ellipse).
-std::vector<std::optional<geom::Vec2>> ellipse_arc_points_at(std::span<const geom::Vec2> directions,
-                                                             const geom::EllipseGeom& ellipse);
-
 /// Per point P, the two guides from P to centre ± length along the direction from the
 /// centre to P (both to the centre when P is within 1e-9 of it).
 std::vector<std::pair<geom::LineGeom, geom::LineGeom>> tangent_guides(std::span<const geom::Vec2> points,

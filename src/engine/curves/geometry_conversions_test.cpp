@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/curves/geometry_conversions.h"
+#include "engine/snap/curve_eval.h"
 #include "engine/testing/test_entities.h"
 
 namespace quodra::engine {

@@ -3,11 +3,29 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/table/table_recalc.h"
-#include "engine/blocks/block_space_walks.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
+
+std::vector<doc::Handle> tables_with_formulas(const doc::Drawing& d) {
+  std::vector<doc::Handle> out;
+  const auto in = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) {
+      const doc::Table* t = e.kind.get_if<doc::Table>();
+      if (!t) return;
+      for (const auto& row : t->cells)
+        for (const doc::TableCell& cell : row)
+          if (cell.formula) {
+            out.push_back(e.handle);
+            return;
+          }
+    });
+  };
+  in(d.model);
+  for (const doc::DrawingLayout& layout : d.layouts) in(layout.entities);
+  return out;
+}
 
 doc::TableStyle table_style_of(const doc::Drawing& drawing, const doc::Table& table) {
   if (const doc::TableStyle* s = doc::table_style_by_name(drawing, table.style)) return *s;

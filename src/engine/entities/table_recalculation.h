@@ -20,6 +20,9 @@ namespace quodra::engine {
 
 struct Session;
 
+/// Tables of model space and the layouts with at least one cell holding a formula.
+std::vector<doc::Handle> tables_with_formulas(const doc::Drawing& d);
+
 /// The style a table names (ASCII case ignored), else the built-in "Standard".
 doc::TableStyle table_style_of(const doc::Drawing& drawing, const doc::Table& table);
 

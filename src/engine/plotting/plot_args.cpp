@@ -24,11 +24,6 @@ CommandError table_exists_error(std::string_view command, std::string_view name)
   return CommandError::invalid_params(std::string(command), fmt::format("`{}` is a named table already", name));
 }
 
-CommandError too_many_styles_error(std::string_view command) {
-  return CommandError::invalid_params(
-      std::string(command), fmt::format("`styles` must be \"all\" or a list of at most {} style names", kMaxListedStyles));
-}
-
 std::expected<OptionalText, CommandError> optional_text_arg(std::string_view command, const nlohmann::json& args,
                                                             std::string_view key) {
   if (!args.is_object()) return OptionalText{};

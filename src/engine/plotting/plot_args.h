@@ -23,10 +23,6 @@ CommandError file_error(std::string_view command, std::string_view path, std::st
 CommandError bad_lineweight_error(std::string_view command, std::string_view key, double largest);
 /// "`{name}` is a named table already".
 CommandError table_exists_error(std::string_view command, std::string_view name);
-/// The most style names one call may list.
-inline constexpr std::size_t kMaxListedStyles = 1024;
-/// "`styles` must be \"all\" or a list of at most 1024 style names".
-CommandError too_many_styles_error(std::string_view command);
 
 /// A text argument that may also be cleared: null, a blank text or "object" (ASCII
 /// case ignored, blanks around it ignored) clear it.

@@ -1,5 +1,6 @@
 // The shared plotting argument readers and error texts.
 #include "engine/plotting/plot_args.h"
+#include "engine/args/list_arg_readers.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/annotation/annotation_scales.h"
 #include "engine/forms/entity_json.h"
 #include "engine/forms/json_helpers.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/properties/property_row.h"
 #include "geom/bulge.h"
 

@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/properties/dimension_rows.h"
 #include "engine/properties/row_builder.h"
 #include "engine/properties/text_rows.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/spatial/shown.h"
 
 namespace quodra::engine {

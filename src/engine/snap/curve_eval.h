@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "geom/spline_eval.h"
 #include "geom/types.h"
@@ -22,5 +25,11 @@ inline geom::Vec2 spline_point_eval(const geom::Spline& s, double t) { return ge
 /// The difference quotient over [t − h, t + h] cut to [lo, hi] (a bound that is not a
 /// number is ignored); (0, 0) when that interval is empty.
 geom::Vec2 spline_derivative_eval(const geom::Spline& s, double h, double lo, double hi, double t);
+
+/// Per direction, the point of the elliptical arc at the parameter of that direction;
+/// none where the parameter lies outside the arc (an arc of no sweep is the whole
+/// ellipse).
+std::vector<std::optional<geom::Vec2>> ellipse_arc_points_at(std::span<const geom::Vec2> directions,
+                                                             const geom::EllipseGeom& ellipse);
 
 }  // namespace quodra::engine

@@ -9,7 +9,6 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/table_layout.h"
-#include "engine/curves/geometry_conversions.h"
 #include "engine/detail/numbers.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/curves/geometry_conversions.h"
 #include "engine/detail/numbers.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/snap/curve_eval.h"

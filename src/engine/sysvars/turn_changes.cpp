@@ -8,7 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/record_equality.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 
 namespace quodra::engine {
 

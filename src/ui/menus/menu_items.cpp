@@ -7,7 +7,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/prompt.h"
 #include "ui/menus/entry_lists.h"
 

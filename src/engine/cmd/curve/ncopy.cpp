@@ -7,7 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"

@@ -25,7 +25,7 @@
 #include "engine/inquiry/scan_summary.h"
 #include "engine/layouts/layout_names.h"
 #include "engine/layouts/sheet_result_rows.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/command_factory.h"
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"

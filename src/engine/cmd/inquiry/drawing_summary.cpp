@@ -19,7 +19,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
 

@@ -14,7 +14,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/forms/json_helpers.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/pick/area_select.h"
 #include "engine/session/operations.h"
 #include "text/unicode.h"

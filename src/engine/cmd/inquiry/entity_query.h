@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "doc/handle.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/catalog.h"
 #include "engine/spatial/spatial_cache.h"
 #include "geom/types.h"

@@ -13,7 +13,7 @@
 #include "doc/entity_edits.h"
 #include "doc/handle.h"
 #include "engine/args/call_args.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
 #include "text/text_match.h"

@@ -14,7 +14,7 @@
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/cmd/inquiry/region_booleans.h"
 #include "engine/inquiry/scan_summary.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"

@@ -13,7 +13,7 @@
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"

@@ -25,7 +25,7 @@
 #include "engine/cmd/props/props_internal.h"
 #include "engine/entities/entity_places.h"
 #include "engine/hatches/user_hatch_patterns.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/plotting/plot_style_names.h"
 #include "engine/properties/dimension_rows.h"
 #include "engine/session/operations.h"

@@ -16,7 +16,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/args/loose_key.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/names/wildcard.h"
 #include "engine/properties/object_description.h"
 #include "engine/session/document_views.h"

@@ -12,7 +12,7 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/session.h"
 #include "survey/section_sheet.h"
 

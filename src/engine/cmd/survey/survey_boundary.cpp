@@ -11,7 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/survey/survey_inputs.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/session.h"
 #include "survey/lot_table.h"
 #include "survey/survey_error.h"

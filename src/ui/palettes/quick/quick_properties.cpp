@@ -13,7 +13,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
 #include "ui/look/caption_rows.h"

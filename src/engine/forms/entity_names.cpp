@@ -1,5 +1,5 @@
 // Entity kind names and the entity query filter.
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 
 #include <array>
 

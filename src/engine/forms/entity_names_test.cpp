@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ascii.h"
-#include "engine/names/entity_names.h"
+#include "engine/forms/entity_names.h"
 
 namespace quodra::engine {
 namespace {
