@@ -173,11 +173,16 @@ Result lengthen_spline(const geom::Spline& s, std::optional<Vec2> pick, const Le
   if (const auto* to = std::get_if<M::To>(&m.v)) {
     std::optional<double> t = geom::spline_nearest_param(s, to->point);
     if (!t) return std::unexpected(lengthen_spline_error());
-    // Along the curve up to the foot point, or beyond the end along its tangent.
+    // Beyond the end along its tangent only when the nearest curve point is that end
+    // itself: a point ahead of the end's tangent but nearer the curve's middle shortens.
+    const double e = at_start ? lo : hi;
     const Vec2 end = at_start ? ps : pe;
     const Vec2 out = at_start ? -geom::spline_tangent_at(s, lo) : geom::spline_tangent_at(s, hi);
-    const double beyond = std::max(0.0, geom::dot(to->point - end, out));
-    n = beyond > 1e-12 ? current + beyond : at_start ? geom::spline_length(s, *t, hi) : geom::spline_length(s, lo, *t);
+    const double beyond = geom::dot(to->point - end, out);
+    if (std::abs(*t - e) <= (hi - lo) * 1e-9 && beyond > 1e-9)
+      n = current + beyond;
+    else
+      n = at_start ? geom::spline_length(s, *t, hi) : geom::spline_length(s, lo, *t);
   } else {
     n = new_length(m, current, current);
   }
