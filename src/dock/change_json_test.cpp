@@ -34,7 +34,7 @@ TEST(ChangeJson, ReadsAndRefuses) {
   } cases[] = {
       {R"({"Close": {}})", "missing field `panel`"},
       {R"({"Close": ["layers"]})", "invalid type: sequence, expected struct variant"},
-      {R"({"Close": null})", "invalid type: null, expected struct variant"},
+      {R"({"Close": null})", "invalid type: unit value, expected struct variant"},
       {R"({"MoveGroup": {"panel": "layers"}})", "missing field `to`"},
       {R"("Close")", "invalid type: unit variant, expected struct variant"},
       {R"({"Resize": {}})",
@@ -46,7 +46,7 @@ TEST(ChangeJson, ReadsAndRefuses) {
       {R"({"ResizeSplit": {"path": true, "size": {"Ratio": 0.5}}})", "invalid type: boolean `true`, expected a sequence"},
       {"[1]", "invalid type: sequence, expected string or map"},
       {R"({})", "invalid value: map, expected map with a single key"},
-      {R"({"ResizeColumn": {"panel": "layers", "width": null}})", "invalid type: null, expected f32"},
+      {R"({"ResizeColumn": {"panel": "layers", "width": null}})", "invalid type: unit value, expected f32"},
       // Of two bad values the one under the smaller key decides.
       {R"({"Float": {"rect": [1], "panel": 3}})", "invalid type: integer `3`, expected string or map"},
   };

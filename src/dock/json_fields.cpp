@@ -11,7 +11,7 @@ namespace quodra::dock::json_fields {
 
 std::string found_text(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
+    case Json::value_t::null: return "unit value";
     case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
     case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
     case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());

@@ -58,7 +58,7 @@ TEST(LayoutJson, RefusalsNameTheFirstBadValue) {
       {"window", R"({"id": -3, "panels": [], "rect": [0,0,1,1]})", "invalid value: integer `-3`, expected u64"},
       {"rect", "[1, 2, 3]", "invalid length 3, expected an array of length 4"},
       {"rect", "[1, 2, 3, 4, 5]", "invalid length 5, expected fewer elements in array"},
-      {"rect", "[1, null, 3, 4]", "invalid type: null, expected f32"},
+      {"rect", "[1, null, 3, 4]", "invalid type: unit value, expected f32"},
       {"rect", "{}", "invalid type: map, expected an array of length 4"},
       {"group", R"([["canvas"]])", "invalid length 1, expected struct Group with 4 elements"},
       {"group", R"([["canvas"], 0, false, null, 1])", "invalid length 5, expected fewer elements in array"},
@@ -193,7 +193,7 @@ TEST(LayoutJson, NumbersKeepTheir32BitValue) {
 
   // A rectangle that is not finite is written, but cannot come back.
   Json rect = dock_rect_to_json({NAN, 0, 1, 1});
-  EXPECT_EQ(error_of(dock_rect_from_json(rect)), "invalid type: null, expected f32");
+  EXPECT_EQ(error_of(dock_rect_from_json(rect)), "invalid type: unit value, expected f32");
 }
 
 DockModel sample_model() {

@@ -86,6 +86,8 @@ std::vector<geom::Vec2> points_without_closing_duplicate(const std::vector<geom:
 }
 
 std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
+  // One leading plus sign is what a typed count may carry; a minus never is.
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   std::uint64_t v = 0;

@@ -76,7 +76,8 @@ TEST(ModifyHelpers, FilletArcRunsTheWayTheTangentsTurn) {
   EXPECT_EQ(points_without_closing_duplicate({{0, 0}, {0, 1e-10}}).size(), 2u);
   EXPECT_EQ(parse_unsigned_decimal("18446744073709551615"), 18446744073709551615ull);
   EXPECT_EQ(parse_unsigned_decimal("18446744073709551616"), std::nullopt);
-  EXPECT_EQ(parse_unsigned_decimal("+1"), std::nullopt);
+  EXPECT_EQ(parse_unsigned_decimal("+12"), 12u);
+  for (const char* bad : {"", "+", "-", "-1", "1.5", " 7", "++1"}) EXPECT_EQ(parse_unsigned_decimal(bad), std::nullopt) << bad;
   EXPECT_EQ(fillet_kinds_error().text().size(), 107u);
 }
 

@@ -77,7 +77,8 @@ Status to(const json& v, double& out) {
 template <class U>
   requires std::is_unsigned_v<U>
 Status to(const json& v, U& out) {
-  constexpr std::string_view name = sizeof(U) == 4 ? "u32" : "u64";
+  // The 64-bit fields are counts (degrees of freedom), named as the other readers name counts.
+  constexpr std::string_view name = sizeof(U) == 4 ? "u32" : "usize";
   if (v.is_number_unsigned()) {
     const std::uint64_t n = v.get<std::uint64_t>();
     if (n > std::numeric_limits<U>::max()) return std::unexpected(invalid_value(v, name));

@@ -46,7 +46,8 @@ TEST(EngineReaders, BadValuesAreRefusedWithTheReadersMessages) {
       {err(read_glyph), R"({"anchors": [{"x": 1, "y": 2}, 5]})", "invalid type: integer `5`, expected struct Vec2"},
       {err(read_glyph), R"({"handles": "1A"})", "invalid type: string \"1A\", expected a sequence"},
       {err(read_glyphs), R"({"id": 1})", "invalid type: map, expected a sequence"},
-      {err(read_dof), R"({"objects": [{"dof": "x"}]})", "invalid type: string \"x\", expected u64"},
+      {err(read_dof), R"({"objects": [{"dof": "x"}]})", "invalid type: string \"x\", expected usize"},
+      {err(read_dof), R"({"dof": -1})", "invalid value: integer `-1`, expected usize"},
       {err(read_row), R"({"value": "3"})", "invalid type: string \"3\", expected f64"},
       {err(read_row), R"({"name": 3})", "invalid type: integer `3`, expected a string"},
   };

@@ -21,7 +21,7 @@
 #include "geom/spline_eval.h"
 #include "geom/spline_join.h"
 #include "geom/spline_length.h"
-#include "geom/spline_nearest.h"
+#include "geom/spline_sampling.h"
 
 namespace quodra::engine {
 
@@ -171,13 +171,17 @@ Result lengthen_spline(const geom::Spline& s, std::optional<Vec2> pick, const Le
   const double current = geom::spline_length(s, lo, hi);
   double n = 0;
   if (const auto* to = std::get_if<M::To>(&m.v)) {
-    std::optional<double> t = geom::spline_nearest_param(s, to->point);
-    if (!t) return std::unexpected(lengthen_spline_error());
-    // Along the curve up to the foot point, or beyond the end along its tangent.
+    const double f = geom::spline_closest_parameter(s, to->point);
+    // Beyond the end along its tangent only when the nearest curve point is that end
+    // itself: a point ahead of the end's tangent but nearer the curve's middle shortens.
+    const double e = at_start ? lo : hi;
     const Vec2 end = at_start ? ps : pe;
     const Vec2 out = at_start ? -geom::spline_tangent_at(s, lo) : geom::spline_tangent_at(s, hi);
-    const double beyond = std::max(0.0, geom::dot(to->point - end, out));
-    n = beyond > 1e-12 ? current + beyond : at_start ? geom::spline_length(s, *t, hi) : geom::spline_length(s, lo, *t);
+    const double beyond = geom::dot(to->point - end, out);
+    if (std::abs(f - e) <= (hi - lo) * 1e-9 && beyond > 1e-9)
+      n = current + beyond;
+    else
+      n = at_start ? geom::spline_length(s, f, hi) : geom::spline_length(s, lo, f);
   } else {
     n = new_length(m, current, current);
   }

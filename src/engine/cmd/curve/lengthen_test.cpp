@@ -99,6 +99,25 @@ TEST(LengthenRule, EllipticalArcsAndSplinesReachTheNewLength) {
   }
 }
 
+// To a point: ahead of the end's tangent but nearest the curve's middle shortens the
+// curve there; straight ahead of the end it extends it by the distance along the tangent.
+TEST(LengthenRule, SplineToPointShortensUnlessBeyondTheEnd) {
+  const geom::Spline s = *geom::spline_from_elliptical_arc({0, 0}, {3, 0}, {0, 3}, 0, 1.5 * kPi);
+  const double whole = 3 * 1.5 * kPi;
+  const struct {
+    geom::Vec2 to;
+    double want;
+  } cases[] = {
+      {{3 * std::cos(kPi / 4), 3 * std::sin(kPi / 4)}, 3 * kPi / 4},
+      {{2, -3}, whole + 2},
+  };
+  for (const auto& c : cases) {
+    auto got = lengthen_geometry(s, {}, M{M::To{c.to}});
+    ASSERT_TRUE(got) << got.error().text();
+    EXPECT_NEAR(length_of(*got), c.want, 1e-6 * whole) << c.to.x << "," << c.to.y;
+  }
+}
+
 struct Lengthen : testing::CurveFixture {};
 
 TEST_F(Lengthen, StructuredCallMeasuresOrChanges) {

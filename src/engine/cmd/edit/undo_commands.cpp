@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
+#include "engine/modify/modify_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/undo/undo_steps.h"
 
@@ -248,19 +249,6 @@ StepResult finish_with_result(Session& session, const HandlerResult& result) {
   else if (result->is_object() && result->contains("message") && (*result)["message"].is_string())
     session_echo(session, (*result)["message"].get<std::string>());
   return Step::Done;
-}
-
-std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
 }
 
 const std::string* input_word(const CommandInput& in) {
