@@ -8,7 +8,7 @@
 
 #include "ui/canvas/canvas_grid.h"
 #include "ui/canvas/canvas_marks.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace {
 

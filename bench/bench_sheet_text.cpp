@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ui/shell/keys.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 #include "ui/textedit/sheet_text.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/look/frame_look.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
-#include "ui/menus/canvas_menus.h"
+#include "ui/canvas/canvas_menus.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/palettes/layers/layers_panel.h"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
-#include "ui/bars/bar_test_frames.h"
+#include "ui/frame/interface_frames_for_tests.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {

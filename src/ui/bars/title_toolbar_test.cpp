@@ -5,7 +5,7 @@
 #include "engine/session/operations.h"
 #include "ui/menus/popup_lists.h"
 #include "ui/shell/app_state.h"
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -9,7 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
-#include "ui/bars/bar_test_frames.h"
+#include "ui/frame/interface_frames_for_tests.h"
 #include "ui/bars/window_bars.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/run_commands.h"

@@ -10,7 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "ui/shell/run_commands.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

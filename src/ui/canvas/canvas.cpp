@@ -55,7 +55,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
-#include "ui/menus/canvas_menus.h"
+#include "ui/canvas/canvas_menus.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/gl_context.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <numbers>
 
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/compare/drawing_compare.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

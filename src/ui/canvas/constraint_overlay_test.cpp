@@ -10,7 +10,7 @@
 
 #include "doc/constraint.h"
 #include "doc/drawing_lookup.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

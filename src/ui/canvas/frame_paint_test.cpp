@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "ui/canvas/frame_paint.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "ui/shell/run_commands.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/session/session_picks.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/menus/canvas_menus.h"
+#include "ui/canvas/canvas_menus.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
 

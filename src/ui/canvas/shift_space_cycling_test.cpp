@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/shell/keys.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -14,7 +14,6 @@
 #include "ui/cmdline/dynamic_input.h"
 #include "ui/cmdline/point_entry.h"
 #include "ui/cmdline/suggestions.h"
-#include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"

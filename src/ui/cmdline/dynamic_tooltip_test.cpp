@@ -10,7 +10,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

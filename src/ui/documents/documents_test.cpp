@@ -24,7 +24,7 @@
 #include "ui/documents/save_prompts.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
-#include "ui/testing/files.h"
+#include "ui/shell/files_for_tests.h"
 
 namespace quodra::ui {
 namespace {

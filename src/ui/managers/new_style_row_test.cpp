@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/ui_commands.h"
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {

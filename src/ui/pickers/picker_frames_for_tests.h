@@ -9,7 +9,7 @@
 
 #include "engine/session/session.h"
 #include "ui/pickers/choice_lists.h"
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui::testing {
 

@@ -8,7 +8,7 @@
 
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/settings/app_storage.h"
-#include "ui/testing/files.h"
+#include "ui/shell/files_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/settings/workspace_file.h"
-#include "ui/testing/files.h"
+#include "ui/shell/files_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -183,6 +183,15 @@ std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, s
   return base::JsonValue(std::move(*r));
 }
 
+bool repeat_survey_command(AppState& app) {
+  const engine::Session& s = app.session;
+  if (s.running || s.lisp_running) return false;
+  const std::string id = s.repeat_command.value_or("");
+  if (id != "surveyimport" && id != "surveyexport" && id != "surveysymbols") return false;
+  start_command_from_ui(app, id);
+  return true;
+}
+
 void start_command_from_ui(AppState& app, std::string_view id) {
   if (assistant_working(app) && !is_ui_command_id(id)) return;
   if (!nested_command_flag()) {

@@ -26,6 +26,11 @@ std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, s
                                                                 const base::JsonValue& params);
 /// A command id started interactively.
 void start_command_from_ui(AppState& app, std::string_view id);
+
+/// Enter on an empty command line after a survey dialog's command opens that dialog again; false
+/// when nothing runs that way (a command or routine is running, or the command to repeat
+/// is another).
+bool repeat_survey_command(AppState& app);
 /// A typed line; `fallback` is run instead when the session does not know the word.
 std::expected<void, std::string> submit_command_line(AppState& app, std::string_view line,
                                                      std::optional<std::string> fallback = std::nullopt);

@@ -12,7 +12,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/session/session.h"
 #include "ui/shell/app_state.h"
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/textedit/mtext_panel.h"
 #include "ui/textedit/sheet_text_model.h"
 #include "ui/textedit/sheet_text_overlay.h"

@@ -15,7 +15,7 @@
 #include "engine/cmd/text/text_test_support.h"
 #include "render/text_boxes.h"
 #include "ui/textedit/mtext_format.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

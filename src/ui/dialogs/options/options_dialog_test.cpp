@@ -10,7 +10,7 @@
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {

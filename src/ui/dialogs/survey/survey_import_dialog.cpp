@@ -253,15 +253,6 @@ UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::s
   return UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
 }
 
-bool repeat_survey_command(AppState& app) {
-  const engine::Session& s = app.session;
-  if (s.running || s.lisp_running) return false;
-  const std::string id = s.repeat_command.value_or("");
-  if (id != "surveyimport" && id != "surveyexport" && id != "surveysymbols") return false;
-  start_command_from_ui(app, id);
-  return true;
-}
-
 void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document) {
   const std::uint8_t metres = metres_option_state(app);
   dialogs.import = new_survey_import(path, document);

@@ -53,10 +53,6 @@ void open_pending_survey_dialog(AppState& app, SurveyDialogs& dialogs);
 /// arguments, is not taken.
 UiCommandAnswer open_survey_import(AppState& app, SurveyDialogs& dialogs, std::string_view word,
                                    const base::JsonValue& params);
-/// Enter on an empty command line after a survey dialog's command opens it again; false
-/// when nothing runs that way (a command or routine is running, or the command to repeat
-/// is another).
-bool repeat_survey_command(AppState& app);
 /// The chosen file opens the dialog for the drawing the command began in.
 void survey_file_chosen(AppState& app, SurveyDialogs& dialogs, const std::string& path, std::uint64_t document);
 /// Once a frame: the open survey dialogs and their buttons.

@@ -21,7 +21,7 @@
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
-#include "ui/testing/pointer_frames.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {

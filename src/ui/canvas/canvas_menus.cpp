@@ -1,4 +1,4 @@
-#include "ui/menus/canvas_menus.h"
+#include "ui/canvas/canvas_menus.h"
 
 #include <imgui.h>
 

@@ -1,7 +1,7 @@
 // The canvas's right click and popups, frame by frame on a window-less canvas: the menu
 // with nothing selected and its Escape, the command's menu on a long press with its
 // access keys, and the selection-cycling list choosing one of two overlapping lines.
-#include "ui/menus/canvas_menus.h"
+#include "ui/canvas/canvas_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
-#include "ui/testing/test_canvas.h"
+#include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
 namespace {

@@ -1,6 +1,6 @@
-// Frames of the interface for the bars' tests: each frame draws what `draw` draws (the
-// whole interface unless set otherwise) with the pointer where the test puts it, and the
-// controls it listed are found by role and label.
+// Frames of the whole interface for tests of its bars: each frame draws what `draw` draws
+// (the whole interface unless set otherwise) with the pointer where the test puts it, and
+// the controls it listed are found by role and label.
 #pragma once
 
 #include <imgui.h>
