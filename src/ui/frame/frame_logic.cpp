@@ -1,6 +1,8 @@
 #include "ui/frame/frame_logic.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -23,12 +25,13 @@ bool closing(const AppState& app) { return app.close_retry || app.exit_after_clo
 // A LISP run goes on in slices of 50,000 steps as long as this frame's share of time
 // lasts; the rest of it waits for the next frame.
 constexpr std::uint64_t kLispFrameSlice = 50000;
-constexpr auto kLispFrameTime = std::chrono::milliseconds(12);
 constexpr int kLispFrameSlices = 10000;
 
-void lisp_frame(engine::Session& session) {
-  const auto until = std::chrono::steady_clock::now() + kLispFrameTime;
-  for (int i = 0; i < kLispFrameSlices; ++i) {
+void lisp_frame(AppState& app) {
+  engine::Session& session = app.session;
+  const bool hidden = app.window.minimized_or_hidden && app.window.minimized_or_hidden();
+  const auto until = std::chrono::steady_clock::now() + lisp_frame_budget(hidden, app.ui_build_ms);
+  for (int i = 0; i <= kLispFrameSlices; ++i) {
     session.lisp_slice_override = kLispFrameSlice;
     engine::lisp_frame_step(session);
     session.lisp_slice_override.reset();
@@ -121,6 +124,14 @@ void control_requests(AppState& app) {
 
 }  // namespace
 
+std::chrono::microseconds lisp_frame_budget(bool window_hidden, double ui_build_ms) {
+  // Nothing is drawn while the window is hidden, so the evaluation may take the frame;
+  // otherwise it shares about 30 ms with the interface build.
+  if (window_hidden) return std::chrono::milliseconds(200);
+  const double ms = std::isfinite(ui_build_ms) ? std::clamp(30.0 - ui_build_ms, 4.0, 30.0) : 4.0;
+  return std::chrono::microseconds(static_cast<std::int64_t>(ms * 1000.0));
+}
+
 void app_logic_frame(AppState& app) {
   if (app.ui_request_queue) control_requests(app);
   if (app.services.finish_background_work) app.services.finish_background_work(app);
@@ -139,7 +150,7 @@ void app_logic_frame(AppState& app) {
     else
       app.close_now = app.close_confirmed = true;
   }
-  lisp_frame(app.session);
+  lisp_frame(app);
   if (app.autosave)
     if (auto delay = engine::autosave_tick(*app.autosave, app.session.documents); delay && app.window.request_repaint_after)
       app.window.request_repaint_after(*delay);

@@ -1,6 +1,8 @@
 #include "ui/frame/frame_logic.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -48,6 +50,19 @@ TEST_F(Fixture, LispWorkGoesOnOverFramesAndItsCallGetsItsResult) {
   EXPECT_EQ((*a)["result"]["value"], "300000") << a->dump();
   EXPECT_FALSE(app->session.lisp_slice_override);
   EXPECT_FALSE(app->session.lisp_running);
+}
+
+// The evaluation's share of a frame follows the interface build's time, and takes
+// much more while nothing is drawn.
+TEST(LispFrameBudget, FollowsTheBuildAndTheWindow) {
+  struct Case {
+    bool hidden;
+    double build_ms;
+    std::chrono::microseconds budget;
+  };
+  for (const Case& c : {Case{false, 0, 30ms}, Case{false, 10.5, 19500us}, Case{false, 29, 4ms}, Case{false, -3, 30ms},
+                        Case{false, std::nan(""), 4ms}, Case{true, 25, 200ms}})
+    EXPECT_EQ(lisp_frame_budget(c.hidden, c.build_ms), c.budget) << c.hidden << " " << c.build_ms;
 }
 
 // Busy: an evaluation runs. An interactive command waiting for the user is not busy:
