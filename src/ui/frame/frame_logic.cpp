@@ -44,7 +44,9 @@ bool assistant_stopped(const AppState& app) {
   const std::optional<AssistantTurn>& turn = app.assistant_turn;
   if (!turn || turn->stop_requested) return true;
   const engine::DocumentSlot* doc = app.session.current_document();
-  return !doc || doc->id != turn->document_id;
+  // Without the turn's own record in the drawing a change could not be taken back with
+  // the turn.
+  return !doc || doc->id != turn->document_id || !doc->assistant_turn;
 }
 
 bool must_wait(const AppState& app, std::uint64_t batch) {

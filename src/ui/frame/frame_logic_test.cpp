@@ -110,6 +110,21 @@ TEST_F(Fixture, RefusalsOfTheAssistantAndOfAClosingWindow) {
   Json pong = *answer(read);
   EXPECT_EQ(pong["result"], "pong");
   EXPECT_EQ(pong["state"]["documents"].size(), 1u);  // every answer carries the session's state
+
+  // A turn of the interface whose drawing holds no turn of its own is over as well; once
+  // the drawing holds it, the call reaches the dispatcher (which refuses a ping to the
+  // assistant in its own words).
+  app->close_retry = app->close_now = app->close_confirmed = false;
+  app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
+  ReplyWaiter outside = post("ping", Json::object(), true);
+  app_logic_frame(*app);
+  EXPECT_EQ(answer(outside)->dump(), R"({"error":"Stopped by the user","ok":false})");
+  ASSERT_TRUE(engine::run_command_handler(app->session, "assistant.begin", Json::object()));
+  ReplyWaiter inside = post("ping", Json::object(), true);
+  app_logic_frame(*app);
+  const std::optional<Json> ran = answer(inside);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ((*ran)["error"], "Scrivel can't do that; ask the user.") << ran->dump();
 }
 
 TEST_F(Fixture, AFaultInsideARequestAnswersItAndBecomesAFault) {
