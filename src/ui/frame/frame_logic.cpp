@@ -22,6 +22,10 @@ bool background_save_running(const AppState& app) {
 
 bool closing(const AppState& app) { return app.close_retry || app.exit_after_close_flow; }
 
+bool close_flow_running(const AppState& app) {
+  return app.exit_after_close_flow || (app.services.close_flow_running && app.services.close_flow_running(app));
+}
+
 // A LISP run goes on in slices of 50,000 steps as long as this frame's share of time
 // lasts; the rest of it waits for the next frame.
 constexpr std::uint64_t kLispFrameSlice = 50000;
@@ -138,7 +142,7 @@ void app_logic_frame(AppState& app) {
   if (app.ui_request_queue) control_requests(app);
   if (app.services.finish_background_work) app.services.finish_background_work(app);
   if (!app.assistant_turn && !background_save_running(app) && app.services.add_loaded_drawings &&
-      (app.exit_after_close_flow || (!session_busy(app.session) && !app.waiting_control_request)))
+      (close_flow_running(app) || (!session_busy(app.session) && !app.waiting_control_request)))
     app.services.add_loaded_drawings(app);
   if (app.services.autosave_hook) app.services.autosave_hook(app);
   if (app.pass_index != 0) return;
@@ -167,7 +171,7 @@ void app_logic_frame(AppState& app) {
 
   if (app.close_retry && !background_save_running(app) &&
       ((!session_busy(app.session) && !app.waiting_control_request) || app.assistant_turn ||
-       app.exit_after_close_flow)) {
+       close_flow_running(app))) {
     app.close_retry = false;
     if (!(app.services.on_close_requested && app.services.on_close_requested(app)))
       app.close_now = app.close_confirmed = true;

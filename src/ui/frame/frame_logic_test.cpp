@@ -86,6 +86,28 @@ TEST_F(Fixture, ChangingRequestWaitsWhileTheSessionIsBusyReadingOneRunsAtOnce) {
   EXPECT_TRUE(app->deferred_control_requests.empty());
 }
 
+// Closing documents goes on while the session is busy: the drawings that finished
+// loading join (the flow may be waiting for them) and a held-back window close joins it.
+TEST_F(Fixture, ACloseFlowTakesLoadedDrawingsAndTheRetriedWindowCloseWhileBusy) {
+  int added = 0, asked = 0;
+  bool flow = false;
+  app->services.add_loaded_drawings = [&](AppState&) { ++added; };
+  app->services.on_close_requested = [&](AppState&) { return ++asked, true; };
+  app->services.close_flow_running = [&](const AppState&) { return flow; };
+  app->session.lisp_running = true;
+  app->close_retry = true;
+  app_logic_frame(*app);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(app->close_retry);
+  flow = true;
+  app_logic_frame(*app);
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(app->close_retry);
+  EXPECT_FALSE(app->close_now);
+}
+
 TEST_F(Fixture, AnAbandonedDeferredRequestNeverRuns) {
   app->session.lisp_running = true;
   ReplyWaiter w = post("engine.execute", Json{{"command", "line"}, {"params", {{"points", {{0, 0}, {1, 1}}}}}});
