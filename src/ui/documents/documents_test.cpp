@@ -415,6 +415,32 @@ TEST(CloseFlow, CloseAsTheUserAsksForItAsksAboutUnsavedChanges) {
   EXPECT_TRUE(app->session.documents.empty());
 }
 
+TEST(CloseFlow, TheBlockEditorAloneLeavesNothingUnsaved) {
+  FakeHost host;
+  Documents docs;
+  host.add("A");
+  {
+    doc::Drawing& d = doc::drawing_make_mut(host.s.documents[0].drawing);
+    auto b = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("door"));
+    doc::store_upsert_entity(b->entities,
+                             doc::Entity{*doc::take_handle(d), doc::default_common(), doc::Line{{0, 0, 0}, {1, 0, 0}}});
+    d.blocks["door"] = b;
+    host.s.documents[0].saved_drawing = host.s.documents[0].drawing;
+  }
+  // Opening the editor changes nothing that a save would keep; the close goes at once.
+  ASSERT_TRUE(engine::run_command_handler(host.s, "bedit", json{{"name", "door"}}));
+  EXPECT_FALSE(document_has_unsaved_changes(host.s.documents[0]));
+  // An edit of the block is unsaved, and so is the drawing after the block was saved
+  // into it.
+  ASSERT_TRUE(engine::submit_typed_line(host.s, "CIRCLE 0,0 4"));
+  EXPECT_TRUE(document_has_unsaved_changes(host.s.documents[0]));
+  ASSERT_TRUE(engine::run_command_handler(host.s, "bsave", json::object()));
+  EXPECT_TRUE(document_has_unsaved_changes(host.s.documents[0]));
+  close_all_documents(docs, host);
+  ASSERT_TRUE(docs.close_flow);
+  EXPECT_EQ(docs.close_flow->step, CloseFlow::Step::Asking);
+}
+
 TEST(CloseFlow, WindowCloseWaitsForWorkAndAsksAboutUnsavedDrawings) {
   FakeHost host;
   Documents docs;

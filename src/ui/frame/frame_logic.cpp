@@ -1,6 +1,8 @@
 #include "ui/frame/frame_logic.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -20,15 +22,20 @@ bool background_save_running(const AppState& app) {
 
 bool closing(const AppState& app) { return app.close_retry || app.exit_after_close_flow; }
 
+bool close_flow_running(const AppState& app) {
+  return app.exit_after_close_flow || (app.services.close_flow_running && app.services.close_flow_running(app));
+}
+
 // A LISP run goes on in slices of 50,000 steps as long as this frame's share of time
 // lasts; the rest of it waits for the next frame.
 constexpr std::uint64_t kLispFrameSlice = 50000;
-constexpr auto kLispFrameTime = std::chrono::milliseconds(12);
 constexpr int kLispFrameSlices = 10000;
 
-void lisp_frame(engine::Session& session) {
-  const auto until = std::chrono::steady_clock::now() + kLispFrameTime;
-  for (int i = 0; i < kLispFrameSlices; ++i) {
+void lisp_frame(AppState& app) {
+  engine::Session& session = app.session;
+  const bool hidden = app.window.minimized_or_hidden && app.window.minimized_or_hidden();
+  const auto until = std::chrono::steady_clock::now() + lisp_frame_budget(hidden, app.ui_build_ms);
+  for (int i = 0; i <= kLispFrameSlices; ++i) {
     session.lisp_slice_override = kLispFrameSlice;
     engine::lisp_frame_step(session);
     session.lisp_slice_override.reset();
@@ -41,7 +48,9 @@ bool assistant_stopped(const AppState& app) {
   const std::optional<AssistantTurn>& turn = app.assistant_turn;
   if (!turn || turn->stop_requested) return true;
   const engine::DocumentSlot* doc = app.session.current_document();
-  return !doc || doc->id != turn->document_id;
+  // Without the turn's own record in the drawing a change could not be taken back with
+  // the turn.
+  return !doc || doc->id != turn->document_id || !doc->assistant_turn;
 }
 
 bool must_wait(const AppState& app, std::uint64_t batch) {
@@ -121,11 +130,19 @@ void control_requests(AppState& app) {
 
 }  // namespace
 
+std::chrono::microseconds lisp_frame_budget(bool window_hidden, double ui_build_ms) {
+  // Nothing is drawn while the window is hidden, so the evaluation may take the frame;
+  // otherwise it shares about 30 ms with the interface build.
+  if (window_hidden) return std::chrono::milliseconds(200);
+  const double ms = std::isfinite(ui_build_ms) ? std::clamp(30.0 - ui_build_ms, 4.0, 30.0) : 4.0;
+  return std::chrono::microseconds(static_cast<std::int64_t>(ms * 1000.0));
+}
+
 void app_logic_frame(AppState& app) {
   if (app.ui_request_queue) control_requests(app);
   if (app.services.finish_background_work) app.services.finish_background_work(app);
   if (!app.assistant_turn && !background_save_running(app) && app.services.add_loaded_drawings &&
-      (app.exit_after_close_flow || (!session_busy(app.session) && !app.waiting_control_request)))
+      (close_flow_running(app) || (!session_busy(app.session) && !app.waiting_control_request)))
     app.services.add_loaded_drawings(app);
   if (app.services.autosave_hook) app.services.autosave_hook(app);
   if (app.pass_index != 0) return;
@@ -139,7 +156,7 @@ void app_logic_frame(AppState& app) {
     else
       app.close_now = app.close_confirmed = true;
   }
-  lisp_frame(app.session);
+  lisp_frame(app);
   if (app.autosave)
     if (auto delay = engine::autosave_tick(*app.autosave, app.session.documents); delay && app.window.request_repaint_after)
       app.window.request_repaint_after(*delay);
@@ -154,7 +171,7 @@ void app_logic_frame(AppState& app) {
 
   if (app.close_retry && !background_save_running(app) &&
       ((!session_busy(app.session) && !app.waiting_control_request) || app.assistant_turn ||
-       app.exit_after_close_flow)) {
+       close_flow_running(app))) {
     app.close_retry = false;
     if (!(app.services.on_close_requested && app.services.on_close_requested(app)))
       app.close_now = app.close_confirmed = true;

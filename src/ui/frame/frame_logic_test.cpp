@@ -1,6 +1,8 @@
 #include "ui/frame/frame_logic.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -50,6 +52,19 @@ TEST_F(Fixture, LispWorkGoesOnOverFramesAndItsCallGetsItsResult) {
   EXPECT_FALSE(app->session.lisp_running);
 }
 
+// The evaluation's share of a frame follows the interface build's time, and takes
+// much more while nothing is drawn.
+TEST(LispFrameBudget, FollowsTheBuildAndTheWindow) {
+  struct Case {
+    bool hidden;
+    double build_ms;
+    std::chrono::microseconds budget;
+  };
+  for (const Case& c : {Case{false, 0, 30ms}, Case{false, 10.5, 19500us}, Case{false, 29, 4ms}, Case{false, -3, 30ms},
+                        Case{false, std::nan(""), 4ms}, Case{true, 25, 200ms}})
+    EXPECT_EQ(lisp_frame_budget(c.hidden, c.build_ms), c.budget) << c.hidden << " " << c.build_ms;
+}
+
 // Busy: an evaluation runs. An interactive command waiting for the user is not busy:
 // the requests answer its prompts.
 TEST_F(Fixture, ChangingRequestWaitsWhileTheSessionIsBusyReadingOneRunsAtOnce) {
@@ -69,6 +84,28 @@ TEST_F(Fixture, ChangingRequestWaitsWhileTheSessionIsBusyReadingOneRunsAtOnce) {
   ASSERT_TRUE(done);
   EXPECT_EQ((*done)["ok"], true) << done->dump();
   EXPECT_TRUE(app->deferred_control_requests.empty());
+}
+
+// Closing documents goes on while the session is busy: the drawings that finished
+// loading join (the flow may be waiting for them) and a held-back window close joins it.
+TEST_F(Fixture, ACloseFlowTakesLoadedDrawingsAndTheRetriedWindowCloseWhileBusy) {
+  int added = 0, asked = 0;
+  bool flow = false;
+  app->services.add_loaded_drawings = [&](AppState&) { ++added; };
+  app->services.on_close_requested = [&](AppState&) { return ++asked, true; };
+  app->services.close_flow_running = [&](const AppState&) { return flow; };
+  app->session.lisp_running = true;
+  app->close_retry = true;
+  app_logic_frame(*app);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(app->close_retry);
+  flow = true;
+  app_logic_frame(*app);
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(app->close_retry);
+  EXPECT_FALSE(app->close_now);
 }
 
 TEST_F(Fixture, AnAbandonedDeferredRequestNeverRuns) {
@@ -95,6 +132,21 @@ TEST_F(Fixture, RefusalsOfTheAssistantAndOfAClosingWindow) {
   Json pong = *answer(read);
   EXPECT_EQ(pong["result"], "pong");
   EXPECT_EQ(pong["state"]["documents"].size(), 1u);  // every answer carries the session's state
+
+  // A turn of the interface whose drawing holds no turn of its own is over as well; once
+  // the drawing holds it, the call reaches the dispatcher (which refuses a ping to the
+  // assistant in its own words).
+  app->close_retry = app->close_now = app->close_confirmed = false;
+  app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
+  ReplyWaiter outside = post("ping", Json::object(), true);
+  app_logic_frame(*app);
+  EXPECT_EQ(answer(outside)->dump(), R"({"error":"Stopped by the user","ok":false})");
+  ASSERT_TRUE(engine::run_command_handler(app->session, "assistant.begin", Json::object()));
+  ReplyWaiter inside = post("ping", Json::object(), true);
+  app_logic_frame(*app);
+  const std::optional<Json> ran = answer(inside);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ((*ran)["error"], "Scrivel can't do that; ask the user.") << ran->dump();
 }
 
 TEST_F(Fixture, AFaultInsideARequestAnswersItAndBecomesAFault) {

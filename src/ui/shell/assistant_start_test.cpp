@@ -73,6 +73,8 @@ TEST(DesktopToolTarget, AWorkersCallRunsInTheFrame) {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
   app->ui_request_queue = std::make_shared<UiRequestQueue>();
+  // As the chat does: the drawing's turn first, then the interface's.
+  ASSERT_TRUE(engine::run_command_handler(app->session, "assistant.begin", nlohmann::json::object()));
   app->assistant_turn = AssistantTurn{app->session.current_document()->id, false};
   std::atomic<int> repaints = 0;
   DesktopToolTarget target(app->ui_request_queue, [&] { ++repaints; });
