@@ -70,6 +70,8 @@ base::JsonValue ui_inspect_report(AppState& app) {
   r["tracking"].update(tracking_report(app.session.tracking));
   r["session"] = engine::session_state_json(app.session);
   r["closePrompt"] = nullptr;
+  if (app.services.close_prompt_name)
+    if (std::optional<std::string> name = app.services.close_prompt_name(app)) r["closePrompt"] = *name;
   r["perf"] = Json{{"frameMs", finite_or_null(app.ui_build_ms)},
                    {"buildMs", canvas_member(canvas, "buildMs", nullptr)},
                    {"drawMs", canvas_member(canvas, "drawMs", nullptr)},
