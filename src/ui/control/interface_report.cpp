@@ -7,6 +7,7 @@
 #include "engine/session/session_state_json.h"
 #include "ui/control/control_params.h"
 #include "ui/control/tracking_forms.h"
+#include "ui/frame/interface_commands.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -48,7 +49,8 @@ base::JsonValue ui_inspect_report(AppState& app) {
   Json r = Json::object();
   r["ui"] = ui;
   r["theme"] = theme_in_effect(ui);
-  r["animations"] = param_str(ui, "animations") == "on";
+  const std::optional<std::string> animations = param_str(ui, "animations");
+  r["animations"] = animations == "on" || (animations == "system" && desktop_allows_animations());
   r["focus"] = focus_json(app);
   r["canvasRect"] = nullptr;
   if (app.control.canvas_rect)

@@ -1,6 +1,7 @@
 #include "ui/control/interface_report.h"
 
 #include "ui/control/control_test_support.h"
+#include "ui/frame/interface_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -35,6 +36,15 @@ TEST_F(ControlFixture, InspectionReportIsCompleteWithAndWithoutACanvas) {
   EXPECT_EQ(r["view"]["height"].get<double>(), engine::current_view(app->session.documents[0]).height);
   EXPECT_EQ(r["focus"]["id"], "00000000000000ff");
   EXPECT_EQ(r["focus"]["label"], nullptr);
+}
+
+TEST_F(ControlFixture, InspectionReportShowsWhetherAnimationsRun) {
+  const std::pair<const char*, bool> cases[] = {
+      {"on", true}, {"off", false}, {"system", desktop_allows_animations()}};
+  for (const auto& [setting, shown] : cases) {
+    app->services.ui_state_json = [setting](const AppState&) { return base::JsonValue(Json{{"animations", setting}}); };
+    EXPECT_EQ(call("ui.inspect")["result"]["animations"], shown) << setting;
+  }
 }
 
 }  // namespace
