@@ -8,6 +8,7 @@
 #include "ui/control/control_params.h"
 #include "ui/control/tracking_forms.h"
 #include "ui/frame/interface_commands.h"
+#include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -16,9 +17,17 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A theme that follows the system is what the last frame showed for it: light on a
+// light desktop.
 std::string theme_in_effect(const Json& ui) {
   std::optional<std::string> theme = param_str(ui, "theme");
-  return theme == "light" || theme == "dark" ? *theme : "forest";
+  if (theme == "light" || theme == "dark") return *theme;
+  if (theme == "system")
+    if (std::optional<PaletteKind> shown = applied_palette_kind()) {
+      if (*shown == PaletteKind::Light) return "light";
+      if (*shown == PaletteKind::Dark) return "dark";
+    }
+  return "forest";
 }
 
 Json focus_json(const AppState& app) {

@@ -2,6 +2,7 @@
 
 #include "ui/control/control_test_support.h"
 #include "ui/frame/interface_commands.h"
+#include "ui/look/theme.h"
 
 namespace quodra::ui {
 namespace {
@@ -45,6 +46,17 @@ TEST_F(ControlFixture, InspectionReportShowsWhetherAnimationsRun) {
     app->services.ui_state_json = [setting](const AppState&) { return base::JsonValue(Json{{"animations", setting}}); };
     EXPECT_EQ(call("ui.inspect")["result"]["animations"], shown) << setting;
   }
+}
+
+TEST_F(ControlFixture, InspectionReportShowsTheThemeTheFrameApplied) {
+  app->services.ui_state_json = [](const AppState&) { return base::JsonValue(Json{{"theme", "system"}}); };
+  const PaletteKind before = current_palette_kind();
+  // A theme that follows a light desktop is shown light, not forest.
+  apply_theme_to_toolkit(PaletteKind::Light, true, true);
+  EXPECT_EQ(call("ui.inspect")["result"]["theme"], "light");
+  apply_theme_to_toolkit(PaletteKind::Forest, true, false);
+  EXPECT_EQ(call("ui.inspect")["result"]["theme"], "forest");
+  apply_theme_to_toolkit(before, false, std::nullopt);
 }
 
 }  // namespace
