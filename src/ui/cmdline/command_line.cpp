@@ -363,7 +363,7 @@ void command_line_tab(AppState& app) {
     }
   }
   if (cl.line.empty() || cl.line.find(' ') != std::string::npos) return;
-  std::vector<Suggestion> found = command_suggestions(*s.catalog, cl.line, {});
+  std::vector<Suggestion> found = command_suggestions(*s.catalog, cl.line, kept_routine_names(s, cl.line));
   if (!found.empty()) cl.line = found.front().insert;
 }
 
@@ -393,7 +393,7 @@ void command_line_enter(AppState& app) {
   if (!text.empty() || asked) {
     std::optional<std::string> completion;
     if (!shown && !trimmed.empty() && trimmed.find(' ') == std::string_view::npos) {
-      std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, {});
+      std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, kept_routine_names(s, trimmed));
       if (!found.empty()) completion = base::ascii_to_lower(found.front().insert);
     }
     (void)submit_command_line(app, explicit_entry.value_or(text), completion);

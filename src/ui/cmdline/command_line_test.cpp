@@ -99,6 +99,13 @@ TEST_F(CommandLineTest, TabCompletesAndEnterFallsBackToTheFirstSuggestion) {
   EXPECT_EQ(running(), "");
 }
 
+TEST_F(CommandLineTest, TabCompletesAKeptRoutineName) {
+  app->session.routines.routines = {engine::RoutineFile{"ZzSeven", "", {}}};
+  type("zzse");
+  press("tab");
+  EXPECT_EQ(cl.line, "ZzSeven");
+}
+
 TEST_F(CommandLineTest, EditingKeys) {
   type("ab\xE2\x82\xAC");  // the euro sign is three bytes
   press("backspace");

@@ -387,7 +387,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
   const bool blocked = app.assistant_turn && !nested_command_flag();
   const bool idle = !prompt_is_shown(app);
   std::vector<Suggestion> rows;
-  if (idle) rows = command_suggestions(*app.session.catalog, cl.line, {});
+  if (idle) rows = command_suggestions(*app.session.catalog, cl.line, kept_routine_names(app.session, cl.line));
   const Palette pal = theme_palette();
   CommandLineLayout l =
       command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded, rows.size());

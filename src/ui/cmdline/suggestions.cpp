@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "engine/session/catalog.h"
+#include "engine/session/session.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
@@ -88,6 +89,14 @@ std::vector<Suggestion> command_suggestions(const engine::Catalog& catalog, std:
 
   if (out.size() > kMaxSuggestions) out.resize(kMaxSuggestions);
   return out;
+}
+
+std::vector<std::string> kept_routine_names(const engine::Session& session, std::string_view typed) {
+  std::vector<std::string> names;
+  if (typed.empty() || typed.find(' ') != std::string_view::npos) return names;
+  for (const engine::RoutineFile& r : session.routines.routines)
+    if (iprefix(r.name, typed)) names.push_back(r.name);
+  return names;
 }
 
 }  // namespace quodra::ui

@@ -10,6 +10,7 @@
 
 namespace quodra::engine {
 struct Catalog;
+struct Session;
 }
 
 namespace quodra::ui {
@@ -27,5 +28,9 @@ inline constexpr std::size_t kMaxSuggestions = 8;
 /// without a '.' are offered (the dotted ones are variants reached through their command).
 std::vector<Suggestion> command_suggestions(const engine::Catalog& catalog, std::string_view typed,
                                             std::span<const std::string> routines);
+
+/// The names of the session's kept routines that begin with the typed word (ASCII
+/// letters in either case): the routines the suggestions may offer for it.
+std::vector<std::string> kept_routine_names(const engine::Session& session, std::string_view typed);
 
 }  // namespace quodra::ui

@@ -7,6 +7,8 @@
 #include "engine/session/session_state_json.h"
 #include "ui/control/control_params.h"
 #include "ui/control/tracking_forms.h"
+#include "ui/frame/interface_commands.h"
+#include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -15,9 +17,17 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A theme that follows the system is what the last frame showed for it: light on a
+// light desktop.
 std::string theme_in_effect(const Json& ui) {
   std::optional<std::string> theme = param_str(ui, "theme");
-  return theme == "light" || theme == "dark" ? *theme : "forest";
+  if (theme == "light" || theme == "dark") return *theme;
+  if (theme == "system")
+    if (std::optional<PaletteKind> shown = applied_palette_kind()) {
+      if (*shown == PaletteKind::Light) return "light";
+      if (*shown == PaletteKind::Dark) return "dark";
+    }
+  return "forest";
 }
 
 Json focus_json(const AppState& app) {
@@ -48,7 +58,8 @@ base::JsonValue ui_inspect_report(AppState& app) {
   Json r = Json::object();
   r["ui"] = ui;
   r["theme"] = theme_in_effect(ui);
-  r["animations"] = param_str(ui, "animations") == "on";
+  const std::optional<std::string> animations = param_str(ui, "animations");
+  r["animations"] = animations == "on" || (animations == "system" && desktop_allows_animations());
   r["focus"] = focus_json(app);
   r["canvasRect"] = nullptr;
   if (app.control.canvas_rect)
@@ -70,6 +81,8 @@ base::JsonValue ui_inspect_report(AppState& app) {
   r["tracking"].update(tracking_report(app.session.tracking));
   r["session"] = engine::session_state_json(app.session);
   r["closePrompt"] = nullptr;
+  if (app.services.close_prompt_name)
+    if (std::optional<std::string> name = app.services.close_prompt_name(app)) r["closePrompt"] = *name;
   r["perf"] = Json{{"frameMs", finite_or_null(app.ui_build_ms)},
                    {"buildMs", canvas_member(canvas, "buildMs", nullptr)},
                    {"drawMs", canvas_member(canvas, "drawMs", nullptr)},

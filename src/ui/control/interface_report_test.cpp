@@ -1,6 +1,8 @@
 #include "ui/control/interface_report.h"
 
 #include "ui/control/control_test_support.h"
+#include "ui/frame/interface_commands.h"
+#include "ui/look/theme.h"
 
 namespace quodra::ui {
 namespace {
@@ -35,6 +37,26 @@ TEST_F(ControlFixture, InspectionReportIsCompleteWithAndWithoutACanvas) {
   EXPECT_EQ(r["view"]["height"].get<double>(), engine::current_view(app->session.documents[0]).height);
   EXPECT_EQ(r["focus"]["id"], "00000000000000ff");
   EXPECT_EQ(r["focus"]["label"], nullptr);
+}
+
+TEST_F(ControlFixture, InspectionReportShowsWhetherAnimationsRun) {
+  const std::pair<const char*, bool> cases[] = {
+      {"on", true}, {"off", false}, {"system", desktop_allows_animations()}};
+  for (const auto& [setting, shown] : cases) {
+    app->services.ui_state_json = [setting](const AppState&) { return base::JsonValue(Json{{"animations", setting}}); };
+    EXPECT_EQ(call("ui.inspect")["result"]["animations"], shown) << setting;
+  }
+}
+
+TEST_F(ControlFixture, InspectionReportShowsTheThemeTheFrameApplied) {
+  app->services.ui_state_json = [](const AppState&) { return base::JsonValue(Json{{"theme", "system"}}); };
+  const PaletteKind before = current_palette_kind();
+  // A theme that follows a light desktop is shown light, not forest.
+  apply_theme_to_toolkit(PaletteKind::Light, true, true);
+  EXPECT_EQ(call("ui.inspect")["result"]["theme"], "light");
+  apply_theme_to_toolkit(PaletteKind::Forest, true, false);
+  EXPECT_EQ(call("ui.inspect")["result"]["theme"], "forest");
+  apply_theme_to_toolkit(before, false, std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -90,9 +91,13 @@ ControlOutcome ui_pointer(AppState& app, const base::JsonValue& params, bool fro
   std::optional<std::string> error;
   if (param_str(p, "button") == "right")
     error = error_text(engine::submit_input(app.session, engine::CommandInput::enter()));
-  else if (app.session.running || engine::active_prompt(app.session))
+  else if (app.session.running || engine::active_prompt(app.session)) {
+    // The command sees the Shift state of the request (a shift-pick in TRIM extends),
+    // not the keyboard's.
+    const bool held = std::exchange(app.session.shift_held, param_flag(p, "shift"));
     error = error_text(engine::submit_input(app.session, engine::CommandInput::point(point.x, point.y)));
-  else
+    app.session.shift_held = held;
+  } else
     select_at_point(app.session, point.x, point.y, param_flag(p, "shift"));
   request_repaint(app);
   return run_or_defer_input(app, {PendingControlReply::Pointer{error, point.x, point.y}, from_assistant}, busy_at_start);

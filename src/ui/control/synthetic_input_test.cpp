@@ -90,5 +90,19 @@ TEST_F(SyntheticInput, PointerAtADrawingPoint) {
   EXPECT_TRUE(engine::selection_handles(app->session).empty());
 }
 
+TEST_F(SyntheticInput, PointerShiftReachesTheRunningCommand) {
+  call("cmdline.script", {{"text", "line 10,-5 10,5 \nline 0,0 5,0 \n"}});
+  ASSERT_EQ(model_count(), 2u);
+  call("cmdline.input", {{"text", "trim"}});
+  // A shift-pick in TRIM extends: the short line grows to the edge.
+  call("ui.pointer", {{"x", 4}, {"y", 0}, {"shift", true}});
+  double reach = 0;
+  app->session.documents.front().drawing->model.for_each([&](const doc::Entity& e) {
+    if (const auto* l = e.kind.get_if<doc::Line>(); l && l->a.y == 0 && l->b.y == 0) reach = std::max(l->a.x, l->b.x);
+  });
+  EXPECT_DOUBLE_EQ(reach, 10.0);
+  EXPECT_FALSE(app->session.shift_held);
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -585,6 +585,11 @@ void install_document_services(AppState& app, UiState* settings,
   };
   s.background_save_running = [w](const AppState&) { return w->docs.running_save.has_value(); };
   s.close_flow_running = [w](const AppState&) { return w->docs.close_flow.has_value(); };
+  s.close_prompt_name = [w](AppState& a) -> std::optional<std::string> {
+    AppHost host(a, *w);
+    const engine::DocumentSlot* doc = close_prompt_document(w->docs, host);
+    return doc ? std::optional(doc->title) : std::nullopt;
+  };
   s.finish_background_work = [w](AppState& a) {
     take_dialog_answer(a, *w);
     file_prompt_dialog_step(a, *w);

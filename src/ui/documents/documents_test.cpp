@@ -21,6 +21,7 @@
 #include "engine/sysvars/sysvar_tables.h"
 #include "ui/documents/document_services.h"
 #include "ui/documents/documents.h"
+#include "ui/control/interface_report.h"
 #include "ui/documents/save_prompts.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -407,9 +408,12 @@ TEST(CloseFlow, CloseAsTheUserAsksForItAsksAboutUnsavedChanges) {
   start_command_from_ui(*app, "close");
   ASSERT_EQ(app->session.documents.size(), 1u);
   EXPECT_FALSE(app->services.close_flow_running(*app));
+  EXPECT_EQ(ui_inspect_report(*app).get()["closePrompt"], nullptr);
   ASSERT_TRUE(submit_command_line(*app, "close"));
   EXPECT_EQ(app->session.documents.size(), 1u);
   EXPECT_TRUE(app->services.close_flow_running(*app));
+  // A client sees which drawing the prompt asks about.
+  EXPECT_EQ(ui_inspect_report(*app).get()["closePrompt"], app->session.documents[0].title);
   // The structured call is the flow's own and closes what it names.
   ASSERT_TRUE(run_command_from_ui(*app, "close", json{{"index", 0}}));
   EXPECT_TRUE(app->session.documents.empty());

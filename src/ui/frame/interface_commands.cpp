@@ -77,13 +77,6 @@ UiCommandAnswer theme_answer(const UiState& ui) {
 
 void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
 
-// The desktop's own animation setting, asked at most once in 3 seconds; a desktop that
-// says nothing counts as allowing them.
-bool desktop_allows_animations() {
-  static AnimationFollower follower;
-  return follower.system_animations_enabled(std::chrono::steady_clock::now()).value_or(true);
-}
-
 UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
   ui.animations = pref;
   const bool shown = pref == AnimationPref::System ? desktop_allows_animations() : pref != AnimationPref::Off;
@@ -385,6 +378,11 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
   UiCommandAnswer a = settings_command(app, settings.ui, state.locale_candidates, id, p);
   if (a.kind != Answered::NotUi) request_repaint(app);
   return a;
+}
+
+bool desktop_allows_animations() {
+  static AnimationFollower follower;
+  return follower.system_animations_enabled(std::chrono::steady_clock::now()).value_or(true);
 }
 
 }  // namespace quodra::ui

@@ -136,6 +136,7 @@ Palette theme_palette() {
 }
 
 PaletteKind current_palette_kind() { return t_theme.current; }
+std::optional<PaletteKind> applied_palette_kind() { return t_theme.applied_palette; }
 float snap_marker_size() { return t_theme.overrides.snap_marker_size; }
 
 void build_toolkit_style(PaletteKind palette, bool follow_system, bool dark, ImGuiStyle& out) {

@@ -61,6 +61,9 @@ PaletteKind palette_for_theme(Theme theme, std::optional<bool> system_is_light);
 Palette theme_palette();
 /// The thread's current palette choice and snap marker size.
 PaletteKind current_palette_kind();
+/// The palette the toolkit's style was last built from on this thread; none before the
+/// first frame.
+std::optional<PaletteKind> applied_palette_kind();
 float snap_marker_size();
 
 /// Interface metrics pushed into the toolkit's style with the colours.

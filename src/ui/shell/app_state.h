@@ -67,6 +67,8 @@ struct ShellServices {
   std::function<bool(const AppState&)> background_save_running;
   /// Drawings are being closed one by one: a prompt about one may be asking.
   std::function<bool(const AppState&)> close_flow_running;
+  /// The name of the drawing whose prompt to save its changes before closing is open.
+  std::function<std::optional<std::string>(AppState&)> close_prompt_name;
   std::function<bool(const AppState&)> loaded_drawings_pending;
   // Interface build.
   std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme before a frame begins
