@@ -7,7 +7,7 @@
 #include "engine/session/session_state_json.h"
 #include "ui/control/control_params.h"
 #include "ui/control/tracking_forms.h"
-#include "ui/frame/interface_commands.h"
+#include "ui/settings/system_followers.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 

@@ -1,7 +1,7 @@
 #include "ui/control/interface_report.h"
 
 #include "ui/control/control_test_support.h"
-#include "ui/frame/interface_commands.h"
+#include "ui/settings/system_followers.h"
 #include "ui/look/theme.h"
 
 namespace quodra::ui {

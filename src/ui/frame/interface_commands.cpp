@@ -380,9 +380,4 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
   return a;
 }
 
-bool desktop_allows_animations() {
-  static AnimationFollower follower;
-  return follower.system_animations_enabled(std::chrono::steady_clock::now()).value_or(true);
-}
-
 }  // namespace quodra::ui

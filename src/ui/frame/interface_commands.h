@@ -35,10 +35,6 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
 /// none for other ids.
 std::optional<bool> interface_checked_state(const UiState& ui, std::string_view id);
 
-/// The desktop's own animation setting as last read (asked at most once in 3 seconds); a
-/// desktop that says nothing counts as allowing them.
-bool desktop_allows_animations();
-
 /// Reset Palettes: every setting back to its default except the menu bar, the save
 /// defaults, animations, theme and language; the current workspace kind, the other
 /// kind's arrangement and the ribbon tab are kept, with the kind's default arrangement.

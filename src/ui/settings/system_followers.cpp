@@ -67,4 +67,9 @@ std::optional<ColorScheme> ColorSchemeFollower::system_color_scheme() {
   return known_;
 }
 
+bool desktop_allows_animations() {
+  static AnimationFollower follower;
+  return follower.system_animations_enabled(std::chrono::steady_clock::now()).value_or(true);
+}
+
 }  // namespace quodra::ui

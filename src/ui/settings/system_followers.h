@@ -68,4 +68,8 @@ class ColorSchemeFollower {
   std::optional<ColorScheme> known_;
 };
 
+/// The desktop's own animation setting as last read (asked at most once in 3 seconds); a
+/// desktop that says nothing counts as allowing them.
+bool desktop_allows_animations();
+
 }  // namespace quodra::ui
