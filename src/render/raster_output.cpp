@@ -388,9 +388,12 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   constexpr double kMargin = 2.0;
   const std::uint32_t mask_rgba = pack_rgba(style.background[0], style.background[1], style.background[2], 255);
   // Glyphs with a record are painted from masks of their coverage, made once per size.
-  std::unordered_map<std::uint32_t, const GlyphRecord*> glyph_of;
+  // By primitive, the first record of its glyph (an array: a map of millions of glyphs
+  // took longer to build than painting them).
+  std::vector<const GlyphRecord*> glyph_of(list.glyphs.empty() ? 0 : list.primitives.size(), nullptr);
   for (const GlyphRecord& g : list.glyphs)
-    if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size()) glyph_of.emplace(g.primitive, &g);
+    if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() && !glyph_of[g.primitive])
+      glyph_of[g.primitive] = &g;
   auto masks = std::make_shared<GlyphMasks>();
   std::vector<Vec2> own_triangles;
   Mapper to_pixels{view};
@@ -454,9 +457,8 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
         Mapper map{view};
-        if (auto it = p.kind == PrimitiveKind::Fill ? glyph_of.find(static_cast<std::uint32_t>(pi)) : glyph_of.end();
-            it != glyph_of.end()) {
-          const GlyphRecord& g = *it->second;
+        if (const GlyphRecord* found = p.kind == PrimitiveKind::Fill && pi < glyph_of.size() ? glyph_of[pi] : nullptr) {
+          const GlyphRecord& g = *found;
           const Vec2 at = to_pixels(g.origin);
           const double k = view.scale / 1000;
           const std::array<double, 4> m{g.matrix[0] * k, -g.matrix[1] * k, g.matrix[2] * k, -g.matrix[3] * k};
