@@ -54,8 +54,9 @@ void offset(std::string& out, std::string_view name, double v, int decimals) {
   out += '"';
 }
 
-// Primitives one stretch of the SVG holds; stretches are written side by side.
-constexpr std::size_t kStretch = 16384;
+// Primitives one stretch of the SVG holds; stretches are written side by side, a few
+// in flight at a time.
+constexpr std::size_t kStretch = 4096;
 
 using render::DisplayList;
 using render::DisplayPrimitive;
@@ -187,7 +188,8 @@ bool curve_matches(const render::CurvePiece& k, const Vec2* v, std::size_t count
 // before its first use.
 class SvgGlyphs {
  public:
-  SvgGlyphs(const DisplayList& list, const SvgFrame& f) : record_of_(list.primitives.size(), kNone) {
+  SvgGlyphs(const DisplayList& list, const SvgFrame& f)
+      : record_of_(list.glyphs.empty() ? 0 : list.primitives.size(), kNone) {
     for (std::size_t i = 0; i < list.glyphs.size(); ++i) {
       const render::GlyphRecord& g = list.glyphs[i];
       if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() &&
@@ -217,7 +219,7 @@ class SvgGlyphs {
     }
   }
   const render::GlyphRecord* of(const DisplayList& list, std::size_t primitive) const {
-    const std::uint32_t r = record_of_[primitive];
+    const std::uint32_t r = primitive < record_of_.size() ? record_of_[primitive] : kNone;
     return r == kNone ? nullptr : &list.glyphs[r];
   }
   // The id of the glyph's path (0: none to write), with its definition written into
@@ -621,7 +623,7 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
   bool ok = true;
   std::size_t next = 0;
   tbb::parallel_pipeline(
-      2 * static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()) + 2,
+      static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()) + 1,
       tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
                                           [&](tbb::flow_control& fc) -> std::size_t {
                                             if (next >= stretches || !ok) {
@@ -633,7 +635,6 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
           tbb::make_filter<std::size_t, std::string>(tbb::filter_mode::parallel,
                                                      [&](std::size_t stretch) {
                                                        std::string text;
-                                                       text.reserve(kPiece);
                                                        write_stretch(stretch, text);
                                                        return text;
                                                      }) &
