@@ -27,6 +27,19 @@ void grow_to(std::vector<T>& v, std::size_t n) {
   v.resize(n);
 }
 
+// Touches every page of the merged array's reserved storage from its end up to element
+// n, on all threads: the first write to each fresh page costs more than the element it
+// holds, and sizing the array would otherwise pay for it on one thread.
+template <typename T>
+void touch_reserved(std::vector<T>& v, std::size_t n) {
+  constexpr std::size_t kPage = 4096;
+  if (n <= v.size() || n > v.capacity()) return;
+  auto* from = reinterpret_cast<unsigned char*>(v.data() + v.size());
+  const std::size_t bytes = (n - v.size()) * sizeof(T);
+  if (bytes < (std::size_t{1} << 20)) return;
+  tbb::parallel_for(std::size_t{0}, bytes / kPage, [&](std::size_t i) { from[i * kPage] = 0; });
+}
+
 // Copies the source's primitives, points and glyphs into the merged arrays, already
 // sized, at `at`, re-basing their indices; touches nothing else of `dest`, so that
 // sources can be placed side by side at once.
@@ -113,6 +126,10 @@ void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources)
   for (std::size_t first = 0; first < sources.size(); first += batch) {
     const std::size_t last = std::min(sources.size(), first + batch);
     const Bases to = last < sources.size() ? at[last] : end;
+    touch_reserved(dest.primitives, to.prims);
+    touch_reserved(dest.vertices, to.verts);
+    touch_reserved(dest.fill_vertices, to.fills);
+    touch_reserved(dest.glyphs, to.glyphs);
     dest.primitives.resize(to.prims);
     dest.vertices.resize(to.verts);
     dest.fill_vertices.resize(to.fills);

@@ -338,8 +338,8 @@ class Drawer {
                         (t.a * g.c + t.c * g.d) / 1000, (t.b * g.c + t.d * g.d) / 1000, at.x, at.y};
     // Plot output keeps every glyph exact; on screen detail follows the pixel size.
     const double tolerance = ctx_.plot_output ? 0.0 : ctx_.options->pixel_size / 2;
-    const auto geometry = glyph_geometry_cached(g.face_data, g.face_index, g.glyph_id,
-                                                {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance);
+    const GlyphGeometry* geometry =
+        &glyph_geometry_here(g.face_data, g.face_index, g.glyph_id, {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance);
     if (geometry->triangles.empty()) return false;
     stand_in = stand_in && !geometry->box_triangles.empty();
     if (!stand_in) {

@@ -143,11 +143,11 @@ std::vector<Vec2> simplify_ring(const std::vector<Vec2>& ring, double tolerance)
   return out.size() < 4 ? ring : out;
 }
 
-std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData& font, std::uint32_t face_index,
-                                                           std::uint16_t glyph_id, const std::array<double, 4>& m,
-                                                           double tolerance) {
-  const GlyphDetail detail = glyph_detail(m, tolerance);
-  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail};
+namespace {
+
+std::shared_ptr<const GlyphGeometry> shared_geometry(const text::FontData& font, std::uint32_t face_index,
+                                                     std::uint16_t glyph_id, const Key& key) {
+  const GlyphDetail detail = key.detail;
   Cache& c = cache();
   {
     std::shared_lock lock(c.mu);
@@ -205,6 +205,48 @@ std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData&
   c.bytes = saturating_add(c.bytes, size);
   c.map.emplace(key, Entry{geometry, font});
   return geometry;
+}
+
+// A thread's own copies of the entries it used: every render thread asks for every glyph
+// it draws, and the shared map's lock and the entry's shared count, touched by all of
+// them for each glyph, cost more than the drawing. An entry keeps its font's bytes, so
+// its key's address cannot come to name another font. Bounded; emptied whole.
+constexpr std::size_t kThreadGeometries = 1024;
+constexpr std::uint64_t kThreadGeometryBytes = 8u << 20;
+struct ThreadGeometries {
+  std::unordered_map<Key, Entry, KeyHash> map;
+  std::uint64_t bytes = 0;
+  std::shared_ptr<const GlyphGeometry> last;  // the latest answer, when it is not kept
+};
+
+const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData& font, std::uint32_t face_index,
+                                                           std::uint16_t glyph_id, const std::array<double, 4>& m,
+                                                           double tolerance) {
+  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, glyph_detail(m, tolerance)};
+  thread_local ThreadGeometries mine;
+  if (auto it = mine.map.find(key); it != mine.map.end()) return it->second.geometry;
+  mine.last = shared_geometry(font, face_index, glyph_id, key);
+  const std::uint64_t size = estimate(*mine.last);
+  if (size > kThreadGeometryBytes) return mine.last;
+  if (mine.map.size() >= kThreadGeometries || saturating_add(mine.bytes, size) > kThreadGeometryBytes) {
+    mine.map.clear();
+    mine.bytes = 0;
+  }
+  mine.bytes += size;
+  return mine.map.emplace(key, Entry{std::move(mine.last), font}).first->second.geometry;
+}
+
+}  // namespace
+
+std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData& font, std::uint32_t face_index,
+                                                           std::uint16_t glyph_id, const std::array<double, 4>& m,
+                                                           double tolerance) {
+  return thread_geometry(font, face_index, glyph_id, m, tolerance);
+}
+
+const GlyphGeometry& glyph_geometry_here(const text::FontData& font, std::uint32_t face_index, std::uint16_t glyph_id,
+                                         const std::array<double, 4>& m, double tolerance) {
+  return *thread_geometry(font, face_index, glyph_id, m, tolerance);
 }
 
 std::vector<Vec2> placed_glyph_triangles(const GlyphRecord& g) {

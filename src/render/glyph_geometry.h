@@ -48,6 +48,11 @@ std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData&
                                                            std::uint16_t glyph_id, const std::array<double, 4>& m,
                                                            double tolerance);
 
+/// The same without taking a share of it: valid until the calling thread's next look-up
+/// (for drawing that uses the glyph at once, millions of times from every thread).
+const GlyphGeometry& glyph_geometry_here(const text::FontData& font, std::uint32_t face_index, std::uint16_t glyph_id,
+                                         const std::array<double, 4>& m, double tolerance);
+
 /// The ring without the points that stand out from it by no more than the tolerance
 /// (kept ends, closed); the ring as given when that would leave fewer than four points or
 /// when the work passes a million distance checks.

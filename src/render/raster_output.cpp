@@ -176,48 +176,30 @@ std::uint32_t pack_rgba(int r, int g, int b, int a) {
   return (std::uint32_t(r) << 24) | (std::uint32_t(g) << 16) | (std::uint32_t(b) << 8) | std::uint32_t(a);
 }
 
-// One band's mask patterns, one per glyph mask it paints: a surface of its own over the
-// mask's shared bytes (the bands paint on several threads), made once and moved to each
-// stamp, as cairo_mask_surface would make and move a new one for every stamp.
-class BandMasks {
- public:
-  BandMasks() = default;
-  BandMasks(const BandMasks&) = delete;
-  BandMasks& operator=(const BandMasks&) = delete;
-  ~BandMasks() {
-    for (auto& [mask, pattern] : patterns_) cairo_pattern_destroy(pattern);
-  }
-  cairo_pattern_t* pattern(const GlyphMask& m) {
-    auto [it, fresh] = patterns_.try_emplace(&m, nullptr);
-    if (fresh) {
-      cairo_surface_t* a = cairo_image_surface_create_for_data(const_cast<unsigned char*>(m.alpha.data()),
-                                                               CAIRO_FORMAT_A8, m.width, m.height, m.width);
-      it->second = cairo_pattern_create_for_surface(a);
-      cairo_surface_destroy(a);  // the pattern holds it
-    }
-    return it->second;
-  }
-
- private:
-  std::unordered_map<const GlyphMask*, cairo_pattern_t*> patterns_;
+// The rows of the image one band paints: `rows` rows of `width` premultiplied pixels
+// (cairo's ARGB32), the first of them image row `y0`.
+struct BandPixels {
+  std::uint32_t* data;
+  int width, rows, y0;
 };
 
 // Paints the outlines of the batch that reach rows y0..y1 of the image into a band
 // surface whose first row is image row y0.
-void paint_batch(cairo_t* c, BandMasks& masks, const PaintKey& key, const BatchPath& path, double y0, double y1) {
+void paint_batch(cairo_t* c, const BandPixels& band, const PaintKey& key, const BatchPath& path, double y0,
+                 double y1) {
   if (path.max_y < y0 || path.min_y > y1) return;
   if (key.shape == PaintKey::Shape::Glyph) {
-    cairo_set_source_rgba(c, (key.rgba >> 24) / 255.0, ((key.rgba >> 16) & 0xFF) / 255.0,
-                          ((key.rgba >> 8) & 0xFF) / 255.0, (key.rgba & 0xFF) / 255.0);
+    cairo_surface_t* surface = cairo_get_target(c);
+    cairo_surface_flush(surface);
+    // Millions of tiny glyphs made cairo's setup for every mask most of the painting.
+    const std::uint32_t src = solid_source_pixel(key.rgba);
     for (const GlyphStamp& s : path.stamps) {
       const GlyphMask& m = *s.mask;
       if (s.y + m.height < y0 || s.y > y1) continue;
-      cairo_pattern_t* pattern = masks.pattern(m);
-      cairo_matrix_t at;
-      cairo_matrix_init_translate(&at, -static_cast<double>(s.x), -(s.y - y0));
-      cairo_pattern_set_matrix(pattern, &at);
-      cairo_mask(c, pattern);
+      composite_mask_over(band.data, band.width, band.rows, src, m.alpha.data(), m.width, m.height, s.x,
+                          s.y - band.y0);
     }
+    cairo_surface_mark_dirty(surface);
     return;
   }
   bool any = false;
@@ -406,9 +388,12 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   constexpr double kMargin = 2.0;
   const std::uint32_t mask_rgba = pack_rgba(style.background[0], style.background[1], style.background[2], 255);
   // Glyphs with a record are painted from masks of their coverage, made once per size.
-  std::unordered_map<std::uint32_t, const GlyphRecord*> glyph_of;
+  // By primitive, the first record of its glyph (an array: a map of millions of glyphs
+  // took longer to build than painting them).
+  std::vector<const GlyphRecord*> glyph_of(list.glyphs.empty() ? 0 : list.primitives.size(), nullptr);
   for (const GlyphRecord& g : list.glyphs)
-    if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size()) glyph_of.emplace(g.primitive, &g);
+    if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() && !glyph_of[g.primitive])
+      glyph_of[g.primitive] = &g;
   auto masks = std::make_shared<GlyphMasks>();
   std::vector<Vec2> own_triangles;
   Mapper to_pixels{view};
@@ -472,9 +457,8 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
         Mapper map{view};
-        if (auto it = p.kind == PrimitiveKind::Fill ? glyph_of.find(static_cast<std::uint32_t>(pi)) : glyph_of.end();
-            it != glyph_of.end()) {
-          const GlyphRecord& g = *it->second;
+        if (const GlyphRecord* found = p.kind == PrimitiveKind::Fill && pi < glyph_of.size() ? glyph_of[pi] : nullptr) {
+          const GlyphRecord& g = *found;
           const Vec2 at = to_pixels(g.origin);
           const double k = view.scale / 1000;
           const std::array<double, 4> m{g.matrix[0] * k, -g.matrix[1] * k, g.matrix[2] * k, -g.matrix[3] * k};
@@ -552,8 +536,9 @@ bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style,
   cairo_set_antialias(c, style.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
   cairo_set_miter_limit(c, 4.0);
-  BandMasks masks;
-  for (std::size_t b = 0; b < plan.paths.size(); ++b) paint_batch(c, masks, plan.keys[b], plan.paths[b], y0, y1);
+  const BandPixels band{canvas.pixels.get() + std::size_t{y0} * canvas.width, static_cast<int>(canvas.width),
+                        static_cast<int>(y1 - y0), static_cast<int>(y0)};
+  for (std::size_t b = 0; b < plan.paths.size(); ++b) paint_batch(c, band, plan.keys[b], plan.paths[b], y0, y1);
   cairo_surface_flush(surface.get());
   return cairo_status(c) == CAIRO_STATUS_SUCCESS;
 }
@@ -583,6 +568,58 @@ std::optional<Canvas> rasterize_canvas(const DisplayList& list, const ImageView&
 }
 
 }  // namespace
+
+namespace {
+// x·a / 255 rounded, as the compositor rounds it.
+inline std::uint32_t mul_un8(std::uint32_t x, std::uint32_t a) {
+  const std::uint32_t t = x * a + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+}  // namespace
+
+// Painted once onto a pixel of its own, so that the blend below starts from exactly the
+// source cairo would use.
+std::uint32_t solid_source_pixel(std::uint32_t rgba) {
+  std::uint32_t px = 0;
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> s(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(&px), CAIRO_FORMAT_ARGB32, 1, 1, 4));
+  std::unique_ptr<cairo_t, CairoDeleter> c(cairo_create(s.get()));
+  cairo_set_operator(c.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(c.get(), (rgba >> 24) / 255.0, ((rgba >> 16) & 0xFF) / 255.0, ((rgba >> 8) & 0xFF) / 255.0,
+                        (rgba & 0xFF) / 255.0);
+  cairo_paint(c.get());
+  cairo_surface_flush(s.get());
+  return px;
+}
+
+void composite_mask_over(std::uint32_t* pixels, int width, int rows, std::uint32_t src, const unsigned char* mask,
+                         int mask_width, int mask_height, int x, int y) {
+  const int r0 = std::max(0, -y), r1 = std::min(mask_height, rows - y);
+  const int c0 = std::max(0, -x), c1 = std::min(mask_width, width - x);
+  if (r0 >= r1 || c0 >= c1) return;
+  const bool opaque = (src >> 24) == 0xFF;
+  for (int r = r0; r < r1; ++r) {
+    const unsigned char* a = mask + std::size_t(r) * mask_width;
+    std::uint32_t* d = pixels + std::size_t(y + r) * width + x;
+    for (int k = c0; k < c1; ++k) {
+      const std::uint32_t cover = a[k];
+      if (cover == 0) continue;
+      if (cover == 0xFF && opaque) {
+        d[k] = src;
+        continue;
+      }
+      std::uint32_t s = src;
+      if (cover != 0xFF)
+        s = (mul_un8(src >> 24, cover) << 24) | (mul_un8((src >> 16) & 0xFF, cover) << 16) |
+            (mul_un8((src >> 8) & 0xFF, cover) << 8) | mul_un8(src & 0xFF, cover);
+      const std::uint32_t ia = 0xFF - (s >> 24), dp = d[k];
+      std::uint32_t out = 0;
+      for (int sh = 0; sh < 32; sh += 8)
+        out |= std::min<std::uint32_t>(0xFF, ((s >> sh) & 0xFF) + mul_un8((dp >> sh) & 0xFF, ia)) << sh;
+      d[k] = out;
+    }
+  }
+}
 
 std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const ImageView& view,
                                                 const RasterStyle& style) {

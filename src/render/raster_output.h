@@ -47,6 +47,15 @@ std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, con
 /// The same bytes handed to the sink as they are encoded; false when rasterising or
 /// encoding fails or the sink refused them.
 bool render_png_to(base::ByteSink& sink, const DisplayList& list, const ImageView& view, const RasterStyle& style);
+/// The premultiplied pixel (cairo's ARGB32) that cairo paints for the colour, given as
+/// 0xRRGGBBAA.
+std::uint32_t solid_source_pixel(std::uint32_t rgba);
+/// Composites an A8 coverage mask (`mask_width` × `mask_height` bytes, row after row)
+/// with its top left corner at (x, y) over `width` × `rows` premultiplied ARGB32 pixels,
+/// with the solid source pixel `src`, clipped to the pixels: exactly the pixels cairo's
+/// mask of that source gives, at a fraction of its cost for small masks.
+void composite_mask_over(std::uint32_t* pixels, int width, int rows, std::uint32_t src, const unsigned char* mask,
+                         int mask_width, int mask_height, int x, int y);
 /// Centres the box and scales it to fit inside the margin fraction.
 ImageView fit_view_to_image(const Extents& box, std::uint32_t width, std::uint32_t height, double margin);
 /// A view of the box with the given size, or a size following the box's aspect.

@@ -1,5 +1,6 @@
 // Raster output: limits, colours, alpha, widths and the golden picture of every kind.
 #include <gtest/gtest.h>
+#include <cairo.h>
 #include <png.h>
 
 #include <cmath>
@@ -99,6 +100,39 @@ TEST(Raster, ForegroundContrastAlphaAndMask) {
   auto m = one_primitive(PrimitiveKind::Mask, {{0, 0}, {20, 0}, {0, 20}, {20, 0}, {20, 20}, {0, 20}}, t);
   auto mm = rasterize_display_list(m, unit_view(20, 20), dark);
   EXPECT_EQ(px(*mm, 10, 10)[0], 33);
+}
+
+// Glyph masks are blended without cairo; the pixels must be the ones its mask paints,
+// for opaque and translucent colours, every coverage and masks cut by the edges.
+TEST(Raster, GlyphMaskBlendIsCairosMask) {
+  std::mt19937 rng(11);
+  constexpr int w = 23, h = 17;
+  for (std::uint32_t rgba : {0x000000FFu, 0xFF8000FFu, 0x3366CC66u, 0xFFFFFF1Au, 0x12345680u}) {
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{3, 2}, {-4, -3}, {18, 12}, {-2, 14}}) {
+      std::vector<std::uint32_t> ours(w * h), theirs;
+      for (auto& px : ours) px = 0xFF000000u | (rng() & 0xFFFFFFu);  // opaque, as a band is
+      theirs = ours;
+      constexpr int mw = 8, mh = 7;
+      std::vector<unsigned char> mask(mw * mh);
+      for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : rng() & 0xFF;
+      composite_mask_over(ours.data(), w, h, solid_source_pixel(rgba), mask.data(), mw, mh, x, y);
+
+      cairo_surface_t* dst = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(theirs.data()),
+                                                                 CAIRO_FORMAT_ARGB32, w, h, w * 4);
+      cairo_surface_t* a = cairo_image_surface_create_for_data(mask.data(), CAIRO_FORMAT_A8, mw, mh, mw);
+      cairo_t* c = cairo_create(dst);
+      cairo_set_source_rgba(c, (rgba >> 24) / 255.0, ((rgba >> 16) & 0xFF) / 255.0, ((rgba >> 8) & 0xFF) / 255.0,
+                            (rgba & 0xFF) / 255.0);
+      cairo_mask_surface(c, a, x, y);
+      cairo_destroy(c);
+      cairo_surface_destroy(a);
+      cairo_surface_flush(dst);
+      cairo_surface_destroy(dst);
+      for (int i = 0; i < w * h; ++i)
+        ASSERT_EQ(ours[i], theirs[i]) << std::hex << "colour " << rgba << " at pixel " << std::dec << i << " mask at "
+                                      << x << "," << y;
+    }
+  }
 }
 
 TEST(Raster, LineWidthRule) {

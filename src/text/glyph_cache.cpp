@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <deque>
 #include <mutex>
 
 #include "base/utf8.h"
@@ -159,15 +160,50 @@ GlyphOutlinePtr GlyphOutlineCache::insert(const Key& key, GlyphOutlinePtr outlin
   return outline;
 }
 
+namespace {
+// Every thread's hit counter, each in a line of its own; never freed, as a thread may
+// end before the counts are read.
+struct alignas(64) HitCounter {
+  const GlyphOutlineCache* cache = nullptr;
+  std::atomic<std::uint64_t> hits{0};
+};
+std::mutex& counters_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::deque<HitCounter>& counters() {
+  static std::deque<HitCounter> c;
+  return c;
+}
+}  // namespace
+
+std::atomic<std::uint64_t>& GlyphOutlineCache::thread_hits() const {
+  thread_local std::vector<std::pair<const GlyphOutlineCache*, std::atomic<std::uint64_t>*>> mine;
+  for (auto& [cache, hits] : mine)
+    if (cache == this) return *hits;
+  std::lock_guard lock(counters_mutex());
+  HitCounter& c = counters().emplace_back();
+  c.cache = this;
+  mine.emplace_back(this, &c.hits);
+  return c.hits;
+}
+
 GlyphOutlineCache::Stats GlyphOutlineCache::stats() const {
+  std::uint64_t hits = hits_.load(std::memory_order_relaxed);
+  {
+    std::lock_guard lock(counters_mutex());
+    for (const HitCounter& c : counters())
+      if (c.cache == this) hits += c.hits.load(std::memory_order_relaxed);
+  }
   std::shared_lock lock(mutex_);
-  return {map_.size(), points_, hits_.load(std::memory_order_relaxed), misses_, clears_};
+  return {map_.size(), points_, hits, misses_, clears_};
 }
 
 void GlyphOutlineCache::clear() {
   std::unique_lock lock(mutex_);
   map_.clear();
   points_ = 0;
+  generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 GlyphOutlineCache& glyph_cache() {
@@ -182,9 +218,55 @@ double face_cap_height(const FontFace& face) {
   return ft ? ft.info().cap_height : 1.0;
 }
 
+namespace {
+// A thread's own copies of the entries it used: every render thread asks for every glyph
+// it draws, and the shared map's lock (however briefly read) then costs more than the
+// layout. An entry keeps its outline, and so its face's bytes, alive: its key's address
+// cannot come to name another face. Bounded; emptied whole, and when the shared cache is
+// cleared.
+constexpr std::size_t kThreadGlyphs = 1024;
+struct ThreadGlyphs {
+  std::uint64_t generation = 0;
+  std::unordered_map<GlyphOutlineCache::Key, GlyphOutlinePtr, GlyphOutlineCache::KeyHash> map;
+  std::atomic<std::uint64_t>* hits = nullptr;
+};
+}  // namespace
+
+FontData thread_font_share(const FontData& face) {
+  if (!face) return face;
+  // A few faces per thread; one dropped here lives on in the shares handed out.
+  constexpr std::size_t kThreadFaces = 16;
+  thread_local std::vector<FontData> mine;
+  for (const FontData& f : mine)
+    if (f.get() == face.get()) return f;
+  if (mine.size() >= kThreadFaces) mine.erase(mine.begin());
+  const auto* raw = face.get();
+  return mine.emplace_back(raw, [held = face](const std::vector<std::uint8_t>*) {});
+}
+
 GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint32_t code) {
   const GlyphOutlineCache::Key key{face.data.get(), face.index, by_glyph_id, code};
-  if (auto hit = glyph_cache().find(key)) return hit;
+  GlyphOutlineCache& shared = glyph_cache();
+  thread_local ThreadGlyphs mine;
+  if (!mine.hits) mine.hits = &shared.thread_hits();
+  if (const std::uint64_t g = shared.generation(); g != mine.generation) {
+    mine.map.clear();
+    mine.generation = g;
+  }
+  if (auto it = mine.map.find(key); it != mine.map.end()) {
+    mine.hits->fetch_add(1, std::memory_order_relaxed);
+    return it->second;
+  }
+  // Kept as a share counted on this thread (holding one of the shared entry's), for
+  // the same reason as thread_font_share.
+  auto keep = [&](GlyphOutlinePtr g) {
+    if (mine.map.size() >= kThreadGlyphs) mine.map.clear();
+    const GlyphOutline* raw = g.get();
+    GlyphOutlinePtr own(raw, [held = std::move(g)](const GlyphOutline*) {});
+    mine.map.emplace(key, own);
+    return own;
+  };
+  if (auto hit = shared.find(key)) return keep(std::move(hit));
 
   detail::FtFace ft = detail::open_ft_face(face);
   if (!ft) return empty_outline();
@@ -215,7 +297,7 @@ GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint3
   }
   out->contour_count = out->contours.size();
   for (const Contour& c : out->contours) out->point_count += c.size();
-  return glyph_cache().insert(key, std::move(out));
+  return keep(shared.insert(key, std::move(out)));
 }
 
 GlyphOutlinePtr fallback_glyph_for_char(char32_t c) {

@@ -56,7 +56,8 @@ class OutlinePen {
 
 /// A bounded map of outlines behind a reader-writer lock: look-ups share the lock, an
 /// insert that would pass either bound empties the cache first. Outlines handed out stay
-/// valid after a clear.
+/// valid after a clear. `glyph_outline` asks a small map of each thread's own first and
+/// this cache only on a miss there; `clear` empties those maps too.
 class GlyphOutlineCache {
  public:
   struct Key {
@@ -65,6 +66,9 @@ class GlyphOutlineCache {
     bool by_glyph_id = false;
     std::uint32_t code = 0;
     friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
   };
   struct Stats {
     std::size_t entries = 0;
@@ -80,25 +84,35 @@ class GlyphOutlineCache {
   GlyphOutlinePtr find(const Key& key) const;
   /// Stores the outline (replacing one another thread stored meanwhile) and returns it.
   GlyphOutlinePtr insert(const Key& key, GlyphOutlinePtr outline);
+  /// Hits include those a thread's own map answered.
   Stats stats() const;
   void clear();
+  /// The count of hits of the calling thread's own map (its own cache line, so that
+  /// counting takes no shared lock or line).
+  std::atomic<std::uint64_t>& thread_hits() const;
+  /// Changes on every clear: a thread's own map older than it is emptied.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const;
-  };
   std::size_t max_entries_;
   std::size_t max_points_;
   mutable std::shared_mutex mutex_;
   std::unordered_map<Key, GlyphOutlinePtr, KeyHash> map_;
   std::size_t points_ = 0;
   mutable std::atomic<std::uint64_t> hits_{0};
+  std::atomic<std::uint64_t> generation_{0};
   std::uint64_t misses_ = 0;
   std::uint64_t clears_ = 0;
 };
 
 /// The process-wide cache used by `glyph_outline`.
 GlyphOutlineCache& glyph_cache();
+
+/// A share of the face's bytes at the same address, counted in a count of the calling
+/// thread's own (which holds one share of the face): a render thread copies the face of
+/// every glyph it places, and one count changed by every thread for every glyph cost
+/// more than placing them.
+FontData thread_font_share(const FontData& face);
 
 /// The outline of a glyph (by id) or of a character (through the character map) in a
 /// face; never fails: a face that cannot be opened gives an empty outline (not cached).

@@ -107,6 +107,23 @@ TEST(GlyphOutlineCache, ClearsAtItsBounds) {
   EXPECT_EQ(cache.stats().points, 5u);
 }
 
+TEST(GlyphOutlineCache, ThreadMapsCountHitsAndFollowAClear) {
+  const auto face = find_font("DejaVu Sans");
+  ASSERT_TRUE(face);
+  const GlyphOutlinePtr a = glyph_outline(*face, false, 'A');
+  const auto before = glyph_cache().stats();
+  EXPECT_EQ(glyph_outline(*face, false, 'A').get(), a.get());  // this thread's map answers
+  EXPECT_EQ(glyph_cache().stats().hits, before.hits + 1);
+  EXPECT_EQ(glyph_cache().stats().misses, before.misses);
+  glyph_cache().clear();
+  EXPECT_NE(glyph_outline(*face, false, 'A').get(), a.get());  // built again, not the old copy
+  EXPECT_EQ(glyph_cache().stats().misses, before.misses + 1);
+  EXPECT_EQ(a->point_count, glyph_outline(*face, false, 'A')->point_count);
+  // A thread's share of a face names the same bytes.
+  EXPECT_EQ(thread_font_share(face->data).get(), face->data.get());
+  EXPECT_EQ(thread_font_share(nullptr), nullptr);
+}
+
 TEST(GlyphOutlineCache, SharedAcrossThreads) {
   const auto face = find_font("DejaVu Sans");
   ASSERT_TRUE(face);

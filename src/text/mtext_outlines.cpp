@@ -25,7 +25,7 @@ TextOutlines draw_text(const std::u32string& text, const MTextStyle& st, double 
 
 void add_moved(TextOutlines& into, TextOutlines part, geom::Vec2 at) {
   place_text_outlines(part, at, {0, 0}, 0.0);
-  append_text_outlines(into, part);
+  append_text_outlines(into, std::move(part));
 }
 
 }  // namespace
@@ -78,8 +78,8 @@ MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayout
       T.advance = c;
       place_text_outlines(T, run.origin, layout.insert, layout.rotation);
       if (!out.groups.empty() && out.groups.back().colour == st.colour) {
-        append_text_outlines(out.groups.back().outlines, T);
         out.groups.back().outlines.advance += T.advance;
+        append_text_outlines(out.groups.back().outlines, std::move(T));
       } else {
         out.groups.push_back({std::move(T), st.colour});
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace quodra::text {
@@ -41,7 +42,7 @@ std::optional<GlyphPlacement> glyph_placement(const GlyphOutline& g, std::uint32
   const double em = scale * 1000.0;
   if (g.glyph_id > 65535 || !g.has_glyph || !(em > 0.0 && std::isfinite(em))) return std::nullopt;
   GlyphPlacement p;
-  p.face_data = g.face;
+  p.face_data = thread_font_share(g.face);
   p.face_index = g.face_index;
   p.x = x;
   p.y = y;
@@ -86,6 +87,20 @@ void append_text_outlines(TextOutlines& outlines, const TextOutlines& other) {
   }
   outlines.strokes.insert(outlines.strokes.end(), other.strokes.begin(), other.strokes.end());
   outlines.fills.insert(outlines.fills.end(), other.fills.begin(), other.fills.end());
+  outlines.glyphs_left_out += other.glyphs_left_out;
+}
+
+void append_text_outlines(TextOutlines& outlines, TextOutlines&& other) {
+  const std::size_t base = outlines.fills.size();
+  outlines.placements.reserve(outlines.placements.size() + other.placements.size());
+  for (GlyphPlacement& p : other.placements) {
+    p.fill_index += base;
+    outlines.placements.push_back(std::move(p));
+  }
+  outlines.strokes.insert(outlines.strokes.end(), std::make_move_iterator(other.strokes.begin()),
+                          std::make_move_iterator(other.strokes.end()));
+  outlines.fills.insert(outlines.fills.end(), std::make_move_iterator(other.fills.begin()),
+                        std::make_move_iterator(other.fills.end()));
   outlines.glyphs_left_out += other.glyphs_left_out;
 }
 

@@ -73,6 +73,8 @@ void push_glyph_fill(TextOutlines& outlines, std::vector<Path> contours, std::op
 /// Appends the other record's strokes, fills and placements (fill indices moved up) and
 /// adds its glyphs left out; the advance is left to the caller.
 void append_text_outlines(TextOutlines& outlines, const TextOutlines& other);
+/// The same, taking the other record's parts over.
+void append_text_outlines(TextOutlines& outlines, TextOutlines&& other);
 /// Underline runs at −0.2·h, then overline runs at 1.2·h, over consecutive spans.
 std::vector<Path> decoration_lines(const std::vector<GlyphSpan>& spans, double height);
 /// Per box, the extents of its four corners rotated by angle and moved by offset.

@@ -30,6 +30,8 @@
 #include "io/export/sheet_geometry.h"
 #include "io/export/svg_output.h"
 #include "io/svg_import/svg_import.h"
+#include "render/render_options.h"
+#include "render/render_view.h"
 #include "text/font_catalog.h"
 
 namespace quodra::io {
@@ -802,6 +804,88 @@ std::vector<std::string> svg_glyph_paths(const std::string& svg) {
   static const std::regex def("<path id=\"g[0-9]+\" d=\"([^\"]*)\"");
   for (std::sregex_iterator it(svg.begin(), svg.end(), def), end; it != end; ++it) out.push_back((*it)[1]);
   return out;
+}
+
+// A text's glyphs share one group's transform and fill and are placed by offsets along
+// its baseline; each must land where its own placement puts it, upright, turned and
+// mirrored alike.
+TEST(OutlineText, SvgGlyphRunsLandWhereEachGlyphIsPlaced) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const doc::Drawing d = outline_text_drawing("OXO", 10);
+  render::RenderOptions o;
+  o.vector_output = true;
+  o.glyph_outlines = true;
+  const render::DisplayList list = render::render_view(d, std::nullopt, o, true);
+  ASSERT_EQ(list.glyphs.size(), 9u);
+  const std::string svg = write_svg(list, std::nullopt, false, 1, SvgSource{});
+  std::smatch frame;
+  ASSERT_TRUE(std::regex_search(svg, frame, std::regex("quodra:transform=\"matrix\\(1 0 0 -1 (\\S+) (\\S+)\\)\"")));
+  const double left = std::stod(frame[1]), top = std::stod(frame[2]);
+  // Every use's origin in the frame, in order, from its group's matrix and offset.
+  std::vector<Vec2> at;
+  static const std::regex piece(
+      "<g transform=\"matrix\\(([^)]*)\\)\" fill=\"[^\"]*\">|</g>|<use href=\"#g[0-9]+\"( x=\"([^\"]*)\")?( transform=\"matrix\\(([^)]*)\\)\")?");
+  std::array<double, 6> m{};
+  std::size_t groups = 0;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), piece), end; it != end; ++it) {
+    const std::smatch& k = *it;
+    auto matrix = [](const std::string& t) {
+      std::array<double, 6> v{};
+      std::istringstream in(t);
+      for (double& e : v) in >> e;
+      return v;
+    };
+    if (k[1].matched) {
+      m = matrix(k[1]);
+      ++groups;
+    } else if (k[5].matched) {
+      const auto own = matrix(k[5]);
+      at.push_back({own[4], own[5]});
+    } else if (k.str(0).starts_with("<use")) {
+      const double x = k[3].matched ? std::stod(k[3]) : 0.0;
+      at.push_back({m[4] + m[0] * x, m[5] + m[1] * x});
+    }
+  }
+  EXPECT_EQ(groups, 3u) << svg.substr(0, 3000);
+  EXPECT_EQ(count_of(svg, " y=\""), 0u);
+  ASSERT_EQ(at.size(), list.glyphs.size());
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const Vec2 want{list.glyphs[i].origin.x - left, top - list.glyphs[i].origin.y};
+    EXPECT_NEAR(at[i].x, want.x, 1e-5) << i;
+    EXPECT_NEAR(at[i].y, want.y, 1e-5) << i;
+  }
+}
+
+// The SVG is written in stretches side by side: layer groups that run across a
+// stretch's end are still one group each, numbered in order, every group closed.
+TEST(SvgOutput, LayerGroupsRunAcrossStretches) {
+  std::vector<DisplayPrimitive> prims;
+  std::vector<Vec2> v;
+  DisplayList list;
+  for (std::uint32_t i = 0; i < 40000; ++i) {
+    DisplayPrimitive p;
+    p.kind = PrimitiveKind::Stroke;
+    p.first = 2 * i;
+    p.count = 2;
+    prims.push_back(p);
+    v.push_back({double(i % 100), double(i / 100)});
+    v.push_back({double(i % 100) + 0.5, double(i / 100)});
+    list.primitive_layers.push_back(i < 10000 ? 0 : i < 16384 ? 1 : i < 30000 ? 2 : 1);
+  }
+  DisplayList l = list_of(std::move(prims), std::move(v));
+  l.primitive_layers = std::move(list.primitive_layers);
+  SvgSource src;
+  src.layers = {"A", "B", "C"};
+  const std::string svg = write_svg(l, std::nullopt, false, 1, src);
+  std::vector<std::string> labels;
+  static const std::regex group("<g id=\"layer([0-9]+)\" inkscape:groupmode=\"layer\" inkscape:label=\"([^\"]*)\"");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), group), end; it != end; ++it) {
+    EXPECT_EQ((*it)[1], std::to_string(labels.size() + 1));
+    labels.push_back((*it)[2]);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"A", "B", "C", "B"}));
+  EXPECT_EQ(count_of(svg, "<g "), count_of(svg, "</g>"));
+  EXPECT_EQ(count_of(svg, "<polyline"), 40000u);
 }
 
 TEST(OutlineText, EachGlyphIsWrittenOnceAsItsOutlineAndPlacedWhereItRecurs) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <tbb/parallel_pipeline.h>
 
 #include "base/byte_sink.h"
 #include "base/utf8.h"
@@ -36,6 +37,26 @@ void put(std::string& out, fmt::format_string<T...> f, T&&... args) {
   if (r.size <= sizeof buf) out.append(buf, r.size);
   else fmt::format_to(std::back_inserter(out), f, std::forward<T>(args)...);
 }
+
+// ` name"v"` with v rounded to `decimals` places, no trailing zeros; nothing when it
+// rounds to zero (the attribute's default).
+void offset(std::string& out, std::string_view name, double v, int decimals) {
+  char buf[64];
+  const auto r = fmt::format_to_n(buf, sizeof buf, "{:.{}f}", v, decimals);
+  std::string_view t(buf, std::min(r.size, sizeof buf));
+  if (t.find('.') != std::string_view::npos) {
+    while (t.back() == '0') t.remove_suffix(1);
+    if (t.back() == '.') t.remove_suffix(1);
+  }
+  if (t == "0" || t == "-0") return;
+  out += name;
+  out += t;
+  out += '"';
+}
+
+// Primitives one stretch of the SVG holds; stretches are written side by side, a few
+// in flight at a time.
+constexpr std::size_t kStretch = 4096;
 
 using render::DisplayList;
 using render::DisplayPrimitive;
@@ -161,51 +182,100 @@ bool curve_matches(const render::CurvePiece& k, const Vec2* v, std::size_t count
 }
 
 // Glyphs written once each as a path of their outline (curves kept, in units of 1000
-// per em, y up) and placed by `<use>`; glyphs are told apart by face and glyph id.
+// per em, y up) and placed by `<use>`; glyphs are told apart by face and glyph id. The
+// ids and definitions are settled in draw order before any primitive is written, so that
+// stretches of primitives can be written side by side: a glyph's definition goes just
+// before its first use.
 class SvgGlyphs {
  public:
-  explicit SvgGlyphs(const DisplayList& list) {
+  SvgGlyphs(const DisplayList& list, const SvgFrame& f)
+      : record_of_(list.glyphs.empty() ? 0 : list.primitives.size(), kNone) {
     for (std::size_t i = 0; i < list.glyphs.size(); ++i) {
       const render::GlyphRecord& g = list.glyphs[i];
-      if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size()) by_primitive_.emplace(g.primitive, &g);
+      if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() &&
+          record_of_[g.primitive] == kNone)
+        record_of_[g.primitive] = static_cast<std::uint32_t>(i);
     }
-  }
-  const render::GlyphRecord* of(std::size_t primitive) const {
-    auto it = by_primitive_.find(static_cast<std::uint32_t>(primitive));
-    return it == by_primitive_.end() ? nullptr : it->second;
-  }
-  // The id of the glyph's path, written into `out` (as a definition) the first time;
-  // none when the glyph has no outline to write.
-  std::optional<std::size_t> id(const render::GlyphRecord& g, std::string& out) {
-    const GlyphKey key{g.font_data.get(), g.face_index, g.glyph_id};
-    if (auto it = ids_.find(key); it != ids_.end()) return it->second;
-    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
-    const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
-    std::optional<std::size_t> id;
-    if (!path.empty()) {
-      id = next_++;
-      put(out, "<defs><path id=\"g{}\" d=\"", *id);
-      std::size_t k = 0;
-      for (std::size_t i = 0; i < path.ops.size(); ++i) {
-        const char op = path.ops[i];
-        const std::size_t n = op == 'C' ? 3 : op == 'Q' ? 2 : 1;
-        if (op == 'M' && i > 0) out += 'Z';
-        out += op;
-        for (std::size_t j = 0; j < n && k < path.points.size(); ++j, ++k)
-          put(out, "{}{:.6g} {:.6g}", j ? " " : "", path.points[k].x, path.points[k].y);
+    // Ids in the order of the primitives that use them, as one pass of writing gives.
+    id_of_.assign(list.glyphs.size(), 0);
+    std::unordered_map<GlyphKey, std::uint32_t, GlyphKeyHash> ids;
+    for (std::size_t pi = 0; pi < record_of_.size(); ++pi) {
+      const std::uint32_t r = record_of_[pi];
+      if (r == kNone || list.primitives[pi].kind != PrimitiveKind::Fill) continue;
+      const render::GlyphRecord& g = list.glyphs[r];
+      if (!finite_placement(g, f)) continue;
+      const GlyphKey key{g.font_data.get(), g.face_index, g.glyph_id};
+      auto [it, fresh] = ids.try_emplace(key, 0);
+      if (fresh) {
+        std::string def = definition(g, static_cast<std::uint32_t>(defs_.size() + 1));
+        if (!def.empty()) {
+          defs_.push_back(std::move(def));
+          it->second = static_cast<std::uint32_t>(defs_.size());
+          id_of_[r] = it->second | kDefines;
+          continue;
+        }
       }
-      out += "Z\"/></defs>";
+      id_of_[r] = it->second;
     }
-    ids_.emplace(key, id);
-    return id;
+  }
+  const render::GlyphRecord* of(const DisplayList& list, std::size_t primitive) const {
+    const std::uint32_t r = primitive < record_of_.size() ? record_of_[primitive] : kNone;
+    return r == kNone ? nullptr : &list.glyphs[r];
+  }
+  // The id of the glyph's path (0: none to write), with its definition written into
+  // `out` where this is its first use.
+  bool has_id(const DisplayList& list, const render::GlyphRecord& g) const {
+    return (id_of_[static_cast<std::size_t>(&g - list.glyphs.data())] & ~kDefines) != 0;
+  }
+  std::uint32_t id(const DisplayList& list, const render::GlyphRecord& g, std::string& out) const {
+    const std::uint32_t v = id_of_[static_cast<std::size_t>(&g - list.glyphs.data())];
+    if (v & kDefines) out += defs_[(v & ~kDefines) - 1];
+    return v & ~kDefines;
+  }
+  // The placement's matrix in the frame (outline units to SVG units, y down).
+  static std::array<double, 6> placement(const render::GlyphRecord& g, const SvgFrame& f) {
+    return {g.matrix[0] / 1000, -g.matrix[1] / 1000, g.matrix[2] / 1000, -g.matrix[3] / 1000,
+            g.origin.x - f.left, f.top - g.origin.y};
+  }
+  static bool finite_placement(const render::GlyphRecord& g, const SvgFrame& f) {
+    const auto m = placement(g, f);
+    return std::all_of(m.begin(), m.end(), [](double e) { return std::isfinite(e); });
   }
 
  private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kDefines = 0x80000000u;
   // The face's data, its index in the file and the glyph, as the PDF writer tells glyphs apart.
   using GlyphKey = std::tuple<const void*, std::uint32_t, std::uint16_t>;
-  std::unordered_map<std::uint32_t, const render::GlyphRecord*> by_primitive_;
-  std::map<GlyphKey, std::optional<std::size_t>> ids_;
-  std::size_t next_ = 1;
+  struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const noexcept {
+      std::size_t h = std::hash<const void*>{}(std::get<0>(k));
+      h ^= (std::size_t{std::get<1>(k)} << 16 | std::get<2>(k)) * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      return h;
+    }
+  };
+  // The path's definition, or nothing when the glyph has no outline to write.
+  static std::string definition(const render::GlyphRecord& g, std::uint32_t id) {
+    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+    const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
+    std::string out;
+    if (path.empty()) return out;
+    put(out, "<defs><path id=\"g{}\" d=\"", id);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < path.ops.size(); ++i) {
+      const char op = path.ops[i];
+      const std::size_t n = op == 'C' ? 3 : op == 'Q' ? 2 : 1;
+      if (op == 'M' && i > 0) out += 'Z';
+      out += op;
+      for (std::size_t j = 0; j < n && k < path.points.size(); ++j, ++k)
+        put(out, "{}{:.6g} {:.6g}", j ? " " : "", path.points[k].x, path.points[k].y);
+    }
+    out += "Z\"/></defs>";
+    return out;
+  }
+  std::vector<std::uint32_t> record_of_;  // per primitive: its glyph record, or kNone
+  std::vector<std::uint32_t> id_of_;      // per glyph record: its id, kDefines on its first use
+  std::vector<std::string> defs_;
 };
 
 }  // namespace
@@ -235,24 +305,98 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
   }
   out += "><rect width=\"100%\" height=\"100%\" fill=\"white\"/>";
 
+  if (!sink.write(out)) return false;
+  out.clear();
+
   // Inside layer groups the strokes' common attributes are the group's, written once:
   // most of a drawing is short strokes, whose size those attributes would double.
   const bool shared = source.has_value();
+  const SvgGlyphs glyphs(list, f);
+  auto layer_of = [&](std::size_t pi) -> std::string_view {
+    const std::uint32_t index = pi < list.primitive_layers.size() ? list.primitive_layers[pi] : 0xFFFFFFFFu;
+    return index < source->layers.size() ? std::string_view(source->layers[index]) : "0";
+  };
+  // Stretches of primitives are written side by side and handed on in order; each
+  // starts with the layer group its first primitive opens, numbered by the groups the
+  // stretches before it opened.
+  const std::size_t stretches = (list.primitives.size() + kStretch - 1) / kStretch;
+  std::vector<std::size_t> groups_before(stretches + 1, 0);
+  if (source) {
+    for (std::size_t pi = 0; pi < list.primitives.size(); ++pi)
+      if (pi == 0 || layer_of(pi) != layer_of(pi - 1)) ++groups_before[pi / kStretch + 1];
+    for (std::size_t i = 1; i <= stretches; ++i) groups_before[i] += groups_before[i - 1];
+  }
+  auto write_stretch = [&](std::size_t stretch, std::string& out) {
+  SvgWriter w(out, f);
+  const std::size_t begin = stretch * kStretch, end = std::min(list.primitives.size(), begin + kStretch);
   std::optional<std::string_view> open_layer;
-  std::size_t groups = 0;
-  SvgGlyphs glyphs(list);
+  if (source && begin > 0) open_layer = layer_of(begin - 1);
+  std::size_t groups = groups_before[stretch];
   std::vector<Vec2> own_triangles;
-  std::size_t next_curve = 0;
-  for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
-    if (out.size() >= kPiece) {
-      if (!sink.write(out)) return false;
-      out.clear();
-    }
+  std::size_t next_curve = static_cast<std::size_t>(
+      std::lower_bound(list.curves.begin(), list.curves.end(), begin,
+                       [](const render::CurvePiece& c, std::size_t pi) { return c.primitive < pi; }) -
+      list.curves.begin());
+  // The glyph group open: uses of one size, turn, colour and opacity in a row share its
+  // transform and fill and are placed by offsets in outline units.
+  struct GlyphGroup {
+    double m[6];
+    int decimals;
+  };
+  std::optional<GlyphGroup> glyph_group;
+  // Primitive b is drawn in the colour, opacity and layer of primitive a.
+  auto same_look = [&](std::size_t a, std::size_t b) {
+    const DisplayPrimitive& x = list.primitives[a];
+    const DisplayPrimitive& y = list.primitives[b];
+    const bool flagged = x.color_flags != 0;
+    return flagged == (y.color_flags != 0) &&
+           (flagged || (x.red == y.red && x.green == y.green && x.blue == y.blue)) &&
+           x.transparency == y.transparency && (!source || layer_of(a) == layer_of(b));
+  };
+  auto same_matrix = [](const double* a, const double* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+  };
+  // Where a glyph placed by m lies in the group, in outline units: on the group's
+  // baseline (one group per line of text, so no y is written), not too far along it.
+  auto offset_in = [](const GlyphGroup& gg, const std::array<double, 6>& m) -> std::optional<double> {
+    const double det = gg.m[0] * gg.m[3] - gg.m[1] * gg.m[2];
+    const double dx = m[4] - gg.m[4], dy = m[5] - gg.m[5];
+    const double x = (gg.m[3] * dx - gg.m[2] * dy) / det, y = (gg.m[0] * dy - gg.m[1] * dx) / det;
+    if (!(std::fabs(y) < 0.5 * std::pow(10.0, -gg.decimals)) || !(std::fabs(x) < 1e6)) return std::nullopt;
+    return x;
+  };
+  auto glyph_joins = [&](const GlyphGroup& gg, const std::array<double, 6>& m, std::size_t a, std::size_t b) {
+    return same_matrix(gg.m, m.data()) && same_look(a, b) && offset_in(gg, m);
+  };
+  // The group that glyph primitive a opens when b, the next, is a use that joins it.
+  auto group_for = [&](const std::array<double, 6>& m, std::size_t a, std::size_t b) -> std::optional<GlyphGroup> {
+    const render::GlyphRecord* next = list.primitives[b].kind == PrimitiveKind::Fill ? glyphs.of(list, b) : nullptr;
+    if (!next || !glyphs.has_id(list, *next) || !SvgGlyphs::finite_placement(*next, f)) return std::nullopt;
+    const auto n = SvgGlyphs::placement(*next, f);
+    if (!same_matrix(m.data(), n.data()) || !same_look(a, b)) return std::nullopt;
+    const double det = m[0] * m[3] - m[1] * m[2];
+    const double norm = std::max(std::fabs(m[0]) + std::fabs(m[2]), std::fabs(m[1]) + std::fabs(m[3]));
+    if (!std::isnormal(det) || !std::isnormal(norm)) return std::nullopt;
+    // An offset's rounding moves the glyph by at most a thousandth of the frame's unit
+    // (a 1500th of its larger side), far below what any reader can show.
+    const double digits = 3 - std::floor(std::log10(f.d)) + std::ceil(std::log10(norm));
+    if (!std::isfinite(digits)) return std::nullopt;
+    GlyphGroup g{{m[0], m[1], m[2], m[3], m[4], m[5]}, static_cast<int>(std::clamp(digits, 0.0, 15.0))};
+    if (!offset_in(g, n)) return std::nullopt;
+    return g;
+  };
+  auto close_glyph_group = [&] {
+    if (glyph_group) out += "</g>";
+    glyph_group.reset();
+  };
+  for (std::size_t pi = begin; pi < end; ++pi) {
     const DisplayPrimitive& p = list.primitives[pi];
+    const render::GlyphRecord* glyph = p.kind == PrimitiveKind::Fill ? glyphs.of(list, pi) : nullptr;
+    if (glyph_group && !glyph) close_glyph_group();
     if (source) {
-      const std::uint32_t index = pi < list.primitive_layers.size() ? list.primitive_layers[pi] : 0xFFFFFFFFu;
-      const std::string_view layer = index < source->layers.size() ? std::string_view(source->layers[index]) : "0";
+      const std::string_view layer = layer_of(pi);
       if (!open_layer || *open_layer != layer) {
+        close_glyph_group();
         if (open_layer) out += "</g>";
         put(out, "<g id=\"layer{}\" inkscape:groupmode=\"layer\" inkscape:label=\"",
                        ++groups);
@@ -370,13 +514,38 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
         break;
       case 3:
       case 4:
-        if (const render::GlyphRecord* g = kind == 3 ? glyphs.of(pi) : nullptr) {
-          const double m[6] = {g->matrix[0] / 1000, -g->matrix[1] / 1000, g->matrix[2] / 1000, -g->matrix[3] / 1000,
-                               g->origin.x - f.left, f.top - g->origin.y};
-          const bool finite = std::all_of(std::begin(m), std::end(m), [](double e) { return std::isfinite(e); });
-          if (const auto id = finite ? glyphs.id(*g, out) : std::nullopt) {
-            put(out, "<use href=\"#g{}\" transform=\"matrix({:.7g} {:.7g} {:.7g} {:.7g} ",
-                           *id, m[0], m[1], m[2], m[3]);
+        if (const render::GlyphRecord* g = glyph) {
+          const auto m = SvgGlyphs::placement(*g, f);
+          const bool finite = std::all_of(m.begin(), m.end(), [](double e) { return std::isfinite(e); });
+          std::uint32_t id = 0;
+          if (finite && glyph_group && glyph_joins(*glyph_group, m, pi - 1, pi)) {
+            id = glyphs.id(list, *g, out);
+            if (id != 0) {
+              put(out, "<use href=\"#g{}\"", id);
+              offset(out, " x=\"", *offset_in(*glyph_group, m), glyph_group->decimals);
+              opacity();
+              out += "/>";
+              break;
+            }
+          }
+          close_glyph_group();
+          if (finite) id = glyphs.id(list, *g, out);
+          if (id != 0) {
+            if (const auto gg = pi + 1 < end ? group_for(m, pi, pi + 1) : std::nullopt) {
+              glyph_group = gg;
+              put(out, "<g transform=\"matrix({:.7g} {:.7g} {:.7g} {:.7g} ", m[0], m[1], m[2], m[3]);
+              w.num(m[4]);
+              out += ' ';
+              w.num(m[5]);
+              out += ")\" fill=\"";
+              colour();
+              put(out, "\"><use href=\"#g{}\"", id);
+              opacity();
+              out += "/>";
+              break;
+            }
+            put(out, "<use href=\"#g{}\" transform=\"matrix({:.7g} {:.7g} {:.7g} {:.7g} ", id, m[0], m[1], m[2],
+                m[3]);
             w.num(m[4]);
             out += ' ';
             w.num(m[5]);
@@ -446,7 +615,33 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
       }
     }
   }
-  if (open_layer) out += "</g>";
+  close_glyph_group();
+  if (end == list.primitives.size() && open_layer) out += "</g>";
+  };
+
+  // At most a few stretches in flight: the file is never held whole.
+  bool ok = true;
+  std::size_t next = 0;
+  tbb::parallel_pipeline(
+      static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()) + 1,
+      tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
+                                          [&](tbb::flow_control& fc) -> std::size_t {
+                                            if (next >= stretches || !ok) {
+                                              fc.stop();
+                                              return 0;
+                                            }
+                                            return next++;
+                                          }) &
+          tbb::make_filter<std::size_t, std::string>(tbb::filter_mode::parallel,
+                                                     [&](std::size_t stretch) {
+                                                       std::string text;
+                                                       write_stretch(stretch, text);
+                                                       return text;
+                                                     }) &
+          tbb::make_filter<std::string, void>(tbb::filter_mode::serial_in_order, [&](const std::string& text) {
+            if (ok && !sink.write(text)) ok = false;
+          }));
+  if (!ok) return false;
   out += "</svg>";
   return sink.write(out);
 }
