@@ -714,7 +714,8 @@ TEST_F(ValuePromptTest, LtscaleAsksUntilAPositiveNumber) {
   type("ltscale");
   EXPECT_EQ(prompt_default(), "2.5000");
   for (std::string_view bad : {"0", "-1", "abc"}) {
-    type(bad);
+    // Told and asked again, not a refused line: a script carries on.
+    EXPECT_TRUE(submit_typed_line(s, bad).has_value()) << bad;
     EXPECT_EQ(last_echo(), "Requires a positive number.");
   }
   type("0.5");
@@ -729,8 +730,10 @@ TEST_F(ValuePromptTest, ThicknessReadsDistancesAndEnterKeepsTheValue) {
   enter();
   EXPECT_EQ(doc::header_var(drawing().header, "THICKNESS"), nullptr);
   type("thickness");
-  type("2e12");
+  EXPECT_TRUE(submit_typed_line(s, "2e12").has_value());
   EXPECT_EQ(last_echo(), "Requires a value between -1e12 and 1e12.");
+  EXPECT_TRUE(submit_typed_line(s, "x").has_value());
+  EXPECT_EQ(last_echo(), "Requires a number.");
   type("2'6\"");
   EXPECT_EQ(*doc::header_var(drawing().header, "THICKNESS"), doc::HeaderValue(30.0));
 }
