@@ -8,6 +8,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/script_watch.h"
 #include "engine/plotting/plot_style_names.h"
 
 namespace quodra::engine {
@@ -703,6 +704,14 @@ TEST_F(ChangeTest, ElevationNeedsOneZAndLockedObjectsCountOnce) {
 namespace quodra::engine {
 namespace {
 
+// Whether a script line fed to the running command is a refused line, the kind that ends a
+// script run.
+bool script_refuses(Session& session, std::string_view line) {
+  ScriptWatch watch(session, false);
+  (void)run_script(session, line);
+  return watch.take_refusal().has_value();
+}
+
 struct ValuePromptTest : testing::SessionFixture {
   std::string prompt_default() {
     return s.running ? s.running->command->prompt(s).default_keyword.value_or("") : "";
@@ -715,7 +724,7 @@ TEST_F(ValuePromptTest, LtscaleAsksUntilAPositiveNumber) {
   EXPECT_EQ(prompt_default(), "2.5000");
   for (std::string_view bad : {"0", "-1", "abc"}) {
     // Told and asked again, not a refused line: a script carries on.
-    EXPECT_TRUE(submit_typed_line(s, bad).has_value()) << bad;
+    EXPECT_FALSE(script_refuses(s, bad)) << bad;
     EXPECT_EQ(last_echo(), "Requires a positive number.");
   }
   type("0.5");
@@ -730,9 +739,9 @@ TEST_F(ValuePromptTest, ThicknessReadsDistancesAndEnterKeepsTheValue) {
   enter();
   EXPECT_EQ(doc::header_var(drawing().header, "THICKNESS"), nullptr);
   type("thickness");
-  EXPECT_TRUE(submit_typed_line(s, "2e12").has_value());
+  EXPECT_FALSE(script_refuses(s, "2e12"));
   EXPECT_EQ(last_echo(), "Requires a value between -1e12 and 1e12.");
-  EXPECT_TRUE(submit_typed_line(s, "x").has_value());
+  EXPECT_FALSE(script_refuses(s, "x"));
   EXPECT_EQ(last_echo(), "Requires a number.");
   type("2'6\"");
   EXPECT_EQ(*doc::header_var(drawing().header, "THICKNESS"), doc::HeaderValue(30.0));
@@ -782,13 +791,14 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   const doc::Handle a = line(0, 0, 1, 0);
   const doc::Handle b = add(doc::Line{{0, 0, 0}, {1, 1, 0}});
   choose({a, b});
-  type("l");
+  // A refused answer is told, not a failed script line: the script goes on.
+  EXPECT_FALSE(script_refuses(s, "l"));
   EXPECT_EQ(last_echo(), "Ambiguous response, please clarify...");
-  type("xyz");
+  EXPECT_FALSE(script_refuses(s, "xyz"));
   EXPECT_EQ(last_echo(), "Invalid option keyword.");
   type("c");
   for (std::string_view bad : {"0", "256", "255,0,0"}) {
-    type(bad);
+    EXPECT_FALSE(script_refuses(s, bad)) << bad;
     EXPECT_EQ(last_echo(), "Invalid color number.") << bad;
   }
   type("t");  // Truecolor
@@ -802,7 +812,8 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   EXPECT_EQ(last_echo(), "Invalid lineweight.");
   enter();
   type("tr");
-  type("95");
+  // The engine's refusal, in the prompt's own words, is the step's error.
+  EXPECT_TRUE(script_refuses(s, "95"));
   EXPECT_EQ(last_echo(), "Requires ByLayer, ByBlock or an integer from 0 to 90.");
   type("40");
   EXPECT_EQ(entity(b)->common.transparency, doc::Transparency::percent(40));
