@@ -871,8 +871,9 @@ TEST_F(ChangePromptTest, OneTextTakesThePointThenTheRemainingQuestions) {
   ASSERT_EQ(prompt_text(), "Specify change point");
   click(5, 5);
   ASSERT_EQ(prompt_text(), "Enter new text style");
-  type("nosuch");
+  EXPECT_FALSE(script_refuses(s, "nosuch"));
   EXPECT_EQ(last_echo(), "Style \"nosuch\" not defined - use STYLE command.");
+  ASSERT_EQ(prompt_text(), "Enter new text style");
   type("standard");
   ASSERT_EQ(prompt_text(), "Specify new height");
   type("0");
