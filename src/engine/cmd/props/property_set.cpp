@@ -294,7 +294,7 @@ void set_text_record(doc::Text& t, doc::Handle handle, const Json& args, const P
   if (std::optional<double> o = number(args, "oblique"); o && std::fabs(*o) <= 85.0)
     t.oblique = *o * kDegToRad, applied.add("oblique");
   if (std::optional<std::string_view> j = text(args, "justify"))
-    if (auto parsed = parse_text_justification(base::trim_unicode(*j))) {
+    if (auto parsed = parse_text_justification(*j)) {
       std::optional<geom::Vec2> second;
       if (auto it = plan.measured.text_points.find(handle.value); it != plan.measured.text_points.end())
         second = it->second;

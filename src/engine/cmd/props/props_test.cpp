@@ -534,6 +534,12 @@ TEST_F(PropsTest, TextsAndAttributeDefinitionsKeepTheirAnchorWhenJustified) {
   EXPECT_EQ(r2["ignored"], Json::array());
   EXPECT_EQ(kind<doc::Text>(t).insert, (geom::Vec3{4, 4, 0}));
   EXPECT_FALSE(kind<doc::Text>(t).align_pt);
+  // A text's justification word is taken as written, an MText's trimmed.
+  const doc::Handle m = add(doc::MText{.height = 1, .contents = "M"});
+  EXPECT_EQ(set({t, m}, {{"justify", " ML"}})["ignored"], Json::array());
+  EXPECT_EQ(kind<doc::Text>(t).valign, doc::TextVAlign::Baseline);
+  EXPECT_EQ(kind<doc::MText>(m).attach, 4);
+  EXPECT_EQ(set({t}, {{"justify", " ML"}})["ignored"], Json({"justify"}));
 }
 
 }  // namespace
