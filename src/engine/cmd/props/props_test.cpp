@@ -298,6 +298,17 @@ TEST_F(PropsTest, GeometryKeysOfEachKind) {
   const doc::Handle pl = add(p);
   r = set({pl}, {{"width", -1}, {"closed", "yes"}});
   EXPECT_EQ(r["ignored"], Json::array({"closed", "width"}));
+
+  // A point's place takes its Z from either point form; a Z that is no number is refused.
+  const doc::Handle pt = add(doc::Point{{0, 0, 1}});
+  (void)set({pt}, {{"position", {{"x", 2}, {"y", 3}, {"z", 4}}}});
+  EXPECT_EQ(kind<doc::Point>(pt).p, (geom::Vec3{2, 3, 4}));
+  (void)set({pt}, {{"position", {5, 6}}});
+  EXPECT_EQ(kind<doc::Point>(pt).p, (geom::Vec3{5, 6, 4}));
+  for (const Json& bad : {Json{1, 2, "z"}, Json{{"x", 1}, {"y", 2}, {"z", true}}})
+    EXPECT_EQ(set_error({pt}, {{"position", bad}}),
+              "invalid parameters for `properties.set`: `position`: its Z must be a number")
+        << bad;
 }
 
 TEST_F(PropsTest, HatchPatternsMustBeKnownToEveryHatch) {
