@@ -577,6 +577,20 @@ TEST_F(CurrentPropsTest, CurrentColourKeepsTheTrueColourBesideItsNearestIndex) {
   EXPECT_EQ(*var("CECOLOR"), doc::HeaderValue(std::int64_t{0}));
   for (const Json& bad : {Json(257), Json(-1), Json(1.0), Json(true)})
     EXPECT_EQ(error("color", Json{{"color", bad}}), "invalid parameters for `color`: `color` is required") << bad;
+
+  // CECOLOR takes back the text it reads as: a true colour survives getvar then setvar.
+  ASSERT_TRUE(call("setvar", Json{{"name", "CECOLOR"}, {"value", " rgb:0,255,0 "}}));
+  EXPECT_EQ(*var("CECOLOR_RGB"), doc::HeaderValue(std::int64_t{65280}));
+  const Json text = (*call("getvar", Json{{"name", "CECOLOR"}}))["value"];
+  EXPECT_EQ(text, "RGB:0,255,0");
+  ASSERT_TRUE(call("color", Json{{"color", 7}}));
+  ASSERT_TRUE(call("setvar", Json{{"name", "CECOLOR"}, {"value", text}}));
+  EXPECT_EQ(*var("CECOLOR_RGB"), doc::HeaderValue(std::int64_t{65280}));
+  ASSERT_TRUE(call("setvar", Json{{"name", "CECOLOR"}, {"value", 7}}));
+  EXPECT_EQ(*var("CECOLOR"), doc::HeaderValue(std::int64_t{7}));
+  EXPECT_EQ(var("CECOLOR_RGB"), nullptr);
+  for (const Json& bad : {Json("RGB:red"), Json(7.0), Json(257)})
+    EXPECT_FALSE(call("setvar", Json{{"name", "CECOLOR"}, {"value", bad}})) << bad;
 }
 
 TEST_F(CurrentPropsTest, ValuesAreCheckedBeforeTheDrawingIsWritten) {
