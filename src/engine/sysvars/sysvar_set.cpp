@@ -334,23 +334,10 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     return Result();
   }
   if (n == "CECOLOR") {
-    const std::optional<doc::Color> color = parse_color_value(value);
+    const std::optional<doc::Color> color = current_color_from_json(value);
     doc::Drawing* d = color ? current_drawing_mut(session) : nullptr;
     if (!d) return Result(std::unexpected(invalid_setvar_value(n)));
-    doc::remove_header_var(d->header, "CECOLOR_RGB");
-    std::visit(
-        [&](const auto& c) {
-          using C = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<C, doc::Color::ByLayer>) doc::set_header_var(d->header, "CECOLOR", std::int64_t{256});
-          else if constexpr (std::is_same_v<C, doc::Color::ByBlock>) doc::set_header_var(d->header, "CECOLOR", std::int64_t{0});
-          else if constexpr (std::is_same_v<C, doc::Color::Index>) doc::set_header_var(d->header, "CECOLOR", std::int64_t{c.value});
-          else {
-            doc::set_header_var(d->header, "CECOLOR", std::int64_t{doc::nearest_aci(c.value)});
-            doc::set_header_var(d->header, "CECOLOR_RGB",
-                                std::int64_t{(c.value.r << 16) | (c.value.g << 8) | c.value.b});
-          }
-        },
-        color->v);
+    set_current_color(*d, *color);
     return Result();
   }
   if (n == "CANNOSCALE") {

@@ -304,7 +304,9 @@ class ChangeCommand final : public InteractiveCommand {
         const std::string name(base::trim_unicode(*typed));
         const doc::TextStyle* style = style_named(session, name);
         if (!style) {
-          return std::unexpected(CommandError::message(fmt::format("Style \"{}\" not defined - use STYLE command.", name)));
+          // Told, and the question stays: no failure of the command.
+          session_echo(session, fmt::format("Style \"{}\" not defined - use STYLE command.", name));
+          return Step::Continue;
         }
         const std::string spelled = style->name;
         return done(edit(session, q.handle, [&](doc::Entity& w) {

@@ -211,12 +211,17 @@ class ChpropCommand final : public InteractiveCommand {
       int starts = 0;
       for (const std::string& k : keywords())
         if (base::ascii_to_lower(k).starts_with(folded)) ++starts;
-      return refuse(starts >= 2 ? "Ambiguous response, please clarify..." : "Invalid option keyword.");
+      return refuse(session, starts >= 2 ? "Ambiguous response, please clarify..." : "Invalid option keyword.");
     }
     return Step::Continue;
   }
 
-  static StepResult refuse(std::string message) { return std::unexpected(CommandError::message(std::move(message))); }
+  // A typed answer the prompt cannot take is told and asked again; it is no failure of
+  // the command (a script goes on), unlike a refusal of the property engine.
+  static StepResult refuse(Session& session, std::string message) {
+    session_echo(session, std::move(message));
+    return Step::Continue;
+  }
 
   StepResult apply(Session& session, Json values) {
     Json args = std::move(values);
@@ -244,19 +249,19 @@ class ChpropCommand final : public InteractiveCommand {
                    c && !std::holds_alternative<doc::Color::True>(c->v)) {
           color = c;
         }
-        if (!color) return refuse("Invalid color number.");
+        if (!color) return refuse(session, "Invalid color number.");
         return apply(session, Json{{"color", color_json_value(*color)}});
       }
       case ChpropStep::EnterTrueColor: {
         std::optional<doc::Color> c = doc::parse_color(text);
         if (!c || !std::holds_alternative<doc::Color::True>(c->v))
-          return refuse("Requires three integers from 0 to 255, separated by commas.");
+          return refuse(session, "Requires three integers from 0 to 255, separated by commas.");
         return apply(session, Json{{"color", color_json_value(*c)}});
       }
       case ChpropStep::EnterLayer: {
         if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
         const doc::Layer* l = doc::layer_by_name(*slot->drawing, text);
-        if (!l) return refuse(fmt::format("Cannot find layer \"{}\".", text));
+        if (!l) return refuse(session, fmt::format("Cannot find layer \"{}\".", text));
         return apply(session, Json{{"layer", l->name}});
       }
       case ChpropStep::EnterLinetype: {
@@ -272,19 +277,19 @@ class ChpropCommand final : public InteractiveCommand {
           slot = session.current_document();
           if (slot && slot->drawing) lt = doc::linetype_by_name(*slot->drawing, text);
         }
-        if (!lt) return refuse(fmt::format("Cannot find linetype \"{}\".", text));
+        if (!lt) return refuse(session, fmt::format("Cannot find linetype \"{}\".", text));
         return apply(session, Json{{"linetype", lt->name}});
       }
       case ChpropStep::EnterLtScale: {
         std::optional<double> v = parse_distance(text);
-        if (!v || !std::isfinite(*v) || *v <= 0) return refuse("Requires a positive number.");
+        if (!v || !std::isfinite(*v) || *v <= 0) return refuse(session, "Requires a positive number.");
         return apply(session, Json{{"ltscale", *v}});
       }
       case ChpropStep::EnterLineweight: {
         for (std::string_view word : {"ByLayer", "ByBlock", "Default"})
           if (base::ascii_iequal(text, word)) return apply(session, Json{{"lineweight", word}});
         std::optional<double> mm = parse_distance(text);
-        if (!mm || !std::isfinite(*mm) || *mm < 0) return refuse("Invalid lineweight.");
+        if (!mm || !std::isfinite(*mm) || *mm < 0) return refuse(session, "Invalid lineweight.");
         const double hundredths = *mm * 100.0;
         int best = kStandardLineweights.front();
         for (int w : kStandardLineweights)
@@ -295,17 +300,17 @@ class ChpropCommand final : public InteractiveCommand {
       }
       case ChpropStep::EnterThickness: {
         std::optional<double> v = parse_distance(text);
-        if (!v || !std::isfinite(*v)) return refuse("Requires a number.");
+        if (!v || !std::isfinite(*v)) return refuse(session, "Requires a number.");
         return apply(session, Json{{"thickness", *v}});
       }
       case ChpropStep::EnterTransparency: {
         StepResult r = apply(session, Json{{"transparency", text}});
-        if (!r) return refuse("Requires ByLayer, ByBlock or an integer from 0 to 90.");
+        if (!r) return std::unexpected(CommandError::message("Requires ByLayer, ByBlock or an integer from 0 to 90."));
         return r;
       }
       case ChpropStep::EnterElevation: {
         std::optional<double> v = parse_distance(text);
-        if (!v || !std::isfinite(*v)) return refuse("Requires a number.");
+        if (!v || !std::isfinite(*v)) return refuse(session, "Requires a number.");
         pending_elevation_ = *v;
         step_ = ChpropStep::ChooseProperty;
         return Step::Continue;

@@ -39,25 +39,6 @@ std::string shortest(double v) {
 
 }  // namespace
 
-void set_current_color(doc::Drawing& d, const doc::Color& color) {
-  std::int64_t index = 256;
-  std::optional<std::int64_t> rgb;
-  std::visit(
-      [&](const auto& c) {
-        using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, doc::Color::ByBlock>) index = 0;
-        else if constexpr (std::is_same_v<T, doc::Color::Index>) index = c.value;
-        else if constexpr (std::is_same_v<T, doc::Color::True>) {
-          index = doc::nearest_aci(c.value);
-          rgb = std::int64_t{c.value.r} * 65536 + std::int64_t{c.value.g} * 256 + c.value.b;
-        }
-      },
-      color.v);
-  doc::set_header_var(d.header, "CECOLOR", index);
-  if (rgb) doc::set_header_var(d.header, "CECOLOR_RGB", *rgb);
-  else doc::remove_header_var(d.header, "CECOLOR_RGB");
-}
-
 HandlerResult color_api(Session& session, const Json& args) {
   const Json* v = member(args, "color");
   std::optional<doc::Color> color = v ? parse_color_value(*v) : std::nullopt;

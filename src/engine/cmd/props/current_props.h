@@ -4,12 +4,9 @@
 
 #include "doc/drawing.h"
 #include "engine/session/catalog.h"
+#include "engine/sysvars/drawing_helpers.h"
 
 namespace quodra::engine {
-
-/// CECOLOR (256 ByLayer, 0 ByBlock, or the index; the nearest index for a true colour)
-/// and CECOLOR_RGB, which is kept only while the colour is a true one.
-void set_current_color(doc::Drawing& drawing, const doc::Color& color);
 
 HandlerResult color_api(Session& session, const Json& args);
 HandlerResult lweight_api(Session& session, const Json& args);

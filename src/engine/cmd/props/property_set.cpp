@@ -23,6 +23,7 @@
 #include "engine/names/layer_names.h"
 #include "engine/args/text_justification.h"
 #include "engine/cmd/props/props_internal.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/entity_places.h"
 #include "engine/hatches/user_hatch_patterns.h"
 #include "engine/forms/entity_names.h"
@@ -136,12 +137,11 @@ std::string paragraphs(std::string_view given) {
   return out;
 }
 
-// The Z of a `position` given as [x, y, z], or `positionZ`.
+// The Z of a `position` given as [x, y, z] or {x, y, z}, or `positionZ`.
 std::optional<double> position_z(const Json& args) {
-  if (const Json* p = member(args, "position"); p && p->is_array() && p->size() >= 3 && (*p)[2].is_number()) {
-    const double z = (*p)[2].get<double>();
-    if (std::isfinite(z)) return z;
-  }
+  if (const Json* p = member(args, "position"))
+    if (std::expected<std::optional<double>, CommandError> z = json_point_z(kCommand, "position", *p); z && *z)
+      return **z;
   return number(args, "positionZ");
 }
 
@@ -294,7 +294,7 @@ void set_text_record(doc::Text& t, doc::Handle handle, const Json& args, const P
   if (std::optional<double> o = number(args, "oblique"); o && std::fabs(*o) <= 85.0)
     t.oblique = *o * kDegToRad, applied.add("oblique");
   if (std::optional<std::string_view> j = text(args, "justify"))
-    if (auto parsed = parse_text_justification(base::trim_unicode(*j))) {
+    if (auto parsed = parse_text_justification(*j)) {
       std::optional<geom::Vec2> second;
       if (auto it = plan.measured.text_points.find(handle.value); it != plan.measured.text_points.end())
         second = it->second;
@@ -664,8 +664,8 @@ std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, cons
       if (it.key() != "handle" && it.key() != "handles" && !listed(kCommonKeys, it.key())) plan.kind_keys = true;
   if (const Json* p = member(args, "position"); p && !p->is_null()) {
     if (!json_point2(*p)) return std::unexpected(invalid_params_str(kCommand, "`position` must be [x, y] or [x, y, z]"));
-    if (p->is_array() && p->size() >= 3 && !(*p)[2].is_number())
-      return std::unexpected(invalid_params_str(kCommand, "`position` z must be a number"));
+    if (std::expected<std::optional<double>, CommandError> z = json_point_z(kCommand, "position", *p); !z)
+      return std::unexpected(z.error());
   }
   if (any_attdef) {
     std::expected<AttDefArgs, CommandError> patch = parse_attdef_args(d.text_styles, args, kCommand);

@@ -8,6 +8,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/script_watch.h"
 #include "engine/plotting/plot_style_names.h"
 
 namespace quodra::engine {
@@ -297,6 +298,17 @@ TEST_F(PropsTest, GeometryKeysOfEachKind) {
   const doc::Handle pl = add(p);
   r = set({pl}, {{"width", -1}, {"closed", "yes"}});
   EXPECT_EQ(r["ignored"], Json::array({"closed", "width"}));
+
+  // A point's place takes its Z from either point form; a Z that is no number is refused.
+  const doc::Handle pt = add(doc::Point{{0, 0, 1}});
+  (void)set({pt}, {{"position", {{"x", 2}, {"y", 3}, {"z", 4}}}});
+  EXPECT_EQ(kind<doc::Point>(pt).p, (geom::Vec3{2, 3, 4}));
+  (void)set({pt}, {{"position", {5, 6}}});
+  EXPECT_EQ(kind<doc::Point>(pt).p, (geom::Vec3{5, 6, 4}));
+  for (const Json& bad : {Json{1, 2, "z"}, Json{{"x", 1}, {"y", 2}, {"z", true}}})
+    EXPECT_EQ(set_error({pt}, {{"position", bad}}),
+              "invalid parameters for `properties.set`: `position`: its Z must be a number")
+        << bad;
 }
 
 TEST_F(PropsTest, HatchPatternsMustBeKnownToEveryHatch) {
@@ -533,6 +545,12 @@ TEST_F(PropsTest, TextsAndAttributeDefinitionsKeepTheirAnchorWhenJustified) {
   EXPECT_EQ(r2["ignored"], Json::array());
   EXPECT_EQ(kind<doc::Text>(t).insert, (geom::Vec3{4, 4, 0}));
   EXPECT_FALSE(kind<doc::Text>(t).align_pt);
+  // A text's justification word is taken as written, an MText's trimmed.
+  const doc::Handle m = add(doc::MText{.height = 1, .contents = "M"});
+  EXPECT_EQ(set({t, m}, {{"justify", " ML"}})["ignored"], Json::array());
+  EXPECT_EQ(kind<doc::Text>(t).valign, doc::TextVAlign::Baseline);
+  EXPECT_EQ(kind<doc::MText>(m).attach, 4);
+  EXPECT_EQ(set({t}, {{"justify", " ML"}})["ignored"], Json({"justify"}));
 }
 
 }  // namespace
@@ -559,6 +577,20 @@ TEST_F(CurrentPropsTest, CurrentColourKeepsTheTrueColourBesideItsNearestIndex) {
   EXPECT_EQ(*var("CECOLOR"), doc::HeaderValue(std::int64_t{0}));
   for (const Json& bad : {Json(257), Json(-1), Json(1.0), Json(true)})
     EXPECT_EQ(error("color", Json{{"color", bad}}), "invalid parameters for `color`: `color` is required") << bad;
+
+  // CECOLOR takes back the text it reads as: a true colour survives getvar then setvar.
+  ASSERT_TRUE(call("setvar", Json{{"name", "CECOLOR"}, {"value", " rgb:0,255,0 "}}));
+  EXPECT_EQ(*var("CECOLOR_RGB"), doc::HeaderValue(std::int64_t{65280}));
+  const Json text = (*call("getvar", Json{{"name", "CECOLOR"}}))["value"];
+  EXPECT_EQ(text, "RGB:0,255,0");
+  ASSERT_TRUE(call("color", Json{{"color", 7}}));
+  ASSERT_TRUE(call("setvar", Json{{"name", "CECOLOR"}, {"value", text}}));
+  EXPECT_EQ(*var("CECOLOR_RGB"), doc::HeaderValue(std::int64_t{65280}));
+  ASSERT_TRUE(call("setvar", Json{{"name", "CECOLOR"}, {"value", 7}}));
+  EXPECT_EQ(*var("CECOLOR"), doc::HeaderValue(std::int64_t{7}));
+  EXPECT_EQ(var("CECOLOR_RGB"), nullptr);
+  for (const Json& bad : {Json("RGB:red"), Json(7.0), Json(257)})
+    EXPECT_FALSE(call("setvar", Json{{"name", "CECOLOR"}, {"value", bad}})) << bad;
 }
 
 TEST_F(CurrentPropsTest, ValuesAreCheckedBeforeTheDrawingIsWritten) {
@@ -703,6 +735,14 @@ TEST_F(ChangeTest, ElevationNeedsOneZAndLockedObjectsCountOnce) {
 namespace quodra::engine {
 namespace {
 
+// Whether a script line fed to the running command is a refused line, the kind that ends a
+// script run.
+bool script_refuses(Session& session, std::string_view line) {
+  ScriptWatch watch(session, false);
+  (void)run_script(session, line);
+  return watch.take_refusal().has_value();
+}
+
 struct ValuePromptTest : testing::SessionFixture {
   std::string prompt_default() {
     return s.running ? s.running->command->prompt(s).default_keyword.value_or("") : "";
@@ -714,7 +754,8 @@ TEST_F(ValuePromptTest, LtscaleAsksUntilAPositiveNumber) {
   type("ltscale");
   EXPECT_EQ(prompt_default(), "2.5000");
   for (std::string_view bad : {"0", "-1", "abc"}) {
-    type(bad);
+    // Told and asked again, not a refused line: a script carries on.
+    EXPECT_FALSE(script_refuses(s, bad)) << bad;
     EXPECT_EQ(last_echo(), "Requires a positive number.");
   }
   type("0.5");
@@ -729,8 +770,10 @@ TEST_F(ValuePromptTest, ThicknessReadsDistancesAndEnterKeepsTheValue) {
   enter();
   EXPECT_EQ(doc::header_var(drawing().header, "THICKNESS"), nullptr);
   type("thickness");
-  type("2e12");
+  EXPECT_FALSE(script_refuses(s, "2e12"));
   EXPECT_EQ(last_echo(), "Requires a value between -1e12 and 1e12.");
+  EXPECT_FALSE(script_refuses(s, "x"));
+  EXPECT_EQ(last_echo(), "Requires a number.");
   type("2'6\"");
   EXPECT_EQ(*doc::header_var(drawing().header, "THICKNESS"), doc::HeaderValue(30.0));
 }
@@ -779,13 +822,14 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   const doc::Handle a = line(0, 0, 1, 0);
   const doc::Handle b = add(doc::Line{{0, 0, 0}, {1, 1, 0}});
   choose({a, b});
-  type("l");
+  // A refused answer is told, not a failed script line: the script goes on.
+  EXPECT_FALSE(script_refuses(s, "l"));
   EXPECT_EQ(last_echo(), "Ambiguous response, please clarify...");
-  type("xyz");
+  EXPECT_FALSE(script_refuses(s, "xyz"));
   EXPECT_EQ(last_echo(), "Invalid option keyword.");
   type("c");
   for (std::string_view bad : {"0", "256", "255,0,0"}) {
-    type(bad);
+    EXPECT_FALSE(script_refuses(s, bad)) << bad;
     EXPECT_EQ(last_echo(), "Invalid color number.") << bad;
   }
   type("t");  // Truecolor
@@ -799,7 +843,8 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   EXPECT_EQ(last_echo(), "Invalid lineweight.");
   enter();
   type("tr");
-  type("95");
+  // The engine's refusal, in the prompt's own words, is the step's error.
+  EXPECT_TRUE(script_refuses(s, "95"));
   EXPECT_EQ(last_echo(), "Requires ByLayer, ByBlock or an integer from 0 to 90.");
   type("40");
   EXPECT_EQ(entity(b)->common.transparency, doc::Transparency::percent(40));
@@ -857,8 +902,9 @@ TEST_F(ChangePromptTest, OneTextTakesThePointThenTheRemainingQuestions) {
   ASSERT_EQ(prompt_text(), "Specify change point");
   click(5, 5);
   ASSERT_EQ(prompt_text(), "Enter new text style");
-  type("nosuch");
+  EXPECT_FALSE(script_refuses(s, "nosuch"));
   EXPECT_EQ(last_echo(), "Style \"nosuch\" not defined - use STYLE command.");
+  ASSERT_EQ(prompt_text(), "Enter new text style");
   type("standard");
   ASSERT_EQ(prompt_text(), "Specify new height");
   type("0");

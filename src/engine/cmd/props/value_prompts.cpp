@@ -58,13 +58,17 @@ class ValuePrompt final : public InteractiveCommand {
     const auto* typed = std::get_if<CommandInput::Text>(&input.v);
     if (!typed) return Step::Continue;
     const std::optional<double> v = q_.read(typed->text);
+    // A value that is not taken is told and asked for again; it is no failure of the
+    // command, so a script goes on to its next line.
     if (!v || !q_.accepted(*v)) {
-      return std::unexpected(CommandError::message(std::string(v ? q_.out_of_range : q_.unread)));
+      session_echo(session, std::string(v ? q_.out_of_range : q_.unread));
+      return Step::Continue;
     }
     HandlerResult r = q_.handler(session, Json{{std::string(q_.key), *v}});
     if (!r) {
       if (q_.says_result) {
-        return std::unexpected(CommandError::message(std::string(q_.unread)));
+        session_echo(session, std::string(q_.unread));
+        return Step::Continue;
       }
       return std::unexpected(r.error());
     }

@@ -82,8 +82,8 @@ std::vector<CommandSpec> styles_command_specs() {
                   .title = "Table Style...",
                   .menu_path = {"Format", "Table Style..."},
                   .aliases = {"ts"},
-                  .argument_text = "{name?, textHeight?, margin?, title?, header?, cellStyle?: {arguments of "
-                                   "tablestyle.cellstyle}, current? (default true)} → {current, styles}",
+                  .argument_text = "{name, textHeight?, margin?, title?, header?, current?, cellStyle?: {name, …} "
+                                   "(see tablestyle.cellstyle)} → styles",
                   .precondition = require_document,
                   .handler = tablestyle_api,
                   .edits_drawing = true},
@@ -91,8 +91,8 @@ std::vector<CommandSpec> styles_command_specs() {
                   .title = "Multileader Style...",
                   .menu_path = {"Format", "Multileader Style..."},
                   .aliases = {"mls"},
-                  .argument_text = "{name?, arrowSize?, textHeight?, landingGap?, dogleg?, textStyle?, annotative?, "
-                                   "current? (default true)} → {current, styles}",
+                  .argument_text = "{name, arrowSize?, textHeight?, landingGap?, dogleg?, textStyle?, annotative?, "
+                                   "current?} → styles",
                   .precondition = require_document,
                   .handler = mleaderstyle_api,
                   .edits_drawing = true},
