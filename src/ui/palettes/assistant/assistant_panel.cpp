@@ -366,7 +366,7 @@ void account_rows(AppState& app, AssistantPanelState& state) {
     return;
   }
   if (!signed_out) return;
-  if (view.notice) panel_small_text(tr_string(*view.notice), kWarningColour);
+  if (view.notice) panel_small_text(assistant_notice_text(*view.notice), kWarningColour);
   const float width = std::max(80.0f, ImGui::GetContentRegionAvail().x - 90.0f);
   if (!view.code_sent_to) {
     one_line_field(app, "##vt-account-email", tr_string("Email"), state.email, width);
