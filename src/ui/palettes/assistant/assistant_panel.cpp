@@ -468,7 +468,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   AssistantChatState& chat = state.chat;
   const Palette palette = theme_palette();
   if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
-    panel_small_text(tr_string(chat.panel_error->second), kWarningColour);
+    panel_small_text(assistant_notice_text(chat.panel_error->second), kWarningColour);
     if (chat.panel_error->second == kNeedsFullUndo && panel_button(app, "Turn on full undo"))
       requests.push_back(PanelRequest::TurnOnFullUndo);
     gap_of(2);
