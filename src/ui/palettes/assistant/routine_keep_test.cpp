@@ -228,7 +228,7 @@ TEST(AssistantNotices, AreShownInTheInterfaceLanguage) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"We sent a code to ann@example.com.", "Wir haben einen Code an ann@example.com gesendet."},
       {"We sent a code to .", "We sent a code to ."},  // nothing to fill in
-      {"Too many tries. Wait +05 minutes and try again.", "Too many tries. Wait 5 minutes and try again."},
+      {"Too many tries. Wait +05 minutes and try again.", "Zu viele Versuche. Warten Sie 5 Minuten und versuchen Sie es erneut."},
       {"Too many tries. Wait five minutes and try again.", "Too many tries. Wait five minutes and try again."},
       {"Too many tries. Wait + minutes and try again.", "Too many tries. Wait + minutes and try again."},
       {"Something else entirely.", "Something else entirely."},
