@@ -178,7 +178,7 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
   ImGui::SameLine();
   if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
-  if (record.undo_refusal) panel_small_text(tr_string(*record.undo_refusal), kWarningColour);
+  if (record.undo_refusal) panel_small_text(assistant_notice_text(*record.undo_refusal), kWarningColour);
   if (!record.changes.erased.empty() && ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str())) {
     constexpr std::size_t kShown = 20;
     for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i)
