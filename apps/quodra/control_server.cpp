@@ -422,7 +422,7 @@ std::expected<std::string, std::string> new_control_token() {
   while (got < sizeof bytes) {
     ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(std::string(std::strerror(errno)));
+    if (n <= 0) return std::unexpected(fmt::format("no secure randomness: {}", std::strerror(errno)));
     got += std::size_t(n);
   }
   std::string out;

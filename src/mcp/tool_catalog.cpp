@@ -15,6 +15,8 @@ enum class Map : std::uint8_t {
   Execute,       // engine.execute of a fixed command with the arguments as its params
   FilterList,    // engine.commands, filtered here
   Escape,        // cmdline.key with the Escape key
+  Command,       // engine.execute of the argument `command` with the argument `params`
+  NoParams,      // the method takes no params; the arguments are dropped
 };
 
 struct ToolDef {
@@ -49,7 +51,7 @@ constexpr ToolDef kTools[] = {
      "docs. Examples: line {points:[[0,0],[10,0]]}, circle {center:[0,0], radius:5}, layer.new {name:\"Walls\", "
      "color:\"red\", current:true}, move {handles:[\"10A\"], delta:[5,0]}, zoom {mode:\"extents\"}.",
      R"json({"type":"object","properties":{"command":{"type":"string"},"params":{"type":"object"}},"required":["command"]})json",
-     "engine.execute", Map::Direct, {}, false, false},
+     "engine.execute", Map::Command, {}, false, false},
     {"list_commands",
      "List commands with ids, labels, menu paths, aliases and parameter docs. Optional filter: a substring of the "
      "command id, label or an alias.",
@@ -95,9 +97,9 @@ constexpr ToolDef kTools[] = {
      R"json({"type":"object","properties":{}})json", "cmdline.key", Map::Escape, {}, false, false},
     {"screenshot", "Screenshot the Quodra window (PNG).",
      R"json({"type":"object","properties":{"path":{"type":"string"}}})json", "ui.screenshot", Map::Direct, {}, true,
-     true},
+     false},
     {"ui_inspect", "UI state: panels, canvas rect, view, cursor and snap, performance.",
-     R"json({"type":"object","properties":{}})json", "ui.inspect", Map::Direct, {}, true, false},
+     R"json({"type":"object","properties":{}})json", "ui.inspect", Map::NoParams, {}, true, false},
     {"ui_click",
      "Click in the drawing area at world coordinates (or screen with space:\"screen\"). Right button = Enter.",
      R"json({"type":"object","properties":{"x":{"type":"number"},"y":{"type":"number"},"space":{"type":"string"},"button":{"type":"string"}},"required":["x","y"]})json",
@@ -156,6 +158,16 @@ std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::st
     case Map::Execute: params = Json{{"command", tool->command}, {"params", args}}; break;
     case Map::FilterList: params = Json::object(); break;
     case Map::Escape: params = Json{{"key", "escape"}}; break;
+    case Map::Command: {
+      // Only the command and its params reach the engine, so a stray key cannot be
+      // read as a further option of engine.execute.
+      auto command = args.find("command");
+      auto given = args.find("params");
+      params = Json{{"command", command != args.end() ? *command : Json()},
+                    {"params", given != args.end() && !given->is_null() ? *given : Json::object()}};
+      break;
+    }
+    case Map::NoParams: params = Json::object(); break;
   }
   CallResult r = target.call(tool->method, params);
   if (!r) return text_content(r.error(), true);

@@ -126,6 +126,8 @@ TEST(ToolCatalog, ToolsCallTheirControlMethods) {
       {"command_line", R"({"text":"line 0,0 1,1","x":1})", "cmdline.input", R"({"text":"line 0,0 1,1","x":1})"},
       {"script", R"({"text":"a\nb"})", "cmdline.script", R"({"text":"a\nb"})"},
       {"execute", R"({"command":"line","params":{"a":1}})", "engine.execute", R"({"command":"line","params":{"a":1}})"},
+      {"execute", R"({"command":"zoom","mode":"extents"})", "engine.execute", R"({"command":"zoom","params":{}})"},
+      {"ui_inspect", R"({"panel":"layers"})", "ui.inspect", "{}"},
       {"inspect_drawing", "null", "drawing.inspect", "{}"},
       {"query_entities", R"({"layer":"0"})", "engine.execute", R"({"command":"entities","params":{"layer":"0"}})"},
       {"find_text", R"({"contains":"A"})", "engine.execute", R"({"command":"texts","params":{"contains":"A"}})"},

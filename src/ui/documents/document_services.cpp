@@ -259,7 +259,7 @@ void take_dialog_answer(AppState& app, Wiring& w) {
       if (auto plotted = host.run_command("exportpdf", nlohmann::json{{"path", path}}); plotted)
         host.push_command_log(fmt::format("Plotted to {}", path));
       else
-        set_status_message(app, plotted.error());
+        report_message(app, plotted.error());
       return;
     case Wiring::Purpose::Routine: return load_routine(app, w, path);
     case Wiring::Purpose::LinetypeFile:

@@ -215,6 +215,13 @@ TEST_F(FileFlows, ChosenFilesGoToTheirCommands) {
   ASSERT_EQ(handle_ui_command(*app, "exportpdf", base::JsonValue()).kind, K::Done);
   ASSERT_TRUE(settle([&] { return fs::exists(pdf); }));
   EXPECT_EQ(last_line(), "Plotted to " + pdf.string());
+  // A file that cannot be written is reported on the command line too.
+  const fs::path unwritable = pdf / "inside-a-file.pdf";
+  answer_dialogs_with(unwritable);
+  ASSERT_EQ(handle_ui_command(*app, "exportpdf", base::JsonValue()).kind, K::Done);
+  ASSERT_TRUE(settle([&] { return last_line() != "Plotted to " + pdf.string(); }));
+  EXPECT_FALSE(fs::exists(unwritable));
+  EXPECT_EQ(last_line().find("Plotted to"), std::string::npos) << last_line();
 
   // A template makes a new drawing; the sample made here serves as one.
   const fs::path templ = dir / "base.dxf";

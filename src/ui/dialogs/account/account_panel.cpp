@@ -18,6 +18,7 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/panel_widgets.h"
+#include "ui/palettes/assistant/routine_keep.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
 #include "update/process.h"
@@ -97,7 +98,7 @@ void account_message_line(AppState& app, const AccountView& view, std::optional<
   if (!view.notice || (shown && *view.notice == *shown)) return;
   const AccountColours c = account_colours();
   const bool calm = *view.notice == kSignedInText || is_sent_code_text(*view.notice);
-  account_text(app, tr_string(*view.notice), calm ? c.secondary : c.warning);
+  account_text(app, assistant_notice_text(*view.notice), calm ? c.secondary : c.warning);
 }
 
 const std::string* phase_text(const AccountView& view) {
@@ -144,7 +145,7 @@ void resend_row(AppState& app, const AccountView& view, AccountPanelState& state
 void sign_in_view(AppState& app, const AccountView& view, AccountPanelState& state,
                   std::vector<assistant::AccountRequest>& requests) {
   const AccountColours c = account_colours();
-  if (const std::string* text = phase_text(view)) account_text(app, tr_string(*text), c.warning);
+  if (const std::string* text = phase_text(view)) account_text(app, assistant_notice_text(*text), c.warning);
   const bool code_view = view.code_sent_to && state.dismissed_code_email != view.code_sent_to;
   if (code_view) {
     account_text(app, tr_fill("We sent a code to {email}.", {{"email", *view.code_sent_to}}), c.strong);
@@ -295,8 +296,8 @@ void signed_in_view(AppState& app, const AccountView& view, AccountPanelState& s
   if (view.email) account_text(app, tr_fill("Signed in as {email}", {{"email", *view.email}}), c.strong);
   if (const std::string* text = phase_text(view)) {
     const int kind = account_notice_class(*text);
-    if (kind == 0) account_text(app, tr_string(*text), c.secondary);
-    else if (kind != 1) account_text(app, tr_string(*text), c.warning);
+    if (kind == 0) account_text(app, assistant_notice_text(*text), c.secondary);
+    else if (kind != 1) account_text(app, assistant_notice_text(*text), c.warning);
   } else if (std::holds_alternative<CreditsLine::OutOfCredits>(view.credits_line.value)) {
     account_text(app, tr_string("You're out of credits."), c.warning);
   }
@@ -500,7 +501,7 @@ void account_panel_body(AppState& app, AccountViewMode mode, const AccountView& 
                    c.strong);
       return;
     case AccountViewMode::Notice:
-      if (const std::string* text = phase_text(view)) account_text(app, tr_string(*text), c.warning);
+      if (const std::string* text = phase_text(view)) account_text(app, assistant_notice_text(*text), c.warning);
       return;
     case AccountViewMode::SignIn: sign_in_view(app, view, state, requests); return;
     case AccountViewMode::Account: signed_in_view(app, view, state, requests); return;

@@ -1,4 +1,5 @@
 #include "ui/palettes/assistant/assistant_chat.h"
+#include "ui/palettes/assistant/routine_keep.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -322,7 +323,10 @@ void finish_turn(AppState& app, AssistantChatState& state, const assistant::Turn
   if (outcome.end.kind == assistant::TurnEndKind::Failed && outcome.steps == 0) chat.routines_text.clear();
   if (outcome.end.kind != assistant::TurnEndKind::Done) push_chat_item(chat, chat::Outcome{outcome.end, outcome.steps});
   if (!ended) {
-    if (ended.error() != "No Scrivel turn is open.") push_chat_item(chat, chat::Notice{ended.error()});
+    if (ended.error() != "No Scrivel turn is open.") {
+      push_chat_item(chat, chat::Notice{ended.error()});
+      engine::session_echo(app.session, ended.error());
+    }
     return;
   }
   const nlohmann::json& result = ended->get();
@@ -459,7 +463,7 @@ void assistant_chat_frame(AppState& app, AssistantChatState& state) {
       if (url->size() > 7 && url->starts_with("https://")) {
         (void)update::start_in_background(update::ProcessCommand{"/usr/bin/xdg-open", {*url}, {}});
       } else {
-        engine::log_record(engine::LogLevel::Warning, "quodra::assistant_panel",
+        engine::log_record(engine::LogLevel::Warning, "vantel_ui::assistant",
                            "Scrivel's checkout link isn't an https page; not opened");
       }
     }
@@ -475,7 +479,7 @@ std::string turn_outcome_text(const chat::Outcome& outcome) {
     case K::StepLimit: return tr_fill("Stopped after {n} steps", {{"n", std::to_string(outcome.steps)}});
     case K::CutOff: return tr_string("The answer was too long. Ask for less at a time.");
     case K::Declined: return tr_string("Scrivel declined this request.");
-    case K::Failed: return outcome.end.text ? tr_string(*outcome.end.text) : std::string();
+    case K::Failed: return outcome.end.text ? assistant_notice_text(*outcome.end.text) : std::string();
   }
   return {};
 }

@@ -178,7 +178,7 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
   ImGui::SameLine();
   if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
-  if (record.undo_refusal) panel_small_text(tr_string(*record.undo_refusal), kWarningColour);
+  if (record.undo_refusal) panel_small_text(assistant_notice_text(*record.undo_refusal), kWarningColour);
   if (!record.changes.erased.empty() && ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str())) {
     constexpr std::size_t kShown = 20;
     for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i)
@@ -366,7 +366,7 @@ void account_rows(AppState& app, AssistantPanelState& state) {
     return;
   }
   if (!signed_out) return;
-  if (view.notice) panel_small_text(tr_string(*view.notice), kWarningColour);
+  if (view.notice) panel_small_text(assistant_notice_text(*view.notice), kWarningColour);
   const float width = std::max(80.0f, ImGui::GetContentRegionAvail().x - 90.0f);
   if (!view.code_sent_to) {
     one_line_field(app, "##vt-account-email", tr_string("Email"), state.email, width);
@@ -468,7 +468,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   AssistantChatState& chat = state.chat;
   const Palette palette = theme_palette();
   if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
-    panel_small_text(tr_string(chat.panel_error->second), kWarningColour);
+    panel_small_text(assistant_notice_text(chat.panel_error->second), kWarningColour);
     if (chat.panel_error->second == kNeedsFullUndo && panel_button(app, "Turn on full undo"))
       requests.push_back(PanelRequest::TurnOnFullUndo);
     gap_of(2);

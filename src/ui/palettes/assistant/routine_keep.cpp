@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 #include "base/ascii.h"
@@ -136,11 +137,50 @@ void run_routine_actions(AppState& app, std::map<std::uint64_t, DrawingChat>& ch
   actions.clear();
 }
 
+std::optional<std::string_view> notice_template_value(std::string_view pattern, std::string_view notice) {
+  const std::size_t open = pattern.find('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = pattern.find('}', open);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view prefix = pattern.substr(0, open), suffix = pattern.substr(close + 1);
+  if (notice.size() <= prefix.size() + suffix.size() || !notice.starts_with(prefix) || !notice.ends_with(suffix))
+    return std::nullopt;
+  return notice.substr(prefix.size(), notice.size() - prefix.size() - suffix.size());
+}
+
 std::string assistant_notice_text(std::string_view text) {
-  if (text.starts_with(kNameClashStart) && text.ends_with(".") && text.size() > kNameClashStart.size() + 1) {
-    const std::string_view name = text.substr(kNameClashStart.size(), text.size() - kNameClashStart.size() - 1);
-    return tr_fill("A command or another routine already has the name {name}.", {{"name", name}});
+  constexpr std::string_view kSentCode = "We sent a code to {email}.";
+  constexpr std::string_view kTooManyTries = "Too many tries. Wait {n} minutes and try again.";
+  constexpr std::string_view kNameClash = "A command or another routine already has the name {name}.";
+  if (auto email = notice_template_value(kSentCode, text)) return tr_fill(kSentCode, {{"email", *email}});
+  if (auto n = notice_template_value(kTooManyTries, text)) {
+    // The count is written again in plain decimal, so "+05" shows as 5.
+    std::string_view digits = n->starts_with('+') ? n->substr(1) : *n;
+    std::uint64_t count = 0;
+    bool ok = !digits.empty();
+    for (char c : digits) {
+      if (c < '0' || c > '9' || count > (UINT64_MAX - std::uint64_t(c - '0')) / 10) {
+        ok = false;
+        break;
+      }
+      count = count * 10 + std::uint64_t(c - '0');
+    }
+    if (ok) return tr_fill(kTooManyTries, {{"n", std::to_string(count)}});
   }
+  if (auto name = notice_template_value(kNameClash, text)) return tr_fill(kNameClash, {{"name", *name}});
+  // Three notices name a menu path with "▸"; their catalogue keys write ">".
+  constexpr std::pair<std::string_view, std::string_view> kMenuPathKeys[] = {
+      {"Sign in from Options \xE2\x96\xB8 Account to use Scrivel.", "Sign in from Options > Account to use Scrivel."},
+      {"Apply for free credits in Options \xE2\x96\xB8 Account, or buy credits.",
+       "Apply for free credits in Options > Account, or buy credits."},
+      {"Use Edit \xE2\x96\xB8 Undo: the drawing changed after Scrivel finished.",
+       "Use Edit > Undo: the drawing changed after Scrivel finished."},
+  };
+  for (const auto& [notice, key] : kMenuPathKeys)
+    if (text == notice) {
+      const std::string_view shown = tr(key);
+      return shown == key ? std::string(text) : std::string(shown);
+    }
   return tr_string(text);
 }
 

@@ -73,8 +73,11 @@ void keep_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, st
 /// Carries out the actions of a frame, in order.
 void run_routine_actions(AppState& app, std::map<std::uint64_t, DrawingChat>& chats,
                          std::vector<RoutineAction>& actions);
-/// A notice of the engine or the service as shown: the name clash and known texts
-/// translated, other texts as they are.
+/// The value that fills the one {placeholder} of `pattern` so that it reads `notice`;
+/// none when the notice does not have the pattern's form or the value would be empty.
+std::optional<std::string_view> notice_template_value(std::string_view pattern, std::string_view notice);
+/// A notice of the engine or the service as shown: the sent-code, too-many-tries and
+/// name-clash notices through their templates, known texts translated, others as they are.
 std::string assistant_notice_text(std::string_view text);
 /// That text, wrapped, in `colour`.
 void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t colour);

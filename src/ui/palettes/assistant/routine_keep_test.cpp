@@ -12,6 +12,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/frame/frame_logic.h"
+#include "ui/look/translation.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
 #include "ui/shell/app_state.h"
@@ -218,6 +219,22 @@ TEST(KeptRoutinesReport, NamesTheFilesThatAreNoRoutinesAndTheOnesOverTheLimit) {
   EXPECT_EQ(kept_routines_report(listing),
             (std::vector<std::string>{"Not routines: a.lsp, b.lsp",
                                       "1000 more routines were not loaded. The limit is 200."}));
+}
+
+// Notices travel in English and are shown in the interface language: the templated ones
+// carry their value into the translated sentence.
+TEST(AssistantNotices, AreShownInTheInterfaceLanguage) {
+  ScopedInterfaceLanguage german("de");
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"We sent a code to ann@example.com.", "Wir haben einen Code an ann@example.com gesendet."},
+      {"We sent a code to .", "We sent a code to ."},  // nothing to fill in
+      {"Too many tries. Wait +05 minutes and try again.", "Zu viele Versuche. Warten Sie 5 Minuten und versuchen Sie es erneut."},
+      {"Too many tries. Wait five minutes and try again.", "Too many tries. Wait five minutes and try again."},
+      {"Too many tries. Wait + minutes and try again.", "Too many tries. Wait + minutes and try again."},
+      {"Something else entirely.", "Something else entirely."},
+  };
+  for (const auto& [notice, shown] : cases) EXPECT_EQ(assistant_notice_text(notice), shown) << notice;
+  EXPECT_EQ(notice_template_value("We sent a code to {email}.", "We sent a code to a@b.c."), "a@b.c");
 }
 
 }  // namespace
