@@ -48,6 +48,23 @@ TEST(Solver, GeometricConstraintsMoveTheGeometryUntilTheyHold) {
   EXPECT_EQ(d.constraints.back().id, 4u);
 }
 
+TEST(Solver, VerdictsDoNotDependOnTheDrawingUnits) {
+  // The same figure drawn in micrometres, units and millions of units: a perpendicular
+  // to a horizontal line is accepted and a second horizontal repeats the first.
+  for (double s : {1e-3, 1.0, 1e6}) {
+    SCOPED_TRACE(s);
+    doc::Drawing d = doc::new_drawing();
+    const Handle a = line(d, 0, 0, s, 0.1 * s), b = line(d, 2 * s, 0, 2.1 * s, s);
+    ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
+    auto perpendicular = add_constraint(d, make("Perpendicular", {whole(a), whole(b)}), {});
+    ASSERT_TRUE(perpendicular) << perpendicular.error().message();
+    EXPECT_NEAR(line_of(d, b).a.x - line_of(d, b).b.x, 0, 1e-6 * s);
+    auto again = add_constraint(d, make("Horizontal", {whole(a)}), {});
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message(), "constraint would over-constrain the geometry (redundant with #1)");
+  }
+}
+
 TEST(Solver, DimensionValueChangeResolvesAndExpressionsFollow) {
   doc::Drawing d = doc::new_drawing();
   const Handle a = line(d, 0, 0, 10, 0);

@@ -2,7 +2,6 @@
 // that add constraints and change parameters.
 #include "constraints/system.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
@@ -14,6 +13,7 @@
 #include "constraints/apply.h"
 #include "constraints/entity_kinds.h"
 #include "constraints/lm.h"
+#include "constraints/status.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
 
@@ -315,17 +315,11 @@ std::string SolveError::message() const {
   return text;
 }
 
-std::size_t matrix_rank(const std::vector<double>& m, std::size_t rows, std::size_t cols, double tolerance) {
-  if (rows == 0 || cols == 0) return 0;
-  Eigen::MatrixXd a(rows, cols);
-  for (std::size_t i = 0; i < rows; ++i)
-    for (std::size_t j = 0; j < cols; ++j) a(i, j) = m[i * cols + j];
-  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
-  const Eigen::MatrixXd& r = qr.matrixQR();
-  std::size_t rank = 0;
-  for (Eigen::Index i = 0; i < std::min(r.rows(), r.cols()); ++i)
-    if (std::abs(r(i, i)) > tolerance) ++rank;
-  return rank;
+std::size_t matrix_rank(const std::vector<double>& m, std::size_t rows, std::size_t cols) {
+  // The rank is taken on the normalised matrix with a relative threshold, so that the
+  // verdict does not depend on the drawing's units: equation rows of geometry measured
+  // in millions of units have entries near 1e-6 and were counted as dependent.
+  return numeric_rank(m, rows, cols);
 }
 
 ParamEnv parameter_environment(const doc::Drawing& d) {
@@ -455,7 +449,7 @@ std::optional<std::vector<std::uint32_t>> redundancy(const GroupProblem& p, cons
   // The rank of the rows of the listed blocks.
   auto rank_of = [&](const std::vector<std::size_t>& blocks) {
     const SparseRows rows = group_jacobian(p, blocks, free, x);
-    return matrix_rank(dense_of(rows, cols), rows.size(), cols, 1e-6);
+    return matrix_rank(dense_of(rows, cols), rows.size(), cols);
   };
   std::vector<std::size_t> others(order.begin(), order.end() - 1);
   if (rank_of(order) >= rank_of(others) + f) return std::nullopt;
@@ -611,11 +605,11 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
       if (!std::binary_search(after.begin(), after.end(), before[c2])) newly.push_back(c2);
     const SparseRows rows = group_jacobian(*group, all_blocks_but(*group, block), before, s->x);
     std::vector<double> dense = dense_of(rows, before.size());
-    const std::size_t r0 = matrix_rank(dense, rows.size(), before.size(), 1e-6);
+    const std::size_t r0 = matrix_rank(dense, rows.size(), before.size());
     for (std::size_t col : newly) {
       for (std::size_t j = 0; j < before.size(); ++j) dense.push_back(j == col ? 1.0 : 0.0);
     }
-    const std::size_t r1 = matrix_rank(dense, rows.size() + newly.size(), before.size(), 1e-6);
+    const std::size_t r1 = matrix_rank(dense, rows.size() + newly.size(), before.size());
     if (newly.empty() || r1 < r0 + newly.size()) {
       std::vector<std::uint32_t> ids;
       for (std::size_t i = 0; i < group->blocks.size() && name_partners; ++i) {

@@ -154,7 +154,7 @@ std::expected<std::optional<GroupProblem>, SolveError> build_group_problem(const
 /// The highest id plus one, 1 without constraints, held at the largest id.
 std::uint32_t next_constraint_id(const doc::Drawing& d);
 
-/// Numerical rank by column-pivoting Householder reduction.
-std::size_t matrix_rank(const std::vector<double>& row_major, std::size_t rows, std::size_t cols, double tolerance);
+/// Numerical rank of the normalised matrix (see numeric_rank), the same for any drawing units.
+std::size_t matrix_rank(const std::vector<double>& row_major, std::size_t rows, std::size_t cols);
 
 }  // namespace quodra::constraints
