@@ -22,6 +22,7 @@
 #include "ui/docking/dock_edge_search.h"
 #include "ui/docking/dock_widgets.h"
 #include "ui/docking/native_dock_window.h"
+#include "ui/look/elide_text.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 
@@ -239,7 +240,25 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
 
   std::vector<float> widths;
   for (Panel p : tabs) widths.push_back(ImGui::CalcTextSize(text(p).c_str()).x + kTabPadding);
-  const dock::TabStripFit fit = dock::fit_tab_strip(widths, active, bar.width(), 0, style.min_tab_width);
+  // Part of the bar stays free of tabs so that the group can always be dragged and its
+  // menu opened by the empty bar, however many tabs it holds.
+  const float reserve = std::min(std::max(bar.width(), 0.0f), std::max(style.tab_header_reserve, 0.0f));
+  const float tab_room = std::max(bar.width() - reserve, 0.0f);
+  const dock::TabStripFit fit = dock::fit_tab_strip(widths, active, tab_room, 0, style.min_tab_width);
+  // A group of a column, or the whole of its floating window, can be shown as its bar only.
+  const bool minimisable = in_column || lone_window_group;
+  const ImGuiID expanded_id = ImGui::GetID((key + "-expanded-by-click").c_str());
+  // A double click counts only on a control whose first click was a click, not the end of
+  // a drag that came back: records the click and tells whether the press completes one.
+  const auto double_clicked = [&](const std::string& id, bool clicked) {
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID at = ImGui::GetID((id + "-clicked").c_str());
+    const double now = ImGui::GetTime();
+    const bool twice = interactive && ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) &&
+                       now - memory->GetFloat(at, -1e9f) <= ImGui::GetIO().MouseDoubleClickTime;
+    if (clicked) memory->SetFloat(at, static_cast<float>(now));
+    return twice;
+  };
 
   dock::DropRegion region;
   region.rect = rect;
@@ -266,9 +285,12 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
                         dock_color(is_active || dragged || hovered ? style.further[1] : style.further[2]));
     draw->PushClipRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), true);
     const std::string label = text(p);
+    // A title wider than its tab is cut with an ellipsis; the whole of it shows as a tooltip.
+    const ElidedText shown = elide_single_line(label, ImGui::GetFontSize(), r.width() - kTabPadding);
     draw->AddText(v2(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
-                  dock_color(style.further[3]), label.c_str());
+                  dock_color(style.further[3]), shown.text.c_str());
     draw->PopClipRect();
+    if (shown.cut && hovered && !state.drag) ImGui::SetTooltip("%s", label.c_str());
     out.tabs.push_back({p, shifted(r), is_active && !minimized});
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
@@ -284,8 +306,19 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     tab_menu(id + "-menu", p, tabs, minimized, in_column, r, rect);
     if (clicked && (!is_active || minimized)) {
       // A tab of a minimised group expands the group as it is shown.
-      if (minimized) queue(dock::change::SetMinimized{p, false});
+      if (minimized) {
+        queue(dock::change::SetMinimized{p, false});
+        ImGui::GetStateStorage()->SetFloat(expanded_id, static_cast<float>(ImGui::GetTime()));
+      }
       queue(dock::change::Activate{p});
+    }
+    // A double click on a tab minimises its group or expands it again, unless its first
+    // click has just expanded it.
+    if (double_clicked(id, clicked) && minimisable) {
+      const float expanded_at = ImGui::GetStateStorage()->GetFloat(expanded_id, -1.0f);
+      const bool just_expanded =
+          expanded_at >= 0 && ImGui::GetTime() - expanded_at <= ImGui::GetIO().MouseDoubleClickTime;
+      if (!just_expanded) queue(dock::change::SetMinimized{p, !minimized});
     }
     if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
@@ -296,9 +329,14 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     }
   }
   // The empty part of the bar drags the whole group.
-  const dock::ScreenRect grip{x, bar.min_y, bar.max_x - fit.overflow_width, bar.max_y};
+  // The overflow button follows the last tab shown, and the bar beyond it is the handle.
+  const bool overflow = fit.overflow_width > 0 && !fit.hidden.empty();
+  const float tabs_end = overflow ? x + fit.overflow_width : x;
+  const dock::ScreenRect grip{std::min(tabs_end, bar.max_x), bar.min_y, bar.max_x, bar.max_y};
   bool grip_held = false;
-  button(key + "-drag", grip, &grip_held);
+  const bool grip_clicked = button(key + "-drag", grip, &grip_held);
+  if (dock::usable_rect(grip) && double_clicked(key + "-drag", grip_clicked) && minimisable)
+    queue(dock::change::SetMinimized{tabs[active], !minimized});
   const std::string group_menu_id = key + "-group-menu";
   if (interactive && dock::usable_rect(grip) && ImGui::IsItemClicked(ImGuiMouseButton_Right))
     ImGui::OpenPopup(group_menu_id.c_str());
@@ -312,8 +350,8 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
                          {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
                          true, false, shifted(rect), tabs};
   }
-  if (fit.overflow_width > 0 && !fit.hidden.empty()) {
-    const dock::ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
+  if (overflow) {
+    const dock::ScreenRect r{x, bar.min_y, tabs_end, bar.max_y};
     constexpr const char* kMore = "\xe2\x80\xa6";  // an ellipsis, centred on the button
     const ImVec2 more = ImGui::CalcTextSize(kMore);
     draw->AddText(v2(r.min_x + (r.width() - more.x) / 2, r.min_y + (r.height() - more.y) / 2),

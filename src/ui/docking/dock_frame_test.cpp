@@ -165,6 +165,43 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   EXPECT_TRUE(tk.drag(m, ImVec2(canvas.min_x + 20, canvas.min_y + 8), ImVec2(centre(tools).x, centre(tools).y)).empty());
 }
 
+TEST(DockFrame, TabBarsKeepRoomForTheirGroupsHandleWhichADoubleClickMinimises) {
+  Toolkit tk;
+  // Six tabs in a group too narrow for them: the last 40 points of the bar stay free, so
+  // the group can still be dragged and its menu opened by the empty bar.
+  const dock::DockModel crowded =
+      model(hsplit(tabs({P::canvas}),
+                   tabs({P::layers, P::properties, P::externalReferences, P::assistant, P::toolSets, P::razivOduz}),
+                   {dock::SizeKind::Ratio, 0.75f}));
+  const DockFrameOutput shown = tk.frame(crowded, ImVec2(-1, -1), false);
+  float right = 0;
+  for (const ShownPanel& t : shown.tabs) right = std::max(right, t.rect.max_x);
+  EXPECT_LE(right, tk.area.max_x - 40);
+  const dock::ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
+  const float bar_y = centre(find(shown.tabs, P::layers)->rect).y;
+  const std::vector<DockChange> moved =
+      tk.drag(crowded, ImVec2(tk.area.max_x - 20, bar_y), ImVec2(centre(drawing).x, drawing.max_y - 40));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::MoveGroup>(moved[0]));
+
+  const auto double_click = [&](const dock::DockModel& m, ImVec2 at) {
+    std::vector<DockChange> all;
+    for (bool down : {false, true, false, true, false}) {
+      const DockFrameOutput o = tk.frame(m, at, down);
+      all.insert(all.end(), o.changes.begin(), o.changes.end());
+    }
+    return all;
+  };
+  // A column's group minimises by a double click on its active tab or on its empty bar; a
+  // group of the main tree has no such state.
+  const dock::DockModel m = dock::default_dock_layout();
+  const dock::ScreenRect props = find(tk.frame(m, ImVec2(-1, -1), false).tabs, P::properties)->rect;
+  const std::vector<DockChange> minimise{DockChange(change::SetMinimized{P::properties, true})};
+  EXPECT_EQ(double_click(m, centre(props)), minimise);
+  EXPECT_EQ(double_click(m, ImVec2(props.max_x + 30, centre(props).y)), minimise);
+  EXPECT_TRUE(double_click(crowded, ImVec2(tk.area.max_x - 20, bar_y)).empty());
+}
+
 TEST(DockFrame, ClicksAndDividers) {
   Toolkit tk;
   const dock::DockModel m =
