@@ -246,8 +246,11 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
       const dock::ScreenRect anchor{column.min_x, std::max(ig.icons_top, body.min_y), column.max_x,
                               std::min(ig.icons_bottom, body.max_y)};
       const auto at = std::find(g.panels.begin(), g.panels.end(), *p.state.flyout) - g.panels.begin();
+      // However small its group's stored height, a flyout is tall enough for its tab bar
+      // and the least panel.
+      const dock::ScreenPoint shown{size.x, std::max(size.y, s.tab_bar_height + s.min_panel_extent)};
       p.flyout = FlyoutRequest{g.panels, static_cast<std::size_t>(at), g.minimized,
-                               dock::flyout_rect(anchor, column, size, flip, p.bounds), column};
+                               dock::flyout_rect(anchor, column, shown, flip, p.bounds), column};
     }
     // A drop on the group's part of the column joins it.
     dock::DropRegion region;

@@ -597,6 +597,12 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
   ASSERT_NE(body, nullptr);
   EXPECT_LE(body->rect.max_x, layers.min_x);
   EXPECT_NEAR(body->rect.width(), column.width, 0.5f);
+  // However low its group's stored height, the flyout keeps room for the least panel.
+  column.groups[0].height = 10.0f;
+  const ShownPanel* low = find(tk.frame(m, ImVec2(-1, -1), false).bodies, P::properties);
+  ASSERT_NE(low, nullptr);
+  EXPECT_NEAR(low->rect.height(), tk.style.min_panel_extent, 1.0f);
+  column.groups[0].height.reset();
   tk.drag(m, ImVec2(300, 400), ImVec2(300, 400));
   EXPECT_FALSE(tk.state.flyout);
   // Clicked twice, the icon closes its flyout again and queues nothing more.
