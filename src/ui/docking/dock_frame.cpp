@@ -247,6 +247,11 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   const dock::TabStripFit fit = dock::fit_tab_strip(widths, active, tab_room, 0, style.min_tab_width);
   // A group of a column, or the whole of its floating window, can be shown as its bar only.
   const bool minimisable = in_column || lone_window_group;
+  // What cannot move (every panel while the layout is locked) starts no drag: no ghost
+  // follows the pointer and no landing place is shown for a drop that would be refused.
+  const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+  const auto can_move = [&](Panel q) { return dock::effective_capabilities(policy, q).movable; };
+  const bool group_movable = std::all_of(tabs.begin(), tabs.end(), can_move);
   const ImGuiID expanded_id = ImGui::GetID((key + "-expanded-by-click").c_str());
   // A double click counts only on a control whose first click was a click, not the end of
   // a drag that came back: records the click and tells whether the press completes one.
@@ -320,7 +325,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
           expanded_at >= 0 && ImGui::GetTime() - expanded_at <= ImGui::GetIO().MouseDoubleClickTime;
       if (!just_expanded) queue(dock::change::SetMinimized{p, !minimized});
     }
-    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
+    if (held && can_move(p) && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       const dock::ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
       const dock::ScreenPoint floats = dock::panel_float_size(*panels.host, p, {body.width(), body.height()},
@@ -344,7 +349,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     group_menu(tabs[active], tabs, minimized, in_column, rect);
     ImGui::EndPopup();
   }
-  if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
+  if (grip_held && group_movable && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
     state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y},
                          {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
@@ -415,7 +420,8 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
     bool held = false;
     if (button("stack" + std::to_string(static_cast<int>(e.panel)), head, &held))
       queue(dock::change::SetStackOpen{e.panel, !e.open});
-    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
+    if (held && dock::effective_capabilities(dock::CapabilityPolicy::from_host(*panels.host, options.locked), e.panel).movable &&
+        !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       state.drag = TabDrag{e.panel, {press.x, press.y}, {std::max(rect.width(), 200.0f), 240.0f}};
     }

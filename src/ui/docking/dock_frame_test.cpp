@@ -159,6 +159,20 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
                             P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
 
+  // In a locked layout neither a tab nor a group's bar starts a drag: nothing follows the
+  // pointer, no landing place is shown and nothing is queued.
+  tk.options.locked = true;
+  for (const ImVec2 from : {tab, ImVec2(props.max_x + 30, centre(props).y)}) {
+    const dock::DockModel& on = from.x == tab.x ? m : two;
+    tk.frame(on, from, false);
+    tk.frame(on, from, true);
+    const DockFrameOutput mid = tk.frame(on, ImVec2(centre(drawing).x, drawing.max_y - 40), true);
+    EXPECT_FALSE(tk.state.drag);
+    EXPECT_FALSE(mid.previewed_panel);
+    EXPECT_TRUE(tk.frame(on, ImVec2(centre(drawing).x, drawing.max_y - 40), false).changes.empty());
+  }
+  tk.options.locked = false;
+
   // A release where it began is a click: nothing moves. The canvas never moves, not even
   // from the top of its body, where a tab bar would be.
   EXPECT_TRUE(tk.drag(m, tab, ImVec2(tab.x + 1, tab.y)).empty());
