@@ -292,8 +292,9 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     const std::string label = text(p);
     // A title wider than its tab is cut with an ellipsis; the whole of it shows as a tooltip.
     const ElidedText shown = elide_single_line(label, ImGui::GetFontSize(), r.width() - kTabPadding);
+    // The active tab's title in the highlight colour, the others' in the normal one.
     draw->AddText(v2(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
-                  dock_color(style.further[3]), shown.text.c_str());
+                  dock_color(is_active ? style.further[3] : style.further[4]), shown.text.c_str());
     draw->PopClipRect();
     if (shown.cut && hovered && !state.drag) ImGui::SetTooltip("%s", label.c_str());
     out.tabs.push_back({p, shifted(r), is_active && !minimized});
