@@ -52,6 +52,7 @@ constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the 
 constexpr float kStackButtonWidth = 18.0f;
 constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
 constexpr std::uint8_t kBadInput = 5;
+constexpr float kColumnGroupFloatHeight = 320.0f;
 
 void cancel_interaction(DockFrameState& state);
 
@@ -207,9 +208,16 @@ void Frame::group_menu(Panel p, const std::vector<Panel>& group, bool minimized,
     queue(dock::change::SetMinimized{p, !minimized});
   if (in_column && gui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
   // A window holding only this group floats already.
-  if (float_ok && !lone && gui::MenuItem(l.float_tab_group.c_str()))
-    queue(dock::change::MoveGroup{p, dock::target::Float{dock::float_group_rect(
-                                          *panels.host, group, rect, !floating_tree, style.tab_bar_height, bounds)}});
+  if (float_ok && !lone && gui::MenuItem(l.float_tab_group.c_str())) {
+    // The group floats at the size it has, no taller than 320 points when it leaves a
+    // column, 24 points right of and below where it stood, kept inside the frame.
+    const float height = in_column ? std::min(rect.height(), kColumnGroupFloatHeight) : rect.height();
+    constexpr float kOffset = 24.0f;
+    const dock::ScreenRect r = dock::fit_rect_in_bounds(
+        {rect.min_x + kOffset, rect.min_y + kOffset, rect.min_x + kOffset + rect.width(), rect.min_y + kOffset + height},
+        bounds);
+    queue(dock::change::MoveGroup{p, dock::target::Float{dock::DockRect{r.min_x, r.min_y, r.width(), r.height()}}});
+  }
   const std::vector<Panel> others =
       move_ok ? dock::move_group_candidates(model, group, policy) : std::vector<Panel>{};
   if (!others.empty() && gui::BeginMenu(l.move_group_to.c_str())) {

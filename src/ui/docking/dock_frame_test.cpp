@@ -485,6 +485,35 @@ TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
   EXPECT_EQ(changes[0], DockChange(change::Close{P::layers}));
 }
 
+TEST(DockFrame, TheGroupMenuFloatsTheGroupAtItsSize) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const dock::ScreenRect body = find(first.bodies, P::layers)->rect;
+  const ImVec2 grip(props.max_x + 30, centre(props).y);
+  tk.frame(m, grip, false);
+  tk.frame(m, grip, true, 1);
+  tk.frame(m, grip, false, 1);
+  // Close Tab Group, then Float Tab Group.
+  const ImVec2 entry(grip.x + 30, grip.y + 16 + ImGui::GetFrameHeight());
+  std::vector<DockChange> changes;
+  for (bool down : {false, true, false}) {
+    const DockFrameOutput o = tk.frame(m, entry, down);
+    changes.insert(changes.end(), o.changes.begin(), o.changes.end());
+  }
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* moved = std::get_if<change::MoveGroup>(&changes[0]);
+  ASSERT_NE(moved, nullptr);
+  const auto* floated = std::get_if<dock::target::Float>(&moved->to);
+  ASSERT_NE(floated, nullptr);
+  // As tall as the whole group, which leaves no room below: it stays at the frame's top.
+  ASSERT_TRUE(floated->rect);
+  EXPECT_FLOAT_EQ(floated->rect->height, body.max_y - props.min_y);
+  EXPECT_FLOAT_EQ(floated->rect->width, body.width());
+  EXPECT_FLOAT_EQ(floated->rect->y, tk.area.min_y);
+}
+
 TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   Toolkit tk;
   dock::DockModel m = dock::default_dock_layout();
