@@ -349,6 +349,14 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   const dock::ScreenRect grip{std::min(tabs_end, bar.max_x), bar.min_y, bar.max_x, bar.max_y};
   bool grip_held = false;
   const bool grip_clicked = button(key + "-drag", grip, &grip_held);
+  // The handle shows that it moves the group: the grab cursor over a group that can move,
+  // and a faint outline while the pointer or the keyboard is on it.
+  if (interactive && dock::usable_rect(grip) && grip.width() > 2 && grip.height() > 2 &&
+      (ImGui::IsItemHovered() || (ImGui::IsItemFocused() && !GImGui->NavDisableHighlight))) {
+    if (group_movable && ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    draw->AddRect(v2(grip.min_x + 1, grip.min_y + 1), v2(grip.max_x - 1, grip.max_y - 1),
+                  dock_color(dock::scale_color(accent(), 0.5f)), 0, 0, 1.0f);
+  }
   if (dock::usable_rect(grip) && double_clicked(key + "-drag", grip_clicked) && minimisable)
     queue(dock::change::SetMinimized{tabs[active], !minimized});
   const std::string group_menu_id = key + "-group-menu";
