@@ -434,9 +434,16 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
     draw->AddText(v2((collapse.min_x + collapse.max_x - gs.x) / 2, (collapse.min_y + collapse.max_y - gs.y) / 2),
                   dock_color(style.further[3]), glyph);
     out.tabs.push_back({e.panel, head, e.open});
-    bool held = false;
-    if (button("stack" + std::to_string(static_cast<int>(e.panel)), head, &held))
+    // The header is the entry's tab: a click activates the panel, which opens a closed
+    // entry; only the button at its end closes an open one.
+    if (button("stack-collapse" + std::to_string(static_cast<int>(e.panel)), collapse))
       queue(dock::change::SetStackOpen{e.panel, !e.open});
+    bool held = false;
+    const dock::ScreenRect title{head.min_x, head.min_y, collapse.min_x, head.max_y};
+    if (button("stack" + std::to_string(static_cast<int>(e.panel)), title, &held)) {
+      queue(dock::change::Activate{e.panel});
+      out.changed_panel = e.panel;
+    }
     if (held && dock::effective_capabilities(dock::CapabilityPolicy::from_host(*panels.host, options.locked), e.panel).movable &&
         !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];

@@ -332,6 +332,10 @@ TEST(DockFrame, StackEntriesShareTheirHeightByWeightAndItsDividerMovesIt) {
   const std::vector<DockChange> opened = tk.drag(m, ImVec2(head.max_x - 9, head.min_y + 5), ImVec2(head.max_x - 9, head.min_y + 5));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], DockChange(change::SetStackOpen{P::assistant, true}));
+  // Elsewhere on the header a click activates the panel: an open entry stays open.
+  const dock::ScreenRect open_head = find(first.tabs, P::layers)->rect;
+  const ImVec2 title(open_head.min_x + 30, centre(open_head).y);
+  EXPECT_EQ(tk.drag(m, title, title), (std::vector<DockChange>{DockChange(change::Activate{P::layers})}));
 }
 
 TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
