@@ -110,7 +110,7 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const dock::ScreenRe
     const ImVec2 size = ImGui::CalcTextSize(glyph);
     p.draw->PushClipRect(v2(b.collapse.min_x, b.collapse.min_y), v2(b.collapse.max_x, b.collapse.max_y), true);
     p.draw->AddText(v2((b.collapse.min_x + b.collapse.max_x - size.x) / 2, (b.collapse.min_y + b.collapse.max_y - size.y) / 2),
-                    dock_color(hot ? s.further[0] : s.further[3]), glyph);
+                    dock_color(hot ? s.further[3] : s.further[4]), glyph);
     p.draw->PopClipRect();
     if (clicked) queue(dock::change::SetIconic{key, !c.iconic});
   }
