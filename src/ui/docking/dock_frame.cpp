@@ -187,8 +187,11 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
   }
   if (caps(p).closable && gui::MenuItem(l.close_panel.c_str())) queue(dock::change::Close{p});
 
-  ImGui::Separator();
-  group_menu(p, group, minimized, in_column, rect);
+  // A stack entry's header is a tab of no group: its menu has the panel's entries only.
+  if (!group.empty()) {
+    ImGui::Separator();
+    group_menu(p, group, minimized, in_column, rect);
+  }
   ImGui::EndPopup();
 }
 
@@ -421,7 +424,7 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
     if (!dock::usable_rect(head)) continue;
     draw->AddRectFilled(v2(head.min_x, head.min_y), v2(head.max_x, head.max_y),
                         dock_color(e.open ? style.further[1] : style.further[2]));
-    // The button at the header's end opens or closes the entry, as a click on the header does.
+    // The button at the header's end opens or closes the entry.
     const float bw = std::min(kStackButtonWidth, head.width());
     const dock::ScreenRect collapse{head.max_x - bw, head.min_y, head.max_x, head.max_y};
     draw->PushClipRect(v2(head.min_x, head.min_y), v2(collapse.min_x, head.max_y), true);
@@ -440,10 +443,14 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
       queue(dock::change::SetStackOpen{e.panel, !e.open});
     bool held = false;
     const dock::ScreenRect title{head.min_x, head.min_y, collapse.min_x, head.max_y};
-    if (button("stack" + std::to_string(static_cast<int>(e.panel)), title, &held)) {
+    const std::string id = "stack" + std::to_string(static_cast<int>(e.panel));
+    if (button(id, title, &held)) {
       queue(dock::change::Activate{e.panel});
       out.changed_panel = e.panel;
     }
+    if (interactive && dock::usable_rect(title) && ImGui::IsItemClicked(ImGuiMouseButton_Right))
+      ImGui::OpenPopup((id + "-menu").c_str());
+    tab_menu(id + "-menu", e.panel, {}, false, false, head, entry);
     if (held && dock::effective_capabilities(dock::CapabilityPolicy::from_host(*panels.host, options.locked), e.panel).movable &&
         !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];

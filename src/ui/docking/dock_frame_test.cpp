@@ -336,6 +336,18 @@ TEST(DockFrame, StackEntriesShareTheirHeightByWeightAndItsDividerMovesIt) {
   const dock::ScreenRect open_head = find(first.tabs, P::layers)->rect;
   const ImVec2 title(open_head.min_x + 30, centre(open_head).y);
   EXPECT_EQ(tk.drag(m, title, title), (std::vector<DockChange>{DockChange(change::Activate{P::layers})}));
+  // Its context menu is the panel's own: Float Panel and Close Panel (no other group here
+  // takes it as a tab), and no group entries.
+  tk.frame(m, title, false);
+  tk.frame(m, title, true, 1);
+  tk.frame(m, title, false, 1);
+  const ImVec2 close(title.x + 30, title.y + 16 + ImGui::GetFrameHeight());
+  std::vector<DockChange> chosen;
+  for (bool down : {false, true, false}) {
+    const DockFrameOutput o = tk.frame(m, close, down);
+    chosen.insert(chosen.end(), o.changes.begin(), o.changes.end());
+  }
+  EXPECT_EQ(chosen, (std::vector<DockChange>{DockChange(change::Close{P::layers})}));
 }
 
 TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
