@@ -250,7 +250,7 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
       // and the least panel.
       const dock::ScreenPoint shown{size.x, std::max(size.y, s.tab_bar_height + s.min_panel_extent)};
       p.flyout = FlyoutRequest{g.panels, static_cast<std::size_t>(at), g.minimized,
-                               dock::flyout_rect(anchor, column, shown, flip, p.bounds), column};
+                               dock::flyout_rect(anchor, column, shown, flip, p.bounds), anchor};
     }
     // A drop on the group's part of the column joins it.
     dock::DropRegion region;
@@ -368,7 +368,7 @@ void show_flyout(ColumnPass& pass) {
   if (!pass.interactive || !pass.state.flyout_auto_close || pass.state.drag) return;
   const ImVec2 m = ImGui::GetIO().MousePos;
   const dock::ScreenPoint at{m.x, m.y};
-  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !dock::contains_point(r.rect, at) && !dock::contains_point(r.column, at) &&
+  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !dock::contains_point(r.rect, at) && !dock::contains_point(r.anchor, at) &&
                        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   if (outside || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) pass.state.flyout.reset();
 }

@@ -664,6 +664,14 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
   column.groups[0].height.reset();
   tk.drag(m, ImVec2(300, 400), ImVec2(300, 400));
   EXPECT_FALSE(tk.state.flyout);
+  // A press on its group's icons keeps it; one on the column below them closes it.
+  tk.drag(m, centre(props), centre(props));
+  ASSERT_EQ(tk.state.flyout, P::properties);
+  tk.drag(m, centre(layers), centre(layers));
+  EXPECT_EQ(tk.state.flyout, P::layers);
+  const ImVec2 below(centre(props).x, props.max_y + 40);
+  tk.drag(m, below, below);
+  EXPECT_FALSE(tk.state.flyout);
   // Clicked twice, the icon closes its flyout again and queues nothing more.
   tk.drag(m, centre(layers), centre(layers));
   ASSERT_EQ(tk.state.flyout, P::layers);
