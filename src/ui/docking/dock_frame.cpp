@@ -53,6 +53,7 @@ constexpr float kStackButtonWidth = 18.0f;
 constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
 constexpr std::uint8_t kBadInput = 5;
 constexpr float kColumnGroupFloatHeight = 320.0f;
+constexpr float kDragBorder = 4.0f;  // the strip along the top of a tab bar that drags its group
 
 void cancel_interaction(DockFrameState& state);
 
@@ -288,6 +289,24 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     tab_rects[t.index] = dock::ScreenRect{x, bar.min_y, x + t.width, bar.max_y};
     x += t.width;
   }
+  const auto drag_group = [&] {
+    if (!group_movable || state.drag || !ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) return;
+    const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y},
+                         {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
+                         true, false, shifted(rect), tabs};
+  };
+  // The top strip of the tabs drags the whole group, even over a tab; a click there still
+  // picks the tab beneath. Laid before the tabs, it takes the pointer from them.
+  const dock::ScreenRect border{bar.min_x, bar.min_y, x, std::min(bar.min_y + kDragBorder, bar.max_y)};
+  bool border_held = false;
+  std::optional<std::size_t> border_pick;
+  if (button(key + "-drag-border", border, &border_held)) {
+    const float at = ImGui::GetIO().MousePos.x;
+    for (std::size_t i = 0; i < tab_rects.size(); ++i)
+      if (dock::usable_rect(tab_rects[i]) && at >= tab_rects[i].min_x && at < tab_rects[i].max_x) border_pick = i;
+  }
+  if (border_held) drag_group();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const Panel p = tabs[i];
     const dock::ScreenRect& r = tab_rects[i];
@@ -311,7 +330,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     out.tabs.push_back({p, shifted(r), is_active && !minimized});
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
-    const bool clicked = button(id, r, &held);
+    const bool clicked = button(id, r, &held) || border_pick == i;
     if (interactive && dock::usable_rect(r) && ImGui::IsItemFocused()) {
       focused_tab = p;
       focused_tab_id = ImGui::GetItemID();
@@ -369,12 +388,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     group_menu(tabs[active], tabs, minimized, in_column, rect);
     ImGui::EndPopup();
   }
-  if (grip_held && group_movable && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
-    const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
-    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y},
-                         {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
-                         true, false, shifted(rect), tabs};
-  }
+  if (grip_held) drag_group();
   if (overflow) {
     const dock::ScreenRect r{x, bar.min_y, tabs_end, bar.max_y};
     constexpr const char* kMore = "\xe2\x80\xa6";  // an ellipsis, centred on the button

@@ -159,6 +159,13 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
                             P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
 
+  // The top 4 points of a tab drag its whole group too; a click there picks the tab.
+  const ImVec2 top(centre(props).x, props.min_y + 2);
+  changes = tk.drag(two, top, ImVec2(centre(drawing).x, drawing.max_y - 40));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::MoveGroup>(changes[0]));
+  EXPECT_EQ(tk.drag(two, top, top), (std::vector<DockChange>{DockChange(change::Activate{P::properties})}));
+
   // In a locked layout neither a tab nor a group's bar starts a drag: nothing follows the
   // pointer, no landing place is shown and nothing is queued.
   tk.options.locked = true;
