@@ -201,6 +201,10 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
       if (selected || hovered)
         p.draw->AddRectFilled(v2(icon.slot.min_x + 2, icon.slot.min_y + 2), v2(icon.slot.max_x - 2, icon.slot.max_y - 2),
                               dock_color(dock::outline_fill(s.further[0])), 3);
+      // The keyboard's place among the icons.
+      if (p.interactive && keyboard_focused())
+        p.draw->AddRect(v2(icon.slot.min_x + 1, icon.slot.min_y + 1), v2(icon.slot.max_x - 1, icon.slot.max_y - 1),
+                        dock_color(s.further[0]), 3, 0, 1.0f);
       const ImU32 ink = dock_color(selected ? s.further[3] : s.further[4]);
       // A panel without a picture of its own has its initial in an outline instead.
       const bool pictured = p.panels.draw_icon && p.panels.draw_icon(q, icon.icon);
