@@ -110,7 +110,7 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const dock::ScreenRe
     const ImVec2 size = ImGui::CalcTextSize(glyph);
     p.draw->PushClipRect(v2(b.collapse.min_x, b.collapse.min_y), v2(b.collapse.max_x, b.collapse.max_y), true);
     p.draw->AddText(v2((b.collapse.min_x + b.collapse.max_x - size.x) / 2, (b.collapse.min_y + b.collapse.max_y - size.y) / 2),
-                    dock_color(hot ? s.further[0] : s.further[3]), glyph);
+                    dock_color(hot ? s.further[3] : s.further[4]), glyph);
     p.draw->PopClipRect();
     if (clicked) queue(dock::change::SetIconic{key, !c.iconic});
   }
@@ -201,6 +201,10 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
       if (selected || hovered)
         p.draw->AddRectFilled(v2(icon.slot.min_x + 2, icon.slot.min_y + 2), v2(icon.slot.max_x - 2, icon.slot.max_y - 2),
                               dock_color(dock::outline_fill(s.further[0])), 3);
+      // The keyboard's place among the icons.
+      if (p.interactive && keyboard_focused())
+        p.draw->AddRect(v2(icon.slot.min_x + 1, icon.slot.min_y + 1), v2(icon.slot.max_x - 1, icon.slot.max_y - 1),
+                        dock_color(s.further[0]), 3, 0, 1.0f);
       const ImU32 ink = dock_color(selected ? s.further[3] : s.further[4]);
       // A panel without a picture of its own has its initial in an outline instead.
       const bool pictured = p.panels.draw_icon && p.panels.draw_icon(q, icon.icon);
@@ -246,8 +250,11 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
       const dock::ScreenRect anchor{column.min_x, std::max(ig.icons_top, body.min_y), column.max_x,
                               std::min(ig.icons_bottom, body.max_y)};
       const auto at = std::find(g.panels.begin(), g.panels.end(), *p.state.flyout) - g.panels.begin();
+      // However small its group's stored height, a flyout is tall enough for its tab bar
+      // and the least panel.
+      const dock::ScreenPoint shown{size.x, std::max(size.y, s.tab_bar_height + s.min_panel_extent)};
       p.flyout = FlyoutRequest{g.panels, static_cast<std::size_t>(at), g.minimized,
-                               dock::flyout_rect(anchor, column, size, flip, p.bounds), column};
+                               dock::flyout_rect(anchor, column, shown, flip, p.bounds), anchor};
     }
     // A drop on the group's part of the column joins it.
     dock::DropRegion region;
@@ -365,7 +372,7 @@ void show_flyout(ColumnPass& pass) {
   if (!pass.interactive || !pass.state.flyout_auto_close || pass.state.drag) return;
   const ImVec2 m = ImGui::GetIO().MousePos;
   const dock::ScreenPoint at{m.x, m.y};
-  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !dock::contains_point(r.rect, at) && !dock::contains_point(r.column, at) &&
+  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !dock::contains_point(r.rect, at) && !dock::contains_point(r.anchor, at) &&
                        !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   if (outside || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) pass.state.flyout.reset();
 }

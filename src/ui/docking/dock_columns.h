@@ -33,7 +33,7 @@ struct FlyoutRequest {
   std::size_t active = 0;
   bool minimized = false;
   dock::ScreenRect rect;
-  dock::ScreenRect column;  ///< the icon column it belongs to
+  dock::ScreenRect anchor;  ///< its group's run of icons, where a press keeps it open
 };
 
 struct ColumnPass {

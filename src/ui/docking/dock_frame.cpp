@@ -22,6 +22,7 @@
 #include "ui/docking/dock_edge_search.h"
 #include "ui/docking/dock_widgets.h"
 #include "ui/docking/native_dock_window.h"
+#include "ui/look/elide_text.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 
@@ -51,6 +52,8 @@ constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the 
 constexpr float kStackButtonWidth = 18.0f;
 constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
 constexpr std::uint8_t kBadInput = 5;
+constexpr float kColumnGroupFloatHeight = 320.0f;
+constexpr float kDragBorder = 4.0f;  // the strip along the top of a tab bar that drags its group
 
 void cancel_interaction(DockFrameState& state);
 
@@ -185,8 +188,11 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
   }
   if (caps(p).closable && gui::MenuItem(l.close_panel.c_str())) queue(dock::change::Close{p});
 
-  ImGui::Separator();
-  group_menu(p, group, minimized, in_column, rect);
+  // A stack entry's header is a tab of no group: its menu has the panel's entries only.
+  if (!group.empty()) {
+    ImGui::Separator();
+    group_menu(p, group, minimized, in_column, rect);
+  }
   ImGui::EndPopup();
 }
 
@@ -206,9 +212,16 @@ void Frame::group_menu(Panel p, const std::vector<Panel>& group, bool minimized,
     queue(dock::change::SetMinimized{p, !minimized});
   if (in_column && gui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
   // A window holding only this group floats already.
-  if (float_ok && !lone && gui::MenuItem(l.float_tab_group.c_str()))
-    queue(dock::change::MoveGroup{p, dock::target::Float{dock::float_group_rect(
-                                          *panels.host, group, rect, !floating_tree, style.tab_bar_height, bounds)}});
+  if (float_ok && !lone && gui::MenuItem(l.float_tab_group.c_str())) {
+    // The group floats at the size it has, no taller than 320 points when it leaves a
+    // column, 24 points right of and below where it stood, kept inside the frame.
+    const float height = in_column ? std::min(rect.height(), kColumnGroupFloatHeight) : rect.height();
+    constexpr float kOffset = 24.0f;
+    const dock::ScreenRect r = dock::fit_rect_in_bounds(
+        {rect.min_x + kOffset, rect.min_y + kOffset, rect.min_x + kOffset + rect.width(), rect.min_y + kOffset + height},
+        bounds);
+    queue(dock::change::MoveGroup{p, dock::target::Float{dock::DockRect{r.min_x, r.min_y, r.width(), r.height()}}});
+  }
   const std::vector<Panel> others =
       move_ok ? dock::move_group_candidates(model, group, policy) : std::vector<Panel>{};
   if (!others.empty() && gui::BeginMenu(l.move_group_to.c_str())) {
@@ -239,7 +252,30 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
 
   std::vector<float> widths;
   for (Panel p : tabs) widths.push_back(ImGui::CalcTextSize(text(p).c_str()).x + kTabPadding);
-  const dock::TabStripFit fit = dock::fit_tab_strip(widths, active, bar.width(), 0, style.min_tab_width);
+  // Part of the bar stays free of tabs so that the group can always be dragged and its
+  // menu opened by the empty bar, however many tabs it holds.
+  const float reserve = std::min(std::max(bar.width(), 0.0f), std::max(style.tab_header_reserve, 0.0f));
+  const float tab_room = std::max(bar.width() - reserve, 0.0f);
+  const dock::TabStripFit fit = dock::fit_tab_strip(widths, active, tab_room, 0, style.min_tab_width);
+  // A group of a column, or the whole of its floating window, can be shown as its bar only.
+  const bool minimisable = in_column || lone_window_group;
+  // What cannot move (every panel while the layout is locked) starts no drag: no ghost
+  // follows the pointer and no landing place is shown for a drop that would be refused.
+  const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+  const auto can_move = [&](Panel q) { return dock::effective_capabilities(policy, q).movable; };
+  const bool group_movable = std::all_of(tabs.begin(), tabs.end(), can_move);
+  const ImGuiID expanded_id = ImGui::GetID((key + "-expanded-by-click").c_str());
+  // A double click counts only on a control whose first click was a click, not the end of
+  // a drag that came back: records the click and tells whether the press completes one.
+  const auto double_clicked = [&](const std::string& id, bool clicked) {
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID at = ImGui::GetID((id + "-clicked").c_str());
+    const double now = ImGui::GetTime();
+    const bool twice = interactive && ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) &&
+                       now - memory->GetFloat(at, -1e9f) <= ImGui::GetIO().MouseDoubleClickTime;
+    if (clicked) memory->SetFloat(at, static_cast<float>(now));
+    return twice;
+  };
 
   dock::DropRegion region;
   region.rect = rect;
@@ -253,6 +289,24 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     tab_rects[t.index] = dock::ScreenRect{x, bar.min_y, x + t.width, bar.max_y};
     x += t.width;
   }
+  const auto drag_group = [&] {
+    if (!group_movable || state.drag || !ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) return;
+    const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y},
+                         {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
+                         true, false, shifted(rect), tabs};
+  };
+  // The top strip of the tabs drags the whole group, even over a tab; a click there still
+  // picks the tab beneath. Laid before the tabs, it takes the pointer from them.
+  const dock::ScreenRect border{bar.min_x, bar.min_y, x, std::min(bar.min_y + kDragBorder, bar.max_y)};
+  bool border_held = false;
+  std::optional<std::size_t> border_pick;
+  if (button(key + "-drag-border", border, &border_held)) {
+    const float at = ImGui::GetIO().MousePos.x;
+    for (std::size_t i = 0; i < tab_rects.size(); ++i)
+      if (dock::usable_rect(tab_rects[i]) && at >= tab_rects[i].min_x && at < tab_rects[i].max_x) border_pick = i;
+  }
+  if (border_held) drag_group();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const Panel p = tabs[i];
     const dock::ScreenRect& r = tab_rects[i];
@@ -266,13 +320,17 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
                         dock_color(is_active || dragged || hovered ? style.further[1] : style.further[2]));
     draw->PushClipRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), true);
     const std::string label = text(p);
+    // A title wider than its tab is cut with an ellipsis; the whole of it shows as a tooltip.
+    const ElidedText shown = elide_single_line(label, ImGui::GetFontSize(), r.width() - kTabPadding);
+    // The active tab's title in the highlight colour, the others' in the normal one.
     draw->AddText(v2(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
-                  dock_color(style.further[3]), label.c_str());
+                  dock_color(is_active ? style.further[3] : style.further[4]), shown.text.c_str());
     draw->PopClipRect();
+    if (shown.cut && hovered && !state.drag) ImGui::SetTooltip("%s", label.c_str());
     out.tabs.push_back({p, shifted(r), is_active && !minimized});
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
-    const bool clicked = button(id, r, &held);
+    const bool clicked = button(id, r, &held) || border_pick == i;
     if (interactive && dock::usable_rect(r) && ImGui::IsItemFocused()) {
       focused_tab = p;
       focused_tab_id = ImGui::GetItemID();
@@ -284,10 +342,21 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     tab_menu(id + "-menu", p, tabs, minimized, in_column, r, rect);
     if (clicked && (!is_active || minimized)) {
       // A tab of a minimised group expands the group as it is shown.
-      if (minimized) queue(dock::change::SetMinimized{p, false});
+      if (minimized) {
+        queue(dock::change::SetMinimized{p, false});
+        ImGui::GetStateStorage()->SetFloat(expanded_id, static_cast<float>(ImGui::GetTime()));
+      }
       queue(dock::change::Activate{p});
     }
-    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
+    // A double click on a tab minimises its group or expands it again, unless its first
+    // click has just expanded it.
+    if (double_clicked(id, clicked) && minimisable) {
+      const float expanded_at = ImGui::GetStateStorage()->GetFloat(expanded_id, -1.0f);
+      const bool just_expanded =
+          expanded_at >= 0 && ImGui::GetTime() - expanded_at <= ImGui::GetIO().MouseDoubleClickTime;
+      if (!just_expanded) queue(dock::change::SetMinimized{p, !minimized});
+    }
+    if (held && can_move(p) && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       const dock::ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
       const dock::ScreenPoint floats = dock::panel_float_size(*panels.host, p, {body.width(), body.height()},
@@ -296,9 +365,22 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     }
   }
   // The empty part of the bar drags the whole group.
-  const dock::ScreenRect grip{x, bar.min_y, bar.max_x - fit.overflow_width, bar.max_y};
+  // The overflow button follows the last tab shown, and the bar beyond it is the handle.
+  const bool overflow = fit.overflow_width > 0 && !fit.hidden.empty();
+  const float tabs_end = overflow ? x + fit.overflow_width : x;
+  const dock::ScreenRect grip{std::min(tabs_end, bar.max_x), bar.min_y, bar.max_x, bar.max_y};
   bool grip_held = false;
-  button(key + "-drag", grip, &grip_held);
+  const bool grip_clicked = button(key + "-drag", grip, &grip_held);
+  // The handle shows that it moves the group: the grab cursor over a group that can move,
+  // and a faint outline while the pointer or the keyboard is on it.
+  if (interactive && dock::usable_rect(grip) && grip.width() > 2 && grip.height() > 2 &&
+      (ImGui::IsItemHovered() || (ImGui::IsItemFocused() && !GImGui->NavDisableHighlight))) {
+    if (group_movable && ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    draw->AddRect(v2(grip.min_x + 1, grip.min_y + 1), v2(grip.max_x - 1, grip.max_y - 1),
+                  dock_color(dock::scale_color(accent(), 0.5f)), 0, 0, 1.0f);
+  }
+  if (dock::usable_rect(grip) && double_clicked(key + "-drag", grip_clicked) && minimisable)
+    queue(dock::change::SetMinimized{tabs[active], !minimized});
   const std::string group_menu_id = key + "-group-menu";
   if (interactive && dock::usable_rect(grip) && ImGui::IsItemClicked(ImGuiMouseButton_Right))
     ImGui::OpenPopup(group_menu_id.c_str());
@@ -306,14 +388,9 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     group_menu(tabs[active], tabs, minimized, in_column, rect);
     ImGui::EndPopup();
   }
-  if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
-    const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
-    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y},
-                         {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
-                         true, false, shifted(rect), tabs};
-  }
-  if (fit.overflow_width > 0 && !fit.hidden.empty()) {
-    const dock::ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
+  if (grip_held) drag_group();
+  if (overflow) {
+    const dock::ScreenRect r{x, bar.min_y, tabs_end, bar.max_y};
     constexpr const char* kMore = "\xe2\x80\xa6";  // an ellipsis, centred on the button
     const ImVec2 more = ImGui::CalcTextSize(kMore);
     draw->AddText(v2(r.min_x + (r.width() - more.x) / 2, r.min_y + (r.height() - more.y) / 2),
@@ -361,7 +438,7 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
     if (!dock::usable_rect(head)) continue;
     draw->AddRectFilled(v2(head.min_x, head.min_y), v2(head.max_x, head.max_y),
                         dock_color(e.open ? style.further[1] : style.further[2]));
-    // The button at the header's end opens or closes the entry, as a click on the header does.
+    // The button at the header's end opens or closes the entry.
     const float bw = std::min(kStackButtonWidth, head.width());
     const dock::ScreenRect collapse{head.max_x - bw, head.min_y, head.max_x, head.max_y};
     draw->PushClipRect(v2(head.min_x, head.min_y), v2(collapse.min_x, head.max_y), true);
@@ -374,10 +451,22 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
     draw->AddText(v2((collapse.min_x + collapse.max_x - gs.x) / 2, (collapse.min_y + collapse.max_y - gs.y) / 2),
                   dock_color(style.further[3]), glyph);
     out.tabs.push_back({e.panel, head, e.open});
-    bool held = false;
-    if (button("stack" + std::to_string(static_cast<int>(e.panel)), head, &held))
+    // The header is the entry's tab: a click activates the panel, which opens a closed
+    // entry; only the button at its end closes an open one.
+    if (button("stack-collapse" + std::to_string(static_cast<int>(e.panel)), collapse))
       queue(dock::change::SetStackOpen{e.panel, !e.open});
-    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
+    bool held = false;
+    const dock::ScreenRect title{head.min_x, head.min_y, collapse.min_x, head.max_y};
+    const std::string id = "stack" + std::to_string(static_cast<int>(e.panel));
+    if (button(id, title, &held)) {
+      queue(dock::change::Activate{e.panel});
+      out.changed_panel = e.panel;
+    }
+    if (interactive && dock::usable_rect(title) && ImGui::IsItemClicked(ImGuiMouseButton_Right))
+      ImGui::OpenPopup((id + "-menu").c_str());
+    tab_menu(id + "-menu", e.panel, {}, false, false, head, entry);
+    if (held && dock::effective_capabilities(dock::CapabilityPolicy::from_host(*panels.host, options.locked), e.panel).movable &&
+        !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       state.drag = TabDrag{e.panel, {press.x, press.y}, {std::max(rect.width(), 200.0f), 240.0f}};
     }

@@ -159,10 +159,68 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
                             P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
 
+  // The top 4 points of a tab drag its whole group too; a click there picks the tab.
+  const ImVec2 top(centre(props).x, props.min_y + 2);
+  changes = tk.drag(two, top, ImVec2(centre(drawing).x, drawing.max_y - 40));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::MoveGroup>(changes[0]));
+  EXPECT_EQ(tk.drag(two, top, top), (std::vector<DockChange>{DockChange(change::Activate{P::properties})}));
+
+  // In a locked layout neither a tab nor a group's bar starts a drag: nothing follows the
+  // pointer, no landing place is shown and nothing is queued.
+  tk.options.locked = true;
+  for (const ImVec2 from : {tab, ImVec2(props.max_x + 30, centre(props).y)}) {
+    const dock::DockModel& on = from.x == tab.x ? m : two;
+    tk.frame(on, from, false);
+    tk.frame(on, from, true);
+    const DockFrameOutput mid = tk.frame(on, ImVec2(centre(drawing).x, drawing.max_y - 40), true);
+    EXPECT_FALSE(tk.state.drag);
+    EXPECT_FALSE(mid.previewed_panel);
+    EXPECT_TRUE(tk.frame(on, ImVec2(centre(drawing).x, drawing.max_y - 40), false).changes.empty());
+  }
+  tk.options.locked = false;
+
   // A release where it began is a click: nothing moves. The canvas never moves, not even
   // from the top of its body, where a tab bar would be.
   EXPECT_TRUE(tk.drag(m, tab, ImVec2(tab.x + 1, tab.y)).empty());
   EXPECT_TRUE(tk.drag(m, ImVec2(canvas.min_x + 20, canvas.min_y + 8), ImVec2(centre(tools).x, centre(tools).y)).empty());
+}
+
+TEST(DockFrame, TabBarsKeepRoomForTheirGroupsHandleWhichADoubleClickMinimises) {
+  Toolkit tk;
+  // Six tabs in a group too narrow for them: the last 40 points of the bar stay free, so
+  // the group can still be dragged and its menu opened by the empty bar.
+  const dock::DockModel crowded =
+      model(hsplit(tabs({P::canvas}),
+                   tabs({P::layers, P::properties, P::externalReferences, P::assistant, P::toolSets, P::razivOduz}),
+                   {dock::SizeKind::Ratio, 0.75f}));
+  const DockFrameOutput shown = tk.frame(crowded, ImVec2(-1, -1), false);
+  float right = 0;
+  for (const ShownPanel& t : shown.tabs) right = std::max(right, t.rect.max_x);
+  EXPECT_LE(right, tk.area.max_x - 40);
+  const dock::ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
+  const float bar_y = centre(find(shown.tabs, P::layers)->rect).y;
+  const std::vector<DockChange> moved =
+      tk.drag(crowded, ImVec2(tk.area.max_x - 20, bar_y), ImVec2(centre(drawing).x, drawing.max_y - 40));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::MoveGroup>(moved[0]));
+
+  const auto double_click = [&](const dock::DockModel& m, ImVec2 at) {
+    std::vector<DockChange> all;
+    for (bool down : {false, true, false, true, false}) {
+      const DockFrameOutput o = tk.frame(m, at, down);
+      all.insert(all.end(), o.changes.begin(), o.changes.end());
+    }
+    return all;
+  };
+  // A column's group minimises by a double click on its active tab or on its empty bar; a
+  // group of the main tree has no such state.
+  const dock::DockModel m = dock::default_dock_layout();
+  const dock::ScreenRect props = find(tk.frame(m, ImVec2(-1, -1), false).tabs, P::properties)->rect;
+  const std::vector<DockChange> minimise{DockChange(change::SetMinimized{P::properties, true})};
+  EXPECT_EQ(double_click(m, centre(props)), minimise);
+  EXPECT_EQ(double_click(m, ImVec2(props.max_x + 30, centre(props).y)), minimise);
+  EXPECT_TRUE(double_click(crowded, ImVec2(tk.area.max_x - 20, bar_y)).empty());
 }
 
 TEST(DockFrame, ClicksAndDividers) {
@@ -281,6 +339,22 @@ TEST(DockFrame, StackEntriesShareTheirHeightByWeightAndItsDividerMovesIt) {
   const std::vector<DockChange> opened = tk.drag(m, ImVec2(head.max_x - 9, head.min_y + 5), ImVec2(head.max_x - 9, head.min_y + 5));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], DockChange(change::SetStackOpen{P::assistant, true}));
+  // Elsewhere on the header a click activates the panel: an open entry stays open.
+  const dock::ScreenRect open_head = find(first.tabs, P::layers)->rect;
+  const ImVec2 title(open_head.min_x + 30, centre(open_head).y);
+  EXPECT_EQ(tk.drag(m, title, title), (std::vector<DockChange>{DockChange(change::Activate{P::layers})}));
+  // Its context menu is the panel's own: Float Panel and Close Panel (no other group here
+  // takes it as a tab), and no group entries.
+  tk.frame(m, title, false);
+  tk.frame(m, title, true, 1);
+  tk.frame(m, title, false, 1);
+  const ImVec2 close(title.x + 30, title.y + 16 + ImGui::GetFrameHeight());
+  std::vector<DockChange> chosen;
+  for (bool down : {false, true, false}) {
+    const DockFrameOutput o = tk.frame(m, close, down);
+    chosen.insert(chosen.end(), o.changes.begin(), o.changes.end());
+  }
+  EXPECT_EQ(chosen, (std::vector<DockChange>{DockChange(change::Close{P::layers})}));
 }
 
 TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
@@ -434,6 +508,35 @@ TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
   EXPECT_EQ(changes[0], DockChange(change::Close{P::layers}));
 }
 
+TEST(DockFrame, TheGroupMenuFloatsTheGroupAtItsSize) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const dock::ScreenRect body = find(first.bodies, P::layers)->rect;
+  const ImVec2 grip(props.max_x + 30, centre(props).y);
+  tk.frame(m, grip, false);
+  tk.frame(m, grip, true, 1);
+  tk.frame(m, grip, false, 1);
+  // Close Tab Group, then Float Tab Group.
+  const ImVec2 entry(grip.x + 30, grip.y + 16 + ImGui::GetFrameHeight());
+  std::vector<DockChange> changes;
+  for (bool down : {false, true, false}) {
+    const DockFrameOutput o = tk.frame(m, entry, down);
+    changes.insert(changes.end(), o.changes.begin(), o.changes.end());
+  }
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* moved = std::get_if<change::MoveGroup>(&changes[0]);
+  ASSERT_NE(moved, nullptr);
+  const auto* floated = std::get_if<dock::target::Float>(&moved->to);
+  ASSERT_NE(floated, nullptr);
+  // As tall as the whole group, which leaves no room below: it stays at the frame's top.
+  ASSERT_TRUE(floated->rect);
+  EXPECT_FLOAT_EQ(floated->rect->height, body.max_y - props.min_y);
+  EXPECT_FLOAT_EQ(floated->rect->width, body.width());
+  EXPECT_FLOAT_EQ(floated->rect->y, tk.area.min_y);
+}
+
 TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   Toolkit tk;
   dock::DockModel m = dock::default_dock_layout();
@@ -560,7 +663,21 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
   ASSERT_NE(body, nullptr);
   EXPECT_LE(body->rect.max_x, layers.min_x);
   EXPECT_NEAR(body->rect.width(), column.width, 0.5f);
+  // However low its group's stored height, the flyout keeps room for the least panel.
+  column.groups[0].height = 10.0f;
+  const ShownPanel* low = find(tk.frame(m, ImVec2(-1, -1), false).bodies, P::properties);
+  ASSERT_NE(low, nullptr);
+  EXPECT_NEAR(low->rect.height(), tk.style.min_panel_extent, 1.0f);
+  column.groups[0].height.reset();
   tk.drag(m, ImVec2(300, 400), ImVec2(300, 400));
+  EXPECT_FALSE(tk.state.flyout);
+  // A press on its group's icons keeps it; one on the column below them closes it.
+  tk.drag(m, centre(props), centre(props));
+  ASSERT_EQ(tk.state.flyout, P::properties);
+  tk.drag(m, centre(layers), centre(layers));
+  EXPECT_EQ(tk.state.flyout, P::layers);
+  const ImVec2 below(centre(props).x, props.max_y + 40);
+  tk.drag(m, below, below);
   EXPECT_FALSE(tk.state.flyout);
   // Clicked twice, the icon closes its flyout again and queues nothing more.
   tk.drag(m, centre(layers), centre(layers));
