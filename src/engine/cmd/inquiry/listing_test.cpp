@@ -33,6 +33,24 @@ TEST_F(Listing, ReportsByKind) {
   EXPECT_NE(ellipse.find("\n          {\"type\":\"ellipse\",\"center\""), std::string::npos) << ellipse;
 }
 
+// The elevation is measured along the extrusion: seen from below a polyline lies at
+// minus its elevation; a tilted one reports the stored value.
+TEST_F(Listing, PolylineElevationFollowsTheExtrusion) {
+  struct Case {
+    geom::Vec3 extrusion;
+    const char* z;
+  } cases[] = {{{0, 0, 1}, "5.0000"}, {{0, 0, -1}, "-5.0000"}, {{1, 0, 0}, "5.0000"}};
+  for (const Case& c : cases) {
+    doc::LwPolyline pl{{{{0, 0}}, {{2, 0}}}, false};
+    pl.elevation = 5;
+    doc::Common common = doc::default_common();
+    common.extrusion = c.extrusion;
+    const std::string report = list_report(s, *doc::add_entity(edit(), doc::Space::model(), common, pl));
+    EXPECT_NE(report.find(std::string("\n        elevation   ") + c.z + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("at point  X=2.0000  Y=0.0000  Z=") + c.z), std::string::npos) << report;
+  }
+}
+
 TEST_F(Listing, CallJoinsReportsAndKeepsMissingOnes) {
   EXPECT_EQ((*call("list", Json::object()))["message"], "");
   doc::Handle a = line(0, 0, 1, 0), b = line(0, 0, 0, 1);

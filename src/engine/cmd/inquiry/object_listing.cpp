@@ -14,6 +14,7 @@
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
 #include "engine/forms/entity_names.h"
+#include "engine/inquiry/point_elevation.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -87,7 +88,9 @@ std::string list_report(const Session& session, doc::Handle handle) {
     } else {
       line(out, 11, "length   " + format_drawing_length(session, geom::polyline_length(shape)));
     }
-    const double z = p->elevation;
+    // Measured along the extrusion: a polyline drawn from below lies at minus its
+    // elevation; a tilted one reports the stored value.
+    const double z = entity_z_at_point(e.kind, e.common.extrusion, 0, 0).value_or(p->elevation);
     line(out, 8, "elevation   " + u.len(z));
     for (const geom::PolyVertex& v : p->vertices) line(out, 10, "at point  " + u.xyz(v.p.x, v.p.y, z));
   } else if (const auto* t = e.kind.get_if<doc::Text>()) {
