@@ -362,6 +362,8 @@ std::vector<CommandSpec> measure_geometry_entries() {
       "{points: [[x,y],...] (3 or more) | handle (a closed 2D object), height} \u2192 {volume, area, height}";
   volume.factory = &new_volume_command;
   volume.handler = &volume_measure_api;
+  // Each measures the open drawing; only the calculator runs without one.
+  for (CommandSpec* spec : {&geom, &radius, &angle, &volume}) spec->precondition = &require_document;
   return {geom, radius, angle, volume};
 }
 
