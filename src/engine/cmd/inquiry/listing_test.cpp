@@ -63,5 +63,37 @@ TEST_F(Listing, CallJoinsReportsAndKeepsMissingOnes) {
   EXPECT_NE(list_report(s, paper).find("circumference 6.2832"), std::string::npos);
 }
 
+// LIST echoes the reports line by line with no blank line between them; pre-selected
+// objects are listed at once.
+TEST_F(Listing, CommandEchoesReportsBackToBack) {
+  doc::Handle a = line(0, 0, 1, 0), b = add(doc::Circle{{0, 0, 0}, 1});
+  std::vector<std::string> expected;
+  for (doc::Handle h : {a, b}) {
+    const std::string report = list_report(s, h);
+    for (std::size_t from = 0;;) {
+      const std::size_t end = report.find('\n', from);
+      expected.push_back(report.substr(from, end == std::string::npos ? std::string::npos : end - from));
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+  }
+  std::size_t n = s.history.size();
+  type("list");
+  input(CommandInput::handles({a, b}));
+  enter();
+  EXPECT_FALSE(s.running);
+  std::vector<std::string> echoed(s.history.begin() + static_cast<std::ptrdiff_t>(n), s.history.end());
+  std::erase_if(echoed, [](const std::string& l) { return l.starts_with("Command:") || l.find("found") != std::string::npos; });
+  EXPECT_EQ(echoed, expected);
+
+  set_selection(s, {a, b});
+  n = s.history.size();
+  type("list");
+  EXPECT_FALSE(s.running);
+  echoed.assign(s.history.begin() + static_cast<std::ptrdiff_t>(n), s.history.end());
+  std::erase_if(echoed, [](const std::string& l) { return l.starts_with("Command:"); });
+  EXPECT_EQ(echoed, expected);
+}
+
 }  // namespace
 }  // namespace quodra::engine
