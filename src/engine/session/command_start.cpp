@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "engine/session/block_editor_state.h"
+#include "engine/session/guarded_command.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -105,10 +106,9 @@ namespace {
 std::expected<CommandPtr, CommandError> made_command(Session& session, const CommandSpec& entry) {
   try {
     return entry.factory(session);
-  } catch (const std::exception& e) {
-    return std::unexpected(CommandError::internal(std::string(entry.id), e.what()));
   } catch (...) {
-    return std::unexpected(CommandError::internal(std::string(entry.id), "panic"));
+    // An exception's text or a thrown text, as the command guard reports its faults.
+    return std::unexpected(CommandError::internal(std::string(entry.id), panic_message(std::current_exception())));
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/session/document_views.h"
 #include "engine/session/session.h"
+#include "geom/bulge.h"
 
 namespace quodra::engine {
 
@@ -85,6 +87,23 @@ std::optional<doc::Handle> pick_next_object_at_point(const Session& session, geo
   }
   cycle = {p, space, hits[i]};
   return hits[i];
+}
+
+std::optional<geom::Segment> object_segment_near_point(const Session& session, doc::Handle handle, geom::Vec2 point) {
+  const DocumentSlot* slot = session.current_document();
+  const doc::SharedEntity* e = slot && slot->drawing ? doc::entity_by_handle(*slot->drawing, handle) : nullptr;
+  if (!e || !*e) return std::nullopt;
+  const doc::EntityKind& k = (*e)->kind;
+  if (const auto* l = k.get_if<doc::Line>()) return geom::LineGeom{l->a.xy(), l->b.xy()};
+  if (const auto* a = k.get_if<doc::Arc>())
+    return geom::ArcSegment{geom::ArcGeom{a->center.xy(), std::abs(a->radius), geom::normalize_angle(a->start),
+                                          geom::normalize_angle(a->end)},
+                            true};
+  const auto* pl = k.get_if<doc::LwPolyline>();
+  if (!pl) return std::nullopt;
+  const std::vector<geom::Segment> segments = geom::polyline_segments({pl->vertices, pl->closed});
+  const std::optional<std::size_t> best = nearest_segment(segments, point);
+  return best ? std::optional<geom::Segment>(segments[*best]) : std::nullopt;
 }
 
 }  // namespace quodra::engine

@@ -42,6 +42,11 @@ SessionPick pick_object_cycling(const Session& session, SpaceRef space, double x
 /// `pick_object_cycling` in the current space with the pick aperture of the current view.
 std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, double x, double y);
 
+/// The piece of the current document's line, arc or lightweight polyline nearest to the
+/// point (the first of equally near ones; arcs counter-clockwise with angles in
+/// [0, 2π)); none for other objects, a missing one and without a document.
+std::optional<geom::Segment> object_segment_near_point(const Session& session, doc::Handle handle, geom::Vec2 point);
+
 /// What the last cycling pick hit, so that picking the same point again in the same
 /// space goes on to the next object there.
 struct PickCycle {

@@ -731,4 +731,28 @@ TEST(Documents, ZoomExtentsCountsLayersThatAreOff) {
 }
 
 }  // namespace
+// A fault inside a command's factory is that command's internal error, with the text
+// the failure carries.
+TEST(CommandRoad, AFactoryFaultIsTheCommandsInternalError) {
+  static const Catalog c = make_catalog({
+      CommandSpec{.id = "thrown", .title = "Thrown",
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> {
+                    throw std::runtime_error("no memory for the preview");
+                  }},
+      CommandSpec{.id = "text", .title = "Text",
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { throw "bad state"; }},
+      CommandSpec{.id = "other", .title = "Other",
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { throw 42; }},
+  });
+  Session s = new_session();
+  s.catalog = &c;
+  new_drawing_document(s, false);
+  for (auto [id, text] : {std::pair{"thrown", "no memory for the preview"}, {"text", "bad state"}, {"other", "panic"}}) {
+    auto r = start_command(s, id);
+    ASSERT_FALSE(r.has_value()) << id;
+    EXPECT_EQ(r.error(), CommandError::internal(id, text)) << id;
+    EXPECT_FALSE(s.running) << id;
+  }
+}
+
 }  // namespace quodra::engine

@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
+#include "engine/session/session_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/cmd/dim/dim_radial_prompt.h"
 #include "engine/session/session.h"
@@ -63,7 +64,7 @@ StepResult AngularDimensionCommand::pick(Session& session, const CommandInput& i
       return Step::Continue;
     }
   }
-  const std::optional<geom::Segment> segment = e ? nearest_segment_of(session, *h, at) : std::nullopt;
+  const std::optional<geom::Segment> segment = e ? object_segment_near_point(session, *h, at) : std::nullopt;
   if (const auto* line = segment ? std::get_if<geom::LineGeom>(&*segment) : nullptr) {
     // A second line replaces the one before it (two parallel lines give no angle).
     if (!picks_.first_line) {

@@ -5,6 +5,7 @@
 
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
+#include "engine/session/session_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/cmd/dim/dim_radial_prompt.h"
 #include "engine/session/session.h"
@@ -32,7 +33,7 @@ StepResult ArcLengthDimensionCommand::pick(Session& session, const CommandInput&
     h = dimension_pick_at_point(session, at);
   }
   // A polyline counts by its arc segment under the pick, as its prompt says.
-  const std::optional<geom::Segment> segment = h ? nearest_segment_of(session, *h, at) : std::nullopt;
+  const std::optional<geom::Segment> segment = h ? object_segment_near_point(session, *h, at) : std::nullopt;
   const auto* arc = segment ? std::get_if<geom::ArcSegment>(&*segment) : nullptr;
   if (!arc || !(arc->arc.radius > 0) || !std::isfinite(arc->arc.radius)) {
     return std::unexpected(CommandError::message("Select an arc."));

@@ -4,6 +4,7 @@
 
 #include "doc/block_definition.h"
 #include "engine/cmd/dim/dim_picks.h"
+#include "engine/session/session_picks.h"
 #include "engine/cmd/dim/dim_test_support.h"
 #include "engine/cmd/dim/dim_text_entry.h"
 #include "engine/session/command.h"
@@ -46,19 +47,19 @@ TEST_F(DimHelpers, NearestPieceOfAPolyline) {
   square.closed = true;
   for (Vec2 v : {Vec2{0, 0}, Vec2{10, 0}, Vec2{10, 10}, Vec2{0, 10}}) square.vertices.push_back(geom::PolyVertex{v});
   const doc::Handle h = add(square);
-  const std::optional<geom::Segment> closing = nearest_segment_of(s, h, {-1, 5});
+  const std::optional<geom::Segment> closing = object_segment_near_point(s, h, {-1, 5});
   ASSERT_TRUE(closing);
   EXPECT_EQ(std::get<geom::LineGeom>(*closing), (geom::LineGeom{{0, 10}, {0, 0}}));
-  EXPECT_EQ(std::get<geom::LineGeom>(*nearest_segment_of(s, h, {5, -3})), (geom::LineGeom{{0, 0}, {10, 0}}));
+  EXPECT_EQ(std::get<geom::LineGeom>(*object_segment_near_point(s, h, {5, -3})), (geom::LineGeom{{0, 0}, {10, 0}}));
   // An arc of negative radius and unnormalised angles comes back counter-clockwise.
   const doc::Handle arc = add(doc::Arc{{0, 0, 0}, -2, -std::numbers::pi / 2, 7 * std::numbers::pi});
-  const std::optional<geom::Segment> piece = nearest_segment_of(s, arc, {});
+  const std::optional<geom::Segment> piece = object_segment_near_point(s, arc, {});
   ASSERT_TRUE(piece);
   const auto& a = std::get<geom::ArcSegment>(*piece);
   EXPECT_EQ(a.arc.radius, 2);
   EXPECT_NEAR(a.arc.start_angle, 1.5 * std::numbers::pi, 1e-12);
   EXPECT_NEAR(a.arc.end_angle, std::numbers::pi, 1e-12);
-  EXPECT_FALSE(nearest_segment_of(s, add(doc::Circle{{0, 0, 0}, 1}), {}));
+  EXPECT_FALSE(object_segment_near_point(s, add(doc::Circle{{0, 0, 0}, 1}), {}));
 }
 
 TEST_F(DimHelpers, CircleInsideABlockReference) {

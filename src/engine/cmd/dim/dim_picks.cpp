@@ -74,19 +74,4 @@ std::optional<geom::Segment> first_segment_of(const Session& session, doc::Handl
   return std::nullopt;
 }
 
-std::optional<geom::Segment> nearest_segment_of(const Session& session, doc::Handle handle, Vec2 point) {
-  const doc::EntityKind* k = current_kind(session, handle);
-  if (!k) return std::nullopt;
-  if (const auto* l = k->get_if<doc::Line>()) return geom::LineGeom{l->a.xy(), l->b.xy()};
-  if (const auto* a = k->get_if<doc::Arc>())
-    return geom::ArcSegment{geom::ArcGeom{a->center.xy(), std::abs(a->radius), geom::normalize_angle(a->start),
-                                          geom::normalize_angle(a->end)},
-                            true};
-  const auto* pl = k->get_if<doc::LwPolyline>();
-  if (!pl) return std::nullopt;
-  const std::vector<geom::Segment> segments = geom::polyline_segments({pl->vertices, pl->closed});
-  const std::optional<std::size_t> best = nearest_segment(segments, point);
-  return best ? std::optional<geom::Segment>(segments[*best]) : std::nullopt;
-}
-
 }  // namespace quodra::engine

@@ -30,8 +30,5 @@ std::optional<geom::CircleGeom> pick_circle_or_arc(const Session& session, geom:
 /// polyline's first segment; none for other objects.
 std::optional<geom::Segment> first_segment_of(const Session& session, doc::Handle handle);
 
-/// The piece of a line, arc or lightweight polyline nearest to the point (the first of
-/// equally near ones; arcs counter-clockwise with angles in [0, 2π)); none otherwise.
-std::optional<geom::Segment> nearest_segment_of(const Session& session, doc::Handle handle, geom::Vec2 point);
 
 }  // namespace quodra::engine

@@ -29,10 +29,10 @@ std::vector<CommandSpec> inquiry_command_specs() {
   std::vector<CommandSpec> entries{selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(),
                                    unisolateobjects_entry(), dist_entry(), id_entry(), list_entry(), area_entry(),
                                    time_entry(), status_entry(), drawing_inspect_entry(), entities_entry(),
-                                   shapes_entry(), loops_entry(), texts_entry(), countlist_entry(), count_entry()};
+                                   shapes_entry(), usage_entry(), loops_entry(), texts_entry(), countlist_entry(),
+                                   counttable_entry(), count_entry()};
   for (CommandSpec& s : region_command_specs()) entries.push_back(std::move(s));
-  for (CommandSpec s : {counttable_entry(), usage_entry(), cal_entry(), razivoduz_pick_entry(), find_entry()})
-    entries.push_back(std::move(s));
+  for (CommandSpec s : {cal_entry(), razivoduz_pick_entry(), find_entry()}) entries.push_back(std::move(s));
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
   return entries;
 }

@@ -33,6 +33,24 @@ TEST_F(Listing, ReportsByKind) {
   EXPECT_NE(ellipse.find("\n          {\"type\":\"ellipse\",\"center\""), std::string::npos) << ellipse;
 }
 
+// The elevation is measured along the extrusion: seen from below a polyline lies at
+// minus its elevation; a tilted one reports the stored value.
+TEST_F(Listing, PolylineElevationFollowsTheExtrusion) {
+  struct Case {
+    geom::Vec3 extrusion;
+    const char* z;
+  } cases[] = {{{0, 0, 1}, "5.0000"}, {{0, 0, -1}, "-5.0000"}, {{1, 0, 0}, "5.0000"}};
+  for (const Case& c : cases) {
+    doc::LwPolyline pl{{{{0, 0}}, {{2, 0}}}, false};
+    pl.elevation = 5;
+    doc::Common common = doc::default_common();
+    common.extrusion = c.extrusion;
+    const std::string report = list_report(s, *doc::add_entity(edit(), doc::Space::model(), common, pl));
+    EXPECT_NE(report.find(std::string("\n        elevation   ") + c.z + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("at point  X=2.0000  Y=0.0000  Z=") + c.z), std::string::npos) << report;
+  }
+}
+
 TEST_F(Listing, CallJoinsReportsAndKeepsMissingOnes) {
   EXPECT_EQ((*call("list", Json::object()))["message"], "");
   doc::Handle a = line(0, 0, 1, 0), b = line(0, 0, 0, 1);
@@ -43,6 +61,38 @@ TEST_F(Listing, CallJoinsReportsAndKeepsMissingOnes) {
                                        doc::Circle{{0, 0, 0}, 1});
   EXPECT_NE(list_report(s, paper).find("Space: Paper space"), std::string::npos);
   EXPECT_NE(list_report(s, paper).find("circumference 6.2832"), std::string::npos);
+}
+
+// LIST echoes the reports line by line with no blank line between them; pre-selected
+// objects are listed at once.
+TEST_F(Listing, CommandEchoesReportsBackToBack) {
+  doc::Handle a = line(0, 0, 1, 0), b = add(doc::Circle{{0, 0, 0}, 1});
+  std::vector<std::string> expected;
+  for (doc::Handle h : {a, b}) {
+    const std::string report = list_report(s, h);
+    for (std::size_t from = 0;;) {
+      const std::size_t end = report.find('\n', from);
+      expected.push_back(report.substr(from, end == std::string::npos ? std::string::npos : end - from));
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+  }
+  std::size_t n = s.history.size();
+  type("list");
+  input(CommandInput::handles({a, b}));
+  enter();
+  EXPECT_FALSE(s.running);
+  std::vector<std::string> echoed(s.history.begin() + static_cast<std::ptrdiff_t>(n), s.history.end());
+  std::erase_if(echoed, [](const std::string& l) { return l.starts_with("Command:") || l.find("found") != std::string::npos; });
+  EXPECT_EQ(echoed, expected);
+
+  set_selection(s, {a, b});
+  n = s.history.size();
+  type("list");
+  EXPECT_FALSE(s.running);
+  echoed.assign(s.history.begin() + static_cast<std::ptrdiff_t>(n), s.history.end());
+  std::erase_if(echoed, [](const std::string& l) { return l.starts_with("Command:"); });
+  EXPECT_EQ(echoed, expected);
 }
 
 }  // namespace

@@ -43,16 +43,6 @@ const doc::Entity* find_anywhere(const Session& s, doc::Handle h) {
   return slot ? entity_in_any_space(*slot->drawing, h) : nullptr;
 }
 
-double distance_to(const geom::Segment& seg, geom::Vec2 p) {
-  if (const auto* l = std::get_if<geom::LineGeom>(&seg)) {
-    const geom::Vec2 d = l->end - l->start;
-    const double dd = geom::dot(d, d);
-    const double t = dd > 0 ? std::clamp(geom::dot(p - l->start, d) / dd, 0.0, 1.0) : 0.0;
-    return geom::length(p - (l->start + d * t));
-  }
-  return geom::length(p - geom::arc_closest_point(std::get<geom::ArcSegment>(seg).arc, p));
-}
-
 StepResult echo_angle(Session& s, double degrees) {
   session_echo(s, fmt::format("Angle = {:.4f}\u00b0", degrees));
   return Step::Done;
@@ -136,16 +126,18 @@ class AngleMeasureCommand final : public InteractiveCommand {
       points_ = {centre, geom::circle_closest_point({centre, std::fabs(c->radius)}, *p)};
       return Step::Continue;
     }
-    if (const auto* a = e->kind.get_if<doc::Arc>()) {
+    // Lines, arcs and the segments of polylines, by the piece nearest the pick.
+    const std::optional<geom::Segment> piece = object_segment_near_point(s, *h, *p);
+    if (const auto* arc = piece ? std::get_if<geom::ArcSegment>(&*piece) : nullptr) {
       if (first_line_) {
         session_echo(s, "Select a line.");
         return Step::Continue;
       }
-      const double sweep = turn(a->end - a->start);
+      const double sweep = turn(arc->arc.end_angle - arc->arc.start_angle);
       return echo_angle(s, sweep <= 1e-14 ? 360.0 : sweep * kDegreesPerRadian);
     }
-    if (const auto* l = e->kind.get_if<doc::Line>()) {
-      const std::pair<geom::Vec2, geom::Vec2> ends{{l->a.x, l->a.y}, {l->b.x, l->b.y}};
+    if (const auto* l = piece ? std::get_if<geom::LineGeom>(&*piece) : nullptr) {
+      const std::pair<geom::Vec2, geom::Vec2> ends{l->start, l->end};
       if (!first_line_) {
         first_line_ = ends;
         return Step::Continue;
@@ -254,18 +246,11 @@ HandlerResult radius_measure_api(Session& session, const Json& args) {
     radius = c->radius;
   } else if (const auto* a = e->kind.get_if<doc::Arc>()) {
     radius = a->radius;
-  } else if (const auto* p = e->kind.get_if<doc::LwPolyline>()) {
+  } else if (e->kind.get_if<doc::LwPolyline>()) {
     const std::optional<geom::Vec2> at = arg_point(args, "point");
     if (!at) return std::unexpected(invalid_params(kName, "`point` on the polyline's arc segment is required"));
-    const std::vector<geom::Segment> segs = geom::polyline_segments({p->vertices, p->closed});
-    const geom::Segment* nearest = nullptr;
-    double best = std::numeric_limits<double>::infinity();
-    for (const geom::Segment& seg : segs)
-      if (const double dist = distance_to(seg, *at); dist < best || !nearest) {
-        best = dist;
-        nearest = &seg;
-      }
-    const auto* arc = nearest ? std::get_if<geom::ArcSegment>(nearest) : nullptr;
+    const std::optional<geom::Segment> nearest = object_segment_near_point(session, handles->front(), *at);
+    const auto* arc = nearest ? std::get_if<geom::ArcSegment>(&*nearest) : nullptr;
     if (!arc) return std::unexpected(invalid_params(kName, "the polyline segment at `point` is not an arc"));
     radius = arc->arc.radius;
   }
@@ -362,6 +347,8 @@ std::vector<CommandSpec> measure_geometry_entries() {
       "{points: [[x,y],...] (3 or more) | handle (a closed 2D object), height} \u2192 {volume, area, height}";
   volume.factory = &new_volume_command;
   volume.handler = &volume_measure_api;
+  // Each measures the open drawing; only the calculator runs without one.
+  for (CommandSpec* spec : {&geom, &radius, &angle, &volume}) spec->precondition = &require_document;
   return {geom, radius, angle, volume};
 }
 

@@ -78,5 +78,22 @@ TEST_F(MeasureGeometry, OptionMenuAndAngleByVertex) {
   EXPECT_TRUE(s.history[s.history.size() - 2].starts_with("Distance = 5.0000"));
 }
 
+// Angles picked on the segments of polylines: two straight segments, or one arc segment.
+TEST_F(MeasureGeometry, AnglePicksPolylineSegments) {
+  add(doc::LwPolyline{{{{0, 0}}, {{10, 0}}, {{10, 10}}}, false});
+  add(doc::LwPolyline{{{{20, 0}, 1.0}, {{24, 0}}}, false});
+  s.canvas_height = 100;
+  set_current_view(doc(), {12, 0}, 100);  // one pixel is one unit
+  type("angle.measure");
+  click(5, 0);
+  click(10, 5);
+  EXPECT_EQ(s.history.back(), "Angle = 90.0000\u00b0");
+  EXPECT_FALSE(s.running);
+  type("angle.measure");
+  click(22, -2);
+  EXPECT_EQ(s.history.back(), "Angle = 180.0000\u00b0");
+  EXPECT_FALSE(s.running);
+}
+
 }  // namespace
 }  // namespace quodra::engine

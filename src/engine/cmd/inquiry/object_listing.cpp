@@ -10,11 +10,13 @@
 
 #include "doc/drawing.h"
 #include "engine/args/call_args.h"
+#include "engine/args/result_echo.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
 #include "engine/forms/entity_names.h"
-#include "engine/selection/object_selection_command.h"
+#include "engine/inquiry/point_elevation.h"
+#include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"
@@ -87,7 +89,9 @@ std::string list_report(const Session& session, doc::Handle handle) {
     } else {
       line(out, 11, "length   " + format_drawing_length(session, geom::polyline_length(shape)));
     }
-    const double z = p->elevation;
+    // Measured along the extrusion: a polyline drawn from below lies at minus its
+    // elevation; a tilted one reports the stored value.
+    const double z = entity_z_at_point(e.kind, e.common.extrusion, 0, 0).value_or(p->elevation);
     line(out, 8, "elevation   " + u.len(z));
     for (const geom::PolyVertex& v : p->vertices) line(out, 10, "at point  " + u.xyz(v.p.x, v.p.y, z));
   } else if (const auto* t = e.kind.get_if<doc::Text>()) {
@@ -115,9 +119,40 @@ HandlerResult list_api(Session& session, const Json& args) {
 
 namespace {
 
-std::expected<CommandPtr, CommandError> new_list_command(Session&) {
-  return std::make_unique<ObjectSelectionCommand>("list", "LIST");
-}
+// LIST echoes each report line by line, the reports one after another without the blank
+// line that separates them in the structured answer.
+class ListCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "LIST"; }
+  Prompt prompt(Session&) override { return object_selection_prompt(selection_); }
+
+  StepResult start(Session& s) override {
+    selection_ = new_object_selection(s);
+    if (!selection_.done) return Step::Continue;
+    echo_reports(s, selection_.selected);
+    return Step::Done;
+  }
+
+  StepResult input(Session& s, const CommandInput& in) override {
+    SelectionStep step = select_objects_step(selection_, s, in);
+    if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
+      echo_reports(s, done->handles);
+      set_selection(s, {});
+      return Step::Done;
+    }
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+    return Step::Continue;
+  }
+
+ private:
+  static void echo_reports(Session& s, const std::vector<doc::Handle>& handles) {
+    for (doc::Handle h : handles) echo_result_message(s, Json{{"message", list_report(s, h)}});
+  }
+
+  ObjectSelection selection_;
+};
+
+std::expected<CommandPtr, CommandError> new_list_command(Session&) { return std::make_unique<ListCommand>(); }
 
 }  // namespace
 

@@ -376,6 +376,7 @@ CommandSpec dist_entry() {
   s.aliases = {"di"};
   s.argument_text = "{p1, p2}";
   s.factory = &new_command<DistCommand>;
+  s.precondition = &require_document;
   s.handler = &dist_api;
   s.transparent = true;
   return s;
@@ -388,6 +389,7 @@ CommandSpec id_entry() {
   s.menu_path = {"Tools", "Inquiry", "ID Point"};
   s.argument_text = "{at}";
   s.factory = &new_command<IdCommand>;
+  s.precondition = &require_document;
   s.handler = &id_api;
   s.transparent = true;
   return s;

@@ -1,0 +1,39 @@
+// The inquiry rows of the catalog: their order and what runs with no drawing open.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+TEST(InquiryCatalog, RowsInOrderAndOnlyTheCalculatorRunsWithoutADrawing) {
+  std::vector<std::string> ids;
+  for (const CommandSpec& s : inquiry_command_specs()) ids.emplace_back(s.id);
+  const std::vector<std::string> expected{
+      "selectsimilar", "isolateobjects", "hideobjects", "unisolateobjects", "dist", "id", "list", "area", "time",
+      "status", "drawing.inspect", "entities", "shapes", "usage", "loops", "texts", "countlist", "counttable",
+      "count", "union", "subtract", "intersect", "massprop", "cal", "razivoduz.pick", "find", "measuregeom",
+      "radius.measure", "angle.measure", "volume.measure"};
+  EXPECT_EQ(ids, expected);
+
+  Session s = new_session();  // no drawing open
+  for (const std::string& id : expected) {
+    // Arguments that the handlers would accept, so that only the precondition can refuse.
+    const Json args = {{"p1", {0, 0}}, {"p2", {3, 4}}, {"at", {0, 0}}, {"expr", "1+1"}, {"find", "x"},
+                       {"points", {{0, 0}, {2, 0}, {2, 2}}}, {"height", 1}};
+    HandlerResult r = run_command_handler(s, id, args);
+    if (id == "cal") {
+      EXPECT_TRUE(r.has_value()) << id;
+    } else {
+      ASSERT_FALSE(r.has_value()) << id;
+      EXPECT_EQ(r.error().text(), "command `" + id + "` is not available right now: no drawing open");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quodra::engine
