@@ -843,7 +843,9 @@ struct FramePainter {
       c.hover_highlight = cs.hover.handle && std::ranges::find(highlighted, *cs.hover.handle) == highlighted.end() &&
                           hover_preview.empty();
       c.selection_highlight = s().settings.highlight && !highlighted.empty();
-      const bool grip_time = !s().running || s().running->name == "grip";
+      // A LISP or routine request that waits for a point takes the clicks, so its
+      // selection shows no grips to grab, as while a command runs.
+      const bool grip_time = s().running ? s().running->name == "grip" : !engine::command_active(s());
       c.grips = grip_time && s().settings.grips != 0 && grip_object_count(highlighted.size(), s().settings.gripobjlimit) > 0;
       c.command_hover_preview = !hover_preview.empty();
       // A command, a LISP request or a tracking point may draw under the cursor.

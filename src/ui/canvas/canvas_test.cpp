@@ -14,10 +14,13 @@
 #include "doc/drawing_lookup.h"
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/canvas_input/canvas_input_testing.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
 #include "engine/snap/osnap_modes.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/frame_paint.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
@@ -236,6 +239,38 @@ TEST(CanvasWidget, AGripIsDraggedOrClickedThenClicked) {
   c.click(604, 444);
   EXPECT_FALSE(s.running);
   EXPECT_TRUE(end_near(13, -3));
+}
+
+// Whether this frame painted a grip square (their outline colour is theirs alone).
+bool grips_painted() {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == packed(kGripOutline)) return true;
+  return false;
+}
+
+engine::Prompt waiting_point_prompt(engine::Session&) {
+  engine::Prompt p;
+  p.text = "Point: ";
+  p.point = true;
+  return p;
+}
+
+TEST(CanvasWidget, AWaitingLispPointRequestHidesTheSelectionsGrips) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.doc().selection = {c.add_line(-10, 0, 10, 0)};
+  c.move(300, 300);
+  EXPECT_TRUE(grips_painted());
+  const engine::LispWaitHooks saved = engine::lisp_wait_hooks();
+  engine::LispWaitHooks hooks = saved;
+  hooks.prompt = [](engine::Session& s) -> std::optional<engine::Prompt> { return waiting_point_prompt(s); };
+  engine::set_lisp_wait_hooks(hooks);
+  c.move(310, 300);
+  const bool shown_while_waiting = grips_painted();
+  engine::set_lisp_wait_hooks(saved);
+  EXPECT_FALSE(shown_while_waiting);
 }
 
 TEST(CanvasWidget, AClickOffTheCanvasOrOnTheViewLabelOpensAndLeavesNoWindow) {
