@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/canvas_input/canvas_input.h"
@@ -24,6 +26,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -304,6 +307,29 @@ TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
   c.move(520, 420);
   EXPECT_EQ(c.doc().drawing->model.count(), before + 2);
   c.button(0, false);
+}
+
+TEST(CanvasWidget, ADoubleClickOnALayoutEntersAViewportAndOnThePaperLeavesIt) {
+  Canvas c;
+  const nlohmann::json viewport{{"p1", {0, 0}}, {"p2", {40, 40}}};
+  ASSERT_TRUE(run_command_from_ui(*c.app, "layout.set", base::JsonValue(nlohmann::json{{"name", "Layout1"}})));
+  ASSERT_TRUE(run_command_from_ui(*c.app, "mview", base::JsonValue(viewport)));
+  engine::set_current_view(c.doc(), {60, 20}, 100);
+  c.frame();
+  // Where the sheet points (20, 20), in the viewport, and (90, 20), on the paper beside
+  // it, are shown; through the viewport the canvas shows model space over the same spots.
+  const ScreenPoint inside = world_to_screen(*canvas_state(*c.app).transform, 20, 20);
+  const ScreenPoint outside = world_to_screen(*canvas_state(*c.app).transform, 90, 20);
+  c.double_click(inside.x, inside.y);
+  ASSERT_TRUE(c.doc().active_viewport_handle);
+  const doc::Handle entered = *c.doc().active_viewport_handle;
+  c.double_click(inside.x, inside.y);  // inside the active viewport: it stays
+  EXPECT_EQ(c.doc().active_viewport_handle, entered);
+  c.double_click(outside.x, outside.y);  // on the paper outside it: back to the paper
+  EXPECT_FALSE(c.doc().active_viewport_handle);
+  c.double_click(outside.x, outside.y);  // on the paper again: nothing to switch
+  EXPECT_FALSE(c.doc().active_viewport_handle);
+  EXPECT_EQ(c.doc().current_layout, "Layout1");
 }
 
 TEST(CanvasWidget, NothingWhileTheAssistantWorks) {
