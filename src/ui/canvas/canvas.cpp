@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
@@ -27,6 +29,7 @@
 #include "engine/compare/drawing_compare.h"
 #include "engine/log/engine_log.h"
 #include "engine/pick/picking.h"
+#include "engine/layouts/floating_viewports.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/document_views.h"
 #include "engine/session/lisp_hooks.h"
@@ -310,6 +313,46 @@ std::optional<std::string_view> double_click_command(const doc::EntityKind& kind
   return std::nullopt;
 }
 
+// The sheet point under a canvas point: through an active floating viewport the
+// canvas shows model space, which the viewport maps onto the sheet.
+geom::Vec2 sheet_point(const std::optional<std::pair<doc::Handle, doc::Viewport>>& active, WorldPoint w) {
+  if (!active) return {w.x, w.y};
+  const doc::Viewport& v = active->second;
+  const double s = v.view_height / v.height;
+  if (!std::isfinite(s) || s == 0) return {w.x, w.y};
+  return v.center.xy() + (geom::Vec2{w.x, w.y} - v.view_center) / s;
+}
+
+// Whether the sheet point lies in the active floating viewport (its clip outline when
+// clipped, else its rectangle, edges included).
+bool inside_active_viewport(const engine::DocumentSlot& doc, const std::pair<doc::Handle, doc::Viewport>& active,
+                            geom::Vec2 p) {
+  const doc::Viewport& v = active.second;
+  const doc::EntityStore* sheet = doc::space_entities(*doc.drawing, std::string_view(*doc.current_layout));
+  if (!sheet) return false;
+  if (auto clip = engine::viewport_clip_polygon(*sheet, active.first, v)) return engine::clip_polygon_contains(*clip, p);
+  return std::fabs(p.x - v.center.x) <= v.width / 2 && std::fabs(p.y - v.center.y) <= v.height / 2;
+}
+
+// On a layout, a double click in a floating viewport works in it and one on the paper
+// outside the active viewport goes back to the paper. True when the click was spent on
+// that; a double click inside the active viewport goes on to edit what is under it.
+bool double_click_switches_space(AppState& app, CanvasState& cs, const CanvasTransform& t, ScreenPoint at) {
+  const engine::DocumentSlot* doc = app.session.current_document();
+  if (!doc || !doc->drawing || !doc->current_layout) return false;
+  const std::optional<std::pair<doc::Handle, doc::Viewport>> active = engine::active_viewport(*doc);
+  const geom::Vec2 p = sheet_point(active, screen_to_world(t, at.x, at.y));
+  if (active && inside_active_viewport(*doc, *active, p)) return false;
+  auto coordinate = [](double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); };
+  const nlohmann::json at_point{{"at", nlohmann::json::array({coordinate(p.x), coordinate(p.y)})}};
+  if (!run_command_from_ui(app, "mspace", base::JsonValue(at_point)) && active)
+    (void)run_command_from_ui(app, "pspace", base::JsonValue(nlohmann::json::object()));
+  app.session.window_corner.reset();
+  cs.drag_window = false;
+  cs.display.list.reset();  // the next frame draws the space now worked in
+  return true;
+}
+
 void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) {
   engine::Session& s = app.session;
   if (!s.settings.dblclkedit) return;
@@ -383,6 +426,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     cs.drag_window = false;
     cs.press.reset();
     cs.left_press_on_canvas = false;
+    if (double_click_switches_space(app, cs, t, *mouse)) return;
     // On a constraint's name=value label it edits that expression instead.
     if (const engine::DocumentSlot* doc = s.current_document();
         doc && doc->drawing && cs.constraints && start_constraint_label_edit(*doc->drawing, *cs.constraints, *mouse))
@@ -843,7 +887,9 @@ struct FramePainter {
       c.hover_highlight = cs.hover.handle && std::ranges::find(highlighted, *cs.hover.handle) == highlighted.end() &&
                           hover_preview.empty();
       c.selection_highlight = s().settings.highlight && !highlighted.empty();
-      const bool grip_time = !s().running || s().running->name == "grip";
+      // A LISP or routine request that waits for a point takes the clicks, so its
+      // selection shows no grips to grab, as while a command runs.
+      const bool grip_time = s().running ? s().running->name == "grip" : !engine::command_active(s());
       c.grips = grip_time && s().settings.grips != 0 && grip_object_count(highlighted.size(), s().settings.gripobjlimit) > 0;
       c.command_hover_preview = !hover_preview.empty();
       // A command, a LISP request or a tracking point may draw under the cursor.

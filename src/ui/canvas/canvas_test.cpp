@@ -10,17 +10,23 @@
 #include <limits>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/canvas_input/canvas_input_testing.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
 #include "engine/snap/osnap_modes.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/frame_paint.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -238,6 +244,38 @@ TEST(CanvasWidget, AGripIsDraggedOrClickedThenClicked) {
   EXPECT_TRUE(end_near(13, -3));
 }
 
+// Whether this frame painted a grip square (their outline colour is theirs alone).
+bool grips_painted() {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == packed(kGripOutline)) return true;
+  return false;
+}
+
+engine::Prompt waiting_point_prompt(engine::Session&) {
+  engine::Prompt p;
+  p.text = "Point: ";
+  p.point = true;
+  return p;
+}
+
+TEST(CanvasWidget, AWaitingLispPointRequestHidesTheSelectionsGrips) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.doc().selection = {c.add_line(-10, 0, 10, 0)};
+  c.move(300, 300);
+  EXPECT_TRUE(grips_painted());
+  const engine::LispWaitHooks saved = engine::lisp_wait_hooks();
+  engine::LispWaitHooks hooks = saved;
+  hooks.prompt = [](engine::Session& s) -> std::optional<engine::Prompt> { return waiting_point_prompt(s); };
+  engine::set_lisp_wait_hooks(hooks);
+  c.move(310, 300);
+  const bool shown_while_waiting = grips_painted();
+  engine::set_lisp_wait_hooks(saved);
+  EXPECT_FALSE(shown_while_waiting);
+}
+
 TEST(CanvasWidget, AClickOffTheCanvasOrOnTheViewLabelOpensAndLeavesNoWindow) {
   Canvas c;
   engine::set_current_view(c.doc(), {0, 0}, 100);
@@ -269,6 +307,29 @@ TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
   c.move(520, 420);
   EXPECT_EQ(c.doc().drawing->model.count(), before + 2);
   c.button(0, false);
+}
+
+TEST(CanvasWidget, ADoubleClickOnALayoutEntersAViewportAndOnThePaperLeavesIt) {
+  Canvas c;
+  const nlohmann::json viewport{{"p1", {0, 0}}, {"p2", {40, 40}}};
+  ASSERT_TRUE(run_command_from_ui(*c.app, "layout.set", base::JsonValue(nlohmann::json{{"name", "Layout1"}})));
+  ASSERT_TRUE(run_command_from_ui(*c.app, "mview", base::JsonValue(viewport)));
+  engine::set_current_view(c.doc(), {60, 20}, 100);
+  c.frame();
+  // Where the sheet points (20, 20), in the viewport, and (90, 20), on the paper beside
+  // it, are shown; through the viewport the canvas shows model space over the same spots.
+  const ScreenPoint inside = world_to_screen(*canvas_state(*c.app).transform, 20, 20);
+  const ScreenPoint outside = world_to_screen(*canvas_state(*c.app).transform, 90, 20);
+  c.double_click(inside.x, inside.y);
+  ASSERT_TRUE(c.doc().active_viewport_handle);
+  const doc::Handle entered = *c.doc().active_viewport_handle;
+  c.double_click(inside.x, inside.y);  // inside the active viewport: it stays
+  EXPECT_EQ(c.doc().active_viewport_handle, entered);
+  c.double_click(outside.x, outside.y);  // on the paper outside it: back to the paper
+  EXPECT_FALSE(c.doc().active_viewport_handle);
+  c.double_click(outside.x, outside.y);  // on the paper again: nothing to switch
+  EXPECT_FALSE(c.doc().active_viewport_handle);
+  EXPECT_EQ(c.doc().current_layout, "Layout1");
 }
 
 TEST(CanvasWidget, NothingWhileTheAssistantWorks) {
