@@ -120,9 +120,9 @@ std::expected<std::optional<geom::Extents>, CommandError> model_plot_window(cons
 }
 
 // The plot device of a call, or of the sheet's page setup, becomes ordinary output
-// options. A built-in device only picks the output format; a saved configuration also
-// gives its resolution and, when asked or for model space, its paper; a system printer
-// named by the call keeps `device` so that the plot goes to the printer.
+// options: its output format, its resolution and, when asked or when no page setup
+// applies, its paper. Built-in devices and saved configurations are treated alike; a
+// system printer named by the call keeps `device` so that the plot goes to the printer.
 std::expected<Json, CommandError> plot_device_args(Session& session, const Json& args, std::string_view command) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
@@ -135,21 +135,18 @@ std::expected<Json, CommandError> plot_device_args(Session& session, const Json&
   } else if (slot->current_layout && !active_viewport(*slot)) {
     sheet = *slot->current_layout;
   }
+  const std::optional<doc::PlotSettings> page = doc::page_setup_of(*slot->drawing, sheet);
   if (given) {
     device = std::string(base::trim_unicode(args.at("device").get_ref<const std::string&>()));
-  } else if (auto page = doc::page_setup_of(*slot->drawing, sheet)) {
+  } else if (page) {
     device = page->device;
   }
+  // A device named for model space sets its page setup aside, so that the device's
+  // paper and orientation apply.
+  const bool page_applies = page && !(given && !sheet);
   Json out = args;
   if (device.empty() || base::ascii_iequal(base::trim_unicode(device), "none")) {
     out.erase("device");
-    return out;
-  }
-  if (auto found = doc::builtin_plot_device(device)) {
-    std::string_view canonical = found->second;
-    std::string format = base::ascii_to_lower(canonical.substr(canonical.rfind(' ') + 1));
-    out.erase("device");
-    out["output"] = command == "exportpdf" ? std::string("pdf") : format;
     return out;
   }
   std::optional<doc::PlotterConfig> config = find_plot_device(device);
@@ -175,8 +172,7 @@ std::expected<Json, CommandError> plot_device_args(Session& session, const Json&
     auto found = device_paper_arg(command, *config, p->get_ref<const std::string&>());
     if (!found) return std::unexpected(found.error());
     paper = *found;
-  } else if (!sheet) {
-    // A device named for model space sets its page setup aside.
+  } else if (!page_applies) {
     paper = doc::default_device_paper(*config);
   }
   if (!paper) return out;
@@ -185,7 +181,7 @@ std::expected<Json, CommandError> plot_device_args(Session& session, const Json&
   out["width"] = number(paper->width);
   out["height"] = number(paper->height);
   out["margins"] = Json::array({paper->margins[0], paper->margins[1], paper->margins[2], paper->margins[3]});
-  if (!sheet && !args.contains("landscape")) out["landscape"] = config->landscape;
+  if (!page_applies && !args.contains("landscape")) out["landscape"] = config->landscape;
   return out;
 }
 

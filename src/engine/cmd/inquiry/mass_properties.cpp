@@ -68,7 +68,11 @@ Json region_json(doc::Handle h, const doc::RegionMassProperties& m, const Derive
 std::string massprop_report(const doc::RegionMassProperties& m, std::int64_t lunits, std::int64_t luprec) {
   const DerivedMoments d = derive(m);
   auto f = [&](double v) { return format_distance(v, lunits, luprec); };
-  auto dir = [](double v) { return fmt::format("{:.4f}", v); };
+  // A direction component that rounds to nothing reads 0.0000, never -0.0000.
+  auto dir = [](double v) {
+    std::string s = fmt::format("{:.4f}", v);
+    return s == "-0.0000" ? s.substr(1) : s;
+  };
   return fmt::format(
       "----------------   REGIONS   ----------------\n"
       "Area:                    {}\n"

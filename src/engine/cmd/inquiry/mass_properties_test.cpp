@@ -88,6 +88,15 @@ TEST_F(MassProp, PrincipalAxesOfATriangle) {
       << out->at("message");
 }
 
+TEST_F(MassProp, AxisAlignedRectangleDirectionsHaveNoNegativeZero) {
+  // Its product about the centroid is exactly zero, so the principal angle is −0.
+  Handle r = add(doc::Region{{square(0, 0, 10)}});
+  auto out = call("massprop", {{"handle", hex(r)}});
+  ASSERT_TRUE(out) << out.error().text();
+  const std::string report = (*out)["message"];
+  EXPECT_EQ(report.substr(report.find("along [")), "along [1.0000 0.0000]\n                      J: 833.3333 along [0.0000 1.0000]");
+}
+
 TEST_F(MassProp, ImplausibleValuesAreListedNotRefused) {
   // A thin zig-zag: its outline is far longer than ten times its box's
   // diagonal.

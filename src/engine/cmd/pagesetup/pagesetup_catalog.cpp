@@ -130,10 +130,13 @@ std::vector<CommandSpec> pagesetup_command_specs() {
                   .handler = psetupin_api,
                   .edits_drawing = true},
       CommandSpec{.id = "plotstyle",
-                  .title = "Plot Style",
-                  .argument_text = "{name: plot style name | \"ByLayer\" | \"ByBlock\", handles? (default the "
-                                   "selection)} → {changed, plotStyle} | (nothing given or selected: CPLOTSTYLE) → "
-                                   "{current}. Named plot style drawings only",
+                  .title = "Plot Style...",
+                  .menu_path = {"Format", "Plot Style..."},
+                  .argument_text =
+                      "{name?: \"ByLayer\"|\"ByBlock\"|style name, handles?|handle? (default: the selection; nothing "
+                      "selected sets the current plot style for new objects, CPLOTSTYLE)} (no name: reports the current "
+                      "style, the plot style mode, the active named table and its styles; colour-dependent drawings "
+                      "take no names) (typed: -PLOTSTYLE prompts [?/Current], or a style for the selected objects)",
                   .factory = &new_command_from_session<PlotStyleCommand>,
                   .precondition = require_document,
                   .handler = plotstyle_api,

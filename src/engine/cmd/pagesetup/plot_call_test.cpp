@@ -93,6 +93,33 @@ TEST_F(PlotCall, TheDeviceChoosesTheOutput) {
   EXPECT_EQ((*pdf)["data"].get<std::string>().substr(0, 4), "JVBE") << "EXPORTPDF always writes PDF";
 }
 
+TEST_F(PlotCall, ABuiltInDeviceNamedForModelSpaceBringsItsPaper) {
+  line(0, 0, 10, 10);
+  // The model page setup asks for ANSI A portrait; the device named by the call sets it
+  // aside for its own default, ISO A4 landscape.
+  edit().model_page_setup = doc::default_model_plot_settings(false);
+  edit().model_page_setup->landscape = false;
+  const auto media_box = [&](const Json& args) {
+    const fs::path out = dir / "sheet.pdf";
+    Json a = args;
+    a["path"] = out.string();
+    auto r = call("plot", a);
+    if (!r) return error_of(r);
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto at = bytes.find("/MediaBox");
+    return at == std::string::npos ? std::string("no page") : bytes.substr(at, bytes.find(']', at) - at + 1);
+  };
+  EXPECT_EQ(media_box(Json::object()), "/MediaBox [0 0 612 792]");
+  EXPECT_EQ(media_box(Json{{"device", "Quodra PDF"}}), "/MediaBox [0 0 841.89 595.276]");
+  EXPECT_EQ(media_box(Json{{"device", "vantel pdf"}, {"paper", "A3"}, {"landscape", false}}),
+            "/MediaBox [0 0 841.89 1190.551]");
+  const std::string refused = error_of(call("plot", Json{{"device", "Quodra PNG"}, {"paper", "Zed"}}));
+  EXPECT_EQ(refused.substr(0, 108),
+            "invalid parameters for `plot`: plotter `Quodra PNG` has no paper `Zed` (papers: ISO A0 (841.00 x 1189.00 "
+            "MM)");
+}
+
 TEST_F(PlotCall, TheFileIsWrittenWholeOrNotAtAll) {
   const fs::path out = dir / "sheet.pdf";
   auto r = call("plot", Json{{"layout", "Layout1"}, {"path", out.string()}});

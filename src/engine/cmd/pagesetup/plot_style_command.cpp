@@ -8,8 +8,10 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_lookup.h"
 #include "doc/plot_style_mode.h"
 #include "doc/store_walks.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/plotting/plot_style_warnings.h"
@@ -51,18 +53,53 @@ std::optional<doc::PlotStyleTable> current_layout_plot_style_table(const Session
   return doc::layout_plot_style_table(*slot->drawing, slot->current_layout);
 }
 
+namespace {
+
+// What new objects get, how the drawing prints and the named styles it offers: the
+// styles of the named tables the layouts use, or of every named table there is when
+// no layout uses one.
+Json plot_style_report(const Session& session, const doc::Drawing& d) {
+  const PlotStyleMode mode = plot_style_mode(d);
+  const std::optional<doc::PlotStyleTable> current_table = current_layout_plot_style_table(session);
+  std::vector<doc::PlotStyleTable> tables;
+  for (const doc::DrawingLayout& l : d.layouts)
+    if (auto t = doc::find_plot_style_table(d, l.plot_settings.plot_style_table); t && t->kind == doc::PlotStyleKind::Named)
+      tables.push_back(std::move(*t));
+  if (tables.empty())
+    for (const std::string& n : doc::plot_style_table_names(d))
+      if (auto t = doc::find_plot_style_table(d, n); t && t->kind == doc::PlotStyleKind::Named) tables.push_back(std::move(*t));
+  Json styles = Json::array();
+  std::vector<std::string> seen;
+  for (const doc::PlotStyleTable& t : tables)
+    for (const doc::PlotStyle& st : t.styles) {
+      if (std::ranges::any_of(seen, [&](const std::string& n) { return base::ascii_iequal(n, st.name); })) continue;
+      seen.push_back(st.name);
+      styles.push_back(st.name);
+    }
+  return Json{{"current", mode == PlotStyleMode::ColorDependent ? std::string("ByColor") : current_plot_style(session)},
+              {"mode", mode == PlotStyleMode::Named ? "named" : "colorDependent"},
+              {"styles", std::move(styles)},
+              {"table", current_table ? Json(current_table->name) : Json(nullptr)}};
+}
+
+}  // namespace
+
 HandlerResult plotstyle_api(Session& session, const Json& args) {
+  std::optional<std::string> name;
+  if (args.is_object() && args.contains("name")) {
+    const Json& v = args["name"];
+    if (!v.is_string()) return std::unexpected(invalid_params_str(kPlotstyleCmd, "`name` must be a plot style name"));
+    name = normalize_plot_style_name(v.get_ref<const std::string&>());
+    if (!name)
+      return std::unexpected(invalid_params_str(
+          kPlotstyleCmd, "a plot style is ByLayer, ByBlock or a style name (not empty, without <>/\\\":;?*|,=` or a "
+                         "leading *)"));
+  }
   DocumentSlot* slot = session.current_document();
-  if (!slot) return std::unexpected(CommandError::no_active_document());
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  if (!name) return plot_style_report(session, *slot->drawing);
   if (plot_style_mode(*slot->drawing) == PlotStyleMode::ColorDependent)
     return std::unexpected(invalid_params(kPlotstyleCmd, std::string(kColorDependent)));
-  auto text = arg_str(args, "name");
-  std::optional<std::string> name = text ? normalize_plot_style_name(*text) : std::nullopt;
-  if (!name)
-    return std::unexpected(invalid_params_str(
-        kPlotstyleCmd,
-        "`name` must be ByLayer, ByBlock or a plot style name (not ByColor, not beginning with *, and without "
-        "< > / \\ \" : ; ? * | , = `)"));
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   if (handles->empty()) {
@@ -72,8 +109,10 @@ HandlerResult plotstyle_api(Session& session, const Json& args) {
   doc::SharedDrawing work = slot->drawing;
   std::size_t changed = 0;
   for (doc::Handle h : *handles) {
+    // Objects on locked layers, or outside an open reference edit, keep their style.
+    if (entity_edit_locked(session, h)) continue;
     const doc::SharedEntity* e = doc::entity_by_handle(*work, h);
-    if (!e) continue;
+    if (!e || !*e) return std::unexpected(invalid_params_str(kPlotstyleCmd, "no object " + doc::handle_hex(h)));
     ++changed;
     if ((*e)->common.plot_style == *name) continue;
     (void)doc::edit_entity(doc::drawing_make_mut(work), h, [&](doc::Entity& x) { x.common.plot_style = *name; });

@@ -50,6 +50,40 @@ TEST_F(PlotStyles, TheCallSetsObjectsOrTheCurrentStyle) {
             "their colour (CONVERTPSTYLES converts it to named plot styles)");
 }
 
+TEST_F(PlotStyles, TheCallWithoutANameReportsAndLockedOrMissingObjects) {
+  named_drawing();
+  doc().current_layout = "Layout1";
+  set_var("CPLOTSTYLE", std::string("Thick"));
+  auto r = call("plotstyle", Json::object());
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(*r, (Json{{"current", "Thick"}, {"mode", "named"}, {"styles", {"Normal", "Thick"}}, {"table", "office.stb"}}));
+  set_var("PSTYLEMODE", std::int64_t{1});
+  edit().layouts[0].plot_settings.plot_style_table.clear();
+  r = call("plotstyle", Json::object());
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ((*r)["current"], "ByColor");
+  EXPECT_EQ((*r)["mode"], "colorDependent");
+  EXPECT_EQ((*r)["table"], nullptr);
+  EXPECT_EQ((*r)["styles"][0], "Normal") << "no layout names a named table: every named table's styles";
+
+  set_var("PSTYLEMODE", std::int64_t{0});
+  edit().layers.push_back(doc::Layer{.name = "Shut"});
+  edit().layers.back().locked = true;
+  doc::Handle open = line(0, 0, 1, 1), shut = line(1, 1, 2, 2);
+  (void)doc::edit_entity(edit(), shut, [](doc::Entity& e) { e.common.layer = "shut"; });
+  r = call("plotstyle", Json{{"name", "Thick"}, {"handles", {hex(open), hex(shut)}}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(*r, (Json{{"changed", 1}, {"plotStyle", "Thick"}}));
+  EXPECT_NE(entity(shut)->common.plot_style, "Thick");
+  EXPECT_EQ(error_of(call("plotstyle", Json{{"name", "Thick"}, {"handles", {47}}})),
+            "invalid parameters for `plotstyle`: no object 2F");
+  EXPECT_EQ(error_of(call("plotstyle", Json{{"name", nullptr}})),
+            "invalid parameters for `plotstyle`: `name` must be a plot style name");
+  EXPECT_EQ(error_of(call("plotstyle", Json{{"name", "a|b"}})),
+            "invalid parameters for `plotstyle`: a plot style is ByLayer, ByBlock or a style name (not empty, without "
+            "<>/\\\":;?*|,=` or a leading *)");
+}
+
 TEST_F(PlotStyles, TypedWithNothingSelectedSetsTheCurrentStyle) {
   type("PLOTSTYLE");
   EXPECT_EQ(last_echo(), "Current plot style is \"ByLayer\"");

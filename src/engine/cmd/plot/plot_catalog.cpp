@@ -73,7 +73,7 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .handler = plot_typed_entry},
       CommandSpec{.id = "stylesmanager",
                   .title = "Plot Style Manager...",
-                  .menu_path = {"File", "Plot Style Manager..."},
+                  .menu_path = {"File", "Plot Styles..."},
                   .argument_text =
                       "{action?: list (default; reads the plot styles folder "
                       "again)|get|new|set|delete|rename|load|save, name?|table?: table (\"x.ctb\"/\"x.stb\"), kind?: "
@@ -92,10 +92,10 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .edits_drawing = true},
       CommandSpec{.id = "convertctb",
                   .title = "Convert Plot Style Table",
-                  .argument_text = "{from?: colour-dependent table (default: the current layout's), name?: the new "
-                                   "named table (default: a free NAME.stb), folder?: bool (also save it in the plot "
-                                   "styles folder)} → {name, kind, description, styles, builtin, inDrawing, inFolder, "
-                                   "from, colors: [style name per colour 1..255], format?}",
+                  .argument_text = "{from?: colour-dependent table (default: the current layout's), name?: named "
+                                   "table to make (default: a free \"<from>.stb\"), folder?: bool (also save it in the "
+                                   "plot styles folder: binary unless that form would lose a setting)} → {name, styles, "
+                                   "colors: style name per colour 1-255, format (with folder), …}",
                   .precondition = require_document,
                   .handler = convertctb_api,
                   .edits_drawing = true},

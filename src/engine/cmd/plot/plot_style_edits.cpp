@@ -38,7 +38,7 @@ std::expected<void, CommandError> flag(const Json& obj, const char* key, bool& f
 std::expected<void, CommandError> pen_field(const Json& obj, const char* key, unsigned largest, std::uint8_t& field) {
   auto it = obj.find(key);
   if (it == obj.end()) return {};
-  if (it->is_string() && it->get_ref<const std::string&>() == "automatic") {
+  if (it->is_string() && base::ascii_iequal(it->get_ref<const std::string&>(), "automatic")) {
     field = 0;
     return {};
   }
@@ -65,9 +65,10 @@ std::expected<void, CommandError> enum_field(const Json& obj, const char* key, c
         field = static_cast<E>(i);
         return {};
       }
+  // "a, b, c or d": the names as a caller would read them in a sentence.
   std::string list;
-  for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-  return std::unexpected(styles_error(fmt::format("`{}` must be one of {}", key, list)));
+  for (std::size_t i = 0; i < N; ++i) list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(names[i]);
+  return std::unexpected(styles_error(fmt::format("`{}` must be {}", key, list)));
 }
 
 constexpr std::array<std::string_view, 5> kJoins{"object", "miter", "bevel", "round", "diamond"};
@@ -110,7 +111,7 @@ std::expected<void, CommandError> apply_style_fields(doc::PlotStyle& s, const Js
     } else {
       auto v = plain_number(*it);
       if (!v || *v > 2.11)
-        return std::unexpected(styles_error("`lineweight` must be 0 to 2.11 mm, or null for the object's"));
+        return std::unexpected(styles_error("`lineweight` must be 0 to 2.11 mm or null"));
       s.lineweight = static_cast<std::uint16_t>(std::round(*v * 100));
     }
   }
@@ -127,7 +128,7 @@ std::expected<void, CommandError> apply_table_fields(doc::PlotStyleTable& t, con
   if (auto f = args.find("scaleFactor"); f != args.end()) {
     auto v = plain_number(*f);
     if (!v || !(*v > 0) || *v > 1e6)
-      return std::unexpected(styles_error("`scaleFactor` must be above 0 and at most 1000000"));
+      return std::unexpected(styles_error("`scaleFactor` must be a positive number"));
     t.scale_factor = *v;
   }
   if (auto r = flag(args, "applyScaleFactor", t.apply_scale_factor); !r) return r;

@@ -145,7 +145,7 @@ TEST_F(StylesManager, SetChangesACopyThatShadowsTheBuiltInTable) {
   EXPECT_EQ(same["name"], "default.stb");
   EXPECT_TRUE(drawing().plot_style_tables.empty());  // nothing changed, nothing stored
   Json changed = manage({{"action", "set"}, {"name", "default.stb"}, {"description", "Ours"}, {"scaleFactor", 2},
-                         {"style", {{"name", "Red"}, {"color", "##c80a14"}, {"lineweight", 0.35}, {"pen", "automatic"},
+                         {"style", {{"name", "Red"}, {"color", "##c80a14"}, {"lineweight", 0.35}, {"pen", "Automatic"},
                                     {"screening", 49.5}, {"end", "round"}}}});
   ASSERT_EQ(changed["styles"].size(), 5u);
   EXPECT_EQ(changed["styles"][4], (Json{{"name", "Red"}, {"color", "#c80a14"}, {"lineweight", 35}, {"screening", 50}, {"end", "round"}}));
@@ -157,17 +157,19 @@ TEST_F(StylesManager, SetChangesACopyThatShadowsTheBuiltInTable) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"scaleFactor", 0}}, "`scaleFactor` must be above 0 and at most 1000000"},
+      {{{"scaleFactor", 0}}, "`scaleFactor` must be a positive number"},
+      {{{"scaleFactor", 1000000.5}}, "`scaleFactor` must be a positive number"},
       {{{"removeStyle", "normal"}}, "the Normal style can't be removed"},
       {{{"removeStyle", "Gone"}}, "`default.stb` has no style `Gone`"},
       {{{"styles", {"Black"}}}, "`style` holds the fields to set on `styles`"},
       {{{"style", {{"color", "red"}}}}, "`style.name` is required"},
       {{{"style", {{"name", "Black"}, {"color", "red"}}}}, "`color` must be \"#rrggbb\" or null"},
       {{{"style", {{"name", "Black"}, {"pen", 3.0}}}}, "`pen` must be 0 (automatic) to 32"},
-      {{{"style", {{"name", "Black"}, {"lineweight", 2.2}}}}, "`lineweight` must be 0 to 2.11 mm, or null for the object's"},
+      {{{"style", {{"name", "Black"}, {"lineweight", 2.2}}}}, "`lineweight` must be 0 to 2.11 mm or null"},
+      {{{"style", {{"name", "Black"}, {"join", "Miter"}}}}, "`join` must be object, miter, bevel, round or diamond"},
       {{{"style", {{"name", "Black"}, {"fill", "Solid"}}}},
-       "`fill` must be one of object, solid, checkerboard, crosshatch, diamonds, horizontalBars, slantLeft, slantRight, "
-       "squareDots, verticalBars"},
+       "`fill` must be object, solid, checkerboard, crosshatch, diamonds, horizontalBars, slantLeft, slantRight, "
+       "squareDots or verticalBars"},
   };
   for (const Case& c : cases) {
     Json args = c.args;
