@@ -198,8 +198,10 @@ std::expected<HttpAnswer, HttpFailure> http_get(const UpdateHttpClient& client, 
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Plain http only for a server on this computer; everything else, redirects included,
+  // must stay on https, so a redirect cannot move a request off TLS.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, loopback ? "http,https" : "https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, loopback ? "http,https" : "https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (!client.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, client.user_agent.c_str());
   // The proxy is set on every request, also to "" for a direct one: libcurl would

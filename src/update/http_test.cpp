@@ -92,15 +92,24 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
 }
 
 TEST(UpdateHttp, ProxyCarriesOtherHostsAndLoopbackGoesDirect) {
-  TestHttpServer proxy([](const TestRequest& r, TestConnection& c) { c.answer(200, "via proxy " + r.path); });
+  TestHttpServer proxy([](const TestRequest& r, TestConnection& c) {
+    if (r.path == "releases.example:443") c.answer(403, "");  // a tunnel asked for: refused here
+    else c.answer(200, "via proxy " + r.path);
+  });
   TestHttpServer direct([](const TestRequest&, TestConnection& c) { c.answer(200, "direct"); });
   UpdateHttpClient client("");
   client.proxy = parse_proxy_address(proxy.url(""));
   ASSERT_TRUE(client.proxy);
   client.proxy->exceptions = {"localhost", "127.0.0.1", "[::1]"};
-  auto far = fetch_release_bytes(client, "http://releases.example/list", 100);
-  ASSERT_TRUE(std::holds_alternative<Fetched>(far));
-  EXPECT_EQ(*std::get<Fetched>(far).bytes, "via proxy http://releases.example/list");
+  // Another host is reached through the proxy, and only over https: plain http off this
+  // computer is refused before anything is sent.
+  auto far = fetch_release_bytes(client, "https://releases.example/list", 100);
+  ASSERT_TRUE(std::holds_alternative<FetchFailed>(far));
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests().front().path, "releases.example:443");
+  auto plain = fetch_release_bytes(client, "http://releases.example/list", 100);
+  ASSERT_TRUE(std::holds_alternative<FetchFailed>(plain));
+  EXPECT_EQ(proxy.requests().size(), 1u);
   // The release query uses the proxied profile even for loopback; the exception keeps it direct.
   auto near = query_releases(client, direct.url("/repos"));
   ASSERT_TRUE(near) << near.error();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -16,6 +17,8 @@ extern char** environ;
 
 namespace quodra::update {
 namespace {
+
+constexpr std::size_t kKeptPerStream = 8388608;
 
 struct Spawned {
   pid_t pid = -1;
@@ -108,7 +111,12 @@ std::expected<ProcessResult, std::string> run_with_time_limit(const ProcessComma
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t k = ::read(fds[i].fd, buf, sizeof buf);
-      if (k > 0) (i == 0 ? result.output : result.errors).append(buf, std::size_t(k));
+      if (k > 0) {
+        // Each stream keeps its first 8 MiB; the rest is read and dropped so the child never
+        // blocks on a full pipe and a chatty one cannot exhaust memory.
+        std::string& kept = i == 0 ? result.output : result.errors;
+        if (kept.size() < kKeptPerStream) kept.append(buf, std::min(std::size_t(k), kKeptPerStream - kept.size()));
+      }
       else if (k == 0 || errno != EINTR) {
         ::close(fds[i].fd);
         fds[i].fd = -1;

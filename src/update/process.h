@@ -24,7 +24,8 @@ struct ProcessResult {
   std::string errors;
 };
 
-/// Runs the command with standard input on the null device and its output captured; after
+/// Runs the command with standard input on the null device and its output captured (the
+/// first 8 MiB of each stream; the rest is read and dropped); after
 /// the limit it is killed: "{run name} didn't finish within {n} seconds".
 std::expected<ProcessResult, std::string> run_with_time_limit(const ProcessCommand& command, const std::string& run_name,
                                                               std::chrono::milliseconds limit);

@@ -1,6 +1,7 @@
 // The updater service: checks and their outcomes, offers, installation outcomes.
 #include "update/updater.h"
 
+#include <pthread.h>
 #include <spdlog/spdlog.h>
 
 #include <system_error>
@@ -27,6 +28,7 @@ std::string running_version_text(const AppDescriptor& app, std::string_view vers
 
 void run_update_check(OneShot<CheckOutcome>::Sender sender, std::string version, const AppDescriptor& app,
                       RepaintRequest repaint) {
+  ::pthread_setname_np(::pthread_self(), "update-check");
   CheckOutcome outcome;
   try {
     const UpdateHttpClient client = new_update_http_client(app.name + "/Update");
@@ -238,7 +240,15 @@ InstallAction Updater::install_update(const RepaintRequest& repaint, std::option
   try {
     std::thread([sender = std::move(sender), &a = app, kind = *kind, release = offer->release,
                  version = current_version, repaint]() mutable {
-      sender.send(install_release(a, kind, std::move(release), version));
+      ::pthread_setname_np(::pthread_self(), "self-update");
+      // An exception must not end the program from a detached thread; the interface
+      // reports it as an update that stopped.
+      InstallOutcome outcome = InstallFailed{"the update stopped unexpectedly"};
+      try {
+        outcome = install_release(a, kind, std::move(release), version);
+      } catch (...) {
+      }
+      sender.send(std::move(outcome));
       if (repaint) repaint(std::chrono::milliseconds(0));
     }).detach();
   } catch (const std::system_error& e) {

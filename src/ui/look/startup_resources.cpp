@@ -15,6 +15,7 @@
 
 #include "base/utf8.h"
 #include "ui/look/font_faces.h"
+#include "update/signed.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
@@ -156,15 +157,9 @@ UpdateDescriptor default_update_descriptor() {
 }
 
 std::size_t trusted_key_count(std::string_view keys) {
-  std::size_t n = 0;
-  while (!keys.empty()) {
-    const std::size_t nl = keys.find('\n');
-    const std::string_view line = base::trim_unicode(keys.substr(0, nl));
-    if (!line.empty() && line.front() != '#') ++n;
-    if (nl == std::string_view::npos) break;
-    keys.remove_prefix(nl + 1);
-  }
-  return n;
+  // Read as the updater reads them: a text with one line that is not a key has none.
+  auto read = update::parse_update_keys(keys);
+  return read ? read->size() : 0;
 }
 
 bool is_repository_name(std::string_view text) {
@@ -202,12 +197,14 @@ const std::optional<std::string>& update_repository_override() {
 const UpdateDescriptor& update_descriptor() {
   static const UpdateDescriptor d = [] {
     const auto& over = update_repository_override();
-    UpdateDescriptor out = apply_repository_override(default_update_descriptor(), over);
-    if (auto log = update_logger()) {
-      if (out.repository == kDefaultRepository && over)
-        log->warn("QUODRA_UPDATE_REPO ignored: it needs an update key and the form owner/name");
-      else if (out.repository != kDefaultRepository)
-        log->info("update check reads {} (QUODRA_UPDATE_REPO)", out.repository);
+    const UpdateDescriptor base = default_update_descriptor();
+    UpdateDescriptor out = apply_repository_override(base, over);
+    // Taken or not is told by the rule, not by the outcome: a value naming the built-in
+    // repository is still taken.
+    const bool taken = over && trusted_key_count(base.trusted_keys) > 0 && is_repository_name(*over);
+    if (auto log = update_logger(); log && over) {
+      if (!taken) log->warn("QUODRA_UPDATE_REPO ignored: it needs an update key and the form owner/name");
+      else log->info("update check reads {} (QUODRA_UPDATE_REPO)", out.repository);
     }
     return out;
   }();

@@ -59,7 +59,8 @@ struct UpdateDescriptor {
 };
 /// The descriptor as built, before any override.
 UpdateDescriptor default_update_descriptor();
-/// The number of key lines (not blank, not starting with '#') of a trusted-keys text.
+/// The number of public keys the updater reads from a trusted-keys text; 0 when any
+/// line that is neither blank nor a '#' comment is not a key.
 std::size_t trusted_key_count(std::string_view keys);
 /// Whether a text is an owner/name repository: at most 100 characters, exactly one '/',
 /// both parts non-empty ASCII letters, digits, '-', '.' and '_', neither "." nor "..".

@@ -18,8 +18,14 @@ TEST(StartupResources, RepositoryOverrideNeedsAKeyAndTheOwnerNameForm) {
   for (const auto& [name, ok] : names) EXPECT_EQ(is_repository_name(name), ok) << name;
 
   UpdateDescriptor with_key = default_update_descriptor();
-  with_key.trusted_keys = "# comment\nRWQkeyline\n\n";
+  with_key.trusted_keys = "# comment\nRWQBAgMEBQYHCAkKCwwNDg8QERITFBUWFxgZGhscHR4fICEiIyQlJico\n\n";
   EXPECT_EQ(trusted_key_count(with_key.trusted_keys), 1u);
+  // A line that is no key spoils the whole text: nothing could verify a release, so the
+  // override is refused.
+  UpdateDescriptor bad_key = with_key;
+  bad_key.trusted_keys += "RWQkeyline\n";
+  EXPECT_EQ(trusted_key_count(bad_key.trusted_keys), 0u);
+  EXPECT_EQ(apply_repository_override(bad_key, "me/fork").repository, bad_key.repository);
   EXPECT_EQ(apply_repository_override(with_key, "me/fork").repository, "me/fork");
   EXPECT_EQ(apply_repository_override(with_key, "me/fork/x").repository, with_key.repository);
   EXPECT_EQ(apply_repository_override(with_key, std::nullopt).repository, with_key.repository);
