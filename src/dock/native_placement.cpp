@@ -19,6 +19,14 @@ void outer_position(std::vector<WindowCommand>& out, float x, float y, ScreenPoi
   out.push_back({WindowCommand::Kind::OuterPosition, x - decoration.x, y - decoration.y});
 }
 
+// A fresh request: the window may lag behind it for the settle time, and the window
+// system may again put its outer corner where the content was meant to go.
+void start_request(NativePlacement& p, double now) {
+  p.placing = true;
+  p.deadline = now + kNativeSettleTime;
+  p.corrected = false;
+}
+
 void resize_step(NativePlacement& p, const PlacementFrame& f, std::vector<WindowCommand>& out) {
   using K = WindowCommand::Kind;
   out.push_back({K::MinInnerSize, kNativeMinWidth, f.minimized ? f.bar_height : kNativeMinHeight});
@@ -27,8 +35,7 @@ void resize_step(NativePlacement& p, const PlacementFrame& f, std::vector<Window
   outer_position(out, p.target.x, p.target.y, f.decoration);
   p.sized_minimized = f.minimized;
   p.bar_height = f.bar_height;
-  p.placing = true;
-  p.deadline = f.now + kNativeSettleTime;
+  start_request(p, f.now);
 }
 
 }  // namespace
@@ -58,8 +65,7 @@ void place_before_show(NativePlacement& p, const std::optional<DockRect>& stored
     p.target = keep_window_visible(*stored_native, monitors);
     out.push_back({WindowCommand::Kind::InnerSize, p.target.width, f.minimized ? f.bar_height : p.target.height});
     outer_position(out, p.target.x, p.target.y, f.decoration);
-    p.placing = true;
-    p.deadline = f.now + kNativeSettleTime;
+    start_request(p, f.now);
   }
   if (p.sized_minimized != f.minimized || (f.minimized && p.bar_height != f.bar_height)) resize_step(p, f, out);
 }
@@ -70,8 +76,7 @@ void track_after_report(NativePlacement& p, const std::optional<ScreenPoint>& re
   if (requested_position) {
     p.target.x = requested_position->x;
     p.target.y = requested_position->y;
-    p.placing = true;
-    p.deadline = f.now + kNativeSettleTime;
+    start_request(p, f.now);
   }
   if (!reported || f.dragging_self) return;
   const DockRect& r = *reported;
@@ -95,6 +100,7 @@ void track_after_report(NativePlacement& p, const std::optional<ScreenPoint>& re
                                  !differs(r.y, p.target.y + reported_decoration.y);
     if (!p.corrected && offset > kNativeTolerance && outer_at_target) {
       p.corrected = true;
+      p.deadline = f.now + kNativeSettleTime;
       outer_position(out, p.target.x, p.target.y, reported_decoration);
     }
     return;

@@ -91,6 +91,12 @@ TEST(NativePlacement, SettlingAndFollowing) {
   EXPECT_EQ(cmds.size(), 1u) << "corrected once only";
   track_after_report(p, std::nullopt, DockRect{100, 100, 300, 200}, deco, f, cmds);
   EXPECT_FALSE(p.placing);
+  // The next request may meet the same placement again: it is corrected once as well.
+  track_after_report(p, ScreenPoint{400, 100}, DockRect{400, 124, 300, 200}, deco, f, cmds);
+  ASSERT_EQ(cmds.size(), 2u);
+  EXPECT_EQ(cmds[1], (WindowCommand{K::OuterPosition, 400, 76}));
+  track_after_report(p, std::nullopt, DockRect{400, 100, 300, 200}, deco, f, cmds);
+  EXPECT_FALSE(p.placing);
   // The user resizes the window: the target follows at once.
   track_after_report(p, std::nullopt, DockRect{100, 100, 500, 260}, deco, f, cmds);
   EXPECT_EQ(p.target, (DockRect{100, 100, 500, 260}));

@@ -1,6 +1,7 @@
 #include "ui/docking/dock_edge_search.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dock/dock_layout.h"
 #include "dock/handle_geometry.h"
@@ -51,6 +52,45 @@ std::optional<dock::DockChange> edge_drop_change(const dock::DockModel& model, c
   dock::DockModel copy = model;
   if (!dock::apply_checked_dock_change(copy, c, dock::CapabilityPolicy::from_host(host, locked))) return std::nullopt;
   return c;
+}
+
+std::optional<NewDockDrop> new_dock_drop(const dock::DockModel& model, const dock::ScreenRect& area,
+                                         const TabDrag& drag, dock::ScreenPoint pointer, const dock::PanelHost& host,
+                                         bool locked) {
+  if (!model.root || !dock::usable_rect(area) || !std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return std::nullopt;
+  if (pointer.y < area.min_y || pointer.y > area.max_y) return std::nullopt;
+  // A floating window hides the strip beneath it, unless it is the window being dragged.
+  const auto loc = dock::locate_panel(model, drag.panel);
+  const auto* floating = loc ? std::get_if<dock::location::Floating>(&*loc) : nullptr;
+  const bool whole_window = drag.group && floating && floating->path.empty();
+  for (std::size_t i = 0; i < model.floating.size(); ++i) {
+    const dock::DockRect& w = model.floating[i].rect;
+    const dock::ScreenRect r{w.x, w.y, w.x + w.width, w.y + w.height};
+    if (dock::contains_point(r, pointer) && !(whole_window && floating->window == i)) return std::nullopt;
+  }
+  std::optional<dock::ColumnSide> side;
+  dock::ScreenRect preview;
+  if (pointer.x >= area.min_x && pointer.x <= area.min_x + kNewDockHitWidth &&
+      !dock::find_dock_path(*model.root, dock::ColumnSide::Start)) {
+    side = dock::ColumnSide::Start;
+    preview = {area.min_x, area.min_y, area.min_x + kNewDockPreviewWidth, area.max_y};
+  } else if (pointer.x >= area.max_x - kNewDockHitWidth && pointer.x <= area.max_x &&
+             !dock::find_dock_path(*model.root, dock::ColumnSide::End)) {
+    side = dock::ColumnSide::End;
+    preview = {area.max_x - kNewDockPreviewWidth, area.min_y, area.max_x, area.max_y};
+  }
+  if (!side) return std::nullopt;
+  const dock::target::NewDock to{*side};
+  // A panel alone in its column group takes the group along, as a group drag would.
+  bool alone = false;
+  if (loc && std::holds_alternative<dock::location::Docked>(*loc))
+    if (auto mates = dock::container_panels(model, drag.panel, dock::ContainerKind::Group)) alone = mates->size() == 1;
+  const dock::DockChange c = drag.column         ? dock::DockChange(dock::change::MoveColumn{drag.panel, to})
+                             : drag.group || alone ? dock::DockChange(dock::change::MoveGroup{drag.panel, to})
+                                                   : dock::DockChange(dock::change::MovePanel{drag.panel, to});
+  dock::DockModel copy = model;
+  if (!dock::apply_checked_dock_change(copy, c, dock::CapabilityPolicy::from_host(host, locked))) return std::nullopt;
+  return NewDockDrop{c, preview, copy == model};
 }
 
 }  // namespace quodra::ui

@@ -25,4 +25,21 @@ dock::EdgeTarget frame_edge_target(const dock::DockModel& model, const dock::Doc
 std::optional<dock::DockChange> edge_drop_change(const dock::DockModel& model, const dock::EdgeTarget& target,
                                                  const TabDrag& drag, const dock::PanelHost& host, bool locked);
 
+/// A drop on a thin strip along the left or right edge of the main area, on a side that
+/// has no column dock, starts a new dock there: without it a side whose last column was
+/// dragged away could never take a column again.
+struct NewDockDrop {
+  dock::DockChange change;
+  dock::ScreenRect preview;  ///< the thin strip shown along the edge
+  bool no_op = false;        ///< the drop would leave the layout as it is
+};
+inline constexpr float kNewDockHitWidth = 28.0f;
+inline constexpr float kNewDockPreviewWidth = 4.0f;
+
+/// None when the pointer is on no such strip, is over a floating window, or the change
+/// would be refused.
+std::optional<NewDockDrop> new_dock_drop(const dock::DockModel& model, const dock::ScreenRect& area,
+                                         const TabDrag& drag, dock::ScreenPoint pointer, const dock::PanelHost& host,
+                                         bool locked);
+
 }  // namespace quodra::ui

@@ -153,6 +153,7 @@ struct Frame {
   void show_body(Panel p, const dock::ScreenRect& body);
   void show_floating(std::size_t index, const dock::DockWindow& w);
   void run_tab_drag();
+  std::optional<NewDockDrop> new_dock_here(const TabDrag& drag) const;
 };
 
 void Frame::show_body(Panel p, const dock::ScreenRect& body) {
@@ -714,6 +715,12 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   }
 }
 
+// A new dock on an edge strip; the open flyout covers the strip beneath it.
+std::optional<NewDockDrop> Frame::new_dock_here(const TabDrag& drag) const {
+  if (flyout && dock::contains_point(flyout->rect, pointer)) return std::nullopt;
+  return new_dock_drop(model, bounds, drag, pointer, *panels.host, options.locked);
+}
+
 void Frame::run_tab_drag() {
   if (!state.drag) return;
   if (!dock::dock_contains_panel(model, state.drag->panel) || escape) {
@@ -730,6 +737,13 @@ void Frame::run_tab_drag() {
     const TabDrag drag = *state.drag;
     end_dock_interactions(state);
     if (blocked || std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDockDragThreshold) return;
+    if (const auto fresh = new_dock_here(drag)) {
+      if (!fresh->no_op) {
+        queue(fresh->change);
+        out.changed_panel = drag.panel;
+      }
+      return;
+    }
     const dock::EdgeTarget edge =
         frame_edge_target(model, style, *panels.host, options.locked, bounds, near, drag, pointer);
     if (edge.answer != dock::EdgeAnswer::None) {
@@ -749,10 +763,18 @@ void Frame::run_tab_drag() {
   // The ghost follows the pointer; the landing place shows beneath it.
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   const Panel dragged = state.drag->panel;
-  const dock::EdgeTarget edge = blocked ? dock::EdgeTarget{}
+  const std::optional<NewDockDrop> fresh = blocked ? std::nullopt : new_dock_here(*state.drag);
+  const dock::EdgeTarget edge = blocked || fresh ? dock::EdgeTarget{}
                                         : frame_edge_target(model, style, *panels.host, options.locked, bounds, near,
                                                             *state.drag, pointer);
-  if (edge.answer == dock::EdgeAnswer::Edge) {
+  if (fresh) {
+    if (!fresh->no_op) {
+      out.previewed_panel = dragged;
+      if (state.native) state.native->preview = fresh->preview;
+      const dock::ScreenRect& p = fresh->preview;
+      fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()));
+    }
+  } else if (edge.answer == dock::EdgeAnswer::Edge) {
     out.previewed_panel = dragged;
     const dock::ScreenRect& p = edge.preview;
     fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()));

@@ -743,6 +743,30 @@ TEST(DockColumns, ColumnsMoveByTheirBarUnlessTheLayoutIsLocked) {
   EXPECT_EQ(tk.state.flyout, P::properties);
 }
 
+TEST(DockColumns, AStripAlongASideWithoutColumnsStartsANewDockThere) {
+  Toolkit tk;
+  const auto end_dock = [](std::vector<std::vector<std::vector<P>>> columns) {
+    return model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End, std::move(columns))));
+  };
+  const dock::DockModel shared = end_dock({{{P::layers, P::properties}}});
+  const dock::DockModel lone = end_dock({{{P::layers}}, {{P::properties}}});
+  const ImVec2 left_edge(tk.area.min_x + 10, 400);
+  for (const auto& [m, moved] : {std::pair{&shared, DockChange(change::MovePanel{P::properties, dock::target::NewDock{dock::ColumnSide::Start}})},
+                                 std::pair{&lone, DockChange(change::MoveGroup{P::properties, dock::target::NewDock{dock::ColumnSide::Start}})}}) {
+    const ImVec2 tab = centre(find(tk.frame(*m, ImVec2(-1, -1), false).tabs, P::properties)->rect);
+    tk.frame(*m, tab, false);
+    tk.frame(*m, tab, true);
+    EXPECT_EQ(tk.frame(*m, left_edge, true).previewed_panel, P::properties);
+    EXPECT_EQ(tk.frame(*m, left_edge, false).changes, std::vector<DockChange>{moved});
+  }
+  // The side that has its columns offers no strip: the drop there is the ordinary one.
+  const ImVec2 tab = centre(find(tk.frame(shared, ImVec2(-1, -1), false).tabs, P::properties)->rect);
+  for (const DockChange& c : tk.drag(shared, tab, ImVec2(tk.area.max_x - 5, 400))) {
+    const auto* mp = std::get_if<change::MovePanel>(&c);
+    EXPECT_FALSE(mp && std::holds_alternative<dock::target::NewDock>(mp->to));
+  }
+}
+
 TEST(DockColumns, AColumnTallerThanItsBodyScrolls) {
   Toolkit tk;
   const dock::DockModel m = model(hsplit(
