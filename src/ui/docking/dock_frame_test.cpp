@@ -441,39 +441,26 @@ TEST(DockFrame, WhereFloatingGroupsOverlapTheOneRaisedLastTakesTheDrop) {
   // A click on the part of the layers' window that shows raises it.
   tk.drag(m, ImVec2(420, 450), ImVec2(420, 450));
   EXPECT_EQ(anchor_of_drop(), P::layers);
-}
-
-TEST(DockFrame, ARevealedPanelComesForward) {
-  Toolkit tk;
-  dock::DockModel m = dock::default_dock_layout();
-  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
-  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::properties, {450, 350, 300, 200}}, {}));
-  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
-  const ImVec2 tab = centre(find(first.tabs, P::toolSets)->rect);
-  const auto anchor_of_drop = [&] {
-    for (const DockChange& c : tk.drag(m, tab, ImVec2(600, 450)))
-      if (const auto* move = std::get_if<change::Move>(&c)) return std::optional(move->anchor);
-    return std::optional<dock::Panel>();
-  };
-  ASSERT_EQ(anchor_of_drop(), P::properties);
-  // The window of a panel just opened is raised, so that it is the one seen.
-  tk.options.reveal_panel = P::layers;
+  // So does a panel just opened by a request, without a click.
+  tk.options.reveal_panel = P::properties;
   (void)tk.frame(m, ImVec2(-1, -1), false);
   tk.options.reveal_panel.reset();
-  EXPECT_EQ(anchor_of_drop(), P::layers);
+  EXPECT_EQ(anchor_of_drop(), P::properties);
+}
 
-  // In a column of icons, its flyout opens.
-  dock::DockModel icons = model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End, {{{P::layers}, {P::properties}}})));
+TEST(DockFrame, ARevealedPanelInAColumnOfIconsOpensItsFlyout) {
+  Toolkit tk;
+  dock::DockModel icons =
+      model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End, {{{P::layers}, {P::properties}}})));
   std::get<dock::node::Dock>(icons.root->split()->second->v).columns[0].iconic = true;
   (void)tk.frame(icons, ImVec2(-1, -1), false);
   EXPECT_FALSE(tk.state.flyout);
   tk.options.reveal_panel = P::properties;
-  const DockFrameOutput opened = tk.frame(icons, ImVec2(-1, -1), false);
+  (void)tk.frame(icons, ImVec2(-1, -1), false);
   tk.options.reveal_panel.reset();
   EXPECT_EQ(tk.state.flyout, P::properties);
   const DockFrameOutput shown = tk.frame(icons, ImVec2(-1, -1), false);
   EXPECT_NE(find(shown.bodies, P::properties), nullptr);
-  (void)opened;
 }
 
 TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
