@@ -17,7 +17,7 @@
 #include "ui/menus/application_menu.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/ribbon/ribbon_popups.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
@@ -115,6 +115,15 @@ void show_menubar_toggle(AppState& app, MenuActions& actions) {
   }
   ImGui::Separator();
   show_workspace_choice(app.flags.ribbon_workspace ? WorkspaceKind::Ribbon : WorkspaceKind::Toolsets, actions);
+}
+
+void ribbon_help_menu(AppState& app, MenuActions& actions) {
+  for (const auto& [label, id] :
+       {std::pair{"Quodra Help", "ui.dialog.commands"}, {"About Quodra", "ui.dialog.about"}}) {
+    if (!popup_menu_entry(app, label, ui_command_enabled(app, id))) continue;
+    actions.push_back(RunId{id});
+    ImGui::CloseCurrentPopup();
+  }
 }
 
 bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs, MenuActions& actions) {

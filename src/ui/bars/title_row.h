@@ -47,6 +47,9 @@ TitleRowRightRects title_row_right_rects(float label_width, float y0, float y1, 
 /// flag, and the workspace choice.
 void show_menubar_toggle(AppState& app, MenuActions& actions);
 
+/// The Help menu of the application bar: "Quodra Help" and "About Quodra".
+void ribbon_help_menu(AppState& app, MenuActions& actions);
+
 /// Draws the row from `xs` to `x1` between `y0` and `y1` into the current window; true
 /// when the application button was clicked.
 bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs, MenuActions& actions);

@@ -192,4 +192,13 @@ void properties_layer_menu_scroll(const std::function<void()>& body) {
   scroll_area("properties_layer_menu", 300, body);
 }
 
+bool popup_menu_entry(AppState& app, std::string_view label, bool enabled) {
+  const std::string shown(tr(label));
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = gui::Selectable(shown.c_str(), false, ImGuiSelectableFlags_DontClosePopups);
+  ImGui::EndDisabled();
+  observe_last_item(app.control, shown, "menuitem", enabled);
+  return clicked && enabled;
+}
+
 }  // namespace quodra::ui

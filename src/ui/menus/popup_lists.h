@@ -34,6 +34,10 @@ struct LayerListEntry {
   doc::Color color = doc::Color::index(7);
 };
 
+/// A menu entry of a popup that leaves closing to its caller, listed as a menu item: true
+/// when it was clicked and is enabled.
+bool popup_menu_entry(AppState& app, std::string_view label, bool enabled);
+
 /// One toolbar command: its id, English label, command icon and the catalog's shortcut
 /// text (empty for none).
 struct ToolbarCommand {

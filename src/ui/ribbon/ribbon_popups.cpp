@@ -17,6 +17,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/ribbon/current_property_rows.h"
 #include "ui/shell/app_state.h"
@@ -41,16 +42,6 @@ constexpr float kSplitRowHeight = 24, kSplitIconSide = 18, kSplitIconCentre = 13
 constexpr float kSplitMeasureSize = 11.5f, kSplitCaptionSize = 12.5f, kSplitMinWidth = 140, kSplitPadding = 40;
 constexpr float kPanelPopupHeight = 90;
 constexpr std::size_t kFaintText = 22;
-
-// A menu entry of the popup that leaves closing to its caller, listed as a menu item.
-bool ribbon_popup_entry(AppState& app, std::string_view label, bool enabled) {
-  const std::string shown(tr(label));
-  ImGui::BeginDisabled(!enabled);
-  const bool clicked = gui::Selectable(shown.c_str(), false, ImGuiSelectableFlags_DontClosePopups);
-  ImGui::EndDisabled();
-  observe_last_item(app.control, shown, "menuitem", enabled);
-  return clicked && enabled;
-}
 
 // The list of choices in a region that scrolls past 360 points. Its size is the one the
 // list took in the previous frame (kept in the popup's storage), so the region fits it.
@@ -146,7 +137,7 @@ void ribbon_list_footer(AppState& app, const RibbonListLoan& loan) {
     return;
   }
   const std::optional<RibbonFooterEntry> footer = ribbon_footer_entry(loan.kind);
-  if (!footer || !ribbon_popup_entry(app, footer->label, true)) return;
+  if (!footer || !popup_menu_entry(app, footer->label, true)) return;
   if (loan.actions) loan.actions->push_back(RunId{std::string(footer->command)});
   ImGui::CloseCurrentPopup();
 }
@@ -214,15 +205,6 @@ void ribbon_overflow_popup(std::span<const RibbonPanelLoan> panels, Rgba backgro
     ImGui::PopID();
   }
   if (actions.size() > before) ImGui::CloseCurrentPopup();
-}
-
-void ribbon_help_menu(AppState& app, MenuActions& actions) {
-  for (const auto& [label, id] :
-       {std::pair{"Quodra Help", "ui.dialog.commands"}, {"About Quodra", "ui.dialog.about"}}) {
-    if (!ribbon_popup_entry(app, label, ui_command_enabled(app, id))) continue;
-    actions.push_back(RunId{id});
-    ImGui::CloseCurrentPopup();
-  }
 }
 
 void ribbon_more_popup(std::uint32_t parent_id, const std::function<void()>& content) {

@@ -104,9 +104,6 @@ void ribbon_collapsed_panel_popup(const RibbonPanelLoan& panel, std::uint32_t pa
 /// The panels that did not fit on the ribbon, in ribbon order, each in its own region.
 void ribbon_overflow_popup(std::span<const RibbonPanelLoan> panels, Rgba background, MenuActions& actions);
 
-/// The Help menu of the application bar: "Quodra Help" and "About Quodra".
-void ribbon_help_menu(AppState& app, MenuActions& actions);
-
 /// A panel's "more" list: `content` (the ribbon's buttons of the panel's remaining tools)
 /// drawn under the id made from "more" and `parent_id`.
 void ribbon_more_popup(std::uint32_t parent_id, const std::function<void()>& content);

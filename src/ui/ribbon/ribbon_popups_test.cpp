@@ -1,4 +1,5 @@
 #include "ui/ribbon/ribbon_popups.h"
+#include "ui/bars/title_row.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
