@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assistant/account_inputs.h"
+#include "assistant/thread_name.h"
 #include "base/utf8.h"
 #include "engine/log/engine_log.h"
 
@@ -180,7 +181,10 @@ AccountService::AccountService(AccountServiceOptions options)
     }
   }
   try {
-    thread_ = std::thread([this] { thread_main(); });
+    thread_ = std::thread([this] {
+      name_this_thread("assistant-account");
+      thread_main();
+    });
   } catch (const std::system_error& e) {
     error(std::string("the assistant's account thread didn't start: ") + e.what());
     stopping_ = true;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assistant/testing/fake_service.h"
+#include "assistant/testing/thread_names.h"
 #include "engine/log/engine_log.h"
 
 namespace quodra::assistant {
@@ -53,6 +54,8 @@ TEST(AccountService, SignsInKeepsTheCredentialAndReadsTheAccount) {
   FakeService fake(Json::array({Json{{"json", {{"resend_after_s", 7200}}}}, Json{{"json", kVerified}},
                                 Json{{"json", kAccount}}}));
   ServiceRun run(fake.url());
+  // The system keeps 15 bytes of a thread's name.
+  EXPECT_TRUE(testing::thread_named("assistant-accou"));
   run.service->submit_account_action(StartSignIn{"  Ada@Example.com "});
   run.service->wait_idle();
   EXPECT_EQ(run.account->clone_account_view().notice, "We sent a code to ada@example.com.");

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "assistant/thread_name.h"
 #include "engine/log/engine_log.h"
 
 namespace quodra::assistant {
@@ -155,7 +156,10 @@ class AssistantHost final : public AssistantBackend {
     worker->repaint = repaint_;
     worker->shutdown = shutdown_;
     try {
-      std::thread([worker] { worker->loop(); }).detach();
+      std::thread([worker] {
+        name_this_thread("assistant");
+        worker->loop();
+      }).detach();
       started_ = true;
     } catch (const std::system_error& e) {
       engine::log_record(engine::LogLevel::Error, kHostTarget,

@@ -9,6 +9,7 @@
 
 #include "assistant/fake_transport.h"
 #include "assistant/testing/fake_service.h"
+#include "assistant/testing/thread_names.h"
 #include "assistant/tool_guard.h"
 #include "mcp/headless_session.h"
 
@@ -56,6 +57,7 @@ TEST(AssistantHost, OneChatPerDrawingInInstructionOrder) {
   auto targets = std::make_shared<SessionTargets>();
   std::atomic<int> repaints{0};
   auto host = new_assistant_host(transport, targets, [&] { ++repaints; });
+  EXPECT_TRUE(testing::thread_named("assistant"));
   host->send_instruction(instruction(1, 7));
   host->send_instruction(instruction(2, 8));
   host->note_user_undo(7);

@@ -12,6 +12,7 @@
 
 #include "assistant/curl_library.h"
 #include "assistant/system_library.h"
+#include "assistant/thread_name.h"
 #include "base/ascii.h"
 #include "base/json_parse.h"
 #include "base/utf8.h"
@@ -539,7 +540,10 @@ StepOutcome HostedBackend::step(const StepRequest& request, const std::atomic<bo
     exchange->body = shared_body;
     exchange->authorization = "authorization: Bearer " + *token;
     try {
-      std::thread([exchange] { exchange->run(); }).detach();
+      std::thread([exchange] {
+        name_this_thread("assistant-http");
+        exchange->run();
+      }).detach();
     } catch (const std::system_error& e) {
       return {Attempt::Kind::Outcome, {StepOutcome::Kind::Failed, 0, fmt::format("couldn't start the request: {}", e.what()), {}}};
     }

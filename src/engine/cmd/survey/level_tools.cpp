@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,14 @@ namespace {
 
 constexpr std::string_view kInterp = "levelinterp";
 constexpr std::size_t kMaxLevelStations = 10000;
+
+// The shortest decimal that reads back as the same spacing, never in exponent form
+// (0.00001, not 1e-05), so a surveyor reads the figure as typed.
+std::string plain_spacing(double s) {
+  char buf[512];
+  const auto r = std::to_chars(buf, buf + sizeof buf, s, std::chars_format::fixed);
+  return r.ec == std::errc{} ? std::string(buf, r.ptr) : fmt::format("{}", s);
+}
 
 std::expected<geom::Vec3, CommandError> levelled_point_arg(const Json& args, std::string_view key) {
   auto it = args.find(std::string(key));
@@ -69,11 +78,11 @@ std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const
   if (!(n <= double(kMaxLevelStations)))
     return std::unexpected(invalid_params(kInterp, fmt::format("a level every {} m over {:.3f} m would be more than the {} "
                                                                "levels one run places",
-                                                               s, pair.length, kMaxLevelStations)));
+                                                               plain_spacing(s), pair.length, kMaxLevelStations)));
   if (n < 1)
     return std::unexpected(invalid_params(
         kInterp, fmt::format("the spacing ({} m) is not shorter than the {:.3f} m between the two points: no levels between them",
-                             s, pair.length)));
+                             plain_spacing(s), pair.length)));
   std::vector<geom::Vec3> out;
   for (std::size_t i = 1; i <= std::size_t(n); ++i) out.push_back(station(pair, double(i) * s / pair.length));
   return out;

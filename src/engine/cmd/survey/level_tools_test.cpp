@@ -48,6 +48,10 @@ TEST_F(LevelTools, LevelsBetweenTwoPoints) {
   for (const Case& c : {
            Case{{{"spacing", 10}}, "the spacing (10 m) is not shorter than the 10.000 m between the two points: no levels between them"},
            Case{{{"spacing", 0.0005}}, "a level every 0.0005 m over 10.000 m would be more than the 10000 levels one run places"},
+           Case{{{"spacing", 0.00001}}, "a level every 0.00001 m over 10.000 m would be more than the 10000 levels one run places"},
+           Case{{{"spacing", 1e20}},
+                "the spacing (100000000000000000000 m) is not shorter than the 10.000 m between the two points: no levels "
+                "between them"},
            Case{{{"at", {{11, 0}}}}, "`at` point 1 (11.000, 0.000) is beyond the ends of the line from `from` to `to`"},
            Case{{{"at", {{1, 0}, "x"}}}, "`at` point 2 is not a point [x, y]"},
            Case{{{"at", {{1, 0}}}, {"spacing", 1}}, "give `spacing` or `at`, not both"},

@@ -167,18 +167,14 @@ StepResult SurfaceAreaCommand::input(Session& session, const CommandInput& in) {
 }
 
 StepResult SurfaceAreaCommand::measure(Session& session, const std::vector<doc::Handle>& handles) {
-  // The command ends after one measurement, whether or not it could be made.
+  // The command ends after one measurement, whether or not it could be made; a refusal
+  // still fails the script line that ran it.
   set_selection(session, {});
-  if (handles.size() != 1) {
-    session_echo(session, fmt::format("{} objects selected: select one boundary", handles.size()));
-    return Step::Done;
-  }
+  if (handles.size() != 1)
+    return finish_refused(session, fmt::format("{} objects selected: select one boundary", handles.size()));
   auto r = surface_area_report(session, *surface_, handles[0]);
-  if (r) {
-    echo_message(session, *r);
-  } else {
-    session_echo(session, r.error().text());
-  }
+  if (!r) return finish_refused(session, r.error().text());
+  echo_message(session, *r);
   return Step::Done;
 }
 

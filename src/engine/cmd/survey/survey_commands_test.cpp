@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -122,6 +123,16 @@ TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
   enter();
   EXPECT_FALSE(running());
   EXPECT_EQ(last_echo(), "0 objects selected: select one boundary");
+  // Not exactly one boundary is refused as a script running it sees, and the command ends.
+  const doc::Handle second = add(square);
+  ScriptWatch watch(s, true);
+  type("SURFACEAREA");
+  input(CommandInput::handles({boundary, second}));
+  enter();
+  EXPECT_FALSE(running());
+  const std::optional<ScriptRefusal> refused = watch.take_refusal();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message, "2 objects selected: select one boundary");
 }
 
 TEST_F(TypedSurvey, LevelInterpFromPointsAndTypedLevels) {
