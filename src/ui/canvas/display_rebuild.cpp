@@ -230,8 +230,10 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
 
   render::RenderOptions options;
   options.window = coverage_window(regions);
-  options.pixel_size = std::ldexp(0.5, key.main_level);
-  options.curve_tolerance = std::ldexp(0.5, key.finest_level);
+  // Curves are flattened to half the main view's zoom step; the pixel size, below which
+  // dashes go solid and dense hatches fill, is twice the finest view's step.
+  options.curve_tolerance = std::ldexp(0.5, key.main_level);
+  options.pixel_size = std::ldexp(2.0, key.finest_level);
   options.lineweights = key.show_lineweights;
   options.transparency = key.show_transparency;
   options.skip_viewport = state.cached_viewport;
