@@ -332,6 +332,12 @@ TEST(CanvasRebuild, ListScalesFollowTheZoomSteps) {
   rebuild_canvas_display_list(f.state, f.session, t, regions, {});
   EXPECT_EQ(seen.curve_tolerance, std::ldexp(0.5, -4));
   EXPECT_EQ(seen.pixel_size, std::ldexp(2.0, -7));
+  // Relative point sizes refer to the space's saved view height, 10 without one.
+  EXPECT_EQ(seen.point_size_reference, 10.0);
+  f.session.current_document()->views = {engine::SpaceView{std::nullopt, {0, 0}, 250}};
+  f.add_line(0, 0, 1, 1);
+  rebuild_canvas_display_list(f.state, f.session, t, regions, {});
+  EXPECT_EQ(seen.point_size_reference, 250.0);
 }
 
 // The selection's highlight and a command's preview at a whole zoom step lie on the
