@@ -576,13 +576,6 @@ void paint_overlay(ImDrawList& draw, const CanvasTransform& t, const render::Dis
   gpu::paint_display_list(draw, view_of(t), rect_of(t), list, rgb(background), false, std::nullopt);
 }
 
-render::RenderOptions preview_options(const CanvasTransform& t) {
-  render::RenderOptions o;
-  o.pixel_size = 0.5 / t.scale;
-  o.curve_tolerance = 0.5 / t.scale;
-  return o;
-}
-
 // The selection followed by what the running command highlights, without repeats.
 // The object edited in place is drawn by its editor, not highlighted.
 std::vector<doc::Handle> highlight_set(AppState& app, const engine::DocumentSlot& slot) {
@@ -737,13 +730,13 @@ struct FramePainter {
   }
 
   void paint_command_hover_preview() {
-    const render::DisplayList list = render_entity_slice(*slot->drawing, hover_preview, preview_options(t));
+    const render::DisplayList list = render_entity_slice(*slot->drawing, hover_preview, preview_render_options(t.scale));
     paint_highlight(*draw, t, list, command_preview_colour(background), {3.0f, false});
   }
 
   void paint_preview_entities() {
     const std::vector<doc::Entity> preview = engine::session_preview(s(), {cs.cursor_point->x, cs.cursor_point->y});
-    if (!preview.empty()) paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, preview_options(t)), background);
+    if (!preview.empty()) paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, preview_render_options(t.scale)), background);
   }
 
   void paint_selection_window() {

@@ -9,6 +9,7 @@
 
 #include "engine/log/engine_log.h"
 #include "engine/session/document_views.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/spatial/spatial_cache.h"
 #include "render/layer_lists.h"
@@ -230,8 +231,12 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
 
   render::RenderOptions options;
   options.window = coverage_window(regions);
-  options.pixel_size = std::ldexp(0.5, key.main_level);
-  options.curve_tolerance = std::ldexp(0.5, key.finest_level);
+  // Curves are flattened to half the main view's zoom step; the pixel size, below which
+  // dashes go solid and dense hatches fill, is twice the finest view's step.
+  options.curve_tolerance = std::ldexp(0.5, key.main_level);
+  options.pixel_size = std::ldexp(2.0, key.finest_level);
+  // Point markers sized relative to the screen follow the space's saved view height.
+  options.point_size_reference = engine::current_view(*slot).height;
   options.lineweights = key.show_lineweights;
   options.transparency = key.show_transparency;
   options.skip_viewport = state.cached_viewport;

@@ -318,5 +318,58 @@ TEST(CanvasRebuild, CloseViewsDrawOnlyWhatMeetsTheirWindow) {
             render::render_view(d, std::nullopt, o, false).primitives);
 }
 
+// The canvas list flattens curves to half the main view's zoom step and takes as its
+// pixel size twice the step of the finest view shown beside it.
+TEST(CanvasRebuild, ListScalesFollowTheZoomSteps) {
+  RebuildFixture f;
+  render::RenderOptions seen;
+  f.state.render = [&](const doc::Drawing&, std::optional<std::string_view>, const render::RenderOptions& o) {
+    seen = o;
+    return render::DisplayList{};
+  };
+  const CanvasTransform t{0, 0, 100, 100, 0, 0, 10, 0};  // 0.1 units a point: level -4
+  const ViewRegion regions[] = {{-5, -5, 5, 5, 0.1}, {0, 0, 1, 1, 0.01}};  // finest level -7
+  rebuild_canvas_display_list(f.state, f.session, t, regions, {});
+  EXPECT_EQ(seen.curve_tolerance, std::ldexp(0.5, -4));
+  EXPECT_EQ(seen.pixel_size, std::ldexp(2.0, -7));
+  // Relative point sizes refer to the space's saved view height, 10 without one.
+  EXPECT_EQ(seen.point_size_reference, 10.0);
+  f.session.current_document()->views = {engine::SpaceView{std::nullopt, {0, 0}, 250}};
+  f.add_line(0, 0, 1, 1);
+  rebuild_canvas_display_list(f.state, f.session, t, regions, {});
+  EXPECT_EQ(seen.point_size_reference, 250.0);
+}
+
+// The selection's highlight and a command's preview at a whole zoom step lie on the
+// curve the canvas drew: all three flatten a circle to the same points.
+TEST(CanvasRebuild, HighlightAndPreviewFlattenCurvesAsTheList) {
+  engine::Session s = engine::new_session();
+  engine::new_drawing_document(s, false);
+  engine::DocumentSlot& slot = *s.current_document();
+  const doc::Entity circle{doc::Handle{}, doc::default_common(), doc::Circle{{0, 0, 0}, 40}};
+  const doc::Handle h = *doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), circle.common,
+                                         doc::Circle{{0, 0, 0}, 40});
+  CanvasDisplayState state;
+  const double scale = 4;  // a whole zoom step: level -2
+  const CanvasTransform t{0, 0, 400, 400, 0, 0, scale, 0};
+  const render::Rect r = visible_world_rect(t);
+  const ViewRegion region{r.min_x, r.min_y, r.max_x, r.max_y, 1 / scale};
+  rebuild_canvas_display_list(state, s, t, std::span(&region, 1), {});
+  ASSERT_TRUE(state.list);
+  SelectionListCache selection;
+  rebuild_selection_display_list(selection, slot, std::span(&h, 1), scale);
+  const render::DisplayList preview = render_entity_slice(*slot.drawing, std::span(&circle, 1), preview_render_options(scale));
+  auto points = [](const render::DisplayList& list) {
+    std::vector<geom::Vec2> out;
+    for (const auto& [entity, picture] : pictures_by_entity(list))
+      for (const auto& [p, pts] : picture) out.insert(out.end(), pts.begin(), pts.end());
+    return out;
+  };
+  const std::vector<geom::Vec2> drawn = points(*state.list);
+  ASSERT_GT(drawn.size(), 16u);
+  EXPECT_EQ(points(selection.list), drawn);
+  EXPECT_EQ(points(preview), drawn);
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -103,6 +103,13 @@ std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list,
   return out;
 }
 
+render::RenderOptions preview_render_options(double scale) {
+  render::RenderOptions o;
+  o.curve_tolerance = 0.5 / scale;
+  o.pixel_size = 2.0 / scale;
+  return o;
+}
+
 void rebuild_selection_display_list(SelectionListCache& cache, const engine::DocumentSlot& slot,
                                     std::span<const doc::Handle> handles, double scale) {
   if (!slot.drawing) return;
@@ -114,8 +121,10 @@ void rebuild_selection_display_list(SelectionListCache& cache, const engine::Doc
   const std::uint64_t key = h.finish();
   if (cache.valid && cache.key == key) return;
   render::RenderOptions o;
-  o.pixel_size = c;
-  o.curve_tolerance = 2 * c;
+  // Curves flattened as the canvas list flattens them, so the highlight lies on the
+  // drawn curve; no pixel size, so nothing is simplified away from the highlight.
+  o.curve_tolerance = c;
+  o.pixel_size = 0;
   o.lineweights = false;
   o.transparency = false;
   cache.list = render_model_entities_by_handle(*slot.drawing, handles, o);

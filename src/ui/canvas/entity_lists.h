@@ -51,6 +51,10 @@ std::int32_t floor_log2_level(double value);
 std::vector<std::size_t> primitives_of_entities(const render::DisplayList& list, std::span<const doc::Handle> handles,
                                                 HandlePositionCache& cache, std::uint64_t list_key);
 
+/// Options for the running command's previews at a view scale (points per drawing
+/// unit): curves to half a point, a pixel size of two points.
+render::RenderOptions preview_render_options(double scale);
+
 void rebuild_selection_display_list(SelectionListCache& cache, const engine::DocumentSlot& slot,
                                     std::span<const doc::Handle> handles, double scale);
 

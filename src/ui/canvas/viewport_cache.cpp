@@ -115,8 +115,9 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
     cache.window = grown_window(r);
     const double pixel = std::ldexp(1.0, key.level);
     render::RenderOptions options;
+    // The same scales as the canvas list: half a zoom step for curves, two for pixels.
     options.curve_tolerance = 0.5 * pixel;
-    options.pixel_size = 0.5 * pixel;
+    options.pixel_size = 2.0 * pixel;
     options.lineweights = key.show_lineweights;
     options.transparency = key.show_transparency;
     const auto t0 = std::chrono::steady_clock::now();
