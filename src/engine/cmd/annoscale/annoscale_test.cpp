@@ -8,6 +8,7 @@
 #include "engine/cmd/annoscale/anno_scale_list.h"
 #include "engine/cmd/annoscale/object_scales.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -272,6 +273,14 @@ TEST_F(AnnoScaleTest, EditedTextShowsAtItsAnnotationFactor) {
 
   Session empty = new_session();
   EXPECT_DOUBLE_EQ(edited_text_annotation_factor(empty, existing), 1.0);
+}
+
+// A name already in the list is only a message: a script goes on with its next answers.
+TEST_F(AnnoScaleTest, ScaleListEditTakenNameLetsScriptGoOn) {
+  ScriptWatch watch(s, true);
+  EXPECT_TRUE(run_script(s, "scalelistedit\na\n1:1\na\nq\n1:3\n\n").has_value());
+  EXPECT_FALSE(watch.take_refusal());
+  EXPECT_EQ(drawing().scales.back(), (doc::AnnoScale{"q", 1, 3}));
 }
 
 TEST_F(AnnoScaleTest, ScaleListEditTyped) {

@@ -86,7 +86,8 @@ StepResult ScaleListEditCommand::input(Session& session, const CommandInput& in)
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       for (const doc::AnnoScale& s : slot->drawing->scales)
         if (base::ascii_iequal(s.name, t)) {
-          return std::unexpected(CommandError::message("A scale named \"" + t + "\" already exists."));
+          session_echo(session, "A scale named \"" + t + "\" already exists.");
+          return Step::Continue;
         }
       pending_name_ = t;
       step_ = Stage::AddRatio;

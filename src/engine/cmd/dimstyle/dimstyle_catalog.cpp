@@ -18,6 +18,11 @@ std::expected<CommandPtr, CommandError> new_dimoverride_clear_command(Session&) 
   return CommandPtr(std::make_unique<ObjectSelectionCommand>("dimoverride.clear", "DIMOVERRIDE"));
 }
 
+// Typed or from the menu, it takes the selection or asks for the dimensions to restyle.
+std::expected<CommandPtr, CommandError> new_dimstyle_update_command(Session&) {
+  return CommandPtr(std::make_unique<ObjectSelectionCommand>("dimstyle.update", "DIMSTYLE"));
+}
+
 }  // namespace
 
 std::vector<CommandSpec> dimstyle_command_specs() {
@@ -59,7 +64,8 @@ std::vector<CommandSpec> dimstyle_command_specs() {
       entry("dimoverride.clear", "Remove Style Overrides", {}, {},
             "{handles?} (dimensions; they draw with their style's settings again) → {changed}", dimoverride_clear_api,
             true, &new_dimoverride_clear_command),
-      entry("dimstyle.update", "Update", {"Dimension", "Update"}, {}, "{handles?}", dimstyle_update_api),
+      entry("dimstyle.update", "Update", {"Dimension", "Update"}, {}, "{handles?}", dimstyle_update_api, true,
+            &new_dimstyle_update_command),
   };
 }
 

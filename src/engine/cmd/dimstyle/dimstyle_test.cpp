@@ -370,6 +370,19 @@ TEST_F(DimStyles, SaveDimensionAsStyleClearAndUpdate) {
   EXPECT_TRUE(dim(kept).overrides);
 }
 
+// Started from the menu with nothing selected, Update asks for the dimensions instead of
+// doing nothing.
+TEST_F(DimStyles, TypedUpdateAsksForDimensions) {
+  const Handle d = dimension("Other");
+  type("dimstyle.update");
+  ASSERT_TRUE(s.running.has_value());
+  EXPECT_EQ(dim(d).style, "Other");
+  input(CommandInput::handles({d}));
+  input(CommandInput::enter());
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(dim(d).style, "Standard");
+}
+
 TEST_F(DimStyles, PromptSaveConfirmAndStatus) {
   ASSERT_TRUE(call("dimstyle.overrides", {{"DIMASZ", 0.5}}));
   std::size_t mark = s.history.size();

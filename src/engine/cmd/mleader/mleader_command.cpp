@@ -240,7 +240,8 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
       if (t) {
         const std::optional<std::uint32_t> n = whole_number(*t);
         if (!n || *n < 2 || *n > kMaxPoints) {
-          return std::unexpected(CommandError::message(fmt::format("Requires an integer between 2 and {}.", kMaxPoints)));
+          session_echo(session, fmt::format("Requires an integer between 2 and {}.", kMaxPoints));
+          return Step::Continue;
         }
         s_.maxpoints = *n;
         return back();
@@ -253,7 +254,8 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
         const std::int64_t aunits = slot && slot->drawing ? angle_settings(slot->drawing->header).aunits : 0;
         const std::optional<AngleReading> a = parse_angle(*t, aunits);
         if (!a || !std::isfinite(a->radians) || a->radians < 0) {
-          return std::unexpected(CommandError::message("Requires a valid angle."));
+          session_echo(session, "Requires a valid angle.");
+          return Step::Continue;
         }
         (mode_ == Mode::FirstAngle ? s_.first_angle : s_.second_angle) = a->radians;
         return back();
@@ -263,7 +265,8 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
       if (t || enter) {
         std::expected<std::string, CommandError> name = resolve_mleader_block(session, t ? *t : s_.block_name);
         if (!name) {
-          return std::unexpected(CommandError::message(t ? name.error().text() : "Requires the name of a block defined in the drawing."));
+          session_echo(session, t ? name.error().text() : "Requires the name of a block defined in the drawing.");
+          return Step::Continue;
         }
         s_.block_name = std::move(*name);
         s_.block_content = true;

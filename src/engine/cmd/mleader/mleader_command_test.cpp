@@ -7,6 +7,8 @@
 
 #include "engine/cmd/mleader/mleader_command.h"
 #include "engine/cmd/mleader/mleader_test_support.h"
+#include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -37,6 +39,17 @@ TEST_F(MleaderTyped, TwoPicksAndATextMakeAMultileader) {
   EXPECT_DOUBLE_EQ(m->dogleg, 0.36);
   EXPECT_EQ(m->text->contents, "two words");
   EXPECT_EQ(undo_steps(), 1u);
+}
+
+// Wrong answers in the option prompts are only messages: a script goes on and draws.
+TEST_F(MleaderTyped, WrongOptionAnswersLetScriptGoOn) {
+  ScriptWatch watch(s, true);
+  EXPECT_TRUE(run_script(s, "mleader\no\nm\n65\n2\nf\nabc\n0\nx\n0,0\n10,5\nnote\n")
+                  .has_value());
+  EXPECT_FALSE(watch.take_refusal());
+  const doc::MLeader* m = last_mleader();
+  ASSERT_TRUE(m && m->text);
+  EXPECT_EQ(m->text->contents, "note");
 }
 
 TEST_F(MleaderTyped, MaxpointsAsksForBendsAndRefusesOutOfRangeCounts) {
