@@ -42,12 +42,10 @@ std::expected<std::vector<double>, CommandError> long_section_stations(const Ali
   auto too_many = [&](double estimate, std::size_t vertex_stations) {
     const std::string vertices =
         vertex_stations ? fmt::format(" and at {} of the alignment's vertices", vertex_stations) : std::string();
-    const std::string count =
-        std::isfinite(estimate) && estimate < 1e15 ? fmt::format("{:.0f}", estimate) : std::string("more than 10^15");
     return std::unexpected(CommandError::message(
         fmt::format("a long section with a station every {} m over {:.3f} m{} would have {} stations; a section has at "
                     "most {}",
-                    p.interval, path.length, vertices, count, survey::MAX_SECTION_STATIONS)));
+                    p.interval, path.length, vertices, station_estimate_text(estimate), survey::MAX_SECTION_STATIONS)));
   };
   if (!std::isfinite(first) || !std::isfinite(last)) return too_many(INFINITY, 0);
 
@@ -67,14 +65,21 @@ std::expected<std::vector<double>, CommandError> long_section_stations(const Ali
         vertices.push_back(v);
     }
   }
-  const double multiples = std::max(0.0, last - first + 1);
-  const double estimate = double(vertices.size()) + multiples + 2;
-  if (!std::isfinite(estimate) || estimate > double(survey::MAX_SECTION_STATIONS))
-    return too_many(estimate, vertices.size());
+  auto stations = station_chainages(start, end, p.interval, first, last, vertices, survey::MAX_SECTION_STATIONS);
+  if (!stations) return too_many(stations.error(), vertices.size());
+  return std::move(*stations);
+}
 
+}  // namespace
+
+std::expected<std::vector<double>, double> station_chainages(double start, double end, double interval, double first,
+                                                            double last, const std::vector<double>& extra,
+                                                            std::size_t limit) {
+  const double estimate = double(extra.size()) + std::max(0.0, last - first + 1) + 2;
+  if (!std::isfinite(estimate) || estimate > double(limit)) return std::unexpected(estimate);
   std::vector<double> candidates;
-  for (double k = first; k <= last; ++k) candidates.push_back(k * p.interval);
-  candidates.insert(candidates.end(), vertices.begin(), vertices.end());
+  for (double k = first; k <= last; ++k) candidates.push_back(k * interval);
+  candidates.insert(candidates.end(), extra.begin(), extra.end());
   std::erase_if(candidates, [&](double c) { return !(start + 0.001 < c && c < end - 0.001); });
   std::sort(candidates.begin(), candidates.end());
   std::vector<double> st = {start};
@@ -84,7 +89,9 @@ std::expected<std::vector<double>, CommandError> long_section_stations(const Ali
   return st;
 }
 
-}  // namespace
+std::string station_estimate_text(double estimate) {
+  return std::isfinite(estimate) && estimate < 1e15 ? fmt::format("{:.0f}", estimate) : std::string("more than 10^15");
+}
 
 std::expected<AlignmentPath, CommandError> alignment_path(const Session& session, doc::Handle handle) {
   const DocumentSlot* slot = session.current_document();
