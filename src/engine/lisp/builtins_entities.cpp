@@ -752,15 +752,17 @@ LispBuiltinResult bi_sssetfirst(LispContext& ctx, Args& a) {
   LISP_ARITY(a, 1, 2);
   engine::DocumentSlot* d = slot(ctx);
   if (!d) return LispValue();
+  // Anything but a selection set as the second argument clears the pick-first set, as no
+  // second argument does; the answer echoes the arguments as they were given.
   std::vector<doc::Handle> hs;
-  if (a.size() == 2 && !a[1].is_nil()) {
-    auto s = set_arg(a[1]);
-    if (!s) return std::unexpected(s.error());
-    std::lock_guard guard((*s)->lock);
-    for (std::uint64_t h : (*s)->handles) hs.push_back(doc::Handle{h});
+  if (a.size() == 2 && a[1].tag() == LispTag::Pickset) {
+    LispSelectionSet& s = a[1].pickset();
+    std::lock_guard guard(s.lock);
+    for (std::uint64_t h : s.handles) hs.push_back(doc::Handle{h});
   }
   engine::set_selection(*ctx.session, std::move(hs));
-  return lisp_list_from_values({a[0], a.size() == 2 ? a[1] : LispValue()});
+  if (a.size() == 1) return lisp_list_from_values({a[0]});
+  return lisp_list_from_values({a[0], a[1]});
 }
 
 LispBuiltinResult bi_ssgetfirst(LispContext& ctx, Args& a) {

@@ -142,11 +142,12 @@ std::optional<std::string> resolve_lisp_file(const LispContext& ctx, const std::
     candidates.push_back(name + ".lsp");
     candidates.push_back(name);
   }
-  for (const std::string& c : candidates) {
+  // Every name as given comes before the LISP folder, so a file beside the caller wins.
+  for (const std::string& c : candidates)
     if (auto text = engine::read_text_file_lossy(c)) return text;
-    if (!ctx.lisp_folder.empty())
+  if (!ctx.lisp_folder.empty())
+    for (const std::string& c : candidates)
       if (auto text = engine::read_text_file_lossy((fs::path(ctx.lisp_folder) / c).string())) return text;
-  }
   return std::nullopt;
 }
 

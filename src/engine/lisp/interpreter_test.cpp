@@ -19,6 +19,7 @@ namespace {
 
 struct Evaluator {
   std::unique_ptr<LispInterpreter> interp = lisp_new_interpreter();
+  std::string lisp_folder;
 
   // The PRIN1 text of the last value, or "error: " and the message.
   std::string operator()(std::string_view source) {
@@ -26,6 +27,7 @@ struct Evaluator {
     if (!exprs) return "error: " + exprs.error().message;
     LispRun run = lisp_new_run(std::move(*exprs));
     LispContext ctx{nullptr, *interp};
+    ctx.lisp_folder = lisp_folder;
     for (int slice = 0; slice < 1000; ++slice) {
       std::uint64_t steps = 0;
       ctx.work_tally = 0;
@@ -375,6 +377,19 @@ TEST(Files, WrittenAtCloseReadByLinesAndLoaded) {
   EXPECT_EQ(run("(load \"" + d + "none\")"), "error: LOAD failed: \"" + d + "none\"");
   std::ofstream(dir / "broken.lsp") << "(setq";
   EXPECT_EQ(run("(load \"" + d + "broken\" 'fallback)"), "error: malformed list on input");
+
+  // Both names as given are tried before the LISP folder: the plain file beside us wins
+  // over the folder's .lsp file.
+  std::ofstream(dir / "folder" / "kit.lsp") << "(setq from 'folder)";
+  std::ofstream(dir / "kit") << "(setq from 'here)";
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  eval.lisp_folder = (dir / "folder").string();
+  EXPECT_EQ(run("(load \"kit\") from"), "HERE");
+  fs::remove(dir / "kit");
+  EXPECT_EQ(run("(load \"kit\") from"), "FOLDER");
+  eval.lisp_folder.clear();
+  fs::current_path(was);
 
   fs::remove_all(dir);
 }

@@ -695,5 +695,20 @@ TEST_F(Lisp, EndlessRoutinesAreCancelled) {
   EXPECT_EQ(without_wait, "; error: routine stopped after 6000 steps") << "the loops together pass the limit";
 }
 
+TEST_F(Lisp, SsSetFirstSelectsASetAndClearsOnAnythingElse) {
+  const doc::Handle a = line(0, 0, 1, 0), b = line(0, 1, 1, 1);
+  line(0, 2, 1, 2);
+  EXPECT_EQ(value("(setq ss (ssadd (handent \"" + hex(a) + "\"))) (ssadd (handent \"" + hex(b) +
+                  "\") ss) (length (sssetfirst nil ss))"),
+            "2");
+  EXPECT_EQ(doc().selection, (std::vector<doc::Handle>{a, b}));
+  EXPECT_EQ(value("(sssetfirst nil)"), "(nil)");
+  EXPECT_TRUE(doc().selection.empty());
+  engine::set_selection(s, {a});
+  EXPECT_EQ(value("(sssetfirst nil 5)"), "(nil 5)");
+  EXPECT_TRUE(doc().selection.empty()) << "a second argument that is no selection set clears it";
+}
+
 }  // namespace
 }  // namespace quodra::lisp
+

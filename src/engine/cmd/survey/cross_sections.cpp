@@ -35,16 +35,19 @@ std::pair<geom::Vec2, geom::Vec2> point_along(const std::vector<geom::Vec2>& pts
   return {pts.back(), dir};
 }
 
-std::vector<double> offsets(const CrossSectionParams& p, double text_height) {
-  const double margin = 1.2 * text_height;
-  std::vector<double> out = {-p.left};
-  for (double k = std::ceil(-p.left / p.step); k * p.step < p.right; ++k) {
-    const double o = k * p.step + 0.0;
-    if (o > -p.left + margin && o < p.right - margin) out.push_back(o);
-    if (out.size() > survey::MAX_SECTION_STATIONS) break;
-  }
-  out.push_back(p.right);
-  return out;
+// The offsets across: both edges and every multiple of the step well inside them.
+std::expected<std::vector<double>, CommandError> offsets(const CrossSectionParams& p, double text_height) {
+  const double margin = std::max(1.2 * text_height, 0.001);
+  const double first = std::ceil((margin - p.left) / p.step), last = std::floor((p.right - margin) / p.step);
+  auto out = std::isfinite(first) && std::isfinite(last)
+                 ? station_chainages(-p.left, p.right, p.step, first, last, {}, survey::MAX_SECTION_STATIONS)
+                 : std::expected<std::vector<double>, double>(std::unexpected(INFINITY));
+  if (!out)
+    return std::unexpected(CommandError::message(
+        fmt::format("an offset every {} m from {} m left to {} m right would be {} in each section; a section has at "
+                    "most {}",
+                    p.step, p.left, p.right, station_estimate_text(out.error()), survey::MAX_SECTION_STATIONS)));
+  return std::move(*out);
 }
 
 std::expected<double, CommandError> bounded_positive(const Json& args, std::string_view key, double fallback, bool zero) {
@@ -62,29 +65,33 @@ std::expected<CrossSectionLayout, CommandError> lay_out_cross_sections(const sur
                                                                       const CrossSectionParams& p) {
   double length = 0;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) length += geom::length(points[i + 1] - points[i]);
+  const double end = p.start + length;
+  if (!(std::abs(end) <= 1e9))
+    return std::unexpected(CommandError::message("the chainages would run past 1e9 m: give a smaller `start`"));
   // Both ends, and every multiple of the interval of the chainage between them (the
   // chainage counts from `start`, as the long section's stations do).
-  std::vector<double> chainages = {0};
-  for (double k = std::floor(p.start / p.interval) + 1;
-       k * p.interval < p.start + length - 1e-9 && chainages.size() <= kMaxCrossSections; ++k)
-    if (k * p.interval > p.start + 1e-9) chainages.push_back(k * p.interval - p.start);
-  if (length > 0) chainages.push_back(length);
-  if (chainages.size() > kMaxCrossSections)
-    return std::unexpected(
-        invalid_params(kCrossSectionCmd, survey::SurveyError::too_many("cross sections", kMaxCrossSections).text()));
+  const double first = std::ceil((p.start + 0.001) / p.interval), last = std::floor((end - 0.001) / p.interval);
+  auto along = std::isfinite(first) && std::isfinite(last)
+                   ? station_chainages(p.start, end, p.interval, first, last, {}, kMaxCrossSections)
+                   : std::expected<std::vector<double>, double>(std::unexpected(INFINITY));
+  if (!along)
+    return std::unexpected(CommandError::message(
+        fmt::format("a cross section every {} m over {:.3f} m would be {} sections; one run draws at most {}", p.interval,
+                    length, station_estimate_text(along.error()), kMaxCrossSections)));
   const double k = 2.5 * p.hscale / 1000;
-  const std::vector<double> stations = offsets(p, k);
+  auto across = offsets(p, k);
+  if (!across) return std::unexpected(across.error());
+  const std::vector<double> stations = std::move(*across);
 
   CrossSectionLayout out;
   out.length = length;
   std::vector<survey::SectionSheet>& sheets = out.sheets;
-  for (double c : chainages) {
-    const auto [centre, dir] = point_along(points, c);
+  for (const double chainage : *along) {
+    const auto [centre, dir] = point_along(points, std::min(length, std::max(0.0, chainage - p.start)));
     const geom::Vec2 normal{-dir.y, dir.x};  // to the left of the direction of travel
     const std::vector<geom::Vec2> cut = {centre + normal * p.left, centre - normal * p.right};
     auto ground = ground_profile_along(surface, cut, -p.left);
     if (!ground) return std::unexpected(ground.error());
-    const double chainage = p.start + c;
     survey::SectionSheetRequest layout{std::nullopt, fmt::format("CROSS SECTION CH {}", survey::format_chainage(chainage)),
                                   *ground, stations, {0, 0}, p.hscale, p.vscale, true};
     auto sheet = survey::layout_section_sheet(layout);
@@ -137,12 +144,24 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
           item.geometry);
       items.push_back(std::move(item));
     }
+    if (items.size() > kMaxSurveyObjects)
+      return std::unexpected(CommandError::message(
+          fmt::format("the {} cross sections would add more than {} objects, more than one survey command adds: use a "
+                      "longer interval or offset step",
+                      sheets.size(), kMaxSurveyObjects)));
   }
   auto added = add_survey_drawing(session, items);
   if (!added) return std::unexpected(added.error());
   std::string message = fmt::format("{} cross section{} drawn", sheets.size(), plural(sheets.size()));
   if (!layout->partly_off.empty()) message += fmt::format("; {} partly off the ground surface", layout->partly_off.size());
-  if (!layout->skipped.empty()) message += fmt::format("; {} left out with no ground", layout->skipped.size());
+  if (const std::size_t k = layout->skipped.size()) {
+    std::string list;
+    for (std::size_t i = 0; i < std::min<std::size_t>(k, 5); ++i)
+      list += (i ? ", " : "") + survey::format_chainage(layout->skipped[i]);
+    if (k > 5) list += fmt::format(" and {} more", k - 5);
+    message += fmt::format("; {} {} altogether, not drawn ({})", k,
+                           layout->partly_off.empty() ? "off the ground surface" : "off it", list);
+  }
   return Json{{"count", sheets.size()},
               {"handles_count", added->size()},
               {"length", layout->length},

@@ -25,7 +25,7 @@ TEST_F(CrossSections, SectionsAlongAnAlignment) {
   EXPECT_EQ((*r)["count"], 3);
   EXPECT_EQ((*r)["chainages"], Json({0, 20, 40}));
   EXPECT_EQ((*r)["skipped"], Json({60, 80}));
-  EXPECT_EQ((*r)["message"], "3 cross sections drawn; 2 left out with no ground");
+  EXPECT_EQ((*r)["message"], "3 cross sections drawn; 2 off the ground surface altogether, not drawn (0+060.000, 0+080.000)");
   std::vector<std::string> titles;
   drawing().model.for_each([&](const doc::Entity& e) {
     if (const auto* t = e.kind.get_if<doc::Text>(); t && t->value.starts_with("CROSS SECTION")) titles.push_back(t->value);
@@ -55,6 +55,13 @@ TEST_F(CrossSections, Refusals) {
            Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"columns", "4"}},
                 "invalid parameters for `crosssection`: `columns` must be a whole number from 1 to 100"},
            Case{{{"alignment", hex(away)}, {"at", {0, 0}}}, "none of the cross sections reaches the ground surface"},
+           Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"interval", 0.01}},
+                "a cross section every 0.01 m over 40.000 m would be 4001 sections; one run draws at most 500"},
+           Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"step", 0.001}},
+                "an offset every 0.001 m from 15 m left to 15 m right would be 28803 in each section; a section has at "
+                "most 2000"},
+           Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"start", 999999990}},
+                "the chainages would run past 1e9 m: give a smaller `start`"},
        }) {
     auto r = call("crosssection", c.args);
     ASSERT_FALSE(r) << c.args.dump();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -31,32 +32,66 @@ const doc::Entity* find_alignment(const doc::Drawing& d, doc::Handle h) {
 }
 
 // The stations: both ends, the interval's multiples well inside them, and the vertices
-// that stand clear of every other station.
-std::vector<double> long_section_stations(const AlignmentPath& path, const LongSectionParams& p, double text_height) {
-  const double first = p.start, last = p.start + path.length;
+// that stand clear of every other station. The count is estimated before any list is
+// built, so a tiny interval over a long alignment is refused at once.
+std::expected<std::vector<double>, CommandError> long_section_stations(const AlignmentPath& path,
+                                                                       const LongSectionParams& p, double text_height) {
+  const double start = p.start, end = p.start + path.length;
   const double margin = std::max(1.2 * text_height, 0.001);
-  std::vector<double> st = {first};
-  for (double k = std::ceil(first / p.interval); k * p.interval < last; ++k) {
-    const double c = k * p.interval;
-    if (c > first + margin && c < last - margin) st.push_back(c);
-    if (st.size() > survey::MAX_SECTION_STATIONS) break;
-  }
-  st.push_back(last);
+  const double first = std::ceil((start + margin) / p.interval), last = std::floor((end - margin) / p.interval);
+  auto too_many = [&](double estimate, std::size_t vertex_stations) {
+    const std::string vertices =
+        vertex_stations ? fmt::format(" and at {} of the alignment's vertices", vertex_stations) : std::string();
+    return std::unexpected(CommandError::message(
+        fmt::format("a long section with a station every {} m over {:.3f} m{} would have {} stations; a section has at "
+                    "most {}",
+                    p.interval, path.length, vertices, station_estimate_text(estimate), survey::MAX_SECTION_STATIONS)));
+  };
+  if (!std::isfinite(first) || !std::isfinite(last)) return too_many(INFINITY, 0);
+
+  std::vector<double> vertices;
   if (path.vertex_chainages.size() <= kMaxVertexStations) {
-    std::vector<double> with_vertices = st;
-    for (double v : path.vertex_chainages) {
-      const double c = p.start + v;
-      bool clear = true;
-      for (double s : with_vertices) clear = clear && std::abs(s - c) >= 2 * text_height;
-      if (clear) with_vertices.push_back(c);
+    std::vector<double> sorted;
+    for (double v : path.vertex_chainages) sorted.push_back(start + v);
+    std::sort(sorted.begin(), sorted.end());
+    const double gap = 2 * text_height;
+    for (double v : sorted) {
+      double nearest = INFINITY;
+      if (first <= last) {
+        const double k = std::floor(v / p.interval);
+        for (double m : {k, k + 1}) nearest = std::min(nearest, std::abs(v - std::clamp(m, first, last) * p.interval));
+      }
+      if (nearest >= gap && v - start >= gap && end - v >= gap && (vertices.empty() || v - vertices.back() >= gap))
+        vertices.push_back(v);
     }
-    st = std::move(with_vertices);
   }
-  std::sort(st.begin(), st.end());
-  return st;
+  auto stations = station_chainages(start, end, p.interval, first, last, vertices, survey::MAX_SECTION_STATIONS);
+  if (!stations) return too_many(stations.error(), vertices.size());
+  return std::move(*stations);
 }
 
 }  // namespace
+
+std::expected<std::vector<double>, double> station_chainages(double start, double end, double interval, double first,
+                                                            double last, const std::vector<double>& extra,
+                                                            std::size_t limit) {
+  const double estimate = double(extra.size()) + std::max(0.0, last - first + 1) + 2;
+  if (!std::isfinite(estimate) || estimate > double(limit)) return std::unexpected(estimate);
+  std::vector<double> candidates;
+  for (double k = first; k <= last; ++k) candidates.push_back(k * interval);
+  candidates.insert(candidates.end(), extra.begin(), extra.end());
+  std::erase_if(candidates, [&](double c) { return !(start + 0.001 < c && c < end - 0.001); });
+  std::sort(candidates.begin(), candidates.end());
+  std::vector<double> st = {start};
+  for (double c : candidates)
+    if (c >= st.back() + 0.001) st.push_back(c);
+  st.push_back(end);
+  return st;
+}
+
+std::string station_estimate_text(double estimate) {
+  return std::isfinite(estimate) && estimate < 1e15 ? fmt::format("{:.0f}", estimate) : std::string("more than 10^15");
+}
 
 std::expected<AlignmentPath, CommandError> alignment_path(const Session& session, doc::Handle handle) {
   const DocumentSlot* slot = session.current_document();
@@ -119,6 +154,9 @@ std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::G
   if (!(std::abs(params.start + path.length) <= 1e9))
     return std::unexpected(CommandError::message("the chainages would run past 1e9 m: give a smaller `start`"));
   const double k = 2.5 * params.hscale / 1000;
+  auto found = long_section_stations(path, params, k);
+  if (!found) return std::unexpected(found.error());
+  const std::vector<double> stations = std::move(*found);
   auto ground = ground_profile_along(surface, path.points, params.start);
   if (!ground) return std::unexpected(ground.error());
   if (ground->empty() && !params.datum)
@@ -128,7 +166,6 @@ std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::G
   const bool off_surface = ground->empty();
   const bool partly_off = off_surface || ground->size() > 1 || ground->front().front().first > first + 1e-6 ||
                           ground->back().back().first < last - 1e-6;
-  const std::vector<double> stations = long_section_stations(path, params, k);
   survey::SectionSheetRequest layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
   auto sheet = survey::layout_section_sheet(layout);
   if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));

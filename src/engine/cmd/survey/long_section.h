@@ -38,6 +38,14 @@ std::expected<AlignmentPath, CommandError> alignment_path(const Session& session
 /// The profile along the points with the start added to every chainage.
 std::expected<survey::GroundProfile, CommandError> ground_profile_along(const survey::GroundSurface& surface,
                                                                         const std::vector<geom::Vec2>& points, double start);
+/// Stations from `start` to `end`: both ends, and between them the multiples `first` to
+/// `last` of `interval` and the `extra` chainages, each at least 1 mm past the one before.
+/// More than `limit` (counted before any list is built) gives the estimated count instead.
+std::expected<std::vector<double>, double> station_chainages(double start, double end, double interval, double first,
+                                                            double last, const std::vector<double>& extra,
+                                                            std::size_t limit);
+/// A count as a refusal shows it: whole, or "more than 10^15".
+std::string station_estimate_text(double estimate);
 /// The laid-out sheet of a long section, not yet in the drawing.
 struct LongSectionSheet {
   survey::SectionSheet sheet;

@@ -40,6 +40,26 @@ TEST_F(LongSection, DrawnAlongALine) {
   ASSERT_TRUE(p) << p.error().text();
   EXPECT_EQ((*p)["partly_off"], true);
   EXPECT_TRUE((*p)["message"].get<std::string>().starts_with("Long section drawn: 1+000.000 to 1+150.000"));
+
+  // Multiples inside the 3 m margin of an end are left out (start 98: 98, 120 … 180, 198);
+  // a bend 5 m from its nearest station gets one, a bend 3 m from it none.
+  struct Stations {
+    std::vector<geom::Vec2> points;
+    double start;
+    std::string span;
+    int count;
+  };
+  for (const Stations& c : {Stations{{{0, 10}, {100, 10}}, 98, "0+098.000 to 0+198.000", 6},
+                            Stations{{{0, 10}, {45, 10}, {100, 10}}, 0, "0+000.000 to 0+100.000", 7},
+                            Stations{{{0, 10}, {43, 10}, {100, 10}}, 0, "0+000.000 to 0+100.000", 6}}) {
+    doc::LwPolyline pl;
+    for (geom::Vec2 v : c.points) pl.vertices.push_back(geom::PolyVertex{v});
+    const doc::Handle h = add(std::move(pl));
+    auto s = call("longsection", Json{{"alignment", hex(h)}, {"at", {0, -400}}, {"start", c.start}});
+    ASSERT_TRUE(s) << s.error().text();
+    EXPECT_EQ((*s)["stations"], c.count) << c.start << " " << c.points.size();
+    EXPECT_TRUE((*s)["message"].get<std::string>().starts_with("Long section drawn: " + c.span)) << (*s)["message"];
+  }
 }
 
 TEST_F(LongSection, Refusals) {
@@ -64,6 +84,9 @@ TEST_F(LongSection, Refusals) {
                 "the alignment doesn't cross the ground surface: give a datum level to draw its long section anyway"},
            Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"datum", 25}},
                 "the datum must not be above the lowest ground level (20.000)"},
+           Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"interval", 0.01}},
+                "a long section with a station every 0.01 m over 100.000 m would have 9403 stations; a section has at "
+                "most 2000"},
        }) {
     auto r = call("longsection", c.args);
     ASSERT_FALSE(r) << c.args.dump();

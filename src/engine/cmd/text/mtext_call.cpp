@@ -119,6 +119,13 @@ HandlerResult mtext_api(Session& session, const Json& args) {
     const auto a = parse_attach_keyword(*j);
     if (!a) return mtext_invalid("`justify` must be TL, TC, TR, ML, MC, MR, BL, BC or BR");
     settings.attach = *a;
+  } else if (auto it = args.find("attach"); it != args.end()) {
+    // The attachment number counts 1 (top left) to 9 (bottom right); a larger one means
+    // the last, and anything that is not a whole number the first.
+    if (it->is_number_unsigned() || (it->is_number_integer() && it->get<std::int64_t>() >= 0))
+      settings.attach = static_cast<std::uint8_t>(std::clamp<std::uint64_t>(it->get<std::uint64_t>(), 1, 9));
+    else
+      settings.attach = 1;
   }
   if (auto style = arg_str(args, "style")) {
     const doc::TextStyle* found = doc::text_style_by_name(*slot->drawing, base::trim_unicode(*style));

@@ -201,6 +201,16 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
     EXPECT_TRUE(kind_of<doc::MText>(s, created(s, "mtext", {{"at", {0, 0}}, {"text", "x"}, {key, true}}))
                     .line_spacing_exact)
         << key;
+  // `attach` numbers the attachment when `justify` gives none: past 9 is the last, anything
+  // but a whole number the first, and a `justify` text wins.
+  const std::pair<Json, int> attachments[] = {{{{"attach", 5}}, 5},   {{{"attach", 12}}, 9},
+                                              {{{"attach", 0}}, 1},   {{{"attach", -3}}, 1},
+                                              {{{"attach", 2.5}}, 1}, {{{"attach", 1}, {"justify", "BR"}}, 9}};
+  for (const auto& [extra, attach] : attachments) {
+    Json args{{"at", {0, 0}}, {"text", "x"}};
+    args.update(extra);
+    EXPECT_EQ(kind_of<doc::MText>(s, created(s, "mtext", args)).attach, attach) << extra.dump();
+  }
 
   MTextSettings tl;
   tl.columns = doc::MTextColumns{};

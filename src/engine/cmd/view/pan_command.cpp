@@ -96,12 +96,7 @@ class RealtimePanCommand final : public InteractiveCommand {
     const std::string option = base::ascii_to_lower(text.starts_with('_') ? text.substr(1) : text);
     if (option == "extents") return going_on(pan_extents(s));
     if (option == "exit") return finish(s);
-    if (option == "start") {
-      DocumentSlot* doc = s.current_document();
-      if (!doc) return std::unexpected(CommandError::no_active_document());
-      set_view_unrecorded(*doc, start_.view);
-      return Step::Continue;
-    }
+    if (option == "start") return going_on(pan_back_to_start(start_, s));
     return std::unexpected(CommandError::message(std::string(kPanTextRefused)));
   }
 
