@@ -943,15 +943,9 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
     };
     // Halving a group too small for it: the dropped panel gets a size of its own and the
     // enclosing divider makes the room, else it joins the group.
-    if (const auto* s = std::get_if<dock::placement::Split>(&placement); area && s && s->zone != dock::DockZone::Center) {
-      const dock::LayoutContext ctx{style, host};
-      if (!dock::keeps_leaf_sizes(ctx, model, *area, change_for(placement), policy, style.metrics[0])) {
-        const auto sized = dock::sized_edge_placement(ctx, model, *area, drag.panel, t.anchor, s->zone,
-                                                      drag.group || drag.column, policy, style.metrics[0]);
-        if (sized) return tried(change_for(*sized));
-        return tried(change_for(dock::placement::Split{dock::DockZone::Center}));
-      }
-    }
+    if (const auto* s = std::get_if<dock::placement::Split>(&placement); area && s && s->zone != dock::DockZone::Center)
+      placement = dock::edge_drop_placement(dock::LayoutContext{style, host}, model, *area, drag.panel, t.anchor,
+                                            s->zone, change_for, policy, style.metrics[0]);
     return tried(change_for(placement));
   }
   // Dropped where nothing takes it: it floats.
@@ -1064,7 +1058,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     if (native.release)
       if (auto c = window_dock_change(model, native.release->window, native.release->pointer,
                                       regions_under(f.regions, f.covers, native.release->pointer, native.release->window),
-                                      style, *panels.host, options.locked)) {
+                                      style, *panels.host, options.locked, &area)) {
         f.queue(std::move(*c));
       }
   } else {
