@@ -829,6 +829,21 @@ TEST(DockColumns, AnEdgeDropThatWouldSqueezeTheGroupIsSized) {
   EXPECT_NEAR(find(shown.bodies, P::layers)->rect.width(), 240, 1.0f);
 }
 
+TEST(DockColumns, AnEdgeDropWithNoRoomToGiveJoinsTheGroup) {
+  Toolkit tk;
+  tk.area = {0, 20, 800, 800};
+  // Halving [layers, canvas] would squeeze the canvas, and the properties beside them
+  // have no room to give: the drop joins the group, or, from that group, changes nothing.
+  const dock::DockModel m = model(hsplit(tabs({P::properties}), tabs({P::layers, P::canvas}), {dock::SizeKind::FixedFirst, 230}),
+                                  {window(tabs({P::toolSets}), {500, 500, 200, 150})});
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect body = find(first.bodies, P::layers)->rect;
+  const ImVec2 edge(body.min_x + 10, centre(body).y);
+  EXPECT_EQ(tk.drag(m, centre(find(first.tabs, P::toolSets)->rect), edge),
+            std::vector<DockChange>{DockChange(change::Move{P::toolSets, P::layers, placement::Split{dock::DockZone::Center}})});
+  EXPECT_TRUE(tk.drag(m, centre(find(first.tabs, P::layers)->rect), edge).empty());
+}
+
 TEST(DockArea, ABrokenArrangementGivesTheDefaultWithANotice) {
   Toolkit tk;
   UiState s = default_ui_state();
