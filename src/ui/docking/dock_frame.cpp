@@ -730,11 +730,11 @@ bool floats_out(const DockChange& c) {
 
 // Whether a group or column is dragged over a place that holds one of its own panels: it
 // would land where it already is, whatever zone the pointer is in.
-bool over_itself(const TabDrag& drag, dock::ScreenPoint p, const std::vector<dock::DropRegion>& regions) {
+bool over_itself(const dock::DockModel& model, const TabDrag& drag, dock::ScreenPoint p,
+                 const std::vector<dock::DropRegion>& regions) {
   if (!drag.group && !drag.column) return false;
-  const auto own = [&](Panel q) {
-    return q == drag.panel || std::find(drag.panels.begin(), drag.panels.end(), q) != drag.panels.end();
-  };
+  const std::vector<Panel> dragged = dragged_panels(model, drag);
+  const auto own = [&](Panel q) { return std::find(dragged.begin(), dragged.end(), q) != dragged.end(); };
   for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
     if (!dock::usable_rect(it->rect) || !dock::contains_point(it->rect, p)) continue;
     if (it->tabs.empty()) return own(it->panel);
@@ -800,7 +800,7 @@ void Frame::run_tab_drag() {
     out.previewed_panel = dragged;
     const dock::ScreenRect& p = edge.preview;
     fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()));
-  } else if (!blocked && edge.answer == dock::EdgeAnswer::None && !over_itself(*state.drag, pointer, near)) {
+  } else if (!blocked && edge.answer == dock::EdgeAnswer::None && !over_itself(model, *state.drag, pointer, near)) {
     const auto [target_style, sides] = dock::target_style_for(style);
     const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, near, target_style, sides);
     // A drop beside a group too small to be halved joins it or takes a size of its own:
@@ -922,7 +922,7 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
   };
   // Over itself a group stays where it is, except that a floating window's group moves
   // with the drag, as its window does.
-  if (over_itself(drag, pointer, regions)) {
+  if (over_itself(model, drag, pointer, regions)) {
     const auto loc = dock::locate_panel(model, drag.panel);
     if (loc && std::holds_alternative<dock::location::Floating>(*loc)) return floats();
     return std::nullopt;
