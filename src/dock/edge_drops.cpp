@@ -188,14 +188,10 @@ bool keeps_leaf_sizes(const LayoutContext& ctx, const DockModel& model, const Sc
 
 std::optional<placement::SplitSized> sized_edge_placement(const LayoutContext& ctx, const DockModel& model,
                                                           const ScreenRect& area, Panel dragged, Panel anchor,
-                                                          DockZone zone, bool group, const CapabilityPolicy& policy,
-                                                          float bar_height) {
+                                                          DockZone zone, const DropChangeFor& trial_change,
+                                                          const CapabilityPolicy& policy, float bar_height) {
   if (zone == DockZone::Center) return std::nullopt;
   const SplitAxis axis = zone_axis(zone);
-  const auto trial_change = [&](const DockPlacement& pl) -> DockChange {
-    if (group) return change::MoveGroup{dragged, target::At{anchor, pl}};
-    return change::Move{dragged, anchor, pl};
-  };
   const std::vector<PlacedLeaf> leaves = leaves_with_rects(ctx, model, area, bar_height);
   const auto anchor_leaf = std::find_if(leaves.begin(), leaves.end(),
                                         [&](const PlacedLeaf& l) { return leaf_holds(*l.leaf.node, anchor); });
@@ -287,6 +283,17 @@ std::optional<placement::SplitSized> sized_edge_placement(const LayoutContext& c
                                     outer};
   if (!keeps_leaf_sizes(ctx, model, area, trial_change(sized), policy, bar_height)) return std::nullopt;
   return sized;
+}
+
+DockPlacement edge_drop_placement(const LayoutContext& ctx, const DockModel& model, const ScreenRect& area,
+                                  Panel dragged, Panel anchor, DockZone zone, const DropChangeFor& change_for,
+                                  const CapabilityPolicy& policy, float bar_height) {
+  const DockPlacement plain = placement::Split{zone};
+  if (zone == DockZone::Center || keeps_leaf_sizes(ctx, model, area, change_for(plain), policy, bar_height))
+    return plain;
+  if (const auto sized = sized_edge_placement(ctx, model, area, dragged, anchor, zone, change_for, policy, bar_height))
+    return *sized;
+  return placement::Split{DockZone::Center};
 }
 
 }  // namespace quodra::dock

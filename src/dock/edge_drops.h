@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -78,13 +79,22 @@ ScreenRect floating_body(const DockWindow& w, float bar_height);
 bool keeps_leaf_sizes(const LayoutContext& ctx, const DockModel& model, const ScreenRect& area, const DockChange& change,
                       const CapabilityPolicy& policy, float bar_height);
 
+/// The change a drop makes with a placement: Move, MoveGroup, MoveColumn or MoveWindow.
+using DropChangeFor = std::function<DockChange(const DockPlacement&)>;
+
 /// An edge drop beside the anchor that would squeeze a group made into a sized one: the
 /// dropped panel gets its current size (or its smallest) and the nearest enclosing split
 /// of the zone's axis moves its divider so that the anchor keeps its extent. None when
-/// there is no such room.
+/// there is no such room. `dragged` is the dragged panel, or the lead of a dragged group.
 std::optional<placement::SplitSized> sized_edge_placement(const LayoutContext& ctx, const DockModel& model,
                                                           const ScreenRect& area, Panel dragged, Panel anchor,
-                                                          DockZone zone, bool group, const CapabilityPolicy& policy,
-                                                          float bar_height);
+                                                          DockZone zone, const DropChangeFor& change_for,
+                                                          const CapabilityPolicy& policy, float bar_height);
+
+/// Where an edge drop (`Split` on a side) beside the anchor goes: as it is when it
+/// squeezes no group, else sized, else into the anchor's group.
+DockPlacement edge_drop_placement(const LayoutContext& ctx, const DockModel& model, const ScreenRect& area,
+                                  Panel dragged, Panel anchor, DockZone zone, const DropChangeFor& change_for,
+                                  const CapabilityPolicy& policy, float bar_height);
 
 }  // namespace quodra::dock

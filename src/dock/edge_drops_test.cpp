@@ -122,8 +122,11 @@ TEST(SizedEdgeDrops, MakeRoomInsteadOfSqueezing) {
   const change::Move halve{P::layers, P::canvas, placement::Split{DockZone::Left}};
   EXPECT_FALSE(keeps_leaf_sizes(ctx, m, area, halve, policy, st.metrics[0]));
   const ScreenRect canvas_before = leaf_rect(ctx, m, area, P::canvas);
+  const auto move_to = [](Panel anchor) {
+    return DropChangeFor([anchor](const DockPlacement& pl) -> DockChange { return change::Move{P::layers, anchor, pl}; });
+  };
 
-  const auto sized = sized_edge_placement(ctx, m, area, P::layers, P::canvas, DockZone::Left, false, policy, st.metrics[0]);
+  const auto sized = sized_edge_placement(ctx, m, area, P::layers, P::canvas, DockZone::Left, move_to(P::canvas), policy, st.metrics[0]);
   ASSERT_TRUE(sized);
   EXPECT_EQ(sized->zone, DockZone::Left);
   EXPECT_EQ(sized->outer.kind, SizeKind::Ratio);
@@ -135,7 +138,7 @@ TEST(SizedEdgeDrops, MakeRoomInsteadOfSqueezing) {
 
   // Wider than the room there is, it comes in at its smallest (220) plus a point.
   const DockModel wide = model(hsplit(tabs({P::properties}), tabs({P::canvas})), {window(tabs({P::layers}), {600, 100, 400, 300})});
-  const auto w = sized_edge_placement(ctx, wide, area, P::layers, P::canvas, DockZone::Left, false, policy, st.metrics[0]);
+  const auto w = sized_edge_placement(ctx, wide, area, P::layers, P::canvas, DockZone::Left, move_to(P::canvas), policy, st.metrics[0]);
   ASSERT_TRUE(w);
   DockModel narrowed = wide;
   ASSERT_TRUE(apply_checked_dock_change(narrowed, change::Move{P::layers, P::canvas, *w}, policy));
@@ -144,7 +147,7 @@ TEST(SizedEdgeDrops, MakeRoomInsteadOfSqueezing) {
   // A fixed enclosing size stays fixed with the new first extent.
   DockModel fixed = model(hsplit(tabs({P::properties}), tabs({P::canvas}), {SizeKind::FixedFirst, 498}),
                           {window(tabs({P::layers}), {600, 100, 240, 300})});
-  const auto f = sized_edge_placement(ctx, fixed, area, P::layers, P::canvas, DockZone::Left, false, policy, st.metrics[0]);
+  const auto f = sized_edge_placement(ctx, fixed, area, P::layers, P::canvas, DockZone::Left, move_to(P::canvas), policy, st.metrics[0]);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->outer.kind, SizeKind::FixedFirst);
   EXPECT_NEAR(f->outer.value, 498 - 244, 1.0f);
@@ -152,14 +155,14 @@ TEST(SizedEdgeDrops, MakeRoomInsteadOfSqueezing) {
   // No room to give, an anchor that is the root, or one in a column: no sized drop.
   const DockModel tight = model(hsplit(tabs({P::properties}), tabs({P::canvas}), {SizeKind::FixedFirst, 230}),
                                 {window(tabs({P::layers}))});
-  EXPECT_FALSE(sized_edge_placement(ctx, tight, {0, 0, 700, 600}, P::layers, P::canvas, DockZone::Left, false, policy,
+  EXPECT_FALSE(sized_edge_placement(ctx, tight, {0, 0, 700, 600}, P::layers, P::canvas, DockZone::Left, move_to(P::canvas), policy,
                                     st.metrics[0]));
   const DockModel alone = model(tabs({P::canvas}), {window(tabs({P::layers}))});
-  EXPECT_FALSE(sized_edge_placement(ctx, alone, {0, 0, 500, 600}, P::layers, P::canvas, DockZone::Left, false, policy,
+  EXPECT_FALSE(sized_edge_placement(ctx, alone, {0, 0, 500, 600}, P::layers, P::canvas, DockZone::Left, move_to(P::canvas), policy,
                                     st.metrics[0]));
   const DockModel docked = model(hsplit(dock(ColumnSide::Start, {{{P::properties}}}), tabs({P::canvas})),
                                  {window(tabs({P::layers}))});
-  EXPECT_FALSE(sized_edge_placement(ctx, docked, area, P::layers, P::properties, DockZone::Top, false, policy,
+  EXPECT_FALSE(sized_edge_placement(ctx, docked, area, P::layers, P::properties, DockZone::Top, move_to(P::properties), policy,
                                     st.metrics[0]));
 }
 

@@ -721,6 +721,28 @@ std::optional<NewDockDrop> Frame::new_dock_here(const TabDrag& drag) const {
   return new_dock_drop(model, bounds, drag, pointer, *panels.host, options.locked);
 }
 
+bool floats_out(const DockChange& c) {
+  if (std::holds_alternative<dock::change::Float>(c)) return true;
+  if (const auto* g = std::get_if<dock::change::MoveGroup>(&c)) return std::holds_alternative<dock::target::Float>(g->to);
+  if (const auto* k = std::get_if<dock::change::MoveColumn>(&c)) return std::holds_alternative<dock::target::Float>(k->to);
+  return false;
+}
+
+// Whether a group or column is dragged over a place that holds one of its own panels: it
+// would land where it already is, whatever zone the pointer is in.
+bool over_itself(const dock::DockModel& model, const TabDrag& drag, dock::ScreenPoint p,
+                 const std::vector<dock::DropRegion>& regions) {
+  if (!drag.group && !drag.column) return false;
+  const std::vector<Panel> dragged = dragged_panels(model, drag);
+  const auto own = [&](Panel q) { return std::find(dragged.begin(), dragged.end(), q) != dragged.end(); };
+  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+    if (!dock::usable_rect(it->rect) || !dock::contains_point(it->rect, p)) continue;
+    if (it->tabs.empty()) return own(it->panel);
+    return std::any_of(it->tabs.begin(), it->tabs.end(), [&](const auto& t) { return own(t.first); });
+  }
+  return false;
+}
+
 void Frame::run_tab_drag() {
   if (!state.drag) return;
   if (!dock::dock_contains_panel(model, state.drag->panel) || escape) {
@@ -754,7 +776,7 @@ void Frame::run_tab_drag() {
       return;
     }
     if (auto c = tab_drop_change(model, drag, pointer, near, style, *panels.host, options.locked, &bounds)) {
-      if (std::holds_alternative<dock::change::Float>(*c)) out.floated_panel = std::pair{drag.panel, pointer};
+      if (floats_out(*c)) out.floated_panel = std::pair{drag.panel, pointer};
       queue(std::move(*c));
       out.changed_panel = drag.panel;
     }
@@ -778,7 +800,7 @@ void Frame::run_tab_drag() {
     out.previewed_panel = dragged;
     const dock::ScreenRect& p = edge.preview;
     fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()));
-  } else if (!blocked && edge.answer == dock::EdgeAnswer::None) {
+  } else if (!blocked && edge.answer == dock::EdgeAnswer::None && !over_itself(model, *state.drag, pointer, near)) {
     const auto [target_style, sides] = dock::target_style_for(style);
     const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, near, target_style, sides);
     // A drop beside a group too small to be halved joins it or takes a size of its own:
@@ -883,6 +905,28 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
     if (!dock::apply_checked_dock_change(copy, c, policy)) return std::nullopt;
     return c;
   };
+  // A group or column floats where its ghost was last seen; a panel under the pointer.
+  const auto floats = [&]() -> std::optional<DockChange> {
+    if ((drag.group || drag.column) && dock::usable_rect(drag.from)) {
+      const dock::ScreenRect g =
+          dock::drag_ghost_rect({drag.from.width(), drag.from.height()}, {drag.from.min_x, drag.from.min_y}, drag.start,
+                                pointer, area ? *area : dock::ScreenRect{});
+      const dock::DockRect rect{g.min_x, g.min_y, g.width(), g.height()};
+      if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
+      return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
+    }
+    const dock::DockRect rect{pointer.x - 20, pointer.y - 10, drag.float_size.x, drag.float_size.y};
+    if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
+    if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
+    return tried(dock::change::Float{drag.panel, rect});
+  };
+  // Over itself a group stays where it is, except that a floating window's group moves
+  // with the drag, as its window does.
+  if (over_itself(model, drag, pointer, regions)) {
+    const auto loc = dock::locate_panel(model, drag.panel);
+    if (loc && std::holds_alternative<dock::location::Floating>(*loc)) return floats();
+    return std::nullopt;
+  }
   if (t.kind != dock::DropKind::None) {
     if (t.no_op) return std::nullopt;
     dock::DockPlacement placement = t.placement;
@@ -899,22 +943,13 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
     };
     // Halving a group too small for it: the dropped panel gets a size of its own and the
     // enclosing divider makes the room, else it joins the group.
-    if (const auto* s = std::get_if<dock::placement::Split>(&placement); area && s && s->zone != dock::DockZone::Center) {
-      const dock::LayoutContext ctx{style, host};
-      if (!dock::keeps_leaf_sizes(ctx, model, *area, change_for(placement), policy, style.metrics[0])) {
-        const auto sized = dock::sized_edge_placement(ctx, model, *area, drag.panel, t.anchor, s->zone,
-                                                      drag.group || drag.column, policy, style.metrics[0]);
-        if (sized) return tried(change_for(*sized));
-        return tried(change_for(dock::placement::Split{dock::DockZone::Center}));
-      }
-    }
+    if (const auto* s = std::get_if<dock::placement::Split>(&placement); area && s && s->zone != dock::DockZone::Center)
+      placement = dock::edge_drop_placement(dock::LayoutContext{style, host}, model, *area, drag.panel, t.anchor,
+                                            s->zone, change_for, policy, style.metrics[0]);
     return tried(change_for(placement));
   }
-  // Dropped where nothing takes it: the panel floats under the pointer.
-  const dock::DockRect rect{pointer.x - 20, pointer.y - 10, drag.float_size.x, drag.float_size.y};
-  if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
-  if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
-  return tried(dock::change::Float{drag.panel, rect});
+  // Dropped where nothing takes it: it floats.
+  return floats();
 }
 
 void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrameOptions& options,
@@ -1023,7 +1058,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     if (native.release)
       if (auto c = window_dock_change(model, native.release->window, native.release->pointer,
                                       regions_under(f.regions, f.covers, native.release->pointer, native.release->window),
-                                      style, *panels.host, options.locked)) {
+                                      style, *panels.host, options.locked, &area)) {
         f.queue(std::move(*c));
       }
   } else {

@@ -610,6 +610,37 @@ TEST(DockFrame, AReleaseOverNothingFloatsThePanel) {
   EXPECT_EQ(*c, DockChange(change::Float{P::layers, {480, 390, 300, 200}}));
   EXPECT_FALSE(tab_drop_change(m, drag, {500, 400}, {}, style, host, true)) << "locked";
   EXPECT_FALSE(tab_drop_change(m, TabDrag{P::canvas, {10, 10}}, {500, 400}, {}, style, host, false));
+  // A group floats where its ghost was: its own size, held where it was grabbed, inside the area.
+  const TabDrag group{P::layers, {110, 110}, {300, 200}, true, false, {100, 100, 300, 250}, {P::layers}};
+  const dock::ScreenRect area{0, 0, 1200, 800};
+  EXPECT_EQ(tab_drop_change(m, group, {500, 400}, {}, style, host, false, &area),
+            DockChange(change::MoveGroup{P::layers, dock::target::Float{dock::DockRect{490, 390, 200, 150}}}));
+  EXPECT_EQ(tab_drop_change(m, group, {1195, 400}, {}, style, host, false, &area),
+            DockChange(change::MoveGroup{P::layers, dock::target::Float{dock::DockRect{1000, 390, 200, 150}}}));
+}
+
+TEST(DockFrame, AGroupDroppedOnItselfStaysUnlessItsWindowFloats) {
+  Toolkit tk;
+  const dock::DockModel docked = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const dock::DockModel floating = model(tabs({P::canvas}), {window(tabs({P::layers, P::properties}), {400, 300, 300, 200})});
+  for (const dock::DockModel* m : {&docked, &floating}) {
+    const DockFrameOutput first = tk.frame(*m, ImVec2(-1, -1), false);
+    const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+    const dock::ScreenRect body = find(first.bodies, P::layers)->rect;
+    const ImVec2 grip(props.max_x + 30, centre(props).y);
+    // Near its own left edge, where another group would split.
+    const std::vector<DockChange> changes = tk.drag(*m, grip, ImVec2(body.min_x + 10, centre(body).y));
+    if (m == &docked) {
+      EXPECT_TRUE(changes.empty());
+      continue;
+    }
+    // The floating group moves with the pointer, as its ghost did.
+    const float dx = body.min_x + 10 - grip.x, dy = centre(body).y - grip.y;
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
+                              P::layers, dock::target::Float{dock::DockRect{body.min_x + dx, props.min_y + dy,
+                                                                            body.width(), body.max_y - props.min_y}}}));
+  }
 }
 
 TEST(DockColumns, BarsIconsAndFlyouts) {
@@ -796,6 +827,21 @@ TEST(DockColumns, AnEdgeDropThatWouldSqueezeTheGroupIsSized) {
   const DockFrameOutput shown = tk.frame(after, ImVec2(-1, -1), false);
   EXPECT_NEAR(find(shown.bodies, P::canvas)->rect.width(), canvas.width(), 1.0f);
   EXPECT_NEAR(find(shown.bodies, P::layers)->rect.width(), 240, 1.0f);
+}
+
+TEST(DockColumns, AnEdgeDropWithNoRoomToGiveJoinsTheGroup) {
+  Toolkit tk;
+  tk.area = {0, 20, 800, 800};
+  // Halving [layers, canvas] would squeeze the canvas, and the properties beside them
+  // have no room to give: the drop joins the group, or, from that group, changes nothing.
+  const dock::DockModel m = model(hsplit(tabs({P::properties}), tabs({P::layers, P::canvas}), {dock::SizeKind::FixedFirst, 230}),
+                                  {window(tabs({P::toolSets}), {500, 500, 200, 150})});
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect body = find(first.bodies, P::layers)->rect;
+  const ImVec2 edge(body.min_x + 10, centre(body).y);
+  EXPECT_EQ(tk.drag(m, centre(find(first.tabs, P::toolSets)->rect), edge),
+            std::vector<DockChange>{DockChange(change::Move{P::toolSets, P::layers, placement::Split{dock::DockZone::Center}})});
+  EXPECT_TRUE(tk.drag(m, centre(find(first.tabs, P::layers)->rect), edge).empty());
 }
 
 TEST(DockArea, ABrokenArrangementGivesTheDefaultWithANotice) {

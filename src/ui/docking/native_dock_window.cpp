@@ -13,6 +13,7 @@
 
 #include "dock/dock_transaction.h"
 #include "dock/drop_target.h"
+#include "dock/edge_drops.h"
 #include "dock/handle_geometry.h"
 #include "base/utf8.h"
 #include "dock/native_place.h"
@@ -898,7 +899,7 @@ std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>&
 std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model, std::uint64_t window,
                                                    dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
                                                    const dock::DockStyle& style, const dock::PanelHost& host,
-                                                   bool locked) {
+                                                   bool locked, const dock::ScreenRect* area) {
   const auto w = std::find_if(model.floating.begin(), model.floating.end(),
                               [&](const dock::DockWindow& x) { return x.id == window; });
   if (w == model.floating.end()) return std::nullopt;
@@ -917,9 +918,17 @@ std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model,
     if (!p) return std::nullopt;
     placement = *p;
   }
-  dock::DockChange c = dock::change::MoveWindow{panels.front(), dock::target::At{t.anchor, placement}};
+  const auto policy = dock::CapabilityPolicy::from_host(host, locked);
+  const auto change_for = [&](const dock::DockPlacement& pl) -> dock::DockChange {
+    return dock::change::MoveWindow{panels.front(), dock::target::At{t.anchor, pl}};
+  };
+  // Beside a group too small to be halved the window takes a size of its own, or joins it.
+  if (const auto* s = std::get_if<dock::placement::Split>(&placement); area && s && s->zone != dock::DockZone::Center)
+    placement = dock::edge_drop_placement(dock::LayoutContext{style, host}, model, *area, panels.front(), t.anchor,
+                                          s->zone, change_for, policy, style.metrics[0]);
+  dock::DockChange c = change_for(placement);
   dock::DockModel copy = model;
-  if (!dock::apply_checked_dock_change(copy, c, dock::CapabilityPolicy::from_host(host, locked))) return std::nullopt;
+  if (!dock::apply_checked_dock_change(copy, c, policy)) return std::nullopt;
   return c;
 }
 

@@ -175,6 +175,6 @@ std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model,
                                                    dock::ScreenPoint pointer,
                                                    const std::vector<dock::DropRegion>& regions,
                                                    const dock::DockStyle& style, const dock::PanelHost& host,
-                                                   bool locked);
+                                                   bool locked, const dock::ScreenRect* area = nullptr);
 
 }  // namespace quodra::ui

@@ -56,5 +56,25 @@ TEST(NativeDockWindow, WindowDockedOnlyOnATarget) {
   EXPECT_FALSE(window_dock_change(m, id, {150, 150}, {regions[1]}, style, host, false));
 }
 
+TEST(NativeDockWindow, AWindowDroppedBesideAGroupTooSmallToHalveTakesASizeOfItsOwn) {
+  const dock::AppPanelHost host;
+  const dock::DockStyle style = dock::testing::style();
+  // Halving the canvas (498 wide, at least 300) would squeeze it.
+  const dock::DockModel m = model(hsplit(tabs({P::properties}), tabs({P::canvas})),
+                                  {window(tabs({P::layers}), {600, 100, 240, 300})});
+  const dock::ScreenRect area{0, 0, 1000, 600};
+  const std::vector<dock::DropRegion> regions{region(P::canvas, {502, 0, 1000, 600})};
+  const auto c = window_dock_change(m, m.floating[0].id, {512, 300}, regions, style, host, false, &area);
+  ASSERT_TRUE(c);
+  const auto* moved = std::get_if<dock::change::MoveWindow>(&*c);
+  ASSERT_NE(moved, nullptr);
+  const auto* at = std::get_if<dock::target::At>(&moved->to);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->anchor, P::canvas);
+  const auto* sized = std::get_if<dock::placement::SplitSized>(&at->placement);
+  ASSERT_NE(sized, nullptr);
+  EXPECT_EQ(sized->zone, dock::DockZone::Left);
+}
+
 }  // namespace
 }  // namespace quodra::ui
