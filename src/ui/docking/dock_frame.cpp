@@ -983,7 +983,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   std::vector<std::size_t> inside;
   if (host) {
     if (!state.native) state.native = std::make_shared<NativeDockState>();
-    state.native->preview.reset();
+    // The windows show the preview the drag left in the last frame; it is cleared after them.
     NativePassOutput native;
     const auto draw_tree = [&](std::size_t index, const dock::ScreenRect& body, dock::ScreenPoint offset) {
       ImDrawList* outer = f.draw;
