@@ -7,6 +7,7 @@ import subprocess
 
 from desktop_harness import (Desktop, frames_later, input_taken, run, settled_element, tree_panels, wait_until,
                              xdotool, window_geometry, panel_window)
+from test_dock_columns import differing, window_shot
 
 
 def dock(d, request):
@@ -118,8 +119,16 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
         start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
         end = (x + 140, y + 18 + 13)
+        # While it is held there, the window shows where it lands: the group it joins is
+        # outlined down to its bottom edge, far from the ghost beside the pointer.
+        before = window_shot(d, window, "before.png")
         press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
-                              for i in range(1, 9)])
+                              for i in range(1, 9)], release=False)
+        frames_later(d, 3)
+        held = window_shot(d, window, "held.png")
+        assert differing(before, held, 0, h - 8, 100, 8) > 0, "no drop preview in the panel window"
+        xdotool("mouseup", 1)
+        input_taken()
         wait_until("layers in the window", lambda: dock_state(d) == [["properties", "layers"]] or None)
 
         # Escape during a drag of one of its tabs leaves everything where it was.

@@ -821,8 +821,13 @@ void Frame::run_tab_drag() {
     if (t.kind != dock::DropKind::None && !t.no_op && shown) {
       out.previewed_panel = dragged;
       if (state.native) state.native->preview = *shown;
-      const dock::ScreenRect& p = *shown;
-      paint_tinted_rect(fg, p, accent());
+      // A tab moved along its own bar stays in its group: only where it goes is shown.
+      const bool own_bar = t.kind == dock::DropKind::Insert &&
+                           std::any_of(near.begin(), near.end(), [&](const dock::DropRegion& r) {
+                             return r.rect == *shown && std::any_of(r.tabs.begin(), r.tabs.end(),
+                                                                    [&](const auto& tab) { return tab.first == dragged; });
+                           });
+      if (!own_bar) paint_tinted_rect(fg, *shown, accent());
       if (t.kind == dock::DropKind::Insert)
         fg->AddRectFilled(v2(t.marker.min_x, t.marker.min_y), v2(t.marker.max_x, t.marker.max_y), dock_color(accent()));
     }
@@ -1018,7 +1023,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   std::vector<std::size_t> inside;
   if (host) {
     if (!state.native) state.native = std::make_shared<NativeDockState>();
-    state.native->preview.reset();
+    // The windows show the preview the drag left in the last frame; it is cleared after them.
     NativePassOutput native;
     const auto draw_tree = [&](std::size_t index, const dock::ScreenRect& body, dock::ScreenPoint offset) {
       ImDrawList* outer = f.draw;

@@ -9,8 +9,10 @@
 
 #include "dock/dock_changes.h"
 #include "dock/dock_test_models.h"
+#include "dock/handle_geometry.h"
 #include "dock/workspace.h"
 #include "dock/workspace_json.h"
+#include "ui/docking/dock_columns.h"
 #include "ui/docking/dock_glue.h"
 #include "ui/look/translation.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -184,6 +186,32 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   // from the top of its body, where a tab bar would be.
   EXPECT_TRUE(tk.drag(m, tab, ImVec2(tab.x + 1, tab.y)).empty());
   EXPECT_TRUE(tk.drag(m, ImVec2(canvas.min_x + 20, canvas.min_y + 8), ImVec2(centre(tools).x, centre(tools).y)).empty());
+}
+
+// Held over a tab bar: a tab from another group highlights the group it joins, one moved
+// along its own bar shows only the line where it goes.
+TEST(DockFrame, ATabMovedAlongItsOwnBarShowsOnlyWhereItGoes) {
+  Toolkit tk;
+  const dock::DockModel m =
+      model(hsplit(tabs({P::canvas}), vsplit(tabs({P::toolSets}), tabs({P::layers, P::properties, P::externalReferences}))));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect last = find(first.tabs, P::externalReferences)->rect;
+  const ImVec2 bar_end(last.max_x + 20, centre(last).y);
+  const dock::DockColor accent = tk.style.further[0];
+  const auto vertices_of = [](ImU32 col) {
+    const ImDrawList* fg = ImGui::GetForegroundDrawList();
+    return std::count_if(fg->VtxBuffer.begin(), fg->VtxBuffer.end(), [&](const ImDrawVert& v) { return v.col == col; });
+  };
+  for (const auto& [dragged, highlighted] : {std::pair{P::toolSets, true}, std::pair{P::layers, false}}) {
+    const ImVec2 tab = centre(find(first.tabs, dragged)->rect);
+    tk.frame(m, tab, false);
+    tk.frame(m, tab, true);
+    tk.frame(m, ImVec2((tab.x + bar_end.x) / 2, (tab.y + bar_end.y) / 2), true);
+    EXPECT_EQ(tk.frame(m, bar_end, true).previewed_panel, dragged);
+    EXPECT_EQ(vertices_of(dock_color(dock::tint_fill(accent))) > 0, highlighted) << int(dragged);
+    EXPECT_GT(vertices_of(dock_color(accent)), 0) << int(dragged);  // the insertion line
+    tk.frame(m, bar_end, false);
+  }
 }
 
 TEST(DockFrame, TabBarsKeepRoomForTheirGroupsHandleWhichADoubleClickMinimises) {
