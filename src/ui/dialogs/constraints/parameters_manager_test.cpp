@@ -108,5 +108,25 @@ TEST_F(ParametersWindow, NewUserParameterIsAddedAndDeleted) {
   EXPECT_TRUE(app->session.current_document()->drawing->parametric.parameters.empty());
 }
 
+TEST_F(ParametersWindow, TheSearchFieldFiltersTheRowsAndNamesItself) {
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    ImGui::GetIO().AddInputCharactersUTF8(typing.c_str());
+    typing.clear();
+    show_parameters_manager(*app, ui, keep_open);
+  };
+  f.build();
+  f.build();
+  const ObservedElement* search = f.find("Search for parameter", "text");
+  ASSERT_NE(search, nullptr);
+  EXPECT_FLOAT_EQ(search->width, 170);
+  f.click(testing::element_centre(*search));
+  typing = "d2";
+  f.build();
+  f.build();
+  EXPECT_EQ(f.find("d1 = 10", "label"), nullptr);
+  EXPECT_NE(f.find("d2 = 6", "label"), nullptr);
+}
+
 }  // namespace
 }  // namespace quodra::ui
