@@ -4,7 +4,9 @@ picked from the colour pop-up and a screening dragged to 50 on its first two sty
 Save As writes the table file through the system's file dialog, and an independent
 reader finds the same values in it. A damaged table file chosen with Load... is named
 and refused, and the drawing keeps the tables it had. A table renamed in the manager
-and given to the layout is the one the saved drawing's layout names."""
+and given to the layout is the one the saved drawing's layout names. A named table
+gains a style typed beside Add and loses it by Remove; Normal cannot be removed, and
+a colour-dependent table offers neither."""
 import os
 import subprocess
 import shutil
@@ -150,5 +152,45 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_add_and_remove_a_named_style(program):
+    root = tempfile.mkdtemp(prefix="quodra-stb-")
+    path = os.path.join(root, "plan.dxf")
+    open(path, "w").write(DXF)
+    d = Desktop(program, [path])
+    try:
+        window = d.focused_window(800, 500)
+        wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
+        xdotool("type", "--delay", "30", "stylesmanager")
+        xdotool("key", "Return")
+        # The colour-dependent table shown first has neither row.
+        shown_element(d, "button", "Select all")
+        assert not elements(d, "button", "Remove") and not elements(d, "button", "Add")
+        click_element(window, shown_element(d, "button", "New STB"))
+        name = wait_until("the new table", lambda: [t["name"] for t in execute(d, "stylesmanager", {"action": "list"})[
+            "tables"] if t["inDrawing"] and t["name"].endswith(".stb")])[0]
+        click_element(window, shown_element(d, "listitem", name))
+        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
+        assert not shown_element(d, "button", "Add")["enabled"]
+        type_into(window, d, shown_element(d, "textbox", "New style"), "  Hidden  ")
+        click_element(window, shown_element(d, "button", "Add"))
+        wait_until("the added style", lambda: [s["name"] for s in table(d, name)["styles"]] == ["Normal", "Hidden"])
+        wait_until("the field emptied", lambda: not shown_element(d, "button", "Add")["enabled"])
+
+        click_element(window, shown_element(d, "listitem", "Normal"))
+        wait_until("Normal picked", lambda: [e for e in elements(d, "listitem", "Normal") if e.get("selected")])
+        assert not shown_element(d, "button", "Remove")["enabled"]
+        click_element(window, shown_element(d, "button", "Select all"))
+        wait_until("both picked", lambda: [e for e in elements(d, "listitem", "Hidden") if e.get("selected")])
+        assert not shown_element(d, "button", "Remove")["enabled"]
+        click_element(window, shown_element(d, "listitem", "Hidden"))
+        wait_until("Remove enabled", lambda: shown_element(d, "button", "Remove")["enabled"])
+        click_element(window, shown_element(d, "button", "Remove"))
+        wait_until("the style removed", lambda: [s["name"] for s in table(d, name)["styles"]] == ["Normal"])
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_edit_a_pen_colour_and_save_the_table, test_rename_a_table_and_give_it_to_the_layout])
+    run([test_edit_a_pen_colour_and_save_the_table, test_rename_a_table_and_give_it_to_the_layout,
+         test_add_and_remove_a_named_style])

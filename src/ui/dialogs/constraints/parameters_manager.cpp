@@ -12,6 +12,7 @@
 #include "ui/canvas/constraint_overlay.h"
 #include "ui/canvas/edit_filters.h"
 #include "ui/dialogs/constraints/dialog_text_fields.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -112,11 +113,7 @@ void parameters_manager_body(AppState& app, const std::vector<engine_records::Ro
   observe_last_item(app.control, tr("ƒx  New User Parameter"), "button");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Creates a user parameter"));
   ImGui::SameLine();
-  char filter[128] = {};
-  memory.filter.copy(filter, sizeof filter - 1);
-  ImGui::SetNextItemWidth(200);
-  if (gui::InputTextWithHint("##par_filter", tr("Search for parameter"), filter, sizeof filter))
-    memory.filter = filter;
+  parameter_search_field(memory.filter);
   observe_last_item(app.control, tr("Search for parameter"), "text");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
   if (ImGui::BeginTable("par_grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY)) {

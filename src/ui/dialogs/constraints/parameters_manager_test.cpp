@@ -59,6 +59,16 @@ struct ParametersWindow : ::testing::Test {
   const doc::Line& shape() const {
     return *doc::entity_by_handle(*app->session.current_document()->drawing, line)->get()->kind.get_if<doc::Line>();
   }
+  // Draws the window in `f`, each frame first taking the characters of `typing`.
+  void show_with_typing(testing::PointerFrames& f) {
+    f.body = [this] {
+      ImGui::GetIO().AddInputCharactersUTF8(typing.c_str());
+      typing.clear();
+      show_parameters_manager(*app, ui, keep_open);
+    };
+    f.build();
+    f.build();
+  }
   // Clicks the row's expression field, types after its text and clicks away.
   void edit(testing::PointerFrames& f, const std::string& name, const char* text) {
     const ObservedElement* e = f.find(name + " Expression", "text");
@@ -73,13 +83,7 @@ struct ParametersWindow : ::testing::Test {
 
 TEST_F(ParametersWindow, AnEditedExpressionReSolvesAndARefusedOneShowsTheMessage) {
   testing::PointerFrames f(*app);
-  f.body = [&] {
-    ImGui::GetIO().AddInputCharactersUTF8(typing.c_str());
-    typing.clear();
-    show_parameters_manager(*app, ui, keep_open);
-  };
-  f.build();
-  f.build();
+  show_with_typing(f);
   ASSERT_NE(f.find("d1 = 10", "label"), nullptr);
   edit(f, "d1", "+5");  // 10+5: the run stays 6, the rise grows to the root of 225 - 36
   EXPECT_NEAR(shape().b.x, 6, 1e-6);
@@ -106,6 +110,20 @@ TEST_F(ParametersWindow, NewUserParameterIsAddedAndDeleted) {
   f.click(testing::element_centre(*f.find("user1 Delete", "button")));
   EXPECT_EQ(f.find("user1 = 1", "label"), nullptr);
   EXPECT_TRUE(app->session.current_document()->drawing->parametric.parameters.empty());
+}
+
+TEST_F(ParametersWindow, TheSearchFieldFiltersTheRowsAndNamesItself) {
+  testing::PointerFrames f(*app);
+  show_with_typing(f);
+  const ObservedElement* search = f.find("Search for parameter", "text");
+  ASSERT_NE(search, nullptr);
+  EXPECT_FLOAT_EQ(search->width, 170);
+  f.click(testing::element_centre(*search));
+  typing = "d2";
+  f.build();
+  f.build();
+  EXPECT_EQ(f.find("d1 = 10", "label"), nullptr);
+  EXPECT_NE(f.find("d2 = 6", "label"), nullptr);
 }
 
 }  // namespace

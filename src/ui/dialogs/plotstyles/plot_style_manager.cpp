@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/linetype.h"
@@ -20,6 +21,7 @@
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/shell/page_command.h"
@@ -37,6 +39,7 @@ using Json = nlohmann::json;
 struct PlotStyleManagerState {
   std::string table;  // the table being edited; empty: the first listed
   NameListSelection picks;  // the picked styles, by name
+  std::string new_style;    // the name typed for a style to add to a named table
   std::string message;                         // the last refusal of a button, shown in the window
   std::string notice;                          // the last file written or read
   std::optional<PlotStyleRefusal> refusal;     // the last refusal of a field, shown beside it
@@ -152,28 +155,74 @@ void run_manager_call(AppState& app, const PlotStyleManagerCall& call) {
     s.table = result.at("to").get<std::string>();
 }
 
-void style_list(AppState& app, const doc::PlotStyleTable& t) {
+void hover_text(const char* text);
+
+// The table's styles: picked one at a time, in runs or all at once. A named table can
+// also gain a style by name and lose any but Normal; a colour-dependent table always
+// holds its 255 styles, so it offers neither.
+void style_list(AppState& app, const doc::PlotStyleTable& t, std::optional<PlotStyleManagerCall>& call) {
   PlotStyleManagerState& s = kept_style_manager();
-  if (!ImGui::BeginChild("psm_styles", {170, 300}, true)) return ImGui::EndChild();
+  ImGui::BeginGroup();
+  ImGui::PushItemWidth(180);
+  ImGui::TextUnformatted(tr("Plot styles"));
+  // A text has no id of its own: the heading gets one, so it does not take the place of
+  // another text of the window among the observed controls.
+  observe_last_item_as(app.control, ImGui::GetID("pstyle_heading"), tr_string("Plot styles"), "heading");
+  hover_text("Shift-click picks a run of styles, Ctrl-click adds or removes one; an edit sets them all");
   std::vector<std::string> names;
   names.reserve(t.styles.size());
   for (const doc::PlotStyle& style : t.styles) names.push_back(style.name);
   const std::vector<std::size_t> picked = picked_style_indices(s.picks, t);
-  ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(t.styles.size()));
-  while (clipper.Step())
-    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-      const auto index = static_cast<std::size_t>(i);
-      const bool on = std::ranges::binary_search(picked, index);
-      ImGui::PushID(i);
-      if (gui::Selectable(t.styles[index].name.c_str(), on)) {
-        const ImGuiIO& io = ImGui::GetIO();
-        select_name_in_list(s.picks, names, index, io.KeyCtrl, io.KeyShift);
+  const float row = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+  const float high = std::min(330.0f, row * static_cast<float>(t.styles.size()) + 2 * ImGui::GetStyle().WindowPadding.y);
+  if (ImGui::BeginChild("pstyle_list", {180, high}, true)) {
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(t.styles.size()));
+    while (clipper.Step())
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const bool on = std::ranges::binary_search(picked, index);
+        ImGui::PushID(i);
+        if (gui::Selectable(t.styles[index].name.c_str(), on)) {
+          const ImGuiIO& io = ImGui::GetIO();
+          select_name_in_list(s.picks, names, index, io.KeyCtrl, io.KeyShift);
+        }
+        observe_last_item(app.control, t.styles[index].name, "listitem", true, on);
+        ImGui::PopID();
       }
-      observe_last_item(app.control, t.styles[index].name, "listitem", true, on);
-      ImGui::PopID();
-    }
+  }
   ImGui::EndChild();
+  if (gui::Button(tr("Select all"))) s.picks.selected = names;
+  observe_last_item(app.control, tr_string("Select all"), "button");
+  if (t.kind == doc::PlotStyleKind::Named) {
+    ImGui::Separator();
+    ImGui::SetNextItemWidth(110);
+    edit_text_field("##pstyle_new", s.new_style, 0, tr("New style"));
+    observe_last_item(app.control, tr_string("New style"), "textbox");
+    hover_text("New style");
+    ImGui::SameLine();
+    const std::string added(base::trim_unicode(s.new_style));
+    ImGui::BeginDisabled(added.empty());
+    if (gui::Button(tr("Add")) && !added.empty()) {
+      call = PlotStyleManagerCall{"stylesmanager", "style.add",
+                                  base::JsonValue(Json{{"action", "set"}, {"name", t.name}, {"style", {{"name", added}}}})};
+      s.new_style.clear();
+    }
+    observe_last_item(app.control, tr_string("Add"), "button", !added.empty());
+    ImGui::EndDisabled();
+    const bool removable = s.picks.selected.size() == 1 && !base::ascii_iequal(s.picks.selected.front(), "Normal");
+    ImGui::BeginDisabled(!removable);
+    if (gui::Button(tr("Remove")) && removable)
+      call = PlotStyleManagerCall{
+          "stylesmanager", "style.remove",
+          base::JsonValue(Json{{"action", "set"}, {"name", t.name}, {"removeStyle", s.picks.selected.front()}})};
+    observe_last_item(app.control, tr_string("Remove"), "button", removable);
+    ImGui::EndDisabled();
+    plot_style_refusal_line(app, s.refusal, "style.add");
+    plot_style_refusal_line(app, s.refusal, "style.remove");
+  }
+  ImGui::PopItemWidth();
+  ImGui::EndGroup();
 }
 
 void choose_table_file(AppState& app, FileDialogKind kind, const std::string& table) {
@@ -307,8 +356,8 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         table_rows(app, d, *t, call);
         ImGui::Separator();
         ImGui::Text("%s (%zu styles)", t->name.c_str(), t->styles.size());
-        style_list(app, *t);
-        ImGui::SameLine();
+        style_list(app, *t, call);
+        ImGui::SameLine(0, 12);
         ImGui::BeginGroup();
         const std::vector<std::string> linetypes = plot_style_linetype_names(d);
         if (auto edit = plot_style_props_column(app, *t, picked_style_indices(s.picks, *t), linetypes, s.refusal))

@@ -144,11 +144,12 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
       ImGui::EndTable();
     }
     ImGui::Separator();
-    ok = gui::Button(tr("OK"));
-    observe_last_item(app.control, tr_string("OK"), "button");
+    // The row's captions, like the window's title, stay in English in every language.
+    ok = gui::Button("OK");
+    observe_last_item(app.control, "OK", "button");
     ImGui::SameLine();
-    cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, tr_string("Cancel"), "button");
+    cancel = gui::Button("Cancel");
+    observe_last_item(app.control, "Cancel", "button");
   }
   ImGui::End();
   if (ok) {

@@ -77,6 +77,9 @@ TEST(UnitsDialog, RowCaptionsAreDrawnInTheInterfaceLanguage) {
     f.build();
     f.build();
     const ObservedElement* box = f.find(tr_string("Length type"), "combobox");  // listed as shown
+    // The OK and Cancel captions are not translated.
+    EXPECT_NE(f.find("OK", "button"), nullptr) << code;
+    EXPECT_NE(f.find("Cancel", "button"), nullptr) << code;
     return std::pair{box ? box->left : -1.0f, widest};
   };
   const auto [english_left, english_widest] = drawn("en");

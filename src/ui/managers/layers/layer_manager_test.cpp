@@ -16,6 +16,7 @@
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -89,6 +90,29 @@ TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
   EXPECT_EQ(refusal->layer, "0");
   EXPECT_EQ(refusal->field, "frozen");
   EXPECT_NE(refusal->message.find("cannot freeze the current layer"), std::string::npos) << refusal->message;
+}
+
+TEST(LayerManager, TheSearchFieldIsListedAndEditsTheFilter) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  UiState ui;
+  std::string typing;
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    ImGui::GetIO().AddInputCharactersUTF8(typing.c_str());
+    typing.clear();
+    show_layer_manager(*app, ui, keep_open);
+  };
+  f.build();
+  f.build();
+  const ObservedElement* search = f.find("Search for layer", "textbox");
+  ASSERT_NE(search, nullptr);
+  f.click(testing::element_centre(*search));
+  typing = "wal";
+  f.build();
+  f.build();
+  EXPECT_EQ(layer_manager_state(*app).filter_text, "wal");
 }
 
 TEST(LayerManager, TheLinetypeCellLoadsALibraryLinetypeForItsLayerOrLoadsThemAll) {

@@ -13,6 +13,7 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
+#include "ui/palettes/layers/layer_rows.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -30,18 +31,13 @@ bool enabled_button(const char* label, bool enabled) {
   return clicked && enabled;
 }
 
-void layer_search_field(std::string& search) {
-  constexpr float kField = 160, kIcon = 18;
+// The shared layer search field, at the right end of the row where the row leaves room.
+void layer_search_field(AppState& app, std::string& search) {
+  constexpr float kField = 160, kAfter = 18;
   ImGui::SameLine();
   const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - kField - kIcon));
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float mid = at.y + ImGui::GetFrameHeight() / 2;
-  ImGui::Dummy(ImVec2(kIcon, ImGui::GetFrameHeight()));
-  paint_command_icon(ImGui::GetWindowDrawList(), at.x + 2, mid - 7, at.x + 16, mid + 7, 115, false);
-  ImGui::SameLine(0, 0);
-  layer_text_field("##lpm_search", tr("Search for layer"), search, kField);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Search for layer"));
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - kField - kAfter));
+  show_layer_search_field(app, search);
 }
 
 }  // namespace
@@ -114,7 +110,7 @@ void show_layer_manager_toolbar(const LayerToolbarInput& in) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("New state name"));
   ImGui::SameLine();
   if (enabled_button("Save State", !base::trim_unicode(s.new_state_name).empty())) request_save_state(s, in.pending);
-  layer_search_field(s.filter_text);
+  layer_search_field(in.app, s.filter_text);
 }
 
 void show_layer_status_line(std::size_t shown, std::size_t total, std::string_view current_layer,
