@@ -348,7 +348,7 @@ std::vector<CommandSpec> measure_geometry_entries() {
   volume.factory = &new_volume_command;
   volume.handler = &volume_measure_api;
   // Each measures the open drawing; only the calculator runs without one.
-  for (CommandSpec* spec : {&geom, &radius, &angle, &volume}) spec->precondition = &require_document;
+  for (CommandSpec* entry : {&geom, &radius, &angle, &volume}) entry->precondition = &require_document;
   return {geom, radius, angle, volume};
 }
 
