@@ -20,16 +20,10 @@ namespace quodra::ui {
 
 struct AppState;
 
-/// The command line of this application state, made on first use.
-CommandLineState& command_line_state(AppState& app);
-
 /// The expanded history is read over the drawing and makes way as soon as the user
 /// turns back to it: Escape, or a press on the canvas once it is let go, closes it
 /// (through the history toggle command); the press still acts on the drawing.
 void close_expanded_history(AppState& app);
-
-/// Keeps the frame's input events for the command line (the raw-input hook calls it).
-void keep_command_line_events(AppState& app, std::span<const RawEvent> events);
 
 /// The command line over the bottom of the canvas rectangle (window coordinates):
 /// handles the frame's keys, paints the bar, history and suggestions, and the

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
-#include "ui/cmdline/command_line.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/clipboard_exchange.h"

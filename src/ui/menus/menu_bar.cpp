@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
-#include "ui/cmdline/command_line.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"

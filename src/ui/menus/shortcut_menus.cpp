@@ -16,7 +16,7 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/cmdline/command_line.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,5 +87,14 @@ struct CommandLineState {
 inline constexpr std::size_t kRecallLimit = 200;
 inline constexpr std::size_t kRecentAnswerLimit = 8;
 inline constexpr unsigned kMaxHistoryRows = 12;
+
+struct AppState;
+
+/// The command line of this application state, made on first use with the interface
+/// commands it answers (the history toggle and its row count).
+CommandLineState& command_line_state(AppState& app);
+
+/// Keeps the frame's input events for the command line (the raw-input hook calls it).
+void keep_command_line_events(AppState& app, std::span<const RawEvent> events);
 
 }  // namespace quodra::ui

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "engine/session/operations.h"
-#include "ui/cmdline/command_line.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/window_frame.h"
