@@ -40,6 +40,19 @@ TEST_F(ConstraintCalls, GeometricCallsSolveAndAnswerWithTheConstraint) {
   EXPECT_EQ((*dof)["status"], "under");
 }
 
+// A polyline named without a part is held by its first segment, also when it has only
+// two vertices, so the constraint still finds its line once the polyline grows.
+TEST_F(ConstraintCalls, APolylineNamedWithoutAPartIsHeldByItsFirstSegment) {
+  doc::LwPolyline pl;
+  for (geom::Vec2 v : {geom::Vec2{0, 0}, geom::Vec2{10, 1}}) pl.vertices.push_back({v});
+  const doc::Handle p = add(pl);
+  auto h = call("gchorizontal", {{"h1", hex(p)}});
+  ASSERT_TRUE(h) << h.error().text();
+  EXPECT_EQ((*h)["refs"][0]["sub"], "seg0");
+  const auto& v = entity(p)->kind.get_if<doc::LwPolyline>()->vertices;
+  EXPECT_NEAR(v[0].p.y, v[1].p.y, 1e-9);
+}
+
 TEST_F(ConstraintCalls, DimensionalCallsNameMeasureAndReSolveOnParameterChange) {
   const doc::Handle a = line(0, 0, 10, 0), c = add(doc::Circle{{20, 0, 0}, 2});
   ASSERT_TRUE(call("gcfix", {{"h1", hex(a)}, {"p1", "start"}}));

@@ -55,11 +55,12 @@ double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
 }
 
 // The part of an entity under a pick: the nearest segment of a polyline, the whole of
-// anything else; without a pick a polyline's first segment (a two-vertex one whole).
+// anything else; without a pick a polyline's first segment. A two-vertex polyline is
+// named by its segment too, so that its constraint still holds once a vertex is added.
 std::optional<doc::Sub> entity_part_at(const doc::Entity& e, std::optional<Vec2> pick) {
   if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
     if (p->vertices.size() < 2) return std::nullopt;
-    if (!pick) return p->vertices.size() == 2 ? doc::Sub{doc::Sub::Whole{}} : doc::Sub{doc::Sub::Segment{0}};
+    if (!pick) return doc::Sub{doc::Sub::Segment{0}};
     const auto segs = entity_line_segments(e);
     const Segment* best = nullptr;
     double bd = std::numeric_limits<double>::infinity();
