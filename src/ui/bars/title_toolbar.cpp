@@ -16,6 +16,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/menus/popup_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -159,7 +160,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   ImGui::EndDisabled();
   ImGui::PopID();
   if (more_chosen) chosen = *more_chosen;
-  if (chosen && !blocked) start_command_from_ui(app, *chosen);
+  if (chosen && !blocked) ui_run_command_id(app, *chosen);
 }
 
 }  // namespace quodra::ui

@@ -103,5 +103,20 @@ TEST(TitleToolbar, TheGroupsThatDoNotFitAreButtonsOfTheMorePopupAndRunTheirComma
   EXPECT_EQ(app->session.running->name, "dist");
 }
 
+// Pan picked while a command waits pans inside it, as from the menus; the command goes on.
+TEST(TitleToolbar, PanWhileACommandWaitsRunsInsideIt) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, 1200, 28, 34); };
+  f.build();
+  const ObservedElement* pan = f.find("Pan", "button");
+  ASSERT_NE(pan, nullptr);
+  f.click(testing::element_centre(*pan));
+  ASSERT_TRUE(app->session.suspended);
+  EXPECT_EQ(app->session.suspended->name, "line");
+}
+
 }  // namespace
 }  // namespace quodra::ui

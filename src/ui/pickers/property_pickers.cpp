@@ -55,22 +55,6 @@ void linetype_load_menu(const std::vector<std::string>& not_loaded, PageCommandS
       slot = PageCommand{"linetype", nlohmann::json{{"load", "*"}, {"file", *path}}};
 }
 
-void layer_state_list(const std::vector<std::string>& states, std::optional<std::string>& chosen,
-                      Rgba empty_label_colour) {
-  if (states.empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, packed(empty_label_colour));
-    ImGui::TextUnformatted(tr("No saved layer states"));
-    ImGui::PopStyleColor();
-    return;
-  }
-  for (std::size_t i = 0; i < states.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    // A combo box closes on a choice, as its entries are meant to.
-    if (gui::Selectable(states[i].c_str(), chosen && *chosen == states[i])) chosen = states[i];
-    ImGui::PopID();
-  }
-}
-
 void palette_layer_menu(const std::vector<std::string>& layers, const std::vector<std::string>& handles,
                         std::optional<base::JsonValue>& pending) {
   for (std::size_t i = 0; i < layers.size(); ++i) {

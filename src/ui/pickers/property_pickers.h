@@ -37,11 +37,6 @@ using FileChooser = std::function<std::optional<std::string>()>;
 /// file choice leaves the slot as it was.
 void linetype_load_menu(const std::vector<std::string>& not_loaded, PageCommandSlot& slot, const FileChooser* chooser);
 
-/// One entry per saved layer state, marked when its name is `chosen` exactly; a choice
-/// makes it the chosen state. With no saved states, the label "No saved layer states".
-void layer_state_list(const std::vector<std::string>& states, std::optional<std::string>& chosen,
-                      Rgba empty_label_colour);
-
 /// One button per layer: a choice leaves {"handles": the selection, "layer": name} in
 /// `pending` for `properties.set`, and closes the menu.
 void palette_layer_menu(const std::vector<std::string>& layers, const std::vector<std::string>& handles,
