@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "doc/anno_scales.h"
 #include "engine/annotation/annotation_scales.h"
 #include "engine/session/session.h"
@@ -34,6 +35,21 @@ void make_anno_scale_current(AppState& app, const std::string& name) {
 }
 
 }  // namespace
+
+void annotation_scale_choice_list(AppState& app, std::span<const std::string> names, std::string_view current,
+                                  std::optional<std::string>& chosen, bool& open_list) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const bool is_current = base::ascii_iequal(names[i], current);
+    if (gui::Selectable(names[i].c_str(), is_current)) chosen = names[i];
+    observe_last_item(app.control, names[i], "listitem", true, is_current);
+    ImGui::PopID();
+  }
+  ImGui::Separator();
+  if (gui::Selectable(tr(kScaleListEntry))) open_list = true;
+  observe_last_item(app.control, tr_string(kScaleListEntry), "listitem");
+  if (chosen || open_list) ImGui::CloseCurrentPopup();
+}
 
 float anno_scale_control(AppState& app, float right_x, float mid_y) {
   const engine::DocumentSlot* slot = app.session.current_document();
@@ -68,17 +84,7 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
   ImGui::SetNextWindowSize(ImVec2(170, 0));
   if (begin_anchored_popup("anno_scale_list", clicked)) {
     const std::vector<std::string> names = engine::annotation_scale_names(d.scales);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      const bool is_current = names[i] == current;
-      if (gui::Selectable(names[i].c_str(), is_current)) chosen = names[i];
-      observe_last_item(app.control, names[i], "listitem", true, is_current);
-      ImGui::PopID();
-    }
-    ImGui::Separator();
-    if (gui::Selectable(tr(kScaleListEntry))) edit_list = true;
-    observe_last_item(app.control, tr_string(kScaleListEntry), "listitem");
-    if (chosen || edit_list) ImGui::CloseCurrentPopup();
+    annotation_scale_choice_list(app, names, current, chosen, edit_list);
     ImGui::EndPopup();
   }
   ImGui::PopID();

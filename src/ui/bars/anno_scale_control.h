@@ -2,6 +2,11 @@
 // of the drawing's scales that makes the chosen one current.
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
 namespace quodra::ui {
 
 struct AppState;
@@ -13,5 +18,11 @@ inline constexpr float kAnnoScaleLabelMax = 160;
 /// the x at which the next control to its left must end (its left edge less 6), or
 /// `right_x` when nothing is drawn (no drawing, or the Block Editor is open).
 float anno_scale_control(AppState& app, float right_x, float mid_y);
+
+/// The list of an annotation scale picker: one entry per name, the current one (ignoring
+/// ASCII case) marked, then "Scale List...". A name goes into `chosen`; "Scale List..."
+/// sets `open_list`. Either choice closes the popup.
+void annotation_scale_choice_list(AppState& app, std::span<const std::string> names, std::string_view current,
+                                  std::optional<std::string>& chosen, bool& open_list);
 
 }  // namespace quodra::ui

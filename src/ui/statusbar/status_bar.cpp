@@ -19,6 +19,7 @@
 #include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/units/unit_format.h"
+#include "ui/bars/anno_scale_control.h"
 #include "ui/bars/viewport_controls.h"
 #include "ui/bars/window_bars.h"
 #include "ui/canvas/canvas.h"
@@ -104,6 +105,7 @@ struct BarRequests {
   bool new_layout = false;
   std::optional<std::string> model_paper;  ///< "mspace" or "pspace"
   std::optional<std::string> annotation_scale;
+  bool edit_scale_list = false;
   bool lock_viewport = false;
   std::optional<double> viewport_scale;
   std::optional<std::string> toggle;
@@ -177,20 +179,6 @@ float picker_face(Bar& b, std::string_view key, float right, std::string_view va
   return x;
 }
 
-// Picks one of `names`, the current one marked; the choice closes the list.
-void name_list(AppState& app, std::span<const std::string> names, std::string_view current,
-               std::optional<std::string>& choice) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    if (gui::Selectable(names[i].c_str(), names[i] == current)) {
-      choice = names[i];
-      ImGui::CloseCurrentPopup();
-    }
-    observe_last_item(app.control, names[i], "listitem", true, names[i] == current);
-    ImGui::PopID();
-  }
-}
-
 // Model space's annotation scale picker, right-aligned to `right`; its left edge, or
 // `right` outside model space.
 float annotation_scale_control(Bar& b, BarRequests& req, const engine::DocumentSlot* slot, float right) {
@@ -200,7 +188,7 @@ float annotation_scale_control(Bar& b, BarRequests& req, const engine::DocumentS
   for (const doc::AnnoScale& s : d.scales.empty() ? doc::default_anno_scales() : d.scales) names.push_back(s.name);
   const std::string current = doc::current_anno_scale(d).name;
   return picker_face(b, "anno_scale", right, current, "Annotation scale",
-                     [&] { name_list(b.app, names, current, req.annotation_scale); });
+                     [&] { annotation_scale_choice_list(b.app, names, current, req.annotation_scale, req.edit_scale_list); });
 }
 
 // The entered viewport's lock and scale, right-aligned to `right`; their left edge, or
@@ -421,6 +409,7 @@ void carry_out(AppState& app, BarRequests& req) {
   if (req.switch_to) (void)run_command_from_ui(app, "layout.set", nlohmann::json{{"name", *req.switch_to}});
   if (req.annotation_scale)
     (void)run_command_from_ui(app, "setvar", nlohmann::json{{"name", "CANNOSCALE"}, {"value", *req.annotation_scale}});
+  if (req.edit_scale_list) start_command_from_ui(app, "scalelistedit");
   if (const engine::DocumentSlot* slot = app.session.current_document(); slot && slot->active_viewport_handle) {
     const std::string handle = doc::handle_hex(*slot->active_viewport_handle);
     if (req.lock_viewport) (void)run_command_from_ui(app, "viewport.lock", nlohmann::json{{"handle", handle}});

@@ -185,5 +185,28 @@ TEST(StatusBar, TheViewportScaleListScrollsWithinItsMost) {
   }
 }
 
+// Model space's annotation scale list marks the current scale and ends with
+// "Scale List...", which opens the scale list editor.
+TEST(StatusBar, TheAnnotationScaleListEndsWithTheScaleListEditor) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "setvar", nlohmann::json{{"name", "CANNOSCALE"}, {"value", "1:1"}}));
+  testing::PointerFrames f(*app, {1, 1});
+  f.body = [&] { show_status_bar(*app, 0, 400, 1400); };
+  f.build();
+  const ObservedElement* face = f.find("Annotation scale", "button");
+  ASSERT_TRUE(face);
+  f.click(testing::element_centre(*face));
+  const std::vector<ObservedElement> items = f.listed("listitem");
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items.back().label, "Scale List...");
+  const ObservedElement* one = f.find("1:1", "listitem");
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->selected, true);
+  f.click(testing::element_centre(items.back()));
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(app->session.running->name, "scalelistedit");
+}
+
 }  // namespace
 }  // namespace quodra::ui
