@@ -11,6 +11,9 @@
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_preview.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -235,6 +238,32 @@ TEST(PlotDevicePanel, PaperChoicesFollowTheDevice) {
   EXPECT_EQ(paper_choices(s, devices), (std::vector<std::string>{"Roll 610", "A4"}));
   for (const char* none : {"", "   ", "NONE", "none"}) EXPECT_FALSE(plot_style_table_chosen(none)) << none;
   EXPECT_TRUE(plot_style_table_chosen("monochrome.ctb"));
+}
+
+// A plot style table stored in another letter case than the list spells it is still the
+// one marked, and choosing it again changes nothing.
+TEST(PlotDevicePanel, TheStoredTableIsMarkedWhateverItsLetterCase) {
+  auto app = new_app_state(engine::new_session());
+  doc::PlotSettings s;
+  s.plot_style_table = "monochrome.ctb";
+  const std::vector<std::string> tables{"acad.ctb", "Monochrome.ctb"};
+  std::optional<PlotFormChange> change;
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{tables, plot_test_devices()},
+                      std::nullopt, change);
+  };
+  f.build();
+  f.build();  // the grid measures its label column in the first frame
+  const ObservedElement* box = f.find("Plot style table", "combo");
+  ASSERT_TRUE(box);
+  f.click(testing::element_centre(*box));
+  const ObservedElement* listed = f.find("Monochrome.ctb", "item");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->selected, true);
+  EXPECT_EQ(f.find("acad.ctb", "item")->selected, false);
+  f.click(testing::element_centre(*listed));
+  EXPECT_FALSE(change);
 }
 
 TEST(PageSetupManager, ListingImportAndEdits) {
