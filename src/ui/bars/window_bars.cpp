@@ -25,7 +25,8 @@ constexpr std::uint16_t kIconNewLayout = 112;
 std::string bar_title_text(const AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   std::string text = "Quodra      ";
-  if (!slot) return text + std::string(tr(std::string_view("Start")));
+  // The Start tab names itself, also while drawings are open behind it.
+  if (!slot || app.flags.start_tab) return text + std::string(tr(std::string_view("Start")));
   text += slot->title;
   if (slot->title.find('.') == std::string::npos) text += ".dwg";
   return text;

@@ -21,6 +21,8 @@ TEST(BarTitle, NamesTheDrawingWithItsExtension) {
     app->session.current_document()->title = title;
     EXPECT_EQ(bar_title_text(*app), shown);
   }
+  app->flags.start_tab = true;
+  EXPECT_EQ(bar_title_text(*app), "Quodra      Start") << "the Start tab, with a drawing open";
 }
 
 TEST(SingleLineLabel, CutsWithAnEllipsisWhereTheRowEnds) {
