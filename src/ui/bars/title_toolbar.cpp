@@ -112,7 +112,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   if (!(f > 0)) return;
   // While a modal dialog is up the toolbar waits, unless the control channel or a
   // resumed routine is working through it.
-  const bool blocked = ImGui::GetTopMostPopupModal() != nullptr && !app.inside_control_request && !nested_command_flag();
+  const bool blocked = chrome_waits_for_dialog(app);
   ImGui::PushID("vi_redud_ividove");
   ImGui::BeginDisabled(blocked);
   const float row_top = top + c, mid = row_top + f / 2, button_top = mid - 13;

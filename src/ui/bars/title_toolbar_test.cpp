@@ -118,5 +118,24 @@ TEST(TitleToolbar, PanWhileACommandWaitsRunsInsideIt) {
   EXPECT_EQ(app->session.suspended->name, "line");
 }
 
+// While a dialog of the open-dialog slot is shown the toolbar is dimmed and runs nothing;
+// the control channel working through the dialog still reaches it.
+TEST(TitleToolbar, WaitsDimmedWhileADialogIsShown) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->dialog_windows = {1};
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, 1200, 28, 34); };
+  f.build();
+  const ObservedElement* dist = f.find("Measure Distance", "button");
+  ASSERT_NE(dist, nullptr);
+  EXPECT_FALSE(dist->enabled);
+  f.click(testing::element_centre(*dist));
+  EXPECT_FALSE(app->session.running);
+  app->inside_control_request = true;
+  f.build();
+  EXPECT_TRUE(f.find("Measure Distance", "button")->enabled);
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -367,7 +367,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[9]));
   DocumentTabChoice choice;
   if (gui::Begin("##cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse))
-    choice = show_document_tabs(app, x, y, width, ImGui::GetTopMostPopupModal() != nullptr);
+    choice = show_document_tabs(app, x, y, width, chrome_waits_for_dialog(app));
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);

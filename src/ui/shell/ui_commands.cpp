@@ -1,5 +1,7 @@
 #include "ui/shell/ui_commands.h"
 
+#include <imgui.h>
+
 #include "engine/session/catalog.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/app_state.h"
@@ -107,6 +109,12 @@ bool is_view_command_id(std::string_view id) {
 }
 
 bool nested_command_flag() { return t_nested; }
+
+bool chrome_waits_for_dialog(const AppState& app) {
+  // A dialog of the open-dialog slot is modal through its backdrop, not as a toolkit popup.
+  const bool modal = ImGui::GetTopMostPopupModal() != nullptr || !app.dialog_windows.empty();
+  return modal && !app.inside_control_request && !nested_command_flag();
+}
 void set_nested_command_flag(bool on) { t_nested = on; }
 
 bool ui_command_enabled(const AppState& app, std::string_view id) {

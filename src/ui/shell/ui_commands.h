@@ -36,4 +36,9 @@ std::optional<bool> ui_command_checked_state(const AppState& app, std::string_vi
 bool nested_command_flag();
 void set_nested_command_flag(bool on);
 
+/// Whether the window's chrome (document tabs, quick-access toolbar) waits, dimmed, for a
+/// modal dialog: one is shown, and neither the control channel nor a resumed routine is
+/// working through it.
+bool chrome_waits_for_dialog(const AppState& app);
+
 }  // namespace quodra::ui
