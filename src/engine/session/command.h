@@ -128,6 +128,9 @@ struct TextEditorState {
 
 /// What a command that takes no text answers: "This command takes no text.".
 StepResult text_input_default();
+/// The start of a command that never acts on what was selected before it: the
+/// selection is emptied and the command goes on to its first prompt.
+StepResult start_clearing_selection(Session& session);
 
 /// A running command. name, prompt and input are the command's own; the other
 /// operations have defaults.

@@ -4,6 +4,7 @@
 #include "base/ascii.h"
 #include "engine/session/command.h"
 #include "engine/session/guarded_command.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 
@@ -122,6 +123,11 @@ CommandError publish_panic_error(std::exception_ptr failure) {
 }
 
 StepResult text_input_default() { return std::unexpected(CommandError::message("This command takes no text.")); }
+
+StepResult start_clearing_selection(Session& session) {
+  set_selection(session, {});
+  return Step::Continue;
+}
 
 CommandWord split_command_word(std::string_view line) {
   std::size_t i = 0;

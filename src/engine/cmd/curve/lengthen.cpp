@@ -277,10 +277,7 @@ class LengthenCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "LENGTHEN"; }
 
-  StepResult start(Session& session) override {
-    set_selection(session, {});
-    return Step::Continue;
-  }
+  StepResult start(Session& session) override { return start_clearing_selection(session); }
 
   Prompt prompt(Session&) override {
     auto value = [](std::string_view text, std::vector<std::string> keywords, std::string_view fallback) {

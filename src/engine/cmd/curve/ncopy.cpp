@@ -124,10 +124,7 @@ class NestedCopyCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "NCOPY"; }
 
-  StepResult start(Session& session) override {
-    set_selection(session, {});
-    return Step::Continue;
-  }
+  StepResult start(Session& session) override { return start_clearing_selection(session); }
 
   Prompt prompt(Session&) override {
     if (!finished_)

@@ -106,5 +106,18 @@ TEST_F(Ncopy, TypedPicksThenBasePointAndSecondPoint) {
   EXPECT_FALSE(s.running);
 }
 
+// Commands that pick their own objects start from an empty selection: what was selected
+// before them is neither kept nor acted on.
+TEST_F(Ncopy, PickingCommandsDropTheEarlierSelection) {
+  const Handle l = line(0, 0, 10, 0);
+  for (const char* command : {"ncopy", "lengthen"}) {
+    set_selection(s, {l});
+    type(command);
+    ASSERT_TRUE(s.running) << command;
+    EXPECT_TRUE(doc().selection.empty()) << command;
+    cancel_command(s);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine

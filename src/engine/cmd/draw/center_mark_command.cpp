@@ -130,10 +130,7 @@ HandlerResult centerline_api(Session& session, const Json& args) {
   return created_handle_json(*h);
 }
 
-StepResult CenterMarkCommand::start(Session& session) {
-  set_selection(session, {});
-  return Step::Continue;
-}
+StepResult CenterMarkCommand::start(Session& session) { return start_clearing_selection(session); }
 
 Prompt CenterMarkCommand::prompt(Session&) {
   const char* text = mark_mode_ ? "Select circle or arc to add center mark"

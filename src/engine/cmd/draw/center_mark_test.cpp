@@ -88,7 +88,10 @@ TEST(CenterMarkCommand, PicksObjects) {
   ASSERT_TRUE(call(s, "circle", R"({"center": [0,0], "radius": 2})"));
   ASSERT_TRUE(call(s, "line", R"({"points": [[0,5],[6,5]]})"));
   ASSERT_TRUE(call(s, "line", R"({"points": [[0,7],[6,7]]})"));
+  // What was selected before is dropped, not marked.
+  set_selection(s, {model_entities(s).front().handle});
   type(s, {"centermark"});
+  EXPECT_TRUE(s.current_document()->selection.empty());
   EXPECT_EQ(prompt_text(s), "Select circle or arc to add center mark:");
   type(s, {"2,0", "0,5"});
   EXPECT_EQ(s.history.back(), "Select a circle or arc.");

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/ascii.h"
-#include "base/number_syntax.h"
 #include "base/text_trim.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
@@ -39,15 +38,17 @@ StepResult DynamicGripCommand::input(Session& session, const CommandInput& in) {
     if (auto r = drag_grip_in_drawing(session, reference_, node_, part_, at->x, at->y); !r) return fail(r.error());
     return Step::Done;
   }
-  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v); k && base::ascii_iequal(k->text, "eXit")) return Step::Cancel;
+  // Leaving the drag is no cancellation: the reference simply stays as it was.
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v); k && k->text == "eXit") return Step::Done;
   if (const auto* t = std::get_if<CommandInput::Text>(&in.v); t && accepts_value_) {
-    // A typed distance is the parameter's new value, in drawing units.
-    if (!base::parse_decimal_real(base::trim_space_and_bom(t->text))) return fail("Requires a distance, a point or eXit.");
-    if (auto r = set_property_in_drawing(session, reference_, parameter_, t->text); !r) return fail(r.error());
+    // A typed distance is the parameter's new value, in drawing units; the property
+    // says what it cannot take.
+    if (auto r = set_property_in_drawing(session, reference_, parameter_, base::trim_space_and_bom(t->text)); !r)
+      return fail(r.error());
     return Step::Done;
   }
-  if (std::holds_alternative<CommandInput::Enter>(in.v) || std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  return fail(accepts_value_ ? "Requires a distance, a point or eXit." : "Requires a point or eXit.");
+  if (std::holds_alternative<CommandInput::Enter>(in.v) || std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Done;
+  return fail("Requires a point.");
 }
 
 std::vector<doc::EntityKind> DynamicGripCommand::preview(Session&, geom::Vec2 cursor) {

@@ -128,6 +128,32 @@ TEST_F(DynBlockTest, DraggingAGripByCallAndInteractively) {
   EXPECT_EQ((*ref)["properties"][1]["value"], "1.0000");
 }
 
+// The distance grip takes a typed value, refused by the property's own words; eXit and
+// Enter leave the drag without a cancellation, other answers ask for a point again.
+TEST_F(DynBlockTest, GripDragAnswersTypedValuesAndLeavesQuietly) {
+  auto distance = [&] { return (*call("blocks.reference", Json{{"handle", "60"}}))["properties"][3]["value"]; };
+  ASSERT_TRUE(start_grip_drag(s, doc::Handle{0x60}, 4, std::uint8_t(doc::GripPart::End)));
+  EXPECT_EQ(active_prompt(s)->text, "** STRETCH ** Specify stretch point or distance");
+  const DrawingPtr before = doc().drawing;
+  type("abc");
+  EXPECT_EQ(last_echo(), "\"abc\" is not a number.");
+  EXPECT_EQ(doc().drawing, before);
+  ASSERT_TRUE(s.running);
+  type(" 2 ");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(distance(), "2.0000");
+
+  for (const char* leave : {"x", ""}) {
+    ASSERT_TRUE(start_grip_drag(s, doc::Handle{0x60}, 1, 2));
+    input(CommandInput::keyword("Open"));
+    EXPECT_EQ(last_echo(), "Requires a point.");
+    ASSERT_TRUE(s.running);
+    type(leave);
+    EXPECT_FALSE(s.running) << leave;
+    EXPECT_NE(last_echo(), "*Cancel*") << leave;
+  }
+}
+
 TEST_F(DynBlockTest, GripPreviewShowsTheReferenceAsTheDragWouldLeaveIt) {
   ASSERT_TRUE(start_grip_drag(s, doc::Handle{0x60}, 1, 2));
   const doc::Drawing* before = &drawing();

@@ -104,7 +104,9 @@ StepResult MleaderEditCommand::edit_at(Session& session, geom::Vec2 p) {
     if (!m) return Step::Cancel;
     const std::optional<std::size_t> i = nearest_leader_index(*m, p);
     if (!i) {
-      return std::unexpected(CommandError::message("No leader to remove."));
+      // Nothing there to take away is no failure: the user simply picks again.
+      session_echo(session, "No leader to remove.");
+      return Step::Continue;
     }
     if (auto r = remove_leaders_from_mleader(session, *handle_, {*i}); !r) return std::unexpected(r.error());
   } else if (auto r = add_leaders_to_mleader(session, *handle_, {p}); !r) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/mleader/mleader_test_support.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -45,6 +46,19 @@ TEST_F(MleaderEditTyped, AddsAtEveryPointUntilEnter) {
   type("mleaderedit");
   enter();
   EXPECT_FALSE(s.running);
+}
+
+// A pick with no leader line to remove is only a message: a script goes on picking.
+TEST_F(MleaderEditTyped, NoLeaderToRemoveLetsScriptGoOn) {
+  mleader({}, {50, 5, 0});
+  const doc::Handle h = mleader({{{0, 0, 0}}}, {10, 5, 0});
+  set_selection(s, {});
+  ScriptWatch watch(s, true);
+  // The multileader without leader lines picked by its landing, then a point to remove at.
+  EXPECT_TRUE(run_script(s, "mleaderedit.remove\n50,5\n0,0\n\n").has_value());
+  EXPECT_FALSE(watch.take_refusal());
+  EXPECT_EQ(last_echo(), "0 leader(s) removed.");
+  EXPECT_EQ(ml(h)->leaders.size(), 1u);
 }
 
 TEST_F(MleaderEditTyped, RemovesTheNearestLineAndSwitchesOnlyWhenFree) {

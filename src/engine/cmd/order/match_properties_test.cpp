@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 namespace {
@@ -127,6 +128,16 @@ TEST_F(MatchProp, KindSpecifics) {
   source = add(scaled);
   ASSERT_TRUE(match({}));
   EXPECT_EQ(entity(target)->kind.get_if<doc::Viewport>()->view_height, 50);
+}
+
+// A word the settings prompt does not know is only a message: a script goes on with its
+// next answers and still matches.
+TEST_F(MatchProp, UnknownSettingLetsScriptGoOn) {
+  ScriptWatch watch(s, true);
+  EXPECT_TRUE(run_script(s, "matchprop\n0.5,0\ns\nwhat\nlayer\n\n0.5,1\n\n").has_value());
+  EXPECT_FALSE(watch.take_refusal());
+  EXPECT_EQ(common(target).layer, "0");
+  EXPECT_EQ(common(target).linetype, "DASHED");
 }
 
 TEST_F(MatchProp, Typed) {

@@ -108,7 +108,10 @@ StepResult MatchPropCommand::settings_input(Session& session, const CommandInput
         known = true;
       }
     if (!known) {
-      return std::unexpected(CommandError::message("Invalid option keyword."));
+      // Answered like the destination prompt's wrong words: the prompt stays, and a
+      // script goes on with its next line.
+      session_echo(session, "Invalid option keyword.");
+      return Step::Continue;
     }
   }
   set_session_match_settings(session, s);
