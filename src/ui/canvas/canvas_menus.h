@@ -36,6 +36,7 @@ struct CanvasMenusState {
   /// When (interface seconds) the right button went down over the canvas: the window
   /// draws no frames while it is held still, so the hold is timed from the press.
   std::optional<double> right_pressed_at;
+  ScreenPoint right_pressed_pos;  ///< where it went down: the release is measured from there
   std::vector<CyclingRow> cycling;  ///< the selection-cycling list open now (empty: closed)
   bool cycling_opening = false;
   ScreenPoint cycling_at;

@@ -44,6 +44,18 @@ TEST(CanvasRightClick, MenusByStateAndEscape) {
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.app->session.history.back(), "*Cancel*");
 
+  // A long press released 20 points from where it went down opens no menu: it is Enter.
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  c.click(500, 420);
+  c.click(580, 340);
+  c.move(600, 300);
+  c.button(1, true);
+  c.move(620, 300);
+  c.button(1, false, 0.5f);
+  c.frame(1.0f);
+  EXPECT_FALSE(c.menus().menu);
+  EXPECT_FALSE(c.app->session.running);
+
   // SHORTCUTMENU without its time-sensitive bit and without the menu: any right click is
   // Enter.
   c.menus().shortcutmenu = 3;

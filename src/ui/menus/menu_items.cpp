@@ -311,6 +311,8 @@ std::optional<std::string> take_access_key_press(std::vector<RawEvent>& events,
 }
 
 RightClick right_click_action(int shortcutmenu, const RightClickFacts& f) {
+  if (f.moved)
+    return f.busy && !f.realtime_pan && !f.snap_modifier && (shortcutmenu & 16) ? RightClick::Enter : RightClick::Nothing;
   if (f.realtime_pan) return RightClick::CommandMenu;
   if (f.snap_modifier) return RightClick::SnapMenu;
   if (f.busy) {

@@ -337,6 +337,10 @@ TEST(CanvasMenus, RightClickFollowsShortcutMenu) {
       {8, {.busy = true}, RightClick::Enter},
       {8, {.busy = true, .options = true}, RightClick::CommandMenu},
       {4, {.busy = true}, RightClick::CommandMenu},
+      // A press released further than 6 points away is Enter during a command, else nothing.
+      {kDefaultShortcutMenu, {.busy = true, .long_press = true, .moved = true}, RightClick::Enter},
+      {kDefaultShortcutMenu, {.busy = true, .realtime_pan = true, .moved = true}, RightClick::Nothing},
+      {kDefaultShortcutMenu, {.selection = true, .moved = true}, RightClick::Nothing},
   };
   for (const Case& c : cases)
     EXPECT_EQ(right_click_action(c.bits, c.facts), c.expected) << c.bits << " " << c.facts.busy << c.facts.long_press;
