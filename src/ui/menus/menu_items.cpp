@@ -294,7 +294,7 @@ std::optional<std::string> take_access_key_press(std::vector<RawEvent>& events,
   constexpr int kA = 'A', kZ = 'Z';
   for (std::size_t i = 0; i < events.size(); ++i) {
     const auto* k = std::get_if<KeyEvent>(&events[i]);
-    if (!k || !k->pressed || k->modifiers.ctrl || k->modifiers.alt || k->modifiers.super) continue;
+    if (!k || !k->pressed || k->modifiers.ctrl || k->modifiers.alt || k->modifiers.shift || k->modifiers.super) continue;
     if (k->key < kA || k->key > kZ) continue;
     const auto pair = std::ranges::find_if(pairs, [&](const auto& p) { return p.first == char(k->key); });
     if (pair == pairs.end()) continue;

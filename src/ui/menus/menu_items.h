@@ -113,8 +113,8 @@ std::pair<std::string, std::size_t> access_key_label(std::string_view label, cha
 /// The (letter, id) pairs of the menu's enabled top-level items that have one; option
 /// items only with `allow_keyword_keys`.
 std::vector<std::pair<char, std::string>> access_key_entries(const Menu& menu, bool allow_keyword_keys);
-/// The id chosen by the first letter pressed (Shift allowed, not Ctrl, Alt or the
-/// command key); the key's events and the character it typed are removed.
+/// The id chosen by the first letter pressed without Shift, Ctrl, Alt or the command
+/// key; the key's events and the character it typed are removed.
 std::optional<std::string> take_access_key_press(std::vector<RawEvent>& events,
                                                  const std::vector<std::pair<char, std::string>>& pairs);
 
