@@ -236,7 +236,10 @@ bool time_sensitive_right_click(AppState& app) { return (canvas_menus_state(app)
 
 void set_time_sensitive_right_click(AppState& app, bool on) {
   int& bits = canvas_menus_state(app).shortcutmenu;
-  bits = on ? bits | 16 : bits & ~16;
+  // Turned off, every right click during a command opens its menu: the switch takes the
+  // command menu's bit with it. A SHORTCUTMENU set without 16 stays as it was set.
+  if (on) bits |= 16;
+  else if (bits & 16) bits = (bits & ~16) | 4;
 }
 
 std::string cycling_row_label(const EntityDescription& d) { return d.kind + "  (" + d.layer + ")"; }

@@ -51,7 +51,8 @@ CanvasMenusState& canvas_menus_state(AppState& app);
 
 /// The time-sensitive right click is SHORTCUTMENU's 16. The desktop keeps it as its
 /// `timeSensitiveRightClick` option and sets it from there, so that SHORTCUTMENU and the
-/// option are one switch.
+/// option are one switch. Turning it off makes every right click during a command open
+/// the command's menu.
 bool time_sensitive_right_click(AppState& app);
 void set_time_sensitive_right_click(AppState& app, bool on);
 

@@ -56,6 +56,18 @@ TEST(CanvasRightClick, MenusByStateAndEscape) {
   EXPECT_FALSE(c.menus().menu);
   EXPECT_FALSE(c.app->session.running);
 
+  // The time-sensitive right click turned off: a quick right click opens the menu of a
+  // prompt without options too, and is not Enter.
+  set_time_sensitive_right_click(*c.app, false);
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  ASSERT_TRUE(engine::active_prompt(c.app->session)->keywords.empty());
+  c.click(600, 300, 1);
+  ASSERT_TRUE(c.menus().menu);
+  EXPECT_TRUE(c.app->session.running);
+  c.key(kKeyEscape);
+  engine::cancel_command(c.app->session);
+  set_time_sensitive_right_click(*c.app, true);
+
   // SHORTCUTMENU without its time-sensitive bit and without the menu: any right click is
   // Enter.
   c.menus().shortcutmenu = 3;
