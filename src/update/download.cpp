@@ -186,10 +186,11 @@ std::optional<std::string> wait_watching(std::chrono::milliseconds delay, std::c
 
 }  // namespace
 
-fs::path part_file_path(const fs::path& destination, std::uint64_t) {
-  // Hidden beside the destination; a part longer than the listed size is dropped and one
-  // of the wrong content fails the digest, so the size need not be in the name.
-  return destination.parent_path() / ("." + destination.filename().string() + ".part");
+fs::path part_file_path(const fs::path& destination, std::uint64_t listed_size) {
+  // The listed size in the name keeps the bytes of another build of the same file name
+  // from being resumed.
+  return destination.parent_path() /
+         (destination.filename().string() + "." + std::to_string(listed_size) + ".part");
 }
 
 std::expected<std::string, std::string> file_sha256_hex(const fs::path& path) {

@@ -28,7 +28,7 @@ struct DownloadProgress {
 
 using ProgressCallback = std::function<void(const DownloadProgress&)>;
 
-/// The part file of a destination: ".{file name}.part" in its folder (the size is not used).
+/// The part file of a destination: "{file name}.{listed size}.part" in its folder.
 std::filesystem::path part_file_path(const std::filesystem::path& destination, std::uint64_t listed_size);
 
 /// Brings the file to `destination`. Success means the destination's SHA-256 equals

@@ -87,12 +87,13 @@ TEST_F(Download, CutDownloadResumesWithARange) {
 
 TEST_F(Download, PartFileSurvivesAPauseAndIsContinued) {
   fs::create_directories(dir);
-  // The part file a paused download leaves: hidden, beside the destination.
-  std::ofstream(dir / ".pkg.zip.part", std::ios::binary) << payload.substr(0, 1234);
+  // The part file a paused download leaves beside the destination, named with the listed size.
+  const fs::path part = dir / ("pkg.zip." + std::to_string(payload.size()) + ".part");
+  std::ofstream(part, std::ios::binary) << payload.substr(0, 1234);
   TestHttpServer server([&](const TestRequest& r, TestConnection& c) { serve_ranges(payload, r, c); });
   ASSERT_TRUE(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload)));
   EXPECT_EQ(*server.requests().at(0).header("range"), "bytes=1234-");
-  EXPECT_FALSE(fs::exists(dir / ".pkg.zip.part"));
+  EXPECT_FALSE(fs::exists(part));
   EXPECT_EQ(read_file(dir / "pkg.zip"), payload);
 }
 

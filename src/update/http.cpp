@@ -127,7 +127,12 @@ SmallGet small_get(const UpdateHttpClient& client, HttpProfile profile, const st
   };
   stream.on_data = [&](std::string_view chunk) { return capped(chunk); };
   out.result = http_get(client, profile, url, headers, stream);
-  if (!out.result && out.result.error().stopped) {
+  // A 200 answer whose body breaks off was an answer with an unreadable body, not a
+  // server out of reach.
+  if (!out.result && !out.result.error().stopped && head.status == 200) {
+    out.read_error = out.result.error().text;
+    out.result = std::move(head);
+  } else if (!out.result && out.result.error().stopped) {
     if (head.status == 200 && out.result.error().text.starts_with("the response body is larger"))
       out.read_error = out.result.error().text;
     if (head.status != 200 || out.read_error) out.result = std::move(head);

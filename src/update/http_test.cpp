@@ -66,6 +66,9 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
     else if (r.path == "/undeclared") {
       c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");  // length told by the close
       c.send(k1001);
+    } else if (r.path == "/cut") {
+      c.send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n");
+      c.send(k1000.substr(0, 10));  // and the connection closes
     } else if (r.path == "/gone") c.answer(500, "");
     else c.answer(404, "");
   });
@@ -85,6 +88,14 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
   EXPECT_FALSE(std::get<Fetched>(missing).bytes);
   EXPECT_EQ(std::get<FetchFailed>(fetch_release_bytes(client, server.url("/gone"), 10)).message,
             url_host_text(server.url("")) + " answered HTTP 500");
+
+  // A body that breaks off is an unreadable answer, not an unreachable host.
+  auto cut = fetch_release_bytes(client, server.url("/cut"), 1000);
+  ASSERT_TRUE(std::holds_alternative<FetchFailed>(cut));
+  EXPECT_TRUE(std::get<FetchFailed>(cut).message.starts_with("unreadable answer (")) << std::get<FetchFailed>(cut).message;
+  auto cut_text = fetch_release_text(client, server.url("/cut"));
+  ASSERT_FALSE(cut_text);
+  EXPECT_TRUE(cut_text.error().starts_with("unreadable answer (")) << cut_text.error();
 
   auto text = fetch_release_text(client, server.url("/exact"));
   ASSERT_TRUE(text && *text);

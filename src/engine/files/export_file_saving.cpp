@@ -37,9 +37,12 @@ std::string proposed_file_name(const Session& session, std::string_view part, st
 
 Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
                         std::string_view title, std::string_view part, std::string_view extension) {
-  if (pending_overwrite)
-    return prompt_with_default(prompt_with_keywords(new_prompt("Replace it?", false, false, false, false, true), {"Yes", "No"}),
-                               "No");
+  if (pending_overwrite) {
+    Prompt p = prompt_with_default(
+        prompt_with_keywords(new_prompt("Replace it?", false, false, false, false, true), {"Yes", "No"}), "No");
+    p.confirms_file = true;
+    return p;
+  }
   Prompt p = new_prompt("Enter file name", false, false, true, false, true);
   p.literal_text = true;  // file names may hold blanks
   p.default_keyword = proposed_file_name(session, part, extension);

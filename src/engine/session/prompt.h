@@ -83,6 +83,7 @@ struct Prompt {
   bool whole_keywords = false;   // a typed keyword counts only whole or as its short form
   std::optional<AttributeRequest> attributes;  // the texts asked may be typed in one dialog
   std::optional<FileRequest> file_request;  // the answer is a file name
+  bool confirms_file = false;  // asks to confirm the file just named (replacing it)
   PromptChoice choice = PromptChoice::None;  // the answer names one of these
   friend bool operator==(const Prompt&, const Prompt&) = default;
 };

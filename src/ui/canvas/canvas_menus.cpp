@@ -236,7 +236,10 @@ bool time_sensitive_right_click(AppState& app) { return (canvas_menus_state(app)
 
 void set_time_sensitive_right_click(AppState& app, bool on) {
   int& bits = canvas_menus_state(app).shortcutmenu;
-  bits = on ? bits | 16 : bits & ~16;
+  // Turned off, every right click during a command opens its menu: the switch takes the
+  // command menu's bit with it. A SHORTCUTMENU set without 16 stays as it was set.
+  if (on) bits |= 16;
+  else if (bits & 16) bits = (bits & ~16) | 4;
 }
 
 std::string cycling_row_label(const EntityDescription& d) { return d.kind + "  (" + d.layer + ")"; }
@@ -245,12 +248,16 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
   CanvasMenusState& st = canvas_menus_state(app);
   const ImGuiIO& io = ImGui::GetIO();
   engine::Session& s = app.session;
-  if (io.MouseClicked[ImGuiMouseButton_Right]) st.right_pressed_at = hovered ? std::optional(ImGui::GetTime()) : std::nullopt;
+  if (io.MouseClicked[ImGuiMouseButton_Right]) {
+    st.right_pressed_at = hovered ? std::optional(ImGui::GetTime()) : std::nullopt;
+    st.right_pressed_pos = {io.MouseClickedPos[ImGuiMouseButton_Right].x, io.MouseClickedPos[ImGuiMouseButton_Right].y};
+  }
   const std::optional<double> pressed_at = io.MouseReleased[ImGuiMouseButton_Right]
                                                ? std::exchange(st.right_pressed_at, std::nullopt)
                                                : std::nullopt;
   if (pressed_at && hovered && !input_suppressed(app) && ImGui::IsMousePosValid()) {
-    const float reach = io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right];
+    const float rx = io.MousePos.x - st.right_pressed_pos.x, ry = io.MousePos.y - st.right_pressed_pos.y;
+    const float reach = rx * rx + ry * ry;
     const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
     RightClickFacts f;
     f.busy = s.running.has_value() || (prompt && prompt->request);
@@ -259,10 +266,11 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
     f.long_press = ImGui::GetTime() - *pressed_at >= kLongPressSeconds;
     f.snap_modifier = io.KeyShift || io.KeyCtrl;
     f.realtime_pan = engine::realtime_pan_mode(s);
+    f.moved = reach > kRightClickReach * kRightClickReach;
     const ScreenPoint at{io.MousePos.x, io.MousePos.y};
-    if (reach <= kRightClickReach * kRightClickReach) {
+    {
       const bool keyword_keys = f.realtime_pan;
-      if (!f.busy && !f.snap_modifier && open_grip_menu(app, st, t, at)) return finish_frame(app, st);
+      if (!f.moved && !f.busy && !f.snap_modifier && open_grip_menu(app, st, t, at)) return finish_frame(app, st);
       switch (right_click_action(st.shortcutmenu, f)) {
         case RightClick::Nothing: break;
         case RightClick::Enter: (void)engine::submit_input(s, engine::CommandInput::enter()); break;

@@ -36,6 +36,7 @@ struct CanvasMenusState {
   /// When (interface seconds) the right button went down over the canvas: the window
   /// draws no frames while it is held still, so the hold is timed from the press.
   std::optional<double> right_pressed_at;
+  ScreenPoint right_pressed_pos;  ///< where it went down: the release is measured from there
   std::vector<CyclingRow> cycling;  ///< the selection-cycling list open now (empty: closed)
   bool cycling_opening = false;
   ScreenPoint cycling_at;
@@ -50,7 +51,8 @@ CanvasMenusState& canvas_menus_state(AppState& app);
 
 /// The time-sensitive right click is SHORTCUTMENU's 16. The desktop keeps it as its
 /// `timeSensitiveRightClick` option and sets it from there, so that SHORTCUTMENU and the
-/// option are one switch.
+/// option are one switch. Turning it off makes every right click during a command open
+/// the command's menu.
 bool time_sensitive_right_click(AppState& app);
 void set_time_sensitive_right_click(AppState& app, bool on);
 

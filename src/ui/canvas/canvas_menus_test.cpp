@@ -44,6 +44,30 @@ TEST(CanvasRightClick, MenusByStateAndEscape) {
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.app->session.history.back(), "*Cancel*");
 
+  // A long press released 20 points from where it went down opens no menu: it is Enter.
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  c.click(500, 420);
+  c.click(580, 340);
+  c.move(600, 300);
+  c.button(1, true);
+  c.move(620, 300);
+  c.button(1, false, 0.5f);
+  c.frame(1.0f);
+  EXPECT_FALSE(c.menus().menu);
+  EXPECT_FALSE(c.app->session.running);
+
+  // The time-sensitive right click turned off: a quick right click opens the menu of a
+  // prompt without options too, and is not Enter.
+  set_time_sensitive_right_click(*c.app, false);
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  ASSERT_TRUE(engine::active_prompt(c.app->session)->keywords.empty());
+  c.click(600, 300, 1);
+  ASSERT_TRUE(c.menus().menu);
+  EXPECT_TRUE(c.app->session.running);
+  c.key(kKeyEscape);
+  engine::cancel_command(c.app->session);
+  set_time_sensitive_right_click(*c.app, true);
+
   // SHORTCUTMENU without its time-sensitive bit and without the menu: any right click is
   // Enter.
   c.menus().shortcutmenu = 3;

@@ -222,11 +222,18 @@ void answer_file_prompt(AppState& app, Wiring& w, const std::optional<std::strin
   if (!active_file_request(app) || running_command_name(app) != w.file_prompt_command) return;
   engine::Outcome given = engine::submit_input(
       app.session, path ? engine::CommandInput{engine::CommandInput::Text{*path}} : engine::CommandInput{engine::CommandInput::Enter{}});
-  if (!given) {
+  auto report = [&](const engine::Outcome& r) {
+    if (r) return;
     std::string text;
-    engine::fmt_command_error(given.error(), text);
+    engine::fmt_command_error(r.error(), text);
     engine::session_echo(app.session, text);
-  }
+  };
+  report(given);
+  // The file dialog has already asked whether to replace the chosen file: the command's
+  // own question is answered for the user.
+  if (given && path && running_command_name(app) == w.file_prompt_command)
+    if (const std::optional<engine::Prompt> p = engine::active_prompt(app.session); p && p->confirms_file)
+      report(engine::submit_input(app.session, engine::CommandInput{engine::CommandInput::Text{"Yes"}}));
   // A command that asks for a file again at once gets the name typed.
   w.file_prompt_handled = active_file_request(app).has_value();
   request_repaint(app);

@@ -294,7 +294,7 @@ std::optional<std::string> take_access_key_press(std::vector<RawEvent>& events,
   constexpr int kA = 'A', kZ = 'Z';
   for (std::size_t i = 0; i < events.size(); ++i) {
     const auto* k = std::get_if<KeyEvent>(&events[i]);
-    if (!k || !k->pressed || k->modifiers.ctrl || k->modifiers.alt || k->modifiers.super) continue;
+    if (!k || !k->pressed || k->modifiers.ctrl || k->modifiers.alt || k->modifiers.shift || k->modifiers.super) continue;
     if (k->key < kA || k->key > kZ) continue;
     const auto pair = std::ranges::find_if(pairs, [&](const auto& p) { return p.first == char(k->key); });
     if (pair == pairs.end()) continue;
@@ -311,6 +311,8 @@ std::optional<std::string> take_access_key_press(std::vector<RawEvent>& events,
 }
 
 RightClick right_click_action(int shortcutmenu, const RightClickFacts& f) {
+  if (f.moved)
+    return f.busy && !f.realtime_pan && !f.snap_modifier && (shortcutmenu & 16) ? RightClick::Enter : RightClick::Nothing;
   if (f.realtime_pan) return RightClick::CommandMenu;
   if (f.snap_modifier) return RightClick::SnapMenu;
   if (f.busy) {

@@ -113,8 +113,8 @@ std::pair<std::string, std::size_t> access_key_label(std::string_view label, cha
 /// The (letter, id) pairs of the menu's enabled top-level items that have one; option
 /// items only with `allow_keyword_keys`.
 std::vector<std::pair<char, std::string>> access_key_entries(const Menu& menu, bool allow_keyword_keys);
-/// The id chosen by the first letter pressed (Shift allowed, not Ctrl, Alt or the
-/// command key); the key's events and the character it typed are removed.
+/// The id chosen by the first letter pressed without Shift, Ctrl, Alt or the command
+/// key; the key's events and the character it typed are removed.
 std::optional<std::string> take_access_key_press(std::vector<RawEvent>& events,
                                                  const std::vector<std::pair<char, std::string>>& pairs);
 
@@ -127,12 +127,14 @@ struct RightClickFacts {
   bool long_press = false;     ///< held 0.25 s or more within 6 points
   bool snap_modifier = false;  ///< Shift or Ctrl held
   bool realtime_pan = false;
+  bool moved = false;          ///< released further than 6 points from the press
 };
 
 /// SHORTCUTMENU's bits: 1 the menu with nothing selected (else a right click repeats
 /// the last command), 2 the menu with a selection (else the same), 4 the command menu
 /// while a command runs (else Enter), 8 the command menu only when the prompt has
 /// options, 16 a quick right click is Enter and a longer press opens the command menu.
+/// A press that moved away opens no menu; during a command it is Enter under 16.
 inline constexpr int kDefaultShortcutMenu = 27;
 RightClick right_click_action(int shortcutmenu, const RightClickFacts& f);
 

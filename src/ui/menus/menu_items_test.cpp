@@ -306,12 +306,15 @@ TEST(CanvasMenus, AccessKeys) {
 TEST(CanvasMenus, AccessKeyPressesChooseTheFirstItemOfTheirLetter) {
   const std::vector<std::pair<char, std::string>> pairs{{'E', "key:enter"}, {'E', "erase"}, {'C', "key:cancel"}};
   auto key = [](int code, bool pressed, Modifiers m = {}) { return RawEvent{KeyEvent{code, 0, KeyRole::Other, pressed, false, m}}; };
+  // Ctrl+E and Shift+E pick nothing; the plain E that follows picks the first E item.
   std::vector<RawEvent> events{key('E', true, {.ctrl = true}), key('Q', true), key('E', true, {.shift = true}),
-                               RawEvent{TextEvent{U'E'}}, key('E', false), key('C', true)};
+                               RawEvent{TextEvent{U'E'}}, key('E', true), RawEvent{TextEvent{U'e'}},
+                               key('E', false), key('C', true)};
   EXPECT_EQ(take_access_key_press(events, pairs), "key:enter");
   // Every event of that key and the letter it typed are gone; the others stay.
-  ASSERT_EQ(events.size(), 2u);
+  ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(std::get<KeyEvent>(events[0]).key, 'Q');
+  EXPECT_EQ(std::get<TextEvent>(events[1]).code_point, U'E');
   EXPECT_EQ(take_access_key_press(events, pairs), "key:cancel");
   std::vector<RawEvent> none{key('E', true, {.alt = true}), key('E', false)};
   EXPECT_EQ(take_access_key_press(none, pairs), std::nullopt);
@@ -337,6 +340,10 @@ TEST(CanvasMenus, RightClickFollowsShortcutMenu) {
       {8, {.busy = true}, RightClick::Enter},
       {8, {.busy = true, .options = true}, RightClick::CommandMenu},
       {4, {.busy = true}, RightClick::CommandMenu},
+      // A press released further than 6 points away is Enter during a command, else nothing.
+      {kDefaultShortcutMenu, {.busy = true, .long_press = true, .moved = true}, RightClick::Enter},
+      {kDefaultShortcutMenu, {.busy = true, .realtime_pan = true, .moved = true}, RightClick::Nothing},
+      {kDefaultShortcutMenu, {.selection = true, .moved = true}, RightClick::Nothing},
   };
   for (const Case& c : cases)
     EXPECT_EQ(right_click_action(c.bits, c.facts), c.expected) << c.bits << " " << c.facts.busy << c.facts.long_press;

@@ -289,6 +289,23 @@ TEST_F(FileFlows, AFilePromptIsAnsweredFromTheDialog) {
   EXPECT_EQ(dialog()->filters, (std::vector<FileFilter>{{"SCR files", {"scr"}}}));
 }
 
+// A file chosen in the dialog, which has already asked whether to replace it, is not
+// asked about again on the command line.
+TEST_F(FileFlows, AFileReplacedThroughTheDialogIsNotAskedAboutAgain) {
+  const fs::path points = dir / "points.txt";
+  std::ofstream(points) << "old\n";
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "POINT"));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "1,2,10"));
+  if (app->session.running) engine::cancel_command(app->session);
+  answer_dialogs_with(points);
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "SURVEYEXPORT"));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "L"));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, ""));
+  ASSERT_TRUE(engine::submit_typed_line(app->session, ""));  // PENZD
+  ASSERT_TRUE(settle([&] { return !app->session.running; })) << last_line();
+  EXPECT_EQ(file_text(points), "1,1.000,2.000,10.000,\r\n");
+}
+
 TEST_F(FileFlows, TheSampleIsANewBracketShownWhole) {
   app->flags.start_tab = true;
   ASSERT_EQ(handle_ui_command(*app, "ui.sample", base::JsonValue()).kind, K::Done);
