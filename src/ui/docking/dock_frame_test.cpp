@@ -572,6 +572,83 @@ TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   EXPECT_EQ(closed[0], DockChange(change::CloseWindow{P::layers}));
 }
 
+// A window moved by its bar docks as tabs on a tab bar of the main area or into a group
+// of another window, shown while it moves; anywhere else, or with Ctrl held, it only moves.
+TEST(DockFrame, AWindowMovedByItsBarDocksOnATabBarOrAnotherWindow) {
+  Toolkit tk;
+  ImGuiIO& io = ImGui::GetIO();
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::toolSets, {100, 500, 250, 200}}, {}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const ImVec2 props_bar(props.max_x + 20, centre(props).y);
+  const ImVec2 canvas = centre(find(first.bodies, P::canvas)->rect);
+  const ImVec2 tools = centre(find(first.bodies, P::toolSets)->rect);
+  const ImVec2 grab(450, 305);
+  const auto moved_to = [&](ImVec2 to) {  // kept inside the area
+    return DockChange(
+        change::MoveFloating{P::layers, {std::min(400 + to.x - grab.x, tk.area.max_x - 300), 300 + to.y - grab.y, 300, 200}});
+  };
+  struct Case {
+    ImVec2 to;
+    bool ctrl;
+    std::optional<DockChange> docked;  // else it only moves
+  };
+  const Case cases[] = {
+      {props_bar, false, change::MoveWindow{P::layers, dock::target::At{P::properties, placement::Tab{}}}},
+      {canvas, false, std::nullopt},
+      {tools, false, change::MoveWindow{P::layers, dock::target::At{P::toolSets, placement::Split{dock::DockZone::Center}}}},
+      {props_bar, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    io.KeyCtrl = c.ctrl;
+    io.KeyMods = c.ctrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+    tk.frame(m, grab, false);
+    io.MouseClickedTime[0] = -1e9;  // each press a first click: no double click on the bar
+    tk.frame(m, grab, true);
+    tk.frame(m, ImVec2((grab.x + c.to.x) / 2, (grab.y + c.to.y) / 2), true);
+    const DockFrameOutput held = tk.frame(m, c.to, true);
+    EXPECT_TRUE(held.changes.empty());
+    EXPECT_EQ(held.previewed_panel == P::layers, c.docked.has_value()) << c.to.x << "," << c.to.y;
+    const std::vector<DockChange> let_go = tk.frame(m, c.to, false).changes;
+    ASSERT_EQ(let_go.size(), 1u);
+    EXPECT_EQ(let_go[0], c.docked.value_or(moved_to(c.to))) << c.to.x << "," << c.to.y;
+  }
+  io.KeyCtrl = false;
+  io.KeyMods = ImGuiKeyModFlags_None;
+}
+
+// With Ctrl held a dragged tab or group is offered no target: nothing shows where it
+// would land, and let go it floats; its ghost still follows the pointer.
+TEST(DockFrame, CtrlKeepsATabOrGroupDragFromDocking) {
+  Toolkit tk;
+  ImGuiIO& io = ImGui::GetIO();
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const dock::ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+  const ImVec2 to(canvas.min_x + 10, centre(canvas).y);  // beside the canvas, where it would split
+  for (const ImVec2 from : {centre(props), ImVec2(props.max_x + 30, centre(props).y)}) {
+    for (const bool ctrl : {false, true}) {
+      io.KeyCtrl = ctrl;
+      io.KeyMods = ctrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+      tk.frame(m, from, false);
+      tk.frame(m, from, true);
+      tk.frame(m, ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2), true);
+      EXPECT_EQ(tk.frame(m, to, true).previewed_panel.has_value(), !ctrl);
+      const std::vector<DockChange> let_go = tk.frame(m, to, false).changes;
+      ASSERT_EQ(let_go.size(), 1u);
+      const bool floats = std::holds_alternative<change::Float>(let_go[0]) ||
+                          (std::holds_alternative<change::MoveGroup>(let_go[0]) &&
+                           std::holds_alternative<dock::target::Float>(std::get<change::MoveGroup>(let_go[0]).to));
+      EXPECT_EQ(floats, ctrl) << "from " << from.x << (ctrl ? " with Ctrl" : "");
+    }
+  }
+  io.KeyCtrl = false;
+  io.KeyMods = ImGuiKeyModFlags_None;
+}
+
 TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindItOrADialogOpens) {
   Toolkit tk;
   const dock::DockModel m = dock::default_dock_layout();
