@@ -186,6 +186,29 @@ bool keeps_leaf_sizes(const LayoutContext& ctx, const DockModel& model, const Sc
   return true;
 }
 
+std::optional<ScreenRect> landing_rect_by_trial(const LayoutContext& ctx, const DockModel& model,
+                                                const ScreenRect& area, const DockChange& change,
+                                                std::span<const Panel> dragged, const CapabilityPolicy& policy,
+                                                float bar_height) {
+  DockModel copy = model;
+  if (!apply_checked_dock_change(copy, change, policy)) return std::nullopt;
+  std::optional<ScreenRect> out;
+  for (const PlacedLeaf& l : leaves_with_rects(ctx, copy, area, bar_height)) {
+    const DockNode& n = *l.leaf.node;
+    const bool holds = std::any_of(dragged.begin(), dragged.end(), [&](Panel p) {
+      return leaf_holds(n, p) || (n.is_dock() && listed(tree_panels(n), p));
+    });
+    if (!holds) continue;
+    if (n.is_dock() || !copy.root || l.tree.node != &*copy.root) return std::nullopt;
+    if (!usable_rect(l.leaf.rect)) continue;
+    const ScreenRect& r = l.leaf.rect;
+    out = out ? ScreenRect{std::min(out->min_x, r.min_x), std::min(out->min_y, r.min_y), std::max(out->max_x, r.max_x),
+                           std::max(out->max_y, r.max_y)}
+              : r;
+  }
+  return out;
+}
+
 std::optional<placement::SplitSized> sized_edge_placement(const LayoutContext& ctx, const DockModel& model,
                                                           const ScreenRect& area, Panel dragged, Panel anchor,
                                                           DockZone zone, const DropChangeFor& trial_change,

@@ -79,6 +79,15 @@ ScreenRect floating_body(const DockWindow& w, float bar_height);
 bool keeps_leaf_sizes(const LayoutContext& ctx, const DockModel& model, const ScreenRect& area, const DockChange& change,
                       const CapabilityPolicy& policy, float bar_height);
 
+/// Where the dragged panels would lie once the change is made, laid out by the same pass
+/// as the main area: the smallest rectangle holding the groups of the changed main tree
+/// that hold them. None when the change is refused, or when they would land in a column
+/// dock or a floating window, which are laid out by passes of their own.
+std::optional<ScreenRect> landing_rect_by_trial(const LayoutContext& ctx, const DockModel& model,
+                                                const ScreenRect& area, const DockChange& change,
+                                                std::span<const Panel> dragged, const CapabilityPolicy& policy,
+                                                float bar_height);
+
 /// The change a drop makes with a placement: Move, MoveGroup, MoveColumn or MoveWindow.
 using DropChangeFor = std::function<DockChange(const DockPlacement&)>;
 

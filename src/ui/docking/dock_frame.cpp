@@ -880,6 +880,7 @@ void Frame::run_tab_drag() {
     // A drop beside a group too small to be halved joins it or takes a size of its own:
     // the preview shows the group it joins, or nothing when the drop would be refused.
     std::optional<dock::ScreenRect> shown = t.preview;
+    std::optional<DropPreview> landing;  // where a split beside the group puts the panels
     if (const auto* side = std::get_if<dock::placement::Split>(&t.placement);
         t.kind == dock::DropKind::Preview && side && side->zone != dock::DockZone::Center) {
       const auto c = tab_drop_change(model, *state.drag, pointer, near, style, *panels.host, options.locked, &bounds);
@@ -890,6 +891,9 @@ void Frame::run_tab_drag() {
       } else if (centre && centre->zone == dock::DockZone::Center) {
         for (const dock::DropRegion& r : near)
           if (r.panel == t.anchor) shown = r.rect;
+      } else {
+        landing = side_drop_preview(model, *c, dragged_panels(model, *state.drag), bounds, style, *panels.host,
+                                    options.locked, t.preview);
       }
     }
     if (t.kind != dock::DropKind::None && !t.no_op && shown) {
@@ -902,7 +906,7 @@ void Frame::run_tab_drag() {
       DropPreview p;
       if (!own_bar) p.place = *shown;
       if (t.kind == dock::DropKind::Insert) p.line = t.marker;
-      show(p);
+      show(landing.value_or(p));
     }
   }
   const std::string label = text(dragged);

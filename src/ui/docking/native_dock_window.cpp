@@ -17,6 +17,7 @@
 #include "dock/handle_geometry.h"
 #include "base/utf8.h"
 #include "dock/native_place.h"
+#include "ui/docking/dock_edge_search.h"
 #include "ui/docking/dock_frame.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
@@ -932,6 +933,9 @@ std::optional<WindowDockDrop> window_dock_drop(const dock::DockModel& model, std
     for (const dock::DropRegion& r : others)
       if (r.panel == t.anchor) drop.preview.place = r.rect;
   if (t.kind == dock::DropKind::Insert) drop.preview.line = t.marker;
+  if (area)
+    if (auto side = side_drop_preview(model, drop.change, panels, *area, style, host, locked, t.preview))
+      drop.preview = *side;
   return drop;
 }
 
