@@ -19,8 +19,8 @@ std::vector<dock::Panel> dragged_panels(const dock::DockModel& model, const TabD
 
 std::optional<DropPreview> side_drop_preview(const dock::DockModel& model, const dock::DockChange& change,
                                              std::span<const dock::Panel> dragged, const dock::ScreenRect& area,
-                                             const dock::DockStyle& style, const dock::PanelHost& host, bool locked,
-                                             const dock::ScreenRect& strip) {
+                                             const dock::WindowBodies& bodies, const dock::DockStyle& style,
+                                             const dock::PanelHost& host, bool locked, const dock::ScreenRect& strip) {
   const dock::DockPlacement* placement = nullptr;
   if (const auto* m = std::get_if<dock::change::Move>(&change)) placement = &m->placement;
   const auto at = [&](const dock::DockTarget& to) {
@@ -37,7 +37,7 @@ std::optional<DropPreview> side_drop_preview(const dock::DockModel& model, const
   if (zone == dock::DockZone::Center) return std::nullopt;
   const auto landing =
       dock::landing_rect_by_trial(dock::LayoutContext{style, host}, model, area, change, dragged,
-                                  dock::CapabilityPolicy::from_host(host, locked), style.metrics[0]);
+                                  dock::CapabilityPolicy::from_host(host, locked), bodies);
   DropPreview p;
   if (landing) p.place = dock::ScreenRect{landing->min_x + 1, landing->min_y + 1, landing->max_x - 1, landing->max_y - 1};
   else p.strip = strip;

@@ -108,6 +108,15 @@ struct Frame {
   ImGuiID focused_tab_id = 0;
   // The window moved by its bar, where it is drawn this frame: its first panel and place.
   std::optional<std::pair<Panel, dock::DockRect>> moved_window;
+  // Where each floating window's tree is laid out this frame, in main-window coordinates.
+  std::map<std::uint64_t, dock::ScreenRect> window_bodies;
+  dock::WindowBodies bodies() const {
+    return [this](const dock::DockWindow& w) -> std::optional<dock::ScreenRect> {
+      const auto it = window_bodies.find(w.id);
+      if (it == window_bodies.end()) return std::nullopt;
+      return it->second;
+    };
+  }
 
   dock::DockColor accent() const { return style.further[0]; }
   // A divider between two parts: lit in the accent while the pointer is over it or
@@ -705,6 +714,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
       state.window_move = WindowMove{w.id, {press.x - w.rect.x, press.y - w.rect.y}};
     }
     const TreeRef tree{&w.root, {r.min_x, bar.max_y, r.max_x, r.max_y}, index};
+    if (!moving) window_bodies[w.id] = tree.rect;
     NodePath path;
     floating_tree = true;
     if (!w.minimized) {
@@ -727,6 +737,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
 // or its whole group in a window of its own. While it moves, where it would dock shows;
 // let go there it docks, else it stays where it was moved.
 void Frame::run_window_drags(const std::optional<NativeWindowRelease>& release) {
+  const dock::WindowBodies window_bodies_of = bodies();
   const auto paint = [&](const DropPreview& p) {
     paint_drop_preview(ImGui::GetForegroundDrawList(), p, accent());
     if (state.native) state.native->preview = p;
@@ -742,7 +753,8 @@ void Frame::run_window_drags(const std::optional<NativeWindowRelease>& release) 
     const bool down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
     std::optional<WindowDockDrop> drop;
     if (moved_window && !command && !over_blocked())
-      drop = window_dock_drop(model, id, pointer, regions_at(), style, *panels.host, options.locked, &bounds, true);
+      drop = window_dock_drop(model, id, pointer, regions_at(), style, *panels.host, options.locked, &bounds, true,
+                              &window_bodies_of);
     if (down) {
       if (drop) {
         paint(drop->preview);
@@ -775,7 +787,7 @@ void Frame::run_window_drags(const std::optional<NativeWindowRelease>& release) 
   const auto* d = state.native && state.native->window_drag ? &*state.native->window_drag : nullptr;
   if (!d || d->source != 1 || !held || command || over_blocked()) return;
   if (auto drop = window_dock_drop(model, d->window, pointer, regions_at(d->window), style, *panels.host,
-                                   options.locked, &bounds)) {
+                                   options.locked, &bounds, false, &window_bodies_of)) {
     paint(drop->preview);
     out.previewed_panel = lead_of(d->window);
   }
@@ -892,8 +904,8 @@ void Frame::run_tab_drag() {
         for (const dock::DropRegion& r : near)
           if (r.panel == t.anchor) shown = r.rect;
       } else {
-        landing = side_drop_preview(model, *c, dragged_panels(model, *state.drag), bounds, style, *panels.host,
-                                    options.locked, t.preview);
+        landing = side_drop_preview(model, *c, dragged_panels(model, *state.drag), bounds, bodies(), style,
+                                    *panels.host, options.locked, t.preview);
       }
     }
     if (t.kind != dock::DropKind::None && !t.no_op && shown) {
@@ -1115,6 +1127,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       const dock::DockWindow& w = model.floating[index];
       NodePath path;
       f.floating_tree = true;
+      if (!w.minimized) f.window_bodies[w.id] = f.shifted(body);
       f.show_node(TreeRef{&w.root, body, index}, w.root, body, path);
       f.floating_tree = false;
       cover.end_region = f.regions.size();

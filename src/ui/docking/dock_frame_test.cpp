@@ -215,35 +215,41 @@ TEST(DockFrame, ATabMovedAlongItsOwnBarShowsOnlyWhereItGoes) {
 }
 
 // Held beside a group, the preview is where the panel would land once the group is
-// split, not the side of the group it splits.
+// split, not the side of the group it splits: in the main area and in a floating window.
 TEST(DockFrame, ADropBesideAGroupShowsWhereThePanelLands) {
   Toolkit tk;
-  const dock::DockModel m = model(hsplit(tabs({P::canvas}), vsplit(tabs({P::toolSets}), tabs({P::layers, P::properties}))));
-  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
-  const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
-  const dock::ScreenRect canvas = find(first.bodies, P::canvas)->rect;
-  const ImVec2 to(canvas.max_x - 10, centre(canvas).y);  // by its side towards the column
-  tk.frame(m, tab, false);
-  tk.frame(m, tab, true);
-  tk.frame(m, ImVec2((tab.x + to.x) / 2, (tab.y + to.y) / 2), true);
-  ASSERT_EQ(tk.frame(m, to, true).previewed_panel, P::properties);
-  const ImU32 tint = dock_color(dock::tint_fill(tk.style.further[0]));
-  dock::ScreenRect shown{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer)
-    if (v.col == tint)
-      shown = {std::min(shown.min_x, v.pos.x), std::min(shown.min_y, v.pos.y), std::max(shown.max_x, v.pos.x),
-               std::max(shown.max_y, v.pos.y)};
-  const std::vector<DockChange> let_go = tk.frame(m, to, false).changes;
-  ASSERT_EQ(let_go.size(), 1u);
+  const dock::DockModel docked =
+      model(hsplit(tabs({P::canvas}), vsplit(tabs({P::toolSets}), tabs({P::layers, P::properties}))));
+  const dock::DockModel floating =
+      model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})), {window(tabs({P::toolSets}), {300, 200, 600, 400})});
+  for (const dock::DockModel* m : {&docked, &floating}) {
+    const DockFrameOutput first = tk.frame(*m, ImVec2(-1, -1), false);
+    const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+    // By the side of the canvas towards the column, or of the window's group.
+    const dock::ScreenRect beside = find(first.bodies, m == &docked ? P::canvas : P::toolSets)->rect;
+    const ImVec2 to(beside.max_x - 10, centre(beside).y);
+    tk.frame(*m, tab, false);
+    tk.frame(*m, tab, true);
+    tk.frame(*m, ImVec2((tab.x + to.x) / 2, (tab.y + to.y) / 2), true);
+    ASSERT_EQ(tk.frame(*m, to, true).previewed_panel, P::properties);
+    const ImU32 tint = dock_color(dock::tint_fill(tk.style.further[0]));
+    dock::ScreenRect shown{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer)
+      if (v.col == tint)
+        shown = {std::min(shown.min_x, v.pos.x), std::min(shown.min_y, v.pos.y), std::max(shown.max_x, v.pos.x),
+                 std::max(shown.max_y, v.pos.y)};
+    const std::vector<DockChange> let_go = tk.frame(*m, to, false).changes;
+    ASSERT_EQ(let_go.size(), 1u);
 
-  // The layout the drop makes: the panel's group there, inside the 2-point outline.
-  dock::DockModel after = m;
-  ASSERT_TRUE(dock::apply_dock_change(after, let_go[0], {}));
-  const DockFrameOutput landed = tk.frame(after, ImVec2(-1, -1), false);
-  const dock::ScreenRect body = find(landed.bodies, P::properties)->rect;
-  const float top = find(landed.tabs, P::properties)->rect.min_y;
-  EXPECT_EQ(shown, (dock::ScreenRect{body.min_x + 1, top + 1, body.max_x - 1, body.max_y - 1}));
-  EXPECT_GT(shown.width(), 100) << "more than the strip along the side";
+    // The layout the drop makes: the panel's group there, inside the 2-point outline.
+    dock::DockModel after = *m;
+    ASSERT_TRUE(dock::apply_dock_change(after, let_go[0], {}));
+    const DockFrameOutput landed = tk.frame(after, ImVec2(-1, -1), false);
+    const dock::ScreenRect body = find(landed.bodies, P::properties)->rect;
+    const float top = find(landed.tabs, P::properties)->rect.min_y;
+    EXPECT_EQ(shown, (dock::ScreenRect{body.min_x + 1, top + 1, body.max_x - 1, body.max_y - 1})) << (m == &floating);
+    EXPECT_GT(shown.width(), 100) << "more than the strip along the side";
+  }
 }
 
 TEST(DockFrame, TabBarsKeepRoomForTheirGroupsHandleWhichADoubleClickMinimises) {

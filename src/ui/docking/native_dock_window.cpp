@@ -893,7 +893,8 @@ std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>&
 std::optional<WindowDockDrop> window_dock_drop(const dock::DockModel& model, std::uint64_t window,
                                                dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
                                                const dock::DockStyle& style, const dock::PanelHost& host, bool locked,
-                                               const dock::ScreenRect* area, bool bar_drag) {
+                                               const dock::ScreenRect* area, bool bar_drag,
+                                               const dock::WindowBodies* bodies) {
   const auto w = std::find_if(model.floating.begin(), model.floating.end(),
                               [&](const dock::DockWindow& x) { return x.id == window; });
   if (w == model.floating.end()) return std::nullopt;
@@ -933,8 +934,10 @@ std::optional<WindowDockDrop> window_dock_drop(const dock::DockModel& model, std
     for (const dock::DropRegion& r : others)
       if (r.panel == t.anchor) drop.preview.place = r.rect;
   if (t.kind == dock::DropKind::Insert) drop.preview.line = t.marker;
+  const dock::WindowBodies unknown = [](const dock::DockWindow&) { return std::optional<dock::ScreenRect>(); };
   if (area)
-    if (auto side = side_drop_preview(model, drop.change, panels, *area, style, host, locked, t.preview))
+    if (auto side = side_drop_preview(model, drop.change, panels, *area, bodies ? *bodies : unknown, style, host,
+                                      locked, t.preview))
       drop.preview = *side;
   return drop;
 }

@@ -18,6 +18,7 @@
 #include "dock/dock_model.h"
 #include "dock/dock_style.h"
 #include "dock/drop_target.h"
+#include "dock/edge_drops.h"
 #include "dock/panel_host.h"
 #include "dock/native_placement.h"
 #include "dock/screen_rect.h"
@@ -181,10 +182,12 @@ struct WindowDockDrop {
 /// Where a whole window would dock at the pointer; none when no target lies there or the
 /// model refuses it. A window moved by its own bar (`bar_drag`) joins a group of the main
 /// area only as tabs on its tab bar: beside such a group or over its body the move only
-/// moves the window. The groups of other floating windows take it anywhere.
+/// moves the window. The groups of other floating windows take it anywhere. `bodies`
+/// places the floating windows for the preview.
 std::optional<WindowDockDrop> window_dock_drop(const dock::DockModel& model, std::uint64_t window,
                                                dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
                                                const dock::DockStyle& style, const dock::PanelHost& host, bool locked,
-                                               const dock::ScreenRect* area = nullptr, bool bar_drag = false);
+                                               const dock::ScreenRect* area = nullptr, bool bar_drag = false,
+                                               const dock::WindowBodies* bodies = nullptr);
 
 }  // namespace quodra::ui
