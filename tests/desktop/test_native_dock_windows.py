@@ -164,6 +164,12 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         line = line_columns(before_pixels, window_pixels(d, window, "held-own"), 12, w - 12, 18 + 4, 18 + 22)
         assert 1 <= len(line) <= 3 and abs(line[0] - (qx + qw - (x - mx))) <= 3, (line, qx + qw - (x - mx))
         assert differing(before, held, 0, h - 8, 100, 8) == 0, "its own group highlighted"
+        # Ctrl held, the drag is offered no target: the line goes.
+        xdotool("keydown", "ctrl")
+        frames_later(d, 3)
+        assert line_columns(before_pixels, window_pixels(d, window, "held-ctrl"), 12, w - 12, 18 + 4, 18 + 22) == [], \
+            "a target shown with Ctrl held"
+        xdotool("keyup", "ctrl")
         xdotool("key", "Escape")
         frames_later(d)
         xdotool("mouseup", 1)
