@@ -37,8 +37,9 @@ struct PlacedLeaf {
   ChainEntry tree;  // the tree it belongs to, for the divider test
 };
 
+// A window whose body `bodies` does not know is left out.
 std::vector<PlacedLeaf> leaves_with_rects(const LayoutContext& ctx, const DockModel& model, const ScreenRect& area,
-                                          float bar_height) {
+                                          float bar_height, const WindowBodies* bodies = nullptr) {
   std::vector<PlacedLeaf> out;
   const auto add = [&](const DockNode& root, const ScreenRect& r) {
     std::vector<DockLeaf> leaves;
@@ -46,8 +47,11 @@ std::vector<PlacedLeaf> leaves_with_rects(const LayoutContext& ctx, const DockMo
     for (auto& l : leaves) out.push_back({l, {&root, r}});
   };
   if (model.root) add(*model.root, area);
-  for (const DockWindow& w : model.floating)
-    if (!w.minimized) add(w.root, floating_body(w, bar_height));
+  for (const DockWindow& w : model.floating) {
+    if (w.minimized) continue;
+    if (!bodies) add(w.root, floating_body(w, bar_height));
+    else if (const auto body = (*bodies)(w)) add(w.root, *body);
+  }
   return out;
 }
 
@@ -184,6 +188,34 @@ bool keeps_leaf_sizes(const LayoutContext& ctx, const DockModel& model, const Sc
     if (sh < 1 && !edge_separators_movable(ctx, l.tree, r, SplitAxis::Vertical)) return false;
   }
   return true;
+}
+
+std::optional<ScreenRect> landing_rect_by_trial(const LayoutContext& ctx, const DockModel& model,
+                                                const ScreenRect& area, const DockChange& change,
+                                                std::span<const Panel> dragged, const CapabilityPolicy& policy,
+                                                const WindowBodies& bodies) {
+  DockModel copy = model;
+  if (!apply_checked_dock_change(copy, change, policy)) return std::nullopt;
+  // Every dragged panel must be found: one in a window without a known body has no place.
+  std::vector<Panel> placed;
+  std::optional<ScreenRect> out;
+  for (const PlacedLeaf& l : leaves_with_rects(ctx, copy, area, 0, &bodies)) {
+    const DockNode& n = *l.leaf.node;
+    const bool holds = std::any_of(dragged.begin(), dragged.end(), [&](Panel p) {
+      return leaf_holds(n, p) || (n.is_dock() && listed(tree_panels(n), p));
+    });
+    if (!holds) continue;
+    if (n.is_dock()) return std::nullopt;
+    for (Panel p : dragged)
+      if (leaf_holds(n, p)) placed.push_back(p);
+    if (!usable_rect(l.leaf.rect)) continue;
+    const ScreenRect& r = l.leaf.rect;
+    out = out ? ScreenRect{std::min(out->min_x, r.min_x), std::min(out->min_y, r.min_y), std::max(out->max_x, r.max_x),
+                           std::max(out->max_y, r.max_y)}
+              : r;
+  }
+  if (placed.size() < dragged.size()) return std::nullopt;
+  return out;
 }
 
 std::optional<placement::SplitSized> sized_edge_placement(const LayoutContext& ctx, const DockModel& model,

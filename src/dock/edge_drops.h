@@ -79,6 +79,20 @@ ScreenRect floating_body(const DockWindow& w, float bar_height);
 bool keeps_leaf_sizes(const LayoutContext& ctx, const DockModel& model, const ScreenRect& area, const DockChange& change,
                       const CapabilityPolicy& policy, float bar_height);
 
+/// The bodies of the floating windows as they are shown, in the coordinates of the main
+/// area; none for a window that is not shown.
+using WindowBodies = std::function<std::optional<ScreenRect>(const DockWindow&)>;
+
+/// Where the dragged panels would lie once the change is made, laid out by the same pass
+/// as the frame's: the smallest rectangle holding the groups of the changed layout that
+/// hold them, the main tree in `area` and each floating window in its body. None when the
+/// change is refused, or when they would land in a column dock, which the column pass
+/// lays out, or in a window whose body is not known.
+std::optional<ScreenRect> landing_rect_by_trial(const LayoutContext& ctx, const DockModel& model,
+                                                const ScreenRect& area, const DockChange& change,
+                                                std::span<const Panel> dragged, const CapabilityPolicy& policy,
+                                                const WindowBodies& bodies);
+
 /// The change a drop makes with a placement: Move, MoveGroup, MoveColumn or MoveWindow.
 using DropChangeFor = std::function<DockChange(const DockPlacement&)>;
 

@@ -7,6 +7,7 @@ import subprocess
 
 from desktop_harness import (Desktop, frames_later, input_taken, run, settled_element, tree_panels, wait_until,
                              xdotool, window_geometry, panel_window)
+from test_canvas_grid import window_pixels
 from test_dock_columns import differing, window_shot
 
 
@@ -48,6 +49,18 @@ def press_drag(points, release=True):
     if release:
         xdotool("mouseup", 1)
         input_taken()
+
+
+def line_columns(before, held, x0, x1, y0, y1):
+    """The columns from x0 to x1 that rows y0 to y1 show in one colour far from what they
+    showed before: the line where a dragged tab would go. A highlight over a tab bar only
+    tints it faintly, and text makes no column of one colour."""
+    found = []
+    for x in range(x0, x1):
+        column = held[y0:y1, x].astype(int)
+        if (column == column[0]).all() and abs(column[0] - before[y0, x].astype(int)).sum() > 120:
+            found.append(x)
+    return found
 
 
 def test_a_floated_group_lives_in_a_window_of_its_own(program):
@@ -122,14 +135,46 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         # While it is held there, the window shows where it lands: the group it joins is
         # outlined down to its bottom edge, far from the ghost beside the pointer.
         before = window_shot(d, window, "before.png")
+        before_pixels = window_pixels(d, window, "before")
         press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
                               for i in range(1, 9)], release=False)
         frames_later(d, 3)
         held = window_shot(d, window, "held.png")
         assert differing(before, held, 0, h - 8, 100, 8) > 0, "no drop preview in the panel window"
+        # The line where it goes stands in the tab bar, as in the main window: after the
+        # window's only tab (the bar's top and bottom rows are left to the outline).
+        line = line_columns(before_pixels, window_pixels(d, window, "held"), 12, w - 12, 18 + 4, 18 + 22)
+        assert 1 <= len(line) <= 3 and line[-1] - line[0] == len(line) - 1, line
         xdotool("mouseup", 1)
         input_taken()
         wait_until("layers in the window", lambda: dock_state(d) == [["properties", "layers"]] or None)
+
+        # A tab moved along the window's own bar shows only the line where it would go,
+        # not its group, which it does not leave; Escape leaves the tabs as they were.
+        px, py, pw, ph = settled_element(d, "tab", "Properties")["rect"]
+        qx, qy, qw, qh = settled_element(d, "tab", "Layers")["rect"]
+        start = (int(mx + px + pw / 2), int(my + py + ph / 2))
+        end = (int(mx + qx + qw + 20), start[1])
+        before = window_shot(d, window, "before-own.png")
+        before_pixels = window_pixels(d, window, "before-own")
+        press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 6, start[1]) for i in range(1, 7)],
+                   release=False)
+        frames_later(d, 3)
+        held = window_shot(d, window, "held-own.png")
+        line = line_columns(before_pixels, window_pixels(d, window, "held-own"), 12, w - 12, 18 + 4, 18 + 22)
+        assert 1 <= len(line) <= 3 and abs(line[0] - (qx + qw - (x - mx))) <= 3, (line, qx + qw - (x - mx))
+        assert differing(before, held, 0, h - 8, 100, 8) == 0, "its own group highlighted"
+        # Ctrl held, the drag is offered no target: the line goes.
+        xdotool("keydown", "ctrl")
+        frames_later(d, 3)
+        assert line_columns(before_pixels, window_pixels(d, window, "held-ctrl"), 12, w - 12, 18 + 4, 18 + 22) == [], \
+            "a target shown with Ctrl held"
+        xdotool("keyup", "ctrl")
+        xdotool("key", "Escape")
+        frames_later(d)
+        xdotool("mouseup", 1)
+        frames_later(d, 4)
+        assert dock_state(d) == [["properties", "layers"]], dock_state(d)
 
         # Escape during a drag of one of its tabs leaves everything where it was.
         lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
@@ -227,6 +272,35 @@ def test_a_lone_group_window_minimises_and_expands_from_its_tab_menu(program):
         d.cleanup()
 
 
+def test_a_window_dragged_by_its_only_tab_shows_where_it_docks(program):
+    """The only tab of a panel's window drags the whole window; held over a tab bar of the
+    main window, the line where it would go shows there, and let go it docks."""
+    d = Desktop(program)
+    try:
+        window, (x, y, w, h), (mx, my) = floated_properties(d, [300, 200, 320, 300])
+        main = d.window()
+        px, py, pw, ph = settled_element(d, "tab", "Properties")["rect"]
+        lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
+        start = (int(mx + px + pw / 2), int(my + py + ph / 2))
+        # Far enough beyond the Layers tab that the window, held by its tab, leaves the
+        # place of the line uncovered.
+        end = (int(mx + lx + lw + pw + 20), int(my + ly + lh / 2))
+        before = window_pixels(d, main, "main-before")
+        press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
+                              for i in range(1, 9)], release=False)
+        wait_until("the window following the pointer", lambda: window_geometry(window)[0] > x + 100 or None)
+        frames_later(d, 3)
+        line = line_columns(before, window_pixels(d, main, "main-held"), int(lx + lw) - 6, int(lx + lw) + 6,
+                            int(ly) + 4, int(ly + lh) - 4)
+        assert line, "no drop target shown for the dragged window"
+        xdotool("mouseup", 1)
+        input_taken()
+        wait_until("the window docked", lambda: dock_state(d) == [] or None)
+        wait_until("its window closed", lambda: panel_windows() == [] or None)
+    finally:
+        d.cleanup()
+
+
 def dock_state(d):
     """The panels of each floating window as the stored interface record has them now."""
     reply = d.call("ui.inspect")
@@ -237,4 +311,5 @@ def dock_state(d):
 
 if __name__ == "__main__":
     run([test_a_floated_group_lives_in_a_window_of_its_own, test_tabs_join_the_window_escape_minimise_and_resize,
-         test_a_lone_group_window_minimises_and_expands_from_its_tab_menu])
+         test_a_lone_group_window_minimises_and_expands_from_its_tab_menu,
+         test_a_window_dragged_by_its_only_tab_shows_where_it_docks])

@@ -17,6 +17,33 @@ std::vector<dock::Panel> dragged_panels(const dock::DockModel& model, const TabD
   return {drag.panel};
 }
 
+std::optional<DropPreview> side_drop_preview(const dock::DockModel& model, const dock::DockChange& change,
+                                             std::span<const dock::Panel> dragged, const dock::ScreenRect& area,
+                                             const dock::WindowBodies& bodies, const dock::DockStyle& style,
+                                             const dock::PanelHost& host, bool locked, const dock::ScreenRect& strip) {
+  const dock::DockPlacement* placement = nullptr;
+  if (const auto* m = std::get_if<dock::change::Move>(&change)) placement = &m->placement;
+  const auto at = [&](const dock::DockTarget& to) {
+    const auto* a = std::get_if<dock::target::At>(&to);
+    return a ? &a->placement : nullptr;
+  };
+  if (const auto* g = std::get_if<dock::change::MoveGroup>(&change)) placement = at(g->to);
+  if (const auto* k = std::get_if<dock::change::MoveColumn>(&change)) placement = at(k->to);
+  if (const auto* w = std::get_if<dock::change::MoveWindow>(&change)) placement = at(w->to);
+  if (!placement) return std::nullopt;
+  const auto* split = std::get_if<dock::placement::Split>(placement);
+  const auto* sized = std::get_if<dock::placement::SplitSized>(placement);
+  const dock::DockZone zone = split ? split->zone : sized ? sized->zone : dock::DockZone::Center;
+  if (zone == dock::DockZone::Center) return std::nullopt;
+  const auto landing =
+      dock::landing_rect_by_trial(dock::LayoutContext{style, host}, model, area, change, dragged,
+                                  dock::CapabilityPolicy::from_host(host, locked), bodies);
+  DropPreview p;
+  if (landing) p.place = dock::ScreenRect{landing->min_x + 1, landing->min_y + 1, landing->max_x - 1, landing->max_y - 1};
+  else p.strip = strip;
+  return p;
+}
+
 dock::EdgeTarget frame_edge_target(const dock::DockModel& model, const dock::DockStyle& style,
                                    const dock::PanelHost& host, bool locked, const dock::ScreenRect& area,
                                    const std::vector<dock::DropRegion>& regions, const TabDrag& drag,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "dock/edge_drops.h"
@@ -24,6 +25,15 @@ dock::EdgeTarget frame_edge_target(const dock::DockModel& model, const dock::Doc
 /// refused change.
 std::optional<dock::DockChange> edge_drop_change(const dock::DockModel& model, const dock::EdgeTarget& target,
                                                  const TabDrag& drag, const dock::PanelHost& host, bool locked);
+
+/// What a drop beside a group shows when it splits that group, plainly or with a size of
+/// its own: where the dragged panels would land, laid out as the frame lays out the main
+/// area and the floating windows' `bodies`; where that cannot be known, the thin `strip`
+/// along the side. None for any other change, which shows the group or bar it goes into.
+std::optional<DropPreview> side_drop_preview(const dock::DockModel& model, const dock::DockChange& change,
+                                             std::span<const dock::Panel> dragged, const dock::ScreenRect& area,
+                                             const dock::WindowBodies& bodies, const dock::DockStyle& style,
+                                             const dock::PanelHost& host, bool locked, const dock::ScreenRect& strip);
 
 /// A drop on a thin strip along the left or right edge of the main area, on a side that
 /// has no column dock, starts a new dock there: without it a side whose last column was

@@ -96,6 +96,7 @@ struct Frame {
   dock::ScreenPoint pointer{};
   bool held = false;    // the primary button, in whichever window holds the pointer
   bool escape = false;  // Escape pressed there
+  bool command = false;  // the command modifier held there: the drag offers no target
   dock::ScreenPoint offset{};  // from the toolkit context drawn into to the main window
   dock::ScreenRect bounds;  // floating groups are kept inside
   std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
@@ -105,6 +106,17 @@ struct Frame {
   bool lone_window_group = false;  // the tab group shown is the whole of its floating window
   std::optional<Panel> focused_tab;  // the tab holding the keyboard focus, under its toolkit id
   ImGuiID focused_tab_id = 0;
+  // The window moved by its bar, where it is drawn this frame: its first panel and place.
+  std::optional<std::pair<Panel, dock::DockRect>> moved_window;
+  // Where each floating window's tree is laid out this frame, in main-window coordinates.
+  std::map<std::uint64_t, dock::ScreenRect> window_bodies;
+  dock::WindowBodies bodies() const {
+    return [this](const dock::DockWindow& w) -> std::optional<dock::ScreenRect> {
+      const auto it = window_bodies.find(w.id);
+      if (it == window_bodies.end()) return std::nullopt;
+      return it->second;
+    };
+  }
 
   dock::DockColor accent() const { return style.further[0]; }
   // A divider between two parts: lit in the accent while the pointer is over it or
@@ -153,6 +165,14 @@ struct Frame {
   void show_body(Panel p, const dock::ScreenRect& body);
   void show_floating(std::size_t index, const dock::DockWindow& w);
   void run_tab_drag();
+  void run_window_drags(const std::optional<NativeWindowRelease>& release);
+  std::vector<dock::DropRegion> regions_at(std::optional<std::uint64_t> skip = std::nullopt) const {
+    return covers.empty() ? regions : regions_under(regions, covers, pointer, skip);
+  }
+  bool over_blocked() const {
+    return std::any_of(options.blocked_rects.begin(), options.blocked_rects.end(),
+                       [&](const dock::ScreenRect& r) { return dock::contains_point(r, pointer); });
+  }
   std::optional<NewDockDrop> new_dock_here(const TabDrag& drag) const;
 };
 
@@ -694,6 +714,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
       state.window_move = WindowMove{w.id, {press.x - w.rect.x, press.y - w.rect.y}};
     }
     const TreeRef tree{&w.root, {r.min_x, bar.max_y, r.max_x, r.max_y}, index};
+    if (!moving) window_bodies[w.id] = tree.rect;
     NodePath path;
     floating_tree = true;
     if (!w.minimized) {
@@ -709,9 +730,66 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     draw = outer;
   }
   ImGui::End();
-  if (moving && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-    queue(dock::change::MoveFloating{lead, {r.min_x, r.min_y, w.rect.width, w.rect.height}});
+  if (moving) moved_window = std::pair{lead, dock::DockRect{r.min_x, r.min_y, w.rect.width, w.rect.height}};
+}
+
+// A floating window dragged whole: by its bar inside the main window, or by its only tab
+// or its whole group in a window of its own. While it moves, where it would dock shows;
+// let go there it docks, else it stays where it was moved.
+void Frame::run_window_drags(const std::optional<NativeWindowRelease>& release) {
+  const dock::WindowBodies window_bodies_of = bodies();
+  const auto paint = [&](const DropPreview& p) {
+    paint_drop_preview(ImGui::GetForegroundDrawList(), p, accent());
+    if (state.native) state.native->preview = p;
+  };
+  const auto lead_of = [&](std::uint64_t id) -> std::optional<Panel> {
+    for (const dock::DockWindow& w : model.floating)
+      if (w.id == id)
+        if (const auto ps = dock::tree_panels(w.root); !ps.empty()) return ps.front();
+    return std::nullopt;
+  };
+  if (state.window_move) {
+    const std::uint64_t id = state.window_move->window;
+    const bool down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    std::optional<WindowDockDrop> drop;
+    if (moved_window && !command && !over_blocked())
+      drop = window_dock_drop(model, id, pointer, regions_at(), style, *panels.host, options.locked, &bounds, true,
+                              &window_bodies_of);
+    if (down) {
+      if (drop) {
+        paint(drop->preview);
+        out.previewed_panel = moved_window->first;
+      }
+      return;
+    }
     state.window_move.reset();
+    if (!moved_window) return;
+    if (drop) {
+      queue(std::move(drop->change));
+      out.changed_panel = moved_window->first;
+    } else {
+      queue(dock::change::MoveFloating{moved_window->first, moved_window->second});
+    }
+    return;
+  }
+  if (release) {
+    if (!command)
+      if (auto drop = window_dock_drop(model, release->window, release->pointer,
+                                       regions_under(regions, covers, release->pointer, release->window), style,
+                                       *panels.host, options.locked, &bounds)) {
+        queue(std::move(drop->change));
+        out.changed_panel = lead_of(release->window);
+      }
+    return;
+  }
+  // A whole window of its own dragged by its tab or group: held over a place that takes
+  // it, that place shows, in whichever window it lies.
+  const auto* d = state.native && state.native->window_drag ? &*state.native->window_drag : nullptr;
+  if (!d || d->source != 1 || !held || command || over_blocked()) return;
+  if (auto drop = window_dock_drop(model, d->window, pointer, regions_at(d->window), style, *panels.host,
+                                   options.locked, &bounds, false, &window_bodies_of)) {
+    paint(drop->preview);
+    out.previewed_panel = lead_of(d->window);
   }
 }
 
@@ -752,13 +830,21 @@ void Frame::run_tab_drag() {
     return;
   }
   // Over a window of its own only that window's groups take the drop.
-  const std::vector<dock::DropRegion> near = covers.empty() ? regions : regions_under(regions, covers, pointer);
-  const bool blocked = std::any_of(options.blocked_rects.begin(), options.blocked_rects.end(),
-                                   [&](const dock::ScreenRect& r) { return dock::contains_point(r, pointer); });
+  const std::vector<dock::DropRegion> near = regions_at();
+  const bool blocked = over_blocked();
   if (!held) {
     const TabDrag drag = *state.drag;
     end_dock_interactions(state);
     if (blocked || std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDockDragThreshold) return;
+    // With the command modifier held nothing takes the drop: it floats.
+    if (command) {
+      if (auto c = tab_drop_change(model, drag, pointer, {}, style, *panels.host, options.locked, &bounds)) {
+        out.floated_panel = std::pair{drag.panel, pointer};
+        queue(std::move(*c));
+        out.changed_panel = drag.panel;
+      }
+      return;
+    }
     if (const auto fresh = new_dock_here(drag)) {
       if (!fresh->no_op) {
         queue(fresh->change);
@@ -785,27 +871,28 @@ void Frame::run_tab_drag() {
   // The ghost follows the pointer; the landing place shows beneath it.
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   const Panel dragged = state.drag->panel;
-  const std::optional<NewDockDrop> fresh = blocked ? std::nullopt : new_dock_here(*state.drag);
-  const dock::EdgeTarget edge = blocked || fresh ? dock::EdgeTarget{}
-                                        : frame_edge_target(model, style, *panels.host, options.locked, bounds, near,
-                                                            *state.drag, pointer);
-  if (fresh) {
-    if (!fresh->no_op) {
-      out.previewed_panel = dragged;
-      if (state.native) state.native->preview = fresh->preview;
-      const dock::ScreenRect& p = fresh->preview;
-      fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()));
-    }
-  } else if (edge.answer == dock::EdgeAnswer::Edge) {
+  const bool searched = !blocked && !command;
+  const std::optional<NewDockDrop> fresh = searched ? new_dock_here(*state.drag) : std::nullopt;
+  const dock::EdgeTarget edge = !searched || fresh ? dock::EdgeTarget{}
+                                                   : frame_edge_target(model, style, *panels.host, options.locked,
+                                                                       bounds, near, *state.drag, pointer);
+  // Shown here and, in the next frame, in the window of its own that it lies in.
+  const auto show = [&](const DropPreview& p) {
     out.previewed_panel = dragged;
-    const dock::ScreenRect& p = edge.preview;
-    fg->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), dock_color(accent()));
-  } else if (!blocked && edge.answer == dock::EdgeAnswer::None && !over_itself(model, *state.drag, pointer, near)) {
+    if (state.native) state.native->preview = p;
+    paint_drop_preview(fg, p, accent());
+  };
+  if (fresh) {
+    if (!fresh->no_op) show({.strip = fresh->preview});
+  } else if (edge.answer == dock::EdgeAnswer::Edge) {
+    show({.strip = edge.preview});
+  } else if (searched && edge.answer == dock::EdgeAnswer::None && !over_itself(model, *state.drag, pointer, near)) {
     const auto [target_style, sides] = dock::target_style_for(style);
     const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, near, target_style, sides);
     // A drop beside a group too small to be halved joins it or takes a size of its own:
     // the preview shows the group it joins, or nothing when the drop would be refused.
     std::optional<dock::ScreenRect> shown = t.preview;
+    std::optional<DropPreview> landing;  // where a split beside the group puts the panels
     if (const auto* side = std::get_if<dock::placement::Split>(&t.placement);
         t.kind == dock::DropKind::Preview && side && side->zone != dock::DockZone::Center) {
       const auto c = tab_drop_change(model, *state.drag, pointer, near, style, *panels.host, options.locked, &bounds);
@@ -816,20 +903,22 @@ void Frame::run_tab_drag() {
       } else if (centre && centre->zone == dock::DockZone::Center) {
         for (const dock::DropRegion& r : near)
           if (r.panel == t.anchor) shown = r.rect;
+      } else {
+        landing = side_drop_preview(model, *c, dragged_panels(model, *state.drag), bounds, bodies(), style,
+                                    *panels.host, options.locked, t.preview);
       }
     }
     if (t.kind != dock::DropKind::None && !t.no_op && shown) {
-      out.previewed_panel = dragged;
-      if (state.native) state.native->preview = *shown;
       // A tab moved along its own bar stays in its group: only where it goes is shown.
       const bool own_bar = t.kind == dock::DropKind::Insert &&
                            std::any_of(near.begin(), near.end(), [&](const dock::DropRegion& r) {
                              return r.rect == *shown && std::any_of(r.tabs.begin(), r.tabs.end(),
                                                                     [&](const auto& tab) { return tab.first == dragged; });
                            });
-      if (!own_bar) paint_tinted_rect(fg, *shown, accent());
-      if (t.kind == dock::DropKind::Insert)
-        fg->AddRectFilled(v2(t.marker.min_x, t.marker.min_y), v2(t.marker.max_x, t.marker.max_y), dock_color(accent()));
+      DropPreview p;
+      if (!own_bar) p.place = *shown;
+      if (t.kind == dock::DropKind::Insert) p.line = t.marker;
+      show(landing.value_or(p));
     }
   }
   const std::string label = text(dragged);
@@ -1000,6 +1089,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   f.pointer = {mouse.x, mouse.y};
   f.held = ImGui::IsMouseDown(ImGuiMouseButton_Left);
   f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  f.command = command_held();
   f.bounds = area;
 
   ImGui::SetNextWindowPos(v2(area.min_x, area.min_y));
@@ -1021,6 +1111,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   }
   ImGui::End();
   std::vector<std::size_t> inside;
+  std::optional<NativeWindowRelease> release;
   if (host) {
     if (!state.native) state.native = std::make_shared<NativeDockState>();
     // The windows show the preview the drag left in the last frame; it is cleared after them.
@@ -1036,6 +1127,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       const dock::DockWindow& w = model.floating[index];
       NodePath path;
       f.floating_tree = true;
+      if (!w.minimized) f.window_bodies[w.id] = f.shifted(body);
       f.show_node(TreeRef{&w.root, body, index}, w.root, body, path);
       f.floating_tree = false;
       cover.end_region = f.regions.size();
@@ -1060,12 +1152,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       f.escape = f.escape || native.pointer->escape;
     }
     f.escape = f.escape || native.main_escape;
-    if (native.release)
-      if (auto c = window_dock_change(model, native.release->window, native.release->pointer,
-                                      regions_under(f.regions, f.covers, native.release->pointer, native.release->window),
-                                      style, *panels.host, options.locked, &area)) {
-        f.queue(std::move(*c));
-      }
+    f.command = f.command || (native.pointer && native.pointer->command);
+    release = native.release;
   } else {
     for (std::size_t i = 0; i < model.floating.size(); ++i) inside.push_back(i);
   }
@@ -1088,6 +1176,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     pass.flyout = std::move(f.flyout);
     show_flyout(pass);
   }
+  // Drops look through the whole frame: every window has registered where it takes one.
+  f.run_window_drags(release);
   if (f.interactive) f.run_tab_drag();
 
   if (auto e = dock::flyout_event(state.flyout_reported, state.flyout)) out.events.push_back(*e);

@@ -214,6 +214,44 @@ TEST(DockFrame, ATabMovedAlongItsOwnBarShowsOnlyWhereItGoes) {
   }
 }
 
+// Held beside a group, the preview is where the panel would land once the group is
+// split, not the side of the group it splits: in the main area and in a floating window.
+TEST(DockFrame, ADropBesideAGroupShowsWhereThePanelLands) {
+  Toolkit tk;
+  const dock::DockModel docked =
+      model(hsplit(tabs({P::canvas}), vsplit(tabs({P::toolSets}), tabs({P::layers, P::properties}))));
+  const dock::DockModel floating =
+      model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})), {window(tabs({P::toolSets}), {300, 200, 600, 400})});
+  for (const dock::DockModel* m : {&docked, &floating}) {
+    const DockFrameOutput first = tk.frame(*m, ImVec2(-1, -1), false);
+    const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+    // By the side of the canvas towards the column, or of the window's group.
+    const dock::ScreenRect beside = find(first.bodies, m == &docked ? P::canvas : P::toolSets)->rect;
+    const ImVec2 to(beside.max_x - 10, centre(beside).y);
+    tk.frame(*m, tab, false);
+    tk.frame(*m, tab, true);
+    tk.frame(*m, ImVec2((tab.x + to.x) / 2, (tab.y + to.y) / 2), true);
+    ASSERT_EQ(tk.frame(*m, to, true).previewed_panel, P::properties);
+    const ImU32 tint = dock_color(dock::tint_fill(tk.style.further[0]));
+    dock::ScreenRect shown{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer)
+      if (v.col == tint)
+        shown = {std::min(shown.min_x, v.pos.x), std::min(shown.min_y, v.pos.y), std::max(shown.max_x, v.pos.x),
+                 std::max(shown.max_y, v.pos.y)};
+    const std::vector<DockChange> let_go = tk.frame(*m, to, false).changes;
+    ASSERT_EQ(let_go.size(), 1u);
+
+    // The layout the drop makes: the panel's group there, inside the 2-point outline.
+    dock::DockModel after = *m;
+    ASSERT_TRUE(dock::apply_dock_change(after, let_go[0], {}));
+    const DockFrameOutput landed = tk.frame(after, ImVec2(-1, -1), false);
+    const dock::ScreenRect body = find(landed.bodies, P::properties)->rect;
+    const float top = find(landed.tabs, P::properties)->rect.min_y;
+    EXPECT_EQ(shown, (dock::ScreenRect{body.min_x + 1, top + 1, body.max_x - 1, body.max_y - 1})) << (m == &floating);
+    EXPECT_GT(shown.width(), 100) << "more than the strip along the side";
+  }
+}
+
 TEST(DockFrame, TabBarsKeepRoomForTheirGroupsHandleWhichADoubleClickMinimises) {
   Toolkit tk;
   // Six tabs in a group too narrow for them: the last 40 points of the bar stay free, so
@@ -570,6 +608,83 @@ TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   const std::vector<DockChange> closed = tk.drag(m, ImVec2(695, 305), ImVec2(695, 305));
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0], DockChange(change::CloseWindow{P::layers}));
+}
+
+// A window moved by its bar docks as tabs on a tab bar of the main area or into a group
+// of another window, shown while it moves; anywhere else, or with Ctrl held, it only moves.
+TEST(DockFrame, AWindowMovedByItsBarDocksOnATabBarOrAnotherWindow) {
+  Toolkit tk;
+  ImGuiIO& io = ImGui::GetIO();
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::toolSets, {100, 500, 250, 200}}, {}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const ImVec2 props_bar(props.max_x + 20, centre(props).y);
+  const ImVec2 canvas = centre(find(first.bodies, P::canvas)->rect);
+  const ImVec2 tools = centre(find(first.bodies, P::toolSets)->rect);
+  const ImVec2 grab(450, 305);
+  const auto moved_to = [&](ImVec2 to) {  // kept inside the area
+    return DockChange(
+        change::MoveFloating{P::layers, {std::min(400 + to.x - grab.x, tk.area.max_x - 300), 300 + to.y - grab.y, 300, 200}});
+  };
+  struct Case {
+    ImVec2 to;
+    bool ctrl;
+    std::optional<DockChange> docked;  // else it only moves
+  };
+  const Case cases[] = {
+      {props_bar, false, change::MoveWindow{P::layers, dock::target::At{P::properties, placement::Tab{}}}},
+      {canvas, false, std::nullopt},
+      {tools, false, change::MoveWindow{P::layers, dock::target::At{P::toolSets, placement::Split{dock::DockZone::Center}}}},
+      {props_bar, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    io.KeyCtrl = c.ctrl;
+    io.KeyMods = c.ctrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+    tk.frame(m, grab, false);
+    io.MouseClickedTime[0] = -1e9;  // each press a first click: no double click on the bar
+    tk.frame(m, grab, true);
+    tk.frame(m, ImVec2((grab.x + c.to.x) / 2, (grab.y + c.to.y) / 2), true);
+    const DockFrameOutput held = tk.frame(m, c.to, true);
+    EXPECT_TRUE(held.changes.empty());
+    EXPECT_EQ(held.previewed_panel == P::layers, c.docked.has_value()) << c.to.x << "," << c.to.y;
+    const std::vector<DockChange> let_go = tk.frame(m, c.to, false).changes;
+    ASSERT_EQ(let_go.size(), 1u);
+    EXPECT_EQ(let_go[0], c.docked.value_or(moved_to(c.to))) << c.to.x << "," << c.to.y;
+  }
+  io.KeyCtrl = false;
+  io.KeyMods = ImGuiKeyModFlags_None;
+}
+
+// With Ctrl held a dragged tab or group is offered no target: nothing shows where it
+// would land, and let go it floats; its ghost still follows the pointer.
+TEST(DockFrame, CtrlKeepsATabOrGroupDragFromDocking) {
+  Toolkit tk;
+  ImGuiIO& io = ImGui::GetIO();
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const dock::ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+  const ImVec2 to(canvas.min_x + 10, centre(canvas).y);  // beside the canvas, where it would split
+  for (const ImVec2 from : {centre(props), ImVec2(props.max_x + 30, centre(props).y)}) {
+    for (const bool ctrl : {false, true}) {
+      io.KeyCtrl = ctrl;
+      io.KeyMods = ctrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+      tk.frame(m, from, false);
+      tk.frame(m, from, true);
+      tk.frame(m, ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2), true);
+      EXPECT_EQ(tk.frame(m, to, true).previewed_panel.has_value(), !ctrl);
+      const std::vector<DockChange> let_go = tk.frame(m, to, false).changes;
+      ASSERT_EQ(let_go.size(), 1u);
+      const bool floats = std::holds_alternative<change::Float>(let_go[0]) ||
+                          (std::holds_alternative<change::MoveGroup>(let_go[0]) &&
+                           std::holds_alternative<dock::target::Float>(std::get<change::MoveGroup>(let_go[0]).to));
+      EXPECT_EQ(floats, ctrl) << "from " << from.x << (ctrl ? " with Ctrl" : "");
+    }
+  }
+  io.KeyCtrl = false;
+  io.KeyMods = ImGuiKeyModFlags_None;
 }
 
 TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindItOrADialogOpens) {

@@ -43,10 +43,6 @@ HandleResponse sense(const char* id, const dock::ScreenRect& r) {
 // The focus shows only while the keyboard moves it, not after a click.
 bool focus_shown(const HandleResponse& h) { return h.focused && !GImGui->NavDisableHighlight; }
 
-bool command_held() {
-  const ImGuiIO& io = ImGui::GetIO();
-  return io.KeyCtrl || io.KeySuper;
-}
 
 bool key_pressed(ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
@@ -223,6 +219,26 @@ void paint_tinted_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::DockCo
   if (!widget_usable(r)) return;
   fill_rect(draw, r, dock::tint_fill(c));
   draw->AddRect(v2(r.min_x + 1, r.min_y + 1), v2(r.max_x - 1, r.max_y - 1), dock_color(c), 0, 0, 2.0f);
+}
+
+bool command_held() {
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.KeyCtrl || io.KeySuper;
+}
+
+DropPreview DropPreview::moved(float dx, float dy) const {
+  const auto by = [&](const std::optional<dock::ScreenRect>& r) -> std::optional<dock::ScreenRect> {
+    if (!r) return std::nullopt;
+    return dock::ScreenRect{r->min_x + dx, r->min_y + dy, r->max_x + dx, r->max_y + dy};
+  };
+  return {by(place), by(line), by(strip)};
+}
+
+void paint_drop_preview(ImDrawList* draw, const DropPreview& p, dock::DockColor accent) {
+  if (p.place) paint_tinted_rect(draw, *p.place, accent);
+  // The line and the strip in the full colour, above the highlight.
+  for (const auto& r : {p.line, p.strip})
+    if (r && widget_usable(*r)) fill_rect(draw, *r, accent);
 }
 
 void paint_drag_ghost(ImDrawList* draw, const dock::ScreenRect& r, const std::vector<std::string>& titles,

@@ -114,6 +114,22 @@ void paint_outlined_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::Dock
 /// Filled with the colour at 8 %, then the 2-point outline: a drop preview.
 void paint_tinted_rect(ImDrawList* draw, const dock::ScreenRect& r, dock::DockColor c);
 
+/// The command modifier (Ctrl, or the command key) in the current toolkit context's input.
+/// Held during a drag, it keeps the drag from docking: no target is offered.
+bool command_held();
+
+/// What a drag shows of where it would drop, in the coordinates it was found in: the
+/// place it lands highlighted (none for a tab moved along its own bar), the line among
+/// a bar's tabs where it goes, or the thin strip where a new group or dock begins.
+struct DropPreview {
+  std::optional<dock::ScreenRect> place;
+  std::optional<dock::ScreenRect> line;
+  std::optional<dock::ScreenRect> strip;
+  /// The same preview moved by (dx, dy), for a window whose coordinates start elsewhere.
+  DropPreview moved(float dx, float dy) const;
+};
+void paint_drop_preview(ImDrawList* draw, const DropPreview& p, dock::DockColor accent);
+
 /// The ghost of a dragged group: its outline at `r` and the titles along its top.
 void paint_drag_ghost(ImDrawList* draw, const dock::ScreenRect& r, const std::vector<std::string>& titles,
                       dock::DockColor accent, dock::DockColor text, float strip_height);

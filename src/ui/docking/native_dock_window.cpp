@@ -17,6 +17,7 @@
 #include "dock/handle_geometry.h"
 #include "base/utf8.h"
 #include "dock/native_place.h"
+#include "ui/docking/dock_edge_search.h"
 #include "ui/docking/dock_frame.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
@@ -791,7 +792,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
           requested = *to;
         }
         const dock::ScreenPoint pointer = main.to_main(dock::ScreenPoint{d.target.x + d.grab.x, d.target.y + d.grab.y});
-        out.pointer = NativeDragPointer{pointer, held_here, false};
+        out.pointer = NativeDragPointer{pointer, held_here, false, command_held()};
         if (!held_here) {
           // Let go: back within reach of a monitor, and perhaps docked by the frame.
           const DockRect at{d.target.x, d.target.y, content ? content->width : p.target.width,
@@ -807,19 +808,12 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
       }
     } else if (frame.drag && (held_here || io.MouseReleased[0])) {
       // A tab drag that began here: this window holds the pointer until the button comes up.
-      out.pointer = NativeDragPointer{{io.MousePos.x + offset.x, io.MousePos.y + offset.y}, held_here, escape};
+      out.pointer = NativeDragPointer{{io.MousePos.x + offset.x, io.MousePos.y + offset.y}, held_here, escape,
+                                      command_held()};
     }
     // The drop preview of a drag coming from elsewhere, where it lies in this window.
-    if (st.preview && content) {
-      const dock::ScreenRect r{st.preview->min_x - offset.x, st.preview->min_y - offset.y, st.preview->max_x - offset.x,
-                         st.preview->max_y - offset.y};
-      if (r.max_x > 0 && r.max_y > 0 && r.min_x < size.x && r.min_y < size.y) {
-        ImDrawList* fg = ImGui::GetForegroundDrawList();
-        const dock::DockColor accent = style.further[0];
-        fg->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), straight_color(dock::tint_fill(accent)));
-        fg->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), straight_color(accent), 0, 0, 2.0f);
-      }
-    }
+    if (st.preview && content)
+      paint_drop_preview(ImGui::GetForegroundDrawList(), st.preview->moved(-offset.x, -offset.y), style.further[0]);
     if (st.ghost) {
       // The dragged tab follows the pointer over this window as over the main one.
       const ImVec2 a(st.ghost->first.x - offset.x + 12, st.ghost->first.y - offset.y + 12);
@@ -896,10 +890,11 @@ std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>&
   return out;
 }
 
-std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model, std::uint64_t window,
-                                                   dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
-                                                   const dock::DockStyle& style, const dock::PanelHost& host,
-                                                   bool locked, const dock::ScreenRect* area) {
+std::optional<WindowDockDrop> window_dock_drop(const dock::DockModel& model, std::uint64_t window,
+                                               dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
+                                               const dock::DockStyle& style, const dock::PanelHost& host, bool locked,
+                                               const dock::ScreenRect* area, bool bar_drag,
+                                               const dock::WindowBodies* bodies) {
   const auto w = std::find_if(model.floating.begin(), model.floating.end(),
                               [&](const dock::DockWindow& x) { return x.id == window; });
   if (w == model.floating.end()) return std::nullopt;
@@ -912,6 +907,10 @@ std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model,
   const auto [target_style, sides] = dock::target_style_for(style);
   const dock::DropTarget t = dock::resolve_drop_target(panels.front(), pointer, others, target_style, sides);
   if (t.kind == dock::DropKind::None || t.no_op) return std::nullopt;
+  if (bar_drag && !std::holds_alternative<dock::placement::Tab>(t.placement)) {
+    const auto at = dock::locate_panel(model, t.anchor);
+    if (!at || !std::holds_alternative<dock::location::Floating>(*at)) return std::nullopt;
+  }
   dock::DockPlacement placement = t.placement;
   if (const auto* s = std::get_if<dock::placement::Split>(&t.placement); s && s->zone != dock::DockZone::Center) {
     auto p = dock::placement_for_zone(model, t.anchor, s->zone, false);
@@ -926,10 +925,21 @@ std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model,
   if (const auto* s = std::get_if<dock::placement::Split>(&placement); area && s && s->zone != dock::DockZone::Center)
     placement = dock::edge_drop_placement(dock::LayoutContext{style, host}, model, *area, panels.front(), t.anchor,
                                           s->zone, change_for, policy, style.metrics[0]);
-  dock::DockChange c = change_for(placement);
+  WindowDockDrop drop{change_for(placement), {}};
   dock::DockModel copy = model;
-  if (!dock::apply_checked_dock_change(copy, c, policy)) return std::nullopt;
-  return c;
+  if (!dock::apply_checked_dock_change(copy, drop.change, policy)) return std::nullopt;
+  drop.preview.place = t.preview;
+  // Beside a group that cannot give up the room, the window joins the whole group.
+  if (const auto* s = std::get_if<dock::placement::Split>(&placement); s && s->zone == dock::DockZone::Center)
+    for (const dock::DropRegion& r : others)
+      if (r.panel == t.anchor) drop.preview.place = r.rect;
+  if (t.kind == dock::DropKind::Insert) drop.preview.line = t.marker;
+  const dock::WindowBodies unknown = [](const dock::DockWindow&) { return std::optional<dock::ScreenRect>(); };
+  if (area)
+    if (auto side = side_drop_preview(model, drop.change, panels, *area, bodies ? *bodies : unknown, style, host,
+                                      locked, t.preview))
+      drop.preview = *side;
+  return drop;
 }
 
 }  // namespace quodra::ui

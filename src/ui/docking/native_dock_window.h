@@ -18,9 +18,11 @@
 #include "dock/dock_model.h"
 #include "dock/dock_style.h"
 #include "dock/drop_target.h"
+#include "dock/edge_drops.h"
 #include "dock/panel_host.h"
 #include "dock/native_placement.h"
 #include "dock/screen_rect.h"
+#include "ui/docking/dock_widgets.h"
 #include "ui/shell/window_drop.h"
 
 struct SDL_Window;
@@ -102,7 +104,7 @@ struct NativeDockState {
   std::optional<dock::NativeWindowDrag> window_drag;
   bool escape = false;  ///< the running drag was cancelled with Escape
   /// Last frame's drop preview and ghost of a running tab drag, in main-window coordinates.
-  std::optional<dock::ScreenRect> preview;
+  std::optional<DropPreview> preview;
   std::optional<std::pair<dock::ScreenPoint, std::string>> ghost;
   double last_focused = -1;  ///< when the program last had focus, seconds
   /// A window resized by one of its edges: which, and where pointer and window began.
@@ -132,6 +134,7 @@ struct NativeDragPointer {
   dock::ScreenPoint pointer;
   bool held = false;
   bool escape = false;
+  bool command = false;  ///< the command modifier is held there
 };
 
 /// A whole window dragged by its only tab or group and let go: the frame may dock it.
@@ -169,12 +172,22 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
                          const DockFrameOptions& options, const dock::DockModel& model, const dock::DockStyle& style,
                          const PanelCallbacks& panels, const DrawNativeTree& draw_tree, NativePassOutput& out);
 
-/// The change docking a whole window at the pointer, tried on a copy of the model; none
-/// when no target lies there or the model refuses it.
-std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model, std::uint64_t window,
-                                                   dock::ScreenPoint pointer,
-                                                   const std::vector<dock::DropRegion>& regions,
-                                                   const dock::DockStyle& style, const dock::PanelHost& host,
-                                                   bool locked, const dock::ScreenRect* area = nullptr);
+/// A whole window docked at the pointer: the change, tried on a copy of the model, and
+/// what shows where it lands (in the coordinates of the regions).
+struct WindowDockDrop {
+  dock::DockChange change;
+  DropPreview preview;
+};
+
+/// Where a whole window would dock at the pointer; none when no target lies there or the
+/// model refuses it. A window moved by its own bar (`bar_drag`) joins a group of the main
+/// area only as tabs on its tab bar: beside such a group or over its body the move only
+/// moves the window. The groups of other floating windows take it anywhere. `bodies`
+/// places the floating windows for the preview.
+std::optional<WindowDockDrop> window_dock_drop(const dock::DockModel& model, std::uint64_t window,
+                                               dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
+                                               const dock::DockStyle& style, const dock::PanelHost& host, bool locked,
+                                               const dock::ScreenRect* area = nullptr, bool bar_drag = false,
+                                               const dock::WindowBodies* bodies = nullptr);
 
 }  // namespace quodra::ui

@@ -46,14 +46,14 @@ TEST(NativeDockWindow, WindowDockedOnlyOnATarget) {
   const std::uint64_t id = m.floating[0].id;
   const std::vector<dock::DropRegion> regions{region(P::layers, {0, 0, 200, 600}), region(P::properties, {10, 10, 210, 210})};
   // Onto the layers' tab bar: the window joins it.
-  const auto joined = window_dock_change(m, id, {120, 13}, regions, style, host, false);
+  const auto joined = window_dock_drop(m, id, {120, 13}, regions, style, host, false);
   ASSERT_TRUE(joined);
-  EXPECT_TRUE(std::holds_alternative<dock::change::MoveWindow>(*joined));
+  EXPECT_TRUE(std::holds_alternative<dock::change::MoveWindow>(joined->change));
   // Over nothing, over itself, locked, or a window that is gone: stays floating.
-  EXPECT_FALSE(window_dock_change(m, id, {900, 900}, regions, style, host, false));
-  EXPECT_FALSE(window_dock_change(m, id, {120, 13}, regions, style, host, true));
-  EXPECT_FALSE(window_dock_change(m, id + 1, {120, 13}, regions, style, host, false));
-  EXPECT_FALSE(window_dock_change(m, id, {150, 150}, {regions[1]}, style, host, false));
+  EXPECT_FALSE(window_dock_drop(m, id, {900, 900}, regions, style, host, false));
+  EXPECT_FALSE(window_dock_drop(m, id, {120, 13}, regions, style, host, true));
+  EXPECT_FALSE(window_dock_drop(m, id + 1, {120, 13}, regions, style, host, false));
+  EXPECT_FALSE(window_dock_drop(m, id, {150, 150}, {regions[1]}, style, host, false));
 }
 
 TEST(NativeDockWindow, AWindowDroppedBesideAGroupTooSmallToHalveTakesASizeOfItsOwn) {
@@ -64,9 +64,9 @@ TEST(NativeDockWindow, AWindowDroppedBesideAGroupTooSmallToHalveTakesASizeOfItsO
                                   {window(tabs({P::layers}), {600, 100, 240, 300})});
   const dock::ScreenRect area{0, 0, 1000, 600};
   const std::vector<dock::DropRegion> regions{region(P::canvas, {502, 0, 1000, 600})};
-  const auto c = window_dock_change(m, m.floating[0].id, {512, 300}, regions, style, host, false, &area);
+  const auto c = window_dock_drop(m, m.floating[0].id, {512, 300}, regions, style, host, false, &area);
   ASSERT_TRUE(c);
-  const auto* moved = std::get_if<dock::change::MoveWindow>(&*c);
+  const auto* moved = std::get_if<dock::change::MoveWindow>(&c->change);
   ASSERT_NE(moved, nullptr);
   const auto* at = std::get_if<dock::target::At>(&moved->to);
   ASSERT_NE(at, nullptr);
