@@ -46,14 +46,14 @@ def test_settings_and_in_place_expressions(program):
         wait_until("the dialog closed", lambda: not [e for e in elements(d, "dialog", "Constraint Settings")
                                                      if e["visible"]])
 
-        double_click_label(d, window, "d1=10")
+        double_click_label(d, window, "d1=10.0000")
         typed_line("3*5")
         wait_until("d1 re-solved", lambda: parameter(d, "d1")["value"] == 15)
-        shown_element(d, "label", "d1=15")
+        shown_element(d, "label", "d1=3*5")
 
         # Refused: a run of 60 on a line 15 long.
         before = execute(d, "parameters", {})["parameters"]
-        double_click_label(d, window, "d2=6")
+        double_click_label(d, window, "d2=6.0000")
         typed_line("60")
         # Shown: the field's window is laid out hidden for a frame when the message widens it.
         wait_until("the solver's message shown", lambda: [e for e in elements(d, "label")

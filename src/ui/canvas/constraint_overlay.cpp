@@ -15,6 +15,9 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "engine/units/unit_format.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/canvas/frame_paint.h"
@@ -85,6 +88,40 @@ void cov_arrowhead(ImDrawList& draw, ScreenPoint tip, ScreenPoint from, ImU32 co
                          colour);
 }
 
+// A padlock on a 16-unit grid: a filled body under the shackle's arch.
+void cov_lock_icon(ImDrawList& draw, float x, float y, float side, ImU32 colour) {
+  const float g = side / 16;
+  draw.AddRectFilled({x + 3.5f * g, y + 7 * g}, {x + 12.5f * g, y + 14 * g}, colour, 1.0f);
+  draw.PathClear();
+  for (int i = 0; i <= 10; ++i) {
+    const float t = std::numbers::pi_v<float> * float(i) / 10;
+    draw.PathLineTo({x + g * (8 + 3 * std::cos(t)), y + g * (7 - 4 * std::sin(t))});
+  }
+  draw.PathStroke(colour, ImDrawFlags_None, 1.4f * std::max(g, 0.8f));
+}
+
+// Whether a text is a plain decimal number: sign, digits, point and exponent, or the
+// words inf, infinity and nan; anything else is a formula the label keeps.
+bool cov_plain_number(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  const std::string word = base::ascii_to_lower(t.substr(i));
+  if (word == "inf" || word == "infinity" || word == "nan") return true;
+  std::size_t digits = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t exponent = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == exponent) return false;
+  }
+  return i == t.size();
+}
+
 void cov_refresh(AppState& app, ConstraintOverlayState& state, const engine::DocumentSlot& slot) {
   const auto key = std::tuple{slot.change_counter, slot.display_generation, static_cast<const void*>(slot.drawing.get())};
   if (state.key == key) return;
@@ -117,7 +154,6 @@ void cov_build_layout(ConstraintOverlayState& state, const doc::Drawing& d, cons
   out.coincident.clear();
   out.placed.clear();
   const doc::ParametricSettings& p = d.parametric.settings;
-  const unsigned decimals = unsigned(out.key->decimals);
   std::size_t considered = 0;
   for (std::size_t i = 0; i < d.constraints.size(); ++i) {
     const doc::Constraint& c = d.constraints[i];
@@ -135,11 +171,19 @@ void cov_build_layout(ConstraintOverlayState& state, const doc::Drawing& d, cons
     placed.constraint = i;
     placed.shape = std::move(*shape);
     placed.unsatisfied = glyph && !glyph->satisfied;
-    placed.label = fmt::format("{}={}", c.name, glyph && glyph->value ? format_trimmed(*glyph->value, decimals) : "?");
-    const ImVec2 size = ImGui::CalcTextSize(placed.label.c_str(), placed.label.c_str() + placed.label.size());
+    // Labels far off the canvas are neither laid out nor hit: a zoomed-in view of a
+    // large model has thousands of them.
     const ScreenPoint at = placed.shape.label;
-    placed.lo_x = at.x - size.x / 2 - 3, placed.lo_y = at.y - size.y / 2 - 1;
-    placed.hi_x = at.x + size.x / 2 + 3, placed.hi_y = at.y + size.y / 2 + 1;
+    placed.labelled = at.x >= view.min_x - 40 && at.x <= view.max_x + 40 && at.y >= view.min_y - 40 &&
+                      at.y <= view.max_y + 40;
+    if (!placed.labelled) continue;
+    placed.label = c.name + "=" +
+                   dimension_value_text(constraints::kind_display_name(*kind), c.expr,
+                                        glyph ? glyph->value : std::nullopt, out.key->units, out.key->decimals);
+    const ImVec2 size = ImGui::CalcTextSize(placed.label.c_str(), placed.label.c_str() + placed.label.size());
+    // Room for the padlock on the left of the text.
+    placed.lo_x = at.x - (size.x + 22) / 2, placed.lo_y = at.y - (size.y + 4) / 2;
+    placed.hi_x = at.x + (size.x + 22) / 2, placed.hi_y = at.y + (size.y + 4) / 2;
   }
   out.bars = collect_constraint_bars(state.glyphs,
                                      [&](doc::Handle h) { return p.bars_visible != cov_listed(p.bar_exceptions, h); });
@@ -193,15 +237,21 @@ void cov_paint_dimensions(AppState& app, CovFrame& f, const doc::Drawing& d, ImU
     f.draw.Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (auto [tip, from] : p.shape.arrows) cov_arrowhead(f.draw, tip, from, colour);
     f.draw.Flags = flags;
+    if (!p.labelled) continue;
     const ImVec2 lo{p.lo_x, p.lo_y}, hi{p.hi_x, p.hi_y};
-    f.draw.AddRectFilled(lo, hi, label_box);
-    f.draw.AddText({lo.x + 3, lo.y + 1}, colour, p.label.c_str(), p.label.c_str() + p.label.size());
+    f.draw.AddRectFilled(lo, hi, label_box, 2.0f);
+    cov_lock_icon(f.draw, lo.x + 3, lo.y + (hi.y - lo.y - 13) / 2, 13, colour);
+    f.draw.AddText({lo.x + 19, lo.y + 2}, colour, p.label.c_str(), p.label.c_str() + p.label.size());
     const doc::Constraint& c = d.constraints[p.constraint];
     if (listed < kListedLabels && cov_inside(f.view, p.shape.label))
       ++listed, observe_area(app.control, "constraint_label " + c.name, p.label, "label", lo.x, lo.y, hi.x, hi.y);
     if (f.hovering(lo, hi)) {
       for (const doc::GeomRef& r : c.refs) f.state.hovered.push_back(r.handle);
-      ImGui::SetTooltip("%s", fmt::format("{} = {}", c.name, c.expr).c_str());
+      const std::optional<constraints::ConstraintKind> kind = constraints::kind_from_text(c.kind);
+      const std::string_view shown = kind ? constraints::kind_display_name(*kind) : std::string_view(c.kind);
+      ImGui::SetTooltip("%s", tr_fill("{kind} constraint {name} = {expression}  (double-click to edit)",
+                                      {{"kind", tr(shown)}, {"name", c.name}, {"expression", c.expr}})
+                                  .c_str());
     }
   }
 }
@@ -291,6 +341,13 @@ std::string format_trimmed(double value, unsigned decimals) {
   while (s.ends_with('0')) s.pop_back();
   if (s.ends_with('.')) s.pop_back();
   return s;
+}
+
+std::string dimension_value_text(std::string_view kind, std::string_view expr, std::optional<double> value,
+                                 std::int64_t lunits, std::int64_t luprec) {
+  if (!value || !cov_plain_number(base::trim_unicode(expr))) return std::string(expr);
+  if (kind == "Angular") return format_trimmed(*value, 2) + "\u00b0";
+  return engine::format_distance(*value, lunits, luprec);
 }
 
 std::optional<DofBadge> dof_badge(std::string_view status, std::optional<std::uint64_t> count) {
@@ -468,6 +525,7 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
   }
   const doc::ParametricSettings& p = d.parametric.settings;
   OverlayLayout::Key key{*state.key, view, p.bars_visible, p.dims_visible, p.bar_exceptions, p.dim_exceptions,
+                         doc::header_int_or(d.header, "LUNITS", 2),
                          std::clamp<std::int64_t>(doc::header_int_or(d.header, "LUPREC", 4), 0, 16), ImGui::GetFontSize()};
   if (state.layout.key != key) cov_build_layout(state, d, view, std::move(key));
   const ImU32 label_box = packed(cov_at_factor(theme_palette()[palette_index::kModelBackground], 0.85));
@@ -530,6 +588,7 @@ bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, fl
 
 bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& state, ScreenPoint mouse) {
   for (const PlacedDimension& p : state.layout.dimensions) {
+    if (!p.labelled) continue;
     if (!(mouse.x >= p.lo_x && mouse.x < p.hi_x && mouse.y >= p.lo_y && mouse.y < p.hi_y)) continue;
     if (p.constraint >= d.constraints.size()) return false;
     const doc::Constraint& c = d.constraints[p.constraint];

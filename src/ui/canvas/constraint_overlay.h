@@ -41,6 +41,12 @@ std::optional<geom::Vec2> geom_ref_point(const doc::Drawing& d, const doc::GeomR
 /// `decimals` decimals (at most 65535), then trailing zeros and a bare point removed.
 std::string format_trimmed(double value, unsigned decimals);
 
+/// What a dimensional constraint's label shows after "name=": the value in drawing units
+/// (degrees with a degree sign for an angle) when the expression is a plain number and the
+/// value is known, else the expression as stored, so that d2=d1*2 keeps its formula.
+std::string dimension_value_text(std::string_view kind, std::string_view expr, std::optional<double> value,
+                                 std::int64_t lunits, std::int64_t luprec);
+
 struct DofBadge {
   std::string text;
   Rgba colour;
@@ -93,6 +99,8 @@ struct PlacedDimension {
   DimensionShape shape;
   bool unsatisfied = false;
   std::string label;  ///< name=value
+  /// Whether the label is shown: only near the canvas are labels laid out and hit.
+  bool labelled = false;
   float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;  ///< the label's box
 };
 /// A bar group placed on screen, with its degrees-of-freedom strip.
@@ -109,7 +117,7 @@ struct OverlayLayout {
     CanvasTransform view;
     bool bars_visible = true, dims_visible = true;
     std::vector<doc::Handle> bar_exceptions, dim_exceptions;
-    std::int64_t decimals = 4;
+    std::int64_t units = 2, decimals = 4;
     float font_size = 0;
     friend bool operator==(const Key& a, const Key& b) {
       const auto view = [](const CanvasTransform& t) {
@@ -117,7 +125,7 @@ struct OverlayLayout {
       };
       return a.document == b.document && view(a.view) == view(b.view) && a.bars_visible == b.bars_visible &&
              a.dims_visible == b.dims_visible && a.bar_exceptions == b.bar_exceptions &&
-             a.dim_exceptions == b.dim_exceptions && a.decimals == b.decimals && a.font_size == b.font_size;
+             a.dim_exceptions == b.dim_exceptions && a.units == b.units && a.decimals == b.decimals && a.font_size == b.font_size;
     }
   };
   std::optional<Key> key;

@@ -30,6 +30,23 @@ TEST(ConstraintOverlay, NumbersLoseTrailingZerosAndBadgesFollowTheStatus) {
   EXPECT_FALSE(dof_badge("unknown", 2));
 }
 
+TEST(ConstraintOverlay, LabelsShowFormulasAsTypedAndPlainNumbersInDrawingUnits) {
+  struct Case {
+    const char* kind;
+    const char* expr;
+    std::optional<double> value;
+    const char* shown;
+  } cases[] = {
+      {"Aligned", "d1*2", 50, "d1*2"},         {"Aligned", " 25 ", 25, "25.0000"},
+      {"Aligned", "1e3", 1000, "1000.0000"},   {"Aligned", "10", std::nullopt, "10"},
+      {"Angular", "45", 45, "45\u00b0"},       {"Angular", "30.25", 30.25, "30.25\u00b0"},
+      {"Radius", "2.", 2, "2.0000"},           {"Radius", "e5", 1, "e5"},
+      {"Diameter", "1e", 1, "1e"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dimension_value_text(c.kind, c.expr, c.value, 2, 4), c.shown) << c.expr;
+  EXPECT_EQ(dimension_value_text("Aligned", "3", 3, 2, 1), "3.0");
+}
+
 TEST(ConstraintOverlay, BarsGroupByObjectAndSkipDimensionsHiddenAndRepeatedHandles) {
   const std::vector<Glyph> glyphs = {
       {1, "Parallel", false, {"A", "B"}, {{1, 1}, {2, 2}}, "", "", std::nullopt, true},
@@ -187,7 +204,7 @@ TEST_F(ConstrainedCanvas, TheLayoutIsKeptUntilTheViewOrTheShownSetChanges) {
   c.move(300, 300);
   EXPECT_EQ(state->layout.builds, builds);
   ASSERT_EQ(state->layout.dimensions.size(), 1u);
-  EXPECT_EQ(state->layout.dimensions[0].label, "d1=10");
+  EXPECT_EQ(state->layout.dimensions[0].label, "d1=10.0000");
   ASSERT_EQ(state->layout.placed.size(), 1u);
   EXPECT_EQ(state->layout.placed[0].icons, 2u);  // fix and horizontal
 
@@ -214,6 +231,9 @@ TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
   EXPECT_FALSE(state->editing);
   EXPECT_NEAR(shape().b.x, 12, 1e-9);
   EXPECT_NEAR(shape().b.y, 0, 1e-9);
+  c.frame();
+  ASSERT_EQ(state->layout.dimensions.size(), 1u);
+  EXPECT_EQ(state->layout.dimensions[0].label, "d1=3*4");  // the formula, not its value
 
   // Refused: the solver's message beside the field, the drawing as it was.
   const auto before = c.doc().drawing;
