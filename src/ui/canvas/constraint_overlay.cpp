@@ -292,11 +292,15 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
       if (over_bar && f.hovering({lo.x - 2, lo.y - 2}, {hi.x + 2, hi.y + 2})) ImGui::SetTooltip("%s", bar.badge->text.c_str());
     }
   }
+  // The drawing's count goes with the bars: hidden with them unless some object shows its own.
+  const doc::ParametricSettings& settings = d.parametric.settings;
+  if (!settings.bars_visible && settings.bar_exceptions.empty()) return;
   if (std::optional<DofBadge> b = dof_badge(f.state.dof.status, f.state.dof.dof)) {
     const ImVec2 size = ImGui::CalcTextSize(b->text.c_str());
-    const ImVec2 lo{f.view.min_x + 8, f.view.max_y - size.y - 14};
-    f.draw.AddRectFilled(lo, {lo.x + size.x + 8, lo.y + size.y + 6}, label_box, 3.0f);
-    f.draw.AddText({lo.x + 4, lo.y + 3}, packed(b->colour), b->text.c_str());
+    // Clear of the coordinate-system icon in the canvas's bottom-left corner.
+    const ImVec2 lo{f.view.min_x + 96, f.view.max_y - 10 - size.y};
+    f.draw.AddRectFilled(lo, {lo.x + size.x + 8, lo.y + size.y + 4}, label_box, 2.0f);
+    f.draw.AddText({lo.x + 4, lo.y + 2}, packed(b->colour), b->text.c_str());
   }
 }
 
@@ -575,11 +579,7 @@ bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, fl
   } else if (kind == "Equal") {
     line(-5, -2.5f, 5, -2.5f), line(-5, 2.5f, 5, 2.5f);
   } else if (kind == "Fix") {
-    // A padlock: the shackle's arch over a filled body.
-    draw.PathArcTo(at(0, -1), 3, std::numbers::pi_v<float>, 2 * std::numbers::pi_v<float>, 6);
-    draw.PathStroke(colour, ImDrawFlags_None, kStroke);
-    line(-3, -1, -3, 1), line(3, -1, 3, 1);
-    draw.AddRectFilled(at(-5, 1), at(5, 7), colour, 1.0f);
+    cov_lock_icon(draw, cx - 7, cy - 7, 14, colour);  // the padlock of the dimension labels
   } else {
     return false;
   }
