@@ -29,6 +29,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr float kRegionW = kPreviewRegionW, kRegionH = kPreviewRegionH;
+constexpr int kPreviewWidth = 1600;  // pixels
 
 struct PreviewPlotRequest {
   std::string caption;
@@ -83,7 +84,8 @@ RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
     if (auto dpi = args.find("resolution"); dpi != args.end() && dpi->is_number()) *dpi = dpi->get<double>() * m.detail;
     r = engine::run_command_handler(app.session, "plot", args);
   } else {
-    r = engine::run_command_handler(app.session, "preview", Json{{"width", kRegionW * m.detail}});
+    // Rendered well past the region's width, the sheet stays sharp until zoomed in.
+    r = engine::run_command_handler(app.session, "preview", Json{{"width", kPreviewWidth * m.detail}});
   }
   if (!r) {
     out.failure = r.error().text();
