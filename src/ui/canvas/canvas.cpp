@@ -47,6 +47,7 @@
 #include "ui/canvas/constraint_overlay.h"
 #include "ui/canvas/cursor_marks.h"
 #include "ui/canvas/dynamic_grips.h"
+#include "ui/canvas/edit_filters.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/canvas/overlay_bars.h"
 #include "ui/canvas/overlay_points.h"
@@ -611,6 +612,10 @@ std::vector<bool> midpoint_grips(const doc::EntityKind& kind, std::size_t count)
   return out;
 }
 
+// How far from a grip's centre, along each axis, the pointer still takes it: a few points
+// past the drawn square, so that a small grip is easy to hit.
+float grip_reach(float half_size) { return half_size + 3; }
+
 // The pick box shows where a click would pick objects now.
 bool pick_box_shown(engine::Session& s) {
   const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
@@ -721,7 +726,7 @@ struct FramePainter {
         if (!inside_rect(t, q)) continue;
         const float h = mid[i] ? g / 2 : g;
         const bool is_hot = std::ranges::find(hot, engine::GripRef{highlighted[k], i}) != hot.end();
-        const bool under = mouse && std::abs(mouse->x - q.x) <= h + 2 && std::abs(mouse->y - q.y) <= h + 2;
+        const bool under = mouse && std::abs(mouse->x - q.x) <= grip_reach(h) && std::abs(mouse->y - q.y) <= grip_reach(h);
         draw->AddRectFilled({q.x - h, q.y - h}, {q.x + h, q.y + h}, packed(grip_fill(palette, is_hot, under)));
         draw->AddRect({q.x - h, q.y - h}, {q.x + h, q.y + h}, packed(kGripOutline), 0, 0, 1.0f);
       }
@@ -995,13 +1000,16 @@ std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, 
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing || app.session.running || app.session.settings.grips == 0) return std::nullopt;
   const std::size_t n = grip_object_count(slot->selection.size(), app.session.settings.gripobjlimit);
-  const float reach = float(app.session.settings.gripsize) + 2.0f;
+  const float g = float(app.session.settings.gripsize);
   for (doc::Handle h : std::span(slot->selection).first(n)) {
-    const doc::SharedEntity* e = slot->drawing->model.find(h);
-    if (!e) continue;
+    // Paper-space objects have grips too; those on locked layers cannot be edited.
+    const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
+    if (!e || !*e || !handle_on_unlocked_layer(*slot->drawing, h)) continue;
     const std::vector<geom::Vec2> grips = doc::entity_grip_points((*e)->kind);
+    const std::vector<bool> mid = midpoint_grips((*e)->kind, grips.size());
     for (std::size_t i = 0; i < grips.size(); ++i) {
       const ScreenPoint s = world_to_screen(t, grips[i].x, grips[i].y);
+      const float reach = grip_reach(mid[i] ? g / 2 : g);
       if (std::abs(s.x - at.x) <= reach && std::abs(s.y - at.y) <= reach) return std::pair{h, i};
     }
   }

@@ -244,6 +244,37 @@ TEST(CanvasWidget, AGripIsDraggedOrClickedThenClicked) {
   EXPECT_TRUE(end_near(13, -3));
 }
 
+TEST(CanvasWidget, GripsAreHitAFewPointsPastTheirSquareInEverySpaceButNotOnLockedLayers) {
+  Canvas c;
+  doc::Drawing& d = doc::drawing_make_mut(c.doc().drawing);
+  doc::Layer locked;
+  locked.name = "Locked";
+  locked.locked = true;
+  d.layers.push_back(locked);
+  doc::Common on_locked = doc::default_common();
+  on_locked.layer = "locked";  // layer names match without regard to case
+  const std::string sheet = d.layouts.at(0).name;
+  const doc::Handle paper = *doc::add_entity(d, doc::Space::paper(sheet), doc::default_common(), doc::Line{{0, 0, 0}, {5, 0, 0}});
+  const doc::Handle pline = *doc::add_entity(d, doc::Space::model(), doc::default_common(),
+                                             doc::LwPolyline{{{{0, 10}}, {{10, 10}}}, false});
+  const doc::Handle frozen = *doc::add_entity(d, doc::Space::model(), on_locked, doc::Line{{0, 20, 0}, {5, 20, 0}});
+  ++c.doc().change_counter;
+  c.app->session.settings.gripsize = 5;
+  // 10 points per unit, the drawing's origin at (100, 300).
+  const CanvasTransform t{0, 0, 400, 400, 10, 10, 10, 0};
+  auto hit = [&](doc::Handle h, float x, float y) {
+    c.doc().selection = {h};
+    return grip_at_point(*c.app, t, {x, y});
+  };
+  // The paper-space line's end grip at (150, 300): 5 points of square and 3 more.
+  EXPECT_EQ(hit(paper, 158, 297), (std::pair{paper, std::size_t(2)}));
+  EXPECT_FALSE(hit(paper, 159, 300));
+  // A polyline segment's midpoint grip at (150, 200) is half the size.
+  EXPECT_EQ(hit(pline, 155.5f, 200), (std::pair{pline, std::size_t(1)}));
+  EXPECT_FALSE(hit(pline, 156, 200));
+  EXPECT_FALSE(hit(frozen, 150, 100));
+}
+
 // Whether this frame painted a grip square (their outline colour is theirs alone).
 bool grips_painted() {
   const ImDrawData* data = ImGui::GetDrawData();
