@@ -21,6 +21,7 @@ class GuardedCommand final : public InteractiveCommand {
   explicit GuardedCommand(CommandPtr inner) : inner_(std::move(inner)) {}
 
   std::string_view name() const override { return inner_->name(); }
+  InteractiveCommand* inner() const { return inner_.get(); }
   std::optional<std::string> label() const override {
     try {
       return inner_->label();
@@ -102,6 +103,11 @@ class GuardedCommand final : public InteractiveCommand {
 }  // namespace
 
 CommandPtr guard_command(CommandPtr inner) { return std::make_unique<GuardedCommand>(std::move(inner)); }
+
+InteractiveCommand* unguarded_command(InteractiveCommand* command) {
+  while (auto* guard = dynamic_cast<GuardedCommand*>(command)) command = guard->inner();
+  return command;
+}
 
 std::string panic_message(std::exception_ptr failure) {
   if (!failure) return "panic";

@@ -11,6 +11,10 @@
 
 namespace quodra::engine {
 
+/// The command a guard wraps (the command itself when it is not guarded), for the
+/// interface parts that read a running command's own state.
+InteractiveCommand* unguarded_command(InteractiveCommand* command);
+
 /// The failure's own text (an exception's what(), a thrown text), else "panic".
 std::string panic_message(std::exception_ptr failure);
 /// A failure caught in the publish handler as Internal("publish", its text).

@@ -27,6 +27,7 @@
 #include "engine/cmd/text/text_edit_start.h"
 #include "engine/cmd/view/vports.h"
 #include "engine/compare/drawing_compare.h"
+#include "engine/session/guarded_command.h"
 #include "engine/log/engine_log.h"
 #include "engine/pick/picking.h"
 #include "engine/layouts/floating_viewports.h"
@@ -401,7 +402,7 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
     return;
   }
   if (auto grip = grip_at_point(app, t, mouse)) {
-    if (auto r = engine::start_hot_grip_editing(s, {*grip}); !r) log_error(app, r.error());
+    click_grip(app, *grip, cs.shift_held);
     return;
   }
   if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
@@ -475,10 +476,8 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
       // An arrow or square follows the pointer until the release; a list grip just opens.
       if (press_dynamic_grip(app, *dynamic)) cs.grip_drag = true;
     } else if (grip && free_hand && !prompt) {
-      if (auto r = engine::start_hot_grip_editing(s, {*grip}); !r)
-        log_error(app, r.error());
-      else
-        cs.grip_drag = true;
+      click_grip(app, *grip, false);
+      cs.grip_drag = s.running && s.running->name == "grip";
     }
     if (s.settings.pickdrag && free_hand && !cs.press && !s.window_corner && !s.selection_mode && inside_rect(t, at) &&
         !grip) {
@@ -594,7 +593,8 @@ std::vector<doc::Handle> highlight_set(AppState& app, const engine::DocumentSlot
 
 std::vector<engine::GripRef> hot_grips(engine::Session& s) {
   if (!s.running || s.running->name != "grip") return {};
-  if (auto* grip = dynamic_cast<engine::HotGripCommand*>(s.running->command.get())) return grip->hot_grips();
+  if (auto* grip = dynamic_cast<engine::HotGripCommand*>(engine::unguarded_command(s.running->command.get())))
+    return grip->hot_grips();
   return {};
 }
 
@@ -713,7 +713,8 @@ struct FramePainter {
   }
 
   void paint_grips() {
-    const std::vector<engine::GripRef> hot = hot_grips(s());
+    std::vector<engine::GripRef> hot = hot_grips(s());
+    if (!s().running) hot = cs.hot_grips;
     const float g = float(s().settings.gripsize);
     const std::size_t n = grip_object_count(highlighted.size(), s().settings.gripobjlimit);
     for (std::size_t k = 0; k < n; ++k) {
@@ -1014,6 +1015,25 @@ std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, 
     }
   }
   return std::nullopt;
+}
+
+void click_grip(AppState& app, std::pair<doc::Handle, std::size_t> grip, bool add_to_hot) {
+  std::vector<engine::GripRef>& hot = canvas_state(app).hot_grips;
+  // Grips of objects no longer selected are cold.
+  if (const engine::DocumentSlot* slot = app.session.current_document())
+    std::erase_if(hot, [&](const engine::GripRef& g) { return std::ranges::find(slot->selection, g.first) == slot->selection.end(); });
+  const auto at = std::ranges::find(hot, grip);
+  if (add_to_hot) {
+    if (at != hot.end()) hot.erase(at);
+    else hot.push_back(grip);
+    return;
+  }
+  if (at != hot.end()) std::rotate(hot.begin(), at, at + 1);
+  else hot = {grip};
+  if (auto r = engine::start_hot_grip_editing(app.session, hot); !r) {
+    hot.clear();
+    log_error(app, r.error());
+  }
 }
 
 bool input_suppressed(const AppState& app) { return app.assistant_turn && !app.inside_control_request; }

@@ -99,6 +99,9 @@ struct CanvasState {
   /// A drag begun on a grip with no command started grip editing; its release gives the
   /// point that ends the edit.
   bool grip_drag = false;
+  /// The hot grips (object, grip index) that Shift-clicks gathered; the first is the base
+  /// of the next grip edit.
+  std::vector<std::pair<doc::Handle, std::size_t>> hot_grips;
   std::optional<SelectionWindowShape> selection_window;
   /// The lasso being drawn, in drawing points: started by a drag under a prompt that
   /// takes one, sent when the drag ends.
@@ -146,6 +149,11 @@ void canvas_widget(AppState& app, float x, float y, float width, float height);
 /// The grip of a selected object under a canvas point (grip index in the entity's grip
 /// order), while no command runs.
 std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at);
+
+/// A click on a grip. With `add_to_hot` (Shift) the grip is made hot or cold and nothing
+/// starts; without, the grip becomes the base (joining the hot grips when it is one of
+/// them, else alone) and the grip edit starts from all of them.
+void click_grip(AppState& app, std::pair<doc::Handle, std::size_t> grip, bool add_to_hot);
 
 /// Whether the canvas ignores the mouse and keys: while the assistant runs a turn, unless a
 /// control request is being answered.

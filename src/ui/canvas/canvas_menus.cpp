@@ -186,9 +186,14 @@ bool open_grip_menu(AppState& app, CanvasMenusState& st, const CanvasTransform& 
 
 void run_grip_choice(AppState& app, std::pair<doc::Handle, std::size_t> grip, std::string_view keyword) {
   engine::Session& s = app.session;
-  engine::Outcome r = engine::start_hot_grip_editing(s, {grip});
+  std::vector<engine::GripRef>& hot = canvas_state(app).hot_grips;
+  hot = {grip};
+  engine::Outcome r = engine::start_hot_grip_editing(s, hot);
   if (r && !keyword.empty()) r = engine::submit_input(s, engine::CommandInput::keyword(std::string(keyword)));
-  if (!r) engine::session_echo(s, r.error().text());
+  if (!r) {
+    hot.clear();
+    engine::session_echo(s, r.error().text());
+  }
 }
 
 void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {

@@ -16,6 +16,8 @@
 #include "doc/drawing_lookup.h"
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/canvas_input/canvas_input_testing.h"
+#include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/session/guarded_command.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
@@ -273,6 +275,39 @@ TEST(CanvasWidget, GripsAreHitAFewPointsPastTheirSquareInEverySpaceButNotOnLocke
   EXPECT_EQ(hit(pline, 155.5f, 200), (std::pair{pline, std::size_t(1)}));
   EXPECT_FALSE(hit(pline, 156, 200));
   EXPECT_FALSE(hit(frozen, 150, 100));
+}
+
+TEST(CanvasWidget, ShiftClickedGripsAreHotAndTheNextClickEditsFromAllOfThem) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  engine::Session& s = c.app->session;
+  s.settings.osmode = 0;
+  const doc::Handle a = c.add_line(-10, 0, 10, 0);  // grips at 420, 500 and 580 across
+  c.doc().selection = {a};
+  const std::pair start{a, std::size_t(0)}, end{a, std::size_t(2)}, mid{a, std::size_t(1)};
+  auto hot_grips = [](engine::Session& s) {
+    auto* grip = dynamic_cast<engine::HotGripCommand*>(engine::unguarded_command(s.running->command.get()));
+    return grip ? grip->hot_grips() : std::vector<engine::GripRef>{};
+  };
+  auto shift_click = [&](float x) {
+    ImGui::GetIO().KeyShift = true;
+    c.click(x, 420);
+    ImGui::GetIO().KeyShift = false;
+  };
+  shift_click(420);
+  shift_click(580);
+  shift_click(500);
+  shift_click(500);  // a second Shift-click makes it cold again
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(canvas_state(*c.app).hot_grips, (std::vector{start, end}));
+  c.click(580, 420);  // a hot grip: it leads, the others stay hot
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(hot_grips(s), (std::vector{end, start}));
+  engine::cancel_command(s);
+  c.doc().selection = {a};
+  c.click(500, 420);  // a cold grip: alone
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(hot_grips(s), (std::vector{mid}));
 }
 
 // Whether this frame painted a grip square (their outline colour is theirs alone).
