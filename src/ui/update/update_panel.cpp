@@ -20,6 +20,7 @@
 #include "ui/gpu/rgba_texture.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
+#include "ui/look/translation.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -608,8 +609,8 @@ class UpdatePanel {
     if (up_to_date || failed) {
       if (report_result_) {
         if (!std::exchange(result_reported_, true))
-          engine::session_echo(app.session,
-                               up_to_date ? updater_.app.name + " is up to date." : "Could not check for updates.");
+          engine::session_echo(app.session, up_to_date ? ui::tr_fill("{name} is up to date.", {{"name", updater_.app.name}})
+                                                       : ui::tr_string("Could not check for updates."));
       } else {
         updater_.user_asked = false;
         updater_.status = update::StatusIdle{};
