@@ -132,14 +132,14 @@ void commit_alias_entry(AliasEditorState& s) {
   const std::string command_text = trimmed_command(f.command);
   if (command_text.empty()) return fail(tr_string("Choose the command the alias starts."));
   const std::optional<std::string> command = engine::alias_target_command(f.command);
-  if (!command) return fail(fmt::format("{} is an unknown command.", base::ascii_to_upper(command_text)));
+  if (!command) return fail(tr_fill("{command} is an unknown command.", {{"command", base::ascii_to_upper(command_text)}}));
   const std::optional<std::string>& editing = s.form->editing;
   const bool renamed = !editing || *editing != *alias;
   if (renamed && s.edited.contains(*alias))
-    return fail(fmt::format("{} is already defined; select it and use Edit.", base::ascii_to_upper(*alias)));
+    return fail(tr_fill("{alias} is already defined; select it and use Edit.", {{"alias", base::ascii_to_upper(*alias)}}));
   std::size_t after = s.edited.size() + (s.edited.contains(*alias) ? 0 : 1);
   if (editing && renamed && s.edited.contains(*editing)) --after;
-  if (after > kMaxEditedAliases) return fail(fmt::format("More than {} aliases.", kMaxEditedAliases));
+  if (after > kMaxEditedAliases) return fail(tr_fill("More than {n} aliases.", {{"n", std::to_string(kMaxEditedAliases)}}));
   if (editing) s.edited.erase(*editing);
   s.edited[*alias] = *command;
   s.selected = *alias;

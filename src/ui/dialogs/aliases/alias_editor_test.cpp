@@ -1,6 +1,8 @@
 #include "ui/dialogs/aliases/alias_editor.h"
 
 #include <gtest/gtest.h>
+
+#include "ui/look/translation.h"
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -63,6 +65,13 @@ TEST(AliasEditor, EntryChecksInTheirOrder) {
       EXPECT_FALSE(s.form) << c.alias;
       EXPECT_EQ(s.selected, base::ascii_to_lower(c.alias));
     }
+  }
+  // The refusals speak the interface language.
+  {
+    ScopedInterfaceLanguage german("de");
+    AliasEditorState s = with_form(existing, "zz", "nothing", {});
+    commit_alias_entry(s);
+    EXPECT_EQ(s.error, "NOTHING ist ein unbekannter Befehl.");
   }
   // An edit under a new name moves the entry.
   AliasEditorState moved = with_form(existing, "LY", "line", "lx");
