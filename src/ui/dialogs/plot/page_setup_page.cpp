@@ -125,8 +125,9 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
                                                      : page_text("psm_target").empty() ? d.current_layout.value_or("")
                                                                                       : page_text("psm_target");
   const std::string shown_target = target == "Model" ? tr_string("Model") : target;
+  const std::string give = tr_fill("Give {name} this page setup's settings", {{"name", shown_target}});
   if (page_button(app, "Set Current", tr_fill("Set Current for {name}", {{"name", shown_target}}),
-                  chosen && !target.empty(), "Give the layout this page setup's settings", "Select a named page setup"))
+                  chosen && !target.empty(), give.c_str(), "Select a named page setup"))
     slot = PageCommand{"pagesetup", Json{{"layout", target}, {"apply", chosen->name}}};
   ImGui::SameLine();
   if (page_button(app, "Delete", tr_string("Delete"), chosen != nullptr, "Delete the named page setup"))
