@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "base/overloads.h"
@@ -443,6 +445,11 @@ JsonRead<DockModel> dock_layout_from_json(const Json& v) {
     return put(m.floating, read_list<DockWindow>(x, [](const Json& w) { return dock_window_from_json(w); }));
   });
   if (!r) return std::unexpected(r.error());
+  // Windows are told apart by their identifiers: a stored layout that repeats one (edited
+  // by hand, or joined from two) keeps both windows, the later with a fresh identifier.
+  std::unordered_set<std::uint64_t> seen;
+  for (DockWindow& w : m.floating)
+    while (!seen.insert(w.id).second) w.id = next_dock_window_id();
   return m;
 }
 

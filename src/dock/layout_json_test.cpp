@@ -155,6 +155,17 @@ TEST(LayoutJson, WindowsInShortAndFullForm) {
   auto b = dock_window_from_json(Json::parse(R"({"panels": ["layers"], "rect": [0,0,10,10]})"));
   ASSERT_TRUE(a && b);
   EXPECT_NE(a->id, b->id);
+
+  // A layout that repeats an identifier keeps both windows, the second with a fresh one.
+  auto layout = dock_layout_from_json(Json::parse(
+      R"({"root": null, "floating": [{"id": 5, "panels": ["layers"], "rect": [0,0,10,10]},
+                                     {"id": 5, "panels": ["properties"], "rect": [0,0,10,10]},
+                                     {"id": 1099511627776, "panels": ["toolSets"], "rect": [0,0,10,10]}]})"));
+  ASSERT_TRUE(layout) << layout.error();
+  ASSERT_EQ(layout->floating.size(), 3u);
+  EXPECT_EQ(layout->floating[0].id, 5u);
+  EXPECT_NE(layout->floating[1].id, 5u);
+  EXPECT_EQ(layout->floating[2].id, 1ULL << 40);
 }
 
 float ratio_of(const DockNode& n) { return n.split()->size.value; }
