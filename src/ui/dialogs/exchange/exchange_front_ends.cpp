@@ -58,8 +58,9 @@ UiCommandAnswer run_exchange_command(AppState& app, std::string_view word) {
   const bool asked =
       app.services.choose_file(app, request, [id = std::string(command)](AppState& a, const std::optional<std::string>& path) {
         if (!path) return;  // given up: nothing runs, nothing is said
+        // A refusal is already on the command line; the status bar shows it too.
         if (auto done = run_command_from_ui(a, id, base::JsonValue(nlohmann::json{{"path", *path}})); !done)
-          report_message(a, done.error());
+          set_status_message(a, done.error());
       });
   if (!asked) return {K::Error, "another file dialog is open", {}};
   return {K::Done, {}, {}};

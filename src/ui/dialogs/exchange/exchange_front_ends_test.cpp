@@ -63,8 +63,13 @@ TEST(ExchangeFrontEnds, AsksForTheFileThenRunsTheCommand) {
   EXPECT_EQ(asked.back().file_name, "Drawing.svg");
   EXPECT_TRUE(fs::exists(dir / "sheet.svg"));
 
+  // A refused import is said once.
+  answer = (dir / "missing.dxf").string();
+  const std::size_t lines = app->session.history.size();
   EXPECT_EQ(run_exchange_command(*app, "imp").kind, K::Done);
   EXPECT_EQ(asked.back().kind, FileDialogKind::Open);
+  ASSERT_EQ(app->session.history.size(), lines + 1);
+  EXPECT_NE(app->session.history.back().find("missing.dxf"), std::string::npos) << app->session.history.back();
   fs::remove_all(dir);
 }
 
