@@ -110,8 +110,9 @@ RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
 }
 
 bool preview_button(AppState& app, const char* caption) {
-  const bool pressed = gui::Button(caption);
-  observe_last_item(app.control, caption, "button");
+  const std::string shown = tr_string(caption);
+  const bool pressed = gui::Button(shown.c_str());
+  observe_last_item(app.control, shown, "button");
   return pressed;
 }
 
@@ -219,7 +220,7 @@ void show_plot_preview(AppState& app, UiState& ui, bool& keep_open) {
     } else {
       ImGui::TextUnformatted(p.caption.c_str());
       preview_picture(app, m, p);
-      ImGui::TextDisabled("%s", "Wheel: zoom, drag: pan, double-click: whole sheet");
+      ImGui::TextDisabled("%s", tr("Wheel: zoom, drag: pan, double-click: whole sheet"));
     }
     print = preview_button(app, "Print...");
     ImGui::SameLine();
