@@ -281,10 +281,7 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
             if (auto parsed = doc::parse_hex_handle(h)) f.state.hovered.push_back(*parsed);
         ImGui::SetTooltip("%s", tr_fill("{kind} (constraint {id})", {{"kind", tr(kind)}, {"id", std::to_string(id)}}).c_str());
       }
-      if (!paint_constraint_icon(f.draw, kind, cx + 9, cy + 9, icon)) {
-        const ImVec2 size = ImGui::CalcTextSize("?");
-        f.draw.AddText({cx + 9 - size.x / 2, cy + 9 - size.y / 2}, icon, "?");
-      }
+      paint_constraint_icon(f.draw, kind, cx + 9, cy + 9, icon);
     }
     if (bar.badge) {
       const ImVec2 lo{r.x + r.w - 7, r.y + 3}, hi{r.x + r.w - 2, r.y + r.h - 3};
@@ -544,43 +541,47 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
 }
 
 bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, float cy, unsigned colour) {
-  // A whole-point width takes the toolkit's cheap textured lines: a bar per object costs little.
-  constexpr float kStroke = 1.0f;
-  auto at = [&](float x, float y) { return ImVec2{cx + x, cy + y}; };
-  auto line = [&](float x0, float y0, float x1, float y1) { draw.AddLine(at(x0, y0), at(x1, y1), colour, kStroke); };
-  auto dot = [&](float x, float y, float r) { draw.AddCircleFilled(at(x, y), r, colour, 8); };
-  if (kind == "Horizontal") {
-    line(-6, 0, 6, 0), line(-6, -3, -6, 3), line(6, -3, 6, 3);
-  } else if (kind == "Vertical") {
-    line(0, -6, 0, 6), line(-3, -6, 3, -6), line(-3, 6, 3, 6);
-  } else if (kind == "Perpendicular") {
-    line(-2, -6, -2, 5), line(-6, 5, 6, 5);
+  // A 14-point square on a 16-unit grid, (8, 8) at the centre. A whole-point width takes
+  // the toolkit's cheap textured lines: a bar per object costs little.
+  constexpr float kStroke = 1.0f, kSide = 14, u = kSide / 16;
+  auto at = [&](float x, float y) { return ImVec2{cx + (x - 8) * u, cy + (y - 8) * u}; };
+  auto line = [&](float x0, float y0, float x1, float y1, float width = 1.0f) {
+    draw.AddLine(at(x0, y0), at(x1, y1), colour, width);
+  };
+  auto dot = [&](float x, float y, float r) { draw.AddCircleFilled(at(x, y), r * u, colour, 8); };
+  if (kind == "Fix") {
+    cov_lock_icon(draw, cx - kSide / 2, cy - kSide / 2, kSide, colour);
   } else if (kind == "Parallel") {
-    line(-5, 6, 0, -6), line(0, 6, 5, -6);
-  } else if (kind == "Tangent") {
-    draw.AddCircle(at(0, 2), 4, colour, 12, kStroke);
-    line(-7, -2.5f, 7, -2.5f);
-  } else if (kind == "Smooth") {
-    draw.AddBezierCubic(at(-6, 5), at(0, 5), at(0, -5), at(6, -5), colour, kStroke, 8);
-    dot(0, 0, 1.8f);
-  } else if (kind == "Coincident") {
-    draw.AddCircle(at(0, 0), 5, colour, 12, kStroke);
-    dot(0, 0, 2);
-  } else if (kind == "Concentric") {
-    draw.AddCircle(at(0, 0), 6, colour, 12, kStroke);
-    draw.AddCircle(at(0, 0), 2.5f, colour, 8, kStroke);
+    line(3, 13, 9, 3), line(7, 13, 13, 3);
+  } else if (kind == "Perpendicular") {
+    line(2.5f, 13, 13.5f, 13), line(8, 3, 8, 13);
+  } else if (kind == "Horizontal") {
+    line(2, 8, 14, 8), line(2, 5, 2, 11), line(14, 5, 14, 11);
+  } else if (kind == "Vertical") {
+    line(8, 2, 8, 14), line(5, 2, 11, 2), line(5, 14, 11, 14);
   } else if (kind == "Collinear") {
-    line(-6, 5, 6, -5);
-    dot(-6, 5, 1.8f), dot(0, 0, 1.8f), dot(6, -5, 1.8f);
-  } else if (kind == "Symmetric") {
-    for (float y = -7; y < 7; y += 4) line(0, y, 0, y + 2);
-    draw.AddTriangleFilled(at(-2, 0), at(-7, -4), at(-7, 4), colour);
-    draw.AddTriangleFilled(at(2, 0), at(7, -4), at(7, 4), colour);
+    line(2, 13, 14, 3);
+    dot(4, 11.3f, 1.6f), dot(8, 8, 1.6f), dot(12, 4.7f, 1.6f);
+  } else if (kind == "Coincident") {
+    line(2, 13, 8, 8), line(8, 8, 14, 12);
+    dot(8, 8, 2.4f);
+  } else if (kind == "Concentric") {
+    draw.AddCircle(at(8, 8), 6 * u, colour, 12, kStroke);
+    draw.AddCircle(at(8, 8), 2.6f * u, colour, 8, kStroke);
+  } else if (kind == "Tangent") {
+    draw.AddCircle(at(8, 10), 4 * u, colour, 12, kStroke);
+    line(1.5f, 5.6f, 14.5f, 5.6f);
   } else if (kind == "Equal") {
-    line(-5, -2.5f, 5, -2.5f), line(-5, 2.5f, 5, 2.5f);
-  } else if (kind == "Fix") {
-    cov_lock_icon(draw, cx - 7, cy - 7, 14, colour);  // the padlock of the dimension labels
+    line(3, 6, 13, 6, 1.6f), line(3, 10.5f, 13, 10.5f, 1.6f);
+  } else if (kind == "Smooth") {
+    draw.AddBezierCubic(at(2, 13), at(8, 13), at(8, 3), at(14, 3), colour, kStroke, 8);
+  } else if (kind == "Symmetric") {
+    for (float y : {2.0f, 6.0f, 10.0f}) line(8, y, 8, y + 2.4f);
+    draw.AddTriangleFilled(at(6.5f, 4), at(6.5f, 12), at(1.5f, 8), colour);
+    draw.AddTriangleFilled(at(9.5f, 4), at(14.5f, 8), at(9.5f, 12), colour);
   } else {
+    // A kind this version does not know: a plain ring.
+    draw.AddCircle(at(8, 8), 5 * u, colour, 12, kStroke);
     return false;
   }
   return true;

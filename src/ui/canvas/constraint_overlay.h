@@ -158,8 +158,8 @@ struct ConstraintOverlayState {
   std::optional<std::string> edit_refusal;
 };
 
-/// Draws the icon of a constraint kind in the 18-point cell whose centre is given; false
-/// for a kind it has no icon for.
+/// Draws the icon of a constraint kind in the 14-point square centred on the given point;
+/// false (a plain ring drawn) for a kind it has no icon for.
 bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, float cy, unsigned colour);
 
 /// Refreshes the cache when the document changed and paints the overlay; the hovered
