@@ -13,6 +13,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
+#include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
@@ -124,6 +125,9 @@ void survey_preview_box(AppState& app, const char* id, const std::expected<std::
     ImGui::TextUnformatted(tr("The file is empty."));
     ImGui::PopStyleColor();
   } else {
+    // Columns of a point file line up only in a fixed-width face.
+    ImFont* mono = ui_monospace_font();
+    if (mono) ImGui::PushFont(mono);
     std::string_view rest = *preview;
     while (true) {
       const std::size_t nl = rest.find('\n');
@@ -133,6 +137,7 @@ void survey_preview_box(AppState& app, const char* id, const std::expected<std::
       if (nl == std::string_view::npos) break;
       rest.remove_prefix(nl + 1);
     }
+    if (mono) ImGui::PopFont();
   }
   ImGui::EndChild();
   ImGui::PopStyleVar(2);

@@ -14,6 +14,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/panel_title.h"
 #include "ui/shell/app_state.h"
@@ -183,7 +184,11 @@ void razivoduz_body(RazivOduzState& state, AppState& app, ImU32 weak, ImU32 acce
   ImGui::Dummy({1, 6});
   const float width = ImGui::GetContentRegionAvail().x - 12;
   ImGui::Indent(6);
+  // Expressions read best in a fixed-width face.
+  ImFont* mono = ui_monospace_font();
+  if (mono) ImGui::PushFont(mono);
   razivoduz_field(app, "##qc-expression", "Expression", state.expression, width);
+  if (mono) ImGui::PopFont();
   if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
     evaluate_expression(state, app);
     ImGui::SetKeyboardFocusHere(-1);
