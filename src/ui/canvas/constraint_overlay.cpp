@@ -521,7 +521,9 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
   cov_refresh(app, state, *slot);
   const doc::Drawing& d = *slot->drawing;
   if (d.constraints.empty()) {
+    // Nothing is left to edit: an open expression editor goes with the last constraint.
     state.layout = {};
+    state.editing.reset();
     return;
   }
   const doc::ParametricSettings& p = d.parametric.settings;

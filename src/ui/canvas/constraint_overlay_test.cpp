@@ -251,6 +251,13 @@ TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
   press(kEscape);
   EXPECT_FALSE(state->editing);
   EXPECT_EQ(c.doc().drawing, before);
+
+  // The editor closes with the last constraint of the drawing.
+  c.double_click(548, 394);
+  ASSERT_TRUE(state->editing);
+  ASSERT_TRUE(engine::run_command_handler(c.app->session, "delconstraint", {{"handles", {doc::handle_hex(line)}}}));
+  c.frame();
+  EXPECT_FALSE(state->editing);
 }
 
 }  // namespace
