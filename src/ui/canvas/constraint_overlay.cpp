@@ -448,7 +448,8 @@ std::optional<DimensionShape> dimension_shape(const doc::Drawing& d, std::string
     shape.lines.push_back({a, b});
     shape.arrows.push_back({b, a});
     if (kind == "Diameter") shape.arrows.push_back({a, b});
-    shape.label = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    // The label stands off the rim point, up and to the right, clear of the line.
+    shape.label = {b.x + 18, b.y - 12};
   } else {
     return std::nullopt;
   }

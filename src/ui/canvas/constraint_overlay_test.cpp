@@ -4,6 +4,7 @@
 #include "ui/canvas/constraint_overlay.h"
 
 #include <gtest/gtest.h>
+#include <numbers>
 #include <imgui.h>
 
 #include <nlohmann/json.hpp>
@@ -113,6 +114,11 @@ TEST(ConstraintOverlay, ReferencePointsAndDimensionGeometry) {
   EXPECT_EQ(angular->arc.size(), 25u);
   EXPECT_FALSE(dimension_shape(d, "Angular", {{line, {S::Whole{}}}, {line, {S::Whole{}}}}, view));  // parallel
   EXPECT_FALSE(dimension_shape(d, "Aligned", {{arc, {S::Whole{}}}}, view));
+  // A radius is drawn to the rim at 45 degrees and labelled beyond it.
+  const auto radius = dimension_shape(d, "Radius", {{arc, {S::Whole{}}}}, view);
+  ASSERT_TRUE(radius);
+  EXPECT_NEAR(radius->label.x, 450 + 20 * std::numbers::sqrt2 / 2 + 18, 1e-3);
+  EXPECT_NEAR(radius->label.y, 400 - 20 * std::numbers::sqrt2 / 2 - 12, 1e-3);
 }
 
 TEST(ConstraintOverlay, CachesTheQueriesUntilTheDrawingChangesAndHighlightsTheHoveredGeometry) {
