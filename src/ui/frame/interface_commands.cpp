@@ -290,6 +290,8 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (p.is_null() && !exchange_command_of(id).empty()) return run_exchange_command(app, id);
   if (p.is_null() && id == "psetupin" && open_page_setup_import(app, ui)) return done_null();
   std::string_view page = p.is_null() ? manager_page_of(id) : std::string_view();
+  // Without a drawing there is no sheet to preview: the word is the engine's, which says so.
+  if (page == "preview" && !app.session.current_document()) return {};
   // The block dialogs open only over a drawing that has what they show; else the word
   // runs as the command it is.
   if (const std::string_view block = p.is_null() ? block_dialog_of(id) : std::string_view(); !block.empty()) {

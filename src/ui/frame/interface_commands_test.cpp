@@ -59,6 +59,8 @@ TEST(InterfaceCommands, SettingsIds) {
       {"ui.recent.+", nullptr, K::NotUi, nullptr, unchanged},
       {"ui.recent.99999999999999999999", nullptr, K::NotUi, nullptr, unchanged},
       {"ui.recent.clear", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.recent_files.empty(); })},
+      // No drawing: no sheet to preview, so the word goes on to the engine.
+      {"pre", nullptr, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ui.theme", {{"theme", "FOREST"}}, K::Done, {{"theme", "forest"}, {"shown", "forest"}}, nullptr},
       {"ui.theme", {{"theme", "Dark"}}, K::Done, {{"theme", "dark"}, {"shown", "dark"}},
        ui([](const UiState& s) { return s.theme == Theme::Dark; })},
