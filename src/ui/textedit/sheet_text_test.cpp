@@ -107,7 +107,7 @@ TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_FALSE(c.app->session.running);
 
-  c.double_click(504, 412);
+  c.double_click(508, 410);  // clear of the insertion grip, now that the text is selected
   c.key(kKeyEnd);
   c.type("xyz");
   c.key(kKeyEscape);
@@ -124,7 +124,7 @@ TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTE");
 
-  c.double_click(504, 412);
+  c.double_click(508, 410);
   c.key(kKeyEnd);
   c.type("!");
   c.key(kKeyEscape);
@@ -132,7 +132,7 @@ TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.value(), "NOTE!");
 
-  c.double_click(504, 412);
+  c.double_click(508, 410);
   const std::size_t steps = c.doc().undo.steps.size();
   c.key(kKeyEnter);  // a single line: Enter ends the edit
   EXPECT_FALSE(c.app->session.running);
