@@ -106,12 +106,13 @@ std::optional<std::pair<ScreenRect, ScreenRect>> dock_columns_beside(ColumnSide 
   const float other_min = node_size_limits(other, ctx.style, ctx.host).min_width;
   const float cols = std::max(nan_min(columns_width(columns, ctx.style), w - sep - other_min), 0.0f);
   ScreenRect c = rect, o = rect;
+  // In a row narrower than the separator the other child is left empty, never inside out.
   if (side == ctx.style.left_column_side) {
     c.max_x = rect.min_x + cols;
-    o.min_x = c.max_x + sep;
+    o.min_x = std::min(c.max_x + sep, rect.max_x);
   } else {
     c.min_x = rect.max_x - cols;
-    o.max_x = c.min_x - sep;
+    o.max_x = std::max(c.min_x - sep, rect.min_x);
   }
   return std::pair{c, o};
 }

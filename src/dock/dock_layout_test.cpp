@@ -116,6 +116,33 @@ TEST(DockLayout, NodeLimits) {
   EXPECT_EQ(node_size_limits(d, style, host).min_width, 240 + 100);  // the iconic width is held to its maximum
 }
 
+TEST(DockLayout, ColumnsBesideASubtreeAreCutToWhatItLeaves) {
+  TestHost host;
+  DockStyle style = test_style();
+  style.separator_thickness = 4;
+  const LayoutContext ctx{style, host};
+  host.limits[P::canvas] = {50, 0, 1e6f, 1e6f};
+  const std::vector<DockColumn> columns{DockColumn{{DockGroup{{P::layers}}}, 300}};
+  const DockNode canvas = tabs({P::canvas});
+  const ColumnSide lead = style.left_column_side;
+  const ColumnSide trail = lead == ColumnSide::Start ? ColumnSide::End : ColumnSide::Start;
+  struct Case {
+    ColumnSide side;
+    ScreenRect rect, columns, other;
+  } cases[] = {
+      {lead, {0, 0, 1000, 10}, {0, 0, 300, 10}, {304, 0, 1000, 10}},
+      {lead, {0, 0, 100, 10}, {0, 0, 46, 10}, {50, 0, 100, 10}},  // cut to what the canvas leaves
+      {lead, {0, 0, 3, 10}, {0, 0, 0, 10}, {3, 0, 3, 10}},        // no room: nothing inside out
+      {trail, {0, 0, 3, 10}, {3, 0, 3, 10}, {0, 0, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    const auto r = dock_columns_beside(c.side, columns, canvas, c.rect, ctx);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->first, c.columns) << c.rect.max_x;
+    EXPECT_EQ(r->second, c.other) << c.rect.max_x;
+  }
+}
+
 // Three panes side by side: [a | [b | c]] in a 1000-point row, each at least 100.
 struct DragFixture : ::testing::Test {
   TestHost host;
