@@ -177,17 +177,31 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   if (panel_button(app, "Undo")) requests.push_back(PanelRequest::UndoTurn);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
   ImGui::SameLine();
-  if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
+  // Erased objects cannot be zoomed to: with nothing added or changed there is no target.
+  const bool zoomable = !record.changes.added.empty() || !record.changes.modified.empty();
+  if (panel_button(app, "Zoom to changes", zoomable)) requests.push_back(PanelRequest::ZoomToChanges);
   if (record.undo_refusal) panel_small_text(assistant_notice_text(*record.undo_refusal), kWarningColour);
-  if (!record.changes.erased.empty() && ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str())) {
-    constexpr std::size_t kShown = 20;
-    for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i)
-      panel_small_text(tr_fill("{kind} on layer {layer}",
-                         {{"kind", record.changes.erased[i].type}, {"layer", record.changes.erased[i].layer}}),
-                 packed(palette[palette_index::kSecondaryText]));
-    if (record.changes.erased.size() > kShown)
-      panel_small_text(tr_fill("and {n} more", {{"n", std::to_string(record.changes.erased.size() - kShown)}}),
-                 packed(palette[palette_index::kSecondaryText]));
+  if (record.changes.erased.empty()) return;
+  const bool erased_open = ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str());
+  observe_last_item(app.control, tr_string("Erased"), "tree");
+  if (erased_open) {
+    constexpr std::size_t kShown = 50;
+    const std::uint32_t colour = packed(palette[palette_index::kSecondaryText]);
+    for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i) {
+      // A layer name may be long or span lines; the list keeps one line per object.
+      const std::string line =
+          tr_fill("{kind} on layer {layer}", {{"kind", tr_string(record.changes.erased[i].type)},
+                                              {"layer", chat_preview_text(record.changes.erased[i].layer)}});
+      panel_small_text(line, colour);
+      observe_panel_text(app, line);
+    }
+    // The count, not the list, which is cut for very large turns.
+    const std::uint64_t erased = std::max<std::uint64_t>(record.erased, record.changes.erased.size());
+    if (erased > kShown) {
+      const std::string more = tr_fill("and {n} more", {{"n", std::to_string(erased - kShown)}});
+      panel_small_text(more, colour);
+      observe_panel_text(app, more);
+    }
     ImGui::TreePop();
   }
 }
