@@ -776,7 +776,12 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
       case PanelRequest::ZoomToChanges: zoom_to_turn_changes(app, chat); break;
       case PanelRequest::NewChat: new_chat(app, chat); break;
       case PanelRequest::TurnOn: prefs.assistant_consent = AssistantConsent::On; break;
-      case PanelRequest::NotNow: prefs.assistant_consent = AssistantConsent::Declined; break;
+      case PanelRequest::NotNow:
+        prefs.assistant_consent = AssistantConsent::Declined;
+        // "Not now" puts the panel away; opening it again shows the notice again.
+        (void)handle_ui_command(app, "ui.dock",
+                                base::JsonValue(nlohmann::json{{"operation", "close"}, {"panel", "assistant"}}));
+        break;
       case PanelRequest::OpenAccountOptions:
         (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
         break;
