@@ -552,4 +552,5 @@ def test_sign_in_by_code_and_out(program):
 
 
 if __name__ == "__main__":
-    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out, test_keep_a_routine_as_a_command_and_rename_it])
+    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out, test_keep_a_routine_as_a_command_and_rename_it,
+         test_not_now_puts_the_panel_away])
