@@ -144,7 +144,10 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     activity_item(*a, index, StepHeaderColours{secondary, secondary});
     if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), state.routine_actions);
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
-    panel_small_text(turn_outcome_text(*o), kWarningColour);
+    // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
+    using K = assistant::TurnEndKind;
+    const bool stopped = o->end.kind == K::Stopped || o->end.kind == K::StepLimit;
+    panel_small_text(turn_outcome_text(*o), stopped ? secondary : kWarningColour);
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
     panel_small_text(tr_string(n->text), kWarningColour);
   } else {
