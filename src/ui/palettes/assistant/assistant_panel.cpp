@@ -99,9 +99,11 @@ int instruction_box_callback(ImGuiInputTextCallbackData* data) {
 void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderColours& colours) {
   const std::string id = fmt::format("##activity{}", index);
   const std::string detail = a.result.empty() ? a.input : a.result;
-  if (assistant_step_header(id.c_str(), a.state, a.tool, detail, colours) && !a.detail.empty()) {
+  if (assistant_step_header(id.c_str(), a.state, a.tool, detail, colours)) {
     ImGui::Indent(16);
-    (void)copyable_text(a.detail, colours.detail, fmt::format("activity-detail-{}", index), 160);
+    // A step that reported no details still opens on its summary.
+    (void)copyable_text(a.detail.empty() ? a.result : a.detail, colours.detail, fmt::format("assistant-detail{}", index),
+                        160);
     ImGui::Unindent(16);
   }
 }
