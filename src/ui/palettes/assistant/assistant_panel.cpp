@@ -151,7 +151,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     const bool stopped = o->end.kind == K::Stopped || o->end.kind == K::StepLimit;
     panel_small_text(turn_outcome_text(*o), stopped ? secondary : kWarningColour);
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
-    panel_small_text(tr_string(n->text), kWarningColour);
+    panel_small_text(assistant_notice_text(n->text), kWarningColour);
   } else {
     const std::string note = tr_string("Scrivel's changes were undone.");
     panel_small_text(note, secondary);
