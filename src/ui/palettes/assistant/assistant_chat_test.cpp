@@ -23,6 +23,7 @@
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
+#include "ui/palettes/assistant/turned_on_panel_for_tests.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/shell/run_commands.h"
 
@@ -150,11 +151,8 @@ TEST_F(PanelTurns, ATurnDrawsIsUndoneAndTheNextIsKept) {
 // A turn that only erased: nothing to zoom to, and the Erased section lists its first 50
 // objects on one line each, then how many more there were.
 TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndCannotBeZoomed) {
-  auto app = new_app_state(engine::new_session());
-  engine::new_drawing_document(app->session, true);
-  AssistantPanelState state;
-  AppPrefs prefs;
-  prefs.assistant_consent = AssistantConsent::On;
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
   TurnChangeRecord record;
   record.drawing_id = app->session.current_document()->id;
   for (int i = 0; i < 51; ++i)
