@@ -509,6 +509,20 @@ def lookup(secrets):
     return r.stdout
 
 
+def test_not_now_puts_the_panel_away(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(800, 500)
+        execute(d, "ui.panel.assistant")
+        click_element(window, shown_element(d, "button", "Not now"))
+        wait_until("the panel put away", lambda: not [e for e in elements(d, "button", "Turn on") if e["visible"]])
+        execute(d, "ui.panel.assistant")
+        shown_element(d, "button", "Turn on")  # the notice asks again
+        d.check_alive()
+    finally:
+        d.cleanup()
+
+
 def test_sign_in_by_code_and_out(program):
     if tool := missing_tool():
         print(f"SKIP: {tool} is not installed")
@@ -538,4 +552,5 @@ def test_sign_in_by_code_and_out(program):
 
 
 if __name__ == "__main__":
-    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out, test_keep_a_routine_as_a_command_and_rename_it])
+    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out, test_keep_a_routine_as_a_command_and_rename_it,
+         test_not_now_puts_the_panel_away])

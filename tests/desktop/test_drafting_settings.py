@@ -1,8 +1,8 @@
 """The Drafting Settings dialog as a user meets it: DSETTINGS typed at the command line
-opens it, a snap spacing out of range is refused beside its field, typed snap and grid
-spacings and an object snap box taken by OK set SNAPUNIT, GRIDUNIT and OSMODE, Cancel after
-a change leaves them, and the saved file keeps the spacings; the canvas grid follows a grid
-spacing set in the dialog."""
+opens it, every change takes effect at once (a snap spacing typed out of range is kept in
+range, typed snap and grid spacings set SNAPUNIT and GRIDUNIT, an object snap box OSMODE),
+closing the window keeps them, and the saved file keeps the spacings; the canvas grid
+follows a grid spacing set in the dialog."""
 import os
 import shutil
 import tempfile
@@ -30,6 +30,14 @@ def closed(d):
     return not [e for e in elements(d, "dialog", "Drafting Settings") if e["visible"]]
 
 
+def close_dialog(window, d):
+    """The close button at the right end of the window's title bar."""
+    x, y, w, _ = shown_element(d, "dialog", "Drafting Settings")["rect"]
+    xdotool("mousemove", "--window", window, int(x + w - 12), int(y + 10))
+    xdotool("click", "1")
+    wait_until("the dialog closed", lambda: closed(d))
+
+
 def test_snap_grid_and_object_snap_from_the_dialog(program):
     root = tempfile.mkdtemp(prefix="quodra-dsettings-")
     d = Desktop(program)
@@ -42,31 +50,18 @@ def test_snap_grid_and_object_snap_from_the_dialog(program):
         shown_element(d, "dialog", "Drafting Settings")
 
         type_into_drag(window, d, "Snap X spacing", "0")
-        shown_element(d, "text", "Snap X spacing must be from 0.0001 to 1000000")
-        xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", "60", "0.25")
         xdotool("key", "Return")
-        wait_until("the message gone", lambda: not elements(d, "text", "Snap X spacing must be from 0.0001 to 1000000"))
+        wait_until("the smallest snap spacing", lambda: getvar(d, "SNAPUNIT") == [0.0001, 0.5])
+        type_into_drag(window, d, "Snap X spacing", "0.25")
+        xdotool("key", "Return")
+        wait_until("SNAPUNIT set", lambda: getvar(d, "SNAPUNIT") == [0.25, 0.5])
         type_into_drag(window, d, "Grid spacing", "2")
         xdotool("key", "Return")
-        frames_later(d)
+        wait_until("GRIDUNIT set", lambda: getvar(d, "GRIDUNIT") == [2, 0.5])
         click_element(window, shown_element(d, "checkbox", "Midpoint"))
-        frames_later(d)
-        assert getvar(d, "SNAPUNIT") == [0.5, 0.5], "nothing is written before OK"
-        click_element(window, shown_element(d, "button", "OK"))
-        wait_until("SNAPUNIT set", lambda: getvar(d, "SNAPUNIT") == [0.25, 0.5])
-        assert getvar(d, "GRIDUNIT") == [2, 0.5]
-        assert getvar(d, "OSMODE") == osmode | 2
-        wait_until("the dialog closed", lambda: closed(d))
-
-        typed_line("DS")
-        shown_element(d, "dialog", "Drafting Settings")
-        click_element(window, shown_element(d, "checkbox", "Midpoint"))
-        type_into_drag(window, d, "Grid spacing", "7")
-        xdotool("key", "Return")
-        frames_later(d)
-        click_element(window, shown_element(d, "button", "Cancel"))
-        wait_until("the dialog closed", lambda: closed(d))
+        wait_until("Midpoint on", lambda: getvar(d, "OSMODE") == osmode | 2)
+        assert not elements(d, "button", "OK"), "the dialog has no OK: its changes are in effect already"
+        close_dialog(window, d)
         assert getvar(d, "OSMODE") == osmode | 2
         assert getvar(d, "GRIDUNIT") == [2, 0.5]
 
@@ -104,10 +99,8 @@ def test_the_grid_follows_the_dialog(program):
         typed_line("DSETTINGS")
         type_into_drag(window, d, "Grid spacing", "20")
         xdotool("key", "Return")
-        frames_later(d)
-        click_element(window, shown_element(d, "button", "OK"))
         wait_until("GRIDUNIT set", lambda: getvar(d, "GRIDUNIT") == [20, 5])
-        wait_until("the dialog closed", lambda: closed(d))
+        close_dialog(window, d)
         xdotool("mousemove", "--window", window, 2, 2)
         after = full_lines(canvas_pixels(d, window, rect, "after"), background)
         # Four times the spacing: about a quarter of the lines each way.

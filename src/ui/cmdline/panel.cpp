@@ -113,6 +113,25 @@ bool begin_overlay_window(const char* id, const CmdRect& r, ImGuiWindowFlags ext
   return shown;
 }
 
+// The history lines first ... last (exclusive) in rows of `row` points, painted rather
+// than laid out as widgets, so that they cannot be picked; each line's left end and middle
+// sit on the row's left edge and middle, on the 1/32-point grid so that scrolled text
+// stays sharp.
+void command_history_lines(const std::vector<std::string>& history, int first, int last, ImU32 colour, float row) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  const auto grid = [](float v) { return std::round(v * 32.0f) / 32.0f; };
+  for (int i = std::max(first, 0); i < last && i < int(history.size()); ++i) {
+    // The item is the 16-point band; the item spacing after it completes the row, as the
+    // clipper counts it.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(v2(width, kHistoryRowHeight));
+    const float middle = at.y + row / 2;
+    dl->AddText(ImGui::GetFont(), kSmallSize, v2(grid(at.x), grid(middle - kSmallSize / 2)), colour,
+                history[std::size_t(i)].c_str());
+  }
+}
+
 // The expanded history floats over the drawing in a window of its own, which takes the
 // pointer only on its scroll bar (and while that is dragged): a press, a drag or the wheel
 // anywhere else over it reaches the drawing under it.
@@ -134,22 +153,21 @@ void show_expanded_history(AppState& app, CommandLineState& cl, const CommandLin
     dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), opaque_palette_color(pal, colour::kBarFill), 3);
     dl->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), palette_color(pal, colour::kExpandedStroke), 3, 0, 1);
     ImGui::SetCursorScreenPos(v2(r.min_x + 8, r.min_y + 3));
-    ImGui::PushStyleColor(ImGuiCol_Text, palette_color(pal, colour::kSecondary));
     if (ImGui::BeginChild("cmd_history", v2(r.max_x - r.min_x - 16, r.max_y - r.min_y - 6), false, pointer)) {
+      const float row = ImGui::GetStyle().ItemSpacing.y + kHistoryRowHeight;
       ImGuiListClipper clipper;
-      // The rows are text lines: the clipper is given their real height, so that the list's
-      // length does not change with where it is scrolled to.
-      clipper.Begin(int(history.size()), ImGui::GetTextLineHeightWithSpacing());
+      // The clipper is given the rows' real height, so that the list's length does not
+      // change with where it is scrolled to.
+      clipper.Begin(int(history.size()), row);
       while (clipper.Step())
-        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) ImGui::TextUnformatted(history[i].c_str());
+        command_history_lines(history, clipper.DisplayStart, clipper.DisplayEnd, palette_color(pal, colour::kSecondary), row);
       // The list opens at its newest line and follows new lines while it is there.
       const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
       const bool grew = history.size() > cl.history_lines_shown;
       if (!cl.history_list_shown || (grew && cl.history_at_end)) {
         // Past the end: the toolkit stops the scroll at the content's end (the history is
         // at most a few thousand lines, so this stays far inside what its rounding takes).
-        ImGui::SetScrollY(2 * ImGui::GetTextLineHeightWithSpacing() * float(history.size() + 1) +
-                          ImGui::GetWindowHeight());
+        ImGui::SetScrollY(2 * row * float(history.size() + 1) + ImGui::GetWindowHeight());
         cl.history_at_end = true;
         request_repaint(app);  // the scroll takes effect in the next frame
       } else {
@@ -159,7 +177,6 @@ void show_expanded_history(AppState& app, CommandLineState& cl, const CommandLin
       cl.history_lines_shown = history.size();
     }
     ImGui::EndChild();
-    ImGui::PopStyleColor();
   }
   ImGui::End();
 }

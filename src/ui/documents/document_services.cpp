@@ -501,8 +501,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
         observe_last_item(app.control, label, "button");
       }
     }
-    if (gui::Button(tr("OK"))) open = false;
-    observe_last_item(app.control, tr_string("OK"), "button");
+    if (show_prompt_row(PromptRow::OpenFailedOk, {}, prompt_accent()) == RowAnswer::Dismiss) open = false;
   }
   ImGui::End();
   if (recover) {

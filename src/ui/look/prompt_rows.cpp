@@ -83,7 +83,7 @@ std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& i
     if (gui::Button(shown.c_str(), size) && b.enabled) answer = b.answer;
     ImGui::EndDisabled();
     if (b.main) ImGui::PopStyleColor(3);
-    observe_item_here(fill_placeholders(b.label, fill), "button", b.enabled);
+    observe_item_here(label, "button", b.enabled);
     if (!b.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%.*s", int(tr(b.tooltip).size()), tr(b.tooltip).data());
   }

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -129,14 +130,11 @@ DialogButtons DialogWidgets::ok_cancel(std::string_view text) {
   const float width = ImGui::CalcTextSize(ok).x + ImGui::CalcTextSize(cancel).x + 4 * style.FramePadding.x +
                       style.ItemSpacing.x;
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
-  const bool can = !base::trim_unicode(text).empty();
-  ImGui::BeginDisabled(!can);
-  b.ok = gui::Button(ok) && can;
-  ImGui::EndDisabled();
-  observe_last_item(app.control, ok, "button", can);
-  ImGui::SameLine();
-  b.cancel = gui::Button(cancel);
-  observe_last_item(app.control, cancel, "button");
+  // OK waits for a name that is more than blanks.
+  const std::optional<RowAnswer> answer =
+      show_prompt_row(PromptRow::BlockNameOkCancel, {.name = base::trim_unicode(text)}, prompt_accent());
+  b.ok = answer == RowAnswer::Accept;
+  b.cancel = answer == RowAnswer::Cancel;
   return b;
 }
 

@@ -22,6 +22,7 @@
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -268,13 +269,10 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
     ImGui::Dummy({420, 0});
     ImGui::TextUnformatted(tr_fill("Block {name} has changes that are not saved.", {{"name", name}}).c_str());
     ImGui::Dummy({0, 8});
-    if (gui::Button(tr_fill("Save the changes to {name}", {{"name", name}}).c_str())) choice = 1;
-    observe_last_item(app.control, tr_string("Save the changes"), "button");
-    if (gui::Button(tr("Discard the changes and close the Block Editor"))) choice = 0;
-    observe_last_item(app.control, tr_string("Discard the changes and close the Block Editor"), "button");
+    if (const std::optional<RowAnswer> a = show_prompt_row(PromptRow::BlockCloseChoices, {.name = name}, prompt_accent()))
+      choice = *a == RowAnswer::SaveAndClose ? 1 : 0;
     ImGui::Separator();
-    cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, tr_string("Cancel"), "button");
+    cancel = show_prompt_row(PromptRow::BlockCloseCancel, {}, prompt_accent()) == RowAnswer::Cancel;
   }
   ImGui::End();
   if (choice != 2) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -48,42 +49,24 @@ constexpr std::array<DsOsnapBox, 14> kDsOsnapBoxes = {{{0x1, "Endpoint"},
                                                        {0x800, "Apparent Intersection"},
                                                        {0x2000, "Parallel"}}};
 
-// The field whose message a refused variable is shown under.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kDsVariableField = {{{"SNAPUNIT", "Snap X spacing"},
-                                                                                          {"GRIDUNIT", "Grid spacing"},
-                                                                                          {"GRIDMAJOR", "Major line every"},
-                                                                                          {"POLARDIST", "Polar distance"},
-                                                                                          {"POLARANG", "Increment angle"},
-                                                                                          {"POLARADDANG", "Additional angles"}}};
-
-std::optional<DraftingSettingsDraft>& kept_drafting_draft() {
-  static std::optional<DraftingSettingsDraft> kept;
-  return kept;
-}
-
 Json ds_pair(geom::Vec2 v) {
   const auto number = [](double x) { return std::isfinite(x) ? Json(x) : Json(nullptr); };
   return Json::array({number(v.x), number(v.y)});
 }
 
-std::uint32_t ds_autosnap(const engine::Settings& s) {
-  return (s.autosnap & 39u) | (s.polarmode ? 8u : 0u) | (s.otrack ? 16u : 0u);
+// The typed angle texts, kept while their field has the keyboard focus.
+DraftingSettingsPage& kept_drafting_page() {
+  static DraftingSettingsPage kept;
+  return kept;
 }
 
 // One page's worth of controls, each listed for the control channel.
 struct DsPage {
   AppState& app;
-  DraftingSettingsDraft& draft;
+  engine::Settings& values;
+  DraftingSettingsPage& typed;
   bool enabled = true;
 
-  void note(std::string_view caption) {
-    const auto it = draft.notes.find(caption);
-    if (it == draft.notes.end()) return;
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.9f, 0.3f, 0.25f, 1));
-    ImGui::TextUnformatted(it->second.c_str());
-    ImGui::PopStyleColor();
-    observe_last_item(app.control, it->second, "text");
-  }
   // A control's caption in the interface language; its id stays the English caption.
   static std::string shown(const char* label) { return fmt::format("{}###{}", tr(label), label); }
   bool check(const char* label, bool& value) {
@@ -109,20 +92,15 @@ struct DsPage {
     ImGui::TextUnformatted(tr(text));
     ImGui::SameLine();
   }
-  // A drag value whose typed entry outside lo ... hi is refused with a message.
+  // A drag value kept within lo ... hi, typed entries included.
   template <class T>
   void ranged_drag(const char* id, std::string_view caption, T& value, T lo, T hi, ImGuiDataType type, float speed,
                    const char* format, float width) {
     T v = value;
     ImGui::SetNextItemWidth(width);
-    if (ImGui::DragScalar(id, type, &v, speed, &lo, &hi, format)) {
-      if (std::isfinite(double(v)) && v >= lo && v <= hi) {
-        value = v;
-        draft.notes.erase(std::string(caption));
-      } else {
-        draft.notes[std::string(caption)] = fmt::format("{} must be from {} to {}", caption, lo, hi);
-      }
-    }
+    if (ImGui::DragScalar(id, type, &v, speed, &lo, &hi, format, ImGuiSliderFlags_AlwaysClamp) &&
+        std::isfinite(double(v)))
+      value = std::clamp(v, lo, hi);
     observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
   void drag(const char* id, std::string_view caption, double& value, double lo, double hi) {
@@ -130,30 +108,29 @@ struct DsPage {
   }
   void drag_count(const char* id, std::string_view caption, std::uint32_t& value, std::int64_t lo, std::int64_t hi) {
     std::int64_t v = value;
-    ranged_drag(id, caption, v, lo, hi, ImGuiDataType_S64, 0.2f, "%lld", 60);
+    ranged_drag(id, caption, v, lo, hi, ImGuiDataType_S64, 0.05f, "%lld", 60);
     value = static_cast<std::uint32_t>(v);
   }
   // A text field showing `shown` unless it holds typed text; the text when it was edited.
-  std::optional<std::string> angle_text(const char* id, std::string_view caption, std::optional<std::string>& typed,
+  std::optional<std::string> angle_text(const char* id, std::string_view caption, std::optional<std::string>& kept,
                                         std::string shown, float width) {
-    std::string text = typed ? *typed : std::move(shown);
+    std::string text = kept ? *kept : std::move(shown);
     ImGui::SetNextItemWidth(width);
     const bool changed = edit_text_field(id, text);
     observe_last_item(app.control, tr_string(caption), "textbox", enabled);
-    if (ImGui::IsItemActive()) typed = text;
-    else typed.reset();
+    if (ImGui::IsItemActive()) kept = text;
+    else kept.reset();
     if (!changed) return std::nullopt;
     return text;
   }
   void heading(const char* text) {
     ImGui::Spacing();
     ImGui::TextUnformatted(tr(text));
-    ImGui::Separator();
   }
 };
 
 void ds_snap_and_grid(DsPage& p) {
-  engine::Settings& s = p.draft.values;
+  engine::Settings& s = p.values;
   p.heading("Snap and Grid");
   p.check("Snap On (F9)", s.snapmode);
   p.radio("Rectangular snap", s.isodraft, false);
@@ -164,79 +141,59 @@ void ds_snap_and_grid(DsPage& p) {
   ImGui::SameLine();
   p.label("Y");
   p.drag("##snap_y", "Snap Y spacing", s.snapunit.y, 0.0001, 1000000);
-  p.note("Snap X spacing");
-  p.note("Snap Y spacing");
   p.label("Snap type");
   p.radio("Grid snap", s.polarsnap, false);
   ImGui::SameLine();
   p.radio("PolarSnap", s.polarsnap, true);
+  // Read after the radios: choosing PolarSnap enables the distance in the same frame.
   p.enabled = s.polarsnap;
   ImGui::BeginDisabled(!p.enabled);
   p.label("Polar distance");
   p.drag("##polar_distance", "Polar distance", s.polardist, 0, 1000000);
   ImGui::EndDisabled();
   p.enabled = true;
-  p.note("Polar distance");
   p.check("Grid On (F7)", s.gridmode);
   p.label("Grid spacing");
   p.drag("##grid_x", "Grid spacing", s.gridunit.x, 0, 1000000);
   ImGui::SameLine();
   p.label("Major line every");
   p.drag_count("##grid_major", "Major line every", s.gridmajor, 1, 100);
-  p.note("Grid spacing");
-  p.note("Major line every");
+  ImGui::Separator();
 }
 
 void ds_increment_angle(DsPage& p) {
-  engine::Settings& s = p.draft.values;
+  engine::Settings& s = p.values;
   p.label("Increment angle");
-  if (const std::optional<std::string> text = p.angle_text("##polarang", "Increment angle", p.draft.increment_text,
-                                             engine::polar_angles_text({s.polarang}), 56)) {
-    if (std::optional<double> a = parse_increment_angle(*text)) {
-      s.polarang = *a;
-      p.draft.notes.erase("Increment angle");
-    } else {
-      p.draft.notes["Increment angle"] = "Increment angle must be a number of degrees greater than 0";
-    }
-  }
+  if (const std::optional<std::string> text = p.angle_text("##polarang", "Increment angle", p.typed.increment_text,
+                                             engine::polar_angles_text({s.polarang}), 56))
+    if (std::optional<double> a = parse_increment_angle(*text)) s.polarang = *a;
   ImGui::SameLine();
   const double degrees = s.polarang * kDegPerRad;
   if (begin_combo_box("##polarang_list", "", {28.0f, std::nullopt})) {
     std::optional<double> picked;
     polar_increment_list(degrees, picked);
-    if (picked) {
-      s.polarang = *picked / kDegPerRad;
-      p.draft.notes.erase("Increment angle");
-    }
+    if (picked) s.polarang = *picked / kDegPerRad;
     end_combo_box();
   } else {
     observe_last_item(p.app.control, tr_string("Usual increments"), "combobox");
   }
-  p.note("Increment angle");
 }
 
 void ds_additional_angles(DsPage& p) {
-  engine::Settings& s = p.draft.values;
+  engine::Settings& s = p.values;
   p.check_bit("Additional angles", s.polarFlags, 4);
   ImGui::SameLine();
   p.enabled = (s.polarFlags & 4) != 0;
   ImGui::BeginDisabled(!p.enabled);
-  if (const std::optional<std::string> text = p.angle_text("##polaraddang", "Additional angles list", p.draft.additional_text,
-                                             engine::polar_angles_text(s.polaraddang), 140)) {
-    if (std::optional<std::vector<double>> list = engine::parse_polar_angles(*text)) {
-      s.polaraddang = std::move(*list);
-      p.draft.notes.erase("Additional angles");
-    } else {
-      p.draft.notes["Additional angles"] = "Additional angles are at most 10 numbers of degrees separated by \";\"";
-    }
-  }
+  if (const std::optional<std::string> text = p.angle_text("##polaraddang", "Additional angles list", p.typed.additional_text,
+                                             engine::polar_angles_text(s.polaraddang), 140))
+    if (std::optional<std::vector<double>> list = engine::parse_polar_angles(*text)) s.polaraddang = std::move(*list);
   ImGui::EndDisabled();
   p.enabled = true;
-  p.note("Additional angles");
 }
 
 void ds_polar_tracking(DsPage& p) {
-  engine::Settings& s = p.draft.values;
+  engine::Settings& s = p.values;
   p.heading("Polar Tracking");
   if (p.check("Polar Tracking On (F10)", s.polarmode) && s.polarmode) s.orthomode = false;
   ds_increment_angle(p);
@@ -249,10 +206,11 @@ void ds_polar_tracking(DsPage& p) {
   p.bit_radio("Absolute", s.polarFlags, 1, false);
   ImGui::SameLine();
   p.bit_radio("Relative to last segment", s.polarFlags, 1, true);
+  ImGui::Separator();
 }
 
 void ds_object_snap(DsPage& p) {
-  engine::Settings& s = p.draft.values;
+  engine::Settings& s = p.values;
   p.heading("Object Snap");
   bool on = !(s.osmode & kOsnapOff);
   if (p.check("Object Snap On (F3)", on)) s.osmode = on ? s.osmode & ~kOsnapOff : s.osmode | kOsnapOff;
@@ -264,11 +222,11 @@ void ds_object_snap(DsPage& p) {
     }
     ImGui::EndTable();
   }
+  ImGui::Separator();
 }
 
 void ds_dynamic_input(DsPage& p) {
-  engine::Settings& s = p.draft.values;
-  ImGui::Separator();
+  engine::Settings& s = p.values;
   p.check("Enable Dynamic Input (F12)", s.dynmode);
   ImGui::Indent();
   p.enabled = s.dynmode;
@@ -286,55 +244,17 @@ void ds_dynamic_input(DsPage& p) {
   ImGui::EndDisabled();
   p.enabled = true;
   ImGui::Unindent();
-  ImGui::Separator();
   if (p.check("Ortho (F8)", s.orthomode) && s.orthomode) s.polarmode = false;
-}
-
-// OK: every changed variable through setvar; a refusal is shown under its field (above the
-// buttons when it has none) and keeps the dialog open. True when all were taken.
-bool ds_apply(AppState& app, DraftingSettingsDraft& draft) {
-  const Json calls = drafting_setvar_calls(engine::drafting_grid_settings(app.session), draft.values);
-  bool all = true;
-  for (const Json& call : calls) {
-    auto r = run_command_from_ui(app, "setvar", base::JsonValue(call));
-    if (r) continue;
-    all = false;
-    const std::string name = call["name"].get<std::string>();
-    std::string caption;
-    for (const auto& [var, field] : kDsVariableField)
-      if (var == name) caption = field;
-    std::string& note = draft.notes[caption];
-    note = caption.empty() && !note.empty() ? note + "\n" + r.error() : r.error();
-  }
-  return all;
 }
 
 }  // namespace
 
-Json drafting_setvar_calls(const engine::Settings& before, const engine::Settings& after) {
+Json spacing_setvar_calls(const engine::Settings& before, const engine::Settings& after) {
   Json out = Json::array();
-  const auto add = [&](bool differs, std::string_view name, Json value) {
-    if (differs) out.push_back(Json{{"name", name}, {"value", std::move(value)}});
-  };
-  const auto flag = [](bool b) { return b ? 1 : 0; };
-  add(before.snapmode != after.snapmode, "SNAPMODE", flag(after.snapmode));
-  add(before.isodraft != after.isodraft, "SNAPSTYL", flag(after.isodraft));
-  add(before.snapunit != after.snapunit, "SNAPUNIT", ds_pair(after.snapunit));
-  add(before.polarsnap != after.polarsnap, "SNAPTYPE", flag(after.polarsnap));
-  add(before.polardist != after.polardist, "POLARDIST", after.polardist);
-  add(before.gridmode != after.gridmode, "GRIDMODE", flag(after.gridmode));
-  add(before.gridunit != after.gridunit, "GRIDUNIT", ds_pair(after.gridunit));
-  add(before.gridmajor != after.gridmajor, "GRIDMAJOR", after.gridmajor);
-  add(ds_autosnap(before) != ds_autosnap(after), "AUTOSNAP", ds_autosnap(after));
-  add(before.polarang != after.polarang, "POLARANG", after.polarang * kDegPerRad);
-  add(before.polarFlags != after.polarFlags, "POLARMODE", after.polarFlags);
-  add(before.polaraddang != after.polaraddang, "POLARADDANG", engine::polar_angles_text(after.polaraddang));
-  add(before.osmode != after.osmode, "OSMODE", after.osmode);
-  add(before.dynmode != after.dynmode, "DYNMODE", flag(after.dynmode));
-  add(before.dynpiCartesian != after.dynpiCartesian, "DYNPIFORMAT", flag(after.dynpiCartesian));
-  add(before.dynpiAbsolute != after.dynpiAbsolute, "DYNPICOORDS", flag(after.dynpiAbsolute));
-  add(before.dynprompt != after.dynprompt, "DYNPROMPT", flag(after.dynprompt));
-  add(before.orthomode != after.orthomode, "ORTHOMODE", flag(after.orthomode));
+  // A NaN counts as changed: it never equals what was read.
+  const auto differs = [](geom::Vec2 a, geom::Vec2 b) { return !(a.x == b.x) || !(a.y == b.y); };
+  if (differs(before.snapunit, after.snapunit)) out.push_back(Json{{"name", "SNAPUNIT"}, {"value", ds_pair(after.snapunit)}});
+  if (differs(before.gridunit, after.gridunit)) out.push_back(Json{{"name", "GRIDUNIT"}, {"value", ds_pair(after.gridunit)}});
   return out;
 }
 
@@ -345,42 +265,40 @@ std::optional<double> parse_increment_angle(std::string_view text) {
   return list->front();
 }
 
-void drafting_settings_body(AppState& app, DraftingSettingsDraft& draft) {
-  DsPage page{app, draft};
-  if (!ImGui::BeginTable("dsettings_columns", 2, ImGuiTableFlags_SizingStretchSame)) return;
-  ImGui::TableNextColumn();
+void drafting_settings_body(AppState& app, engine::Settings& values, DraftingSettingsPage& typed) {
+  DsPage page{app, values, typed};
   ds_snap_and_grid(page);
   ds_polar_tracking(page);
-  ImGui::TableNextColumn();
   ds_object_snap(page);
   ds_dynamic_input(page);
-  ImGui::EndTable();
 }
 
 void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
-  std::optional<DraftingSettingsDraft>& kept = kept_drafting_draft();
-  if (!kept) kept = DraftingSettingsDraft{engine::drafting_grid_settings(app.session), {}, {}, {}};
-  bool ok = false, cancel = false;
-  ImGui::SetNextWindowSize({760, 0}, ImGuiCond_FirstUseEver);
+  DraftingSettingsPage& typed = kept_drafting_page();
+  // Read afresh every frame, so a change made elsewhere shows at once.
+  const engine::Settings before = engine::drafting_grid_settings(app.session);
+  engine::Settings values = before;
+  ImGui::SetNextWindowSize({470, 0}, ImGuiCond_FirstUseEver);
   if (gui::Begin("Drafting Settings###dsettings_dialog", &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drafting Settings", "dialog");
-    const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 160);
-    if (ImGui::BeginChild("drafting_settings_scroll", {740, std::min(420.0f, room)})) drafting_settings_body(app, *kept);
+    // As tall as the screen allows; a short screen scrolls the page.
+    const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 120);
+    if (ImGui::BeginChild("drafting_settings_scroll", {450, room}))
+      drafting_settings_body(app, values, typed);
     ImGui::EndChild();
-    ImGui::Separator();
-    DsPage{app, *kept}.note("");
-    ok = gui::Button(tr("OK"));
-    observe_last_item(app.control, tr_string("OK"), "button");
-    ImGui::SameLine();
-    cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, tr_string("Cancel"), "button");
   }
   ImGui::End();
-  if (ok) kept->notes.erase("");
-  if (ok && ds_apply(app, *kept)) keep_open = false;
-  if (cancel) keep_open = false;
-  if (!keep_open) kept.reset();
+  // Everything but the spacings is the session's own and takes effect in this frame.
+  engine::Settings& session = app.session.settings;
+  const geom::Vec2 snap = session.snapunit, grid = session.gridunit;
+  const double snapang = session.snapang;
+  session = values;
+  session.snapunit = snap, session.gridunit = grid, session.snapang = snapang;
+  // The spacings belong to the drawing; setvar reports its own refusals.
+  for (const Json& call : spacing_setvar_calls(before, values))
+    (void)run_command_from_ui(app, "setvar", base::JsonValue(call));
+  if (!keep_open) typed = {};
 }
 
 }  // namespace quodra::ui

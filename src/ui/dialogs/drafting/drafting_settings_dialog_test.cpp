@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <limits>
 #include <numbers>
 #include <utility>
 
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
@@ -21,38 +25,15 @@ namespace {
 using nlohmann::json;
 constexpr double kDeg = std::numbers::pi / 180;
 
-TEST(DraftingSettingsDialog, SetvarCallsNameOnlyWhatChanged) {
+TEST(DraftingSettingsDialog, SpacingCallsNameOnlyThePairsThatChanged) {
   const engine::Settings before;
-  EXPECT_EQ(drafting_setvar_calls(before, before), json::array());
-  struct Case {
-    void (*change)(engine::Settings&);
-    json expected;
-  };
-  const Case cases[] = {
-      // Only the grid's X is edited: its Y goes back as it was.
-      {[](engine::Settings& s) { s.gridunit.x = 2; }, {{"name", "GRIDUNIT"}, {"value", {2.0, 0.5}}}},
-      {[](engine::Settings& s) { s.snapunit = {0.25, 1}; }, {{"name", "SNAPUNIT"}, {"value", {0.25, 1.0}}}},
-      // Polar tracking and object snap tracking are bits of AUTOSNAP.
-      {[](engine::Settings& s) { s.polarmode = false; }, {{"name", "AUTOSNAP"}, {"value", 63 - 8}}},
-      {[](engine::Settings& s) { s.osmode |= 0x4000; }, {{"name", "OSMODE"}, {"value", 4133 + 0x4000}}},
-      {[](engine::Settings& s) { s.polarang = 22.5 * kDeg; }, {{"name", "POLARANG"}, {"value", 22.5}}},
-      {[](engine::Settings& s) { s.polaraddang = {10 * kDeg, 35 * kDeg}; }, {{"name", "POLARADDANG"}, {"value", "10;35"}}},
-      {[](engine::Settings& s) { s.isodraft = true; }, {{"name", "SNAPSTYL"}, {"value", 1}}},
-      {[](engine::Settings& s) { s.dynpiCartesian = true; }, {{"name", "DYNPIFORMAT"}, {"value", 1}}},
-  };
-  for (const Case& c : cases) {
-    engine::Settings after = before;
-    c.change(after);
-    const json calls = drafting_setvar_calls(before, after);
-    ASSERT_EQ(calls.size(), 1u) << c.expected.dump();
-    EXPECT_EQ(calls[0]["name"], c.expected["name"]);
-    if (c.expected["value"].is_array())
-      for (int i : {0, 1}) EXPECT_NEAR(calls[0]["value"][i].get<double>(), c.expected["value"][i].get<double>(), 1e-12);
-    else if (c.expected["value"].is_number_float())
-      EXPECT_NEAR(calls[0]["value"].get<double>(), c.expected["value"].get<double>(), 1e-9);
-    else
-      EXPECT_EQ(calls[0]["value"], c.expected["value"]);
-  }
+  EXPECT_EQ(spacing_setvar_calls(before, before), json::array());
+  engine::Settings after = before;
+  after.gridunit.x = 2;  // only the grid's X is edited: its Y goes back as it was
+  EXPECT_EQ(spacing_setvar_calls(before, after), json::parse(R"([{"name":"GRIDUNIT","value":[2.0,0.5]}])"));
+  after.snapunit.y = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(spacing_setvar_calls(before, after),
+            json::parse(R"([{"name":"SNAPUNIT","value":[0.5,null]},{"name":"GRIDUNIT","value":[2.0,0.5]}])"));
 }
 
 TEST(DraftingSettingsDialog, IncrementAngleTakesOnePositiveNumber) {
@@ -66,13 +47,14 @@ struct DialogFrames : ::testing::Test {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   UiState ui;
   std::string typing;
+  bool keep_open = true;
   void SetUp() override { engine::new_drawing_document(app->session, true); }
   json var(const char* name) { return *engine::get_system_variable(app->session, name); }
-  // The window drawn until `button` is clicked; the rest happens in `between`.
+  // The window drawn for a few frames around what `between` does to it.
   template <class F>
-  bool keep_open_after(const char* button, F between) {
-    testing::PointerFrames f(*app);
-    bool keep_open = true;
+  void frames(F between) {
+    testing::PointerFrames f(*app, {1200, 1400});
+    ImGui::GetIO().DisplaySize = {1200, 1400};  // the whole page in sight
     f.body = [&] {
       // Typed characters are read by the frame they come in.
       ImGui::GetIO().AddInputCharactersUTF8(typing.c_str());
@@ -82,8 +64,6 @@ struct DialogFrames : ::testing::Test {
     f.build();
     f.build();
     between(f);
-    f.click(testing::element_centre(*f.find(button, "button")));
-    return keep_open;
   }
   // A double click turns a drag value into a text field, whose text the typing replaces.
   void type_into(testing::PointerFrames& f, const char* caption, const char* text) {
@@ -99,43 +79,50 @@ struct DialogFrames : ::testing::Test {
   }
 };
 
-TEST_F(DialogFrames, CancelKeepsEverythingAndOkWritesTheChanges) {
+TEST_F(DialogFrames, EveryClickTakesEffectAtOnce) {
   const engine::Settings start = engine::drafting_grid_settings(app->session);
   ASSERT_TRUE(start.polarmode);
-  const auto change = [](testing::PointerFrames& f) {
-    click(f, "Ortho (F8)");                // turns polar tracking off with it
-    click(f, "Object Snap On (F3)");       // off, the modes kept
-    click(f, "Midpoint");                  // one mode more
-    click(f, "Isometric snap", "radio");
-  };
-  EXPECT_FALSE(keep_open_after("Cancel", change));
-  EXPECT_EQ(engine::drafting_grid_settings(app->session), start);
-
-  EXPECT_FALSE(keep_open_after("OK", change));
   const engine::Settings& s = app->session.settings;
-  EXPECT_TRUE(s.orthomode);
-  EXPECT_FALSE(s.polarmode);
-  EXPECT_EQ(s.osmode, start.osmode | 0x4000u | 0x2u);
-  EXPECT_EQ(var("SNAPSTYL"), 1);
-
-  // Polar tracking turned on again turns ortho off; object snap on brings back the modes.
-  EXPECT_FALSE(keep_open_after("OK", [](testing::PointerFrames& f) {
+  frames([&](testing::PointerFrames& f) {
+    click(f, "Ortho (F8)");  // turns polar tracking off with it
+    EXPECT_TRUE(s.orthomode);
+    EXPECT_FALSE(s.polarmode);
+    click(f, "Object Snap On (F3)");  // off, the modes kept
+    click(f, "Midpoint");             // one mode more
+    EXPECT_EQ(s.osmode, start.osmode | 0x4000u | 0x2u);
+    click(f, "Isometric snap", "radio");
+    EXPECT_EQ(var("SNAPSTYL"), 1);
+    // Polar tracking turned on again turns ortho off; object snap on brings back the modes.
     click(f, "Polar Tracking On (F10)");
     click(f, "Object Snap On (F3)");
-  }));
-  EXPECT_FALSE(s.orthomode);
-  EXPECT_TRUE(s.polarmode);
-  EXPECT_EQ(s.osmode, start.osmode | 0x2u);
+    EXPECT_FALSE(s.orthomode);
+    EXPECT_TRUE(s.polarmode);
+    EXPECT_EQ(s.osmode, start.osmode | 0x2u);
+  });
+  EXPECT_TRUE(keep_open) << "the dialog has no OK to wait for";
 }
 
-TEST_F(DialogFrames, TypedSpacingOutOfRangeIsRefusedBesideItsField) {
-  const json before = var("SNAPUNIT");
-  const bool open = keep_open_after("OK", [&](testing::PointerFrames& f) {
+TEST_F(DialogFrames, TypedSpacingsAreKeptInRangeAndWrittenToTheDrawing) {
+  frames([&](testing::PointerFrames& f) {
     type_into(f, "Snap X spacing", "0");
-    EXPECT_NE(f.find("Snap X spacing must be from 0.0001 to 1000000", "text"), nullptr);
+    f.build();
+    EXPECT_EQ(var("SNAPUNIT"), json::parse("[0.0001, 0.5]"));
+    type_into(f, "Grid spacing", "2");
+    f.build();
+    EXPECT_EQ(var("GRIDUNIT"), json::parse("[2.0, 0.5]"));
   });
-  EXPECT_FALSE(open);  // the refused text never reached the draft: OK had nothing to write
-  EXPECT_EQ(var("SNAPUNIT"), before);
+}
+
+TEST_F(DialogFrames, ADrawingsUnusableSnapSpacingIsShownAsDefaultAndLeftAlone) {
+  doc::Drawing& d = doc::drawing_make_mut(app->session.current_document()->drawing);
+  doc::set_header_var(d.header, "SNAPUNIT", geom::Vec3{0, 1, 0});
+  frames([&](testing::PointerFrames& f) {
+    f.build();
+    click(f, "Grid On (F7)");
+  });
+  const doc::HeaderValue* snap = doc::header_var(app->session.current_document()->drawing->header, "SNAPUNIT");
+  ASSERT_NE(snap, nullptr);
+  EXPECT_EQ(std::get<geom::Vec3>(*snap).x, 0) << "nothing is written until the user changes a spacing";
 }
 
 TEST_F(DialogFrames, CaptionsAreDrawnInTheInterfaceLanguage) {
@@ -166,29 +153,6 @@ TEST_F(DialogFrames, CaptionsAreDrawnInTheInterfaceLanguage) {
     ASSERT_NE(german.text, english.text);
     EXPECT_NEAR(german.control - english.control, german.text - english.text, 1.0f);
   }
-}
-
-struct NoDrawingFrames : DialogFrames {
-  void SetUp() override {}
-};
-
-TEST_F(NoDrawingFrames, ARefusedSetvarKeepsTheDialogOpenWithItsMessage) {
-  // Without a drawing there is no SNAPUNIT to write.
-  const bool open = keep_open_after("OK", [&](testing::PointerFrames& f) { type_into(f, "Snap X spacing", "0.25"); });
-  EXPECT_TRUE(open);
-  EXPECT_EQ(app->session.settings.snapunit.x, 0.5);
-  testing::PointerFrames f(*app);
-  bool keep_open = true;
-  f.body = [&] { show_drafting_settings(*app, ui, keep_open); };
-  f.build();
-  f.build();
-  const ObservedElement* field = f.find("Snap X spacing", "field");
-  ASSERT_NE(field, nullptr);
-  const auto texts = f.listed("text");
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_GT(texts[0].top, field->top);  // under its field
-  f.click(testing::element_centre(*f.find("Cancel", "button")));
-  EXPECT_FALSE(keep_open);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/gpu/rgba_texture.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -201,9 +202,9 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   if (!is_model) ImGui::SameLine();
   requests.preview = plot_button(app, "Preview", "The sheet as these settings plot it");
   ImGui::SameLine();
-  requests.close = plot_button(app, "Cancel", nullptr);
-  ImGui::SameLine();
-  requests.plot_now = plot_button(app, "OK", nullptr) || requests.plot_now;
+  const std::optional<RowAnswer> answer = show_prompt_row(PromptRow::PlotOkCancel, {}, prompt_accent());
+  requests.close = answer == RowAnswer::Cancel;
+  requests.plot_now = answer == RowAnswer::Accept || requests.plot_now;
   show_page_refusal("pagesetup");
   show_page_refusal("plot");
   if (!m.notice.empty()) {

@@ -19,6 +19,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/plotstyles/plot_style_props.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -381,8 +382,7 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
         observe_last_item(app.control, s.notice, "status");
       }
     }
-    if (gui::Button(tr("Close"))) keep_open = false;
-    observe_last_item(app.control, tr_string("Close"), "button");
+    if (show_prompt_row(PromptRow::PlotStyleManagerClose, {}, prompt_accent()) == RowAnswer::Close) keep_open = false;
   }
   ImGui::End();
   if (call) run_manager_call(app, *call);

@@ -12,6 +12,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -58,14 +59,9 @@ SurveyExportAction survey_export_body(AppState& app, SurveyExportState& s, const
     survey_note(app, *s.error, red);
   }
   ImGui::Dummy({1, 10});
-  if (gui::Button(tr("Cancel"), {96, 22})) action = SurveyExportAction::Cancel;
-  observe_last_item(app.control, tr_string("Cancel"), "button");
-  ImGui::SameLine();
-  const bool can_save = export_can_save(s);
-  ImGui::BeginDisabled(!can_save);
-  if (gui::Button(tr("Save..."), {96, 22})) action = SurveyExportAction::Save;
-  ImGui::EndDisabled();
-  observe_last_item(app.control, tr_string("Save..."), "button", can_save);
+  if (const std::optional<RowAnswer> a =
+          show_prompt_row(PromptRow::SurveyExport, {.ready = export_can_save(s)}, prompt_accent()))
+    action = *a == RowAnswer::Save ? SurveyExportAction::Save : SurveyExportAction::Cancel;
   return action;
 }
 

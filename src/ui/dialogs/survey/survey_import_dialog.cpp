@@ -20,6 +20,7 @@
 #include "ui/dialogs/survey/survey_export_dialog.h"
 #include "ui/dialogs/survey/survey_symbols_dialog.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -132,14 +133,9 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
     survey_note(app, *d.error, IM_COL32(220, 60, 60, 255));
   }
   survey_gap(10);
-  if (gui::Button(tr("Cancel"), {96, 22})) action = SurveyImportAction::Cancel;
-  observe_last_item(app.control, tr_string("Cancel"), "button");
-  ImGui::SameLine();
-  const bool can_import = d.preview.has_value();
-  ImGui::BeginDisabled(!can_import);
-  if (gui::Button(tr("Import"), {96, 22})) action = SurveyImportAction::Import;
-  ImGui::EndDisabled();
-  observe_last_item(app.control, tr_string("Import"), "button", can_import);
+  if (const std::optional<RowAnswer> a =
+          show_prompt_row(PromptRow::SurveyImport, {.ready = d.preview.has_value()}, prompt_accent()))
+    action = *a == RowAnswer::Import ? SurveyImportAction::Import : SurveyImportAction::Cancel;
   return action;
 }
 

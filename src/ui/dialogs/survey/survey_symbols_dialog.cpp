@@ -13,6 +13,7 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -103,15 +104,9 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
     survey_note(app, *d.message, kSymbolsWarning);
   }
   ImGui::Dummy({1, 10});
-  if (gui::Button(tr("Cancel"), {96, 22})) out.action = SymbolsAction::Cancel;
-  observe_last_item(app.control, tr_string("Cancel"), "button");
-  ImGui::SameLine();
-  ImGui::BeginDisabled(to_insert == 0);
-  ImGui::PushStyleColor(ImGuiCol_Button, packed(palette[palette_index::kAccent]));
-  if (gui::Button(tr("Insert"), {96, 22})) out.action = SymbolsAction::Insert;
-  ImGui::PopStyleColor();
-  ImGui::EndDisabled();
-  observe_last_item(app.control, tr_string("Insert"), "button", to_insert > 0);
+  if (const std::optional<RowAnswer> a =
+          show_prompt_row(PromptRow::SurveySymbols, {.ready = to_insert > 0}, prompt_accent()))
+    out.action = *a == RowAnswer::Insert ? SymbolsAction::Insert : SymbolsAction::Cancel;
   return out;
 }
 

@@ -94,8 +94,8 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string> selected = named_viewports_selection(view.saved, remembered, view.current);
   bool restore = false, close = false;
   std::optional<nlohmann::json> delete_call;
-  ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
-  if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  ImGui::SetNextWindowSize({420, 0}, ImGuiCond_FirstUseEver);
+  if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Named Viewports", "dialog");
     if (view.model_space) {
       const std::string heading = "Current name: " + view.current.value_or("*Active");
@@ -104,23 +104,27 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextDisabled("Saved model space configurations to place in this layout");
     }
     ImGui::Separator();
-    const float buttons_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
-    if (ImGui::BeginChild("namedvp_list", ImVec2(0, -buttons_height))) {
-      if (view.saved.empty()) ImGui::TextUnformatted(tr("This drawing has no named viewport configurations."));
+    if (view.saved.empty()) ImGui::TextUnformatted(tr("This drawing has no named viewport configurations."));
+    // A short list with the chosen configuration's preview beside it.
+    const doc::ViewportConfig* chosen = nullptr;
+    if (ImGui::BeginChild("namedvp_list", ImVec2(200, 120))) {
       for (const doc::ViewportConfig& c : view.saved) {
         ImGui::PushID(c.name.c_str());
         const bool is_selected = selected && *selected == c.name;
         // A double-click restores the configuration at once, as Restore does.
-        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick, ImVec2(180, 0))) {
           selected = c.name;
           if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) restore = true;
         }
         observe_last_item(app.control, c.name, "option", true, is_selected);
-        paint_vports_preview(c.tiles);
         ImGui::PopID();
       }
     }
     ImGui::EndChild();
+    for (const doc::ViewportConfig& c : view.saved)
+      if (selected && *selected == c.name) chosen = &c;
+    ImGui::SameLine();
+    paint_vports_preview(chosen ? std::span<const doc::VportTile>(chosen->tiles) : std::span<const doc::VportTile>());
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
     if (gui::Button(tr("Restore"))) restore = true;

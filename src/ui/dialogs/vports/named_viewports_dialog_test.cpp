@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/view/vports.h"
@@ -78,6 +80,10 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   const ObservedElement* three = f.find("Three", "option");
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->selected, true);  // the live tiling's configuration
+  // The names stand one under another; the one preview is beside the list, not between them.
+  const ObservedElement* two_row = f.find("Two", "option");
+  ASSERT_NE(two_row, nullptr);
+  EXPECT_LT(std::abs(three->top - two_row->top), 2 * ImGui::GetFrameHeight());
   click("Two", "option");
   click("Restore", "button");
   EXPECT_FALSE(keep_open);

@@ -16,6 +16,7 @@
 #include "assistant/texts.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
@@ -426,7 +427,11 @@ void turn_on_full_undo(AppState& app, AssistantChatState& state) {
 void zoom_to_turn_changes(AppState& app, AssistantChatState& state) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!state.record || !slot || slot->id != state.record->drawing_id) return;
-  nlohmann::json handles = changed_handles(state.record->changes);
+  // Objects erased since the turn are no target: zoom only to those still drawn.
+  nlohmann::json handles = nlohmann::json::array();
+  for (const auto* list : {&state.record->changes.added, &state.record->changes.modified})
+    for (std::uint64_t h : *list)
+      if (doc::entity_by_handle(*slot->drawing, doc::Handle{h})) handles.push_back(hex_upper(h));
   if (!handles.empty())
     (void)run_command_from_ui(app, "zoom", base::JsonValue(nlohmann::json{{"mode", "object"}, {"handles", std::move(handles)}}));
 }

@@ -4,9 +4,12 @@
 #include "ui/palettes/assistant/assistant_chat.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+
+#include "dock/screen_rect.h"
 
 #include "assistant/assistant_host.h"
 #include "assistant/testing/fake_service.h"
@@ -20,6 +23,8 @@
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
+#include "ui/palettes/assistant/turned_on_panel_for_tests.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -141,6 +146,37 @@ TEST_F(PanelTurns, ATurnDrawsIsUndoneAndTheNextIsKept) {
   EXPECT_FALSE(state.record);
   undo_turn(*app, state);
   EXPECT_EQ(entities(), 1u) << "a kept turn is not undone from the panel";
+}
+
+// A turn that only erased: nothing to zoom to, and the Erased section lists its first 50
+// objects on one line each, then how many more there were.
+TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndCannotBeZoomed) {
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
+  TurnChangeRecord record;
+  record.drawing_id = app->session.current_document()->id;
+  for (int i = 0; i < 51; ++i)
+    record.changes.erased.push_back({std::uint64_t(0x100 + i), "Line", i == 0 ? "Walls\nold" : "L" + std::to_string(i)});
+  record.erased = 51;
+  state.chat.record = record;
+  testing::PointerFrames ui(*app, {400, 2400});
+  ImGui::GetIO().DisplaySize = {400, 2400};
+  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 2400}); };
+  ui.build();
+  const ObservedElement* zoom = ui.find("Zoom to changes", "button");
+  ASSERT_TRUE(zoom);
+  EXPECT_FALSE(zoom->enabled);
+  const ObservedElement* erased = ui.find("Erased", "tree");
+  ASSERT_TRUE(erased);
+  ui.click(testing::element_centre(*erased));
+  ui.build();
+  std::vector<std::string> lines;
+  for (const ObservedElement& e : ui.listed("text"))
+    if (e.label.find(" on layer ") != std::string::npos || e.label.starts_with("and ")) lines.push_back(e.label);
+  ASSERT_EQ(lines.size(), 51u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.front(), "Line on layer Walls old");
+  EXPECT_EQ(lines[49], "Line on layer L49");
+  EXPECT_EQ(lines.back(), "and 1 more");
 }
 
 TEST_F(PanelTurns, RefusedOrBlockedInstructionsChangeNothing) {

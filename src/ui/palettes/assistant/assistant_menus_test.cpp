@@ -21,6 +21,7 @@
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
+#include "ui/palettes/assistant/turned_on_panel_for_tests.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
@@ -44,11 +45,8 @@ TEST(AssistantInputMenu, EntriesFollowTheSelectionAndWhetherTheBoxTakesChanges) 
 // Another field took the toolkit's editing state after the box's: the chosen entry still
 // acts on the selection the box last had, and the box edits from its own keys.
 TEST(AssistantInputMenu, AChosenEntryGoesBackToTheBoxWithItsSelection) {
-  auto app = new_app_state(engine::new_session());
-  engine::new_drawing_document(app->session, true);
-  AssistantPanelState state;
-  AppPrefs prefs;
-  prefs.assistant_consent = AssistantConsent::On;
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
   testing::PointerFrames ui(*app);
   std::array<char, 32> other{};
   ui.body = [&] {

@@ -99,9 +99,11 @@ int instruction_box_callback(ImGuiInputTextCallbackData* data) {
 void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderColours& colours) {
   const std::string id = fmt::format("##activity{}", index);
   const std::string detail = a.result.empty() ? a.input : a.result;
-  if (assistant_step_header(id.c_str(), a.state, a.tool, detail, colours) && !a.detail.empty()) {
+  if (assistant_step_header(id.c_str(), a.state, a.tool, detail, colours)) {
     ImGui::Indent(16);
-    (void)copyable_text(a.detail, colours.detail, fmt::format("activity-detail-{}", index), 160);
+    // A step that reported no details still opens on its summary.
+    (void)copyable_text(a.detail.empty() ? a.result : a.detail, colours.detail, fmt::format("assistant-detail{}", index),
+                        160);
     ImGui::Unindent(16);
   }
 }
@@ -144,9 +146,12 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     activity_item(*a, index, StepHeaderColours{secondary, secondary});
     if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), state.routine_actions);
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
-    panel_small_text(turn_outcome_text(*o), kWarningColour);
+    // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
+    using K = assistant::TurnEndKind;
+    const bool stopped = o->end.kind == K::Stopped || o->end.kind == K::StepLimit;
+    panel_small_text(turn_outcome_text(*o), stopped ? secondary : kWarningColour);
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
-    panel_small_text(tr_string(n->text), kWarningColour);
+    panel_small_text(assistant_notice_text(n->text), kWarningColour);
   } else {
     const std::string note = tr_string("Scrivel's changes were undone.");
     panel_small_text(note, secondary);
@@ -177,17 +182,31 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   if (panel_button(app, "Undo")) requests.push_back(PanelRequest::UndoTurn);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
   ImGui::SameLine();
-  if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
+  // Erased objects cannot be zoomed to: with nothing added or changed there is no target.
+  const bool zoomable = !record.changes.added.empty() || !record.changes.modified.empty();
+  if (panel_button(app, "Zoom to changes", zoomable)) requests.push_back(PanelRequest::ZoomToChanges);
   if (record.undo_refusal) panel_small_text(assistant_notice_text(*record.undo_refusal), kWarningColour);
-  if (!record.changes.erased.empty() && ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str())) {
-    constexpr std::size_t kShown = 20;
-    for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i)
-      panel_small_text(tr_fill("{kind} on layer {layer}",
-                         {{"kind", record.changes.erased[i].type}, {"layer", record.changes.erased[i].layer}}),
-                 packed(palette[palette_index::kSecondaryText]));
-    if (record.changes.erased.size() > kShown)
-      panel_small_text(tr_fill("and {n} more", {{"n", std::to_string(record.changes.erased.size() - kShown)}}),
-                 packed(palette[palette_index::kSecondaryText]));
+  if (record.changes.erased.empty()) return;
+  const bool erased_open = ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str());
+  observe_last_item(app.control, tr_string("Erased"), "tree");
+  if (erased_open) {
+    constexpr std::size_t kShown = 50;
+    const std::uint32_t colour = packed(palette[palette_index::kSecondaryText]);
+    for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i) {
+      // A layer name may be long or span lines; the list keeps one line per object.
+      const std::string line =
+          tr_fill("{kind} on layer {layer}", {{"kind", tr_string(record.changes.erased[i].type)},
+                                              {"layer", chat_preview_text(record.changes.erased[i].layer)}});
+      panel_small_text(line, colour);
+      observe_panel_text(app, line);
+    }
+    // The count, not the list, which is cut for very large turns.
+    const std::uint64_t erased = std::max<std::uint64_t>(record.erased, record.changes.erased.size());
+    if (erased > kShown) {
+      const std::string more = tr_fill("and {n} more", {{"n", std::to_string(erased - kShown)}});
+      panel_small_text(more, colour);
+      observe_panel_text(app, more);
+    }
     ImGui::TreePop();
   }
 }
@@ -762,7 +781,12 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
       case PanelRequest::ZoomToChanges: zoom_to_turn_changes(app, chat); break;
       case PanelRequest::NewChat: new_chat(app, chat); break;
       case PanelRequest::TurnOn: prefs.assistant_consent = AssistantConsent::On; break;
-      case PanelRequest::NotNow: prefs.assistant_consent = AssistantConsent::Declined; break;
+      case PanelRequest::NotNow:
+        prefs.assistant_consent = AssistantConsent::Declined;
+        // "Not now" puts the panel away; opening it again shows the notice again.
+        (void)handle_ui_command(app, "ui.dock",
+                                base::JsonValue(nlohmann::json{{"operation", "close"}, {"panel", "assistant"}}));
+        break;
       case PanelRequest::OpenAccountOptions:
         (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
         break;

@@ -246,10 +246,7 @@ std::optional<RowSection> viewport_section(const ObjectRowContext& context) {
   s.rows.push_back(std::move(standard));
 
   ObjectRow custom{.caption = "Custom scale", .salt = "vp_scale"};
-  custom.shown = common(vps, [](const doc::Viewport* v) {
-    const double scale = v->view_height > 0 ? v->height / v->view_height : 0.0;
-    return fmt::format("{}", std::round(scale * 1e6) / 1e6);
-  });
+  custom.shown = common(vps, [](const doc::Viewport* v) { return viewport_scale_number_text(*v); });
   if (!any_locked) {
     custom.widget = RowWidget::Number;
     custom.positive_only = true;

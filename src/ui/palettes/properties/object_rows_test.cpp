@@ -194,6 +194,17 @@ TEST(ViewportRows, ScaleNamesCustomAndVaries) {
   EXPECT_EQ(row(s->rows, "Custom scale").shown, std::string(kVaries));
 }
 
+TEST(ViewportRows, TheCustomScaleIsAPlainNumberOfSixDecimals) {
+  const std::pair<doc::Viewport, const char*> cases[] = {
+      {viewport(10, 30), "0.333333"}, {viewport(10, 0.5), "20"},        {viewport(1, 0), "0"},
+      {viewport(1, -4), "0"},         {viewport(1, 1e6), "0.000001"},  {viewport(1e18, 1), "1000000000000000000"}};
+  for (const auto& [vp, shown] : cases) {
+    Fixture f;
+    f.add(vp, doc::Space::paper("Layout1"));
+    EXPECT_EQ(row(viewport_section(f.context())->rows, "Custom scale").shown, shown) << vp.height << "/" << vp.view_height;
+  }
+}
+
 TEST(ViewportRows, LockRowSendsOnlyAChangeAndALockedViewportFreezesTheScales) {
   Fixture f;
   f.add(viewport(1, 100), doc::Space::paper("Layout1"));

@@ -2,9 +2,11 @@
 #include "ui/palettes/properties/property_value_texts.h"
 
 #include <array>
+#include <cmath>
 
 #include "doc/entity/sheet_kinds.h"
 #include "ui/bars/viewport_controls.h"
+#include "ui/managers/dimstyles/dimstyle_fields.h"
 
 namespace quodra::ui {
 
@@ -15,6 +17,11 @@ std::string two_way_text(std::string_view on, std::string_view off, std::uint8_t
 std::string viewport_scale_text(const doc::Viewport& viewport, bool metric_only) {
   const double scale = viewport.view_height > 0 ? viewport.height / viewport.view_height : 0.0;
   return viewport_scale_label(scale, metric_only);
+}
+
+std::string viewport_scale_number_text(const doc::Viewport& viewport) {
+  const double scale = viewport.view_height > 0 ? viewport.height / viewport.view_height : 0.0;
+  return plain_number_text(std::round(scale * 1e6) / 1e6);
 }
 
 std::string justification_text(std::uint8_t horizontal, std::uint8_t vertical) {

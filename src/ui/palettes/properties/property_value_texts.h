@@ -41,6 +41,10 @@ std::string two_way_text(std::string_view on, std::string_view off, std::uint8_t
 /// has no height) by its standard name, else as a ratio; "?" when it is not positive.
 std::string viewport_scale_text(const doc::Viewport& viewport, bool metric_only);
 
+/// The same scale as a number rounded to 6 decimals, in its shortest form without an
+/// exponent (1, 0.02, 0.000001); 0 when the view has no height.
+std::string viewport_scale_number_text(const doc::Viewport& viewport);
+
 /// The fixed English name of a text justification: "Left", "Top center", "Align", "Fit"…
 std::string justification_text(doc::TextHAlign horizontal, doc::TextVAlign vertical);
 /// The same from the raw bytes; a horizontal value above 5 reads as left.
