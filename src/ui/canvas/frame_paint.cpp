@@ -135,6 +135,8 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
     return box.is_empty() || box.max.x < shown.min_x || box.min.x > shown.max_x || box.max.y < shown.min_y ||
            box.min.y > shown.max_y;
   };
+  // Half strength: the painter's colours are straight, so only the alpha is halved.
+  const Rgba wash{colour.r, colour.g, colour.b, std::uint8_t(std::min(255.0f, colour.a * 0.5f + 0.5f))};
   // Strokes are cut to the view, their dashes running on across what the cut leaves out.
   std::vector<ScreenRun> runs;
   auto stroke = [&](std::span<const geom::Vec2> pts) {
@@ -147,7 +149,9 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
     const auto& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
     const std::span<const geom::Vec2> pts(src.data() + p.first, p.count);
-    if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray && off_screen(pts)) continue;
+    if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray &&
+        p.kind != render::PrimitiveKind::Point && off_screen(pts))
+      continue;
     switch (p.kind) {
       case render::PrimitiveKind::Xline:
       case render::PrimitiveKind::Ray:
@@ -158,20 +162,23 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
         break;
       case render::PrimitiveKind::Stroke: stroke(pts); break;
       case render::PrimitiveKind::Point:
-        for (geom::Vec2 q : pts) {
-          const ScreenPoint s = screen(q);
-          draw.AddRectFilled({s.x - 1.5f, s.y - 1.5f}, {s.x + 1.5f, s.y + 1.5f}, packed(colour));
+        // A ring of its own size, whatever the stroke: a point has no width to follow.
+        if (!pts.empty()) {
+          const ScreenPoint s = screen(pts[0]);
+          draw.AddCircle({s.x, s.y}, 3.0f, packed(colour), 0, 1.0f);
         }
         break;
       case render::PrimitiveKind::Fill:
       case render::PrimitiveKind::Mask:
-        if (dashed) {
+        // A wash at half strength leaves the fill itself readable; a mask has nothing to
+        // show through, and a dashed highlight marks only edges: both are outlined.
+        if (dashed || p.kind == render::PrimitiveKind::Mask) {
           // Each chain is drawn as it comes: a closed loop already ends on its first point.
           for (const std::vector<geom::Vec2>& chain : render::fill_outline(pts)) stroke(chain);
         } else {
           for (std::size_t t = 0; t + 3 <= pts.size(); t += 3) {
             const ScreenPoint a = screen(pts[t]), b = screen(pts[t + 1]), c = screen(pts[t + 2]);
-            draw.AddTriangleFilled({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, packed(colour));
+            draw.AddTriangleFilled({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, packed(wash));
           }
         }
         break;

@@ -114,6 +114,44 @@ TEST(FramePaint, OutlineOfATriangulatedFill) {
   ImGui::EndFrame();
 }
 
+// Highlights wash fills over at half strength, outline masks, and ring points at their
+// own size whatever stroke is asked for.
+TEST(FramePaint, HighlightOfFillsMasksAndPoints) {
+  const testing::HeadlessImGui imgui(200, 200);
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  const CanvasTransform view{0, 0, 200, 200, 0.5, 0.5, 100, 0};
+  const auto painted = [&](render::PrimitiveKind kind, float width) {
+    render::DisplayList list;
+    list.fill_vertices = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}};  // one triangle, two vertices over
+    list.vertices = {{0.5, 0.5}};
+    const bool fill = kind != render::PrimitiveKind::Point;
+    list.primitives.push_back({.first = 0, .count = fill ? 5u : 1u, .kind = kind});
+    const int before = dl.VtxBuffer.Size;
+    paint_highlight(dl, view, list, {255, 0, 0, 255}, {width, false});
+    std::vector<ImDrawVert> out(dl.VtxBuffer.begin() + before, dl.VtxBuffer.end());
+    return out;
+  };
+  const std::vector<ImDrawVert> wash = painted(render::PrimitiveKind::Fill, 2);
+  ASSERT_FALSE(wash.empty());
+  for (const ImDrawVert& v : wash) {  // the toolkit's smoothing fringe fades out to nothing
+    const unsigned alpha = v.col >> IM_COL32_A_SHIFT & 0xFF;
+    EXPECT_TRUE(alpha == 128 || alpha == 0) << alpha;
+  }
+  const std::vector<ImDrawVert> mask = painted(render::PrimitiveKind::Mask, 2);
+  ASSERT_FALSE(mask.empty());
+  EXPECT_TRUE(std::ranges::any_of(mask, [](const ImDrawVert& v) { return (v.col >> IM_COL32_A_SHIFT & 0xFF) == 255; }));
+  // A ring of radius 3 about the point's screen place (100, 100), thin and thick alike.
+  for (float width : {1.0f, 6.0f}) {
+    const std::vector<ImDrawVert> ring = painted(render::PrimitiveKind::Point, width);
+    ASSERT_FALSE(ring.empty());
+    float reach = 0;
+    for (const ImDrawVert& v : ring) reach = std::max(reach, std::hypot(v.pos.x - 100, v.pos.y - 100));
+    EXPECT_NEAR(reach, 3.5f, 1.0f) << width;  // the 1-point stroke's outer edge, with smoothing
+  }
+  ImGui::EndFrame();
+}
+
 // A path whose dash phase lands a sliver short of a full period far along a stroke,
 // where adding the sliver to the distance changes nothing in floats: the painter once
 // stood still there for ever.
