@@ -653,6 +653,13 @@ struct FramePainter {
     draw->AddConvexPolyFilled(v, 4, packed(c));
   }
 
+  // A frame over the drawing, dashed 1 point wide; its corners may lie far off screen.
+  void paint_dashed_quad(const std::array<ScreenPoint, 4>& q, Rgba colour, float dash, float gap) {
+    const ImVec2 lo = draw->GetClipRectMin(), hi = draw->GetClipRectMax();
+    for (const ScreenSegment& d : dashed_quad_outline({lo.x, lo.y}, {hi.x, hi.y}, q, dash, gap))
+      draw->AddLine({d.a.x, d.a.y}, {d.b.x, d.b.y}, packed(colour), 1.0f);
+  }
+
   void paint_paper() {
     const render::SheetInfo& sheet = *cs.display.list->sheet;
     draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(palette[55]));
@@ -664,7 +671,7 @@ struct FramePainter {
     background = palette[palette_index::kPaperBackground];
     paper = q;
     const std::array<ScreenPoint, 4> area = screen_quad(sheet.area_min, sheet.area_max);
-    paint_dashed(*draw, {area.begin(), area.end()}, true, {150, 150, 150, 255}, 1.0f, 4, 4);
+    paint_dashed_quad(area, {150, 150, 150, 255}, 4, 4);
   }
 
   void paint_hover_highlight() {
@@ -750,9 +757,8 @@ struct FramePainter {
     if (s().settings.selectionarea)
       fill_quad(q, selection_area_colour(crossing ? s().settings.crossingareacolor : s().settings.windowareacolor,
                                          s().settings.selectionareaopacity));
-    std::vector<ScreenPoint> outline(q.begin(), q.end());
     if (crossing) {
-      paint_dashed(*draw, outline, true, palette[39], 1.0f, 5, 3);
+      paint_dashed_quad(q, palette[39], 5, 3);
     } else {
       const ImVec2 v[4] = {{q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y}};
       draw->AddPolyline(v, 4, packed(palette[38]), ImDrawFlags_Closed, 1.0f);

@@ -115,6 +115,49 @@ void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool
   }
 }
 
+std::vector<ScreenSegment> dashed_quad_outline(ScreenPoint screen_min, ScreenPoint screen_max,
+                                               const std::array<ScreenPoint, 4>& q, float dash, float gap) {
+  std::vector<ScreenSegment> out;
+  constexpr double kGrow = 16;
+  const double lo[2] = {double{screen_min.x} - kGrow, double{screen_min.y} - kGrow};
+  const double hi[2] = {double{screen_max.x} + kGrow, double{screen_max.y} + kGrow};
+  if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1])) return out;
+  const double period = double{dash} + gap;
+  if (!(dash > 0) || !(gap >= 0) || !std::isfinite(period)) return out;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ScreenPoint a = q[i], b = q[(i + 1) % 4];
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
+    const double from[2] = {a.x, a.y}, d[2] = {double{b.x} - a.x, double{b.y} - a.y};
+    double t0 = 0, t1 = 1;
+    bool inside = true;
+    for (int axis = 0; axis < 2 && inside; ++axis) {
+      if (d[axis] == 0) {
+        inside = from[axis] >= lo[axis] && from[axis] <= hi[axis];
+        continue;
+      }
+      double ta = (lo[axis] - from[axis]) / d[axis], tb = (hi[axis] - from[axis]) / d[axis];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+      inside = t0 <= t1;
+    }
+    if (!inside) continue;
+    const ScreenPoint s{float(a.x + t0 * d[0]), float(a.y + t0 * d[1])};
+    const ScreenPoint e{float(a.x + t1 * d[0]), float(a.y + t1 * d[1])};
+    const double length = std::hypot(double{e.x} - s.x, double{e.y} - s.y);
+    if (!(length > 0)) continue;
+    // Dashes begin at whole periods from the edge's first corner.
+    double m = std::fmod(std::hypot(double{s.x} - a.x, double{s.y} - a.y), period);
+    if (m < 0) m += period;
+    const double offset = std::fmod(period - m, period);
+    const double ux = (double{e.x} - s.x) / length, uy = (double{e.y} - s.y) / length;
+    const auto at = [&](double along) { return ScreenPoint{float(s.x + ux * along), float(s.y + uy * along)}; };
+    // The piece lies within the grown screen, so the count of dashes is bounded by its size.
+    for (double start = offset; start < length; start += period)
+      out.push_back({at(start), at(std::min(length, start + dash))});
+  }
+  return out;
+}
+
 void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
                      const HighlightStyle& style) {
   std::vector<std::size_t> all(list.primitives.size());

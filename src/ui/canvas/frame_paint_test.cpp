@@ -152,6 +152,42 @@ TEST(FramePaint, HighlightOfFillsMasksAndPoints) {
   ImGui::EndFrame();
 }
 
+// Frames dashed over the drawing: each edge's dashes start at its own corner, also when
+// the corner lies far off screen, and edges with a corner that is no point are left out.
+TEST(FramePaint, DashedQuadOutline) {
+  const ScreenPoint lo{0, 0}, hi{100, 100};
+  const auto starts_of = [](const std::vector<ScreenSegment>& segs) {
+    std::vector<ScreenPoint> out;
+    for (const ScreenSegment& s : segs) out.push_back(s.a);
+    return out;
+  };
+  // Inside: dashes 5 on 3 off begin at every corner.
+  const std::vector<ScreenSegment> inside = dashed_quad_outline(lo, hi, {{{10, 10}, {50, 10}, {50, 50}, {10, 50}}}, 5, 3);
+  ASSERT_EQ(inside.size(), 20u);  // 40 points an edge: five periods each
+  for (std::size_t e = 0; e < 4; ++e) EXPECT_EQ(inside[5 * e].a, (std::array<ScreenPoint, 4>{{{10, 10}, {50, 10}, {50, 50}, {10, 50}}}[e]));
+  EXPECT_EQ(inside[0].b, (ScreenPoint{15, 10}));
+
+  // A corner two million points off to the left: the top and bottom edges are cut at
+  // -16 and keep their dashes on the period grid of their first corners.
+  const float far = -2e6f;
+  const std::vector<ScreenSegment> cut = dashed_quad_outline(lo, hi, {{{far, 10}, {50, 10}, {50, 50}, {far, 50}}}, 4, 4);
+  ASSERT_FALSE(cut.empty());
+  for (const ScreenSegment& s : cut) {
+    EXPECT_GE(std::min(s.a.x, s.b.x), -16.5f);
+    if (s.a.y == 10 && s.b.y == 10) EXPECT_NEAR(std::fmod(s.a.x - far, 8.0f), 0.0f, 1e-3f);
+  }
+  EXPECT_TRUE(std::ranges::any_of(cut, [](const ScreenSegment& s) { return s.a.y == 10 && s.b.y == 10; }));
+
+  // A corner that is not a number takes its two edges with it.
+  const std::vector<ScreenSegment> nan = dashed_quad_outline(lo, hi, {{{10, 10}, {NAN, 10}, {50, 50}, {10, 50}}}, 5, 3);
+  EXPECT_EQ(nan.size(), 10u);
+  EXPECT_EQ(starts_of(nan).front(), (ScreenPoint{50, 50}));
+  // Nothing for a point of a figure, an empty screen, or an edge wholly beyond the margin.
+  EXPECT_TRUE(dashed_quad_outline(lo, hi, {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}}, 5, 3).empty());
+  EXPECT_TRUE(dashed_quad_outline(hi, lo, {{{10, 10}, {50, 10}, {50, 50}, {10, 50}}}, 5, 3).empty());
+  EXPECT_TRUE(dashed_quad_outline(lo, hi, {{{-50, -20}, {150, -20}, {150, -20}, {-50, -20}}}, 5, 3).empty());
+}
+
 // A path whose dash phase lands a sliver short of a full period far along a stroke,
 // where adding the sliver to the distance changes nothing in floats: the painter once
 // stood still there for ever.
