@@ -570,12 +570,6 @@ void ask_for_rested_picture(AppState& app, CanvasState& cs, const CanvasTransfor
   app.window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(settle)));
 }
 
-// A preview list in its own colours.
-void paint_overlay(ImDrawList& draw, const CanvasTransform& t, const render::DisplayList& list, Rgba background) {
-  if (list.primitives.empty()) return;
-  gpu::paint_display_list(draw, view_of(t), rect_of(t), list, rgb(background), false, std::nullopt);
-}
-
 // The selection followed by what the running command highlights, without repeats.
 // The object edited in place is drawn by its editor, not highlighted.
 std::vector<doc::Handle> highlight_set(AppState& app, const engine::DocumentSlot& slot) {
@@ -743,7 +737,16 @@ struct FramePainter {
 
   void paint_preview_entities() {
     const std::vector<doc::Entity> preview = engine::session_preview(s(), {cs.cursor_point->x, cs.cursor_point->y});
-    if (!preview.empty()) paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, preview_render_options(t.scale)), background);
+    if (preview.empty()) return;
+    // Shown as the objects will be drawn once made: with their lineweights and
+    // transparency when the drawing shows those.
+    render::RenderOptions options = preview_render_options(t.scale);
+    options.lineweights = s().settings.lwdisplay;
+    options.transparency = s().settings.transparencyDisplay;
+    const render::DisplayList list = render_entity_slice(*slot->drawing, preview, options);
+    if (!list.primitives.empty())
+      gpu::paint_display_list(*draw, view_of(t), rect_of(t), list, rgb(background), s().settings.lwdisplay,
+                              std::nullopt);
   }
 
   void paint_selection_window() {
