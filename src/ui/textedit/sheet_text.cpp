@@ -277,23 +277,26 @@ KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
   }
 }
 
-// Up and Down go to the laid-out line above or below, wrapped lines included; false
-// when there is none (the editor then goes to the start or the end of the paragraph).
-bool move_across_lines(SheetTextState& st, bool up, bool extend) {
+// Up and Down go to the laid-out line above or below, wrapped lines included, at the
+// column kept over successive moves, and stay on the first or the last line; Home and
+// End go to the ends of the caret's laid-out line.
+void move_by_lines(SheetTextState& st, int key, bool extend) {
   SheetTextEdit& edit = *st.edit;
-  const CaretSpot c = st.layout.caret(edit.caret());
-  const geom::Vec2 step = (c.top - c.bottom) * 0.8;
-  const geom::Vec2 target = up ? c.top + step : c.bottom - step;
-  const std::size_t index = st.layout.index_at(target);
-  const CaretSpot there = st.layout.caret(index);
-  // The nearest line of a point past the first or the last line is that line itself.
-  if (geom::length(there.bottom - c.bottom) < 1e-9 * std::fmax(1.0, geom::length(c.top - c.bottom)) ||
-      (up ? geom::dot(there.bottom - c.bottom, c.top - c.bottom) <= 0
-          : geom::dot(there.bottom - c.bottom, c.top - c.bottom) >= 0))
-    return false;
-  edit.move_to(index, extend);
+  const SheetTextLayout& l = st.layout;
+  const std::size_t caret = edit.caret(), line = l.line_of(caret);
+  if (key == kKeyHome || key == kKeyEnd) {
+    st.column.reset();
+    const auto span = l.line_span(line);
+    edit.move_to(span ? (key == kKeyHome ? span->first : span->second) : 0, extend);
+  } else {
+    const double x = st.column && st.column->first == caret ? st.column->second : l.x_of(caret);
+    std::optional<std::size_t> to;
+    if (key == kKeyUp && line > 0) to = l.nearest_on_line(line - 1, x);
+    if (key == kKeyDown && line + 1 < l.line_count()) to = l.nearest_on_line(line + 1, x);
+    edit.move_to(to.value_or(caret), extend);
+    st.column = std::pair{edit.caret(), x};
+  }
   st.caret_shown_at = now_seconds();
-  return true;
 }
 
 // The frame's keys and characters go to the editor and no further; the command line
@@ -345,9 +348,11 @@ void take_keys(AppState& app, SheetTextState& st) {
     // During a composition the keys are the input method's; the text is left alone.
     if (!k.pressed || st.preedit) continue;
     if (k.key == kKeyTab && !no_command_modifier(k.modifiers)) continue;
-    if ((k.key == kKeyUp || k.key == kKeyDown) && no_command_modifier(k.modifiers) &&
-        move_across_lines(st, k.key == kKeyUp, k.modifiers.shift))
+    if ((k.key == kKeyUp || k.key == kKeyDown || k.key == kKeyHome || k.key == kKeyEnd) &&
+        no_command_modifier(k.modifiers)) {
+      move_by_lines(st, k.key, k.modifiers.shift);
       continue;
+    }
     switch (press(edit, k)) {
       case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];
       case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;

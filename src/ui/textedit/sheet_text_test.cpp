@@ -328,12 +328,43 @@ TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
   EXPECT_GE(e.caret(), 3u);
   EXPECT_LE(e.caret(), 5u);
   c.key(kKeyUp);
-  EXPECT_LE(e.caret(), 2u);
-  c.key(kKeyUp, kShift);  // no line above: to the start, selecting
-  EXPECT_EQ(e.caret(), 0u);
+  const std::size_t top = e.caret();
+  EXPECT_LE(top, 2u);
+  c.key(kKeyUp, kShift);  // no line above: the caret stays
+  EXPECT_EQ(e.caret(), top);
   c.key(kKeyDown);
   EXPECT_GE(e.caret(), 3u);
   EXPECT_LE(e.caret(), 5u);
+  // Home and End keep to the wrapped line the caret is on, End with Shift selecting it.
+  c.key(kKeyHome);
+  EXPECT_EQ(e.caret(), 3u);
+  c.key(kKeyEnd, kShift);
+  EXPECT_EQ(e.selection(), (std::pair<std::size_t, std::size_t>{3, 5}));
+  c.key(kKeyDown);
+  c.key(kKeyDown);  // no line below: the caret stays
+  EXPECT_GE(e.caret(), 6u);
+}
+
+// Up and Down keep the column they started from across a shorter line.
+TEST(SheetTextEditor, UpAndDownKeepTheirColumn) {
+  TextCanvas c;
+  engine::Session& s = c.app->session;
+  for (const char* line : {"mtext", "0,-10", "h", "2", "60,-30"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("abcdefgh");
+  c.key(kKeyEnter);
+  c.type("ab");
+  c.key(kKeyEnter);
+  c.type("abcdefgh");
+  const SheetTextEdit& e = *sheet_text_state(*c.app).edit;
+  c.key(kKeyUp);
+  c.key(kKeyUp);
+  ASSERT_EQ(e.caret(), 8u);  // the end of the first line
+  c.key(kKeyDown);
+  EXPECT_EQ(e.caret(), 11u);  // the short line's end
+  c.key(kKeyDown);
+  EXPECT_EQ(e.caret(), 20u);  // back at the column it started from
 }
 
 }  // namespace
