@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <span>
+#include <utility>
 #include <variant>
 
 #include "base/utf8.h"
@@ -111,6 +112,30 @@ void paint_preedit(ImDrawList& draw, const SheetTextState& st, const CanvasTrans
 
 bool inside_quad(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
   return p.x >= r[0].x && p.x <= r[1].x && p.y >= r[0].y && p.y <= r[2].y;
+}
+
+// Whether a click lands on the text: within the frame grown by the margin while the
+// frame stands upright; a turned frame is hit only inside its own four sides.
+bool click_on_text(const SheetTextState& st, const CanvasTransform& t, ScreenPoint p) {
+  const std::optional<std::array<ScreenPoint, 4>> grown = screen_frame(st, t);
+  if (!grown || !inside_quad(*grown, p)) return false;
+  const std::optional<TextQuad> f = st.layout.frame();
+  if (!f) return true;
+  std::array<ScreenPoint, 4> q;
+  for (std::size_t i = 0; i < 4; ++i) q[i] = screen(t, (*f)[i]);
+  bool upright = true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ScreenPoint a = q[i], b = q[(i + 1) % 4];
+    upright = upright && (std::abs(b.x - a.x) < 0.5f || std::abs(b.y - a.y) < 0.5f);
+  }
+  if (upright) return true;
+  int positive = 0, negative = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ScreenPoint a = q[i], b = q[(i + 1) % 4];
+    const double cross = double(b.x - a.x) * double(p.y - a.y) - double(b.y - a.y) * double(p.x - a.x);
+    positive += cross >= 0, negative += cross <= 0;
+  }
+  return positive == 4 || negative == 4;
 }
 
 const doc::Drawing* current_drawing(AppState& app) {
@@ -382,14 +407,19 @@ void text_pointer(AppState& app, SheetTextState& st, const CanvasTransform& t, b
              std::optional<ScreenPoint> mouse) {
   const ImGuiIO& io = ImGui::GetIO();
   if (!io.MouseDown[ImGuiMouseButton_Left]) st.dragging = false;
+  // A click beside the text ends the edit, as Ctrl+Enter does, once the button comes up:
+  // a drag begun beside the text does not end it before then.
+  if (io.MouseReleased[ImGuiMouseButton_Left] && std::exchange(st.pressed_outside, false)) {
+    finish_sheet_text(app);
+    return;
+  }
+  if (!io.MouseDown[ImGuiMouseButton_Left] && !io.MouseClicked[ImGuiMouseButton_Left]) st.pressed_outside = false;
   if (!mouse) return;
   const WorldPoint w = screen_to_world(t, mouse->x, mouse->y);
   SheetTextEdit& edit = *st.edit;
   if (io.MouseClicked[ImGuiMouseButton_Left] && hovered) {
-    const std::optional<std::array<ScreenPoint, 4>> frame = screen_frame(st, t);
-    if (frame && !inside_quad(*frame, *mouse)) {
-      // A click beside the text ends the edit, as Ctrl+Enter does.
-      finish_sheet_text(app);
+    if (!click_on_text(st, t, *mouse)) {
+      st.pressed_outside = true;
       return;
     }
     const std::size_t at = st.layout.index_at({w.x, w.y});

@@ -32,6 +32,7 @@ struct SheetTextState {
   SheetTextLayout layout;
   std::uint64_t document_id = 0;
   bool dragging = false;
+  bool pressed_outside = false;  ///< the button went down beside the text: its release ends the edit
   /// The column Up and Down keep over successive moves: the caret position it belongs
   /// to and its offset along the line. A caret moved otherwise leaves it stale.
   std::optional<std::pair<std::size_t, double>> column;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -86,12 +88,35 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   c.key(kKeyEnd);
   c.type("<");
   const std::vector<doc::Handle> selected = c.doc().selection;
-  c.click(900, 700);  // beside the text
+  c.move(900, 700);  // beside the text: the edit ends when the button comes up
+  c.button(0, true);
+  c.move(910, 700);
+  EXPECT_TRUE(sheet_text_active(*c.app));
+  c.button(0, false);
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_EQ(c.value(), ">NOTE<");
   // The click that ended the edit changed no selection and opened no window.
   EXPECT_EQ(c.doc().selection, selected);
   EXPECT_FALSE(c.app->session.window_corner);
+}
+
+// A turned text is hit inside its own four sides: a click in a corner of the upright box
+// around it, off the text, ends the edit.
+TEST(SheetTextEditor, ATurnedTextIsHitWithinItsSides) {
+  TextCanvas c;
+  doc::Text t;
+  t.height = 2;
+  t.value = "WWWWWWWW";
+  t.insert = {20, 0, 0};
+  t.rotation = std::numbers::pi / 4;
+  c.add(t);
+  c.frame();
+  c.double_click(700, 380);  // along the text, halfway
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.click(702, 378);  // on the text: the caret moves
+  EXPECT_TRUE(sheet_text_active(*c.app));
+  c.click(745, 412);  // the box's lower right corner, off the text
+  EXPECT_FALSE(sheet_text_active(*c.app));
 }
 
 TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
