@@ -165,6 +165,8 @@ void close_edit(SheetTextState& st) {
   st.edit.reset();
   st.preedit.reset();
   st.dragging = false;
+  st.pressed_outside = false;
+  st.column.reset();
   st.question = false;
   st.escape_requested = false;
 }
