@@ -570,12 +570,6 @@ void ask_for_rested_picture(AppState& app, CanvasState& cs, const CanvasTransfor
   app.window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(settle)));
 }
 
-// A preview list in its own colours.
-void paint_overlay(ImDrawList& draw, const CanvasTransform& t, const render::DisplayList& list, Rgba background) {
-  if (list.primitives.empty()) return;
-  gpu::paint_display_list(draw, view_of(t), rect_of(t), list, rgb(background), false, std::nullopt);
-}
-
 // The selection followed by what the running command highlights, without repeats.
 // The object edited in place is drawn by its editor, not highlighted.
 std::vector<doc::Handle> highlight_set(AppState& app, const engine::DocumentSlot& slot) {
@@ -658,6 +652,13 @@ struct FramePainter {
     draw->AddConvexPolyFilled(v, 4, packed(c));
   }
 
+  // A frame over the drawing, dashed 1 point wide; its corners may lie far off screen.
+  void paint_dashed_quad(const std::array<ScreenPoint, 4>& q, Rgba colour, float dash, float gap) {
+    const ImVec2 lo = draw->GetClipRectMin(), hi = draw->GetClipRectMax();
+    for (const ScreenSegment& d : dashed_quad_outline({lo.x, lo.y}, {hi.x, hi.y}, q, dash, gap))
+      draw->AddLine({d.a.x, d.a.y}, {d.b.x, d.b.y}, packed(colour), 1.0f);
+  }
+
   void paint_paper() {
     const render::SheetInfo& sheet = *cs.display.list->sheet;
     draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(palette[55]));
@@ -669,7 +670,7 @@ struct FramePainter {
     background = palette[palette_index::kPaperBackground];
     paper = q;
     const std::array<ScreenPoint, 4> area = screen_quad(sheet.area_min, sheet.area_max);
-    paint_dashed(*draw, {area.begin(), area.end()}, true, {150, 150, 150, 255}, 1.0f, 4, 4);
+    paint_dashed_quad(area, {150, 150, 150, 255}, 4, 4);
   }
 
   void paint_hover_highlight() {
@@ -742,7 +743,16 @@ struct FramePainter {
 
   void paint_preview_entities() {
     const std::vector<doc::Entity> preview = engine::session_preview(s(), {cs.cursor_point->x, cs.cursor_point->y});
-    if (!preview.empty()) paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, preview_render_options(t.scale)), background);
+    if (preview.empty()) return;
+    // Shown as the objects will be drawn once made: with their lineweights and
+    // transparency when the drawing shows those.
+    render::RenderOptions options = preview_render_options(t.scale);
+    options.lineweights = s().settings.lwdisplay;
+    options.transparency = s().settings.transparencyDisplay;
+    const render::DisplayList list = render_entity_slice(*slot->drawing, preview, options);
+    if (!list.primitives.empty())
+      gpu::paint_display_list(*draw, view_of(t), rect_of(t), list, rgb(background), s().settings.lwdisplay,
+                              std::nullopt);
   }
 
   void paint_selection_window() {
@@ -756,9 +766,8 @@ struct FramePainter {
     if (s().settings.selectionarea)
       fill_quad(q, selection_area_colour(crossing ? s().settings.crossingareacolor : s().settings.windowareacolor,
                                          s().settings.selectionareaopacity));
-    std::vector<ScreenPoint> outline(q.begin(), q.end());
     if (crossing) {
-      paint_dashed(*draw, outline, true, palette[39], 1.0f, 5, 3);
+      paint_dashed_quad(q, palette[39], 5, 3);
     } else {
       const ImVec2 v[4] = {{q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y}};
       draw->AddPolyline(v, 4, packed(palette[38]), ImDrawFlags_Closed, 1.0f);

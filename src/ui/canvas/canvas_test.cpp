@@ -375,6 +375,35 @@ TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
   c.button(0, false);
 }
 
+// The rubber band of a line drawn with a heavy current lineweight shows that weight
+// while the drawing shows lineweights, and the thinnest line while it does not.
+TEST(CanvasWidget, ThePreviewShowsItsLineweightAsTheDrawingDoes) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.app->session.settings.osmode = 0;
+  ASSERT_TRUE(run_command_from_ui(*c.app, "setvar", nlohmann::json{{"name", "CELWEIGHT"}, {"value", 100}}));
+  // How thick the band from (500, 300) to (580, 380) is drawn at its start, well away
+  // from the crosshair through the pointer at its end (its smoothing fringe included).
+  const auto band_thickness = [&](bool lwdisplay) {
+    c.app->session.settings.lwdisplay = lwdisplay;
+    c.click(500, 300);
+    c.move(580, 380);
+    float reach = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
+        if (std::hypot(v.pos.x - 500, v.pos.y - 300) < 10)
+          reach = std::max(reach, std::fabs((v.pos.x - 500) - (v.pos.y - 300)) / std::sqrt(2.0f));
+    engine::cancel_command(c.app->session);
+    return 2 * reach;
+  };
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  const float heavy = band_thickness(true);  // 1 mm at 3.78 points a millimetre
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  const float thin = band_thickness(false);  // the thinnest line, 1 point
+  EXPECT_GT(heavy, thin + 1.0f) << heavy << " " << thin;
+}
+
 TEST(CanvasWidget, ADoubleClickOnALayoutEntersAViewportAndOnThePaperLeavesIt) {
   Canvas c;
   const nlohmann::json viewport{{"p1", {0, 0}}, {"p2", {40, 40}}};

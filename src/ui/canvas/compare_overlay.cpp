@@ -21,12 +21,6 @@ namespace {
 
 constexpr std::size_t kCompareGreen = 34, kCompareRed = 35, kCompareOrange = 36;
 
-// Each premultiplied channel × 0.75, rounded: the background at three quarters.
-Rgba compare_veil(Rgba c) {
-  auto f = [](std::uint8_t v) { return std::uint8_t(std::clamp(v * 0.75 + 0.5, 0.0, 255.0)); };
-  return {f(c.r), f(c.g), f(c.b), f(c.a)};
-}
-
 render::RenderOptions compare_render_options(double scale) {
   render::RenderOptions o;
   o.curve_tolerance = 0.5 / std::fmax(scale, 1e-12);
@@ -48,6 +42,12 @@ void render_compare_lists(CompareOverlayCache& cache, const doc::Drawing& here, 
 }
 
 }  // namespace
+
+Rgba compare_veil(Rgba c) {
+  // The painter takes straight colours: the background at three quarters of its opacity
+  // keeps its own red, green and blue.
+  return {c.r, c.g, c.b, std::uint8_t(std::clamp(c.a * 0.75 + 0.5, 0.0, 255.0))};
+}
 
 std::int32_t compare_zoom_level(double scale) {
   if (std::isnan(scale)) return 0;

@@ -41,6 +41,8 @@ struct CompareOverlayCache {
   std::uint64_t renders = 0;
 };
 
+/// The veil over the drawing: the background at three quarters of its opacity.
+Rgba compare_veil(Rgba background);
 /// log2 of the scale (at least 1e-300) to the nearest whole number; NaN gives 0.
 std::int32_t compare_zoom_level(double scale);
 

@@ -21,6 +21,11 @@ TEST(CompareOverlay, ZoomLevelRoundsLog2OfTheScale) {
   EXPECT_EQ(compare_zoom_level(0), -997);  // taken as 1e-300
 }
 
+TEST(CompareOverlay, TheVeilIsTheBackgroundAtThreeQuartersOfItsOpacity) {
+  EXPECT_EQ(compare_veil({40, 44, 52, 255}), (Rgba{40, 44, 52, 191}));
+  EXPECT_EQ(compare_veil({255, 255, 255, 255}), (Rgba{255, 255, 255, 191}));
+}
+
 TEST(CompareOverlay, ChangeBoxesGrowAndShowOnlyWhereTheyMeetTheCanvas) {
   const CanvasTransform view{0, 0, 1000, 800, 0, 0, 10, 0};  // x -50..50, y -40..40
   const std::optional<MarkRect> inside = change_box_on_screen({{0, 0}, {1, 1}}, view);

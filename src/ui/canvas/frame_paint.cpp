@@ -115,6 +115,49 @@ void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool
   }
 }
 
+std::vector<ScreenSegment> dashed_quad_outline(ScreenPoint screen_min, ScreenPoint screen_max,
+                                               const std::array<ScreenPoint, 4>& q, float dash, float gap) {
+  std::vector<ScreenSegment> out;
+  constexpr double kGrow = 16;
+  const double lo[2] = {double{screen_min.x} - kGrow, double{screen_min.y} - kGrow};
+  const double hi[2] = {double{screen_max.x} + kGrow, double{screen_max.y} + kGrow};
+  if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1])) return out;
+  const double period = double{dash} + gap;
+  if (!(dash > 0) || !(gap >= 0) || !std::isfinite(period)) return out;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ScreenPoint a = q[i], b = q[(i + 1) % 4];
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
+    const double from[2] = {a.x, a.y}, d[2] = {double{b.x} - a.x, double{b.y} - a.y};
+    double t0 = 0, t1 = 1;
+    bool inside = true;
+    for (int axis = 0; axis < 2 && inside; ++axis) {
+      if (d[axis] == 0) {
+        inside = from[axis] >= lo[axis] && from[axis] <= hi[axis];
+        continue;
+      }
+      double ta = (lo[axis] - from[axis]) / d[axis], tb = (hi[axis] - from[axis]) / d[axis];
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+      inside = t0 <= t1;
+    }
+    if (!inside) continue;
+    const ScreenPoint s{float(a.x + t0 * d[0]), float(a.y + t0 * d[1])};
+    const ScreenPoint e{float(a.x + t1 * d[0]), float(a.y + t1 * d[1])};
+    const double length = std::hypot(double{e.x} - s.x, double{e.y} - s.y);
+    if (!(length > 0)) continue;
+    // Dashes begin at whole periods from the edge's first corner.
+    double m = std::fmod(std::hypot(double{s.x} - a.x, double{s.y} - a.y), period);
+    if (m < 0) m += period;
+    const double offset = std::fmod(period - m, period);
+    const double ux = (double{e.x} - s.x) / length, uy = (double{e.y} - s.y) / length;
+    const auto at = [&](double along) { return ScreenPoint{float(s.x + ux * along), float(s.y + uy * along)}; };
+    // The piece lies within the grown screen, so the count of dashes is bounded by its size.
+    for (double start = offset; start < length; start += period)
+      out.push_back({at(start), at(std::min(length, start + dash))});
+  }
+  return out;
+}
+
 void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
                      const HighlightStyle& style) {
   std::vector<std::size_t> all(list.primitives.size());
@@ -135,6 +178,8 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
     return box.is_empty() || box.max.x < shown.min_x || box.min.x > shown.max_x || box.max.y < shown.min_y ||
            box.min.y > shown.max_y;
   };
+  // Half strength: the painter's colours are straight, so only the alpha is halved.
+  const Rgba wash{colour.r, colour.g, colour.b, std::uint8_t(std::min(255.0f, colour.a * 0.5f + 0.5f))};
   // Strokes are cut to the view, their dashes running on across what the cut leaves out.
   std::vector<ScreenRun> runs;
   auto stroke = [&](std::span<const geom::Vec2> pts) {
@@ -147,7 +192,9 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
     const auto& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
     const std::span<const geom::Vec2> pts(src.data() + p.first, p.count);
-    if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray && off_screen(pts)) continue;
+    if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray &&
+        p.kind != render::PrimitiveKind::Point && off_screen(pts))
+      continue;
     switch (p.kind) {
       case render::PrimitiveKind::Xline:
       case render::PrimitiveKind::Ray:
@@ -158,20 +205,23 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
         break;
       case render::PrimitiveKind::Stroke: stroke(pts); break;
       case render::PrimitiveKind::Point:
-        for (geom::Vec2 q : pts) {
-          const ScreenPoint s = screen(q);
-          draw.AddRectFilled({s.x - 1.5f, s.y - 1.5f}, {s.x + 1.5f, s.y + 1.5f}, packed(colour));
+        // A ring of its own size, whatever the stroke: a point has no width to follow.
+        if (!pts.empty()) {
+          const ScreenPoint s = screen(pts[0]);
+          draw.AddCircle({s.x, s.y}, 3.0f, packed(colour), 0, 1.0f);
         }
         break;
       case render::PrimitiveKind::Fill:
       case render::PrimitiveKind::Mask:
-        if (dashed) {
+        // A wash at half strength leaves the fill itself readable; a mask has nothing to
+        // show through, and a dashed highlight marks only edges: both are outlined.
+        if (dashed || p.kind == render::PrimitiveKind::Mask) {
           // Each chain is drawn as it comes: a closed loop already ends on its first point.
           for (const std::vector<geom::Vec2>& chain : render::fill_outline(pts)) stroke(chain);
         } else {
           for (std::size_t t = 0; t + 3 <= pts.size(); t += 3) {
             const ScreenPoint a = screen(pts[t]), b = screen(pts[t + 1]), c = screen(pts[t + 2]);
-            draw.AddTriangleFilled({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, packed(colour));
+            draw.AddTriangleFilled({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, packed(wash));
           }
         }
         break;

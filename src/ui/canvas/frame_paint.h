@@ -6,6 +6,7 @@
 // decision in a twisted view, and highlight painting with the dashed effect.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -104,6 +105,20 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
 /// cut to the view, dashed 6 on and 4 off when asked.
 void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
                               std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed);
+
+/// One line segment on screen.
+struct ScreenSegment {
+  ScreenPoint a, b;
+  friend bool operator==(const ScreenSegment&, const ScreenSegment&) = default;
+};
+
+/// The dashes (`dash` on, `gap` off, in points) of the quadrilateral q0→q1→q2→q3→q0,
+/// its edges cut to the screen rectangle grown by 16 points. Each edge's dashes start
+/// at whole periods from its first corner, however much of it the cut leaves out, so
+/// that they stand still while the view moves; an edge with a corner that is not a
+/// finite point is left out.
+std::vector<ScreenSegment> dashed_quad_outline(ScreenPoint screen_min, ScreenPoint screen_max,
+                                               const std::array<ScreenPoint, 4>& q, float dash, float gap);
 
 /// A dashed polyline on screen (`on` and `off` in points), its start lying `start`
 /// points into the dash pattern.

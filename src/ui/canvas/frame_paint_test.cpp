@@ -114,6 +114,80 @@ TEST(FramePaint, OutlineOfATriangulatedFill) {
   ImGui::EndFrame();
 }
 
+// Highlights wash fills over at half strength, outline masks, and ring points at their
+// own size whatever stroke is asked for.
+TEST(FramePaint, HighlightOfFillsMasksAndPoints) {
+  const testing::HeadlessImGui imgui(200, 200);
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  const CanvasTransform view{0, 0, 200, 200, 0.5, 0.5, 100, 0};
+  const auto painted = [&](render::PrimitiveKind kind, float width) {
+    render::DisplayList list;
+    list.fill_vertices = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}};  // one triangle, two vertices over
+    list.vertices = {{0.5, 0.5}};
+    const bool fill = kind != render::PrimitiveKind::Point;
+    list.primitives.push_back({.first = 0, .count = fill ? 5u : 1u, .kind = kind});
+    const int before = dl.VtxBuffer.Size;
+    paint_highlight(dl, view, list, {255, 0, 0, 255}, {width, false});
+    std::vector<ImDrawVert> out(dl.VtxBuffer.begin() + before, dl.VtxBuffer.end());
+    return out;
+  };
+  const std::vector<ImDrawVert> wash = painted(render::PrimitiveKind::Fill, 2);
+  ASSERT_FALSE(wash.empty());
+  for (const ImDrawVert& v : wash) {  // the toolkit's smoothing fringe fades out to nothing
+    const unsigned alpha = v.col >> IM_COL32_A_SHIFT & 0xFF;
+    EXPECT_TRUE(alpha == 128 || alpha == 0) << alpha;
+  }
+  const std::vector<ImDrawVert> mask = painted(render::PrimitiveKind::Mask, 2);
+  ASSERT_FALSE(mask.empty());
+  EXPECT_TRUE(std::ranges::any_of(mask, [](const ImDrawVert& v) { return (v.col >> IM_COL32_A_SHIFT & 0xFF) == 255; }));
+  // A ring of radius 3 about the point's screen place (100, 100), thin and thick alike.
+  for (float width : {1.0f, 6.0f}) {
+    const std::vector<ImDrawVert> ring = painted(render::PrimitiveKind::Point, width);
+    ASSERT_FALSE(ring.empty());
+    float reach = 0;
+    for (const ImDrawVert& v : ring) reach = std::max(reach, std::hypot(v.pos.x - 100, v.pos.y - 100));
+    EXPECT_NEAR(reach, 3.5f, 1.0f) << width;  // the 1-point stroke's outer edge, with smoothing
+  }
+  ImGui::EndFrame();
+}
+
+// Frames dashed over the drawing: each edge's dashes start at its own corner, also when
+// the corner lies far off screen, and edges with a corner that is no point are left out.
+TEST(FramePaint, DashedQuadOutline) {
+  const ScreenPoint lo{0, 0}, hi{100, 100};
+  const auto starts_of = [](const std::vector<ScreenSegment>& segs) {
+    std::vector<ScreenPoint> out;
+    for (const ScreenSegment& s : segs) out.push_back(s.a);
+    return out;
+  };
+  // Inside: dashes 5 on 3 off begin at every corner.
+  const std::vector<ScreenSegment> inside = dashed_quad_outline(lo, hi, {{{10, 10}, {50, 10}, {50, 50}, {10, 50}}}, 5, 3);
+  ASSERT_EQ(inside.size(), 20u);  // 40 points an edge: five periods each
+  for (std::size_t e = 0; e < 4; ++e) EXPECT_EQ(inside[5 * e].a, (std::array<ScreenPoint, 4>{{{10, 10}, {50, 10}, {50, 50}, {10, 50}}}[e]));
+  EXPECT_EQ(inside[0].b, (ScreenPoint{15, 10}));
+
+  // A corner two million points off to the left: the top and bottom edges are cut at
+  // -16 and keep their dashes on the period grid of their first corners.
+  const float far = -2e6f;
+  const std::vector<ScreenSegment> cut = dashed_quad_outline(lo, hi, {{{far, 10}, {50, 10}, {50, 50}, {far, 50}}}, 4, 4);
+  ASSERT_FALSE(cut.empty());
+  for (const ScreenSegment& s : cut) {
+    EXPECT_GE(std::min(s.a.x, s.b.x), -16.5f);
+    if (s.a.y == 10 && s.b.y == 10) EXPECT_NEAR(std::fmod(s.a.x - far, 8.0f), 0.0f, 1e-3f);
+  }
+  EXPECT_TRUE(std::ranges::any_of(cut, [](const ScreenSegment& s) { return s.a.y == 10 && s.b.y == 10; }));
+
+  // A corner that is not a number takes its two edges with it.
+  const std::vector<ScreenSegment> nan = dashed_quad_outline(lo, hi, {{{10, 10}, {NAN, 10}, {50, 50}, {10, 50}}}, 5, 3);
+  EXPECT_EQ(nan.size(), 10u);
+  EXPECT_EQ(starts_of(nan).front(), (ScreenPoint{50, 50}));
+  // Nothing for a point of a figure, an empty screen, or an edge wholly beyond the margin.
+  EXPECT_TRUE(dashed_quad_outline(lo, hi, {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}}, 5, 3).empty());
+  EXPECT_TRUE(dashed_quad_outline(hi, lo, {{{10, 10}, {50, 10}, {50, 50}, {10, 50}}}, 5, 3).empty());
+  EXPECT_TRUE(dashed_quad_outline(lo, hi, {{{-50, -20}, {150, -20}, {150, -20}, {-50, -20}}}, 5, 3).empty());
+}
+
 // A path whose dash phase lands a sliver short of a full period far along a stroke,
 // where adding the sliver to the distance changes nothing in floats: the painter once
 // stood still there for ever.

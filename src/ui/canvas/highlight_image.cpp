@@ -160,7 +160,8 @@ void draw_highlight_image(HighlightImage& image, const render::DisplayList& list
         break;
       case render::PrimitiveKind::Fill:
       case render::PrimitiveKind::Mask:
-        if (style.dashed) {
+        // A mask has nothing to show through a wash: it is outlined.
+        if (style.dashed || p.kind == render::PrimitiveKind::Mask) {
           for (const std::vector<geom::Vec2>& loop : render::fill_outline(pts)) stroke_world(loop);
         } else {
           for (std::size_t t = 0; t + 3 <= pts.size(); t += 3) paint.triangle(pixel(pts[t]), pixel(pts[t + 1]), pixel(pts[t + 2]));

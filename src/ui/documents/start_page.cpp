@@ -52,11 +52,13 @@ bool click_area(const char* id, ImVec2 min, ImVec2 size, bool& hovered) {
 }
 
 void carry_out_start_action(AppState& app, std::string_view id) {
+  if (id == "open") return start_command_from_ui(app, "ui.open");  // a cancelled dialog keeps the page
+  if (id == "sample") return start_command_from_ui(app, "ui.sample");
   if (id == "new") start_command_from_ui(app, "new");
-  else if (id == "open") start_command_from_ui(app, "ui.open");
-  else if (id == "sample") start_command_from_ui(app, "ui.sample");
   // The page shows nothing of the outcome: a refusal reaches the command line's history.
   else (void)run_command_from_ui(app, "new", nlohmann::json{{"metric", id == "new.metric"}});
+  // Asking for a new drawing leaves the Start tab even where no file tab bar would.
+  app.flags.start_tab = false;
 }
 
 }  // namespace

@@ -92,6 +92,19 @@ TEST(StartPage, NewAndRecentRowsOpenDrawings) {
   ASSERT_TRUE(app->session.current_document());
   EXPECT_EQ(app->session.current_document()->title, "recent.dxf");
   EXPECT_EQ(app->session.current_document()->drawing->model.count(), 1u);
+
+  // Back on the Start tab without a file tab bar: the other measurement's New makes a
+  // drawing and the page gives way to it.
+  app->flags.show_file_tabs = false;
+  app->flags.start_tab = true;
+  build({-1, -1}, false);
+  const std::optional<ImVec2> imperial = listed("button", "New (imperial)");
+  ASSERT_TRUE(imperial);
+  click(*imperial);
+  EXPECT_EQ(app->session.documents.size(), 2u);
+  EXPECT_FALSE(app->flags.start_tab);
+  build({-1, -1}, false);
+  EXPECT_FALSE(listed("page", "Start Page"));
 }
 
 }  // namespace

@@ -171,8 +171,9 @@ std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Colo
   return result;
 }
 
-std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Color& current, doc::Rgb rgb,
-                                             std::string_view name, bool by_layer_block, float width) {
+std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Color& current,
+                                             std::optional<doc::Rgb> rgb, std::string_view name, bool by_layer_block,
+                                             float width) {
   std::optional<doc::Color> picked;
   ImGui::PushID(id.data(), id.data() + id.size());
   // A width that is not a positive number takes the room left, so the control can
@@ -186,9 +187,11 @@ std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Col
   const Palette palette = theme_palette();
   if (hovered) dl->AddRectFilled(a, b, packed(scaled_colour(palette[13], 0.5f)), 2);
   const float cy = (a.y + b.y) / 2;
-  const ImVec2 s0(a.x + 3, cy - 6), s1(a.x + 15, cy + 6);
-  dl->AddRectFilled(s0, s1, packed(opaque(rgb)), 1);
-  dl->AddRect(v2(s0.x + 0.5f, s0.y + 0.5f), v2(s1.x - 0.5f, s1.y - 0.5f), packed(kSwatchOutline), 1);
+  if (rgb) {
+    const ImVec2 s0(a.x + 3, cy - 6), s1(a.x + 15, cy + 6);
+    dl->AddRectFilled(s0, s1, packed(opaque(*rgb)), 1);
+    dl->AddRect(v2(s0.x + 0.5f, s0.y + 0.5f), v2(s1.x - 0.5f, s1.y - 0.5f), packed(kSwatchOutline), 1);
+  }
   const std::string_view shown = tr(name);
   const float text_size = 12.5f;
   dl->PushClipRect(a, b, true);

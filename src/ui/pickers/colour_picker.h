@@ -50,11 +50,12 @@ void color_mode_tabs(bool& true_colour);
 /// colour (index 7 standing for ByLayer and ByBlock) until "Apply true color" picks it.
 std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Color& current, bool by_layer_block);
 
-/// The compact control `width` × 20 points: a swatch of `rgb` and `name`; a click opens
-/// the picker below it in a pop-up 300 points wide, which a pick closes. The colour
-/// picked this frame, or nothing.
-std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Color& current, doc::Rgb rgb,
-                                             std::string_view name, bool by_layer_block, float width);
+/// The compact control `width` × 20 points: a swatch of `rgb` (none without one) and
+/// `name`; a click opens the picker below it in a pop-up 300 points wide, which a pick
+/// closes. The colour picked this frame, or nothing.
+std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Color& current,
+                                             std::optional<doc::Rgb> rgb, std::string_view name, bool by_layer_block,
+                                             float width);
 
 /// `color_swatch_combo` with the colour's display name and its RGB value (index 7
 /// standing for ByLayer and ByBlock).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/bars/window_bars.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
@@ -246,12 +247,16 @@ bool window_caption(AppState& app, const CaptionRow& row) {
     // The row's own buttons come first, so that they, not the drag area, take the pointer.
     if (row) row(origin.x, origin.y, buttons_x - 6, origin.y + kCaptionHeight);
     title_bar_drag_area(app, {origin.x, origin.y, buttons_x - 6, origin.y + kCaptionHeight}, {});
-    const std::string title = window_title_text(app);
+    // The caption reads as the title rows do; the system's own title names the drawing first.
+    const std::string title = bar_title_text(app);
     const ImVec2 text = ImGui::CalcTextSize(title.c_str());
     const float tx = std::max(origin.x + 12, origin.x + (width - text.x) / 2);
-    if (tx + text.x <= buttons_x - 12)
-      dl->AddText(ImVec2(std::floor(tx), std::floor(origin.y + (kCaptionHeight - text.y) / 2)),
-                  ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
+    if (tx + text.x <= buttons_x - 12) {
+      const float ty = std::floor(origin.y + (kCaptionHeight - text.y) / 2);
+      dl->AddText(ImVec2(std::floor(tx), ty), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
+      observe_area(app.control, "window_caption_title", title, "text", std::floor(tx), ty, std::floor(tx) + text.x,
+                   ty + text.y);
+    }
     window_buttons(app, *f, ImVec2(buttons_x, origin.y));
   }
   ImGui::End();

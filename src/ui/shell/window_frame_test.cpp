@@ -123,6 +123,12 @@ TEST_F(WindowFrameCommands, TheSystemFrameFollowsTheWorkspaceAndIsAskedForOnlyOn
   ASSERT_EQ(kinds(), (std::vector<K>{K::Decorations, K::Title}));
   EXPECT_FALSE(sent[0].on);
   EXPECT_EQ(sent[1].text, app->session.current_document()->title + " - Quodra");
+  // The program's own caption reads as its title rows do.
+  observe_frame_start(app->control);
+  run_frame();
+  const auto caption = std::ranges::find(app->control.observed, std::string("text"), &ObservedElement::role);
+  ASSERT_NE(caption, app->control.observed.end());
+  EXPECT_EQ(caption->label, "Quodra      " + app->session.current_document()->title + ".dwg");
 }
 
 TEST_F(WindowFrameCommands, WindowCommandsQueueInOrderAndMaximizeRestoresWhereTheWindowWas) {

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <span>
+#include <utility>
 #include <variant>
 
 #include "base/utf8.h"
@@ -113,6 +114,30 @@ bool inside_quad(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
   return p.x >= r[0].x && p.x <= r[1].x && p.y >= r[0].y && p.y <= r[2].y;
 }
 
+// Whether a click lands on the text: within the frame grown by the margin while the
+// frame stands upright; a turned frame is hit only inside its own four sides.
+bool click_on_text(const SheetTextState& st, const CanvasTransform& t, ScreenPoint p) {
+  const std::optional<std::array<ScreenPoint, 4>> grown = screen_frame(st, t);
+  if (!grown || !inside_quad(*grown, p)) return false;
+  const std::optional<TextQuad> f = st.layout.frame();
+  if (!f) return true;
+  std::array<ScreenPoint, 4> q;
+  for (std::size_t i = 0; i < 4; ++i) q[i] = screen(t, (*f)[i]);
+  bool upright = true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ScreenPoint a = q[i], b = q[(i + 1) % 4];
+    upright = upright && (std::abs(b.x - a.x) < 0.5f || std::abs(b.y - a.y) < 0.5f);
+  }
+  if (upright) return true;
+  int positive = 0, negative = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ScreenPoint a = q[i], b = q[(i + 1) % 4];
+    const double cross = double(b.x - a.x) * double(p.y - a.y) - double(b.y - a.y) * double(p.x - a.x);
+    positive += cross >= 0, negative += cross <= 0;
+  }
+  return positive == 4 || negative == 4;
+}
+
 const doc::Drawing* current_drawing(AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   return slot && slot->drawing ? slot->drawing.get() : nullptr;
@@ -140,6 +165,8 @@ void close_edit(SheetTextState& st) {
   st.edit.reset();
   st.preedit.reset();
   st.dragging = false;
+  st.pressed_outside = false;
+  st.column.reset();
   st.question = false;
   st.escape_requested = false;
 }
@@ -277,23 +304,26 @@ KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
   }
 }
 
-// Up and Down go to the laid-out line above or below, wrapped lines included; false
-// when there is none (the editor then goes to the start or the end of the paragraph).
-bool move_across_lines(SheetTextState& st, bool up, bool extend) {
+// Up and Down go to the laid-out line above or below, wrapped lines included, at the
+// column kept over successive moves, and stay on the first or the last line; Home and
+// End go to the ends of the caret's laid-out line.
+void move_by_lines(SheetTextState& st, int key, bool extend) {
   SheetTextEdit& edit = *st.edit;
-  const CaretSpot c = st.layout.caret(edit.caret());
-  const geom::Vec2 step = (c.top - c.bottom) * 0.8;
-  const geom::Vec2 target = up ? c.top + step : c.bottom - step;
-  const std::size_t index = st.layout.index_at(target);
-  const CaretSpot there = st.layout.caret(index);
-  // The nearest line of a point past the first or the last line is that line itself.
-  if (geom::length(there.bottom - c.bottom) < 1e-9 * std::fmax(1.0, geom::length(c.top - c.bottom)) ||
-      (up ? geom::dot(there.bottom - c.bottom, c.top - c.bottom) <= 0
-          : geom::dot(there.bottom - c.bottom, c.top - c.bottom) >= 0))
-    return false;
-  edit.move_to(index, extend);
+  const SheetTextLayout& l = st.layout;
+  const std::size_t caret = edit.caret(), line = l.line_of(caret);
+  if (key == kKeyHome || key == kKeyEnd) {
+    st.column.reset();
+    const auto span = l.line_span(line);
+    edit.move_to(span ? (key == kKeyHome ? span->first : span->second) : 0, extend);
+  } else {
+    const double x = st.column && st.column->first == caret ? st.column->second : l.x_of(caret);
+    std::optional<std::size_t> to;
+    if (key == kKeyUp && line > 0) to = l.nearest_on_line(line - 1, x);
+    if (key == kKeyDown && line + 1 < l.line_count()) to = l.nearest_on_line(line + 1, x);
+    edit.move_to(to.value_or(caret), extend);
+    st.column = std::pair{edit.caret(), x};
+  }
   st.caret_shown_at = now_seconds();
-  return true;
 }
 
 // The frame's keys and characters go to the editor and no further; the command line
@@ -345,9 +375,11 @@ void take_keys(AppState& app, SheetTextState& st) {
     // During a composition the keys are the input method's; the text is left alone.
     if (!k.pressed || st.preedit) continue;
     if (k.key == kKeyTab && !no_command_modifier(k.modifiers)) continue;
-    if ((k.key == kKeyUp || k.key == kKeyDown) && no_command_modifier(k.modifiers) &&
-        move_across_lines(st, k.key == kKeyUp, k.modifiers.shift))
+    if ((k.key == kKeyUp || k.key == kKeyDown || k.key == kKeyHome || k.key == kKeyEnd) &&
+        no_command_modifier(k.modifiers)) {
+      move_by_lines(st, k.key, k.modifiers.shift);
       continue;
+    }
     switch (press(edit, k)) {
       case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];
       case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;
@@ -377,14 +409,19 @@ void text_pointer(AppState& app, SheetTextState& st, const CanvasTransform& t, b
              std::optional<ScreenPoint> mouse) {
   const ImGuiIO& io = ImGui::GetIO();
   if (!io.MouseDown[ImGuiMouseButton_Left]) st.dragging = false;
+  // A click beside the text ends the edit, as Ctrl+Enter does, once the button comes up:
+  // a drag begun beside the text does not end it before then.
+  if (io.MouseReleased[ImGuiMouseButton_Left] && std::exchange(st.pressed_outside, false)) {
+    finish_sheet_text(app);
+    return;
+  }
+  if (!io.MouseDown[ImGuiMouseButton_Left] && !io.MouseClicked[ImGuiMouseButton_Left]) st.pressed_outside = false;
   if (!mouse) return;
   const WorldPoint w = screen_to_world(t, mouse->x, mouse->y);
   SheetTextEdit& edit = *st.edit;
   if (io.MouseClicked[ImGuiMouseButton_Left] && hovered) {
-    const std::optional<std::array<ScreenPoint, 4>> frame = screen_frame(st, t);
-    if (frame && !inside_quad(*frame, *mouse)) {
-      // A click beside the text ends the edit, as Ctrl+Enter does.
-      finish_sheet_text(app);
+    if (!click_on_text(st, t, *mouse)) {
+      st.pressed_outside = true;
       return;
     }
     const std::size_t at = st.layout.index_at({w.x, w.y});

@@ -32,6 +32,10 @@ struct SheetTextState {
   SheetTextLayout layout;
   std::uint64_t document_id = 0;
   bool dragging = false;
+  bool pressed_outside = false;  ///< the button went down beside the text: its release ends the edit
+  /// The column Up and Down keep over successive moves: the caret position it belongs
+  /// to and its offset along the line. A caret moved otherwise leaves it stale.
+  std::optional<std::pair<std::size_t, double>> column;
   bool owns_keyboard = false;  ///< it takes the keys (no interface field has keyboard focus)
   double caret_shown_at = 0;  ///< seconds; the caret blinks from the last edit or move
   /// The edited text as drawn, made again only when the text or the zoom changed.

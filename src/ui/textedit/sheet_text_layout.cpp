@@ -239,6 +239,33 @@ std::size_t SheetTextLayout::index_at(Vec2 point) const {
   return index;
 }
 
+std::size_t SheetTextLayout::line_of(std::size_t index) const {
+  return spots_.empty() ? 0 : spots_[std::min(index, spots_.size() - 1)].line;
+}
+
+double SheetTextLayout::x_of(std::size_t index) const {
+  return spots_.empty() ? 0.0 : spots_[std::min(index, spots_.size() - 1)].x;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> SheetTextLayout::line_span(std::size_t line) const {
+  // The spots run line by line in text order.
+  const auto first = std::ranges::find_if(spots_, [&](const Spot& s) { return s.line == line; });
+  if (first == spots_.end()) return std::nullopt;
+  auto last = first;
+  while (last + 1 != spots_.end() && (last + 1)->line == line) ++last;
+  return std::pair{std::size_t(first - spots_.begin()), std::size_t(last - spots_.begin())};
+}
+
+std::optional<std::size_t> SheetTextLayout::nearest_on_line(std::size_t line, double x) const {
+  const std::optional<std::pair<std::size_t, std::size_t>> span = line_span(line);
+  if (!span) return std::nullopt;
+  std::size_t best = span->first;
+  double distance = std::numeric_limits<double>::infinity();
+  for (std::size_t i = span->first; i <= span->second; ++i)
+    if (const double d = std::abs(spots_[i].x - x); d <= distance) distance = d, best = i;
+  return best;
+}
+
 std::vector<TextQuad> SheetTextLayout::selection_bands(std::size_t a, std::size_t b) const {
   std::vector<TextQuad> out;
   if (spots_.empty() || a >= b) return out;

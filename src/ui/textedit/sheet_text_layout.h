@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -38,6 +39,18 @@ class SheetTextLayout {
   CaretSpot caret(std::size_t index) const;
   /// The character boundary nearest a drawing point.
   std::size_t index_at(geom::Vec2 point) const;
+  /// The laid-out line the caret before character `index` stands on (0 for none).
+  std::size_t line_of(std::size_t index) const;
+  /// How many lines the text is laid out in (at least one once laid out).
+  std::size_t line_count() const { return lines_.size(); }
+  /// The caret's offset along its line, in text units.
+  double x_of(std::size_t index) const;
+  /// The first and the last caret position on a laid-out line; none for a line that
+  /// holds none.
+  std::optional<std::pair<std::size_t, std::size_t>> line_span(std::size_t line) const;
+  /// The caret position on a line nearest the offset `x` along it, the later of two as
+  /// near; none for a line that holds none.
+  std::optional<std::size_t> nearest_on_line(std::size_t line, double x) const;
   /// One band per line the selection [a, b) touches.
   std::vector<TextQuad> selection_bands(std::size_t a, std::size_t b) const;
   /// The frame of the text as edited; none while it holds nothing visible.

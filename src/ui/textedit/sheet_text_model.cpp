@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "text/text_match.h"
 
 namespace quodra::ui {
 
@@ -175,15 +176,11 @@ void SheetTextEdit::select_all() {
 }
 
 void SheetTextEdit::select_word_at(std::size_t index) {
-  index = std::min(index, chars_.size());
-  if (chars_.empty()) return;
-  const std::size_t probe = index == chars_.size() ? index - 1 : index;
-  if (chars_[probe] == U'\n') return move_to(index, false);
-  const bool blank = is_blank(chars_[probe]);
-  auto same = [&](char32_t c) { return c != U'\n' && is_blank(c) == blank; };
-  std::size_t a = probe, b = probe;
-  while (a > 0 && same(chars_[a - 1])) --a;
-  while (b < chars_.size() && same(chars_[b])) ++b;
+  // A word is a run of letters and digits: punctuation, underscores and blanks end it,
+  // and between two words there is nothing to select.
+  std::size_t a = std::min(index, chars_.size()), b = a;
+  while (a > 0 && text::is_word_char(chars_[a - 1])) --a;
+  while (b < chars_.size() && text::is_word_char(chars_[b])) ++b;
   anchor_ = a;
   caret_ = b;
   typing_run_ = false;

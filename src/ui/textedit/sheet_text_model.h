@@ -48,7 +48,8 @@ class SheetTextEdit {
   void move_up(bool extend);    ///< same column in the paragraph above
   void move_down(bool extend);
   void select_all();
-  /// The word around an index (a run of letters or of blanks).
+  /// The word around an index: the run of letters and digits it touches (none beside it:
+  /// nothing is selected).
   void select_word_at(std::size_t index);
 
   /// Replaces the selection with the text; the new characters take the format of the

@@ -64,10 +64,29 @@ TEST(SheetTextEdit, WordsLinesAndSelection) {
   EXPECT_EQ(e.caret(), 4u);
   e.select_word_at(5);
   EXPECT_EQ(e.selected_text(), "two");
+  e.select_word_at(3);  // at the end of "one"
+  EXPECT_EQ(e.selected_text(), "one");
+  e.select_word_at(5);
   e.backspace(true);
   EXPECT_EQ(e.contents(), "one \\Pthree");
   e.select_all();
   EXPECT_EQ(e.selection(), (std::pair<std::size_t, std::size_t>{0, 10}));
+}
+
+// A double click selects the run of letters and digits under it, and nothing between
+// words.
+TEST(SheetTextEdit, WordsAreLettersAndDigits) {
+  struct Case {
+    const char* text;
+    std::size_t at;
+    const char* word;
+  };
+  for (const Case& c : {Case{"M10_bolt", 1, "M10"}, {"M10_bolt", 5, "bolt"}, {"x.y", 2, "y"}, {"a  b", 2, ""},
+                        {"Größe 12", 8, "12"}, {"", 0, ""}}) {
+    SheetTextEdit e = open_mtext(c.text);
+    e.select_word_at(c.at);
+    EXPECT_EQ(e.selected_text(), c.word) << c.text << " at " << c.at;
+  }
 }
 
 TEST(SheetTextEdit, FormatsAndCodesKeptAroundAnEdit) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -86,12 +88,35 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   c.key(kKeyEnd);
   c.type("<");
   const std::vector<doc::Handle> selected = c.doc().selection;
-  c.click(900, 700);  // beside the text
+  c.move(900, 700);  // beside the text: the edit ends when the button comes up
+  c.button(0, true);
+  c.move(910, 700);
+  EXPECT_TRUE(sheet_text_active(*c.app));
+  c.button(0, false);
   EXPECT_FALSE(sheet_text_active(*c.app));
   EXPECT_EQ(c.value(), ">NOTE<");
   // The click that ended the edit changed no selection and opened no window.
   EXPECT_EQ(c.doc().selection, selected);
   EXPECT_FALSE(c.app->session.window_corner);
+}
+
+// A turned text is hit inside its own four sides: a click in a corner of the upright box
+// around it, off the text, ends the edit.
+TEST(SheetTextEditor, ATurnedTextIsHitWithinItsSides) {
+  TextCanvas c;
+  doc::Text t;
+  t.height = 2;
+  t.value = "WWWWWWWW";
+  t.insert = {20, 0, 0};
+  t.rotation = std::numbers::pi / 4;
+  c.add(t);
+  c.frame();
+  c.double_click(700, 380);  // along the text, halfway
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.click(702, 378);  // on the text: the caret moves
+  EXPECT_TRUE(sheet_text_active(*c.app));
+  c.click(745, 412);  // the box's lower right corner, off the text
+  EXPECT_FALSE(sheet_text_active(*c.app));
 }
 
 TEST(SheetTextEditor, EscapeLeavesAnUnchangedTextAtOnceAndAsksAfterAChange) {
@@ -328,12 +353,43 @@ TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
   EXPECT_GE(e.caret(), 3u);
   EXPECT_LE(e.caret(), 5u);
   c.key(kKeyUp);
-  EXPECT_LE(e.caret(), 2u);
-  c.key(kKeyUp, kShift);  // no line above: to the start, selecting
-  EXPECT_EQ(e.caret(), 0u);
+  const std::size_t top = e.caret();
+  EXPECT_LE(top, 2u);
+  c.key(kKeyUp, kShift);  // no line above: the caret stays
+  EXPECT_EQ(e.caret(), top);
   c.key(kKeyDown);
   EXPECT_GE(e.caret(), 3u);
   EXPECT_LE(e.caret(), 5u);
+  // Home and End keep to the wrapped line the caret is on, End with Shift selecting it.
+  c.key(kKeyHome);
+  EXPECT_EQ(e.caret(), 3u);
+  c.key(kKeyEnd, kShift);
+  EXPECT_EQ(e.selection(), (std::pair<std::size_t, std::size_t>{3, 5}));
+  c.key(kKeyDown);
+  c.key(kKeyDown);  // no line below: the caret stays
+  EXPECT_GE(e.caret(), 6u);
+}
+
+// Up and Down keep the column they started from across a shorter line.
+TEST(SheetTextEditor, UpAndDownKeepTheirColumn) {
+  TextCanvas c;
+  engine::Session& s = c.app->session;
+  for (const char* line : {"mtext", "0,-10", "h", "2", "60,-30"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("abcdefgh");
+  c.key(kKeyEnter);
+  c.type("ab");
+  c.key(kKeyEnter);
+  c.type("abcdefgh");
+  const SheetTextEdit& e = *sheet_text_state(*c.app).edit;
+  c.key(kKeyUp);
+  c.key(kKeyUp);
+  ASSERT_EQ(e.caret(), 8u);  // the end of the first line
+  c.key(kKeyDown);
+  EXPECT_EQ(e.caret(), 11u);  // the short line's end
+  c.key(kKeyDown);
+  EXPECT_EQ(e.caret(), 20u);  // back at the column it started from
 }
 
 }  // namespace

@@ -247,7 +247,9 @@ void tool_sets_host(AppState& app, UiState& ui, const dock::ScreenRect& region) 
 }
 
 bool toolsets_strip_wanted(const AppState& app) {
-  return !app.flags.ribbon_workspace && !app.flags.show_toolsets && app.session.has_document();
+  // The start page stands in for the drawings: nothing of the tool sets shows beside it.
+  return !app.flags.ribbon_workspace && !app.flags.show_toolsets && app.session.has_document() &&
+         !app.flags.start_tab;
 }
 
 void show_toolsets_strip(AppState& app, float& left, float top, float& width, float height) {

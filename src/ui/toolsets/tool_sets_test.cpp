@@ -234,15 +234,17 @@ TEST(ToolSetsPanel, CollapseAndExpandThroughTheStrip) {
 
 TEST(ToolSetsPanel, TheStripShowsOnlyInTheToolSetsWorkspaceOverADrawing) {
   struct Case {
-    bool ribbon, shown, drawing, wanted;
+    bool ribbon, shown, drawing, start_tab, wanted;
   };
-  for (const Case& c : {Case{false, false, true, true}, Case{true, false, true, false},
-                        Case{false, true, true, false}, Case{false, false, false, false}}) {
+  for (const Case& c : {Case{false, false, true, false, true}, Case{true, false, true, false, false},
+                        Case{false, true, true, false, false}, Case{false, false, false, false, false},
+                        Case{false, false, true, true, false}}) {
     std::unique_ptr<AppState> app = new_app_state(engine::new_session());
     if (c.drawing) engine::new_drawing_document(app->session, true);
     app->flags.ribbon_workspace = c.ribbon;
     app->flags.show_toolsets = c.shown;
-    EXPECT_EQ(toolsets_strip_wanted(*app), c.wanted) << c.ribbon << c.shown << c.drawing;
+    app->flags.start_tab = c.start_tab;
+    EXPECT_EQ(toolsets_strip_wanted(*app), c.wanted) << c.ribbon << c.shown << c.drawing << c.start_tab;
   }
 }
 

@@ -202,7 +202,7 @@ void show_blocks_window(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* slot = app.session.current_document();
   std::optional<std::string> chosen;
   const std::string title = fmt::format("{}###Blocks", tr("Blocks"));
-  ImGui::SetNextWindowSize({260, 320}, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize({320, 360}, ImGuiCond_FirstUseEver);
   if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, tr_string("Blocks"), "dialog");
     if (slot && slot->drawing) {

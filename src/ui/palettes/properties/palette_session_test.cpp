@@ -121,5 +121,39 @@ TEST_F(PaletteFixture, DrawsBothBodiesAndFollowsTheSelectionInTheSameFrame) {
   EXPECT_EQ(selection_header_text(cached_selection_summary(doc().drawing, doc().selection)), "Circle");
 }
 
+// The Color row's swatch shows what the objects show on screen: the layer's colour for
+// ByLayer, and no swatch at all when they show different colours.
+TEST_F(PaletteFixture, ColorRowSwatchFollowsTheShownColour) {
+  doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+  for (auto [name, aci] : {std::pair{"RED", 1}, std::pair{"GREEN", 3}}) {
+    doc::Layer l = doc::new_layer(name);
+    l.color = doc::Color::index(static_cast<std::uint8_t>(aci));
+    d.layers.push_back(std::move(l));
+  }
+  const auto on = [&](const char* layer) {
+    doc::Common c = doc::default_common();
+    c.layer = layer;
+    return *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), c, doc::Circle{{}, 1});
+  };
+  const doc::Handle red = on("RED"), green = on("GREEN");
+  testing::HeadlessFrame frame;
+  UiState ui;
+  const auto painted = [&](std::vector<doc::Handle> selection, ImU32 colour) {
+    doc().selection = std::move(selection);
+    frame.next();
+    ImGui::Begin("palette");
+    show_properties_palette(*app, ui);
+    const ImDrawList& list = *ImGui::GetWindowDrawList();
+    const bool found = std::any_of(list.VtxBuffer.begin(), list.VtxBuffer.end(),
+                                   [&](const ImDrawVert& v) { return v.col == colour; });
+    ImGui::End();
+    return found;
+  };
+  const ImU32 red_rgb = IM_COL32(255, 0, 0, 255), green_rgb = IM_COL32(0, 255, 0, 255);
+  EXPECT_TRUE(painted({red}, red_rgb));
+  EXPECT_FALSE(painted({red, green}, red_rgb));
+  EXPECT_FALSE(painted({red, green}, green_rgb));
+}
+
 }  // namespace
 }  // namespace quodra::ui

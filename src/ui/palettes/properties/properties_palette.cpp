@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +14,7 @@
 #include "ui/look/translation.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/panel_title.h"
 #include "ui/palettes/properties/current_rows.h"
 #include "ui/palettes/properties/header_row.h"
 #include "ui/palettes/properties/palette_records.h"
@@ -30,19 +32,12 @@ namespace {
 
 using nlohmann::json;
 
-constexpr float kTitleHeight = 26;
 
 void title_band(bool properties_all) {
   const Palette pal = theme_palette();
-  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  const ImVec2 min = ImGui::GetCursorScreenPos();
-  const ImVec2 max(min.x + width, min.y + kTitleHeight);
-  ImGui::Dummy(v2(width, kTitleHeight));
+  const dock::ScreenRect band = panel_title("Properties");
+  const ImVec2 min(band.min_x, band.min_y), max(band.max_x, band.max_y);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(min, max, packed(pal[palette_index::kPanelFill]));
-  const char* title = tr("Properties");
-  const float line = ImGui::GetTextLineHeight();
-  dl->AddText(v2(min.x + 8, min.y + (kTitleHeight - line) / 2), packed(pal[palette_index::kText]), title);
   // The All/My indicator: a track with the chosen half lit. It only shows the setting.
   const ImVec2 track_min(max.x - 120, min.y + 4), track_max(max.x - 50, min.y + 22);
   dl->AddRectFilled(track_min, track_max, packed(pal[9]), 3);
@@ -50,8 +45,10 @@ void title_band(bool properties_all) {
   const float lit_x = properties_all ? track_min.x : track_min.x + half;
   dl->AddRectFilled(v2(lit_x, track_min.y), v2(lit_x + half, track_max.y), packed(pal[12]), 3);
   const auto centred = [&](float left, const char* text, Rgba colour) {
-    const ImVec2 size = ImGui::CalcTextSize(text);
-    dl->AddText(v2(left + (half - size.x) / 2, track_min.y + (track_max.y - track_min.y - size.y) / 2),
+    constexpr float kLabelSize = 11.5f;
+    const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(kLabelSize, FLT_MAX, 0, text);
+    dl->AddText(ImGui::GetFont(), kLabelSize,
+                v2(left + (half - size.x) / 2, track_min.y + (track_max.y - track_min.y - size.y) / 2),
                 packed(colour), text);
   };
   centred(track_min.x, tr("All"), pal[palette_index::kText]);

@@ -31,29 +31,18 @@ std::string translated_value(std::string_view text) {
   return text == kVaries || text == "ByLayer" || text == "ByBlock" ? std::string(tr(text)) : std::string(text);
 }
 
-// The colour field: the shared colour with its swatch, or "*VARIES*" opening the same
-// colour list; a pick sets the colour by its display name on every selected object.
+// The colour field: the shared colour or "*VARIES*", with a swatch of what every object
+// shows on screen (none when they show different colours); a pick sets the colour by
+// its display name on every selected object.
 void color_row(const SelectionRows& rows) {
   const std::span<const std::string> handles = rows.selection.handle_texts;
   const std::uint32_t id = row_widget_id("properties_color", handles);
-  const std::string id_text = std::to_string(id);
   const float width = std::max(ImGui::GetContentRegionAvail().x - kValueBoxInset, 0.0f);
-  std::optional<doc::Color> picked;
-  if (const std::optional<doc::Color>& shared = rows.selection.color.color) {
-    picked = color_swatch_label(id_text, *shared, true, width);
-  } else {
-    ImGui::PushID(static_cast<int>(id));
-    ImGui::SetNextItemWidth(width);
-    // The whole picker shows: a combo's list would be cut to a few rows and scroll.
-    ImGui::SetNextWindowSizeConstraints(ImVec2(300, 0), ImVec2(300, FLT_MAX));
-    const bool open = gui::BeginCombo("##colour", tr(kVaries).data());
-    observe_palette_item(kVaries, "value");
-    if (open) {
-      picked = show_color_picker("picker", doc::Color::by_layer(), true);
-      ImGui::EndCombo();
-    }
-    ImGui::PopID();
-  }
+  const CommonColor& common = rows.selection.color;
+  const std::string name = common.color ? doc::color_display_name(*common.color) : std::string(kVaries);
+  const std::optional<doc::Color> picked = color_swatch_combo(
+      std::to_string(id), common.color.value_or(doc::Color::by_layer()), common.swatch, name, true, width);
+  observe_palette_item(name, "value");
   if (picked) rows.slots.object_params = handles_params(handles, "color", doc::color_display_name(*picked));
 }
 
