@@ -324,7 +324,6 @@ struct AppState {
 
   // Faults.
   std::optional<std::string> fault_message;
-  std::optional<std::string> fault_details;
   std::optional<std::filesystem::path> fault_report_path;
   std::uint32_t fault_count = 0;
   std::optional<double> last_fault_time_ms;
