@@ -112,7 +112,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
   }
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 10));
-  return show_prompt_row(layout.row);
+  return show_prompt_row(layout.row, {}, prompt_accent(), layout.width);
 }
 
 }  // namespace quodra::ui
