@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -13,6 +14,7 @@
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -39,6 +41,8 @@ OptionsKept& kept_options() {
   static OptionsKept kept;
   return kept;
 }
+
+constexpr float kOptionsWidth = 580;
 
 struct OptChoice {
   std::string_view value;
@@ -500,8 +504,6 @@ void profiles_page(OptPage& p, const Json& live) {
   if (gui::Button(tr("Copy as JSON"))) ImGui::SetClipboardText(live.dump(2).c_str());
   observe_last_item(p.app.control, tr_string("Copy as JSON"), "button");
   p.hint("Reset keeps the interface language.");
-  if (p.draft.changes.get().is_object() && p.draft.changes.get().contains("reset"))
-    p.hint("The settings are put back to their defaults when you choose OK or Apply.");
 }
 
 }  // namespace
@@ -550,14 +552,14 @@ float options_scroll_height(float used) {
 float preview_side(double size) { return std::isfinite(size) ? float(std::clamp(size, 1.0, 32.0)) : 1.0f; }
 
 bool apply_options(AppState& app, OptionsDraft& draft) {
-  const Json& changes = draft.changes.get();
+  const Json changes = std::exchange(draft.changes.get(), Json());
   if (!changes.is_object() || changes.empty()) return true;
-  auto r = run_command_from_ui(app, "options", draft.changes);
+  auto r = run_command_from_ui(app, "options", base::JsonValue(changes));
   if (!r) {
+    draft.notes.clear();
     draft.notes[refused_option_key(r.error(), changes)] = r.error();
     return false;
   }
-  draft.changes = Json::object();
   draft.notes.clear();
   return true;
 }
@@ -575,11 +577,11 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   const Json view = shown_options(live, draft);
   OptPage p{app, view, draft, std::nullopt};
   std::optional<std::string_view> requested_page;
-  bool ok = false, apply = false, cancel = false;
+  bool close = false;
   if (gui::Begin((tr_string("Options") + "###cc_options").c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, tr_string("Options"), "dialog");
-    ImGui::Dummy({580, 0});
+    ImGui::Dummy({kOptionsWidth, 0});
     for (const auto& [id, title] : OPTIONS_PAGES) {
       const std::string label = tr_string(title);
       const float width = ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
@@ -603,22 +605,19 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
     if (page == "account") show_account_tab(app);
     if (page == "routines") show_routines_tab(app, keep_open);
     ImGui::PopItemWidth();
-    ImGui::Dummy({0, std::max(200 - (ImGui::GetCursorPosY() - top), 8.0f)});
+    // The page area is at least 200 points high, so the Close row keeps its place.
+    const float space = std::max(200 - (ImGui::GetCursorPosY() - top), 8.0f);
+    ImGui::Dummy({0, std::round(space * 32) / 32});
     ImGui::Separator();
     p.note("");
-    ok = gui::Button(tr("OK"));
-    observe_last_item(app.control, tr_string("OK"), "button");
-    ImGui::SameLine();
-    cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, tr_string("Cancel"), "button");
-    ImGui::SameLine();
-    apply = gui::Button(tr("Apply"));
-    observe_last_item(app.control, tr_string("Apply"), "button");
+    close = show_prompt_row(PromptRow::OptionsCloseWithNote, {}, prompt_accent(), kOptionsWidth) == RowAnswer::Close;
   }
   ImGui::End();
+  // Every change of the frame takes effect at once; the pages show the applied values
+  // from the next frame on, so a refused one shows its field going back.
+  if (close) keep_open = false;
   if (requested_page) ui.dialog = "options:" + std::string(*requested_page);
-  if ((ok || apply) && apply_options(app, draft) && ok) keep_open = false;
-  if (cancel) keep_open = false;
+  apply_options(app, draft);
   if (!keep_open) kept.draft = OptionsDraft{};
   if (p.command) {
     keep_open = false;
