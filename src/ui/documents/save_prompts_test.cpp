@@ -94,6 +94,15 @@ TEST(SavePrompts, FailureNoticeAndCloseQuestion) {
   EXPECT_EQ(lisp.row, PromptRow::LispLoad);
   EXPECT_EQ(lisp.width, 440);
   EXPECT_EQ(texts_of(lisp_load_layout("tools.lsp", "")).size(), 2u);
+
+  const std::vector<std::string> failed_opens{"/d/a.dxf could not be opened: unexpected end of file"};
+  const PromptLayout opens = open_failed_layout(failed_opens, 3);
+  EXPECT_EQ(opens.title, "Quodra");
+  EXPECT_EQ(opens.width, 420);
+  EXPECT_EQ(opens.row, PromptRow::OpenFailedOk);
+  EXPECT_EQ(texts_of(opens), (std::vector<std::string>{failed_opens[0],
+                                                        "~3 more files could not be opened; the command line lists them."}));
+  EXPECT_EQ(texts_of(open_failed_layout(failed_opens, 0)), failed_opens);
 }
 
 // The buttons stand right to left from the body's right edge: the first of the row, the
