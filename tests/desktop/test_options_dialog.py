@@ -37,6 +37,15 @@ def dialog_shown(d):
     return [e for e in elements(d, "dialog", "Options") if e["visible"]]
 
 
+def close_options(window, d):
+    """The Close button of the Options dialog (the file tabs have Close buttons of their own)."""
+    x, y, w, h = [e for e in elements(d, "dialog", "Options") if e["visible"]][0]["rect"]
+    inside = lambda e: x <= e["rect"][0] <= x + w and y <= e["rect"][1] <= y + h
+    button = wait_until("the dialog's Close button",
+                        lambda: [e for e in elements(d, "button", "Close") if e["visible"] and inside(e)])[0]
+    click_element(window, button)
+
+
 def open_options(d, word):
     typed_line(word)
     wait_until("the Options dialog", lambda: dialog_shown(d))
@@ -72,7 +81,7 @@ def test_changes_set_options_that_a_restart_keeps(program):
         frames_later(d)
         xdotool("mouseup", "1")
         frames_later(d)
-        click_element(window, shown_element(d, "button", "Close"))
+        close_options(window, d)
         wait_until("the dialog closed", lambda: not dialog_shown(d))
         assert getvar(d, "SAVETIME") == 25, "the typed interval"
         assert getvar(d, "CURSORSIZE") == 100, "the slider at its end"
@@ -105,9 +114,9 @@ def test_refused_value_changes_nothing(program):
         field = shown_element(d, "field", "Automatic save every")
         assert message["rect"][1] > field["rect"][1], "the message stands under its field"
         frames_later(d, 4)
-        assert dialog_shown(d)
-        assert getvar(d, "SAVETIME") == 10
-        click_element(window, shown_element(d, "button", "Close"))
+        assert dialog_shown(d), "a refused value leaves the dialog open"
+        assert getvar(d, "SAVETIME") == 10, getvar(d, "SAVETIME")
+        close_options(window, d)
         wait_until("the dialog closed", lambda: not dialog_shown(d))
         assert execute(d, "options", {}) == before
         d.check_alive()
@@ -133,7 +142,7 @@ def test_keys_typed_right_after_a_fields_enter_arrive(program):
         keys_taken(d, "LINE")
         typed = d.call("cmdline.state")["result"]["buffer"]
         assert typed == "LINE", typed
-        click_element(window, shown_element(d, "button", "Close"))
+        close_options(window, d)
         wait_until("the dialog closed", lambda: not dialog_shown(d))
         assert getvar(d, "SAVETIME") == 25, "the field kept its own keys"
     finally:
@@ -141,5 +150,5 @@ def test_keys_typed_right_after_a_fields_enter_arrive(program):
 
 
 if __name__ == "__main__":
-    run([test_ok_sets_options_that_a_restart_keeps, test_refused_value_and_cancel_change_nothing,
+    run([test_changes_set_options_that_a_restart_keeps, test_refused_value_changes_nothing,
          test_keys_typed_right_after_a_fields_enter_arrive])

@@ -496,6 +496,12 @@ void open_failures_notice(AppState& app, Wiring& w) {
         observe_last_item(app.control, label, "button");
       }
     });
+    // Escape and Enter answer OK, as its one button.
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!io.KeyCtrl && !io.KeySuper &&
+        (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))))
+      answer = RowAnswer::Dismiss;
     end_modal_dialog(answer.has_value() || recover.has_value());
   }
   if (recover) {

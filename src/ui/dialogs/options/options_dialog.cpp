@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,23 @@ struct OptPage {
     return it != view.end() && it->is_string() ? it->get<std::string>() : std::string();
   }
   void put(const char* key, Json value) { put_option(draft, key, std::move(value)); }
+  // A number widget's change. While its value is being typed, each keystroke changes it
+  // (7, 70, 700): the typed value is kept and taken once the typing ends, Escape dropping
+  // it; a drag or a click takes effect as it goes.
+  void put_number(const char* key, bool changed, Json value) {
+    const ImGuiID id = ImGui::GetItemID();
+    if (ImGui::TempInputIsActive(id)) {
+      if (changed) draft.typed[id] = std::move(value);
+      return;
+    }
+    if (const auto it = draft.typed.find(id); it != draft.typed.end()) {
+      Json typed = std::move(it->second);
+      draft.typed.erase(it);
+      if (!ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) put(key, std::move(typed));
+      return;
+    }
+    if (changed) put(key, std::move(value));
+  }
 
   void note(std::string_view key) {
     const auto it = draft.notes.find(key);
@@ -186,9 +204,9 @@ struct OptPage {
   void slider(const char* key, const char* caption, double lo, double hi, const char* format, float width = 220) {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
-    if (ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo, &hi, format,
-                            ImGuiSliderFlags_AlwaysClamp))
-      put(key, opt_whole(v));
+    const bool changed = ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo,
+                                             &hi, format, ImGuiSliderFlags_AlwaysClamp);
+    put_number(key, changed, opt_whole(v));
     observe_last_item(app.control, tr_string(caption), "slider");
   }
   // A number field; what is typed outside lo ... hi is sent as it is, for the command to
@@ -198,9 +216,9 @@ struct OptPage {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
     ImGui::BeginDisabled(!enabled);
-    if (ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format) &&
-        enabled)
-      put(key, opt_whole(v));
+    const bool changed =
+        ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format);
+    if (enabled) put_number(key, changed, opt_whole(v));
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
@@ -256,8 +274,9 @@ struct OptPage {
     int v = int(index);
     ImGui::SetNextItemWidth(110);
     const std::string format = tr_string("Color") + " %d";
-    if (ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
-      put(key, std::clamp(v, 1, 255));
+    const bool changed =
+        ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
+    put_number(key, changed, std::clamp(v, 1, 255));
     observe_last_item(app.control, tr_string(caption), "field");
   }
 };
@@ -480,8 +499,8 @@ void preferences_page(OptPage& p) {
     const double lo = 100, hi = 10000000;
     const std::string format = "%.0f " + tr_string("objects");
     ImGui::SetNextItemWidth(180);
-    if (ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str()))
-      p.put("MAXARRAY", opt_whole(v));
+    const bool changed = ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str());
+    p.put_number("MAXARRAY", changed, opt_whole(v));
     observe_last_item(p.app.control, tr_string("Largest array"), "field");
     p.note("MAXARRAY");
     end_option_grid();

@@ -44,6 +44,7 @@ struct OptionsDraft {
   std::map<std::string, std::string, std::less<>> notes;  ///< key -> its refusal; "" for no field
   bool visual_effects = false;                           ///< the Visual Effect Settings window
   std::optional<std::string> folder_text;                ///< the folder as typed, while edited
+  std::map<unsigned, nlohmann::json> typed;              ///< number fields' values while typed, by field id
 };
 
 /// The options as the pages show them: the live ones with the frame's changes over them.

@@ -93,9 +93,19 @@ struct OptionsFrames : ::testing::Test {
   void type_into(testing::PointerFrames& f, const char* caption, const char* text) {
     const ObservedElement* e = f.find(caption, "field");
     ASSERT_NE(e, nullptr) << caption;
+    // Clicks closer together than the double-click time would count on from earlier ones.
+    for (int i = 0; i < 30; ++i) f.build();
     f.double_click(testing::element_centre(*e));
     typing = text;
     f.build();
+    f.build();
+    // Enter ends the typing, and the value is taken then.
+    constexpr int kEnter = 5;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    io.KeysDown[kEnter] = true;
+    f.build();
+    io.KeysDown[kEnter] = false;
     f.build();
   }
 };
@@ -218,6 +228,27 @@ TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
     type_into(f, c.caption, c.text);
     EXPECT_EQ(option(c.key), c.value) << c.caption;
   }
+}
+
+// A typed number is taken when the typing ends, never on the way to it.
+TEST_F(OptionsFrames, ATypedNumberIsTakenWhenTheTypingEnds) {
+  testing::PointerFrames& f = frames("files");
+  const ObservedElement* e = f.find("Automatic save every", "field");
+  ASSERT_NE(e, nullptr);
+  f.double_click(testing::element_centre(*e));
+  for (const char* c : {"4", "5"}) {
+    typing = c;
+    f.build();
+    EXPECT_EQ(option("SAVETIME"), 10) << "after " << c;
+  }
+  constexpr int kEnter = 5;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = kEnter;
+  io.KeysDown[kEnter] = true;
+  f.build();
+  io.KeysDown[kEnter] = false;
+  f.build();
+  EXPECT_EQ(option("SAVETIME"), 45);
 }
 
 TEST_F(OptionsFrames, AnIntervalOutOfRangeIsRefusedBesideItsField) {
