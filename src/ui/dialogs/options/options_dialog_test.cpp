@@ -99,7 +99,9 @@ struct OptionsFrames : ::testing::Test {
     typing = text;
     f.build();
     f.build();
-    // Enter ends the typing, and the value is taken then.
+    press_enter(f);  // the typing ends, and the value is taken then
+  }
+  static void press_enter(testing::PointerFrames& f) {
     constexpr int kEnter = 5;
     ImGuiIO& io = ImGui::GetIO();
     io.KeyMap[ImGuiKey_Enter] = kEnter;
@@ -241,13 +243,7 @@ TEST_F(OptionsFrames, ATypedNumberIsTakenWhenTheTypingEnds) {
     f.build();
     EXPECT_EQ(option("SAVETIME"), 10) << "after " << c;
   }
-  constexpr int kEnter = 5;
-  ImGuiIO& io = ImGui::GetIO();
-  io.KeyMap[ImGuiKey_Enter] = kEnter;
-  io.KeysDown[kEnter] = true;
-  f.build();
-  io.KeysDown[kEnter] = false;
-  f.build();
+  press_enter(f);
   EXPECT_EQ(option("SAVETIME"), 45);
 }
 
