@@ -496,12 +496,6 @@ void open_failures_notice(AppState& app, Wiring& w) {
         observe_last_item(app.control, label, "button");
       }
     });
-    // Escape and Enter answer OK, as its one button.
-    const ImGuiIO& io = ImGui::GetIO();
-    if (!io.KeyCtrl && !io.KeySuper &&
-        (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))))
-      answer = RowAnswer::Dismiss;
     end_modal_dialog(answer.has_value() || recover.has_value());
   }
   if (recover) {
@@ -624,6 +618,16 @@ void install_document_services(AppState& app, UiState* settings,
   s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
     if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, true))
       w->docs.open_failures = OpenFailures{};
+  };
+  // The notice of failed opens is itself a modal prompt: while it is the one shown, Escape
+  // and Enter answer it before the pop-ups' Escape or the command line take them.
+  s.modal_notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    if (w->docs.open_failures.texts.empty() || w->docs.close_flow || w->docs.save_loss_prompt || !modal ||
+        !std::string_view(modal->Name).ends_with("###cc_open_failed") || !take_dismiss_keys(keys, true))
+      return false;
+    w->docs.open_failures = OpenFailures{};
+    return true;
   };
   s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
     return answer_ui_command(a, *w, id, params.get());
