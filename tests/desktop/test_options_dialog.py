@@ -1,9 +1,9 @@
 """The Options dialog as a user meets it: OPTIONS typed at the command line opens it, the
 automatic save interval typed on the Open and Save page, DXF chosen there and the
-crosshair size slider dragged to its end are set by OK (getvar and the options command
-answer them) and the crosshair size, save format and interval are there again after a restart with
-the same settings folder; an interval out of range is refused beside its field, and
-Cancel after changes leaves every option as it was. Keys typed in one quick burst right
+crosshair size slider dragged to its end are set as they are made (getvar and the options
+command answer them) and the crosshair size, save format and interval are there again after a
+restart with the same settings folder; an interval out of range is refused beside its field
+and leaves the interval as it was, and Close closes. Keys typed in one quick burst right
 after the Enter that leaves a field reach the command line, none lost."""
 
 from desktop_harness import (Desktop, click_element, elements, execute, frames_later, getvar, keys_taken, run, shown_element,
@@ -37,6 +37,15 @@ def dialog_shown(d):
     return [e for e in elements(d, "dialog", "Options") if e["visible"]]
 
 
+def close_options(window, d):
+    """The Close button of the Options dialog (the file tabs have Close buttons of their own)."""
+    x, y, w, h = [e for e in elements(d, "dialog", "Options") if e["visible"]][0]["rect"]
+    inside = lambda e: x <= e["rect"][0] <= x + w and y <= e["rect"][1] <= y + h
+    button = wait_until("the dialog's Close button",
+                        lambda: [e for e in elements(d, "button", "Close") if e["visible"] and inside(e)])[0]
+    click_element(window, button)
+
+
 def open_options(d, word):
     typed_line(word)
     wait_until("the Options dialog", lambda: dialog_shown(d))
@@ -47,7 +56,7 @@ def tab(window, d, title):
     wait_until(f"the {title} page", lambda: [e for e in elements(d, "tab", title) if e.get("selected")])
 
 
-def test_ok_sets_options_that_a_restart_keeps(program):
+def test_changes_set_options_that_a_restart_keeps(program):
     d = Desktop(program)
     again = None
     try:
@@ -72,9 +81,7 @@ def test_ok_sets_options_that_a_restart_keeps(program):
         frames_later(d)
         xdotool("mouseup", "1")
         frames_later(d)
-        assert getvar(d, "CURSORSIZE") == 5 and getvar(d, "SAVETIME") == 10, "nothing is set before OK"
-
-        click_element(window, shown_element(d, "button", "OK"))
+        close_options(window, d)
         wait_until("the dialog closed", lambda: not dialog_shown(d))
         assert getvar(d, "SAVETIME") == 25, "the typed interval"
         assert getvar(d, "CURSORSIZE") == 100, "the slider at its end"
@@ -93,7 +100,7 @@ def test_ok_sets_options_that_a_restart_keeps(program):
         d.cleanup()
 
 
-def test_refused_value_and_cancel_change_nothing(program):
+def test_refused_value_changes_nothing(program):
     d = Desktop(program)
     try:
         window = d.focused_window(733, 411)
@@ -106,16 +113,10 @@ def test_refused_value_and_cancel_change_nothing(program):
         message = shown_element(d, "text", "SAVETIME must be from 0 to 600 minutes")
         field = shown_element(d, "field", "Automatic save every")
         assert message["rect"][1] > field["rect"][1], "the message stands under its field"
-        click_element(window, shown_element(d, "button", "OK"))
-        frames_later(d, 4)  # time for a wrong close to show
-        assert dialog_shown(d), "a refused value keeps the dialog open"
-        assert getvar(d, "SAVETIME") == 10
-
-        tab(window, d, "Selection")
-        click_element(window, shown_element(d, "checkbox", "Show grips"))
-        click_element(window, shown_element(d, "checkbox", "Object grouping"))
-        frames_later(d)
-        click_element(window, shown_element(d, "button", "Cancel"))
+        frames_later(d, 4)
+        assert dialog_shown(d), "a refused value leaves the dialog open"
+        assert getvar(d, "SAVETIME") == 10, getvar(d, "SAVETIME")
+        close_options(window, d)
         wait_until("the dialog closed", lambda: not dialog_shown(d))
         assert execute(d, "options", {}) == before
         d.check_alive()
@@ -141,7 +142,7 @@ def test_keys_typed_right_after_a_fields_enter_arrive(program):
         keys_taken(d, "LINE")
         typed = d.call("cmdline.state")["result"]["buffer"]
         assert typed == "LINE", typed
-        click_element(window, shown_element(d, "button", "OK"))
+        close_options(window, d)
         wait_until("the dialog closed", lambda: not dialog_shown(d))
         assert getvar(d, "SAVETIME") == 25, "the field kept its own keys"
     finally:
@@ -149,5 +150,5 @@ def test_keys_typed_right_after_a_fields_enter_arrive(program):
 
 
 if __name__ == "__main__":
-    run([test_ok_sets_options_that_a_restart_keeps, test_refused_value_and_cancel_change_nothing,
+    run([test_changes_set_options_that_a_restart_keeps, test_refused_value_changes_nothing,
          test_keys_typed_right_after_a_fields_enter_arrive])

@@ -25,6 +25,7 @@
 #include "ui/look/elide_text.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/menus/popup_lists.h"
 
 namespace quodra::ui {
 
@@ -246,8 +247,14 @@ void Frame::group_menu(Panel p, const std::vector<Panel>& group, bool minimized,
   const std::vector<Panel> others =
       move_ok ? dock::move_group_candidates(model, group, policy) : std::vector<Panel>{};
   if (!others.empty() && gui::BeginMenu(l.move_group_to.c_str())) {
-    for (Panel c : others)
-      if (gui::MenuItem(text(c).c_str())) queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
+    scroll_list_360([&] {
+      for (Panel c : others)
+        if (gui::MenuItem(text(c).c_str())) {
+          queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
+          // An entry inside the scroll area does not close the menus around it by itself.
+          ImGui::CloseCurrentPopup();
+        }
+    });
     ImGui::EndMenu();
   }
 }
@@ -419,11 +426,14 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     const std::string menu = key + "-overflow";
     if (button(key + "-more", r)) ImGui::OpenPopup(menu.c_str());
     if (ImGui::BeginPopup(menu.c_str())) {
-      for (std::uint64_t i : fit.hidden)
-        if (i < tabs.size() && gui::MenuItem(text(tabs[i]).c_str())) {
-          queue(dock::change::Activate{tabs[i]});
-          out.changed_panel = tabs[i];
-        }
+      scroll_list_360([&] {
+        for (std::uint64_t i : fit.hidden)
+          if (i < tabs.size() && gui::MenuItem(text(tabs[i]).c_str())) {
+            queue(dock::change::Activate{tabs[i]});
+            out.changed_panel = tabs[i];
+            ImGui::CloseCurrentPopup();
+          }
+      });
       ImGui::EndPopup();
     }
   }

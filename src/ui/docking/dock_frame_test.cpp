@@ -289,6 +289,37 @@ TEST(DockFrame, TabBarsKeepRoomForTheirGroupsHandleWhichADoubleClickMinimises) {
   EXPECT_TRUE(double_click(crowded, ImVec2(tk.area.max_x - 20, bar_y)).empty());
 }
 
+// The tabs a crowded bar cannot show are listed behind its ellipsis button, in a list
+// that scrolls past 360 points; a pick there shows the panel and closes the list.
+TEST(DockFrame, TheOverflowListShowsAHiddenTabAndCloses) {
+  Toolkit tk;
+  const dock::DockModel crowded =
+      model(hsplit(tabs({P::canvas}),
+                   tabs({P::layers, P::properties, P::externalReferences, P::assistant, P::toolSets, P::razivOduz}),
+                   {dock::SizeKind::Ratio, 0.85f}));
+  const DockFrameOutput shown = tk.frame(crowded, ImVec2(-1, -1), false);
+  float right = 0;
+  for (const ShownPanel& t : shown.tabs)
+    if (dock::usable_rect(t.rect)) right = std::max(right, t.rect.max_x);
+  ASSERT_LT(find(shown.tabs, P::razivOduz) ? find(shown.tabs, P::razivOduz)->rect.width() : 0.0f, 1.0f);
+  const ImVec2 more(right + 8, centre(find(shown.tabs, P::layers)->rect).y);
+  for (bool down : {false, true, false}) tk.frame(crowded, more, down);
+  for (int i = 0; i < 3; ++i) tk.frame(crowded, more, false);  // the list takes its rows' size
+  const ImGuiWindow* popup = ImGui::GetTopMostPopupModal() ? nullptr : GImGui->NavWindow;
+  ASSERT_TRUE(popup);
+  EXPECT_LE(popup->Size.y, 360 + 2 * ImGui::GetStyle().WindowPadding.y);
+  // The last entry of the list is the last tab, which is always hidden here.
+  const ImVec2 entry(popup->Pos.x + popup->Size.x / 2, popup->Pos.y + popup->Size.y - ImGui::GetStyle().WindowPadding.y - 6);
+  std::vector<DockChange> all;
+  for (bool down : {false, true, false}) {
+    const DockFrameOutput o = tk.frame(crowded, entry, down);
+    all.insert(all.end(), o.changes.begin(), o.changes.end());
+  }
+  EXPECT_EQ(all, std::vector<DockChange>{DockChange(change::Activate{P::razivOduz})});
+  tk.frame(crowded, ImVec2(-1, -1), false);
+  EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+}
+
 TEST(DockFrame, ClicksAndDividers) {
   Toolkit tk;
   const dock::DockModel m =

@@ -476,22 +476,17 @@ void save_failure_notice(AppState& app, Wiring& w) {
 }
 
 void open_failures_notice(AppState& app, Wiring& w) {
+  static constexpr const char* kNotice = "Quodra###cc_open_failed";
   OpenFailures& f = w.docs.open_failures;
-  // The save-loss prompt goes first.
-  if (f.texts.empty() || w.docs.save_loss_prompt) return;
-  bool open = true;
+  // The close prompt of an open drawing and the save-loss prompt go first.
+  if (f.texts.empty() || w.docs.save_loss_prompt || w.docs.close_flow) return drop_modal_dialog(kNotice);
   std::optional<std::string> recover;
-  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
-  if (gui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "Some drawings could not be opened", "dialog");
-    for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
-    if (f.overflow) {
-      const std::string more = tr_fill("{n} more files could not be opened; the command line lists them.",
-                                       {{"n", fmt::format("{}", f.overflow)}});
-      ImGui::TextWrapped("%s", more.c_str());
-    }
-    if (!f.recoverable.empty()) {
-      ImGui::Spacing();
+  std::optional<RowAnswer> answer;
+  if (begin_modal_dialog(kNotice)) {
+    observe_current_window(app.control, "Quodra", "dialog");
+    answer = draw_prompt_body(app, open_failed_layout(f.texts, f.overflow), [&] {
+      if (f.recoverable.empty()) return;
+      ImGui::Dummy(ImVec2(0, 4));
       ImGui::TextWrapped("%s", tr("RECOVER reads what it can of a damaged drawing and opens it as a new one."));
       for (const std::string& path : f.recoverable) {
         const std::string label = "Recover " + base::utf8_lossy(std::filesystem::path(path).filename().string());
@@ -500,16 +495,16 @@ void open_failures_notice(AppState& app, Wiring& w) {
         ImGui::PopID();
         observe_last_item(app.control, label, "button");
       }
-    }
-    if (show_prompt_row(PromptRow::OpenFailedOk, {}, prompt_accent()) == RowAnswer::Dismiss) open = false;
+    });
+    end_modal_dialog(answer.has_value() || recover.has_value());
   }
-  ImGui::End();
   if (recover) {
     AppHost host(app, w);
     (void)recover_failed_open(w.docs, host, *recover);
     request_repaint(app);
-  } else if (!open) {
+  } else if (answer) {
     f = OpenFailures{};
+    request_repaint(app);
   }
 }
 
@@ -623,6 +618,16 @@ void install_document_services(AppState& app, UiState* settings,
   s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
     if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, true))
       w->docs.open_failures = OpenFailures{};
+  };
+  // The notice of failed opens is itself a modal prompt: while it is the one shown, Escape
+  // and Enter answer it before the pop-ups' Escape or the command line take them.
+  s.modal_notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    if (w->docs.open_failures.texts.empty() || w->docs.close_flow || w->docs.save_loss_prompt || !modal ||
+        !std::string_view(modal->Name).ends_with("###cc_open_failed") || !take_dismiss_keys(keys, true))
+      return false;
+    w->docs.open_failures = OpenFailures{};
+    return true;
   };
   s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
     return answer_ui_command(a, *w, id, params.get());

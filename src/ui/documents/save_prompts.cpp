@@ -93,7 +93,19 @@ void draw_prompt_title(const std::string& title) {
   ImGui::PopStyleColor();
 }
 
-std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout) {
+PromptLayout open_failed_layout(std::span<const std::string> messages, std::size_t more) {
+  PromptLayout layout{420, tr("Quodra"), {}, PromptRow::OpenFailedOk};
+  // The open command's own words, as it gave them.
+  for (const std::string& m : messages) layout.lines.push_back({m});
+  if (more > 0)
+    layout.lines.push_back({tr_fill("{n} more files could not be opened; the command line lists them.",
+                                    {{"n", fmt::format("{}", more)}}),
+                            true});
+  return layout;
+}
+
+std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout,
+                                          const std::function<void()>& before_row) {
   const Palette palette = theme_palette();
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
@@ -110,9 +122,10 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
     // Texts have no id of their own: each line is listed under one made from it.
     observe_last_item_as(app.control, ImGui::GetID(line.text.c_str()), line.text, "text");
   }
+  if (before_row) before_row();
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 10));
-  return show_prompt_row(layout.row);
+  return show_prompt_row(layout.row, {}, prompt_accent(), layout.width);
 }
 
 }  // namespace quodra::ui

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,9 @@ PromptLayout save_failed_layout(const std::string& message);
 /// The question before a LISP file is loaded: the file's name, and its folder unless
 /// that is empty.
 PromptLayout lisp_load_layout(const std::string& name, const std::string& folder);
+/// The notice of drawings that could not be opened: the messages, then how many more the
+/// command line lists.
+PromptLayout open_failed_layout(std::span<const std::string> messages, std::size_t more);
 
 /// What the save-loss prompt tells about one save.
 struct SaveLossTexts {
@@ -57,7 +62,10 @@ PromptLayout save_loss_layout(const SaveLossTexts& texts);
 std::string summarize_object_types(const std::map<std::string, std::uint64_t>& counts);
 
 /// Draws the body in the current window; the answer of a pressed button.
-std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout);
+/// `before_row`, when given, draws more of the body between the lines and the gap above
+/// the buttons.
+std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout,
+                                          const std::function<void()>& before_row = {});
 /// A prompt's bold title line, in the text colour.
 void draw_prompt_title(const std::string& title);
 

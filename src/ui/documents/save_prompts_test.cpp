@@ -4,6 +4,10 @@
 
 #include "ui/documents/save_prompts.h"
 
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/pointer_frames_for_tests.h"
+
 namespace quodra::ui {
 namespace {
 
@@ -90,6 +94,47 @@ TEST(SavePrompts, FailureNoticeAndCloseQuestion) {
   EXPECT_EQ(lisp.row, PromptRow::LispLoad);
   EXPECT_EQ(lisp.width, 440);
   EXPECT_EQ(texts_of(lisp_load_layout("tools.lsp", "")).size(), 2u);
+
+  const std::vector<std::string> failed_opens{"/d/a.dxf could not be opened: unexpected end of file"};
+  const PromptLayout opens = open_failed_layout(failed_opens, 3);
+  EXPECT_EQ(opens.title, "Quodra");
+  EXPECT_EQ(opens.width, 420);
+  EXPECT_EQ(opens.row, PromptRow::OpenFailedOk);
+  EXPECT_EQ(texts_of(opens), (std::vector<std::string>{failed_opens[0],
+                                                        "~3 more files could not be opened; the command line lists them."}));
+  EXPECT_EQ(texts_of(open_failed_layout(failed_opens, 0)), failed_opens);
+}
+
+// The buttons stand right to left from the body's right edge: the first of the row, the
+// one a prompt's main answer has, is the rightmost.
+TEST(SavePrompts, ButtonsStandRightToLeftFromTheRightEdge) {
+  const struct {
+    PromptLayout layout;
+    std::vector<const char*> left_to_right;
+  } cases[] = {
+      {close_prompt_layout("plan.dxf"), {"Don't Save", "Cancel", "Save"}},
+      {save_failed_layout("disk full"), {"OK", "Save As..."}},
+      {save_loss_layout({.name = "plan.dwg"}), {"Save Anyway", "Cancel", "Save As..."}},
+  };
+  auto app = new_app_state(engine::new_session());
+  for (const auto& c : cases) {
+    testing::PointerFrames f(*app);
+    float left = 0;
+    f.body = [&] {
+      left = ImGui::GetCursorScreenPos().x;
+      (void)draw_prompt_body(*app, c.layout);
+    };
+    f.build();
+    f.build();
+    float x = left - 1;
+    for (const char* label : c.left_to_right) {
+      const ObservedElement* b = f.find(label, "button");
+      ASSERT_NE(b, nullptr) << label;
+      EXPECT_GT(b->left, x) << label;
+      x = b->left + b->width;
+    }
+    EXPECT_NEAR(x, left + c.layout.width, 1) << c.left_to_right.back();
+  }
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ void take_menu_and_notice_keys(AppState& app) {
   std::vector<RawEvent>& keys = command_line_state(app).frame_events;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   if (g.OpenPopupStack.Size > 0) {
+    const ImGuiWindow* top = g.OpenPopupStack.back().Window;
+    if (top && (top->Flags & ImGuiWindowFlags_Modal) && app.services.modal_notice_keys &&
+        app.services.modal_notice_keys(app, keys))
+      return;
     if (take_dismiss_keys(keys, false)) ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
     return;
   }

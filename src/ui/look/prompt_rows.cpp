@@ -62,14 +62,48 @@ std::vector<PromptButton> prompt_row_buttons(PromptRow row, const PromptRowInput
 
 PromptAccent prompt_accent() { return {theme_palette()[palette_index::kAccent], {255, 255, 255, 255}}; }
 
-std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& inputs, const PromptAccent& accent) {
+namespace {
+
+ImVec2 prompt_button_size(const PromptButton& b, const std::string& label) {
+  const ImVec2 text = ImGui::CalcTextSize(label.c_str(), nullptr, true);
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  return {std::max(b.min_width, text.x + 2 * pad.x), std::max(b.min_height, text.y + 2 * pad.y)};
+}
+
+}  // namespace
+
+std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& inputs, const PromptAccent& accent,
+                                         float right_to_left_width) {
   std::optional<RowAnswer> answer;
   const std::pair<std::string_view, std::string_view> fill[] = {{"name", inputs.name}};
+  std::vector<PromptButton> buttons = prompt_row_buttons(row, inputs);
+  std::vector<std::string> labels;
+  for (const PromptButton& b : buttons) labels.push_back(tr_fill(b.label, fill));
+  const bool with_note = row == PromptRow::OptionsCloseWithNote;
+  const std::string_view note = with_note ? tr(kOptionsNote) : std::string_view();
+  if (right_to_left_width > 0) {
+    // The first button stands at the right edge and the others follow it leftwards; the
+    // note, when there is one, stands left of them all.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    float total = with_note ? ImGui::CalcTextSize(note.data(), note.data() + note.size()).x + spacing : 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) total += prompt_button_size(buttons[i], labels[i]).x + (i ? spacing : 0);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, right_to_left_width - total));
+  }
+  const auto show_note = [&] {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextColored(colour_of(theme_palette()[palette_index::kSecondaryText]), "%.*s", int(note.size()), note.data());
+  };
   bool first = true;
-  for (const PromptButton& b : prompt_row_buttons(row, inputs)) {
+  if (with_note && right_to_left_width > 0) {
+    show_note();
+    first = false;
+  }
+  for (std::size_t k = 0; k < buttons.size(); ++k) {
+    const std::size_t i = right_to_left_width > 0 ? buttons.size() - 1 - k : k;
+    const PromptButton& b = buttons[i];
     if (!first) ImGui::SameLine();
     first = false;
-    const std::string label = tr_fill(b.label, fill);
+    const std::string& label = labels[i];
     const std::string shown = label + "##row" + std::to_string(static_cast<int>(b.answer));
     if (b.main) {
       ImGui::PushStyleColor(ImGuiCol_Button, colour_of(accent.fill));
@@ -77,20 +111,16 @@ std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& i
       ImGui::PushStyleColor(ImGuiCol_Text, colour_of(accent.text));
     }
     ImGui::BeginDisabled(!b.enabled);
-    const ImVec2 text = ImGui::CalcTextSize(label.c_str(), nullptr, true);
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    const ImVec2 size{std::max(b.min_width, text.x + 2 * pad.x), std::max(b.min_height, text.y + 2 * pad.y)};
-    if (gui::Button(shown.c_str(), size) && b.enabled) answer = b.answer;
+    if (gui::Button(shown.c_str(), prompt_button_size(b, label)) && b.enabled) answer = b.answer;
     ImGui::EndDisabled();
     if (b.main) ImGui::PopStyleColor(3);
     observe_item_here(label, "button", b.enabled);
     if (!b.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%.*s", int(tr(b.tooltip).size()), tr(b.tooltip).data());
   }
-  if (row == PromptRow::OptionsCloseWithNote) {
+  if (with_note && right_to_left_width <= 0) {
     ImGui::SameLine();
-    const std::string_view note = tr(kOptionsNote);
-    ImGui::TextColored(colour_of(theme_palette()[palette_index::kSecondaryText]), "%.*s", int(note.size()), note.data());
+    show_note();
   }
   return answer;
 }

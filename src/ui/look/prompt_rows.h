@@ -89,11 +89,12 @@ struct PromptAccent {
 /// The theme's accent with white text.
 PromptAccent prompt_accent();
 
-/// Shows the row left to right and gives the answer of the button clicked in this frame,
-/// none without a click. Rows whose prompt keeps a flag (a close request, a dismissal)
-/// set it from `answer == ...` every frame. Needs a frame.
+/// Shows the row and gives the answer of the button clicked in this frame, none without a
+/// click. Left to right by default; given a width, right to left within it, so that the
+/// row's first button stands at its right edge. Rows whose prompt keeps a flag (a close
+/// request, a dismissal) set it from `answer == ...` every frame. Needs a frame.
 std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& inputs = {},
-                                         const PromptAccent& accent = prompt_accent());
+                                         const PromptAccent& accent = prompt_accent(), float right_to_left_width = 0);
 
 /// The "Details" of the graphics device notice: the failure text in `colour`.
 void device_lost_details(std::string_view failure, const Rgba& colour);

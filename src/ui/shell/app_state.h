@@ -85,6 +85,9 @@ struct ShellServices {
   /// Before anything is drawn: a notice of `prompts` that is up takes its keys out of the
   /// frame's key events (Escape and Enter dismiss it).
   std::function<void(AppState&, std::vector<RawEvent>& keys)> notice_keys;
+  /// The same for a notice of `prompts` shown as a modal prompt, asked while a modal is the
+  /// innermost pop-up; true when it took a key.
+  std::function<bool(AppState&, std::vector<RawEvent>& keys)> modal_notice_keys;
   /// A text field of a panel or dialog holds the keyboard focus, or one of their menus is
   /// open: the command line leaves the frame's keys alone.
   std::function<bool(const AppState&)> keys_elsewhere;
@@ -324,7 +327,6 @@ struct AppState {
 
   // Faults.
   std::optional<std::string> fault_message;
-  std::optional<std::string> fault_details;
   std::optional<std::filesystem::path> fault_report_path;
   std::uint32_t fault_count = 0;
   std::optional<double> last_fault_time_ms;

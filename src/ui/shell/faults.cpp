@@ -1,5 +1,7 @@
 #include "ui/shell/faults.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 
 #include <fmt/format.h>
@@ -7,6 +9,10 @@
 #include "engine/files/autosave_service.h"
 #include "engine/session/operations.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/prompt_rows.h"
+#include "ui/look/theme.h"
+#include "ui/look/ui_fonts.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
@@ -14,6 +20,8 @@
 namespace quodra::ui {
 
 namespace {
+
+constexpr float kNoticeWidth = 440;
 
 // Runs the frame body; a caught failure goes through the failure hook (crash report and
 // log) and becomes a fault. True when the body completed.
@@ -26,27 +34,50 @@ bool run_guarded(AppState& app, const std::function<void()>& body) {
     FailureInfo info = current_failure_info();
     report_failure(info);
     app.fault_report_path = current_thread_crash_report();
-    app.fault_details = app.fault_report_path ? std::optional(fmt::format("Crash report: {}", app.fault_report_path->string()))
-                                              : std::nullopt;
     record_fault(app, failure_message(info.payload));
     return false;
   }
 }
 
-void details_section(const AppState& app) {
-  if (gui::CollapsingHeader("Details")) {
-    ImGui::TextWrapped("%s", app.fault_message ? app.fault_message->c_str() : "");
-    if (app.fault_details) ImGui::TextWrapped("%s", app.fault_details->c_str());
-  }
+// The collapsible details under both notices: the failure's message and the crash report.
+void details_section(const AppState& app, const std::string& message) {
+  if (!gui::CollapsingHeader(tr("Details"))) return;
+  ImFont* mono = ui_monospace_font();
+  if (mono) ImGui::PushFont(mono);
+  fault_details(message, app.fault_report_path, theme_palette()[palette_index::kSecondaryText]);
+  if (mono) ImGui::PopFont();
 }
+
+void strong_text(const char* text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kText]));
+  ImGui::TextWrapped("%s", text);
+  ImGui::PopStyleColor();
+}
+
+// The body keeps its width: long messages wrap inside it.
+void begin_notice_body() {
+  ImGui::Dummy(ImVec2(kNoticeWidth, 0));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kNoticeWidth);
+}
+
+// A row whose one button stands at the right edge of the body.
+bool right_button(const char* label) {
+  ImGui::PopTextWrapPos();
+  const float width = ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, kNoticeWidth - width));
+  return gui::Button(label);
+}
+
+constexpr ImGuiWindowFlags kNoticeFlags =
+    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
 
 }  // namespace
 
 std::string autosave_summary_line(std::uint64_t n, std::size_t u) {
-  if (n < u) return "Quodra could not write a recovery copy of the unsaved changes.";
-  if (n == 0) return "No drawing needed a new recovery copy.";
-  if (n == 1) return "A recovery copy of the drawing with unsaved changes was autosaved.";
-  return fmt::format("Recovery copies of {} drawings with unsaved changes were autosaved.", n);
+  if (n < u) return tr("Quodra could not write a recovery copy of the unsaved changes.");
+  if (n == 0) return tr("No drawing needed a new recovery copy.");
+  if (n == 1) return tr("A recovery copy of the drawing with unsaved changes was autosaved.");
+  return tr_fill("Recovery copies of {n} drawings with unsaved changes were autosaved.", {{"n", fmt::format("{}", n)}});
 }
 
 void record_fault(AppState& app, std::string message) {
@@ -92,34 +123,36 @@ void guarded_ui_frame(AppState& app, const std::function<void()>& build, const s
 
 void show_fault_notice(AppState& app) {
   if (!app.fault_message) return;
+  // A failure while the notice is drawn replaces the message; this frame shows the one it began with.
+  const std::string message = *app.fault_message;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.4f), ImGuiCond_Appearing,
-                          ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Appearing);
-  bool open = true;
-  if (gui::Begin("Internal error###qz_fault_notice", &open, ImGuiWindowFlags_NoCollapse)) {
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + 48), ImGuiCond_Always, ImVec2(0.5f, 0));
+  bool dismissed = false;
+  if (gui::Begin("Internal error###cc_fault_notice", nullptr, kNoticeFlags)) {
+    begin_notice_body();
     ImGui::TextWrapped("%s", tr("Part of Quodra failed, and the app kept running."));
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
-    ImGui::TextWrapped("%s", tr("Save your work and restart Quodra."));
-    details_section(app);
-    if (gui::Button(tr("Close"))) open = false;
+    strong_text(tr("Save your work and restart Quodra."));
+    ImGui::Dummy(ImVec2(0, 4));
+    details_section(app, message);
+    dismissed = right_button(tr("Dismiss"));
   }
   ImGui::End();
-  if (!open) app.fault_message.reset();
+  if (dismissed) app.fault_message.reset();
 }
 
 void show_fault_close_screen(AppState& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.4f), ImGuiCond_Always,
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Always);
-  if (gui::Begin("Quodra has to close###qz_fault_broken", nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
+  if (gui::Begin("Quodra has to close###cc_fault_broken", nullptr, kNoticeFlags)) {
+    begin_notice_body();
     ImGui::TextWrapped("%s", tr("Part of Quodra keeps failing, so it can't continue."));
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
-    if (app.fault_autosaved != 0) ImGui::TextWrapped("%s", tr("Drawing Recovery offers the recovery copies at the next start."));
-    details_section(app);
-    if (gui::Button(tr("Close Quodra")) && app.window.close_window) app.window.close_window();
+    if (app.fault_autosaved != 0) strong_text(tr("Drawing Recovery offers the recovery copies at the next start."));
+    ImGui::Dummy(ImVec2(0, 4));
+    if (app.fault_message) details_section(app, *app.fault_message);
+    if (right_button(tr("Close Quodra")) && app.window.close_window) app.window.close_window();
   }
   ImGui::End();
 }

@@ -6,6 +6,7 @@
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -96,6 +97,31 @@ TEST(FaultNotice, SummaryLine) {
   EXPECT_EQ(autosave_summary_line(0, 0), "No drawing needed a new recovery copy.");
   EXPECT_EQ(autosave_summary_line(1, 1), "A recovery copy of the drawing with unsaved changes was autosaved.");
   EXPECT_EQ(autosave_summary_line(3, 2), "Recovery copies of 3 drawings with unsaved changes were autosaved.");
+}
+
+// The notice stands under the top edge until "Dismiss" clears the message; it has no close
+// box of its own, so the message cannot go unseen by a stray click.
+TEST(FaultNotice, DismissClearsTheMessageAndNothingElse) {
+  auto app = app_with_drawing();
+  record_fault(*app, "index 9 past the end");
+  app->fault_report_path = "/tmp/crash-1.txt";
+  testing::PointerFrames frames(*app);
+  frames.body = [&] { show_fault_notice(*app); };
+  frames.build();
+  frames.build();
+  const ObservedElement* window = frames.find("Internal error");
+  ASSERT_TRUE(window);
+  EXPECT_FLOAT_EQ(window->top, 48);
+  EXPECT_FLOAT_EQ(window->left + window->width / 2, 600);
+  EXPECT_FALSE(frames.find("Close"));
+  const ObservedElement* dismiss = frames.find("Dismiss");
+  ASSERT_TRUE(dismiss);
+  EXPECT_NEAR(dismiss->left + dismiss->width, window->left + window->width - ImGui::GetStyle().WindowPadding.x, 1);
+  frames.click(testing::element_centre(*dismiss));
+  EXPECT_FALSE(app->fault_message);
+  EXPECT_EQ(app->fault_count, 1u);
+  EXPECT_EQ(app->fault_report_path, std::filesystem::path("/tmp/crash-1.txt"));
+  EXPECT_FALSE(frames.find("Internal error"));
 }
 
 }  // namespace

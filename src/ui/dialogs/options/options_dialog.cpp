@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -13,6 +15,7 @@
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -39,6 +42,8 @@ OptionsKept& kept_options() {
   static OptionsKept kept;
   return kept;
 }
+
+constexpr float kOptionsWidth = 580;
 
 struct OptChoice {
   std::string_view value;
@@ -91,6 +96,23 @@ struct OptPage {
     return it != view.end() && it->is_string() ? it->get<std::string>() : std::string();
   }
   void put(const char* key, Json value) { put_option(draft, key, std::move(value)); }
+  // A number widget's change. While its value is being typed, each keystroke changes it
+  // (7, 70, 700): the typed value is kept and taken once the typing ends, Escape dropping
+  // it; a drag or a click takes effect as it goes.
+  void put_number(const char* key, bool changed, Json value) {
+    const ImGuiID id = ImGui::GetItemID();
+    if (ImGui::TempInputIsActive(id)) {
+      if (changed) draft.typed[id] = std::move(value);
+      return;
+    }
+    if (const auto it = draft.typed.find(id); it != draft.typed.end()) {
+      Json typed = std::move(it->second);
+      draft.typed.erase(it);
+      if (!ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) put(key, std::move(typed));
+      return;
+    }
+    if (changed) put(key, std::move(value));
+  }
 
   void note(std::string_view key) {
     const auto it = draft.notes.find(key);
@@ -182,9 +204,9 @@ struct OptPage {
   void slider(const char* key, const char* caption, double lo, double hi, const char* format, float width = 220) {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
-    if (ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo, &hi, format,
-                            ImGuiSliderFlags_AlwaysClamp))
-      put(key, opt_whole(v));
+    const bool changed = ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo,
+                                             &hi, format, ImGuiSliderFlags_AlwaysClamp);
+    put_number(key, changed, opt_whole(v));
     observe_last_item(app.control, tr_string(caption), "slider");
   }
   // A number field; what is typed outside lo ... hi is sent as it is, for the command to
@@ -194,9 +216,9 @@ struct OptPage {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
     ImGui::BeginDisabled(!enabled);
-    if (ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format) &&
-        enabled)
-      put(key, opt_whole(v));
+    const bool changed =
+        ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format);
+    if (enabled) put_number(key, changed, opt_whole(v));
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
@@ -252,8 +274,9 @@ struct OptPage {
     int v = int(index);
     ImGui::SetNextItemWidth(110);
     const std::string format = tr_string("Color") + " %d";
-    if (ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
-      put(key, std::clamp(v, 1, 255));
+    const bool changed =
+        ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
+    put_number(key, changed, std::clamp(v, 1, 255));
     observe_last_item(app.control, tr_string(caption), "field");
   }
 };
@@ -476,8 +499,8 @@ void preferences_page(OptPage& p) {
     const double lo = 100, hi = 10000000;
     const std::string format = "%.0f " + tr_string("objects");
     ImGui::SetNextItemWidth(180);
-    if (ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str()))
-      p.put("MAXARRAY", opt_whole(v));
+    const bool changed = ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str());
+    p.put_number("MAXARRAY", changed, opt_whole(v));
     observe_last_item(p.app.control, tr_string("Largest array"), "field");
     p.note("MAXARRAY");
     end_option_grid();
@@ -500,8 +523,6 @@ void profiles_page(OptPage& p, const Json& live) {
   if (gui::Button(tr("Copy as JSON"))) ImGui::SetClipboardText(live.dump(2).c_str());
   observe_last_item(p.app.control, tr_string("Copy as JSON"), "button");
   p.hint("Reset keeps the interface language.");
-  if (p.draft.changes.get().is_object() && p.draft.changes.get().contains("reset"))
-    p.hint("The settings are put back to their defaults when you choose OK or Apply.");
 }
 
 }  // namespace
@@ -550,14 +571,14 @@ float options_scroll_height(float used) {
 float preview_side(double size) { return std::isfinite(size) ? float(std::clamp(size, 1.0, 32.0)) : 1.0f; }
 
 bool apply_options(AppState& app, OptionsDraft& draft) {
-  const Json& changes = draft.changes.get();
+  const Json changes = std::exchange(draft.changes.get(), Json());
   if (!changes.is_object() || changes.empty()) return true;
-  auto r = run_command_from_ui(app, "options", draft.changes);
+  auto r = run_command_from_ui(app, "options", base::JsonValue(changes));
   if (!r) {
+    draft.notes.clear();
     draft.notes[refused_option_key(r.error(), changes)] = r.error();
     return false;
   }
-  draft.changes = Json::object();
   draft.notes.clear();
   return true;
 }
@@ -575,11 +596,11 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   const Json view = shown_options(live, draft);
   OptPage p{app, view, draft, std::nullopt};
   std::optional<std::string_view> requested_page;
-  bool ok = false, apply = false, cancel = false;
+  bool close = false;
   if (gui::Begin((tr_string("Options") + "###cc_options").c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, tr_string("Options"), "dialog");
-    ImGui::Dummy({580, 0});
+    ImGui::Dummy({kOptionsWidth, 0});
     for (const auto& [id, title] : OPTIONS_PAGES) {
       const std::string label = tr_string(title);
       const float width = ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
@@ -603,22 +624,19 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
     if (page == "account") show_account_tab(app);
     if (page == "routines") show_routines_tab(app, keep_open);
     ImGui::PopItemWidth();
-    ImGui::Dummy({0, std::max(200 - (ImGui::GetCursorPosY() - top), 8.0f)});
+    // The page area is at least 200 points high, so the Close row keeps its place.
+    const float space = std::max(200 - (ImGui::GetCursorPosY() - top), 8.0f);
+    ImGui::Dummy({0, std::round(space * 32) / 32});
     ImGui::Separator();
     p.note("");
-    ok = gui::Button(tr("OK"));
-    observe_last_item(app.control, tr_string("OK"), "button");
-    ImGui::SameLine();
-    cancel = gui::Button(tr("Cancel"));
-    observe_last_item(app.control, tr_string("Cancel"), "button");
-    ImGui::SameLine();
-    apply = gui::Button(tr("Apply"));
-    observe_last_item(app.control, tr_string("Apply"), "button");
+    close = show_prompt_row(PromptRow::OptionsCloseWithNote, {}, prompt_accent(), kOptionsWidth) == RowAnswer::Close;
   }
   ImGui::End();
+  // Every change of the frame takes effect at once; the pages show the applied values
+  // from the next frame on, so a refused one shows its field going back.
+  if (close) keep_open = false;
   if (requested_page) ui.dialog = "options:" + std::string(*requested_page);
-  if ((ok || apply) && apply_options(app, draft) && ok) keep_open = false;
-  if (cancel) keep_open = false;
+  apply_options(app, draft);
   if (!keep_open) kept.draft = OptionsDraft{};
   if (p.command) {
     keep_open = false;

@@ -40,13 +40,14 @@ std::string_view options_page_of(std::string_view dialog_name);
 
 /// What the dialog keeps while it is open.
 struct OptionsDraft {
-  base::JsonValue changes;  ///< an object (null while empty): key -> value, as "options" takes them
+  base::JsonValue changes;  ///< this frame's: an object (null while empty), key -> value, as "options" takes them
   std::map<std::string, std::string, std::less<>> notes;  ///< key -> its refusal; "" for no field
   bool visual_effects = false;                           ///< the Visual Effect Settings window
   std::optional<std::string> folder_text;                ///< the folder as typed, while edited
+  std::map<unsigned, nlohmann::json> typed;              ///< number fields' values while typed, by field id
 };
 
-/// The options as the pages show them: the live ones with the pending changes over them.
+/// The options as the pages show them: the live ones with the frame's changes over them.
 nlohmann::json shown_options(const nlohmann::json& live, const OptionsDraft& draft);
 
 /// The key of `changes` that a refusal of the options command names ("KEY must …",
@@ -54,15 +55,15 @@ nlohmann::json shown_options(const nlohmann::json& live, const OptionsDraft& dra
 /// when it names none.
 std::string refused_option_key(std::string_view message, const nlohmann::json& changes);
 
-/// Puts a change, with the interface's own check of its value: a refused value is kept
-/// (the field shows it) with its message, which OK would give again.
+/// Puts a change of this frame, with the interface's own check of its value: a refused
+/// value gets its message.
 void put_option(OptionsDraft& draft, const std::string& key, nlohmann::json value);
 
 /// The side of a size preview's square: the size within 1 to 32 points.
 float preview_side(double size);
 
-/// OK and Apply: the pending changes through "options". True when they were taken (the
-/// draft is then empty); a refusal goes beside its field and the changes stay.
+/// The frame's changes through "options", at the end of every frame; the changes go
+/// either way. True when they were taken; a refusal's message goes beside its field.
 bool apply_options(AppState& app, OptionsDraft& draft);
 
 /// The height of a page's scroll area when `used` points of the page are taken above it:

@@ -93,14 +93,26 @@ struct OptionsFrames : ::testing::Test {
   void type_into(testing::PointerFrames& f, const char* caption, const char* text) {
     const ObservedElement* e = f.find(caption, "field");
     ASSERT_NE(e, nullptr) << caption;
+    // Clicks closer together than the double-click time would count on from earlier ones.
+    for (int i = 0; i < 30; ++i) f.build();
     f.double_click(testing::element_centre(*e));
     typing = text;
     f.build();
     f.build();
+    press_enter(f);  // the typing ends, and the value is taken then
+  }
+  static void press_enter(testing::PointerFrames& f) {
+    constexpr int kEnter = 5;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    io.KeysDown[kEnter] = true;
+    f.build();
+    io.KeysDown[kEnter] = false;
+    f.build();
   }
 };
 
-TEST_F(OptionsFrames, SwitchesEditTheirVariablesAndOkSendsThem) {
+TEST_F(OptionsFrames, SwitchesEditTheirVariablesAtOnce) {
   struct Click {
     const char* label;
     const char* role;
@@ -109,7 +121,7 @@ TEST_F(OptionsFrames, SwitchesEditTheirVariablesAndOkSendsThem) {
     const char* page;
     const char* before;  // options set first
     std::vector<Click> clicks;
-    const char* after;  // what OK leaves
+    const char* after;  // what the clicks leave
   };
   const Case cases[] = {
       {"drafting", R"({"TRACKPATH": 0})", {{"Show polar tracking paths", "checkbox"}}, R"({"TRACKPATH": 2})"},
@@ -142,11 +154,7 @@ TEST_F(OptionsFrames, SwitchesEditTheirVariablesAndOkSendsThem) {
     preset(json::parse(c.before));
     testing::PointerFrames& f = frames(c.page);
     for (const Click& k : c.clicks) click(f, k.label, k.role);
-    EXPECT_EQ(options_json(settings, app->session).at(json::parse(c.before).begin().key()),
-              json::parse(c.before).begin().value())
-        << c.page << ": nothing is applied before OK";
-    click(f, "OK", "button");
-    EXPECT_FALSE(keep_open) << c.page;
+    EXPECT_TRUE(keep_open) << c.page;
     const json after = json::parse(c.after);
     for (auto it = after.begin(); it != after.end(); ++it)
       EXPECT_EQ(option(it.key().c_str()), it.value()) << c.page << " " << it.key() << " after " << c.before;
@@ -165,7 +173,6 @@ TEST_F(OptionsFrames, ListsChooseTheirValues) {
   choose("Interface scale", "150 %");  // the later choice replaces the earlier
   ASSERT_EQ(option("workspace"), "toolsets");
   choose("Workspace", "Ribbon");
-  click(f, "OK", "button");
   EXPECT_EQ(option("theme"), "light");
   EXPECT_EQ(option("interfaceScale"), 1.5);
   EXPECT_EQ(option("workspace"), "ribbon");
@@ -179,22 +186,28 @@ TEST_F(OptionsFrames, DefaultButtonsAreListedInTheInterfaceLanguage) {
   EXPECT_FALSE(f.find("Model background Default", "button"));
 }
 
-TEST_F(OptionsFrames, CancelLeavesEverythingAndTabsChangeThePage) {
-  const json before = options_json(settings, app->session);
+// There is nothing to confirm or drop: a change stands from the click, tabs only change the
+// page, and Close (at the right of its note) closes.
+TEST_F(OptionsFrames, ChangesStandAtOnceTabsChangeThePageAndCloseCloses) {
   testing::PointerFrames& f = frames("selection");
+  EXPECT_FALSE(f.find("OK", "button"));
+  EXPECT_FALSE(f.find("Cancel", "button"));
+  EXPECT_FALSE(f.find("Apply", "button"));
+  ASSERT_EQ(option("GRIPS"), 1);
   click(f, "Show grips", "checkbox");
-  click(f, "Object grouping", "checkbox");
+  EXPECT_EQ(option("GRIPS"), 0);
   click(f, "Display", "tab");
   EXPECT_EQ(settings.ui.dialog, "options:display");
   EXPECT_TRUE(keep_open);
-  click(f, "Cancel", "button");
+  click(f, "Display", "tab");  // the page shown: the same name again
+  EXPECT_EQ(settings.ui.dialog, "options:display");
+  const ObservedElement* close = f.find("Close", "button");
+  const ObservedElement* window = f.find("Options", "dialog");
+  ASSERT_TRUE(close && window);
+  EXPECT_NEAR(close->left + close->width, window->left + ImGui::GetStyle().WindowPadding.x + 580, 1);
+  click(f, "Close", "button");
   EXPECT_FALSE(keep_open);
-  EXPECT_EQ(options_json(settings, app->session), before);
-
-  // Opened again, the dialog starts from the settings, not from what was dropped.
-  testing::PointerFrames& again = frames("selection");
-  click(again, "OK", "button");
-  EXPECT_EQ(options_json(settings, app->session), before);
+  EXPECT_EQ(option("GRIPS"), 0);
 }
 
 TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
@@ -215,10 +228,23 @@ TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
   for (const Case& c : cases) {
     testing::PointerFrames& f = frames(c.page);
     type_into(f, c.caption, c.text);
-    click(f, "OK", "button");
-    EXPECT_FALSE(keep_open) << c.caption;
     EXPECT_EQ(option(c.key), c.value) << c.caption;
   }
+}
+
+// A typed number is taken when the typing ends, never on the way to it.
+TEST_F(OptionsFrames, ATypedNumberIsTakenWhenTheTypingEnds) {
+  testing::PointerFrames& f = frames("files");
+  const ObservedElement* e = f.find("Automatic save every", "field");
+  ASSERT_NE(e, nullptr);
+  f.double_click(testing::element_centre(*e));
+  for (const char* c : {"4", "5"}) {
+    typing = c;
+    f.build();
+    EXPECT_EQ(option("SAVETIME"), 10) << "after " << c;
+  }
+  press_enter(f);
+  EXPECT_EQ(option("SAVETIME"), 45);
 }
 
 TEST_F(OptionsFrames, AnIntervalOutOfRangeIsRefusedBesideItsField) {
@@ -227,16 +253,11 @@ TEST_F(OptionsFrames, AnIntervalOutOfRangeIsRefusedBesideItsField) {
   const ObservedElement* message = f.find("SAVETIME must be from 0 to 600 minutes", "text");
   ASSERT_NE(message, nullptr);
   EXPECT_GT(message->top, f.find("Automatic save every", "field")->top);
-  click(f, "OK", "button");
-  EXPECT_TRUE(keep_open) << "a refused value keeps the dialog open";
+  EXPECT_TRUE(keep_open);
   EXPECT_EQ(option("SAVETIME"), 10);
   type_into(f, "Automatic save every", "25");
   EXPECT_EQ(f.find("SAVETIME must be from 0 to 600 minutes", "text"), nullptr);
-  click(f, "Apply", "button");
-  EXPECT_TRUE(keep_open);
   EXPECT_EQ(option("SAVETIME"), 25);
-  click(f, "Cancel", "button");
-  EXPECT_EQ(option("SAVETIME"), 25) << "what Apply sent stays";
 }
 
 }  // namespace

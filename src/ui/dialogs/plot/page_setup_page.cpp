@@ -13,6 +13,7 @@
 #include "engine/plotting/page_setup_args.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/plotstyles/plot_style_manager.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_dialog.h"
 #include "ui/documents/file_dialogs.h"
@@ -184,7 +185,8 @@ void right_column(AppState& app, UiState& ui, const doc::Drawing& d, const PageP
                     {choices.plot_style_tables, choices.devices}, std::nullopt, change);
   if (change && change->key == "editPlotStyleTable") {
     if (dialog_available("stylesmanager"))
-      ui.dialog = "stylesmanager";
+      open_plot_style_manager_at(ui, change->value.get().is_string() ? change->value.get().get<std::string>() : settings.plot_style_table,
+                                 "pagesetup");
     else
       report_message(app, "The Plot Style Manager is not available yet.");
   } else if (change) {

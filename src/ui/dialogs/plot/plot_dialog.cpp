@@ -22,6 +22,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/plotstyles/plot_style_manager.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_form.h"
 #include "ui/dialogs/plot/plot_preview.h"
@@ -389,7 +390,7 @@ void show_plot_dialog(AppState& app, UiState& ui, bool& keep_open) {
   }
   if (requests.edit_table) {
     if (dialog_available("stylesmanager")) {
-      ui.dialog = "stylesmanager";
+      open_plot_style_manager_at(ui, *requests.edit_table, "plot");
     } else {
       report_message(app, "The Plot Style Manager is not available yet.");
     }

@@ -14,6 +14,8 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -29,7 +31,8 @@ std::optional<std::string>& kept_plot_style_pick() {
   return kept;
 }
 
-const ImVec4 kCurrentStyleSecondary{0.62f, 0.65f, 0.70f, 1.0f};
+// The theme's secondary (22nd) and faint (23rd) text colours.
+ImVec4 current_style_colour(std::size_t index) { return ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[index])); }
 
 }  // namespace
 
@@ -62,7 +65,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextUnformatted(tr("Open a drawing first."));
     } else if (engine::plot_style_mode(*slot->drawing) == engine::PlotStyleMode::ColorDependent) {
       ImGui::TextWrapped("%s", tr("This drawing uses colour-dependent plot styles: objects print by their colour."));
-      ImGui::TextColored(kCurrentStyleSecondary, "%s", tr("CONVERTPSTYLES converts it to named plot styles."));
+      ImGui::TextColored(current_style_colour(21), "%s", tr("CONVERTPSTYLES converts it to named plot styles."));
       close = gui::Button(tr("OK"));
       observe_last_item(app.control, tr_string("OK"), "button");
     } else {
@@ -86,7 +89,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       ImGui::SameLine();
       const std::string shown = table ? table->name : tr_string("None");
       if (!slot->current_layout) {
-        ImGui::TextColored(kCurrentStyleSecondary, "%s", shown.c_str());
+        ImGui::TextColored(current_style_colour(21), "%s", shown.c_str());
       } else {
         ImGui::SetNextItemWidth(180);
         if (gui::BeginCombo("##plotstyle_table", shown.c_str())) {
@@ -101,14 +104,15 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
         observe_last_item(app.control, tr_string("Active plot style table"), "combobox");
       }
       const std::string tab = slot->current_layout ? *slot->current_layout : tr_string("Model");
-      ImGui::TextColored(kCurrentStyleSecondary, "%s", tr_fill("Attached to: {tab}", {{"tab", tab}}).c_str());
+      ImGui::TextColored(current_style_colour(21), "%s", tr_fill("Attached to: {tab}", {{"tab", tab}}).c_str());
       if (selected) {
         ImGui::TextUnformatted(tr_fill("Original: {name}", {{"name", current}}).c_str());
         ImGui::TextUnformatted(tr_fill("New: {name}", {{"name", *pick}}).c_str());
       }
       const bool listed = std::ranges::any_of(offered, [&](const std::string& n) { return base::ascii_iequal(n, *pick); });
       if (table && !listed)
-        ImGui::TextDisabled("%s", tr_fill("\"{style}\" is not in this table: it prints as Normal.", {{"style", *pick}}).c_str());
+        ImGui::TextColored(current_style_colour(22), "%s",
+                           tr_fill("\"{style}\" is not in this table: it prints as Normal.", {{"style", *pick}}).c_str());
       ImGui::Dummy({0, 6});
       if (gui::Button(tr("OK"))) {
         close = true;

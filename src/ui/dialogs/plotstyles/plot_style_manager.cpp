@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <functional>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -28,6 +30,7 @@
 #include "ui/shell/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -44,6 +47,10 @@ struct PlotStyleManagerState {
   std::string message;                         // the last refusal of a button, shown in the window
   std::string notice;                          // the last file written or read
   std::optional<PlotStyleRefusal> refusal;     // the last refusal of a field, shown beside it
+  // The dialog that opened the manager to edit one of its tables, reopened when the
+  // manager closes, and the frame in which the manager last kept it.
+  std::string back;
+  int back_frame = 0;
 };
 
 // The one call a frame's rows leave, run after the window is drawn; `field` names the
@@ -237,7 +244,7 @@ void choose_table_file(AppState& app, FileDialogKind kind, const std::string& ta
     if (!path) return;
     PlotStyleManagerState& s = kept_style_manager();
     const Json args = kind == FileDialogKind::Save ? Json{{"action", "save"}, {"name", table}, {"path", *path}}
-                                                   : Json{{"action", "load"}, {"path", *path}};
+                                                   : plot_style_load_params(*path);
     if (auto done = run_styles_call(a, args)) {
       if (kind == FileDialogKind::Save) {
         s.notice.clear();
@@ -318,8 +325,30 @@ std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing) 
   return names;
 }
 
-void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
+Json plot_style_load_params(const std::string& path) {
+  Json args{{"action", "load"}, {"path", path}};
+  // A table file keeps the name it was saved under; a table written as text names itself.
+  const std::string file = base::utf8_lossy(std::filesystem::path(path).filename().string());
+  const std::string_view ext = file.size() >= 4 ? std::string_view(file).substr(file.size() - 4) : std::string_view();
+  if (base::ascii_iequal(ext, ".ctb") || base::ascii_iequal(ext, ".stb")) args["name"] = file;
+  return args;
+}
+
+void open_plot_style_manager_at(UiState& ui, std::string_view table, std::string_view back) {
   PlotStyleManagerState& s = kept_style_manager();
+  if (!base::ascii_iequal(s.table, table)) s.picks = {};
+  s.table = std::string(table);
+  s.back = std::string(back);
+  s.back_frame = ImGui::GetFrameCount();
+  ui.dialog = "stylesmanager";
+}
+
+void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
+  PlotStyleManagerState& s = kept_style_manager();
+  // The dialog to go back to is kept only while the manager is shown frame after frame.
+  const int frame = ImGui::GetFrameCount();
+  if (!s.back.empty() && std::max(0, frame - s.back_frame) < 2) s.back_frame = frame;
+  else s.back.clear();
   const engine::DocumentSlot* slot = app.session.current_document();
   std::optional<PlotStyleManagerCall> call;
   ImGui::SetNextWindowSize({900, 0}, ImGuiCond_FirstUseEver);
@@ -330,13 +359,19 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
     } else {
       const doc::Drawing& d = *slot->drawing;
       const std::vector<std::string> names = doc::plot_style_table_names(d);
-      if (std::ranges::none_of(names, [&](const std::string& n) { return base::ascii_iequal(n, s.table); })) {
-        s.table = names.empty() ? std::string() : names.front();
+      const doc::DrawingLayout* layout = slot->current_layout ? doc::layout_by_name(d, *slot->current_layout) : nullptr;
+      const auto listed = [&](std::string_view name) {
+        return std::ranges::any_of(names, [&](const std::string& n) { return base::ascii_iequal(n, name); });
+      };
+      // A table that is gone gives way to the current layout's, else to the first listed.
+      if (!listed(s.table)) {
+        const std::string used = layout ? std::string(base::trim_ascii(layout->plot_settings.plot_style_table)) : std::string();
+        s.table = !used.empty() && listed(used) ? used : names.empty() ? std::string() : names.front();
         s.picks = {};
       }
       const std::optional<doc::PlotStyleTable> t =
           s.table.empty() ? std::nullopt : doc::find_plot_style_table(d, s.table);
-      if (const doc::DrawingLayout* layout = slot->current_layout ? doc::layout_by_name(d, *slot->current_layout) : nullptr) {
+      if (layout) {
         layout_row(app, *layout, t ? t->name : std::string(), call);
         ImGui::Separator();
       }
@@ -386,7 +421,11 @@ void show_plot_style_manager(AppState& app, UiState&, bool& keep_open) {
   }
   ImGui::End();
   if (call) run_manager_call(app, *call);
-  if (!keep_open) s = {};
+  if (keep_open) return;
+  // The chosen table stays for the next time the manager opens.
+  const std::string back = std::exchange(s.back, {});
+  s = PlotStyleManagerState{.table = std::move(s.table)};
+  if (!back.empty()) ui.dialog = back;
 }
 
 }  // namespace quodra::ui

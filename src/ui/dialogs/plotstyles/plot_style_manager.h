@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "ui/look/name_list_selection.h"
 
 namespace quodra::doc {
@@ -30,6 +32,14 @@ std::vector<std::size_t> picked_style_indices(const NameListSelection& picks, co
 /// The linetype names a style can be given: the drawing's, then the built-in ones it
 /// lacks (names compared ignoring ASCII case).
 std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing);
+
+/// The "stylesmanager" parameters that load a table file: a .ctb or .stb file (any case)
+/// also passes its file name, under which the table is kept.
+nlohmann::json plot_style_load_params(const std::string& path);
+
+/// Opens the manager on `table`; closing it reopens the dialog `back` ("plot",
+/// "pagesetup") when the manager was shown without a break since.
+void open_plot_style_manager_at(UiState& ui, std::string_view table, std::string_view back);
 
 /// The "stylesmanager" dialog.
 void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open);

@@ -130,6 +130,65 @@ TEST(PlotStyleManager, ListsTablesAndPicksAStyle) {
   EXPECT_FALSE(keep_open);
 }
 
+// Opened from the Plot or Page Setup dialog, the manager shows that dialog's table and
+// gives the user back to the dialog when closed; opened again later on its own, it does not.
+TEST(PlotStyleManager, OpenedToEditATableReturnsToItsDialog) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  for (const char* name : {"a.ctb", "b.ctb"})
+    ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(Json{{"action", "new"}, {"name", name}})));
+  UiState ui;
+  bool keep_open = true;
+  bool shown = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    if (shown) show_plot_style_manager(*app, ui, keep_open);
+  };
+  auto close = [&] {
+    f.build();
+    const ObservedElement* button = f.find("Close", "button");
+    ASSERT_NE(button, nullptr);
+    f.click(testing::element_centre(*button));
+    EXPECT_FALSE(keep_open);
+  };
+  f.build();
+  open_plot_style_manager_at(ui, "b.ctb", "plot");
+  f.build();
+  ASSERT_NE(f.find("b.ctb", "listitem"), nullptr);
+  EXPECT_EQ(f.find("b.ctb", "listitem")->selected, std::optional<bool>(true));
+  close();
+  EXPECT_EQ(ui.dialog, std::optional<std::string>("plot"));
+
+  // Not drawn for a couple of frames after being asked for, it forgets where it came from.
+  keep_open = true;
+  ui.dialog.reset();
+  open_plot_style_manager_at(ui, "a.ctb", "pagesetup");
+  shown = false;
+  f.build();
+  f.build();
+  shown = true;
+  close();
+  EXPECT_NE(ui.dialog, std::optional<std::string>("pagesetup"));
+}
+
+TEST(PlotStyleManager, ATableFileIsLoadedUnderItsFileName) {
+  const struct {
+    const char* path;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"/tables/Pens.CTB", "Pens.CTB"},
+      {"/tables/grey.stb", "grey.stb"},
+      {"/tables/grey.json", std::nullopt},
+      {"/tables/ctb", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Json args = plot_style_load_params(c.path);
+    EXPECT_EQ(args.at("action"), "load");
+    EXPECT_EQ(args.at("path"), c.path);
+    EXPECT_EQ(args.contains("name") ? std::optional(args.at("name").get<std::string>()) : std::nullopt, c.name) << c.path;
+  }
+}
+
 // Home and Enter in these frames' key map.
 constexpr int kManagerHomeKey = 4, kManagerEnterKey = 5;
 

@@ -116,7 +116,7 @@ void survey_preview_box(AppState& app, const char* id, const std::expected<std::
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 6});
   ImGui::BeginChild(id, {0, height + 12}, true, ImGuiWindowFlags_HorizontalScrollbar);
   if (!preview) {
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(220, 60, 60, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kWarning]));
     ImGui::TextUnformatted(preview.error().c_str());
     ImGui::PopStyleColor();
     survey_observe_text(app, preview.error());

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
@@ -39,13 +40,18 @@ bool export_can_save(const SurveyExportState& s) {
 SurveyExportAction survey_export_body(AppState& app, SurveyExportState& s, const Palette& palette) {
   SurveyExportAction action = SurveyExportAction::None;
   const std::uint32_t secondary = packed(palette[palette_index::kSecondaryText]);
-  const std::uint32_t red = IM_COL32(220, 60, 60, 255);
+  const std::uint32_t warning = packed(palette[palette_index::kWarning]);
   ImGui::Dummy({480, 0});
   ImGui::TextUnformatted(tr("Export Survey Points"));
   ImGui::Dummy({1, 4});
+  // What would be written, above the order that decides how.
+  if (s.preview) {
+    survey_note(app, survey_export_summary(*s.preview), secondary);
+    if (s.preview->warning) survey_note(app, *s.preview->warning, warning);
+  }
+  ImGui::Dummy({1, 6});
   survey_order_combo(app, "survey_export_order", s.order, palette);
   ImGui::Dummy({1, 6});
-  if (s.preview) survey_note(app, survey_export_summary(*s.preview), secondary);
   ImGui::TextUnformatted(tr("First lines of the file"));
   std::expected<std::string, std::string> shown =
       s.preview ? std::expected<std::string, std::string>(s.preview->text) : std::unexpected(s.preview.error());
@@ -53,10 +59,9 @@ SurveyExportAction survey_export_body(AppState& app, SurveyExportState& s, const
   if (s.preview && s.preview->lines < s.preview->count)
     survey_note(app, tr_fill("and {count} more lines", {{"count", fmt::format("{}", s.preview->count - s.preview->lines)}}),
                          secondary);
-  if (s.preview && s.preview->warning) survey_note(app, *s.preview->warning, IM_COL32(0xE0, 0xA0, 0x30, 0xFF));
   if (s.error) {
     ImGui::Dummy({1, 4});
-    survey_note(app, *s.error, red);
+    survey_note(app, *s.error, warning);
   }
   ImGui::Dummy({1, 10});
   if (const std::optional<RowAnswer> a =
@@ -107,7 +112,8 @@ std::string survey_export_summary(const SurveyExportPreview& p) {
 std::string survey_export_file_name(std::optional<std::string_view> drawing_name) {
   // A path's stem keeps ".hidden" and ".." whole, as the name reads.
   const std::string stem = drawing_name ? std::filesystem::path(std::string(*drawing_name)).stem().string() : std::string();
-  return stem.empty() ? std::string("survey-points.txt") : stem + "-points.txt";
+  const std::string_view name = base::trim_ascii(stem);
+  return name.empty() ? std::string("survey-points.txt") : std::string(name) + "-points.txt";
 }
 
 base::JsonValue survey_export_args(const std::vector<std::string>& handles, std::uint8_t order,

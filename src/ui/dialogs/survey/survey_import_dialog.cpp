@@ -100,6 +100,7 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   const std::string shown = p.has_filename() ? p.filename().string() : d.path;
   ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
   ImGui::TextUnformatted(shown.c_str());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", d.path.c_str());
   if (d.separator) {
     const std::string said = tr_fill("Columns separated by {separator}", {{"separator", tr(*d.separator)}});
     ImGui::TextUnformatted(said.c_str());
@@ -116,7 +117,8 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
     d.problems = survey_head_problems(*d.preview, d.order);
     d.problems_order = d.order;
   }
-  for (const std::string& problem : d.problems) survey_note(app, problem, IM_COL32(220, 60, 60, 255));
+  const std::uint32_t warning = packed(palette[palette_index::kWarning]);
+  for (const std::string& problem : d.problems) survey_note(app, problem, warning);
   survey_gap(4);
   gui::Checkbox(tr("Label points"), &d.label);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
@@ -130,7 +132,7 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   }
   if (d.error) {
     survey_gap(4);
-    survey_note(app, *d.error, IM_COL32(220, 60, 60, 255));
+    survey_note(app, *d.error, warning);
   }
   survey_gap(10);
   if (const std::optional<RowAnswer> a =

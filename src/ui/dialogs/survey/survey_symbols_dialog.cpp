@@ -37,7 +37,6 @@ constexpr float kCodeListMaxHeight = 220;
 constexpr double kMinSymbolScale = 0.0001;
 constexpr double kMaxSymbolScale = 1000000;
 // Notes on what will not be placed read in amber whatever the theme.
-constexpr std::uint32_t kSymbolsWarning = IM_COL32(0xE0, 0xA0, 0x30, 0xFF);
 
 // A cell of fixed size holding one line, left or right aligned and centred vertically.
 void symbols_cell(const std::string& text, float width, bool right, std::uint32_t colour) {
@@ -58,6 +57,7 @@ struct SymbolsBodyResult {
 SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, const Palette& palette) {
   SymbolsBodyResult out;
   const std::uint32_t secondary = packed(palette[palette_index::kSecondaryText]);
+  const std::uint32_t warning = packed(palette[palette_index::kWarning]);
   ImGui::Dummy({480, 0});
   ImGui::TextUnformatted(tr("Symbols by Code"));
   ImGui::Dummy({1, 4});
@@ -80,9 +80,9 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   ImGui::PopStyleVar();
   if (d.more_unmatched > 0)
     survey_note(app, tr_fill("{count} more codes aren't listed and get no block.", {{"count", fmt::format("{}", d.more_unmatched)}}),
-                 kSymbolsWarning);
+                 warning);
   if (d.blocks.empty())
-    survey_note(app, tr_string("The drawing has no blocks to place yet: make one with BLOCK."), kSymbolsWarning);
+    survey_note(app, tr_string("The drawing has no blocks to place yet: make one with BLOCK."), warning);
   ImGui::Dummy({1, 8});
 
   ImGui::AlignTextToFramePadding();
@@ -101,7 +101,7 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
                secondary);
   if (d.message) {
     ImGui::Dummy({1, 4});
-    survey_note(app, *d.message, kSymbolsWarning);
+    survey_note(app, *d.message, warning);
   }
   ImGui::Dummy({1, 10});
   if (const std::optional<RowAnswer> a =

@@ -18,6 +18,7 @@
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -163,12 +164,8 @@ void xref_path_row(AppState& app, XrefPaletteState& state, const XrefRow& row, X
   ImGui::SameLine();
   std::string text = state.path_edit.value_or(row.saved_path);
   ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 70));
-  char buffer[1024];
-  const std::size_t n = std::min(text.size(), sizeof buffer - 1);
-  std::copy_n(text.data(), n, buffer);
-  buffer[n] = '\0';
-  gui::InputText("##xref-path", buffer, sizeof buffer);
-  text = buffer;
+  // A field of the text's own length: a long saved path is shown whole, not cut.
+  edit_text_field("##xref-path", text);
   observe_last_item(app.control, tr("Saved Path"), "textbox");
   const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   ImGui::SameLine();

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
+#include "dock/screen_rect.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -48,6 +52,28 @@ TEST(XrefRows, StatusTypeAndReferenceCounts) {
       {"Parked", "Unloaded", "parked.dwg", 0, false},
   };
   EXPECT_EQ(rows, expected);
+}
+
+// A saved path longer than a fixed text buffer is shown whole: cut, it would differ from
+// the saved path and offer to replace it with the cut text.
+TEST(XrefPalette, ALongSavedPathIsShownWholeAndNotOfferedAsAnEdit) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::DocumentSlot& slot = app->session.documents.front();
+  doc::Drawing d = *slot.drawing;
+  const std::string path = "/plans/" + std::string(1500, 'p') + ".dwg";
+  add_block(d, "Site", path);
+  slot.drawing = std::make_shared<const doc::Drawing>(std::move(d));
+  ++slot.change_counter;
+  XrefPaletteState state;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_xref_palette(*app, state, {0, 0, 800, 600}); };
+  f.build();
+  f.build();
+  const ObservedElement* apply = f.find("Apply", "button");
+  ASSERT_NE(apply, nullptr);
+  EXPECT_FALSE(apply->enabled);
+  EXPECT_FALSE(state.path_edit);
 }
 
 TEST(XrefRows, SelectionFallsBackToTheFirstRow) {
