@@ -270,10 +270,27 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
 
 }  // namespace
 
+namespace {
+float dock_alpha = 1.0f;  // the UI thread's, set by DockAlpha
+}  // namespace
+
 ImU32 dock_color(dock::DockColor c) {
   if (c.a == 0) return 0;
   const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
-  return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
+  const auto a = dock_alpha == 1.0f ? unsigned{c.a} : static_cast<unsigned>(std::lround(c.a * dock_alpha));
+  return IM_COL32(straight(c.r), straight(c.g), straight(c.b), a);
+}
+
+DockAlpha::DockAlpha(float alpha) : outer_(dock_alpha), pushed_(alpha != 1.0f) {
+  if (!pushed_) return;
+  dock_alpha = outer_ * alpha;
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * alpha);
+}
+
+DockAlpha::~DockAlpha() {
+  if (!pushed_) return;
+  ImGui::PopStyleVar();
+  dock_alpha = outer_;
 }
 
 bool auto_collapse_entry(const dock::DockStyle& style, DockFrameState& state) {

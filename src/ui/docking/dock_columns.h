@@ -27,6 +27,20 @@ inline constexpr float kDockDragThreshold = 2.0f;
 /// The dock's colours are premultiplied; the toolkit blends straight colours.
 ImU32 dock_color(dock::DockColor c);
 
+/// While it lives, the dock's own colours and the toolkit's are drawn at this opacity
+/// (a window being moved shows what lies under it).
+class DockAlpha {
+ public:
+  explicit DockAlpha(float alpha);
+  ~DockAlpha();
+  DockAlpha(const DockAlpha&) = delete;
+  DockAlpha& operator=(const DockAlpha&) = delete;
+
+ private:
+  float outer_;
+  bool pushed_;
+};
+
 /// The group whose flyout is open, and where it opens.
 struct FlyoutRequest {
   std::vector<dock::Panel> panels;

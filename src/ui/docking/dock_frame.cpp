@@ -677,6 +677,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   r = dock::fit_rect_in_bounds(r, bounds);
   if (!dock::usable_rect(r)) return;
   const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(lead));
+  // Held over a place where it would dock, the window lets that place show through.
+  const DockAlpha faded(moving && state.window_move->over_target ? 0.75f : 1.0f);
   ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
   ImGui::SetNextWindowSize(v2(r.width(), r.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
@@ -766,6 +768,7 @@ void Frame::run_window_drags(const std::optional<NativeWindowRelease>& release) 
       drop = window_dock_drop(model, id, pointer, regions_at(), style, *panels.host, options.locked, &bounds, true,
                               &window_bodies_of);
     if (down) {
+      state.window_move->over_target = drop.has_value();
       if (drop) {
         paint(drop->preview);
         out.previewed_panel = moved_window->first;

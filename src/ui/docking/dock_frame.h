@@ -92,6 +92,7 @@ struct TabDrag {
 struct WindowMove {
   std::uint64_t window = 0;
   dock::ScreenPoint grab;  ///< the pointer's offset from the window's corner
+  bool over_target = false;  ///< the last frame showed where it would dock
 };
 
 struct NativeDockState;

@@ -688,6 +688,36 @@ TEST(DockFrame, AWindowMovedByItsBarDocksOnATabBarOrAnotherWindow) {
   io.KeyMods = ImGuiKeyModFlags_None;
 }
 
+// A window held by its bar where it would dock is drawn translucent, so the place shows
+// through it; held anywhere else it is opaque.
+TEST(DockFrame, AWindowHeldWhereItWouldDockLetsThatPlaceShowThrough) {
+  Toolkit tk;
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const ImVec2 props_bar(props.max_x + 20, centre(props).y);
+  const ImVec2 canvas = centre(find(first.bodies, P::canvas)->rect);
+  const ImVec2 grab(450, 305);
+  const std::string name = "##qz_float" + std::to_string(static_cast<int>(P::layers));
+  const auto opacity = [&] {  // the most opaque point the window draws
+    const ImGuiWindow* w = ImGui::FindWindowByName(name.c_str());
+    unsigned most = 0;
+    if (w)
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer) most = std::max(most, unsigned(v.col >> IM_COL32_A_SHIFT) & 0xFF);
+    return most;
+  };
+  tk.frame(m, grab, false);
+  ImGui::GetIO().MouseClickedTime[0] = -1e9;
+  tk.frame(m, grab, true);
+  EXPECT_EQ(opacity(), 255u);
+  for (const auto& [to, alpha] : {std::pair{props_bar, 191u}, std::pair{canvas, 255u}}) {
+    for (int i = 0; i < 3; ++i) tk.frame(m, to, true);  // the window follows, then shows what the last frame found
+    EXPECT_EQ(opacity(), alpha) << to.x << "," << to.y;
+  }
+  tk.frame(m, canvas, false);
+}
+
 // With Ctrl held a dragged tab or group is offered no target: nothing shows where it
 // would land, and let go it floats; its ghost still follows the pointer.
 TEST(DockFrame, CtrlKeepsATabOrGroupDragFromDocking) {
