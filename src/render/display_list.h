@@ -42,19 +42,19 @@ struct DisplayPrimitive {
 /// One filled font glyph of plot output (or of a render asking for glyph outlines),
 /// linked to its fill primitive. A stand-in's fill is the glyph's box, not its
 /// shape: the glyph is drawn from the record, or from its triangles where a clip cuts it.
+/// A text-heavy view holds millions of these, written once by the layout and once more
+/// by the merge, so the record keeps only what its readers use, packed (80 bytes).
 struct GlyphRecord {
-  Vec2 min, max;
   std::shared_ptr<const void> font_data;
-  std::uint32_t face_index = 0;
-  std::uint64_t outline_index = 0;
   Vec2 origin;
   double matrix[4] = {1, 0, 0, 1};
+  std::uint32_t face_index = 0;
   std::uint32_t character = 0;
-  std::uint16_t glyph_id = 0;
   std::uint32_t primitive = 0xFFFFFFFFu;
-  std::uint32_t point_count = 0;
+  std::uint16_t glyph_id = 0;
   bool stand_in = false;
 };
+static_assert(sizeof(GlyphRecord) <= 80, "a glyph record is written millions of times: keep it small");
 
 struct TextBox {
   Vec2 corners[4];
