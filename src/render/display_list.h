@@ -139,6 +139,10 @@ void append_display_list(DisplayList& dest, DisplayList&& source);
 /// their primitives, points and glyphs shared out over threads.
 void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources);
 
+/// Lets go of the list's storage, the work shared out over threads: a text-heavy view
+/// holds hundreds of megabytes, whose freeing on one thread outlasted its painting.
+void release_display_list(DisplayList&& list);
+
 /// Adds without wrapping past the largest value.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }
 
