@@ -424,10 +424,19 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   // Glyphs with a record are painted from masks of their coverage, made once per size.
   // By primitive, the first record of its glyph (an array: a map of millions of glyphs
   // took longer to build than painting them).
+  // Filled side by side: where records share a primitive, the earliest one wins.
   std::vector<const GlyphRecord*> glyph_of(list.glyphs.empty() ? 0 : list.primitives.size(), nullptr);
-  for (const GlyphRecord& g : list.glyphs)
-    if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() && !glyph_of[g.primitive])
-      glyph_of[g.primitive] = &g;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.glyphs.size(), 1 << 14),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                        const GlyphRecord& g = list.glyphs[i];
+                        if (g.glyph_id == 0 || !g.font_data || g.primitive >= list.primitives.size()) continue;
+                        std::atomic_ref<const GlyphRecord*> first(glyph_of[g.primitive]);
+                        const GlyphRecord* seen = first.load(std::memory_order_relaxed);
+                        while ((!seen || seen > &g) && !first.compare_exchange_weak(seen, &g, std::memory_order_relaxed)) {
+                        }
+                      }
+                    });
   auto masks = std::make_shared<GlyphMasks>();
   std::vector<Vec2> own_triangles;
   Mapper to_pixels{view};
