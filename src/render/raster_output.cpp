@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -253,21 +254,23 @@ class GlyphMasks {
     return slots_.emplace(key, next_slot_.fetch_add(1, std::memory_order_relaxed)).first->second;
   }
 
-  // The mask numbered `slot` (from `slot` for the same glyph, matrix and position) and
-  // the whole pixel at`s relative to; none when the glyph is too large for a mask, has
-  // no outline, or the budget ran out before it was first met. In draw order only.
-  const GlyphMask* find(std::uint32_t slot, const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at, int& ix,
-                        int& iy) {
-    const double fx = std::floor(at.x), fy = std::floor(at.y);
-    ix = static_cast<int>(fx);
-    iy = static_cast<int>(fy);
-    if (slot == kNoSlot) return nullptr;
+  // The mask numbered `slot` once it was made, or found wanting (none: too large for
+  // a mask, no outline, or the budget ran out before it was first met); nothing yet
+  // before `make`. In draw order only, after every `slot`.
+  std::optional<const GlyphMask*> made(std::uint32_t slot) {
     if (made_.empty()) made_.assign(next_slot_.load(), Made{});
     if (slot >= made_.size()) return nullptr;
+    if (made_[slot].done) return made_[slot].mask;
+    return std::nullopt;
+  }
+  // Makes the mask numbered `slot` of the glyph placed at `at` by `m`, as `slot` was
+  // asked for it.
+  const GlyphMask* make(std::uint32_t slot, const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
+    if (const auto known = made(slot)) return *known;
     Made& seen = made_[slot];
-    if (seen.done) return seen.mask;
     seen.done = true;
     if (full_) return nullptr;
+    const double fx = std::floor(at.x), fy = std::floor(at.y);
     const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
               py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
     auto mask = build(g, m, {(px + 0.5) / kGlyphPhases, (py + 0.5) / kGlyphPhases});
@@ -448,7 +451,14 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
     m = {g.matrix[0] * em_px, -g.matrix[1] * em_px, g.matrix[2] * em_px, -g.matrix[3] * em_px};
     return geom::is_finite(at) && std::abs(at.x) < kGuard * 4 + view.width && std::abs(at.y) < kGuard * 4 + view.height;
   };
-  std::vector<std::uint32_t> mask_slot(glyph_of.size(), GlyphMasks::kNoSlot);
+  // Per primitive of a glyph that lands near the image: its mask's number and the whole
+  // pixel the mask is placed from, so that the planning below reads 12 bytes per glyph
+  // in place of its record.
+  struct GlyphAt {
+    std::uint32_t slot = GlyphMasks::kNoSlot;
+    int ix = 0, iy = 0;
+  };
+  std::vector<GlyphAt> glyph_at(glyph_of.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_of.size(), 1 << 12),
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       Vec2 at;
@@ -456,7 +466,8 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
                       for (std::size_t pi = r.begin(); pi != r.end(); ++pi)
                         if (const GlyphRecord* g = glyph_of[pi];
                             g && list.primitives[pi].kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
-                          mask_slot[pi] = masks->slot(*g, m, at);
+                          glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
+                                          static_cast<int>(std::floor(at.y))};
                     });
 
   for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
@@ -520,12 +531,20 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
         Mapper map{view};
         if (const GlyphRecord* found = p.kind == PrimitiveKind::Fill && pi < glyph_of.size() ? glyph_of[pi] : nullptr) {
           const GlyphRecord& g = *found;
-          Vec2 at;
-          std::array<double, 4> m;
-          int ix = 0, iy = 0;
-          const bool placed = glyph_pixels(g, at, m);
-          if (const GlyphMask* mask = placed ? masks->find(mask_slot[pi], g, m, at, ix, iy) : nullptr) {
-            const int x = ix + mask->dx, y = iy + mask->dy;
+          const GlyphAt& ga = glyph_at[pi];
+          const GlyphMask* mask = nullptr;
+          if (ga.slot != GlyphMasks::kNoSlot) {
+            if (const auto known = masks->made(ga.slot)) {
+              mask = *known;
+            } else {
+              Vec2 at;
+              std::array<double, 4> m;
+              glyph_pixels(g, at, m);
+              mask = masks->make(ga.slot, g, m, at);
+            }
+          }
+          if (mask) {
+            const int x = ga.ix + mask->dx, y = ga.iy + mask->dy;
             batcher.touch_box(x - kMargin, y - kMargin, x + mask->width + kMargin, y + mask->height + kMargin);
             if (BatchPath* path = path_for({rgba, 0.0f, PaintKey::Shape::Glyph}, false)) path->stamp(*mask, x, y);
             break;
